@@ -1,0 +1,174 @@
+#include "data/database.h"
+
+#include "data/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace divez {
+
+DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, bool readOnly)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return DbResult::Fail(QStringLiteral("ファイルが見つかりません: ") + path);
+    if (QSqlDatabase::contains(connectionName))
+        CloseWorkplaceFile(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    if (readOnly)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return DbResult::Fail(why);
+    }
+    // A file that is not a database opens lazily; reading the schema proves it.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const QString why = probe.lastError().text();
+        probe = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return DbResult::Fail(why);
+    }
+    if (!readOnly)
+        probe.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    return DbResult::Ok();
+}
+
+void CloseWorkplaceFile(const QString& connectionName)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+sqlite3* NativeHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.data());
+}
+
+DbResult ExecScript(const QSqlDatabase& db, const QString& script)
+{
+    sqlite3* handle = NativeHandle(db);
+    if (!handle)
+        return DbResult::Fail(QStringLiteral("データベースが開かれていません。"));
+    char* message = nullptr;
+    const QByteArray utf8 = script.toUtf8();
+    if (sqlite3_exec(handle, utf8.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(message ? message : "SQL error");
+        sqlite3_free(message);
+        return DbResult::Fail(why);
+    }
+    return DbResult::Ok();
+}
+
+DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        return DbResult::Fail(query.lastError().text());
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        return DbResult::Fail(query.lastError().text());
+    return DbResult::Ok();
+}
+
+DbResult CreateWorkplaceFile(const QString& path, const QStringList& scriptFiles)
+{
+    if (QFileInfo::exists(path))
+        return DbResult::Fail(QStringLiteral("ファイルが既に存在します: ") + path);
+    QString script;
+    for (const QString& name : scriptFiles) {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly))
+            return DbResult::Fail(QStringLiteral("ファイルを読めません: ") + name);
+        script += QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
+    }
+    // SQLite creates the file on open; start from an empty file so the
+    // "never create on open" rule of OpenWorkplaceFile holds for everyone else.
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return DbResult::Fail(QStringLiteral("ファイルを作成できません: ") + path);
+    }
+    const QString connection = QStringLiteral("divez-create-") + path;
+    DbResult result = OpenWorkplaceFile(path, connection);
+    if (result) {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        result = ExecScript(db, QStringLiteral("BEGIN;\n") + script + QStringLiteral("\nCOMMIT;"));
+        if (!result)
+            ExecScript(db, QStringLiteral("ROLLBACK;"));
+    }
+    CloseWorkplaceFile(connection);
+    if (!result)
+        QFile::remove(path);
+    return result;
+}
+
+QStringList WorkplaceScripts(bool withSample)
+{
+    QStringList files{ProgramFile(QStringLiteral("schema.sql")),
+                      ProgramFile(QStringLiteral("template.sql"))};
+    if (withSample)
+        files << ProgramFile(QStringLiteral("sample.sql"));
+    return files;
+}
+
+WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
+{
+    QSqlQuery q(db_);
+    started_ = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!started_)
+        error_ = q.lastError().text();
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (started_ && !done_) {
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+DbResult WriteTransaction::Commit()
+{
+    if (!started_)
+        return DbResult::Fail(error_);
+    QSqlQuery q(db_);
+    if (!q.exec(QStringLiteral("COMMIT"))) {
+        error_ = q.lastError().text();
+        return DbResult::Fail(error_);
+    }
+    done_ = true;
+    return DbResult::Ok();
+}
+
+const QStringList& WorkplaceTables()
+{
+    static const QStringList tables{
+        QStringLiteral("担当"),         QStringLiteral("従業員情報"), QStringLiteral("シフト表"),
+        QStringLiteral("出勤簿"),       QStringLiteral("休日"),       QStringLiteral("給料明細履歴"),
+        QStringLiteral("給料支払予定"), QStringLiteral("給料支払者"), QStringLiteral("予定表"),
+        QStringLiteral("予約表")};
+    return tables;
+}
+
+}  // namespace divez

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace divez {
+
+// The outcome of a data-layer step: the data layer never shows messages, it
+// returns what went wrong and the screen words it.
+struct DbResult {
+    bool ok = true;
+    QString error;
+
+    static DbResult Ok() { return {}; }
+    static DbResult Fail(const QString& why) { return {false, why}; }
+    explicit operator bool() const { return ok; }
+};
+
+// Opens an existing workplace file on a named QSQLITE connection. A path that
+// does not exist is refused, never created. The connection waits up to five
+// seconds for the other programs' locks and keeps the rollback journal so the
+// file stays one file.
+DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName,
+                           bool readOnly = false);
+
+// Closes and removes a named connection (the handle must not be in use).
+void CloseWorkplaceFile(const QString& connectionName);
+
+// The native handle behind a QSQLITE connection, for the backup API and for
+// running whole scripts.
+sqlite3* NativeHandle(const QSqlDatabase& db);
+
+// Runs a script of several statements.
+DbResult ExecScript(const QSqlDatabase& db, const QString& script);
+
+// Runs one statement with bound values.
+DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// Creates a new workplace file at `path` (which must not exist) by running
+// the given script files in order.
+DbResult CreateWorkplaceFile(const QString& path, const QStringList& scriptFiles);
+
+// The scripts in ProgramFolder() that build an empty workplace file
+// (schema + fixed rows), optionally followed by the sample data.
+QStringList WorkplaceScripts(bool withSample);
+
+// A unit of work: BEGIN IMMEDIATE on construction, ROLLBACK on destruction
+// unless Commit() succeeded, so an early return never leaves half a change.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(const QSqlDatabase& db);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    bool Started() const { return started_; }
+    const QString& Error() const { return error_; }
+    DbResult Commit();
+
+private:
+    QSqlDatabase db_;
+    bool started_ = false;
+    bool done_ = false;
+    QString error_;
+};
+
+// The ten tables of a workplace file, in the order the schema creates them.
+const QStringList& WorkplaceTables();
+
+}  // namespace divez

@@ -1,0 +1,47 @@
+#include "support/fixture.h"
+
+#include "data/database.h"
+
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace divez::test {
+
+TempWorkplace::TempWorkplace(bool withSample, const QString& connection)
+    : path_(dir_.filePath(QStringLiteral("test.qrd"))),
+      connection_(connection.isEmpty() ? QUuid::createUuid().toString() : connection)
+{
+    const DbResult created = CreateWorkplaceFile(path_, WorkplaceScripts(withSample));
+    EXPECT_TRUE(created.ok) << created.error.toStdString();
+    const DbResult opened = OpenWorkplaceFile(path_, connection_);
+    EXPECT_TRUE(opened.ok) << opened.error.toStdString();
+}
+
+TempWorkplace::~TempWorkplace()
+{
+    CloseWorkplaceFile(connection_);
+}
+
+QSqlDatabase TempWorkplace::db() const
+{
+    return QSqlDatabase::database(connection_, false);
+}
+
+void TempWorkplace::Run(const QString& sql) const
+{
+    const DbResult r = ExecScript(db(), sql);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+}
+
+QVariant TempWorkplace::Scalar(const QString& sql) const
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+}  // namespace divez::test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+// Readable Qt values in test failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral("|")).toStdString(); }
+
+namespace divez::test {
+
+// A workplace file built from the shipped scripts in a temporary folder and
+// opened on its own connection; closed and removed with the fixture.
+class TempWorkplace {
+public:
+    explicit TempWorkplace(bool withSample = false, const QString& connection = {});
+    ~TempWorkplace();
+
+    QSqlDatabase db() const;
+    const QString& path() const { return path_; }
+    const QString& connection() const { return connection_; }
+    QString folder() const { return dir_.path(); }
+
+    // Runs SQL (several statements allowed) and fails the test on error.
+    void Run(const QString& sql) const;
+    // The first column of the first row of a query, or an invalid value.
+    QVariant Scalar(const QString& sql) const;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    QString connection_;
+};
+
+}  // namespace divez::test
