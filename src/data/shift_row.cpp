@@ -1,0 +1,104 @@
+#include "data/shift_row.h"
+
+#include "data/record_ids.h"
+#include "data/stored_date.h"
+#include "data/stored_time.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace divez {
+namespace {
+
+QVariant Nullable(const std::optional<int>& v) { return v ? QVariant(*v) : QVariant(QMetaType::fromType<int>()); }
+QVariant Nullable(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(QMetaType::fromType<QString>()); }
+
+}  // namespace
+
+bool ShiftRow::IsBlank() const
+{
+    return WithoutMarker(start) == QStringLiteral("00:00") && end == QStringLiteral("00:00");
+}
+
+ShiftRow ShiftRowFromRecord(const QSqlRecord& r)
+{
+    ShiftRow row;
+    row.id = r.value(QStringLiteral("ID")).toLongLong();
+    row.date = FromStoredDate(r.value(QStringLiteral("日付")).toString());
+    const QVariant duty = r.value(QStringLiteral("担当ID"));
+    if (!duty.isNull())
+        row.dutyId = duty.toInt();
+    row.employeeId = r.value(QStringLiteral("氏名ID")).toInt();
+    const QVariant name = r.value(QStringLiteral("氏名"));
+    if (!name.isNull())
+        row.name = name.toString();
+    row.start = r.value(QStringLiteral("出勤時刻")).toString();
+    row.end = r.value(QStringLiteral("退勤時刻")).toString();
+    row.breakMinutes = r.value(QStringLiteral("休憩時間")).toInt();
+    row.workedHours = r.value(QStringLiteral("勤務時間")).toDouble();
+    row.overtimeHours = r.value(QStringLiteral("残業時間")).toDouble();
+    row.earlyHours = r.value(QStringLiteral("早朝時間")).toDouble();
+    row.nightHours = r.value(QStringLiteral("深夜時間")).toDouble();
+    row.specialAllowance = r.value(QStringLiteral("特別手当")).toInt();
+    row.commute = r.value(QStringLiteral("通勤")).toInt();
+    return row;
+}
+
+std::optional<ShiftRow> LoadShiftRow(const QSqlDatabase& db, qint64 id)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT * FROM シフト表 WHERE ID = ?"));
+    q.addBindValue(id);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return ShiftRowFromRecord(q.record());
+}
+
+DbResult AddShiftRow(const QSqlDatabase& db, ShiftRow& row)
+{
+    qint64 id = 0;
+    const DbResult r = AddRowWithNextId(
+        db, QStringLiteral("シフト表"),
+        {{QStringLiteral("日付"), ToStoredDate(row.date)},
+         {QStringLiteral("担当ID"), Nullable(row.dutyId)},
+         {QStringLiteral("氏名ID"), row.employeeId},
+         {QStringLiteral("氏名"), Nullable(row.name)},
+         {QStringLiteral("出勤時刻"), row.start},
+         {QStringLiteral("退勤時刻"), row.end},
+         {QStringLiteral("休憩時間"), row.breakMinutes},
+         {QStringLiteral("勤務時間"), row.workedHours},
+         {QStringLiteral("残業時間"), row.overtimeHours},
+         {QStringLiteral("早朝時間"), row.earlyHours},
+         {QStringLiteral("深夜時間"), row.nightHours},
+         {QStringLiteral("特別手当"), row.specialAllowance},
+         {QStringLiteral("通勤"), row.commute}},
+        &id);
+    if (r)
+        row.id = id;
+    return r;
+}
+
+DbResult SaveShiftRow(const QSqlDatabase& db, const ShiftRow& row)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "UPDATE シフト表 SET 日付 = ?, 担当ID = ?, 氏名ID = ?, 氏名 = ?, 出勤時刻 = ?, 退勤時刻 = ?, "
+        "休憩時間 = ?, 勤務時間 = ?, 残業時間 = ?, 早朝時間 = ?, 深夜時間 = ?, 特別手当 = ?, 通勤 = ? "
+        "WHERE ID = ?"));
+    for (const QVariant& v :
+         {QVariant(ToStoredDate(row.date)), Nullable(row.dutyId), QVariant(row.employeeId),
+          Nullable(row.name), QVariant(row.start), QVariant(row.end), QVariant(row.breakMinutes),
+          QVariant(row.workedHours), QVariant(row.overtimeHours), QVariant(row.earlyHours),
+          QVariant(row.nightHours), QVariant(row.specialAllowance), QVariant(row.commute),
+          QVariant(row.id)})
+        q.addBindValue(v);
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    if (q.numRowsAffected() != 1)
+        return DbResult::Fail(QStringLiteral("シフトが見つかりません。"));
+    return DbResult::Ok();
+}
+
+}  // namespace divez
