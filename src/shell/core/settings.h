@@ -1,0 +1,233 @@
+#pragma once
+
+// The settings store shared by divez, Stampora and Dailora, and the one list
+// of every key with its stored form and default.
+//
+// Every value is kept as text, in the forms the three programs have always
+// exchanged: whole numbers as decimal digits, check boxes "0"/"1", on/off
+// options "True"/"False", dates yyyy/MM/dd, other texts as they stand. A
+// missing key gives its default. Key names are looked up without regard to
+// letter case, so a file written with another spelling ("timeAd") is still
+// read; writes always use the spelling declared here.
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+class QSettings;
+
+namespace divez {
+
+// A check box value: stored "0" (clear) or "1" (ticked). Any other whole
+// number reads as clear, as an unticked box would.
+enum class CheckBox { Clear = 0, Ticked = 1 };
+
+// An on/off option stored as "True"/"False".
+enum class OnOff { Off = 0, On = 1 };
+
+// One declared key: "Group/Key" and its default. A Setting<QDate> whose
+// default is a null QDate defaults to today's date at the moment of reading.
+template <class T>
+struct Setting {
+    const char* key;
+    T defaultValue;
+};
+
+// Text forms. Parse* return false when the text is not of the form.
+QString ToStoredText(int value);
+QString ToStoredText(CheckBox value);
+QString ToStoredText(OnOff value);
+QString ToStoredText(const QDate& value);
+inline QString ToStoredText(const QString& value) { return value; }
+bool ParseStoredText(const QString& text, int* value);
+bool ParseStoredText(const QString& text, CheckBox* value);
+bool ParseStoredText(const QString& text, OnOff* value);
+bool ParseStoredText(const QString& text, QDate* value);
+inline bool ParseStoredText(const QString& text, QString* value)
+{
+    *value = text;
+    return true;
+}
+
+// The per-user settings file (INI). The main program's keys live in the
+// store of application "divez"; the companions keep their own keys under
+// their own application name but read the shared keys from "divez".
+//
+// The file is created with mode 0600 in a 0700 folder. Every write is
+// flushed at once, so a companion started a moment later sees it.
+// Not thread-safe: one store per thread, typically the UI thread.
+class SettingsStore {
+public:
+    // The store of application `divez`.
+    SettingsStore();
+    // The store of another application of organisation `divez`
+    // ("Stampora", "Dailora").
+    explicit SettingsStore(const QString& application);
+    // A store kept in the given INI file (tools and tests).
+    static SettingsStore AtPath(const QString& iniPath);
+
+    SettingsStore(SettingsStore&&) noexcept;
+    SettingsStore& operator=(SettingsStore&&) noexcept;
+    ~SettingsStore();
+
+    QString FilePath() const;
+
+    // Raw access by "Group/Key"; prefer the typed Read/Write below.
+    bool Contains(const char* key) const;
+    QString ReadText(const char* key, const QString& defaultValue) const;
+    // False when the file could not be written.
+    bool WriteText(const char* key, const QString& text);
+
+    // The stored value, or the default when the key is missing or its text is
+    // not of the key's form.
+    template <class T>
+    T Read(const Setting<T>& setting) const
+    {
+        return TryRead(setting).value_or(DefaultOf(setting));
+    }
+
+    // The stored value; the default when the key is missing; nullopt when the
+    // stored text is not of the key's form (a width that is not a number).
+    template <class T>
+    std::optional<T> TryRead(const Setting<T>& setting) const
+    {
+        if (!Contains(setting.key))
+            return DefaultOf(setting);
+        T value{};
+        if (!ParseStoredText(ReadText(setting.key, QString()), &value))
+            return std::nullopt;
+        return value;
+    }
+
+    template <class T>
+    bool Write(const Setting<T>& setting, const T& value)
+    {
+        return WriteText(setting.key, ToStoredText(value));
+    }
+
+    // Flushes pending writes and keeps the file private.
+    bool Sync();
+
+private:
+    explicit SettingsStore(std::unique_ptr<QSettings> settings);
+    std::optional<QString> FindKey(const QString& key) const;
+
+    template <class T>
+    static T DefaultOf(const Setting<T>& setting)
+    {
+        if constexpr (std::is_same_v<T, QDate>) {
+            if (setting.defaultValue.isNull())
+                return QDate::currentDate();
+        }
+        return setting.defaultValue;
+    }
+
+    std::unique_ptr<QSettings> settings_;
+};
+
+// Every key of the three programs' shared store (application `divez`),
+// with its form and default. Identifiers are the key names themselves so a
+// search for a key finds every reader and writer.
+namespace keys {
+
+// Main window geometry (window state 0 normal, 1 minimised, 2 maximised;
+// sizes and edges in twips). MainLeft/MainTop are shared with the attendance
+// book and the mail window, which store their own edges under them.
+inline const Setting<int> AmainWindowState{"Settings/AmainWindowState", 2};
+inline const Setting<int> AmainWindowWidth{"Settings/AmainWindowWidth", 12000};
+inline const Setting<int> AmainWindowHeight{"Settings/AmainWindowHeight", 8520};
+inline const Setting<int> MainLeft{"Settings/MainLeft", 0};
+inline const Setting<int> MainTop{"Settings/MainTop", 0};
+
+// Administrator login. LoginPass holds only the password hash (password.h);
+// empty means no administrator password. LoginCheck1..4 are the logout
+// options (mail, schedule book, reservation book, time card), "1"/"0".
+inline const Setting<QString> LoginPass{"Settings/LoginPass", QString()};
+inline const Setting<int> LoginCheck1{"Settings/LoginCheck1", 0};
+inline const Setting<int> LoginCheck2{"Settings/LoginCheck2", 0};
+inline const Setting<int> LoginCheck3{"Settings/LoginCheck3", 0};
+inline const Setting<int> LoginCheck4{"Settings/LoginCheck4", 0};
+
+// Printing.
+inline const Setting<QString> PrinterName{"Printer/PrinterName", QString()};
+inline const Setting<QString> PrinterFont{"Printer/PrinterFont", QStringLiteral("ＭＳ ゴシック")};
+inline const Setting<int> letterOffsetX{"Printer/letterOffsetX", 0};
+inline const Setting<int> letterOffsetY{"Printer/letterOffsetY", 0};
+
+// The shared period (from, to); today when missing.
+inline const Setting<QDate> DTPicker2{"Settings/DTPicker2", QDate()};
+inline const Setting<QDate> DTPicker3{"Settings/DTPicker3", QDate()};
+
+// Folders: the starting folder of the database file dialogs, and the last
+// folder of import/export files.
+inline const Setting<QString> FileParth1{"Settings/FileParth1", QString()};
+inline const Setting<QString> FileParth2{"Settings/FileParth2", QString()};
+
+// Shift mail through Microsoft Outlook (a mailto: hand-off here).
+inline const Setting<CheckBox> mailCheck{"Settings/mailCheck", CheckBox::Clear};
+// Back colour of today's schedule list, a BGR colour value.
+inline const Setting<int> Calender2Color{"Settings/Calender2Color", 15658751};
+// Calendars show dates by the base time.
+inline const Setting<CheckBox> CalenCheck5{"Settings/CalenCheck5", CheckBox::Clear};
+// Calendars and weekday columns start on Monday.
+inline const Setting<OnOff> startWeek{"Settings/startWeek", OnOff::Off};
+
+// Payroll calculation unit ("１５分"/"３０分"), rounding of entered times
+// to the unit, and the grace minutes of that rounding.
+inline const Setting<QString> Combo1{"Settings/Combo1", QStringLiteral("１５分")};
+inline const Setting<CheckBox> timecheck1{"Settings/timecheck1", CheckBox::Clear};
+inline const Setting<int> timeAD{"Settings/timeAD", 0};
+
+// The workplace file opened last.
+inline const Setting<QString> cdbFileName{"Settings/cdbFileName", QString()};
+// "True": no automatic backup copy when a file is opened.
+inline const Setting<OnOff> BackupFile{"Settings/BackupFile", OnOff::Off};
+
+// The base time: the axis choice text and the base hour (0-12). The base
+// hour is read from StartTime alone, never derived from the text.
+inline const Setting<QString> CmbStartTime{"Settings/CmbStartTime",
+                                           QStringLiteral("既定　0-24ﾜｲﾄﾞ")};
+inline const Setting<int> StartTime{"Settings/StartTime", 0};
+
+// Shifts are managed per duty.
+inline const Setting<CheckBox> Check3{"Settings/Check3", CheckBox::Clear};
+
+// Attendance book: attendance dated by the business day. The main program
+// defaults to 0, the time-card program to 1 (same key).
+inline const Setting<CheckBox> inputCheck3{"Settings/inputCheck3", CheckBox::Clear};
+inline const Setting<CheckBox> inputCheck3TimeCard{"Settings/inputCheck3", CheckBox::Ticked};
+inline const Setting<CheckBox> frmInputCheck1{"Settings/frmInputCheck1", CheckBox::Clear};
+
+// Mail accounts: 0 is the default account, 1-4 the sub accounts, whose keys
+// carry the digit as suffix. UserPass holds the password sealed by
+// secret_box.h, never in clear.
+inline const Setting<int> Account{"Settings/Account", 0};
+inline constexpr int kMailAccountCount = 5;
+
+struct MailAccountKeys {
+    Setting<QString> szServer;
+    Setting<QString> szFrom;
+    Setting<QString> Signature;
+    Setting<QString> BodyHeader;
+    Setting<QString> szFromName;
+    Setting<int> Check1V;  // SMTP-AUTH required
+    Setting<int> Check2V;  // POP before SMTP required
+    Setting<QString> User;
+    Setting<QString> UserPass;
+    Setting<QString> szPort;
+};
+
+// The keys of mail account 0-4, in the order they are read. Out-of-range
+// indexes give account 0's keys.
+const MailAccountKeys& MailAccount(int index);
+
+// Placeholder server and sender of an account never set up.
+QString DefaultMailServer();
+QString DefaultMailFrom();
+
+}  // namespace keys
+
+}  // namespace divez
