@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringView>
+
+namespace divez {
+
+// The main window's calculation choices that every hour computation and
+// time rounding reads afresh at each call. Screens copy them from the
+// session state; nothing here keeps them between calls.
+struct HourOptions {
+    int unitMinutes = 15;           // CalculationUnit: 15 or 30
+    bool graceRounding = false;     // "特例1": round entered times, no truncation of hours
+    int roundingGraceMinutes = 0;   // RoundingGraceMinutes
+    int baseHour = 5;               // BaseHour: start of the business day, 0-12
+};
+
+// The unit of the calculation-unit box: exactly "３０分" means 30 minutes,
+// any other text 15 minutes.
+int CalculationUnit(QStringView calculationUnitText);
+
+}  // namespace divez

@@ -1,0 +1,180 @@
+#include "shifts/core/time_cell.h"
+
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+constexpr auto S = TimeCellColumn::Start;
+constexpr auto E = TimeCellColumn::End;
+constexpr auto B = TimeCellColumn::Break;
+
+struct CellCase {
+    const char* label;
+    TimeCellColumn column;
+    int baseHour;
+    const char* typed;
+    const char* stored;  // nullptr: refused
+};
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.label; }
+
+class ParseTimeCellTest : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(ParseTimeCellTest, StoredOrRefused)
+{
+    const CellCase c = GetParam();
+    HourOptions o;
+    o.baseHour = c.baseHour;
+    o.graceRounding = false;
+    const TimeCellResult r = ParseTimeCell(QString::fromUtf8(c.typed), c.column, o);
+    if (!c.stored) {
+        EXPECT_FALSE(r.accepted) << r.text.toStdString();
+        EXPECT_EQ(r.message, c.column == B ? u"休憩時間に誤りがあります。"_s : u"時刻に誤りがあります。"_s);
+        return;
+    }
+    EXPECT_TRUE(r.accepted) << r.message.toStdString();
+    EXPECT_EQ(r.text, QString::fromUtf8(c.stored));
+}
+
+const CellCase kCellCases[] = {
+    // Accepted forms, base hour 5, start column.
+    {"Start9", S, 5, "9", "09:00"},
+    {"Start09", S, 5, "09", "09:00"},
+    {"StartFullWidth9", S, 5, "９", "09:00"},
+    {"Start930", S, 5, "930", "09:30"},
+    {"Start0930", S, 5, "0930", "09:30"},
+    {"Start9Colon30", S, 5, "9:30", "09:30"},
+    {"StartFullWidth930", S, 5, "９：３０", "09:30"},
+    {"StartColon30", S, 5, ":30", "e00:30"},
+    {"StartEmpty", S, 5, "", "e00:00"},
+    {"Start2400", S, 5, "2400", "e00:00"},
+    {"Start2515", S, 5, "25:15", "e01:15"},
+    {"StartTypedMarker", S, 5, "e4:30", "e04:30"},
+    {"Start1730", S, 5, "17:30", "17:30"},
+    // The same in the end column.
+    {"End9", E, 5, "9", "09:00"},
+    {"End09", E, 5, "09", "09:00"},
+    {"EndFullWidth9", E, 5, "９", "09:00"},
+    {"End930", E, 5, "930", "09:30"},
+    {"End0930", E, 5, "0930", "09:30"},
+    {"End9Colon30", E, 5, "9:30", "09:30"},
+    {"EndFullWidth930", E, 5, "９：３０", "09:30"},
+    {"EndColon30", E, 5, ":30", "00:30"},
+    {"EndEmpty", E, 5, "", "00:00"},
+    {"End2400", E, 5, "2400", "24:00"},
+    {"End2515", E, 5, "25:15", "01:15"},
+    {"EndTypedMarker", E, 5, "e4:30", "04:30"},
+    {"End1730", E, 5, "17:30", "17:30"},
+    // Base hour 8.
+    {"B8Start7", S, 8, "7", "e07:00"},
+    {"B8Start24", S, 8, "24", "e00:00"},
+    {"B8Start2530", S, 8, "25:30", "e01:30"},
+    {"B8Start3400", S, 8, "34:00", "10:00"},
+    {"B8StartEmpty", S, 8, "", "e00:00"},
+    {"B8StartMarkedAfterBase", S, 8, "e10:00", "10:00"},
+    {"B8StartColon30", S, 8, ":30", "e00:30"},
+    {"B8End1730", E, 8, "1730", "17:30"},
+    {"B8EndFullWidth2200", E, 8, "２２：００", "22:00"},
+    {"B8End24", E, 8, "24", "24:00"},
+    {"B8End2430", E, 8, "24:30", "24:30"},
+    {"B8End2530", E, 8, "25:30", "01:30"},
+    {"B8End26", E, 8, "26", "02:00"},
+    {"B8End960", E, 8, "9:60", nullptr},
+    {"B8EndLetters", E, 8, "abc", nullptr},
+    {"B8End99", E, 8, "99", nullptr},
+    // Folding and the marker.
+    {"Start2700", S, 5, "27:00", "e03:00"},
+    {"Start2400Colon", S, 5, "24:00", "e00:00"},
+    {"Start2400BaseZero", S, 0, "24:00", "00:00"},
+    {"StartBaseZeroNeverMarked", S, 0, "0:30", "00:30"},
+    {"StartMarkerAfterBaseDropped", S, 5, "e7:00", "07:00"},
+    {"StartTypedAsTwo", S, 5, "2:00", "e02:00"},
+    {"StartMarkedInPlace", S, 5, "e02:00", "e02:00"},
+    {"End2600", E, 5, "26:15", "02:15"},
+    {"End2500", E, 5, "25:00", "01:00"},
+    {"End3400", E, 5, "34:00", "10:00"},
+    {"Start4800", S, 5, "48:00", "24:00"},
+    {"End4800", E, 5, "48:00", "24:00"},
+    // Refusals.
+    {"Minutes60", S, 5, "9:60", nullptr},
+    {"Minutes75", E, 5, "9:75", nullptr},
+    {"OneMinuteDigit", S, 5, "12:5", nullptr},
+    {"OneMinuteDigitEnd", E, 5, "12:3", nullptr},
+    {"Hour99", S, 5, "99:00", nullptr},
+    {"Hour49", E, 5, "49:00", nullptr},
+    {"Letters", S, 5, "ab", nullptr},
+    {"LettersEnd", E, 5, "ab:cd", nullptr},
+    {"TooLong", S, 5, "9:300", nullptr},
+    // The break column.
+    {"BreakEmpty", B, 5, "", "0"},
+    {"BreakFullWidth", B, 5, "６０", "60"},
+    {"BreakPlain", B, 5, "45", "45"},
+    {"BreakNegative", B, 5, "-30", nullptr},
+    {"BreakFullWidthNegative", B, 5, "－３０", nullptr},
+    {"BreakText", B, 5, "abc", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, ParseTimeCellTest, ::testing::ValuesIn(kCellCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+struct GraceCellCase {
+    const char* label;
+    TimeCellColumn column;
+    int unit;
+    int grace;
+    const char* typed;
+    const char* stored;
+};
+
+void PrintTo(const GraceCellCase& c, std::ostream* os) { *os << c.label; }
+
+class ParseTimeCellGraceTest : public ::testing::TestWithParam<GraceCellCase> {};
+
+TEST_P(ParseTimeCellGraceTest, RoundedAfterParsing)
+{
+    const GraceCellCase c = GetParam();
+    HourOptions o;
+    o.baseHour = 5;
+    o.graceRounding = true;
+    o.unitMinutes = c.unit;
+    o.roundingGraceMinutes = c.grace;
+    const TimeCellResult r = ParseTimeCell(QString::fromUtf8(c.typed), c.column, o);
+    ASSERT_TRUE(r.accepted) << r.message.toStdString();
+    EXPECT_EQ(r.text, QString::fromUtf8(c.stored));
+}
+
+const GraceCellCase kGraceCellCases[] = {
+    {"StartUp", S, 15, 5, "906", "09:15"},
+    {"StartDown", S, 15, 5, "9:05", "09:00"},
+    {"StartUnit30", S, 30, 5, "９：０６", "09:30"},
+    {"StartCarryTo24", S, 15, 5, "23:55", "24:00"},
+    {"MarkedStartLiftedToBase", S, 15, 5, "4:55", "05:00"},
+    {"MarkedStartStaysMarked", S, 15, 5, "2:55", "e03:00"},
+    {"StartTypedTwoRounded", S, 15, 5, "2:00", "e02:00"},
+    {"EndDown", E, 15, 5, "17:54", "17:45"},
+    {"EndUp", E, 15, 5, "1755", "18:00"},
+    {"EndCarryTo25", E, 15, 5, "24:57", "25:00"},
+    {"EndUnit30", E, 30, 5, "17:24", "17:00"},
+    {"EndNoGrace", E, 15, 0, "17:14", "17:00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, ParseTimeCellGraceTest, ::testing::ValuesIn(kGraceCellCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ToHalfWidth, DigitsColonLetters)
+{
+    EXPECT_EQ(ToHalfWidth(u"１７：３０"_s), u"17:30"_s);
+    EXPECT_EQ(ToHalfWidth(u"ｅ０１：００"_s), u"e01:00"_s);
+    EXPECT_EQ(ToHalfWidth(u"ＡＢｃ　"_s), u"ABc "_s);
+    EXPECT_EQ(ToHalfWidth(u"あ9"_s), u"あ9"_s);
+}
+
+}  // namespace
+}  // namespace divez
