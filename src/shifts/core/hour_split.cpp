@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace divez {
 namespace {
@@ -99,11 +100,13 @@ void SplitShiftHours(HourCalculation& calc, const PayrollRules& rules)
     }
 
     // Most minutes first; ties keep late-night before early-morning before normal.
+    // An insertion sort of three keeps equal categories in that order.
     calc.ranking = {HourCategory::LateNight, HourCategory::EarlyMorning, HourCategory::Normal};
-    std::stable_sort(calc.ranking.begin(), calc.ranking.end(),
-                     [&calc](HourCategory a, HourCategory b) {
-                         return calc.MinutesOf(a) > calc.MinutesOf(b);
-                     });
+    for (int i = 1; i < 3; ++i) {
+        for (int j = i; j > 0 && calc.MinutesOf(calc.ranking[j]) > calc.MinutesOf(calc.ranking[j - 1]);
+             --j)
+            std::swap(calc.ranking[j], calc.ranking[j - 1]);
+    }
 }
 
 void DeductBreak(HourCalculation& calc)
