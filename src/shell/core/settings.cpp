@@ -31,7 +31,10 @@ void EnsurePrivateFile(const QString& path)
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             file.close();
     }
-    if (QFile::exists(path) && QFile::permissions(path) != kPrivateFile)
+    // Compare owner, group and other bits only: Qt adds the "current user"
+    // bits to what it reports.
+    constexpr auto kModeBits = QFileDevice::Permissions::fromInt(0x7077);
+    if (QFile::exists(path) && (QFile::permissions(path) & kModeBits) != kPrivateFile)
         QFile::setPermissions(path, kPrivateFile);
 }
 

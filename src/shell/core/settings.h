@@ -224,6 +224,13 @@ struct MailAccountKeys {
 // indexes give account 0's keys.
 const MailAccountKeys& MailAccount(int index);
 
+// FTP server of the import and export transfers: "ftp://host" without a
+// closing "/", user, password (sealed by secret_box.h) and directory.
+inline const Setting<QString> InetURL{"Settings/InetURL", QString()};
+inline const Setting<QString> InetUser{"Settings/InetUser", QString()};
+inline const Setting<QString> InetPass{"Settings/InetPass", QString()};
+inline const Setting<QString> InetDir{"Settings/InetDir", QString()};
+
 // Placeholder server and sender of an account never set up.
 QString DefaultMailServer();
 QString DefaultMailFrom();
