@@ -1,5 +1,6 @@
 #include "shifts/core/shift_row_calculation.h"
 
+#include "data/database.h"
 #include "data/payroll_rules.h"
 #include "support/fixture.h"
 
@@ -149,6 +150,24 @@ TEST_F(ShiftHoursCalculationTest, UnitAndGraceFromTheCaller)
     options.graceRounding = true;
     ASSERT_TRUE(ShiftHoursCalculation(wp.db(), HourRowTable::Shift, 2, options, rules).stored());
     EXPECT_NEAR(wp.Scalar(u"SELECT 勤務時間 FROM シフト表 WHERE ID = 2"_s).toDouble(), 25.0 / 3.0, 1e-9);
+}
+
+TEST_F(ShiftHoursCalculationTest, JoinsTheCallersTransaction)
+{
+    {
+        WriteTransaction outer(wp.db());
+        ASSERT_TRUE(outer.Started());
+        ASSERT_TRUE(ShiftHoursCalculation(wp.db(), HourRowTable::Shift, 1, options, rules).stored());
+        ASSERT_TRUE(ShiftHoursCalculation(wp.db(), HourRowTable::Shift, 2, options, rules).stored());
+        // Not committed: both rows go back with the caller's transaction.
+    }
+    EXPECT_EQ(RowText(wp, u"シフト表"_s, 1), u"22:00|07:00|60|0|0|0|0|0|0"_s);
+    {
+        WriteTransaction outer(wp.db());
+        ASSERT_TRUE(ShiftHoursCalculation(wp.db(), HourRowTable::Shift, 1, options, rules).stored());
+        ASSERT_TRUE(outer.Commit().ok);
+    }
+    EXPECT_EQ(RowText(wp, u"シフト表"_s, 1), u"22:00|07:00|60|8|0|2|6|0|1"_s);
 }
 
 TEST_F(ShiftHoursCalculationTest, MissingRowIsReported)

@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
@@ -37,9 +39,17 @@ RowCalculationResult ShiftHoursCalculation(const QSqlDatabase& db, HourRowTable 
         breakValue = minutes;
     }
 
-    WriteTransaction tx(db);
-    if (!tx.Started())
-        return Failed(RowCalculationStatus::DatabaseError, tx.Error());
+    // Inside a caller's transaction (an import, a period recalculation) the
+    // row is written as part of it; otherwise the read and the write are one
+    // unit of their own.
+    sqlite3* handle = NativeHandle(db);
+    const bool ownTransaction = handle && sqlite3_get_autocommit(handle) != 0;
+    std::optional<WriteTransaction> tx;
+    if (ownTransaction) {
+        tx.emplace(db);
+        if (!tx->Started())
+            return Failed(RowCalculationStatus::DatabaseError, tx->Error());
+    }
 
     QSqlQuery read(db);
     read.prepare(u"SELECT 出勤時刻, 退勤時刻, 休憩時間 FROM "_s + name + u" WHERE ID = ?"_s);
@@ -83,8 +93,10 @@ RowCalculationResult ShiftHoursCalculation(const QSqlDatabase& db, HourRowTable 
     values << id;
     if (const DbResult w = Exec(db, sql, values); !w)
         return Failed(RowCalculationStatus::DatabaseError, w.error);
-    if (const DbResult done = tx.Commit(); !done)
-        return Failed(RowCalculationStatus::DatabaseError, done.error);
+    if (tx) {
+        if (const DbResult done = tx->Commit(); !done)
+            return Failed(RowCalculationStatus::DatabaseError, done.error);
+    }
 
     RowCalculationResult r;
     r.columns = c;

@@ -48,8 +48,9 @@ struct RowCalculationResult {
 
 // Recomputes the hour columns of one stored row (by ID) from its times and
 // break, with `edit` applied over the stored values, and saves the row in
-// one transaction. A refused edit writes nothing, so the row keeps its
-// stored values; the key, date, duty and employee are never written.
+// one transaction (or in the caller's, when one is open on `db`). A refused
+// edit writes nothing, so the row keeps its stored values; the key, date,
+// duty and employee are never written.
 RowCalculationResult ShiftHoursCalculation(const QSqlDatabase& db, HourRowTable table, qint64 id,
                                            const HourOptions& options, const PayrollRules& rules,
                                            const ShiftRowEdit& edit = {});
