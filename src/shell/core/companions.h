@@ -1,0 +1,64 @@
+#pragma once
+
+// The two companion programs installed beside the main program (the time
+// card and today's-shift viewer): starting them by absolute path and placing
+// desktop shortcuts to them. No widgets here; the menu commands in
+// shell/companion_commands.h word the outcomes.
+
+#include <QCoreApplication>
+#include <QString>
+
+namespace divez {
+
+// Program file names of the companions.
+inline QString TimeCardProgram() { return QStringLiteral("Stampora"); }
+inline QString TodaysShiftProgram() { return QStringLiteral("Dailora"); }
+
+// Names of their desktop shortcuts (the file gets ".desktop").
+inline QString TimeCardShortcutName() { return QStringLiteral("タイムカード"); }
+inline QString TodaysShiftShortcutName() { return QStringLiteral("今日のシフト"); }
+
+// The companion's absolute path: the folder of the running program (or
+// `folder`) joined with the file name, one separator even at the root.
+QString CompanionProgramPath(const QString& program,
+                             const QString& folder = QCoreApplication::applicationDirPath());
+
+enum class LaunchStatus { Started, Missing, NotStarted };
+
+struct LaunchOutcome {
+    LaunchStatus status = LaunchStatus::NotStarted;
+    QString path;  // the absolute path that was tried
+};
+
+// Starts the companion by its absolute path, never through PATH, without
+// arguments, and does not wait for it.
+LaunchOutcome LaunchCompanionProgram(const QString& program,
+                                     const QString& folder = QCoreApplication::applicationDirPath());
+
+// The Exec= value of a desktop entry that runs `path` with no arguments,
+// quoted and escaped as desktop entries require.
+QString DesktopExecValue(const QString& path);
+
+// The text of a desktop entry named `name` that runs `targetPath`.
+QString DesktopEntryText(const QString& name, const QString& targetPath);
+
+// <desktopFolder>/<shortcutName>.desktop
+QString DesktopShortcutPath(const QString& desktopFolder, const QString& shortcutName);
+
+// The current user's desktop folder ("" when the system names none).
+QString UserDesktopFolder();
+
+enum class ShortcutStatus { Written, NoDesktopFolder, WriteFailed };
+
+struct ShortcutOutcome {
+    ShortcutStatus status = ShortcutStatus::WriteFailed;
+    QString path;  // the shortcut file
+};
+
+// Creates or replaces the shortcut `shortcutName` to `targetPath` in
+// `desktopFolder`, executable (0755). The old shortcut stays until the new
+// one is complete. Written only when the file really is on disk.
+ShortcutOutcome WriteDesktopShortcut(const QString& desktopFolder, const QString& shortcutName,
+                                     const QString& targetPath);
+
+}  // namespace divez
