@@ -258,6 +258,21 @@ const LayoutProfile* ProfileFor(QStringView formName)
     return nullptr;
 }
 
+QString ChooseLayoutVariant(ScreenFamily family, bool fixedDayAxis, int widthTwips)
+{
+    QChar letter;
+    switch (family) {
+    case ScreenFamily::Daily: letter = u'B'; break;
+    case ScreenFamily::Employee: letter = u'C'; break;
+    case ScreenFamily::WeekdayTemplate: letter = u'D'; break;
+    default: return {};
+    }
+    // The main window's default width of 12000 twips is still narrow.
+    const int wideFrom = fixedDayAxis ? 19000 : 18000;
+    const QChar width = widthTwips >= wideFrom ? u'3' : widthTwips >= 12001 ? u'1' : u'2';
+    return QStringLiteral("frmShift") + letter + width + (fixedDayAxis ? u'z' : u'x');
+}
+
 double NameLabelLeft(const LayoutProfile& profile, double startBusinessHour, int baseHour)
 {
     // Whole hours only: a start at 16:59 with base hour 11 still counts as early.

@@ -96,6 +96,12 @@ const QList<LayoutProfile>& AllLayoutProfiles();
 // name is no shift screen's.
 const LayoutProfile* ProfileFor(QStringView formName);
 
+// The form of a shift screen family for the axis choice and the opener's
+// window width in twips: wide from 18000 (base-hour axis) or 19000 (0-24
+// axis), medium from 12001, narrow below. Daily, Employee and
+// WeekdayTemplate only; other families have one form and give "".
+QString ChooseLayoutVariant(ScreenFamily family, bool fixedDayAxis, int widthTwips);
+
 // x of the name beside a bar that starts at businessHour.
 double NameLabelLeft(const LayoutProfile& profile, double startBusinessHour, int baseHour);
 

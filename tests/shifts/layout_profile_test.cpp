@@ -169,5 +169,37 @@ TEST(Profiles, BarTextRules)
     EXPECT_FALSE(ProfileFor(u"frmCalenSplashZ")->marksUnlisted);
 }
 
+TEST(ChooseLayoutVariant, WidthBoundaries)
+{
+    struct Case {
+        ScreenFamily family;
+        bool dayAxis;
+        int width;
+        const char* form;
+    };
+    const Case cases[] = {
+        {ScreenFamily::Daily, false, 12000, "frmShiftB2x"},
+        {ScreenFamily::Daily, false, 12001, "frmShiftB1x"},
+        {ScreenFamily::Daily, false, 17999, "frmShiftB1x"},
+        {ScreenFamily::Daily, false, 18000, "frmShiftB3x"},
+        {ScreenFamily::Daily, false, 18500, "frmShiftB3x"},
+        {ScreenFamily::Daily, true, 18500, "frmShiftB1z"},
+        {ScreenFamily::Daily, true, 18999, "frmShiftB1z"},
+        {ScreenFamily::Daily, true, 19000, "frmShiftB3z"},
+        {ScreenFamily::Daily, true, 12000, "frmShiftB2z"},
+        {ScreenFamily::Employee, false, 12001, "frmShiftC1x"},
+        {ScreenFamily::Employee, true, 5000, "frmShiftC2z"},
+        {ScreenFamily::WeekdayTemplate, true, 15000, "frmShiftD1z"},
+        {ScreenFamily::WeekdayTemplate, false, 20000, "frmShiftD3x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        const QString form = ChooseLayoutVariant(c.family, c.dayAxis, c.width);
+        EXPECT_EQ(form, QString::fromLatin1(c.form));
+        EXPECT_NE(ProfileFor(form), nullptr);
+    }
+    EXPECT_TRUE(ChooseLayoutVariant(ScreenFamily::DayView, false, 20000).isEmpty());
+}
+
 }  // namespace
 }  // namespace divez
