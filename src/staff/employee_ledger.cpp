@@ -1,0 +1,1390 @@
+#include "staff/employee_ledger.h"
+
+#include "shell/core/settings.h"
+#include "shell/furigana_capture.h"
+#include "staff/click_label.h"
+#include "staff/employee_record.h"
+#include "staff/employee_store.h"
+#include "staff/ledger_model.h"
+#include "staff/ui_host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0;
+int Px(double twips) { return qRound(twips / kTwipsPerPixel); }
+// The window's outer size in twips beyond its client area: borders, and the
+// title bar (the menu bar is part of our client area).
+constexpr int kFrameWidthTwips = 120;
+constexpr int kFrameHeightTwips = 570;
+constexpr double kRowHeightTwips = 345.2599;
+
+// HideRetired, stored as the check box value "1"/"0".
+const Setting<CheckBox> kEmploCheck{"Settings/EmploCheck", CheckBox::Clear};
+
+const QString kInfo = u"Information"_s;
+const QString kCaution = u"Caution"_s;
+const QString kInputError = u"入力エラーが発生しました。入力した値を確認してください。"_s;
+
+int Col(const QString& name) { return EmployeeColumnIndex(name); }
+
+bool IsNumberColumn(int column)
+{
+    return column >= 0 && KindOfEmployeeColumn(EmployeeColumns()[column]) == EmployeeColumnKind::Whole;
+}
+
+bool IsDateColumn(int column)
+{
+    return column == Col(u"生年月日"_s) || column == Col(u"入社年月日"_s) ||
+           column == Col(u"退社年月日"_s);
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* l = new QLabel(caption, parent);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+namespace ledger_text {
+
+QString DeleteQuestion(const QString& name)
+{
+    return name + u"の登録情報を削除します。\n\nこの従業員の過去のシフトが参照できない場合があります。\n削除してもよろしいですか？"_s;
+}
+
+QString OrphanQuestion(const QString& name)
+{
+    return u"従業員台帳から削除された従業員( "_s + name +
+           u" )がシフト表に登録されています。\nこの従業員のID番号は変更できません。よろしいですか？"_s;
+}
+
+}  // namespace ledger_text
+
+LedgerLayout LedgerLayoutFor(int W, int H)
+{
+    auto size = [](int v) -> std::optional<int> {
+        if (v < 0)
+            return std::nullopt;
+        return v;
+    };
+    LedgerLayout l;
+    l.line4Right = W;
+    l.grid1Width = size(W - 2265);
+    l.grid1Height = size(H - 6150);
+    l.grid2Height = size(H - 6150);
+    l.tabWidth = size(W - 3525);
+    l.frame2Width = size(W - 3525);
+    l.label35Width = size(W - 11000);
+    l.closeLeft = W - 2280;
+    l.closeTop = H - 1260;
+    return l;
+}
+
+EmployeeLedger::EmployeeLedger(const QSqlDatabase& db, EditRights rights, QWidget* parent)
+    : QDialog(parent), db_(db), rights_(rights), host_(&UiHost::Default())
+{
+    periodFrom_ = periodTo_ = QDate::currentDate();
+    setObjectName(u"frmTekiyo"_s);
+    setWindowTitle(u"従業員台帳"_s);
+    model_ = new LedgerModel(this);
+    model_->SetEditable(rights_.CanEdit());
+    BuildUi();
+    WireRules();
+
+    // Opening steps.
+    hideRetired_ = SettingsStore().Read(kEmploCheck) == CheckBox::Ticked;
+    check5_->setChecked(hideRetired_);
+    SetRetirementControls();
+    combo1_->addItems({u"昭和"_s, u"平成"_s});
+    combo1_->setCurrentText(u"平成"_s);
+    text39_->setText(QString::number(QDate::currentDate().year() - 1988));
+    ReloadNameList();
+    BindEmployeeRecord();
+    closing_ = false;
+    ApplyRights();
+    resize(Px(11880), Px(8025) + menuBar_->sizeHint().height());
+}
+
+EmployeeLedger::~EmployeeLedger() = default;
+
+void EmployeeLedger::SetHost(UiHost* host) { host_ = host ? host : &UiHost::Default(); }
+
+void EmployeeLedger::SetSharedPeriod(const QDate& from, const QDate& to)
+{
+    periodFrom_ = from;
+    periodTo_ = to;
+}
+
+void EmployeeLedger::SetReassignHandler(std::function<void(const ShiftReassignRequest&)> handler)
+{
+    reassign_ = std::move(handler);
+}
+
+void EmployeeLedger::SetSearchText(const QString& text)
+{
+    dbcName_->setEditText(text);
+}
+
+QString EmployeeLedger::SearchText() const { return dbcName_->currentText(); }
+
+int EmployeeLedger::RowCount() const { return model_->rowCount(); }
+
+int EmployeeLedger::ShownRow() const
+{
+    const QModelIndex i = grid1_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+std::optional<int> EmployeeLedger::ShownKey() const
+{
+    const int r = ShownRow();
+    if (r < 0)
+        return std::nullopt;
+    return model_->Value(r, 0).toInt();
+}
+
+void EmployeeLedger::ShowRowAt(int row)
+{
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    grid1_->setCurrentIndex(model_->index(row, Col(u"給料"_s)));
+}
+
+// ---------------------------------------------------------------- building
+
+QLineEdit* EmployeeLedger::Box(const QString& name, int column)
+{
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    if (column >= 0) {
+        bound_ << Bound{box, column};
+        columnOfBox_.insert(box, column);
+        if (IsNumberColumn(column))
+            box->setInputMethodHints(Qt::ImhPreferNumbers);
+        if (IsDateColumn(column))
+            box->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+    }
+    return box;
+}
+
+void EmployeeLedger::BuildUi()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    menuBar_ = new QMenuBar(this);
+    outer->setMenuBar(menuBar_);
+    body_ = new QWidget(this);
+    outer->addWidget(body_);
+
+    // Postcard printing, import and export hand over to screens of their own
+    // that this version does not have yet.
+    const QString soon = u"準備中（この版ではまだ使えません）"_s;
+    mnuArena_ = menuBar_->addAction(u"　　宛名印刷(&P)　　"_s);
+    mnuArena_->setObjectName(u"mnuArena"_s);
+    mnuInput_ = menuBar_->addAction(u"　　インポート(&I)　　"_s);
+    mnuInput_->setObjectName(u"mnuInput"_s);
+    mnuExp_ = menuBar_->addAction(u"　　エクスポート(&O)　　"_s);
+    mnuExp_->setObjectName(u"mnuExp"_s);
+    for (QAction* a : {mnuArena_, mnuInput_, mnuExp_}) {
+        a->setEnabled(false);
+        a->setToolTip(soon);
+    }
+
+    line4_ = new QFrame(body_);
+    line4_->setObjectName(u"Line4"_s);
+    line4_->setFrameShape(QFrame::HLine);
+    line4_->setGeometry(0, 0, Px(11880), 2);
+
+    // Left panel: search and the record buttons.
+    frame3_ = new QFrame(body_);
+    frame3_->setObjectName(u"Frame3"_s);
+    frame3_->setFrameShape(QFrame::StyledPanel);
+    frame3_->setGeometry(Px(240), Px(180), Px(2980), Px(4515));
+    auto* left = new QVBoxLayout(frame3_);
+    auto* label22 = MakeLabel(frame3_, u"Label22"_s, u"従業員検索(&S)"_s);
+    dbcName_ = new QComboBox(frame3_);
+    dbcName_->setObjectName(u"dbcName"_s);
+    dbcName_->setEditable(true);
+    dbcName_->setInsertPolicy(QComboBox::NoInsert);
+    dbcName_->lineEdit()->setPlaceholderText(QString());
+    label22->setBuddy(dbcName_);
+    cmdAdd_ = MakeButton(frame3_, u"cmdAdd"_s, u"従業員の追加(&N)"_s);
+    cmdUpdate_ = MakeButton(frame3_, u"cmdUpdate"_s, u"更　新(&U)"_s);
+    cmdCancel_ = MakeButton(frame3_, u"cmdCancel"_s, u"ｷｬﾝｾﾙ(&C)"_s);
+    cmdDelete_ = MakeButton(frame3_, u"cmdDelete"_s, u"削　除(&K)"_s);
+    command1_ = MakeButton(frame3_, u"Command1"_s, u"すべて削除(&A)"_s);
+    command7_ = MakeButton(frame3_, u"Command7"_s, u"シフトの変更(&K)"_s);
+    command7_->hide();
+    left->addWidget(label22);
+    left->addWidget(dbcName_);
+    left->addSpacing(8);
+    for (QPushButton* b : {cmdAdd_, cmdUpdate_, cmdCancel_, cmdDelete_, command1_, command7_})
+        left->addWidget(b);
+    readOnlyNote_ = MakeLabel(frame3_, u"lblReadOnly"_s, u"閲覧のみ（編集できません）"_s);
+    readOnlyNote_->setWordWrap(true);
+    readOnlyNote_->hide();
+    left->addWidget(readOnlyNote_);
+    left->addStretch();
+
+    tab_ = new QTabWidget(body_);
+    tab_->setObjectName(u"SSTab1"_s);
+    tab_->setGeometry(Px(3240), Px(240), Px(11880 - 3525), Px(4455));
+    tab_->addTab(BuildFirstTab(), u"従業員情報　（その１）　　"_s);
+    tab_->addTab(BuildSecondTab(), u"従業員情報　（その２）　　"_s);
+
+    check5_ = new QCheckBox(u"退社した従業員は表示しない(&V)"_s, body_);
+    check5_->setObjectName(u"Check5"_s);
+    check5_->move(Px(9000), Px(280) - 4);
+    check5_->adjustSize();
+    check5_->raise();
+
+    label35_ = new QLabel(body_);
+    label35_->setObjectName(u"Label35"_s);
+    label35_->setGeometry(Px(11000), Px(4700), 1, Px(200));
+
+    grid2_ = new QTableView(body_);
+    grid2_->setObjectName(u"DataGrid2"_s);
+    grid1_ = new QTableView(body_);
+    grid1_->setObjectName(u"DataGrid1"_s);
+    grid2_->setGeometry(Px(240), Px(4920), Px(1815), Px(8025 - 6150));
+    grid1_->setGeometry(Px(2040), Px(4920), Px(11880 - 2265), Px(8025 - 6150));
+    for (QTableView* g : {grid1_, grid2_}) {
+        g->setModel(model_);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->setSelectionMode(QAbstractItemView::SingleSelection);
+        g->verticalHeader()->setDefaultSectionSize(Px(kRowHeightTwips));
+        g->verticalHeader()->hide();
+        g->horizontalHeader()->setDefaultSectionSize(Px(1500));
+    }
+    grid2_->setSelectionModel(grid1_->selectionModel());
+    grid2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Column widths; a column of width 0 is hidden.
+    const QStringList& cols = EmployeeColumns();
+    for (int c = 0; c < cols.size(); ++c) {
+        const QString& n = cols[c];
+        if (n == u"氏名ID"_s || n == u"氏名"_s || n == u"特別手当"_s)
+            grid1_->setColumnHidden(c, true);
+        if (n == u"住所1"_s || n == u"住所2"_s || n == u"メールアドレス"_s)
+            grid1_->setColumnWidth(c, Px(3600));
+        const bool inGrid2 = n == u"氏名"_s || n == u"携帯"_s || n == u"生年月日"_s ||
+                             n == u"雇用保険料率"_s;
+        grid2_->setColumnHidden(c, !inGrid2);
+        if (n == u"携帯"_s || n == u"生年月日"_s)
+            grid2_->setColumnWidth(c, Px(1600));
+    }
+
+    cmdClose_ = MakeButton(body_, u"cmdClose"_s, u"Close"_s);
+    cmdClose_->hide();
+
+    if (rights_.CanEdit())
+        AttachFuriganaCapture(txtName_, text17_);
+}
+
+QWidget* EmployeeLedger::BuildFirstTab()
+{
+    auto* page = new QWidget;
+    frame1_ = new QFrame(page);
+    frame1_->setObjectName(u"Frame1"_s);
+    frame1_->setGeometry(0, 0, Px(8500), Px(4455) - 26);
+    auto* g = new QGridLayout(frame1_);
+    for (int c : {1, 3, 5})
+        g->setColumnStretch(c, 1);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(4);
+    g->setVerticalSpacing(2);
+
+    txtID_ = Box(u"txtID"_s, Col(u"氏名ID"_s));
+    txtID_->setReadOnly(true);  // the key is handed out, never typed
+    txtName_ = Box(u"txtName"_s, Col(u"氏名"_s));
+    text17_ = Box(u"Text17"_s, Col(u"フリガナ"_s));
+    text24_ = Box(u"Text24"_s, Col(u"愛称"_s));
+    text3_ = Box(u"Text3"_s, Col(u"給料"_s));
+    text1_ = Box(u"Text1"_s, Col(u"時間給"_s));
+    QLineEdit* text2 = Box(u"Text2"_s, Col(u"残業時給"_s));
+    QLineEdit* text19 = Box(u"Text19"_s, Col(u"早朝時給"_s));
+    QLineEdit* text20 = Box(u"Text20"_s, Col(u"深夜時給"_s));
+    QLineEdit* text4 = Box(u"Text4"_s, Col(u"通勤手当"_s));
+    QLineEdit* text5 = Box(u"Text5"_s, Col(u"定期代"_s));
+    QLineEdit* text6 = Box(u"Text6"_s, Col(u"厚生年金"_s));
+    QLineEdit* text7 = Box(u"Text7"_s, Col(u"社会保険"_s));
+    text18_ = Box(u"Text18"_s, Col(u"労働保険"_s));
+    QLineEdit* text23 = Box(u"Text23"_s, Col(u"住民税"_s));
+    text8_ = Box(u"Text8"_s, Col(u"税表区分"_s));
+    text8_->setReadOnly(true);
+    text9_ = Box(u"Text9"_s, Col(u"扶養親族"_s));
+    text40_ = Box(u"Text40"_s, Col(u"雇用保険料率"_s));
+
+    label1_ = MakeLabel(frame1_, u"Label1"_s, u"時　　　給"_s);
+    label20_ = MakeLabel(frame1_, u"Label20"_s, u"早朝時給"_s);
+    label21_ = MakeLabel(frame1_, u"Label21"_s, u"深夜時給"_s);
+    label37_ = MakeLabel(frame1_, u"Label37"_s, u"月給の従業員は、早朝・深夜時給を割増額で入力してください。"_s);
+    label37_->setWordWrap(true);
+    label37_->hide();
+    label49_ = MakeLabel(frame1_, u"Label49"_s, u"雇用保険料率"_s);
+
+    auto pair = [&](int row, int col, QWidget* label, QWidget* box, int span = 1) {
+        g->addWidget(label, row, col * 2);
+        g->addWidget(box, row, col * 2 + 1, 1, span);
+    };
+    auto text = [&](const QString& caption) { return MakeLabel(frame1_, {}, caption); };
+    pair(0, 0, text(u"氏名ID"_s), txtID_);
+    pair(0, 1, text(u"従業員氏名"_s), txtName_, 3);
+    pair(1, 0, text(u"ﾌﾘｶﾞﾅ"_s), text17_, 3);
+    pair(1, 2, text(u"愛称"_s), text24_);
+    pair(2, 0, text(u"給料（月給）"_s), text3_);
+    pair(2, 1, label1_, text1_);
+    pair(2, 2, text(u"残業時給"_s), text2);
+    pair(3, 0, label20_, text19);
+    pair(3, 1, label21_, text20);
+    g->addWidget(label37_, 3, 4, 1, 2);
+    pair(4, 0, text(u"通勤手当（日額）"_s), text4);
+    pair(4, 1, text(u"定期代（月額）"_s), text5);
+    pair(4, 2, text(u"厚生年金"_s), text6);
+    pair(5, 0, text(u"社会保険"_s), text7);
+    pair(5, 1, text(u"労働保険"_s), text18_);
+    pair(5, 2, text(u"住民税"_s), text23);
+
+    auto* taxRow = new QWidget;
+    auto* taxLayout = new QHBoxLayout(taxRow);
+    taxLayout->setContentsMargins(0, 0, 0, 0);
+    option1_ = new QRadioButton(u"甲欄"_s);
+    option1_->setObjectName(u"Option1"_s);
+    option2_ = new QRadioButton(u"乙欄"_s);
+    option2_->setObjectName(u"Option2"_s);
+    text8_->setFixedWidth(52);
+    taxLayout->addWidget(text8_);
+    taxLayout->addWidget(option1_);
+    taxLayout->addWidget(option2_);
+    pair(6, 0, text(u"税表区分"_s), taxRow);
+    pair(6, 1, text(u"扶養親族等の数"_s), text9_);
+    auto* rateRow = new QWidget;
+    auto* rateLayout = new QHBoxLayout(rateRow);
+    rateLayout->setContentsMargins(0, 0, 0, 0);
+    rateLayout->addWidget(text40_);
+    rateLayout->addWidget(MakeLabel(rateRow, {}, u"／１０００"_s));
+    pair(6, 2, label49_, rateRow);
+
+    auto* retireRow = new QWidget;
+    auto* retireLayout = new QHBoxLayout(retireRow);
+    retireLayout->setContentsMargins(0, 0, 0, 0);
+    check1_ = new QCheckBox(u"退社"_s);
+    check1_->setObjectName(u"Check1"_s);
+    command3_ = MakeButton(retireRow, u"Command3"_s, u"退社(&Z)"_s);
+    retireLayout->addWidget(check1_);
+    retireLayout->addWidget(command3_);
+    g->addWidget(retireRow, 7, 0, 1, 2);
+    label43_ = new ClickLabel(u"<u>シフトの一括変更</u>"_s);
+    label43_->setObjectName(u"Label43"_s);
+    label43_->setCursor(Qt::PointingHandCursor);
+    label43_->hide();
+    g->addWidget(label43_, 7, 2, 1, 2);
+    label34_ = MakeLabel(frame1_, u"Label34"_s, u"退社年月日"_s);
+    text34_ = Box(u"Text34"_s);
+    text34_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+    pair(7, 2, label34_, text34_);
+    label34_->hide();
+    text34_->hide();
+    g->setRowStretch(8, 1);
+
+    monthView2_ = new QCalendarWidget(frame1_);
+    monthView2_->setObjectName(u"MonthView2"_s);
+    monthView2_->setGeometry(Px(3600), Px(700), 260, 180);
+    monthView2_->hide();
+
+    // Tools: import, export, renumbering.
+    frame4_ = new QFrame(page);
+    frame4_->setObjectName(u"Frame4"_s);
+    frame4_->setGeometry(Px(8500), 0, Px(3420), Px(4455) - 26);
+    auto* tools = new QVBoxLayout(frame4_);
+    label38_ = new ClickLabel(u"従業員情報のインポート　　"_s, frame4_);
+    label38_->setObjectName(u"Label38"_s);
+    label39_ = new ClickLabel(u"従業員情報のエクスポート　"_s, frame4_);
+    label39_->setObjectName(u"Label39"_s);
+    label40_ = new ClickLabel(u"<u>氏名ID番号の一括変更　</u>"_s, frame4_);
+    label40_->setObjectName(u"Label40"_s);
+    label40_->setCursor(Qt::PointingHandCursor);
+    for (ClickLabel* l : {label38_, label39_}) {
+        l->setEnabled(false);
+        l->setToolTip(u"準備中（この版ではまだ使えません）"_s);
+    }
+    label41_ = MakeLabel(frame4_, u"Label41"_s, u"開始ID番号："_s);
+    text35_ = Box(u"Text35"_s);
+    text35_->setInputMethodHints(Qt::ImhPreferNumbers);
+    label42_ = MakeLabel(frame4_, u"Label42"_s, u"従業員台帳の他にシフト表などすべての氏名ID番号を変更します。"_s);
+    label42_->setWordWrap(true);
+    command2_ = MakeButton(frame4_, u"Command2"_s, u"実行(&U)"_s);
+    tools->addWidget(label38_);
+    tools->addWidget(label39_);
+    tools->addSpacing(8);
+    tools->addWidget(label40_);
+    auto* startRow = new QHBoxLayout;
+    startRow->addWidget(label41_);
+    startRow->addWidget(text35_);
+    tools->addLayout(startRow);
+    tools->addWidget(label42_);
+    tools->addWidget(command2_);
+    tools->addStretch();
+    for (QWidget* w : std::initializer_list<QWidget*>{label41_, text35_, label42_, command2_})
+        w->hide();
+    return page;
+}
+
+QWidget* EmployeeLedger::BuildSecondTab()
+{
+    frame2_ = new QFrame;
+    frame2_->setObjectName(u"Frame2"_s);
+    auto* g = new QGridLayout(frame2_);
+    for (int c : {1, 3, 5})
+        g->setColumnStretch(c, 1);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setHorizontalSpacing(4);
+    g->setVerticalSpacing(2);
+    auto text = [&](const QString& caption) { return MakeLabel(frame2_, {}, caption); };
+    auto pair = [&](int row, int col, QWidget* label, QWidget* box, int span = 1) {
+        g->addWidget(label, row, col * 2);
+        g->addWidget(box, row, col * 2 + 1, 1, span);
+    };
+    pair(0, 0, text(u"郵便番号"_s), Box(u"Text10"_s, Col(u"郵便番号"_s)));
+    pair(0, 1, text(u"TEL"_s), Box(u"Text13"_s, Col(u"TEL"_s)));
+    pair(0, 2, text(u"携帯"_s), Box(u"Text14"_s, Col(u"携帯"_s)));
+    pair(1, 0, text(u"住所１"_s), Box(u"Text11"_s, Col(u"住所1"_s)), 5);
+    pair(2, 0, text(u"住所２"_s), Box(u"Text12"_s, Col(u"住所2"_s)), 5);
+    text31_ = Box(u"Text31"_s, Col(u"メールアドレス"_s));
+    pair(3, 0, text(u"ﾒｰﾙｱﾄﾞﾚｽ"_s), text31_, 3);
+
+    text15_ = Box(u"Text15"_s, Col(u"生年月日"_s));
+    auto* birthRow = new QWidget;
+    auto* birthLayout = new QHBoxLayout(birthRow);
+    birthLayout->setContentsMargins(0, 0, 0, 0);
+    label48_ = MakeLabel(birthRow, u"Label48"_s, QString());
+    label48_->setMinimumWidth(24);
+    label48_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    birthLayout->addWidget(text15_);
+    birthLayout->addWidget(label48_);
+    birthLayout->addWidget(MakeLabel(birthRow, {}, u"歳"_s));
+    pair(4, 0, text(u"生年月日"_s), birthRow);
+    text22_ = Box(u"Text22"_s, Col(u"入社年月日"_s));
+    text30_ = Box(u"Text30"_s, Col(u"退社年月日"_s));
+    pair(4, 1, text(u"入社年月日"_s), text22_);
+    pair(4, 2, text(u"退社年月日"_s), text30_);
+    pair(5, 0, text(u"特記事項"_s), Box(u"Text16"_s, Col(u"特記事項"_s)), 5);
+    g->addWidget(text(u"振込先"_s), 6, 0);
+    pair(7, 0, text(u"銀行名"_s), Box(u"Text25"_s, Col(u"銀行名"_s)));
+    pair(7, 1, text(u"支店名"_s), Box(u"Text26"_s, Col(u"支店名"_s)));
+    pair(7, 2, text(u"預金種目"_s), Box(u"Text27"_s, Col(u"預金種目"_s)));
+    pair(8, 0, text(u"口座番号"_s), Box(u"Text28"_s, Col(u"口座番号"_s)));
+    pair(8, 1, text(u"口座名義"_s), Box(u"Text29"_s, Col(u"口座名義"_s)), 3);
+
+    // The era tool: a Western year for a year of 昭和 or 平成.
+    auto* eraRow = new QWidget;
+    auto* eraLayout = new QHBoxLayout(eraRow);
+    eraLayout->setContentsMargins(0, 0, 0, 0);
+    combo1_ = new QComboBox;
+    combo1_->setObjectName(u"Combo1"_s);
+    text39_ = Box(u"Text39"_s);
+    text39_->setInputMethodHints(Qt::ImhPreferNumbers);
+    text39_->setMaximumWidth(40);
+    label44_ = MakeLabel(eraRow, u"Label44"_s, QString());
+    eraLayout->addWidget(combo1_);
+    eraLayout->addWidget(text39_);
+    eraLayout->addWidget(MakeLabel(eraRow, {}, u"年　＝"_s));
+    eraLayout->addWidget(label44_);
+    eraLayout->addStretch();
+    g->addWidget(text(u"和暦→西暦"_s), 9, 0);
+    g->addWidget(eraRow, 9, 1, 1, 5);
+    g->setRowStretch(10, 1);
+
+    monthView1_ = new QCalendarWidget(frame2_);
+    monthView1_->setObjectName(u"MonthView1"_s);
+    monthView1_->resize(260, 180);
+    monthView1_->hide();
+    return frame2_;
+}
+
+// ---------------------------------------------------------------- wiring
+
+void EmployeeLedger::WireRules()
+{
+    for (const Bound& b : bound_) {
+        QLineEdit* box = b.box;
+        const int column = b.column;
+        connect(box, &QLineEdit::textChanged, this,
+                [this, box, column](const QString& t) { OnBoxEdited(box, column, t); });
+        if (IsNumberColumn(column) || IsDateColumn(column))
+            connect(box, &QLineEdit::editingFinished, this,
+                    [this, box, column] { CheckBoxInput(box, column); });
+        box->installEventFilter(this);
+    }
+    connect(text3_, &QLineEdit::textChanged, this, [this] { ApplyPayTypeRule(false); });
+    connect(text9_, &QLineEdit::textChanged, this, [this] { ApplyDependantsRule(); });
+    connect(text18_, &QLineEdit::textChanged, this, [this] { ApplyLabourInsuranceRule(); });
+    connect(text15_, &QLineEdit::textChanged, this, [this] { ApplyAgeRule(); });
+    connect(text39_, &QLineEdit::textChanged, this, [this] { ApplyEraRule(); });
+    connect(combo1_, &QComboBox::activated, this, [this] { ApplyEraRule(); });
+    connect(combo1_, &QComboBox::currentTextChanged, this, [this] { ApplyEraRule(); });
+    connect(text8_, &QLineEdit::textChanged, this, [this] { ApplyTaxClassFromBox(); });
+    connect(txtID_, &QLineEdit::textChanged, this, [this] { RefreshRecordDisplay(); });
+    connect(option1_, &QRadioButton::clicked, this, [this] { OnTaxOptionClicked(); });
+    connect(option2_, &QRadioButton::clicked, this, [this] { OnTaxOptionClicked(); });
+    connect(check1_, &QCheckBox::clicked, this, &EmployeeLedger::OnRetiredCheckClicked);
+    connect(check5_, &QCheckBox::clicked, this, &EmployeeLedger::OnHideRetiredClicked);
+    connect(dbcName_, &QComboBox::editTextChanged, this, &EmployeeLedger::OnSearchChanged);
+    connect(dbcName_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        // No-match hint: with nobody matching, the next step is an addition.
+        if (!SearchText().isEmpty() && dbcName_->count() == 0 && cmdAdd_->isEnabled())
+            cmdAdd_->setFocus();
+    });
+    connect(cmdAdd_, &QPushButton::clicked, this, &EmployeeLedger::AddEmployee);
+    connect(cmdUpdate_, &QPushButton::clicked, this, &EmployeeLedger::UpdateEmployee);
+    connect(cmdCancel_, &QPushButton::clicked, this, &EmployeeLedger::CancelNewEmployee);
+    connect(cmdDelete_, &QPushButton::clicked, this, &EmployeeLedger::DeleteEmployee);
+    connect(command1_, &QPushButton::clicked, this, &EmployeeLedger::DeleteAllEmployees);
+    connect(command3_, &QPushButton::clicked, this, &EmployeeLedger::RetireEmployee);
+    connect(command7_, &QPushButton::clicked, this, &EmployeeLedger::ReassignDeletedShifts);
+    connect(label43_, &ClickLabel::clicked, this, &EmployeeLedger::ReassignRetiredShifts);
+    connect(label40_, &ClickLabel::clicked, this, &EmployeeLedger::ToggleRenumberTool);
+    connect(command2_, &QPushButton::clicked, this, &EmployeeLedger::RenumberEmployeeIds);
+    connect(text35_, &QLineEdit::textChanged, this, &EmployeeLedger::OnRenumberStartChanged);
+    connect(cmdClose_, &QPushButton::clicked, this, &EmployeeLedger::reject);
+    connect(monthView1_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnCalendarDate);
+    connect(monthView2_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnLeavingCalendarDate);
+    connect(text34_, &QLineEdit::editingFinished, this, [this] {
+        const QString t = text34_->text();
+        if (t.isEmpty())
+            return;
+        const std::optional<QString> date = NormalizeLedgerDate(t);
+        if (!date) {
+            ShowInputError();
+            text34_->setText(text30_->text());
+            return;
+        }
+        text34_->setText(*date);
+        if (rights_.CanEdit())
+            text30_->setText(*date);
+    });
+    text34_->installEventFilter(this);
+    monthView1_->installEventFilter(this);
+    connect(grid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur, const QModelIndex& prev) {
+                OnCurrentRowChanged(cur.isValid() ? cur.row() : -1, prev.isValid() ? prev.row() : -1);
+            });
+    connect(grid1_->verticalScrollBar(), &QScrollBar::valueChanged, grid2_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(model_, &LedgerModel::cellEdited, this, &EmployeeLedger::OnGridCellEdited);
+    connect(model_, &LedgerModel::cellRefused, this, &EmployeeLedger::OnGridCellRefused);
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex&) {
+                if (!binding_ && from.row() == ShownRow())
+                    BindBoxes();
+            });
+
+    // Enter acts as Tab anywhere on the screen.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void EmployeeLedger::ApplyRights()
+{
+    if (rights_.CanEdit())
+        return;
+    readOnlyNote_->show();
+    for (const Bound& b : bound_)
+        b.box->setReadOnly(true);
+    text34_->setReadOnly(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdAdd_, cmdUpdate_, cmdCancel_, cmdDelete_,
+                                                      command1_, command3_, command7_, check1_,
+                                                      option1_, option2_, label40_, command2_})
+        w->setEnabled(false);
+    grid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+// ---------------------------------------------------------------- selection
+
+void EmployeeLedger::SetRetirementControls()
+{
+    check1_->setEnabled(!hideRetired_ && rights_.CanEdit());
+    command3_->setVisible(hideRetired_);
+}
+
+void EmployeeLedger::ReloadNameList()
+{
+    QList<LedgerName> names;
+    if (!LoadLedgerNames(db_, SearchText(), hideRetired_, &names))
+        return;
+    // Refilling the list must not touch the typed text.
+    const QString text = SearchText();
+    const int cursor = dbcName_->lineEdit()->cursorPosition();
+    const bool was = dbcName_->blockSignals(true);
+    dbcName_->clear();
+    for (const LedgerName& n : names)
+        dbcName_->addItem(n.name, n.key);
+    dbcName_->setEditText(text);
+    dbcName_->lineEdit()->setCursorPosition(cursor);
+    dbcName_->blockSignals(was);
+}
+
+void EmployeeLedger::OnSearchChanged(const QString&)
+{
+    if (searching_)
+        return;
+    searching_ = true;
+    ReloadNameList();
+    BindEmployeeRecord();  // the shown row is not stored first
+    searching_ = false;
+}
+
+void EmployeeLedger::BindEmployeeRecord()
+{
+    QList<QVariantList> rows;
+    if (!LoadLedgerRows(db_, SearchText(), hideRetired_, &rows))
+        return;
+    moving_ = true;
+    model_->Reset(std::move(rows));
+    moving_ = false;
+    const bool hasRows = model_->rowCount() > 0;
+    if (hasRows) {
+        ShowRowAt(0);
+    } else {
+        binding_ = true;
+        for (const Bound& b : bound_)
+            b.box->clear();
+        check1_->setChecked(false);
+        binding_ = false;
+    }
+    SetButtons(hasRows);
+    monthView1_->hide();
+    mode_ = LedgerEditMode::Browse;
+    pendingKey_.reset();
+}
+
+void EmployeeLedger::SetButtons(bool hasRows)
+{
+    if (!rights_.CanEdit())
+        return;
+    cmdAdd_->setEnabled(true);
+    cmdUpdate_->setEnabled(hasRows);
+    cmdDelete_->setEnabled(hasRows);
+    cmdCancel_->setEnabled(false);
+    label40_->setEnabled(hasRows);
+    command1_->setEnabled(true);
+}
+
+void EmployeeLedger::OnHideRetiredClicked()
+{
+    hideRetired_ = check5_->isChecked();
+    if (cmdCancel_->isEnabled())
+        return;  // a new row is pending: only the box changes for now
+    SetRetirementControls();
+    if (rights_.CanEdit())
+        StoreRow(ShownRow());
+    BindEmployeeRecord();
+    ReloadNameList();
+}
+
+void EmployeeLedger::OnCurrentRowChanged(int current, int previous)
+{
+    if (closing_)
+        return;
+    if (previous >= 0 && previous != current && rights_.CanEdit() && !moving_)
+        StoreRow(previous);
+    BindBoxes();
+    if (moving_)
+        return;
+    monthView1_->hide();
+    if (rights_.CanEdit()) {
+        cmdAdd_->setEnabled(true);
+        cmdUpdate_->setEnabled(true);
+        cmdDelete_->setEnabled(true);
+        cmdCancel_->setEnabled(false);
+    }
+    mode_ = LedgerEditMode::Browse;
+    pendingKey_.reset();
+}
+
+void EmployeeLedger::BindBoxes()
+{
+    const int row = ShownRow();
+    if (row < 0)
+        return;
+    binding_ = true;
+    for (const Bound& b : bound_) {
+        const QString t = model_->Text(row, b.column);
+        if (b.box->text() != t)
+            b.box->setText(t);
+    }
+    check1_->setChecked(model_->Value(row, Col(u"退職"_s)).toInt() == kRetired);
+    binding_ = false;
+    RefreshRecordDisplay();
+}
+
+void EmployeeLedger::OnBoxEdited(QLineEdit* box, int column, const QString& text)
+{
+    const int row = ShownRow();
+    if (row < 0 || binding_ || !rights_.CanEdit())
+        return;
+    if (model_->Text(row, column) == text)
+        return;
+    // Text that does not fit the column is not taken; leaving the box refuses it.
+    model_->SetText(row, column, text);
+}
+
+bool EmployeeLedger::CheckBoxInput(QLineEdit* box, int column)
+{
+    const int row = ShownRow();
+    const QString t = box->text();
+    if (t.isEmpty() || row < 0 || !rights_.CanEdit())
+        return true;
+    if (IsNumberColumn(column)) {
+        if (ParseWholeNumber(t))
+            return true;
+    } else if (IsDateColumn(column)) {
+        if (const std::optional<QString> d = NormalizeLedgerDate(t)) {
+            if (*d != t)
+                box->setText(*d);
+            return true;
+        }
+    } else {
+        return true;
+    }
+    ShowInputError();
+    box->setText(model_->Text(row, column));
+    box->setFocus();
+    return false;
+}
+
+bool EmployeeLedger::CheckAllInput()
+{
+    for (const Bound& b : bound_)
+        if (!CheckBoxInput(b.box, b.column))
+            return false;
+    return true;
+}
+
+bool EmployeeLedger::StoreRow(int row)
+{
+    if (row < 0 || row >= model_->rowCount() || !rights_.CanEdit())
+        return false;
+    if (!model_->IsChanged(row))
+        return true;
+    if (!SaveEmployeeRow(db_, model_->Row(row)))
+        return false;
+    model_->MarkStored(row);
+    return true;
+}
+
+void EmployeeLedger::DiscardAddition()
+{
+    if (mode_ == LedgerEditMode::Adding)
+        CancelNewEmployee();
+}
+
+// ---------------------------------------------------------------- rules
+
+void EmployeeLedger::ApplyPayTypeRule(bool captionsOnly)
+{
+    const bool monthly = IsMonthlyPaid(text3_->text());
+    label20_->setText(monthly ? u"早朝割増額"_s : u"早朝時給"_s);
+    label21_->setText(monthly ? u"深夜割増額"_s : u"深夜時給"_s);
+    if (captionsOnly)
+        return;
+    if (monthly && text1_->text() != u"0"_s)
+        text1_->setText(u"0"_s);
+    text1_->setEnabled(!monthly);
+    label1_->setEnabled(!monthly);
+    label37_->setVisible(monthly);
+}
+
+void EmployeeLedger::ApplyDependantsRule()
+{
+    const QString capped = CapDependantsText(text9_->text());
+    if (capped != text9_->text())
+        text9_->setText(capped);
+}
+
+void EmployeeLedger::ApplyLabourInsuranceRule()
+{
+    const bool overrides = LabourInsuranceOverridesRate(text18_->text());
+    label49_->setEnabled(!overrides);
+    if (overrides && text40_->text() != u"0"_s)
+        text40_->setText(u"0"_s);
+    text40_->setEnabled(!overrides);
+}
+
+void EmployeeLedger::ApplyAgeRule()
+{
+    const std::optional<int> age = EmployeeAge(text15_->text(), QDate::currentDate());
+    label48_->setText(age ? QString::number(*age) : QString());
+}
+
+void EmployeeLedger::ApplyEraRule()
+{
+    if (text39_->text().isEmpty())
+        return;
+    label44_->setText(EraYearCaption(combo1_->currentText(), text39_->text()));
+}
+
+void EmployeeLedger::ApplyTaxClassFromBox()
+{
+    if (text8_->text() == u"甲欄"_s)
+        option1_->setChecked(true);
+    else if (text8_->text() == u"乙欄"_s)
+        option2_->setChecked(true);
+}
+
+void EmployeeLedger::OnTaxOptionClicked()
+{
+    if (!rights_.CanEdit())
+        return;
+    const QString cls = option1_->isChecked() ? u"甲欄"_s : u"乙欄"_s;
+    text8_->setText(cls);
+    const int row = ShownRow();
+    if (row >= 0) {
+        model_->SetValue(row, Col(u"税表区分"_s), cls);
+        StoreRow(row);
+    }
+}
+
+void EmployeeLedger::RefreshRecordDisplay()
+{
+    if (closing_ || model_->rowCount() == 0)
+        return;
+    ApplyPayTypeRule(true);
+    ShowRetirementPrompt();
+}
+
+void EmployeeLedger::ShowRetirementPrompt(bool asIfTicked)
+{
+    const int row = ShownRow();
+    if (row < 0)
+        return;
+    const bool ticked = asIfTicked || check1_->isChecked();
+    if (ticked) {
+        label43_->show();
+        if (model_->Text(row, Col(u"退社年月日"_s)).isEmpty()) {
+            text34_->clear();
+            monthView2_->setSelectedDate(QDate::currentDate());
+            monthView2_->setVisible(rights_.CanEdit());
+            monthView2_->raise();
+            text34_->show();
+            label34_->show();
+        } else {
+            monthView2_->hide();
+            text34_->hide();
+            label34_->hide();
+        }
+    } else {
+        label43_->hide();
+        monthView2_->hide();
+        text34_->hide();
+        label34_->hide();
+    }
+}
+
+void EmployeeLedger::OnRetiredCheckClicked(bool checked)
+{
+    const int row = ShownRow();
+    if (row < 0 || !rights_.CanEdit())
+        return;
+    model_->SetValue(row, Col(u"退職"_s), checked ? kRetired : 0);
+    ShowRetirementPrompt();
+}
+
+void EmployeeLedger::ToggleCalendar(QLineEdit* box)
+{
+    if (!rights_.CanEdit())
+        return;
+    if (monthView1_->isVisible() && calendarBox_ == box) {
+        monthView1_->hide();
+        return;
+    }
+    calendarBox_ = box;
+    const int top = box == text15_ ? 1020 : box == text22_ ? 1400 : 1760;
+    const QPoint at = box->mapTo(frame2_, QPoint(box->width() + 4, 0));
+    monthView1_->move(std::min(at.x(), std::max(0, frame2_->width() - monthView1_->width())), Px(top));
+    const QDate current = QDate::fromString(box->text(), u"yyyy/MM/dd"_s);
+    monthView1_->setSelectedDate(current.isValid()           ? current
+                                 : box == text15_ ? QDate(2000, 1, 1)
+                                                  : QDate::currentDate());
+    monthView1_->show();
+    monthView1_->raise();
+    monthView1_->setFocus();
+}
+
+void EmployeeLedger::OnCalendarDate(const QDate& date)
+{
+    if (!calendarBox_ || !rights_.CanEdit())
+        return;
+    const QString text = date.toString(u"yyyy/MM/dd"_s);
+    calendarBox_->setText(text);
+    if (calendarBox_ == text30_) {
+        text34_->setText(text);
+        monthView2_->hide();
+        text34_->hide();
+        label34_->hide();
+    }
+    monthView1_->hide();
+}
+
+void EmployeeLedger::OnLeavingCalendarDate(const QDate& date)
+{
+    if (!rights_.CanEdit())
+        return;
+    const QString text = date.toString(u"yyyy/MM/dd"_s);
+    text34_->setText(text);
+    text30_->setText(text);
+    monthView2_->hide();
+}
+
+void EmployeeLedger::OnGridCellEdited(int row, int column)
+{
+    if (column != Col(u"税表区分"_s))
+        return;
+    const QString t = model_->Text(row, column);
+    if (t == u"甲欄"_s || t == u"乙欄"_s)
+        return;
+    host_->Beep();
+    const QString cls = option1_->isChecked() ? u"甲欄"_s : u"乙欄"_s;
+    model_->SetValue(row, column, cls);
+    if (row == ShownRow())
+        text8_->setText(cls);
+}
+
+void EmployeeLedger::OnGridCellRefused(int, int)
+{
+    ShowInputError();
+}
+
+void EmployeeLedger::ShowInputError()
+{
+    host_->Inform(this, kInfo, kInputError);
+}
+
+void EmployeeLedger::NotYetAvailable(const QString& what)
+{
+    host_->Inform(this, kInfo, what + u"は準備中です。この版ではまだ使えません。"_s);
+}
+
+// ---------------------------------------------------------------- operations
+
+void EmployeeLedger::AddEmployee()
+{
+    if (!rights_.CanEdit())
+        return;
+    if (!SearchText().isEmpty())
+        dbcName_->setEditText(QString());  // the new row joins the full list
+    StoreRow(ShownRow());
+    int key = 0;
+    const DbResult added = AddEmployeeRow(db_, &key);
+    if (!added) {
+        host_->Inform(this, kInfo, u"従業員を追加できませんでした。\n"_s + added.error);
+        return;
+    }
+    QVariantList row;
+    if (!LoadEmployee(db_, key, &row) || row.isEmpty())
+        return;
+    moving_ = true;
+    model_->AppendRow(row);
+    moving_ = false;
+    ShowRowAt(model_->rowCount() - 1);
+    tab_->setCurrentIndex(0);
+    cmdAdd_->setEnabled(false);
+    cmdUpdate_->setEnabled(true);
+    cmdCancel_->setEnabled(true);
+    label40_->setEnabled(true);
+    mode_ = LedgerEditMode::Adding;
+    pendingKey_ = key;
+    txtName_->setFocus();
+}
+
+void EmployeeLedger::UpdateEmployee()
+{
+    if (!rights_.CanEdit())
+        return;
+    const int row = ShownRow();
+    if (txtName_->text().isEmpty()) {
+        host_->Inform(this, kInfo, u"従業員氏名が入力されていません。確認してください。"_s);
+        txtName_->setFocus();
+        return;
+    }
+    if (!CheckAllInput())
+        return;
+    if (text24_->text().isEmpty())
+        text24_->setText(DefaultNickname(txtName_->text()));
+    if (text17_->text() != text17_->text().trimmed())
+        text17_->setText(text17_->text().trimmed());
+    if (text31_->text() != text31_->text().trimmed())
+        text31_->setText(text31_->text().trimmed());
+    if (text40_->text().isEmpty())
+        text40_->setText(u"0"_s);
+    if (row >= 0 && !StoreRow(row)) {
+        host_->Inform(this, kInfo, u"従業員情報を保存できませんでした。"_s);
+        return;
+    }
+    cmdAdd_->setEnabled(true);
+    cmdUpdate_->setEnabled(true);
+    cmdDelete_->setEnabled(true);
+    cmdCancel_->setEnabled(false);
+    mode_ = LedgerEditMode::Browse;
+    pendingKey_.reset();
+}
+
+void EmployeeLedger::CancelNewEmployee()
+{
+    if (!rights_.CanEdit())
+        return;
+    // Only the row the addition stored is removed, wherever the grid went since.
+    if (pendingKey_) {
+        if (DeleteEmployeeRow(db_, *pendingKey_)) {
+            const int at = model_->RowOfKey(*pendingKey_);
+            moving_ = true;
+            model_->RemoveRowAt(at);
+            moving_ = false;
+            if (model_->rowCount() > 0)
+                ShowRowAt(std::min(at, model_->rowCount() - 1));
+            BindBoxes();
+        }
+    }
+    cmdAdd_->setEnabled(true);
+    cmdUpdate_->setEnabled(model_->rowCount() > 0);
+    cmdCancel_->setEnabled(false);
+    mode_ = LedgerEditMode::Browse;
+    pendingKey_.reset();
+}
+
+void EmployeeLedger::DeleteEmployee()
+{
+    if (!rights_.CanEdit())
+        return;
+    const int row = ShownRow();
+    if (row < 0) {
+        host_->Inform(this, kInfo, u"従業員台帳に登録がありません。"_s);
+        return;
+    }
+    const QString name = model_->Text(row, Col(u"氏名"_s));
+    const int key = model_->Value(row, 0).toInt();
+    if (!host_->Ask(this, kCaution, ledger_text::DeleteQuestion(name), UiHost::Icon::Warning, false))
+        return;
+    if (!DeleteEmployeeRow(db_, key)) {
+        host_->Inform(this, kInfo, u"従業員情報を削除できませんでした。"_s);
+        return;
+    }
+    deletedKey_ = key;
+    command7_->setProperty("deletedName", name);
+    moving_ = true;
+    model_->RemoveRowAt(row);
+    moving_ = false;
+    if (model_->rowCount() > 0)
+        ShowRowAt(std::min(row, model_->rowCount() - 1));
+    cmdCancel_->setEnabled(false);
+    command7_->show();
+    mode_ = LedgerEditMode::Browse;
+    pendingKey_.reset();
+    if (!name.isEmpty()) {
+        host_->Inform(this, kInfo, name + u"を削除しました。"_s);
+        if (host_->Ask(this, u"Question"_s, name + u"の該当するシフトを変更しますか？"_s,
+                       UiHost::Icon::Question, true))
+            ReassignDeletedShifts();
+    }
+    if (model_->rowCount() == 0) {
+        cmdDelete_->setEnabled(false);
+        cmdUpdate_->setEnabled(false);
+    }
+}
+
+void EmployeeLedger::ReassignShifts(const ShiftReassignRequest& request)
+{
+    if (!reassign_) {
+        NotYetAvailable(u"シフトの一括変更"_s);
+        return;
+    }
+    reassign_(request);
+}
+
+void EmployeeLedger::ReassignDeletedShifts()
+{
+    if (!rights_.CanEdit())
+        return;
+    ShiftReassignRequest r;
+    r.from = r.to = QDate::currentDate();
+    r.sourceName = command7_->property("deletedName").toString();
+    // The deleted row's own key, so the shifts it leaves behind are found.
+    r.sourceKey = deletedKey_;
+    r.selectByKey = true;
+    r.toUnassigned = true;
+    ReassignShifts(r);
+    command7_->hide();
+    Activate();
+}
+
+void EmployeeLedger::ReassignRetiredShifts()
+{
+    if (!rights_.CanEdit())
+        return;
+    const int row = ShownRow();
+    if (row < 0)
+        return;
+    ShiftReassignRequest r;
+    const QString leaving = text30_->text();
+    const QDate d = QDate::fromString(leaving, u"yyyy/MM/dd"_s);
+    if (leaving.size() == 10 && d.isValid()) {
+        r.from = r.to = d;
+    } else {
+        r.from = periodFrom_;
+        r.to = periodTo_;
+    }
+    r.sourceName = model_->Text(row, Col(u"氏名"_s));
+    r.sourceKey = model_->Value(row, 0).toInt();
+    r.selectByKey = false;
+    r.toUnassigned = true;
+    ReassignShifts(r);
+    Activate();
+}
+
+void EmployeeLedger::DeleteAllEmployees()
+{
+    if (!rights_.CanEdit())
+        return;
+    if (model_->rowCount() == 0) {
+        host_->Inform(this, kInfo, u"従業員台帳に登録がありません。"_s);
+        return;
+    }
+    if (!host_->Ask(this, kCaution, u" すべての従業員情報を削除します。よろしいですか？"_s,
+                    UiHost::Icon::Warning, true))
+        return;
+    if (!host_->Ask(this, u"再確認"_s, u"よろしいですか？"_s, UiHost::Icon::Warning, true))
+        return;
+    if (!DeleteAllEmployeeRows(db_)) {
+        host_->Inform(this, kInfo, u"従業員情報を削除できませんでした。"_s);
+        return;
+    }
+    BindEmployeeRecord();
+}
+
+void EmployeeLedger::RetireEmployee()
+{
+    if (!rights_.CanEdit())
+        return;
+    const int row = ShownRow();
+    if (row < 0)
+        return;
+    ShowRetirementPrompt(true);
+    const int key = model_->Value(row, 0).toInt();
+    const QString name = model_->Text(row, Col(u"氏名"_s));
+    // Pending edits of the shown row are stored before the selection goes.
+    StoreRow(row);
+    if (!RetireEmployeeRow(db_, key)) {
+        host_->Inform(this, kInfo, u"退社の登録ができませんでした。"_s);
+        return;
+    }
+    searching_ = true;
+    dbcName_->setEditText(name);
+    searching_ = false;
+    check5_->setChecked(false);
+    OnHideRetiredClicked();
+    const int at = model_->RowOfKey(key);
+    if (at >= 0)
+        ShowRowAt(at);
+    ShowRetirementPrompt(true);
+}
+
+void EmployeeLedger::ToggleRenumberTool()
+{
+    if (!rights_.CanEdit())
+        return;
+    if (command2_->isVisible()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{label41_, label42_, text35_, command2_})
+            w->hide();
+        return;
+    }
+    DiscardAddition();
+    for (QWidget* w : std::initializer_list<QWidget*>{label41_, label42_, text35_, command2_})
+        w->show();
+    text35_->setFocus();
+}
+
+void EmployeeLedger::OnRenumberStartChanged(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (!ParseRenumberStart(text) || text == u"0"_s)
+        text35_->clear();
+}
+
+void EmployeeLedger::RenumberEmployeeIds()
+{
+    if (!rights_.CanEdit())
+        return;
+    if (text35_->text().isEmpty()) {
+        host_->Beep();
+        text35_->setFocus();
+        return;
+    }
+    const std::optional<qint64> start = ParseRenumberStart(text35_->text());
+    if (!start || *start < 1) {
+        host_->Inform(this, kInfo, u"開始ID番号は1以上の数を入力してください。"_s);
+        text35_->setFocus();
+        return;
+    }
+    StoreRow(ShownRow());
+    std::optional<QString> orphan;
+    if (FindOrphanEmployeeName(db_, &orphan) && orphan &&
+        !host_->Ask(this, kCaution, ledger_text::OrphanQuestion(*orphan), UiHost::Icon::Warning, false))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DbResult result = divez::RenumberEmployeeIds(db_, *start);
+    QApplication::restoreOverrideCursor();
+    if (!result) {
+        host_->Inform(this, kInfo,
+                      u"氏名ID番号の一括変更に失敗しました。データは変更されていません。\n"_s + result.error);
+        return;
+    }
+    host_->Inform(this, kInfo, u"すべてのデータの氏名ID番号を正常に変更しました。"_s);
+    BindEmployeeRecord();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void EmployeeLedger::Activate()
+{
+    if (closing_ || !rights_.CanEdit())
+        return;
+    if (model_->rowCount() == 0)
+        AddEmployee();
+}
+
+void EmployeeLedger::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!activatedOnce_) {
+        activatedOnce_ = true;
+        Activate();
+    }
+}
+
+bool EmployeeLedger::ClosingCheck()
+{
+    grid1_->hide();
+    grid2_->hide();
+    closing_ = true;
+    if (rights_.CanEdit()) {
+        StoreRow(ShownRow());
+        QList<int> keys;
+        for (int r = 0; r < model_->rowCount(); ++r)
+            keys << model_->Value(r, 0).toInt();
+        if (pendingKey_)
+            keys << *pendingKey_;
+        DeleteNamelessEmployees(db_, keys);
+    }
+    const std::optional<int> active = CountActiveEmployees(db_);
+    if (active && *active <= 1)
+        host_->Inform(this, kCaution, u"このシステムでは、退職者を除く２名以上の従業員の登録が必要です。"_s,
+                      UiHost::Icon::Warning);
+    return true;
+}
+
+void EmployeeLedger::done(int result)
+{
+    if (!closing_) {
+        ClosingCheck();
+        SettingsStore().Write(kEmploCheck, hideRetired_ ? CheckBox::Ticked : CheckBox::Clear);
+    }
+    QDialog::done(result);
+}
+
+void EmployeeLedger::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    ApplyLayout();
+}
+
+void EmployeeLedger::ApplyLayout()
+{
+    if (!body_)
+        return;
+    const int W = width() * 15 + kFrameWidthTwips;
+    const int H = (height() - menuBar_->height()) * 15 + kFrameHeightTwips;
+    const LedgerLayout l = LedgerLayoutFor(W, H);
+    line4_->resize(Px(l.line4Right), line4_->height());
+    if (l.grid1Width)
+        grid1_->resize(Px(*l.grid1Width), grid1_->height());
+    if (l.grid1Height)
+        grid1_->resize(grid1_->width(), Px(*l.grid1Height));
+    if (l.grid2Height)
+        grid2_->resize(grid2_->width(), Px(*l.grid2Height));
+    if (l.tabWidth)
+        tab_->resize(Px(*l.tabWidth), tab_->height());
+    if (l.frame2Width)
+        frame2_->setMinimumWidth(0);
+    if (l.label35Width)
+        label35_->resize(Px(*l.label35Width), label35_->height());
+    cmdClose_->move(Px(l.closeLeft), Px(l.closeTop));
+}
+
+bool EmployeeLedger::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            watched != grid1_ && watched != grid2_) {
+            focusNextChild();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == text15_ || watched == text22_ || watched == text30_)
+            ToggleCalendar(static_cast<QLineEdit*>(watched));
+        else if (watched == text34_ && rights_.CanEdit()) {
+            monthView2_->setSelectedDate(QDate::currentDate());
+            monthView2_->setVisible(!monthView2_->isVisible());
+            monthView2_->raise();
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // Number boxes select their whole text on entry.
+        if (auto* box = qobject_cast<QLineEdit*>(watched); box && IsNumberColumn(columnOfBox_.value(box, -1)))
+            QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    if (event->type() == QEvent::FocusOut && watched == monthView1_ &&
+        !monthView1_->isAncestorOf(QApplication::focusWidget()))
+        monthView1_->hide();
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace divez

@@ -1,0 +1,247 @@
+#pragma once
+
+#include "data/database.h"
+#include "shell/core/session_state.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QSqlDatabase>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+
+namespace divez {
+
+class ClickLabel;
+class LedgerModel;
+class UiHost;
+
+// The ledger's resize rules, in twips of the window's outer size. A size
+// that would come out negative is not applied (nothing).
+struct LedgerLayout {
+    int line4Right = 0;
+    std::optional<int> grid1Width, grid1Height, grid2Height, tabWidth, frame2Width, label35Width;
+    int closeLeft = 0, closeTop = 0;
+};
+LedgerLayout LedgerLayoutFor(int outerWidthTwips, int outerHeightTwips);
+
+// What the ledger hands to the shift reassignment screen.
+struct ShiftReassignRequest {
+    QDate from, to;
+    QString sourceName;
+    std::optional<int> sourceKey;  // the employee's 氏名ID when known
+    bool selectByKey = false;
+    bool toUnassigned = true;
+};
+
+enum class LedgerEditMode { Browse, Adding };
+
+// The employee ledger (frmTekiyo, "従業員台帳"): looks up and keeps the
+// employee master 従業員情報. Opened modally; an opener may preset the
+// search text. Without editing rights it only shows: no command writes, and
+// opening it on an empty selection starts no entry.
+// Owns its selection model; works on the connection it is given. UI thread.
+class EmployeeLedger : public QDialog {
+    Q_OBJECT
+public:
+    EmployeeLedger(const QSqlDatabase& db, EditRights rights, QWidget* parent = nullptr);
+    ~EmployeeLedger() override;
+
+    // Message boxes and child screens go through the host (default: real ones).
+    void SetHost(UiHost* host);
+    // The main window's period, for retired employees without a leaving date.
+    void SetSharedPeriod(const QDate& from, const QDate& to);
+    // The shift reassignment screen; without one the command says it is not
+    // available yet.
+    void SetReassignHandler(std::function<void(const ShiftReassignRequest&)> handler);
+
+    // The opener's preset of the search box; acts as a search.
+    void SetSearchText(const QString& text);
+    QString SearchText() const;
+
+    bool CanEdit() const { return rights_.CanEdit(); }
+    LedgerEditMode EditMode() const { return mode_; }
+    int RowCount() const;
+    int ShownRow() const;
+    std::optional<int> ShownKey() const;
+    void ShowRowAt(int row);
+
+    // Operations behind the buttons.
+    void AddEmployee();
+    void UpdateEmployee();
+    void CancelNewEmployee();
+    void DeleteEmployee();
+    void DeleteAllEmployees();
+    void RetireEmployee();
+    void ReassignDeletedShifts();
+    void ReassignRetiredShifts();
+    void RenumberEmployeeIds();
+    void BindEmployeeRecord();
+    // Runs the activation rule (on showing, and after a child screen closed).
+    void Activate();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Bound {
+        QLineEdit* box;
+        int column;
+    };
+
+    void BuildUi();
+    QWidget* BuildFirstTab();
+    QWidget* BuildSecondTab();
+    void WireRules();
+    void ApplyRights();
+    void ApplyLayout();
+    QLineEdit* Box(const QString& name, int column = -1);
+
+    void SetRetirementControls();
+    void OnSearchChanged(const QString& text);
+    void ReloadNameList();
+    void OnHideRetiredClicked();
+    void OnCurrentRowChanged(int current, int previous);
+    void BindBoxes();
+    void OnBoxEdited(QLineEdit* box, int column, const QString& text);
+    bool CheckBoxInput(QLineEdit* box, int column);
+    bool CheckAllInput();
+    bool StoreRow(int row);
+    void SetButtons(bool hasRows);
+    void DiscardAddition();
+
+    void ApplyPayTypeRule(bool captionsOnly);
+    void ApplyDependantsRule();
+    void ApplyLabourInsuranceRule();
+    void ApplyAgeRule();
+    void ApplyEraRule();
+    void ApplyTaxClassFromBox();
+    void OnTaxOptionClicked();
+    void RefreshRecordDisplay();
+    void ShowRetirementPrompt(bool asIfTicked = false);
+    void OnRetiredCheckClicked(bool checked);
+    void ToggleCalendar(QLineEdit* box);
+    void OnCalendarDate(const QDate& date);
+    void OnLeavingCalendarDate(const QDate& date);
+    void OnGridCellEdited(int row, int column);
+    void OnGridCellRefused(int row, int column);
+    void ToggleRenumberTool();
+    void OnRenumberStartChanged(const QString& text);
+    bool ClosingCheck();
+    void ShowInputError();
+    void NotYetAvailable(const QString& what);
+    void ReassignShifts(const ShiftReassignRequest& request);
+
+    QSqlDatabase db_;
+    EditRights rights_;
+    UiHost* host_;
+    std::function<void(const ShiftReassignRequest&)> reassign_;
+    QDate periodFrom_, periodTo_;
+
+    LedgerModel* model_ = nullptr;
+    QList<Bound> bound_;
+    QHash<QLineEdit*, int> columnOfBox_;
+    LedgerEditMode mode_ = LedgerEditMode::Browse;
+    std::optional<int> pendingKey_;   // the row AddEmployee stored
+    std::optional<int> deletedKey_;   // the row DeleteEmployee removed
+    bool hideRetired_ = false;
+    bool closing_ = false;
+    bool binding_ = false;
+    bool moving_ = false;
+    bool searching_ = false;
+    bool activatedOnce_ = false;
+    QLineEdit* calendarBox_ = nullptr;
+
+    // Controls (object names are the form's own).
+    QWidget* body_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QAction* mnuArena_ = nullptr;
+    QAction* mnuInput_ = nullptr;
+    QAction* mnuExp_ = nullptr;
+    QFrame* line4_ = nullptr;
+    QFrame* frame3_ = nullptr;
+    QComboBox* dbcName_ = nullptr;
+    QPushButton* cmdAdd_ = nullptr;
+    QPushButton* cmdUpdate_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    QPushButton* cmdDelete_ = nullptr;
+    QPushButton* command1_ = nullptr;
+    QPushButton* command3_ = nullptr;
+    QPushButton* command7_ = nullptr;
+    QPushButton* cmdClose_ = nullptr;
+    QCheckBox* check5_ = nullptr;
+    QLabel* label35_ = nullptr;
+    QLabel* readOnlyNote_ = nullptr;
+    QTabWidget* tab_ = nullptr;
+    QFrame* frame1_ = nullptr;
+    QFrame* frame2_ = nullptr;
+    QFrame* frame4_ = nullptr;
+    QTableView* grid1_ = nullptr;
+    QTableView* grid2_ = nullptr;
+
+    QLineEdit* txtID_ = nullptr;
+    QLineEdit* txtName_ = nullptr;
+    QLineEdit* text1_ = nullptr;   // 時間給
+    QLineEdit* text3_ = nullptr;   // 給料
+    QLineEdit* text8_ = nullptr;   // 税表区分
+    QLineEdit* text9_ = nullptr;   // 扶養親族
+    QLineEdit* text15_ = nullptr;  // 生年月日
+    QLineEdit* text17_ = nullptr;  // フリガナ
+    QLineEdit* text18_ = nullptr;  // 労働保険
+    QLineEdit* text22_ = nullptr;  // 入社年月日
+    QLineEdit* text24_ = nullptr;  // 愛称
+    QLineEdit* text30_ = nullptr;  // 退社年月日
+    QLineEdit* text31_ = nullptr;  // メールアドレス
+    QLineEdit* text34_ = nullptr;  // leaving date of the retirement prompt
+    QLineEdit* text35_ = nullptr;  // renumbering start
+    QLineEdit* text39_ = nullptr;  // era year
+    QLineEdit* text40_ = nullptr;  // 雇用保険料率
+    QLabel* label1_ = nullptr;
+    QLabel* label20_ = nullptr;
+    QLabel* label21_ = nullptr;
+    QLabel* label34_ = nullptr;
+    QLabel* label37_ = nullptr;
+    QLabel* label41_ = nullptr;
+    QLabel* label42_ = nullptr;
+    QLabel* label44_ = nullptr;
+    QLabel* label48_ = nullptr;
+    QLabel* label49_ = nullptr;
+    ClickLabel* label38_ = nullptr;
+    ClickLabel* label39_ = nullptr;
+    ClickLabel* label40_ = nullptr;
+    ClickLabel* label43_ = nullptr;
+    QPushButton* command2_ = nullptr;
+    QCheckBox* check1_ = nullptr;
+    QRadioButton* option1_ = nullptr;
+    QRadioButton* option2_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QCalendarWidget* monthView1_ = nullptr;
+    QCalendarWidget* monthView2_ = nullptr;
+};
+
+// The messages of the ledger.
+namespace ledger_text {
+QString DeleteQuestion(const QString& name);
+QString OrphanQuestion(const QString& name);
+}  // namespace ledger_text
+
+}  // namespace divez

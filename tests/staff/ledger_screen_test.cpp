@@ -1,0 +1,403 @@
+#include "staff/employee_ledger.h"
+#include "staff/employee_record.h"
+#include "staff/ledger_model.h"
+
+#include "scripted_host.h"
+#include "support/fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+using test::ScriptedHost;
+using test::TempWorkplace;
+
+template <class T = QWidget>
+T* Child(QWidget& w, const QString& name)
+{
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+void Click(QWidget& w, const QString& name)
+{
+    QTest::mouseClick(Child<QWidget>(w, name), Qt::LeftButton);
+}
+
+void Type(QWidget& w, const QString& box, const QString& text)
+{
+    auto* e = Child<QLineEdit>(w, box);
+    e->setText(text);
+    emit e->editingFinished();
+}
+
+struct Ledger {
+    explicit Ledger(const TempWorkplace& w, EditRights rights = EditRights::Full())
+        : screen(w.db(), rights)
+    {
+        screen.SetHost(&host);
+    }
+    ~Ledger() { screen.hide(); }
+    ScriptedHost host;
+    EmployeeLedger screen;
+};
+
+TEST(LedgerScreen, EmptyDatabaseStartsAnEntry)
+{
+    TempWorkplace w;
+    Ledger l(w);
+    l.screen.show();
+    EXPECT_EQ(l.screen.RowCount(), 1);
+    EXPECT_EQ(l.screen.ShownKey(), 1);
+    EXPECT_EQ(l.screen.EditMode(), LedgerEditMode::Adding);
+    EXPECT_FALSE(Child<QPushButton>(l.screen, u"cmdAdd"_s)->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>(l.screen, u"cmdCancel"_s)->isEnabled());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 1);
+}
+
+TEST(LedgerScreen, AddAndSaveFillsNicknameAndTrims)
+{
+    TempWorkplace w(true);
+    w.Run(u"INSERT INTO 給料明細履歴 (氏名ID, 氏名) VALUES (40, '退職済み')"_s);
+    Ledger l(w);
+    l.screen.show();
+    Click(l.screen, u"cmdAdd"_s);
+    ASSERT_EQ(l.screen.ShownKey(), 41);  // above the pay history of a vanished key
+    Type(l.screen, u"txtName"_s, u"山本　五郎太"_s);
+    Type(l.screen, u"Text31"_s, u"  yamamoto@example.com  "_s);
+    Type(l.screen, u"Text3"_s, u"0"_s);
+    Type(l.screen, u"Text1"_s, u"1200"_s);
+    Click(l.screen, u"cmdUpdate"_s);
+    EXPECT_EQ(l.screen.EditMode(), LedgerEditMode::Browse);
+    EXPECT_EQ(w.Scalar(u"SELECT 愛称 FROM 従業員情報 WHERE 氏名ID = 41"_s).toString(), u"山本　"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT メールアドレス FROM 従業員情報 WHERE 氏名ID = 41"_s).toString(),
+              u"yamamoto@example.com"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT 時間給 FROM 従業員情報 WHERE 氏名ID = 41"_s).toInt(), 1200);
+    EXPECT_TRUE(l.host.messages.isEmpty());
+}
+
+TEST(LedgerScreen, UpdateRefusesEmptyName)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    Click(l.screen, u"cmdAdd"_s);
+    Click(l.screen, u"cmdUpdate"_s);
+    ASSERT_EQ(l.host.Texts(), QStringList{u"従業員氏名が入力されていません。確認してください。"_s});
+    EXPECT_EQ(l.screen.EditMode(), LedgerEditMode::Adding);
+}
+
+TEST(LedgerScreen, CancelDeletesTheAddedRowAndTheKeyComesBack)
+{
+    TempWorkplace w;
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名) VALUES (5, 'a')"_s);
+    Ledger l(w);
+    l.screen.show();
+    Click(l.screen, u"cmdAdd"_s);
+    EXPECT_EQ(l.screen.ShownKey(), 6);
+    Click(l.screen, u"cmdCancel"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT MAX(氏名ID) FROM 従業員情報"_s).toInt(), 5);
+    Click(l.screen, u"cmdAdd"_s);
+    EXPECT_EQ(l.screen.ShownKey(), 6);
+}
+
+struct BadInputCase {
+    const char* name;
+    QString box;
+    QString typed;
+    QString column;
+};
+class LedgerBadInput : public ::testing::TestWithParam<BadInputCase> {};
+TEST_P(LedgerBadInput, RefusedAndStoredValueKept)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    const QString sql = u"SELECT "_s + GetParam().column + u" FROM 従業員情報 WHERE 氏名ID = 1"_s;
+    const QVariant before = w.Scalar(sql);
+    Type(l.screen, GetParam().box, GetParam().typed);
+    ASSERT_EQ(l.host.Texts(), QStringList{u"入力エラーが発生しました。入力した値を確認してください。"_s});
+    EXPECT_EQ(Child<QLineEdit>(l.screen, GetParam().box)->text(), before.toString());
+    Click(l.screen, u"cmdUpdate"_s);
+    EXPECT_EQ(w.Scalar(sql), before);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, LedgerBadInput,
+    ::testing::Values(BadInputCase{"salary_letters", u"Text3"_s, u"abc"_s, u"給料"_s},
+                      BadInputCase{"resident_tax_decimal", u"Text23"_s, u"1.5"_s, u"住民税"_s},
+                      BadInputCase{"birth_not_a_date", u"Text15"_s, u"明日"_s, u"生年月日"_s},
+                      BadInputCase{"joining_impossible_day", u"Text22"_s, u"2024/02/30"_s, u"入社年月日"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LedgerScreen, FieldRules)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    l.screen.ShowRowAt(1);  // 佐藤, hourly paid
+    auto* hourly = Child<QLineEdit>(l.screen, u"Text1"_s);
+    EXPECT_TRUE(hourly->isEnabled());
+    EXPECT_EQ(Child<QLabel>(l.screen, u"Label20"_s)->text(), u"早朝時給"_s);
+    Type(l.screen, u"Text3"_s, u"250000"_s);
+    EXPECT_FALSE(hourly->isEnabled());
+    EXPECT_EQ(hourly->text(), u"0"_s);
+    EXPECT_EQ(Child<QLabel>(l.screen, u"Label20"_s)->text(), u"早朝割増額"_s);
+    Type(l.screen, u"Text9"_s, u"8"_s);
+    EXPECT_EQ(Child<QLineEdit>(l.screen, u"Text9"_s)->text(), u"7"_s);
+    Type(l.screen, u"Text18"_s, u"1500"_s);
+    EXPECT_FALSE(Child<QLineEdit>(l.screen, u"Text40"_s)->isEnabled());
+    EXPECT_EQ(Child<QLineEdit>(l.screen, u"Text40"_s)->text(), u"0"_s);
+    Type(l.screen, u"Text18"_s, u"0"_s);
+    EXPECT_TRUE(Child<QLineEdit>(l.screen, u"Text40"_s)->isEnabled());
+    Child<QComboBox>(l.screen, u"Combo1"_s)->setCurrentText(u"昭和"_s);
+    Type(l.screen, u"Text39"_s, u"64"_s);
+    EXPECT_EQ(Child<QLabel>(l.screen, u"Label44"_s)->text(), u"1989年"_s);
+    Click(l.screen, u"cmdUpdate"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT 給料 || '/' || 時間給 || '/' || 扶養親族 FROM 従業員情報 WHERE 氏名ID = 2"_s)
+                  .toString(),
+              u"250000/0/7"_s);
+}
+
+TEST(LedgerScreen, GridTaxClassEditIsUndone)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    auto* grid = Child<QTableView>(l.screen, u"DataGrid1"_s);
+    const QModelIndex cell = grid->model()->index(0, EmployeeColumnIndex(u"税表区分"_s));
+    grid->model()->setData(cell, u"丙欄"_s, Qt::EditRole);
+    EXPECT_EQ(l.host.beeps, 1);
+    EXPECT_EQ(grid->model()->data(cell, Qt::DisplayRole).toString(), u"甲欄"_s);
+}
+
+TEST(LedgerScreen, SearchNarrowsAndAcceptsQuotes)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.SetSearchText(u"山田"_s);
+    l.screen.show();
+    EXPECT_EQ(l.screen.RowCount(), 1);
+    EXPECT_EQ(l.screen.EditMode(), LedgerEditMode::Browse);
+    l.screen.SetSearchText(u"O'Brien"_s);
+    EXPECT_EQ(l.screen.RowCount(), 0);
+    EXPECT_FALSE(Child<QPushButton>(l.screen, u"cmdDelete"_s)->isEnabled());
+    l.screen.SetSearchText(QString());
+    EXPECT_GE(l.screen.RowCount(), 8);
+}
+
+TEST(LedgerScreen, DeleteHandsOverTheDeletedKey)
+{
+    TempWorkplace w(true);
+    const int shifts = w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 3"_s).toInt();
+    Ledger l(w);
+    std::optional<ShiftReassignRequest> handed;
+    l.screen.SetReassignHandler([&](const ShiftReassignRequest& r) { handed = r; });
+    l.screen.show();
+    l.screen.ShowRowAt(2);
+    ASSERT_EQ(l.screen.ShownKey(), 3);
+    l.host.answers = {true, true};
+    Click(l.screen, u"cmdDelete"_s);
+    const QString name = u"鈴木　一郎"_s;
+    ASSERT_EQ(l.host.Texts(), (QStringList{ledger_text::DeleteQuestion(name), name + u"を削除しました。"_s,
+                                           name + u"の該当するシフトを変更しますか？"_s}));
+    EXPECT_FALSE(l.host.messages[0].defaultYes);
+    EXPECT_TRUE(l.host.messages[2].defaultYes);
+    ASSERT_TRUE(handed);
+    EXPECT_EQ(handed->sourceKey, 3);
+    EXPECT_TRUE(handed->selectByKey);
+    EXPECT_TRUE(handed->toUnassigned);
+    EXPECT_EQ(handed->sourceName, name);
+    EXPECT_EQ(handed->from, QDate::currentDate());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名ID = 3"_s).toInt(), 0);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 3"_s).toInt(), shifts);
+}
+
+TEST(LedgerScreen, DeleteAllAsksTwice)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    l.host.answers = {true, false};
+    Click(l.screen, u"Command1"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 8);
+    l.screen.SetSearchText(u"山田"_s);
+    l.host.answers = {true, true};
+    Click(l.screen, u"Command1"_s);
+    EXPECT_EQ(l.host.messages[2].text, u" すべての従業員情報を削除します。よろしいですか？"_s);
+    EXPECT_EQ(l.host.messages[3].title, u"再確認"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 0);
+    EXPECT_GT(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID <> 0"_s).toInt(), 0);
+}
+
+TEST(LedgerScreen, RetireWithTheCheckBoxAndWithTheButton)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    // Shown retired employees: the check box.
+    auto* check1 = Child<QCheckBox>(l.screen, u"Check1"_s);
+    ASSERT_TRUE(check1->isEnabled());
+    check1->click();
+    EXPECT_TRUE(Child<QLineEdit>(l.screen, u"Text34"_s)->isVisible());
+    EXPECT_TRUE(Child<QWidget>(l.screen, u"Label43"_s)->isVisible());
+    Type(l.screen, u"Text34"_s, u"2024/3/31"_s);
+    Click(l.screen, u"cmdUpdate"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT 退職 || ' ' || 退社年月日 FROM 従業員情報 WHERE 氏名ID = 1"_s).toString(),
+              u"-1 2024/03/31"_s);
+    // Hidden retired employees: the button, which keeps pending edits.
+    Child<QCheckBox>(l.screen, u"Check5"_s)->click();
+    EXPECT_FALSE(check1->isEnabled());
+    ASSERT_EQ(l.screen.ShownKey(), 2);
+    Type(l.screen, u"Text16"_s, u"3月末退社"_s);
+    Click(l.screen, u"Command3"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT 退職 || ' ' || 特記事項 FROM 従業員情報 WHERE 氏名ID = 2"_s).toString(),
+              u"-1 3月末退社"_s);
+    EXPECT_FALSE(Child<QCheckBox>(l.screen, u"Check5"_s)->isChecked());
+    EXPECT_EQ(l.screen.ShownKey(), 2);
+    EXPECT_TRUE(check1->isChecked());
+}
+
+TEST(LedgerScreen, RenumberFromTheTool)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    Click(l.screen, u"Label40"_s);
+    auto* start = Child<QLineEdit>(l.screen, u"Text35"_s);
+    ASSERT_TRUE(start->isVisible());
+    start->setText(u"0"_s);
+    EXPECT_EQ(start->text(), u""_s);
+    start->setText(u"a"_s);
+    EXPECT_EQ(start->text(), u""_s);
+    Click(l.screen, u"Command2"_s);
+    EXPECT_EQ(l.host.beeps, 1);
+    start->setText(u"-5"_s);
+    Click(l.screen, u"Command2"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT MIN(氏名ID) FROM 従業員情報"_s).toInt(), 1);
+    ASSERT_EQ(l.host.messages.size(), 1);
+    start->setText(u"101"_s);
+    const int shiftsOf1 = w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 1 AND 日付 >= '2000-01-01'"_s).toInt();
+    Click(l.screen, u"Command2"_s);
+    EXPECT_EQ(l.host.messages.last().text, u"すべてのデータの氏名ID番号を正常に変更しました。"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT MIN(氏名ID) || '-' || MAX(氏名ID) FROM 従業員情報"_s).toString(), u"101-108"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 101"_s).toInt(), shiftsOf1);
+    EXPECT_EQ(l.screen.ShownKey(), 101);
+}
+
+TEST(LedgerScreen, RenumberFailureLeavesEverything)
+{
+    TempWorkplace w(true);
+    w.Run(u"CREATE TRIGGER refuse BEFORE UPDATE ON 給料明細履歴 BEGIN SELECT RAISE(ABORT, 'locked'); END;"
+          "INSERT INTO 給料明細履歴 (氏名ID, 氏名) VALUES (2, '佐藤　花子');"_s);
+    const QString before = w.Scalar(u"SELECT group_concat(氏名ID) FROM 従業員情報"_s).toString();
+    const QString shifts = w.Scalar(u"SELECT SUM(氏名ID) FROM シフト表"_s).toString();
+    Ledger l(w);
+    l.screen.show();
+    Click(l.screen, u"Label40"_s);
+    Child<QLineEdit>(l.screen, u"Text35"_s)->setText(u"50"_s);
+    Click(l.screen, u"Command2"_s);
+    ASSERT_EQ(l.host.messages.size(), 1);
+    EXPECT_TRUE(l.host.messages[0].text.startsWith(u"氏名ID番号の一括変更に失敗しました。"_s));
+    EXPECT_EQ(w.Scalar(u"SELECT group_concat(氏名ID) FROM 従業員情報"_s).toString(), before);
+    EXPECT_EQ(w.Scalar(u"SELECT SUM(氏名ID) FROM シフト表"_s).toString(), shifts);
+}
+
+TEST(LedgerScreen, RenumberAsksAboutVanishedEmployees)
+{
+    TempWorkplace w(true);
+    w.Run(u"INSERT INTO シフト表 (日付, 氏名ID, 氏名) VALUES ('2024-05-01', 30, '元社員')"_s);
+    Ledger l(w);
+    l.screen.show();
+    Click(l.screen, u"Label40"_s);
+    Child<QLineEdit>(l.screen, u"Text35"_s)->setText(u"10"_s);
+    l.host.answers = {false};
+    Click(l.screen, u"Command2"_s);
+    ASSERT_EQ(l.host.Texts(), QStringList{ledger_text::OrphanQuestion(u"元社員"_s)});
+    EXPECT_EQ(w.Scalar(u"SELECT MIN(氏名ID) FROM 従業員情報"_s).toInt(), 1);
+}
+
+TEST(LedgerScreen, ClosingSweepsTheNamelessEntryAndWarns)
+{
+    TempWorkplace w;
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名) VALUES (1, 'a')"_s);
+    Ledger l(w);
+    l.screen.show();
+    Click(l.screen, u"cmdAdd"_s);
+    l.screen.reject();
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 1);
+    ASSERT_EQ(l.host.Texts(), QStringList{u"このシステムでは、退職者を除く２名以上の従業員の登録が必要です。"_s});
+    EXPECT_EQ(l.host.messages[0].title, u"Caution"_s);
+}
+
+TEST(LedgerScreen, ClosingWithTwoActiveIsSilent)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    l.screen.reject();
+    EXPECT_TRUE(l.host.messages.isEmpty());
+}
+
+TEST(LedgerScreen, WithoutRightsNothingIsWritten)
+{
+    TempWorkplace w;
+    Ledger l(w, EditRights::ReadOnly());
+    l.screen.show();
+    EXPECT_EQ(l.screen.RowCount(), 0);
+    EXPECT_FALSE(Child<QPushButton>(l.screen, u"cmdAdd"_s)->isEnabled());
+    l.screen.AddEmployee();
+    l.screen.reject();
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 0);
+
+    TempWorkplace sample(true);
+    const QString before = sample.Scalar(u"SELECT group_concat(氏名ID || 退職) FROM 従業員情報"_s).toString();
+    Ledger r(sample, EditRights::ReadOnly());
+    r.screen.show();
+    EXPECT_TRUE(Child<QLineEdit>(r.screen, u"txtName"_s)->isReadOnly());
+    r.host.answers = {true, true, true};
+    r.screen.DeleteAllEmployees();
+    r.screen.DeleteEmployee();
+    r.screen.RetireEmployee();
+    r.screen.reject();
+    EXPECT_EQ(sample.Scalar(u"SELECT group_concat(氏名ID || 退職) FROM 従業員情報"_s).toString(), before);
+}
+
+TEST(LedgerScreen, ResizeRules)
+{
+    const LedgerLayout l = LedgerLayoutFor(12000, 8520);
+    EXPECT_EQ(l.grid1Width, 9735);
+    EXPECT_EQ(l.grid1Height, 2370);
+    EXPECT_EQ(l.tabWidth, 8475);
+    EXPECT_EQ(l.label35Width, 1000);
+    EXPECT_EQ(l.closeLeft, 9720);
+    EXPECT_EQ(l.closeTop, 7260);
+    const LedgerLayout narrow = LedgerLayoutFor(2000, 5000);
+    EXPECT_FALSE(narrow.grid1Width);
+    EXPECT_FALSE(narrow.grid1Height);
+    EXPECT_FALSE(narrow.tabWidth);
+}
+
+TEST(LedgerScreen, Screenshot)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    l.screen.resize(1000, 640);
+    QTest::qWait(20);
+    EXPECT_TRUE(l.screen.grab().save(u"/tmp/staff_ledger.png"_s));
+}
+
+}  // namespace
+}  // namespace divez
