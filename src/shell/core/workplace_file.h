@@ -1,0 +1,104 @@
+#pragma once
+
+// Whole-file operations on a workplace file: the automatic backup copy, a new
+// file from the template, save-as, compaction and repair.
+//
+// Every operation writes into a work file beside its target, checks it, and
+// only then renames it over the target in one step, so the target is either
+// the old file or the complete new one, never a half-written or missing one.
+// A target that another program holds open (see WorkplaceFileLock) is not
+// replaced: the operation answers InUse and changes nothing.
+//
+// None of these functions asks or shows anything; the main window asks its
+// questions (overwrite?) first and words the result (workplace_messages.h).
+
+#include "data/database.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace divez {
+
+enum class FileOpStatus {
+    Ok,
+    InUse,             // another program holds the target (or the source) open
+    SameAsOpenFile,    // the chosen target is the open file itself
+    TemplateChosen,    // the chosen target is the template divez.qrd
+    SourceIncomplete,  // repair: the file lacks one of the tables it copies
+    Failed,            // anything else; `error` says what
+};
+
+struct FileOpResult {
+    FileOpStatus status = FileOpStatus::Ok;
+    QString error;
+
+    bool ok() const { return status == FileOpStatus::Ok; }
+    explicit operator bool() const { return ok(); }
+    static FileOpResult Ok() { return {}; }
+    static FileOpResult Fail(FileOpStatus s, const QString& why = {}) { return {s, why}; }
+};
+
+// Fixed file names.
+inline const QString kBackupFileName = QStringLiteral("Backup.qrd");
+inline const QString kTemplateFileName = QStringLiteral("divez.qrd");
+inline const QString kSampleFileName = QStringLiteral("sample.qrd");
+
+QString BackupCopyPath();  // UserFolder()/Backup.qrd
+QString TemplatePath();    // ProgramFolder()/divez.qrd
+QString SamplePath();      // ProgramFolder()/sample.qrd
+
+// A file named exactly "Backup.qrd" (letter case counts), in any folder: it
+// opens in the backup-file state.
+bool IsBackupFileName(const QString& path);
+// The template: "divez.qrd" in any letter case in the program folder, or any
+// other name (a link) for the same file.
+bool IsTemplatePath(const QString& path);
+// The sample file in the program folder.
+bool IsSamplePath(const QString& path);
+// Two names of one file: the same device and inode when both exist, else the
+// same canonical folder and file name. "./x", "a/../x" and links are caught.
+bool SameFile(const QString& a, const QString& b);
+
+// Replaces `target` (default the automatic backup copy) by a consistent copy
+// of the live database behind `source`, through SQLite's backup API, so a
+// copy taken while another program writes is never torn. Does nothing (Ok)
+// when the source is the target itself.
+FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target = BackupCopyPath());
+// The same from a file that is not open here (opened read-only for the copy).
+FileOpResult MakeBackupCopyOfFile(const QString& sourcePath,
+                                  const QString& target = BackupCopyPath());
+
+// Creates `target` as a copy of the template, checked to open as a workplace
+// file. `openPath` is the file open now (may be empty): the template and the
+// open file are refused as targets. An existing target is replaced (the
+// caller has asked), unless another program holds it.
+FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath);
+
+// Copies the open database `db` (whose file is `openPath`) to `target`; the
+// open file stays open and unchanged. The open file and the template are
+// refused as targets, in that order.
+FileOpResult SaveAsCopy(const QSqlDatabase& db, const QString& openPath, const QString& target);
+
+// Compacts the file at `path` in place: VACUUM INTO a work file beside it,
+// check it, rename it over the original. A work file left by an earlier
+// failure is removed first. On any failure the original is untouched. The
+// caller closes its own connection and releases its own lock first, and
+// reconnects afterwards whatever the outcome.
+FileOpResult CompactWorkplaceFile(const QString& path);
+
+// Rebuilds the file at `currentPath` on the template's layout, keeping the
+// user's data: first a checked copy of it at `userCopyPath` (replacing a file
+// there, which the caller has asked about); then a work file beside it made
+// from the template, into which go the shifts with their duty set to 0 and
+// the rows of 出勤簿, 休日, 給料支払者, 給料明細履歴, 従業員情報, 予約表 and
+// 予定表 (the columns both layouts have); 担当 and 給料支払予定 stay the
+// template's. The counts are checked and the work file replaces the
+// original in one rename. A file that lacks one of the copied tables fails
+// with SourceIncomplete before the original is touched. The caller closes
+// its connection and releases its lock first, and reconnects afterwards.
+FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& userCopyPath);
+
+// The tables the repair copies from the user's file, besides シフト表.
+const QStringList& RepairCopiedTables();
+
+}  // namespace divez
