@@ -432,14 +432,14 @@ void PaintPrintOp(QPainter& painter, const PrintOp& op, double dotsPerMmX, doubl
 
 // -------------------------------------------------------------- PainterCanvas
 
-struct PainterCanvas::OwnedPdf {
-    QString path;
-    std::unique_ptr<QPdfWriter> writer;
+struct PainterCanvas::Owned {
+    QString path;  // of a PDF file
+    std::unique_ptr<QPagedPaintDevice> device;
 };
 
 PainterCanvas::PainterCanvas(QPagedPaintDevice* device) : PainterCanvas(device, nullptr) {}
 
-PainterCanvas::PainterCanvas(QPagedPaintDevice* device, std::unique_ptr<OwnedPdf> owned)
+PainterCanvas::PainterCanvas(QPagedPaintDevice* device, std::unique_ptr<Owned> owned)
     : owned_(std::move(owned)), device_(device)
 {
     if (dynamic_cast<QPdfWriter*>(device_)) {
@@ -452,15 +452,29 @@ PainterCanvas::PainterCanvas(QPagedPaintDevice* device, std::unique_ptr<OwnedPdf
 
 std::unique_ptr<PainterCanvas> PainterCanvas::ForPdfFile(const QString& path, const QString& title)
 {
-    auto owned = std::make_unique<OwnedPdf>();
+    auto owned = std::make_unique<Owned>();
     owned->path = path;
-    owned->writer = std::make_unique<QPdfWriter>(path);
-    owned->writer->setResolution(1200);
-    owned->writer->setCreator(u"divez"_s);
+    auto writer = std::make_unique<QPdfWriter>(path);
+    writer->setResolution(1200);
+    writer->setCreator(u"divez"_s);
     if (!title.isEmpty())
-        owned->writer->setTitle(title);
-    QPdfWriter* writer = owned->writer.get();
-    return std::unique_ptr<PainterCanvas>(new PainterCanvas(writer, std::move(owned)));
+        writer->setTitle(title);
+    QPdfWriter* device = writer.get();
+    owned->device = std::move(writer);
+    return std::unique_ptr<PainterCanvas>(new PainterCanvas(device, std::move(owned)));
+}
+
+std::unique_ptr<PainterCanvas> PainterCanvas::ForPrinter(const QString& printerName,
+                                                         const QString& documentName)
+{
+    auto owned = std::make_unique<Owned>();
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPrinterName(printerName);
+    if (!documentName.isEmpty())
+        printer->setDocName(documentName);
+    QPrinter* device = printer.get();
+    owned->device = std::move(printer);
+    return std::unique_ptr<PainterCanvas>(new PainterCanvas(device, std::move(owned)));
 }
 
 PainterCanvas::~PainterCanvas()
@@ -486,7 +500,7 @@ bool PainterCanvas::StartJob(const PageSetup& firstPage)
     ApplySetup(firstPage);
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(device_)) {
-        SetError(owned_ ? u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path)
+        SetError(owned_ && !owned_->path.isEmpty() ? u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path)
                         : u"プリンタで印刷を開始できませんでした。"_s);
         painter_.reset();
         return false;
@@ -523,7 +537,7 @@ bool PainterCanvas::FinishJob()
         SetError(u"印刷中にエラーが発生しました。"_s);
         return false;
     }
-    if (owned_ && !QFile::exists(owned_->path)) {
+    if (owned_ && !owned_->path.isEmpty() && !QFile::exists(owned_->path)) {
         SetError(u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path));
         return false;
     }
@@ -537,7 +551,7 @@ void PainterCanvas::AbortJob()
     if (painter_ && painter_->isActive())
         painter_->end();
     painter_.reset();
-    if (owned_)
+    if (owned_ && !owned_->path.isEmpty())
         QFile::remove(owned_->path);
 }
 

@@ -232,6 +232,9 @@ public:
     // A PDF file at `path` (A4 until the print-out sets otherwise).
     static std::unique_ptr<PainterCanvas> ForPdfFile(const QString& path,
                                                      const QString& title = {});
+    // The system printer of that name; the job carries the document name.
+    static std::unique_ptr<PainterCanvas> ForPrinter(const QString& printerName,
+                                                     const QString& documentName = {});
     ~PainterCanvas() override;
 
 protected:
@@ -243,11 +246,11 @@ protected:
     QSizeF Measure(const PrintFont& font, const QString& line) const override;
 
 private:
-    struct OwnedPdf;
-    PainterCanvas(QPagedPaintDevice* device, std::unique_ptr<OwnedPdf> owned);
+    struct Owned;
+    PainterCanvas(QPagedPaintDevice* device, std::unique_ptr<Owned> owned);
     void ApplySetup(const PageSetup& setup);
 
-    std::unique_ptr<OwnedPdf> owned_;
+    std::unique_ptr<Owned> owned_;
     QPagedPaintDevice* device_;
     std::unique_ptr<QPainter> painter_;
     bool wholeSheet_ = false;

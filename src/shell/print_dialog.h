@@ -1,0 +1,97 @@
+#pragma once
+
+#include "printing/core/printer_catalog.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace divez {
+
+struct SessionState;
+
+// The printer and paper frames shared by the print dialog and the printer
+// settings dialog: the printer list, the paper lists, the copies and
+// paper-source lines, the properties button. A printer chosen here becomes
+// the current printer at once; closing the dialog, whichever way, copies its
+// device name into PrinterDeviceName. The session, the current printer and
+// the catalog belong to the opener and outlive the dialog.
+class PrinterChoiceDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The paper-frame procedures, run by the opening, a printer choice and
+    // the properties button.
+    void ShowPrinterPaperInfo();
+    void ShowPaperDimensions();
+
+    int ChosenPrinterIndex() const { return chosenPrinterIndex_; }
+
+    void done(int result) override;
+
+protected:
+    PrinterChoiceDialog(SessionState& session, CurrentPrinter& printer, PrinterCatalog& catalog,
+                        QWidget* parent);
+    // Steps 1-4 of the opening: the printer list with the current printer
+    // chosen and the paper frame filled.
+    void FillPrinters();
+    void PlaceControls(const QString& propertiesCaption);
+
+    SessionState& session_;
+    CurrentPrinter& printer_;
+    PrinterCatalog& catalog_;
+
+    QLabel* picture1_ = nullptr;
+    QGroupBox* frame2_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QComboBox* combo3_ = nullptr;
+    QPushButton* command3_ = nullptr;
+    QLabel* label6_ = nullptr;
+    QLabel* label4_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QGroupBox* frame1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QComboBox* combo2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    QLabel* label7_ = nullptr;
+    QLabel* label8_ = nullptr;
+
+private:
+    void ChoosePrinter(int index);
+    void ApplyPaperSize(int index);
+    void ShowPrinterProperties();
+    void MakeCurrent(int index);
+    void SetPaperControlsEnabled(bool enabled);
+
+    int chosenPrinterIndex_ = 0;
+};
+
+// The print dialog ("印刷", form frmPrinter) that every print command opens
+// just before it prints. PrintConfirmed is false when it opens and becomes
+// true only through "印刷(&P)". When the PDF output is the current printer,
+// "印刷(&P)" first asks for the file to write; cancelling that question
+// keeps the dialog open, so a print never goes nowhere unnoticed.
+class PrintDialog final : public PrinterChoiceDialog {
+    Q_OBJECT
+public:
+    PrintDialog(SessionState& session, CurrentPrinter& printer, PrinterCatalog& catalog,
+                QWidget* parent = nullptr);
+
+private:
+    void Print();
+    QString AskPdfFile();
+
+    QPushButton* command1_ = nullptr;
+    QPushButton* command5_ = nullptr;
+};
+
+// The twips of the form layouts at 15 twips a pixel.
+QRect TwipsRect(int left, int top, int width, int height);
+
+// The background of these dialogs, their frames and labels.
+QColor PrinterDialogBackColour();
+
+}  // namespace divez
