@@ -164,6 +164,22 @@ TEST_F(ConnectTest, ConnectsLoadsAndBacksUp)
     EXPECT_EQ(CompactWorkplaceFile(w.path()).status, FileOpStatus::InUse);
 }
 
+TEST_F(ConnectTest, LoadsThePayrollRulesAfreshForEachFile)
+{
+    ConnectOutcome o = ConnectWorkplace(Request(w.path()), lock);
+    ASSERT_TRUE(o.ok()) << o.error.toStdString();
+    EXPECT_EQ(o.rules.CompanyName, QStringLiteral("カフェ・サンプル"));
+    EXPECT_EQ(o.rules.NightWindowStart, 22.0);
+
+    w.Run(QStringLiteral("UPDATE 給料支払者 SET 会社名 = NULL"));
+    o = ConnectWorkplace(Request(w.path()), lock);
+    ASSERT_TRUE(o.ok());
+    EXPECT_EQ(o.rules.CompanyName, QString());
+
+    w.Run(QStringLiteral("DELETE FROM 給料支払者"));
+    EXPECT_EQ(ConnectWorkplace(Request(w.path()), lock).failedStep, ConnectStep::PayrollRules);
+}
+
 TEST_F(ConnectTest, TheBackupFileIsNotCopiedOntoItself)
 {
     const QString backup = w.folder() + QStringLiteral("/Backup.qrd");

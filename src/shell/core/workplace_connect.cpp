@@ -145,10 +145,10 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     const QSqlDatabase db = QSqlDatabase::database(request.connectionName, false);
     if (const DbResult r = LoadActiveEmployees(db, &outcome.employees); !r)
         return fail(ConnectStep::ActiveEmployees, r.error);
-    if (request.loadPayrollRules) {
-        if (const DbResult r = request.loadPayrollRules(db); !r)
-            return fail(ConnectStep::PayrollRules, r.error);
-    }
+    const DbResult rules = request.loadPayrollRules ? request.loadPayrollRules(db)
+                                                    : LoadPayrollRules(db, outcome.rules);
+    if (!rules)
+        return fail(ConnectStep::PayrollRules, rules.error);
     if (const DbResult r = DutyRecordset(db, &outcome.duties); !r)
         return fail(ConnectStep::DutyList, r.error);
     outcome.upgrade = UpgradeSchema(db);

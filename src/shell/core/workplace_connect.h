@@ -7,6 +7,7 @@
 // right message (workplace_messages.h).
 
 #include "data/database.h"
+#include "data/payroll_rules.h"
 #include "shell/core/file_lock.h"
 
 #include <QList>
@@ -72,7 +73,8 @@ struct ConnectRequest {
     // of a file named Backup.qrd (the backup-file state).
     bool makeBackup = true;
     QString backupTarget;  // empty: BackupCopyPath()
-    // Loads the payroll rules into the caller's memory; may be empty.
+    // Replaces the loading of the payroll rules into ConnectOutcome::rules
+    // (tests, or a caller that keeps them elsewhere); empty: LoadPayrollRules.
     std::function<DbResult(const QSqlDatabase&)> loadPayrollRules;
     int lockWaitMs = 3000;
 };
@@ -84,6 +86,9 @@ struct ConnectOutcome {
     bool backupAttempted = false;
     bool backupFailed = false;  // kMsgBackupFailed; the open goes on regardless
     ActiveEmployees employees;
+    // Loaded from scratch, so nothing of the previously open file's rules
+    // (its company name above all) survives a Null column of this one.
+    PayrollRules rules;
     QList<Duty> duties;
     SchemaUpgradeResult upgrade;
     bool ok() const { return failedStep == ConnectStep::None; }
