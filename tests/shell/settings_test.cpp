@@ -117,7 +117,7 @@ TEST_F(SettingsTest, EveryMailAccountGivesTheSameDefaults)
         EXPECT_EQ(QString::fromLatin1(k.szServer.key), u"Settings/szServer"_s + QLatin1StringView(suffixes[n]));
         EXPECT_EQ(QString::fromLatin1(k.szPort.key), u"Settings/szPort"_s + QLatin1StringView(suffixes[n]));
         EXPECT_EQ(QString::fromLatin1(k.UserPass.key), u"Settings/UserPass"_s + QLatin1StringView(suffixes[n]));
-        EXPECT_FALSE(store.Read(k.szServer).isEmpty());
+        EXPECT_TRUE(store.Read(k.szServer).startsWith(u"****"_s));
         EXPECT_TRUE(store.Read(k.szFrom).contains(u'@'));
         EXPECT_EQ(store.Read(k.Signature), QString());
         EXPECT_EQ(store.Read(k.BodyHeader), QString());

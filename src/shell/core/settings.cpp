@@ -241,12 +241,12 @@ const MailAccountKeys& MailAccount(int index)
 
 QString DefaultMailServer()
 {
-    return u"smtp.example.com"_s;
+    return u"****.example.com"_s;
 }
 
 QString DefaultMailFrom()
 {
-    return u"myname@example.com"_s;
+    return u"myname@****.example.com"_s;
 }
 
 }  // namespace keys

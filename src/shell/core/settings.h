@@ -231,7 +231,8 @@ inline const Setting<QString> InetUser{"Settings/InetUser", QString()};
 inline const Setting<QString> InetPass{"Settings/InetPass", QString()};
 inline const Setting<QString> InetDir{"Settings/InetDir", QString()};
 
-// Placeholder server and sender of an account never set up.
+// Placeholder server and sender of an account never set up. The mail
+// screens take a server beginning with "****" as not set up.
 QString DefaultMailServer();
 QString DefaultMailFrom();
 
