@@ -191,6 +191,7 @@ QLineEdit* EmployeeLedger::Box(const QString& name, int column)
 {
     auto* box = new QLineEdit;
     box->setObjectName(name);
+    box->setMinimumWidth(64);
     if (column >= 0) {
         bound_ << Bound{box, column};
         columnOfBox_.insert(box, column);
@@ -387,18 +388,21 @@ QWidget* EmployeeLedger::BuildFirstTab()
     option1_->setObjectName(u"Option1"_s);
     option2_ = new QRadioButton(u"乙欄"_s);
     option2_->setObjectName(u"Option2"_s);
-    text8_->setFixedWidth(52);
+    text8_->setFixedWidth(40);
+    text8_->setMinimumWidth(40);
     taxLayout->addWidget(text8_);
     taxLayout->addWidget(option1_);
     taxLayout->addWidget(option2_);
-    pair(6, 0, text(u"税表区分"_s), taxRow);
-    pair(6, 1, text(u"扶養親族等の数"_s), text9_);
+    pair(6, 0, text(u"税表区分"_s), taxRow, 3);
+    pair(6, 2, text(u"扶養親族等の数"_s), text9_);
     auto* rateRow = new QWidget;
     auto* rateLayout = new QHBoxLayout(rateRow);
     rateLayout->setContentsMargins(0, 0, 0, 0);
+    text40_->setMinimumWidth(36);
+    text40_->setMaximumWidth(48);
     rateLayout->addWidget(text40_);
     rateLayout->addWidget(MakeLabel(rateRow, {}, u"／１０００"_s));
-    pair(6, 2, label49_, rateRow);
+    pair(7, 2, label49_, rateRow);
 
     auto* retireRow = new QWidget;
     auto* retireLayout = new QHBoxLayout(retireRow);
@@ -408,19 +412,19 @@ QWidget* EmployeeLedger::BuildFirstTab()
     command3_ = MakeButton(retireRow, u"Command3"_s, u"退社(&Z)"_s);
     retireLayout->addWidget(check1_);
     retireLayout->addWidget(command3_);
-    g->addWidget(retireRow, 7, 0, 1, 2);
+    g->addWidget(retireRow, 8, 0, 1, 2);
     label43_ = new ClickLabel(u"<u>シフトの一括変更</u>"_s);
     label43_->setObjectName(u"Label43"_s);
     label43_->setCursor(Qt::PointingHandCursor);
     label43_->hide();
-    g->addWidget(label43_, 7, 2, 1, 2);
+    g->addWidget(label43_, 7, 0, 1, 2);
     label34_ = MakeLabel(frame1_, u"Label34"_s, u"退社年月日"_s);
     text34_ = Box(u"Text34"_s);
     text34_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
-    pair(7, 2, label34_, text34_);
+    pair(8, 1, label34_, text34_);
     label34_->hide();
     text34_->hide();
-    g->setRowStretch(8, 1);
+    g->setRowStretch(9, 1);
 
     monthView2_ = new QCalendarWidget(frame1_);
     monthView2_->setObjectName(u"MonthView2"_s);
