@@ -229,7 +229,7 @@ TEST_F(SessionStateTest, ImmediateWritesReachTheStore)
 
 TEST(AxisChoiceTest, FourteenEntriesAndTheirBaseHours)
 {
-    const QStringList& texts = AxisChoiceTexts();
+    const QStringList& texts = AxisChoiceEntries();
     ASSERT_EQ(texts.size(), 14);
     EXPECT_EQ(texts.front(), u"既定　0-24ﾜｲﾄﾞ"_s);
     EXPECT_EQ(texts.back(), u"正午"_s);
@@ -253,9 +253,6 @@ TEST(AxisChoiceTest, FourteenEntriesAndTheirBaseHours)
     for (int hour = 0; hour <= 12; ++hour)
         EXPECT_EQ(BaseHourOfChoice(AxisChoiceForBaseHour(hour)), std::optional<int>(hour));
     EXPECT_EQ(AxisChoiceForBaseHour(13), QString());
-    EXPECT_FALSE(MidnightDateDisplayAvailable(u"既定　0-24ﾜｲﾄﾞ"_s));
-    EXPECT_FALSE(MidnightDateDisplayAvailable(u"午前０時"_s));
-    EXPECT_TRUE(MidnightDateDisplayAvailable(u"午前１時"_s));
 }
 
 TEST(CalculationUnitTest, OnlyThirtyMinutesTextMeansThirty)

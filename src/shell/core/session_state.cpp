@@ -6,44 +6,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
 
-const QStringList& AxisChoiceTexts()
-{
-    static const QStringList texts = {
-        u"既定　0-24ﾜｲﾄﾞ"_s, u"午前０時"_s,   u"午前１時"_s,   u"午前２時"_s, u"午前３時"_s,
-        u"午前４時"_s,       u"午前５時"_s,   u"午前６時"_s,   u"午前７時"_s, u"午前８時"_s,
-        u"午前９時"_s,       u"午前１０時"_s, u"午前１１時"_s, u"正午"_s,
-    };
-    return texts;
-}
-
-QString WideAxisChoice()
-{
-    return AxisChoiceTexts().front();
-}
-
 TimeAxis AxisOfChoice(const QString& axisChoice)
 {
-    return axisChoice == WideAxisChoice() ? TimeAxis::Wide : TimeAxis::BaseHour;
+    return IsWideAxisChoice(axisChoice) ? TimeAxis::Wide : TimeAxis::BaseHour;
 }
 
 std::optional<int> BaseHourOfChoice(const QString& axisChoice)
 {
-    const qsizetype position = AxisChoiceTexts().indexOf(axisChoice);
+    const qsizetype position = AxisChoiceEntries().indexOf(axisChoice);
     if (position < 0)
         return std::nullopt;
-    return position == 0 ? 0 : int(position) - 1;
+    return BaseHourOfAxisChoice(axisChoice);
 }
 
 QString AxisChoiceForBaseHour(int baseHour)
 {
     if (baseHour < 0 || baseHour > 12)
         return QString();
-    return AxisChoiceTexts().at(baseHour + 1);
-}
-
-bool MidnightDateDisplayAvailable(const QString& axisChoice)
-{
-    return axisChoice != AxisChoiceTexts().at(0) && axisChoice != AxisChoiceTexts().at(1);
+    return AxisChoiceEntries().at(baseHour + 1);
 }
 
 QString BaseTimeLabelText(const QString& axisChoice)
@@ -222,7 +202,7 @@ QStringList SessionState::LoadFromSettings(const SettingsStore& store, const QDa
         damaged << QString::fromLatin1(keys::StartTime.key);
         BaseHour = 0;
     }
-    if (!MidnightDateDisplayAvailable(AxisChoice))
+    if (!AllowsMidnightDateDisplay(AxisChoice))
         MidnightDateDisplay = false;
 
     PerDutyMode = ReadNoting(store, keys::Check3, damaged) == CheckBox::Ticked;

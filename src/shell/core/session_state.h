@@ -6,6 +6,7 @@
 // owns one SessionState and hands screens a reference (or a copy); a screen
 // reads what it needs once, when it opens. Nothing here is global.
 
+#include "shell/core/axis_choice.h"
 #include "shell/core/settings.h"
 
 #include <QDate>
@@ -17,16 +18,12 @@
 namespace divez {
 
 // ---- Base time -------------------------------------------------------------
+// The fourteen entries themselves are in axis_choice.h.
 
 enum class TimeAxis {
     Wide,      // the fixed 0-24 axis ("既定　0-24ﾜｲﾄﾞ")
     BaseHour,  // an axis starting at the base hour
 };
-
-// The fourteen entries of the base-time choice, in their order:
-// "既定　0-24ﾜｲﾄﾞ", "午前０時" … "午前１１時", "正午".
-const QStringList& AxisChoiceTexts();
-QString WideAxisChoice();  // "既定　0-24ﾜｲﾄﾞ"
 
 // Only the exact wide text selects the wide axis; any other text, even one
 // that differs in a single character, selects the base-hour axis.
@@ -39,10 +36,6 @@ std::optional<int> BaseHourOfChoice(const QString& axisChoice);
 // The entry for a base hour 0-12 on the base-hour axis ("午前５時");
 // an empty text for an hour out of range.
 QString AxisChoiceForBaseHour(int baseHour);
-
-// Dating calendar rows by the base time only means something when the
-// business day does not begin at midnight.
-bool MidnightDateDisplayAvailable(const QString& axisChoice);
 
 // "基準時刻 : " + the choice, as the main window's base-time label shows it.
 QString BaseTimeLabelText(const QString& axisChoice);
@@ -177,7 +170,7 @@ struct SessionState {
     int RoundingGraceMinutes = 0;               // timeAD
 
     // Base time.
-    QString AxisChoice = WideAxisChoice();  // CmbStartTime
+    QString AxisChoice = kWideAxisChoice;  // CmbStartTime
     int BaseHour = 0;                       // StartTime, never derived from AxisChoice
 
     // Dates and calendars.
