@@ -30,7 +30,7 @@ class HalfWidthTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(HalfWidthTest, Converts)
 {
-    EXPECT_EQ(ToHalfWidth(GetParam().in), GetParam().out);
+    EXPECT_EQ(ToHalfWidthKana(GetParam().in), GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -48,7 +48,7 @@ bool IsSingleByteText(const QString& text)
     return true;
 }
 
-QString ToHalfWidth(const QString& text)
+QString ToHalfWidthKana(const QString& text)
 {
     QString out;
     out.reserve(text.size());
@@ -80,7 +80,7 @@ QString ToKatakana(const QString& text)
 
 bool IsReadingText(const QString& text)
 {
-    return IsSingleByteText(ToHalfWidth(ToKatakana(text)));
+    return IsSingleByteText(ToHalfWidthKana(ToKatakana(text)));
 }
 
 void FuriganaTracker::OnPreedit(const QString& preedit)
@@ -102,7 +102,7 @@ ReadingEdit FuriganaTracker::OnCommit(const QString& commit, const QString& pree
         return {};
     }
     QString reading;
-    const QString narrow = ToHalfWidth(commit);
+    const QString narrow = ToHalfWidthKana(commit);
     if (IsSingleByteText(narrow)) {
         // Katakana, letters and digits are their own reading.
         reading = narrow;
@@ -117,7 +117,7 @@ ReadingEdit FuriganaTracker::OnCommit(const QString& commit, const QString& pree
             kana.size() > preeditAfter.size() && kana.endsWith(preeditAfter)) {
             kana.chop(preeditAfter.size());
         }
-        reading = ToHalfWidth(ToKatakana(kana));
+        reading = ToHalfWidthKana(ToKatakana(kana));
         kana_.clear();
     }
     if (!preeditAfter.isEmpty() && IsReadingText(preeditAfter))
@@ -134,7 +134,7 @@ ReadingEdit FuriganaTracker::OnTypedText(const QString& text) const
         if (ch.unicode() >= 32 && ch.unicode() != 0x7F)
             typed += ch;
     }
-    typed = ToHalfWidth(typed);
+    typed = ToHalfWidthKana(typed);
     if (typed.isEmpty())
         return {};
     return {ReadingEdit::Kind::Append, typed};

@@ -16,7 +16,7 @@ bool IsSingleByteText(const QString& text);
 // Full-width letters, digits, signs, the ideographic space and katakana
 // become their single-byte forms (ガ → ｶﾞ, Ａ → A); anything without one
 // (kanji, hiragana, ヶ) is left as it stands.
-QString ToHalfWidth(const QString& text);
+QString ToHalfWidthKana(const QString& text);
 
 // Hiragana become katakana (やまだ → ヤマダ); everything else is kept.
 QString ToKatakana(const QString& text);
