@@ -1,12 +1,15 @@
+#include "shell/main_window.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmAMain"));
-    window.setWindowTitle(QStringLiteral("divez"));
+    QApplication::setApplicationName(QStringLiteral("divez"));
+    QApplication::setOrganizationName(QStringLiteral("divez"));
+    divez::MainWindow window(app.arguments().mid(1));
     window.show();
+    QTimer::singleShot(0, &window, [&window] { window.Activate(); });
     return app.exec();
 }

@@ -1,0 +1,594 @@
+#include "shell/main_window.h"
+
+#include "data/database.h"
+#include "data/paths.h"
+#include "shell/main_window_state.h"
+#include "shell/messages.h"
+#include "shell/placeholder_screen.h"
+#include "shell/core/settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace divez {
+namespace {
+
+const QString kSampleName = QStringLiteral("sample.qrd");
+const QString kTemplateName = QStringLiteral("divez.qrd");
+const QString kBackupName = QStringLiteral("Backup.qrd");
+
+QString FileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+}  // namespace
+
+QString MainWindow::ConnectionName() { return QStringLiteral("divez-main"); }
+
+MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), state_(std::make_unique<MainWindowState>())
+{
+    setObjectName(QStringLiteral("frmAMain"));
+    setWindowTitle(QStringLiteral("Kovaro　　Version 3.0"));
+    BuildMenus();
+    BuildToolbar();
+    BuildPanels();
+    LoadMainWindow(arguments);
+}
+
+MainWindow::~MainWindow()
+{
+    CloseDatabase();
+}
+
+MainWindowState& MainWindow::State() { return *state_; }
+
+QSqlDatabase MainWindow::Database() const
+{
+    return QSqlDatabase::database(ConnectionName(), false);
+}
+
+bool MainWindow::IsDatabaseOpen() const { return state_->connectionOpen; }
+
+QString MainWindow::DatabasePath() const { return state_->databasePath; }
+
+QAction* MainWindow::Command(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+QAction* MainWindow::AddCommand(QMenu* menu, const QString& name, const QString& caption,
+                                const QKeySequence& shortcut, std::function<void()> handler)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] {
+        if (handler)
+            handler();
+    });
+    if (menu)
+        menu->addAction(action);
+    return action;
+}
+
+void MainWindow::BuildMenus()
+{
+    auto open = [this](const char* form) {
+        return [this, form] { OpenForm(QString::fromLatin1(form)); };
+    };
+    QMenuBar* bar = menuBar();
+
+    QMenu* file = bar->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)　　"));
+    file->setObjectName(QStringLiteral("mnuFileOpen"));
+    AddCommand(file, QStringLiteral("mnuNew"), QStringLiteral("新規作成(&N)"),
+               QKeySequence(Qt::CTRL | Qt::Key_N), [this] { NewFile(); });
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuOpen"), QStringLiteral("開く(&O)"),
+               QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenFile(); });
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuSave"), QStringLiteral("名前を付けて保存(&S)"), {},
+               [this] { SaveAs(); });
+    file->addSeparator();
+    QAction* backup = AddCommand(file, QStringLiteral("mnuBackup"),
+                                 QStringLiteral("バックアップファイルを開く(&B)"), {},
+                                 [this] { OpenBackupFile(); });
+    backup->setEnabled(false);
+    QAction* noBackup = AddCommand(file, QStringLiteral("mnuBackupFile"),
+                                   QStringLiteral("バックアップファイルを作成しない(&Z)"), {},
+                                   [this] { ToggleNoAutoBackup(); });
+    noBackup->setCheckable(true);
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuPrintShift"), QStringLiteral("シフト表の印刷(&P)"), {},
+               open("DialogPrintS1"));
+    AddCommand(file, QStringLiteral("mnuPrintShiftC"),
+               QStringLiteral("シフト表の印刷　カレンダー形式(&C)"), {}, open("DialogPrintS11"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuAtena2"), QStringLiteral("宛名の印刷(&L)"), {},
+               open("DialogHagakiA"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuPrintset"), QStringLiteral("ﾌﾟﾘﾝﾀの設定(&U)"), {},
+               open("frmPrinterP"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuExport"), QStringLiteral("エクスポート(&E)"), {},
+               open("DialogExportA"));
+    AddCommand(file, QStringLiteral("mnuInportNet"), QStringLiteral("インポート(&I)"), {},
+               open("DialogInport"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuFTPset"), QStringLiteral("FTPサーバーの設定(&T)"), {},
+               open("DialogInet"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuMail"), QStringLiteral("メールの送信(&M)"), {},
+               open("frmMailAll"));
+    AddCommand(file, QStringLiteral("mnuMailset"), QStringLiteral("メールサーバーの設定(&V)"), {},
+               open("frmOptions"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuYotei"), QStringLiteral("予定表(&D)"), {},
+               open("frmCalendarB"));
+    AddCommand(file, QStringLiteral("mnuApoint"), QStringLiteral("予約表（&A)"), {},
+               open("frmCalendarC"));
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("mnuDenQuit"), QStringLiteral("終了(&X)"), {},
+               [this] { close(); });
+
+    QMenu* shift = bar->addMenu(QStringLiteral("シフト勤務管理(&S)　　　"));
+    shift->setObjectName(QStringLiteral("mnuShift"));
+    AddCommand(shift, QStringLiteral("mnuShiftX"), QStringLiteral("シフト勤務予定表の一括登録(&A)"),
+               {}, open("frmShiftD"));
+    shift->addSeparator();
+    AddCommand(shift, QStringLiteral("mnuShitB"), QStringLiteral("日別シフト勤務予定表(&S)"),
+               QKeySequence(Qt::CTRL | Qt::Key_A), open("frmShiftB3x"));
+    AddCommand(shift, QStringLiteral("mnuCalendar"),
+               QStringLiteral("シフト勤務予定表カレンダー形式(&C)"), QKeySequence(Qt::CTRL | Qt::Key_B),
+               open("frmCalendarA"));
+    AddCommand(shift, QStringLiteral("mnuShiftC1"), QStringLiteral("従業員別シフト勤務予定表(&P)"),
+               {}, open("frmShiftC1x"));
+    AddCommand(shift, QStringLiteral("mnuDaduri"), QStringLiteral("重複するシフトの確認(&V)"), {},
+               open("DialogShiftV"));
+    AddCommand(shift, QStringLiteral("mnuCheck"), QStringLiteral("シフトの組合せ(&Q)"), {},
+               open("frmShiftI"));
+    shift->addSeparator();
+    AddCommand(shift, QStringLiteral("mnuShifE"), QStringLiteral("基本シフトの登録(&B)"), {},
+               open("frmShiftE"));
+    AddCommand(shift, QStringLiteral("mnuCalenD2"), QStringLiteral("曜日別シフト勤務表(&W)"), {},
+               open("frmShiftW"));
+    shift->addSeparator();
+    AddCommand(shift, QStringLiteral("mnuDelete"),
+               QStringLiteral("シフト勤務予定表　休日希望日を削除(&D)"), {}, open("frmShiftH"));
+    AddCommand(shift, QStringLiteral("mnuOldNew"),
+               QStringLiteral("シフト勤務予定表　従業員氏名一括変更(&O)"), {}, open("frmSplashName"));
+    AddCommand(shift, QStringLiteral("mnuKubunX"),
+               QStringLiteral("シフト勤務予定表　勤務担当区分一括変更(&R)"), {}, open("frmSplashKubun"));
+    shift->addSeparator();
+    AddCommand(shift, QStringLiteral("mnuShiftKill"), QStringLiteral("シフト勤務予定表の削除(&K)"),
+               {}, open("frmShiftG"));
+    shift->addSeparator();
+    AddCommand(shift, QStringLiteral("mnuInp"), QStringLiteral("シフト勤務予定表のインポート(&I)"),
+               {}, open("DialogInport"));
+    AddCommand(shift, QStringLiteral("mnuExp"), QStringLiteral("シフト勤務予定表のエクスポート(&E)"),
+               {}, open("DialogExportB"));
+    shift->addSeparator();
+    AddCommand(shift, QStringLiteral("mnuExportG"),
+               QStringLiteral("Google カレンダーインポート用ファイルの作成(&G)"), {}, open("DialogExportC"));
+    AddCommand(shift, QStringLiteral("mnuExportM"),
+               QStringLiteral("Micosoft Outlook 予定表形式インポート用ファイルの作成(&H)"), {},
+               open("DialogExportC"));
+    shift->addSeparator();
+    AddCommand(shift, QStringLiteral("mnuShifts"),
+               QStringLiteral("シフト勤務集計表、給料支払予定表(&M)"), {}, open("frmShiftF"));
+    shift->addSeparator();
+    AddCommand(shift, QStringLiteral("mnuKubun"), QStringLiteral("勤務担当区分の登録(&T)"), {},
+               open("frmKubun"));
+
+    QMenu* wage = bar->addMenu(QStringLiteral("給料計算(&O)　　　"));
+    wage->setObjectName(QStringLiteral("mnuWage"));
+    AddCommand(wage, QStringLiteral("mnuInput"), QStringLiteral("出勤簿の入力(&I)"),
+               QKeySequence(Qt::CTRL | Qt::Key_I), open("frmInput"));
+    AddCommand(wage, QStringLiteral("mnuTimeCard"), QStringLiteral("タイムカード(&T)"), {},
+               open("Stampora"));
+    AddCommand(wage, QStringLiteral("mnuInport"), QStringLiteral("出勤簿のインポート(&R)"), {},
+               open("DialogInport"));
+    wage->addSeparator();
+    AddCommand(wage, QStringLiteral("mnuFileKill"), QStringLiteral("出勤簿の削除(&D)"), {},
+               open("frmInputB"));
+    wage->addSeparator();
+    AddCommand(wage, QStringLiteral("mnuPrint"), QStringLiteral("給料明細の作成(&W)"),
+               QKeySequence(Qt::CTRL | Qt::Key_P), open("frmPrintA"));
+    AddCommand(wage, QStringLiteral("mnuRireki"), QStringLiteral("給料明細、賞与明細の履歴(&H)"), {},
+               open("frmRireki1"));
+    wage->addSeparator();
+    AddCommand(wage, QStringLiteral("mnuPrintB"), QStringLiteral("従業員別、給料明細の作成(&P)"), {},
+               open("DialogPrintB"));
+    wage->addSeparator();
+    AddCommand(wage, QStringLiteral("mnuSyouyo"), QStringLiteral("賞与明細の作成(&B)"), {},
+               open("DialogPrintC"));
+    wage->addSeparator();
+    AddCommand(wage, QStringLiteral("mnuFukuro"), QStringLiteral("給料袋の印刷(&F)"), {},
+               open("DialogPrintD"));
+    wage->addSeparator();
+    AddCommand(wage, QStringLiteral("mnuShiftA"), QStringLiteral("勤務実績表(&K)"), {},
+               open("frmShiftA"));
+
+    QMenu* set = bar->addMenu(QStringLiteral("給料計算基準(&W)　　"));
+    set->setObjectName(QStringLiteral("mnuSet"));
+    AddCommand(set, QStringLiteral("mnuSet00"), QStringLiteral("給料計算基準の設定(&W)"), {},
+               open("DialogSetting"));
+    set->addSeparator();
+    AddCommand(set, QStringLiteral("mnuPreNouhin"), QStringLiteral("従業員台帳の編集(&O)　　　　　"),
+               QKeySequence(Qt::CTRL | Qt::Key_C), open("frmTekiyo"));
+    AddCommand(set, QStringLiteral("mnuEmplo"), QStringLiteral("従業員情報のインポート(&I)"), {},
+               open("DialogInport"));
+
+    QMenu* option = bar->addMenu(QStringLiteral("表示(&V)　　　"));
+    option->setObjectName(QStringLiteral("mnuOption"));
+    QAction* week = AddCommand(option, QStringLiteral("mnuWeek"),
+                               QStringLiteral("週の始りを月曜日から表示する(&M)"), {}, [this] {
+                                   state_->weekStartsMonday = Command(QStringLiteral("mnuWeek"))->isChecked();
+                               });
+    week->setCheckable(true);
+    option->addSeparator();
+    QAction* edate = AddCommand(
+        option, QStringLiteral("mnuEdate"),
+        QStringLiteral("カレンダーの日付を基準時刻（既定値午前０時）で表示する(&Q)"), {}, [this] {
+            state_->midnightDateDisplay = Command(QStringLiteral("mnuEdate"))->isChecked();
+            SettingsStore().Write(keys::CalenCheck5, state_->midnightDateDisplay ? CheckBox::Ticked
+                                                                                 : CheckBox::Clear);
+        });
+    edate->setCheckable(true);
+
+    QMenu* tool = bar->addMenu(QStringLiteral("ﾂｰﾙ(&T)　　　"));
+    tool->setObjectName(QStringLiteral("mnuTool"));
+    AddCommand(tool, QStringLiteral("mnuPass"), QStringLiteral("管理者ﾊﾟｽﾜｰﾄﾞの登録(&P)"), {},
+               open("frmPassword"));
+    tool->addSeparator();
+    QAction* mailer = AddCommand(tool, QStringLiteral("mnuMailer"),
+                                 QStringLiteral("ﾒｰﾙ送信はMicrosoft Outllookを使う(&C)"), {}, [this] {
+                                     state_->useOutlookMail = Command(QStringLiteral("mnuMailer"))->isChecked();
+                                     SettingsStore().Write(keys::mailCheck, state_->useOutlookMail
+                                                                                ? CheckBox::Ticked
+                                                                                : CheckBox::Clear);
+                                 });
+    mailer->setCheckable(true);
+    tool->addSeparator();
+    AddCommand(tool, QStringLiteral("mnuDataBase"), QStringLiteral("データベースの最適化(&C)"), {},
+               [this] { CompactDatabase(); });
+    tool->addSeparator();
+    AddCommand(tool, QStringLiteral("mnuTodaysShift"), QStringLiteral("今日のシフトを起動(&R)"), {},
+               open("Dailora"));
+    AddCommand(tool, QStringLiteral("mnuShortCut"),
+               QStringLiteral("ﾃﾞｨｽｸﾄｯﾌﾟに「今日のシフト」のｼｮｰﾄｶｯﾄを作る(&S)"), {},
+               open("ShortcutDailora"));
+    tool->addSeparator();
+    AddCommand(tool, QStringLiteral("mnuShortCutTimecard"),
+               QStringLiteral("ﾃﾞｨｽｸﾄｯﾌﾟに「タイムカード」のｼｮｰﾄｶｯﾄを作る(&S)"), {},
+               open("ShortcutStampora"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)　　　　"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    AddCommand(help, QStringLiteral("mnuReadme"), QStringLiteral("目次と検索(&H)"), {}, open("HelpMain"));
+    AddCommand(help, QStringLiteral("mnuRead"), QStringLiteral("作業手順(&R)"), {}, open("HelpProcedure"));
+    help->addSeparator();
+    AddCommand(help, QStringLiteral("mnuUpdate"),
+               QStringLiteral("新年度版　源泉徴収税額表のアップデート(&U)"), {}, open("TaxTableUpdate"));
+    help->addSeparator();
+    AddCommand(help, QStringLiteral("mnuHelpSport"), QStringLiteral("オンラインサポート(&S)"), {},
+               open("HelpSupport"));
+    help->addSeparator();
+    AddCommand(help, QStringLiteral("mnuAbout"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), {},
+               open("frmAbout"));
+
+    dataMenus_ = {file, shift, wage, set, option, tool};
+}
+
+void MainWindow::BuildToolbar()
+{
+    toolbar_ = addToolBar(QStringLiteral("Toolbar1"));
+    toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbar_->setMovable(false);
+    auto addButton = [this](const QString& key, const QString& caption, const QString& tip,
+                            std::function<void()> handler) {
+        toolbar_->addSeparator();
+        QAction* action = toolbar_->addAction(caption);
+        action->setObjectName(QStringLiteral("Toolbar1_") + key);
+        action->setData(key);
+        if (!tip.isEmpty())
+            action->setToolTip(tip);
+        connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+        return action;
+    };
+    auto open = [this](const char* form) {
+        return [this, form] { OpenForm(QString::fromLatin1(form)); };
+    };
+    QAction* print = addButton(QStringLiteral("印刷"), QStringLiteral("シフト表印刷　"), {},
+                               open("DialogPrintS1"));
+    auto* printMenu = new QMenu(this);
+    connect(printMenu->addAction(QStringLiteral("シフト表印刷　日別")), &QAction::triggered, this,
+            open("DialogPrintS1"));
+    printMenu->addSeparator();
+    connect(printMenu->addAction(QStringLiteral("シフト表印刷　カレンダー形式")), &QAction::triggered,
+            this, open("DialogPrintS11"));
+    print->setMenu(printMenu);
+    addButton(QStringLiteral("予定表"), QStringLiteral("予定表 　　　"), QStringLiteral("予定表の作成"),
+              open("frmCalendarB"));
+    addButton(QStringLiteral("予約表"), QStringLiteral("予約表　　　"), QStringLiteral("予約表の作成"),
+              open("frmCalendarC"));
+    addButton(QStringLiteral("出勤簿入力"), QStringLiteral("出勤簿　　　"), {}, [this] {
+        if (auto* b = findChild<QPushButton*>(QStringLiteral("Command1")); b && b->isEnabled())
+            OpenForm(QStringLiteral("frmInput"));
+    });
+    addButton(QStringLiteral("従業員情報"), QStringLiteral("従業員台帳　"), {}, [this] {
+        if (auto* b = findChild<QPushButton*>(QStringLiteral("Command17")); b && b->isEnabled())
+            OpenForm(QStringLiteral("frmTekiyo"));
+    });
+    QAction* mail = addButton(QStringLiteral("一括メール送信"), QStringLiteral("メール送信　　"), {},
+                              [this] {
+                                  if (Command(QStringLiteral("mnuMail"))->isEnabled())
+                                      OpenForm(state_->useOutlookMail ? QStringLiteral("DialogPrintS5")
+                                                                      : QStringLiteral("frmMailAll"));
+                              });
+    auto* mailMenu = new QMenu(this);
+    connect(mailMenu->addAction(QStringLiteral("ﾒｰﾙ送信　一括メール送信")), &QAction::triggered, this,
+            [this] {
+                if (Command(QStringLiteral("mnuMail"))->isEnabled())
+                    OpenForm(QStringLiteral("frmMailAll"));
+            });
+    mailMenu->addSeparator();
+    connect(mailMenu->addAction(QStringLiteral("ﾒｰﾙ送信　Microsoft Outllook")), &QAction::triggered,
+            this, [this] {
+                if (Command(QStringLiteral("mnuMail"))->isEnabled())
+                    OpenForm(QStringLiteral("DialogPrintS5"));
+            });
+    mail->setMenu(mailMenu);
+    addButton(QStringLiteral("エクスポート"), QStringLiteral("エクスポート　　"),
+              QStringLiteral("ファイルの出力"), open("DialogExportA"));
+    for (QToolButton* b : toolbar_->findChildren<QToolButton*>()) {
+        if (b->menu())
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+QLabel* MainWindow::AddLink(QWidget* frame, const QString& name, const QString& caption,
+                            std::function<void()> handler)
+{
+    auto* label = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000c0\">%1</a>")
+                                 .arg(caption.toHtmlEscaped()),
+                             frame);
+    label->setObjectName(name);
+    label->setAccessibleName(caption);
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(label, &QLabel::linkActivated, this, [handler = std::move(handler)] { handler(); });
+    frame->layout()->addWidget(label);
+    return label;
+}
+
+void MainWindow::BuildPanels()
+{
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    auto open = [this](const char* form) {
+        return [this, form] { OpenForm(QString::fromLatin1(form)); };
+    };
+    auto button = [this](QWidget* parent, const QString& name, const QString& caption,
+                         std::function<void()> handler) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+        return b;
+    };
+
+    // Top row: company and file name, duty, login.
+    auto* top = new QHBoxLayout;
+    auto* frame6 = new QGroupBox(central);
+    frame6->setObjectName(QStringLiteral("Frame6"));
+    auto* f6 = new QVBoxLayout(frame6);
+    text1_ = new QLineEdit(frame6);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setReadOnly(true);
+    label10_ = new QLabel(frame6);
+    label10_->setObjectName(QStringLiteral("Label10"));
+    label10_->hide();
+    label18_ = new QLabel(QStringLiteral("FILE NAME : "), frame6);
+    label18_->setObjectName(QStringLiteral("Label18"));
+    label3_ = new QLabel(frame6);
+    label3_->setObjectName(QStringLiteral("Label3"));
+    label3_->hide();
+    f6->addWidget(text1_);
+    f6->addWidget(label18_);
+    f6->addWidget(label3_);
+    top->addWidget(frame6, 2);
+
+    auto* frame2 = new QGroupBox(QStringLiteral("勤務担当(&T)"), central);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* f2 = new QHBoxLayout(frame2);
+    check3_ = new QCheckBox(QStringLiteral("勤務担当別"), frame2);
+    check3_->setObjectName(QStringLiteral("Check3"));
+    dbcShift_ = new QComboBox(frame2);
+    dbcShift_->setObjectName(QStringLiteral("dbcShift"));
+    label5_ = new QLabel(QStringLiteral("勤務担当の登録をしてください。"), frame2);
+    label5_->setObjectName(QStringLiteral("Label5"));
+    label5_->hide();
+    command21_ = button(frame2, QStringLiteral("Command21"), QStringLiteral(">"), open("frmKubun"));
+    f2->addWidget(check3_);
+    f2->addWidget(dbcShift_, 1);
+    f2->addWidget(label5_);
+    f2->addWidget(command21_);
+    top->addWidget(frame2, 2);
+    connect(check3_, &QCheckBox::toggled, this, [this](bool on) {
+        state_->perDutyMode = on;
+        dbcShift_->setVisible(on);
+        command21_->setVisible(on);
+        if (!on)
+            label5_->hide();
+    });
+    connect(dbcShift_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        state_->pickerDutyId = index <= 0 ? 0 : dbcShift_->itemData(index).toInt();
+    });
+
+    auto* frame1 = new QGroupBox(QStringLiteral("管理者ログアウト(&L)"), central);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* f1 = new QHBoxLayout(frame1);
+    auto* passwordLabel = new QLabel(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ"), frame1);
+    passwordLabel->setObjectName(QStringLiteral("lblLabels1"));
+    auto* password = new QLineEdit(frame1);
+    password->setObjectName(QStringLiteral("txtPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    f1->addWidget(passwordLabel);
+    f1->addWidget(password);
+    f1->addWidget(button(frame1, QStringLiteral("cmdOK"), QStringLiteral("OK"), [] {}));
+    top->addWidget(frame1, 1);
+    outer->addLayout(top);
+
+    // Date-format notice.
+    frame7_ = new QGroupBox(central);
+    frame7_->setObjectName(QStringLiteral("Frame7"));
+    auto* f7 = new QHBoxLayout(frame7_);
+    auto* label9 = new QLabel(QStringLiteral("システムの日付を１０桁表示に設定してください。"), frame7_);
+    label9->setObjectName(QStringLiteral("Label9"));
+    text20_ = new QLineEdit(frame7_);
+    text20_->setObjectName(QStringLiteral("Text20"));
+    text20_->setReadOnly(true);
+    f7->addWidget(label9);
+    f7->addWidget(text20_, 1);
+    f7->addWidget(button(frame7_, QStringLiteral("Command11"), QStringLiteral("×"),
+                         [this] { frame7_->hide(); }));
+    frame7_->hide();
+    outer->addWidget(frame7_);
+
+    // Middle: shift management with today's panel, links, payroll.
+    auto* middle = new QHBoxLayout;
+    auto* frame5 = new QGroupBox(QStringLiteral("シフト勤務管理"), central);
+    frame5->setObjectName(QStringLiteral("Frame5"));
+    auto* f5 = new QGridLayout(frame5);
+    f5->addWidget(button(frame5, QStringLiteral("Command5"), QStringLiteral("シフト表　（  日  別    ）　"),
+                         open("frmShiftB3x")), 0, 0);
+    f5->addWidget(button(frame5, QStringLiteral("Command9"), QStringLiteral("シフト表　（ 従業員別 ）"),
+                         open("frmShiftC1x")), 0, 1);
+    f5->addWidget(button(frame5, QStringLiteral("Command15"), QStringLiteral("シフト表　（ カレンダー）　"),
+                         open("frmCalendarA")), 0, 2);
+    f5->addWidget(button(frame5, QStringLiteral("Command19"), QStringLiteral("シフト表一括登録"),
+                         open("frmShiftD")), 0, 3);
+    command20_ = button(frame5, QStringLiteral("Command20"), QStringLiteral("作業手順(&R)"),
+                        open("HelpProcedure"));
+    command20_->hide();
+    f5->addWidget(command20_, 0, 4);
+    auto* panel = new QWidget(frame5);
+    panel->setObjectName(QStringLiteral("Picture6"));
+    panel->setMinimumHeight(200);
+    f5->addWidget(panel, 1, 0, 1, 5);
+    auto* frame10 = new QGroupBox(frame5);
+    frame10->setObjectName(QStringLiteral("Frame10"));
+    frame10->setLayout(new QVBoxLayout);
+    AddLink(frame10, QStringLiteral("Label21"), QStringLiteral("基本シフトの登録　"), open("frmShiftE"));
+    AddLink(frame10, QStringLiteral("Label22"), QStringLiteral("曜日別シフト勤務表　"), open("frmShiftW"));
+    frame10->layout()->addItem(new QSpacerItem(0, 24));
+    AddLink(frame10, QStringLiteral("Label14"), QStringLiteral("シフト表の印刷　"), open("DialogPrintS1"));
+    AddLink(frame10, QStringLiteral("Label19"), QStringLiteral("シフト表の印刷　カレンダー形式　"),
+            open("DialogPrintS11"));
+    AddLink(frame10, QStringLiteral("Label20"), QStringLiteral("メール送信　"), [this] {
+        if (Command(QStringLiteral("mnuMail"))->isEnabled())
+            OpenForm(state_->useOutlookMail ? QStringLiteral("DialogPrintS5") : QStringLiteral("frmMailAll"));
+    });
+    f5->addWidget(frame10, 2, 0, 1, 2);
+    auto* frame8 = new QGroupBox(frame5);
+    frame8->setObjectName(QStringLiteral("Frame8"));
+    frame8->setLayout(new QVBoxLayout);
+    AddLink(frame8, QStringLiteral("Label17"), QStringLiteral("重複するシフトの確認　"), open("DialogShiftV"));
+    AddLink(frame8, QStringLiteral("Label23"), QStringLiteral("シフトの組合せ　"), open("frmShiftI"));
+    AddLink(frame8, QStringLiteral("Label15"), QStringLiteral("シフトから休日希望日を削除　"), open("frmShiftH"));
+    AddLink(frame8, QStringLiteral("Label16"), QStringLiteral("シフト集計表、給料支払予定　"), open("frmShiftF"));
+    AddLink(frame8, QStringLiteral("Label13"), QStringLiteral("シフト表のインポート　"), open("DialogInport"));
+    AddLink(frame8, QStringLiteral("Label11"), QStringLiteral("シフト表のエクスポート　"), open("DialogExportB"));
+    AddLink(frame8, QStringLiteral("Label12"), QStringLiteral("Google Calendarファイルの作成　"),
+            open("DialogExportC"));
+    f5->addWidget(frame8, 2, 2, 1, 3);
+    middle->addWidget(frame5, 3);
+
+    auto* frame4 = new QGroupBox(QStringLiteral("給料計算"), central);
+    frame4->setObjectName(QStringLiteral("Frame4"));
+    auto* f4 = new QVBoxLayout(frame4);
+    f4->addWidget(button(frame4, QStringLiteral("Command1"), QStringLiteral("出勤簿"), open("frmInput")));
+    f4->addWidget(button(frame4, QStringLiteral("Command6"), QStringLiteral("勤務実績表"), open("frmShiftA")));
+    f4->addWidget(button(frame4, QStringLiteral("Command2"), QStringLiteral("給料明細作成"), open("frmPrintA")));
+    f4->addWidget(button(frame4, QStringLiteral("Command10"), QStringLiteral("従業員別　給料明細作成"),
+                         open("DialogPrintB")));
+    f4->addWidget(button(frame4, QStringLiteral("Command24"), QStringLiteral("タイムカード"), open("Stampora")));
+    auto* frame3 = new QGroupBox(QStringLiteral("計算の基準"), frame4);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    auto* f3 = new QVBoxLayout(frame3);
+    f3->addWidget(button(frame3, QStringLiteral("Command17"), QStringLiteral("従業員台帳"), open("frmTekiyo")));
+    f3->addWidget(button(frame3, QStringLiteral("Command3"), QStringLiteral("詳細設定"), open("DialogSetting")));
+    combo1_ = new QComboBox(frame3);
+    combo1_->setObjectName(QStringLiteral("Combo1"));
+    combo1_->hide();
+    combo2_ = new QComboBox(frame3);
+    combo2_->setObjectName(QStringLiteral("Combo2"));
+    combo2_->hide();
+    label6_ = new QLabel(QStringLiteral("勤務時間の計算単位"), frame3);
+    label6_->setObjectName(QStringLiteral("Label6"));
+    label8_ = new QLabel(QStringLiteral("基準時刻"), frame3);
+    label8_->setObjectName(QStringLiteral("Label8"));
+    f3->addWidget(combo1_);
+    f3->addWidget(combo2_);
+    f3->addWidget(label6_);
+    f3->addWidget(label8_);
+    f4->addWidget(frame3);
+    f4->addStretch();
+    middle->addWidget(frame4, 1);
+    outer->addLayout(middle, 1);
+
+    auto* frame9 = new QGroupBox(QStringLiteral("給料計算"), central);
+    frame9->setObjectName(QStringLiteral("Frame9"));
+    auto* f9 = new QHBoxLayout(frame9);
+    f9->addWidget(button(frame9, QStringLiteral("Command13"), QStringLiteral("タイムカード(&A)"),
+                         open("Stampora")));
+    frame9->hide();
+    outer->addWidget(frame9);
+
+    // Recovery buttons, shown only while no database is open, and Close.
+    auto* bottom = new QHBoxLayout;
+    recoveryButtons_ = {
+        button(central, QStringLiteral("Command23"), QStringLiteral("データベースの修復(&R)"),
+               [this] { RepairDatabase(); }),
+        button(central, QStringLiteral("Command4"), QStringLiteral("ファイルを開く(&O)"),
+               [this] { OpenFile(); }),
+        button(central, QStringLiteral("Command26"), QStringLiteral("ﾍﾙﾌﾟ(&T)"), open("HelpMain"))};
+    for (QPushButton* b : recoveryButtons_) {
+        bottom->addWidget(b);
+        b->hide();
+    }
+    bottom->addStretch();
+    bottom->addWidget(button(central, QStringLiteral("cmdClose"), QStringLiteral("Close"), [this] { close(); }));
+    outer->addLayout(bottom);
+    setCentralWidget(central);
+
+    dataWidgets_ = {frame1, frame6, frame2, frame5, frame4, frame10, frame8};
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+}
+
+}  // namespace divez

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSqlDatabase>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace divez {
+
+class MainWindowState;
+
+// The main window (frmAMain): the hub that opens every screen, owns the one
+// database connection of the program and the session state that screens
+// read when they open.
+//
+// Start-up runs in the constructor; `Activate()` runs after start-up and
+// after every screen opened from here has closed (never on Qt's own
+// activation events, which message boxes would re-trigger).
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // `arguments` are the program's arguments without the program name; the
+    // first, when present, is the workplace file to open.
+    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The connection name of the open workplace file.
+    static QString ConnectionName();
+    QSqlDatabase Database() const;
+    bool IsDatabaseOpen() const;          // ConnectionState "Open"
+    QString DatabasePath() const;
+
+    // Runs the activation steps (duty scope, sample/template checks, date
+    // format, today's panel).
+    void Activate();
+
+    // The file commands.
+    void NewFile();
+    void OpenFile();
+    void SaveAs();
+    void OpenBackupFile();
+    void ToggleNoAutoBackup();
+    void CompactDatabase();
+    void RepairDatabase();
+
+    // Opens `path` as the workplace file; false when it failed (the message
+    // was shown and the window is left without a database).
+    bool OpenDatabaseFile(const QString& path);
+
+    // Runs a screen modally, then activates the main window again.
+    void RunModal(QDialog* screen);
+
+    // Opens the screen of a form name: the real screen where it exists, a
+    // placeholder otherwise. Used by menus, buttons, links and the toolbar.
+    void OpenForm(const QString& formName);
+    using FormOpener = std::function<void(MainWindow&)>;
+    // Lets a screen library (or a test) supply the opener of a form.
+    static void RegisterForm(const QString& formName, FormOpener opener);
+
+    // A command of the window (menu entry, button or link) by its control name.
+    QAction* Command(const QString& name) const;
+
+    MainWindowState& State();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildPanels();
+    void LoadMainWindow(const QStringList& arguments);
+    void StartupFailure();
+    void ShowRecoveryButtons(bool shown);
+    void SetCommandsEnabled(bool enabled);
+    void ShowFileName(const QString& path);
+    void SaveSettings();
+    void UpdateAxisLabels();
+    QString ChooseDatabasePath(const QStringList& arguments) const;
+    bool ConnectAndLoad(const QString& path, QString* failure);
+    void CloseDatabase();
+    void BindDutyList();
+    void RefreshDutyScope();
+    void MakeBackupCopyOf(const QString& path);
+    bool OpenAndOfferRebase(const QString& path);
+
+    QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption,
+                        const QKeySequence& shortcut, std::function<void()> handler);
+    QLabel* AddLink(QWidget* frame, const QString& name, const QString& caption,
+                    std::function<void()> handler);
+
+    std::unique_ptr<MainWindowState> state_;
+    QList<QMenu*> dataMenus_;
+    QToolBar* toolbar_ = nullptr;
+    QLabel* label3_ = nullptr;   // OpenFileLabel
+    QLabel* label18_ = nullptr;
+    QLabel* label6_ = nullptr;   // unit label
+    QLabel* label8_ = nullptr;   // base-time label
+    QLabel* label10_ = nullptr;  // company name
+    QLabel* label5_ = nullptr;   // duty prompt
+    QLineEdit* text1_ = nullptr; // company name box
+    QComboBox* combo1_ = nullptr;  // CalculationUnit
+    QComboBox* combo2_ = nullptr;  // AxisChoice
+    QComboBox* dbcShift_ = nullptr;
+    QCheckBox* check3_ = nullptr;  // PerDutyMode
+    QPushButton* command21_ = nullptr;
+    QPushButton* command20_ = nullptr;
+    QGroupBox* frame7_ = nullptr;
+    QLineEdit* text20_ = nullptr;
+    QList<QPushButton*> recoveryButtons_;
+    QList<QWidget*> dataWidgets_;
+    bool startupDone_ = false;
+};
+
+}  // namespace divez

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace divez {
+
+// Every message box and file dialog of the screens goes through these two
+// calls, so a test can answer them instead of a person (and never blocks).
+
+struct MessageRequest {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+};
+
+using MessageHandler =
+    std::function<QMessageBox::StandardButton(QWidget* parent, const MessageRequest&)>;
+
+// Shows a message (modal) and returns the button chosen.
+QMessageBox::StandardButton ShowMessage(QWidget* parent, const MessageRequest& request);
+
+// Shorthands for the usual titles of the system.
+void Inform(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Information"));
+void Caution(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Caution"));
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Question"));
+
+enum class FileDialogMode { Open, Save };
+struct FileRequest {
+    FileDialogMode mode = FileDialogMode::Open;
+    QString title;
+    QString folder;
+    QString filter;  // "データベースファイル (*.qrd);;すべてのファイル (*)"
+};
+// Empty when the user cancelled.
+using FileHandler = std::function<QString(QWidget* parent, const FileRequest&)>;
+QString AskFileName(QWidget* parent, const FileRequest& request);
+
+// Replaces the handlers (tests); an empty function restores the real dialogs.
+// Returns the previous handler.
+MessageHandler SetMessageHandler(MessageHandler handler);
+FileHandler SetFileHandler(FileHandler handler);
+
+}  // namespace divez
