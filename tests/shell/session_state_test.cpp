@@ -337,12 +337,15 @@ TEST(SessionStateReset, ANewFileResetsTheDutyAndTheFilesValues)
     s.Duty = {3, u"厨房"_s};
     s.PickerDutyId = 3;
     s.CompanyName = u"前の会社"_s;
+    s.Payroll.CompanyName = u"前の会社"_s;
+    s.Payroll.NightWindowStart = 22;
     s.ActiveEmployeeNames = {u"山田"_s};
     s.BaseHour = 5;
     s.ResetForNewFile();
     EXPECT_EQ(s.Duty, DutyScope{});
     EXPECT_EQ(s.PickerDutyId, 0);
     EXPECT_TRUE(s.CompanyName.isEmpty());
+    EXPECT_EQ(s.Payroll, PayrollRules{});
     EXPECT_TRUE(s.ActiveEmployeeNames.isEmpty());
     EXPECT_EQ(s.BaseHour, 5);
 }

@@ -249,6 +249,7 @@ void SessionState::ResetForNewFile()
 {
     Duty = DutyScope{};
     PickerDutyId = 0;
+    Payroll = PayrollRules{};
     CompanyName.clear();
     ActiveEmployeeNames.clear();
     ActiveEmployeeNicknames.clear();

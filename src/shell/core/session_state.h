@@ -6,6 +6,7 @@
 // owns one SessionState and hands screens a reference (or a copy); a screen
 // reads what it needs once, when it opens. Nothing here is global.
 
+#include "data/payroll_rules.h"
 #include "shell/core/axis_choice.h"
 #include "shell/core/settings.h"
 
@@ -201,7 +202,8 @@ struct SessionState {
     LogoutOptions Logout;
 
     // Loaded from the open file.
-    QString CompanyName;
+    PayrollRules Payroll;  // the payer's name, tax rate, pay windows
+    QString CompanyName;   // shown on the main window; Payroll.CompanyName once loaded
     QStringList ActiveEmployeeNames;      // at most kMaxActiveEmployees
     QStringList ActiveEmployeeNicknames;  // same order as the names
     int LastRecordId = 0;
@@ -231,8 +233,10 @@ struct SessionState {
     // moment they change (the Save* functions below), not here.
     QStringList SaveToSettings(SettingsStore& store) const;
 
-    // A new file was opened: the file's own values start afresh and the duty
-    // goes back to all duties; every other value stays.
+    // A new file was opened: the file's own values start afresh (so nothing
+    // of the previous workplace, such as its company name, survives a column
+    // the new file leaves empty) and the duty goes back to all duties; every
+    // other value stays.
     void ResetForNewFile();
 };
 

@@ -57,7 +57,8 @@ inline bool ParseStoredText(const QString& text, QString* value)
 // their own application name but read the shared keys from "divez".
 //
 // The file is created with mode 0600 in a 0700 folder. Every write is
-// flushed at once, so a companion started a moment later sees it.
+// flushed at once, so a companion started a moment later sees it; Sync()
+// also takes in what another program wrote since this store last looked.
 // Not thread-safe: one store per thread, typically the UI thread.
 class SettingsStore {
 public:
