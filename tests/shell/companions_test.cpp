@@ -1,0 +1,215 @@
+#include "shell/companion_commands.h"
+#include "shell/core/companions.h"
+#include "shell/messages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "support/fixture.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+// Records every message instead of showing it.
+class MessageRecorder {
+public:
+    MessageRecorder()
+    {
+        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& request) {
+            requests.push_back(request);
+            return QMessageBox::Ok;
+        });
+    }
+    ~MessageRecorder() { SetMessageHandler(previous_); }
+
+    std::vector<MessageRequest> requests;
+
+private:
+    MessageHandler previous_;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions mode)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    file.setPermissions(mode);
+}
+
+constexpr QFileDevice::Permissions kExecutable =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+struct PathCase {
+    const char* name;
+    QString folder;
+    QString program;
+    QString path;
+};
+
+class CompanionPathTest : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(CompanionPathTest, JoinsWithOneSeparator)
+{
+    EXPECT_EQ(CompanionProgramPath(GetParam().program, GetParam().folder), GetParam().path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CompanionPathTest,
+    ::testing::Values(PathCase{"Folder", u"/opt/divez/bin"_s, u"Stampora"_s, u"/opt/divez/bin/Stampora"_s},
+                      PathCase{"TrailingSeparator", u"/opt/divez/bin/"_s, u"Dailora"_s, u"/opt/divez/bin/Dailora"_s},
+                      PathCase{"Root", u"/"_s, u"Stampora"_s, u"/Stampora"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompanionLaunchTest, StartsTheProgramBesideTheMainProgram)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(u"started"_s);
+    WriteFile(dir.filePath(u"Stampora"_s),
+              "#!/bin/sh\necho \"$#\" > '" + marker.toUtf8() + "'\n", kExecutable);
+    // A program of the same name on PATH must never be the one started.
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    MessageRecorder messages;
+    EXPECT_TRUE(LaunchCompanionProgram(nullptr, TimeCardProgram(), dir.path()));
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(messages.requests.empty());
+
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().trimmed(), "0");  // no arguments
+}
+
+TEST(CompanionLaunchTest, MissingProgramIsReportedInJapanese)
+{
+    QTemporaryDir dir;
+    MessageRecorder messages;
+    EXPECT_FALSE(LaunchCompanionProgram(nullptr, TimeCardProgram(), dir.path()));
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_EQ(messages.requests[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(messages.requests[0].text.startsWith(u"タイムカードのプログラム（Stampora）が見つかりません。"_s))
+        << messages.requests[0].text.toStdString();
+    EXPECT_EQ(LaunchCompanionProgram(TodaysShiftProgram(), dir.path()).status, LaunchStatus::Missing);
+}
+
+TEST(CompanionLaunchTest, ProgramThatWillNotStart)
+{
+    QTemporaryDir dir;
+    WriteFile(dir.filePath(u"Dailora"_s), "not a program", QFileDevice::ReadOwner);
+    MessageRecorder messages;
+    EXPECT_FALSE(LaunchCompanionProgram(nullptr, TodaysShiftProgram(), dir.path()));
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_TRUE(messages.requests[0].text.startsWith(u"今日のシフトのプログラム（Dailora）を起動できませんでした。"_s));
+}
+
+// ---- desktop shortcuts ----
+
+struct ExecCase {
+    const char* name;
+    QString path;
+    QString exec;
+};
+
+class DesktopExecTest : public ::testing::TestWithParam<ExecCase> {};
+
+TEST_P(DesktopExecTest, QuotesAndEscapes)
+{
+    EXPECT_EQ(DesktopExecValue(GetParam().path), GetParam().exec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesktopExecTest,
+    ::testing::Values(ExecCase{"Plain", u"/opt/divez/bin/Stampora"_s, u"\"/opt/divez/bin/Stampora\""_s},
+                      ExecCase{"Space", u"/home/a b/Dailora"_s, u"\"/home/a b/Dailora\""_s},
+                      ExecCase{"Japanese", u"/home/山田/Dailora"_s, u"\"/home/山田/Dailora\""_s},
+                      ExecCase{"Percent", u"/x/100%/Dailora"_s, u"\"/x/100%%/Dailora\""_s},
+                      ExecCase{"QuoteAndDollar", u"/x/\"$y/D"_s, u"\"/x/\\\\\"\\\\$y/D\""_s},
+                      ExecCase{"Backslash", u"/x\\y/D"_s, u"\"/x\\\\\\\\y/D\""_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DesktopShortcutTest, WritesAnExecutableEntryWithTheAbsoluteTarget)
+{
+    QTemporaryDir desktop;
+    MessageRecorder messages;
+    ASSERT_TRUE(DesktopShortcut(nullptr, TimeCardShortcutName(), TimeCardProgram(),
+                                u"/opt/divez/bin"_s, desktop.path()));
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_EQ(messages.requests[0].text, u"デスクトップにショートカットを作成しました。"_s);
+    EXPECT_EQ(messages.requests[0].title, u"ショートカットの作成"_s);
+    EXPECT_EQ(messages.requests[0].icon, QMessageBox::Information);
+
+    const QString path = desktop.filePath(u"タイムカード.desktop"_s);
+    const QFileInfo info(path);
+    ASSERT_TRUE(info.exists());
+    EXPECT_EQ(info.permissions() & 0x7077,
+              QFileDevice::Permissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                       QFileDevice::ExeOther));
+    QSettings entry(path, QSettings::IniFormat);
+    entry.beginGroup(u"Desktop Entry"_s);
+    EXPECT_EQ(entry.value(u"Type"_s).toString(), u"Application"_s);
+    EXPECT_EQ(entry.value(u"Name"_s).toString(), u"タイムカード"_s);
+    EXPECT_EQ(entry.value(u"Exec"_s).toString(), u"/opt/divez/bin/Stampora"_s);
+}
+
+TEST(DesktopShortcutTest, SecondShortcutReplacesTheFirst)
+{
+    QTemporaryDir desktop;
+    MessageRecorder messages;
+    ASSERT_TRUE(DesktopShortcut(nullptr, TodaysShiftShortcutName(), TodaysShiftProgram(),
+                                u"/old"_s, desktop.path()));
+    ASSERT_TRUE(DesktopShortcut(nullptr, TodaysShiftShortcutName(), TodaysShiftProgram(),
+                                u"/new/"_s, desktop.path()));
+    EXPECT_EQ(messages.requests.size(), 2u);
+    EXPECT_EQ(QDir(desktop.path()).entryList(QDir::Files), QStringList{u"今日のシフト.desktop"_s});
+    QFile file(desktop.filePath(u"今日のシフト.desktop"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(u"Exec=\"/new/Dailora\"\n"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"/old"_s));
+}
+
+TEST(DesktopShortcutTest, MissingDesktopFolderIsAFailureNotASuccess)
+{
+    QTemporaryDir dir;
+    MessageRecorder messages;
+    EXPECT_FALSE(DesktopShortcut(nullptr, TimeCardShortcutName(), TimeCardProgram(), dir.path(),
+                                 dir.filePath(u"no-desktop"_s)));
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_EQ(messages.requests[0].icon, QMessageBox::Warning);
+    EXPECT_NE(messages.requests[0].text, u"デスクトップにショートカットを作成しました。"_s);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"no-desktop"_s)));
+}
+
+TEST(DesktopShortcutTest, ShortcutThatCannotBeWrittenIsAFailure)
+{
+    // A folder of the shortcut's name stands in the way: the file cannot be
+    // written whatever the user's rights.
+    QTemporaryDir desktop;
+    ASSERT_TRUE(QDir(desktop.path()).mkdir(u"タイムカード.desktop"_s));
+    MessageRecorder messages;
+    EXPECT_FALSE(DesktopShortcut(nullptr, TimeCardShortcutName(), TimeCardProgram(), u"/x"_s,
+                                 desktop.path()));
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_EQ(messages.requests[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(messages.requests[0].text.startsWith(u"デスクトップにショートカットを作成できませんでした。"_s));
+    EXPECT_TRUE(QFileInfo(desktop.filePath(u"タイムカード.desktop"_s)).isDir());
+}
+
+}  // namespace
+}  // namespace divez
