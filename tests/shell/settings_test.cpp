@@ -222,7 +222,7 @@ TEST_F(SettingsTest, TheUsersStoreIsTheIniOfApplicationDivezAndPrivate)
 
 TEST_F(SettingsTest, KeysAreFoundInAnyLetterCaseAndWrittenInOne)
 {
-    WriteFile("[Settings]\ntimeAd=7\nstarttime=3\n");
+    WriteFile("[Settings]\ntimeAd=7\nstarttime=3\nSTARTTIME=3\n");
     SettingsStore store = Store();
     EXPECT_EQ(store.Read(keys::timeAD), 7);
     EXPECT_EQ(store.Read(keys::StartTime), 3);
@@ -231,6 +231,11 @@ TEST_F(SettingsTest, KeysAreFoundInAnyLetterCaseAndWrittenInOne)
     EXPECT_TRUE(bytes.contains("timeAD=9"));
     EXPECT_FALSE(bytes.contains("timeAd="));
     EXPECT_EQ(Store().Read(keys::timeAD), 9);
+    ASSERT_TRUE(store.Write(keys::StartTime, 4));
+    const QByteArray after = FileBytes();
+    EXPECT_TRUE(after.contains("StartTime=4"));
+    EXPECT_FALSE(after.contains("starttime="));
+    EXPECT_FALSE(after.contains("STARTTIME="));
 }
 
 TEST_F(SettingsTest, TextsNotOfTheKeysFormAreRefused)

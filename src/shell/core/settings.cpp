@@ -182,14 +182,20 @@ QString SettingsStore::ReadText(const char* key, const QString& defaultValue) co
 bool SettingsStore::WriteText(const char* key, const QString& text)
 {
     const QString name = QString::fromLatin1(key);
-    // Another spelling of the same key would shadow nothing but confuse the
-    // next reader; keep one spelling.
-    while (true) {
-        const std::optional<QString> found = FindKey(name);
-        if (!found || *found == name)
-            break;
-        settings_->remove(*found);
+    // Another spelling of the same key would only confuse the next reader
+    // (this store or a companion's); keep one spelling.
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const QString group = slash < 0 ? QString() : name.left(slash);
+    const QString leaf = name.mid(slash + 1);
+    if (!group.isEmpty())
+        settings_->beginGroup(group);
+    const QStringList names = settings_->childKeys();
+    for (const QString& candidate : names) {
+        if (candidate != leaf && candidate.compare(leaf, Qt::CaseInsensitive) == 0)
+            settings_->remove(candidate);
     }
+    if (!group.isEmpty())
+        settings_->endGroup();
     settings_->setValue(name, text);
     return Sync();
 }
