@@ -36,15 +36,6 @@
 namespace divez {
 namespace {
 
-const QString kSampleName = QStringLiteral("sample.qrd");
-const QString kTemplateName = QStringLiteral("divez.qrd");
-const QString kBackupName = QStringLiteral("Backup.qrd");
-
-QString FileNameOf(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
 }  // namespace
 
 QString MainWindow::ConnectionName() { return QStringLiteral("divez-main"); }
@@ -74,7 +65,7 @@ QSqlDatabase MainWindow::Database() const
 
 bool MainWindow::IsDatabaseOpen() const { return state_->connectionOpen; }
 
-QString MainWindow::DatabasePath() const { return state_->databasePath; }
+QString MainWindow::DatabasePath() const { return state_->session.DatabasePath; }
 
 QAction* MainWindow::Command(const QString& name) const
 {
@@ -248,16 +239,16 @@ void MainWindow::BuildMenus()
     option->setObjectName(QStringLiteral("mnuOption"));
     QAction* week = AddCommand(option, QStringLiteral("mnuWeek"),
                                QStringLiteral("週の始りを月曜日から表示する(&M)"), {}, [this] {
-                                   state_->weekStartsMonday = Command(QStringLiteral("mnuWeek"))->isChecked();
+                                   state_->session.WeekStartsMonday = Command(QStringLiteral("mnuWeek"))->isChecked();
                                });
     week->setCheckable(true);
     option->addSeparator();
     QAction* edate = AddCommand(
         option, QStringLiteral("mnuEdate"),
         QStringLiteral("カレンダーの日付を基準時刻（既定値午前０時）で表示する(&Q)"), {}, [this] {
-            state_->midnightDateDisplay = Command(QStringLiteral("mnuEdate"))->isChecked();
-            SettingsStore().Write(keys::CalenCheck5, state_->midnightDateDisplay ? CheckBox::Ticked
-                                                                                 : CheckBox::Clear);
+            state_->session.MidnightDateDisplay = Command(QStringLiteral("mnuEdate"))->isChecked();
+            SettingsStore store;
+            SaveMidnightDateDisplay(store, state_->session.MidnightDateDisplay);
         });
     edate->setCheckable(true);
 
@@ -268,10 +259,9 @@ void MainWindow::BuildMenus()
     tool->addSeparator();
     QAction* mailer = AddCommand(tool, QStringLiteral("mnuMailer"),
                                  QStringLiteral("ﾒｰﾙ送信はMicrosoft Outllookを使う(&C)"), {}, [this] {
-                                     state_->useOutlookMail = Command(QStringLiteral("mnuMailer"))->isChecked();
-                                     SettingsStore().Write(keys::mailCheck, state_->useOutlookMail
-                                                                                ? CheckBox::Ticked
-                                                                                : CheckBox::Clear);
+                                     state_->session.UseOutlookMail = Command(QStringLiteral("mnuMailer"))->isChecked();
+                                     SettingsStore store;
+                                     SaveUseOutlookMail(store, state_->session.UseOutlookMail);
                                  });
     mailer->setCheckable(true);
     tool->addSeparator();
@@ -349,7 +339,7 @@ void MainWindow::BuildToolbar()
     QAction* mail = addButton(QStringLiteral("一括メール送信"), QStringLiteral("メール送信　　"), {},
                               [this] {
                                   if (Command(QStringLiteral("mnuMail"))->isEnabled())
-                                      OpenForm(state_->useOutlookMail ? QStringLiteral("DialogPrintS5")
+                                      OpenForm(state_->session.UseOutlookMail ? QStringLiteral("DialogPrintS5")
                                                                       : QStringLiteral("frmMailAll"));
                               });
     auto* mailMenu = new QMenu(this);
@@ -440,14 +430,14 @@ void MainWindow::BuildPanels()
     f2->addWidget(command21_);
     top->addWidget(frame2, 2);
     connect(check3_, &QCheckBox::toggled, this, [this](bool on) {
-        state_->perDutyMode = on;
+        state_->session.PerDutyMode = on;
         dbcShift_->setVisible(on);
         command21_->setVisible(on);
         if (!on)
             label5_->hide();
     });
     connect(dbcShift_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        state_->pickerDutyId = index <= 0 ? 0 : dbcShift_->itemData(index).toInt();
+        state_->session.PickerDutyId = index <= 0 ? 0 : dbcShift_->itemData(index).toInt();
     });
 
     auto* frame1 = new QGroupBox(QStringLiteral("管理者ログアウト(&L)"), central);
@@ -512,7 +502,7 @@ void MainWindow::BuildPanels()
             open("DialogPrintS11"));
     AddLink(frame10, QStringLiteral("Label20"), QStringLiteral("メール送信　"), [this] {
         if (Command(QStringLiteral("mnuMail"))->isEnabled())
-            OpenForm(state_->useOutlookMail ? QStringLiteral("DialogPrintS5") : QStringLiteral("frmMailAll"));
+            OpenForm(state_->session.UseOutlookMail ? QStringLiteral("DialogPrintS5") : QStringLiteral("frmMailAll"));
     });
     f5->addWidget(frame10, 2, 0, 1, 2);
     auto* frame8 = new QGroupBox(frame5);

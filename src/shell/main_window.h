@@ -23,6 +23,7 @@ class QWidget;
 namespace divez {
 
 class MainWindowState;
+struct ConnectOutcome;
 
 // The main window (frmAMain): the hub that opens every screen, owns the one
 // database connection of the program and the session state that screens
@@ -94,12 +95,14 @@ private:
     void SaveSettings();
     void UpdateAxisLabels();
     QString ChooseDatabasePath(const QStringList& arguments) const;
-    bool ConnectAndLoad(const QString& path, QString* failure);
+    bool ConnectAndLoad(const QString& path, ConnectOutcome* outcome);
     void CloseDatabase();
     void BindDutyList();
     void RefreshDutyScope();
-    void MakeBackupCopyOf(const QString& path);
-    bool OpenAndOfferRebase(const QString& path);
+    void ShowConnectFailure(const ConnectOutcome& outcome);
+    void RunRebase(int baseHour);
+    bool OpenAndOfferRebase(const QString& path, bool enableCommands);
+    void OfferRebase();
 
     QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption,
                         const QKeySequence& shortcut, std::function<void()> handler);

@@ -1,9 +1,14 @@
-// The file commands of the main window: new, open, save as, backup, compact,
-// repair.
+// The file commands of the main window: new, open, save as, open the
+// backup, compaction and repair. The file work itself is done by the
+// workplace-file operations; this file asks the questions and shows the
+// results.
 #include "data/database.h"
 #include "data/paths.h"
 #include "shell/core/axis_choice.h"
+#include "shell/core/rebase.h"
 #include "shell/core/settings.h"
+#include "shell/core/workplace_file.h"
+#include "shell/core/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
 #include "shell/messages.h"
@@ -11,89 +16,266 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
 
 namespace divez {
 namespace {
 
-const QString kFileFilter = QStringLiteral("データベースファイル (*.qrd);;すべてのファイル (*)");
+QString NewSaveFilter() { return kFilterQrdNewSave + QStringLiteral(";;") + kFilterAllNewSave; }
+QString OpenFilter() { return kFilterQrdOpen + QStringLiteral(";;") + kFilterAllOpen; }
+
+// Restores the normal pointer however the command ends.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
 
 }  // namespace
+
+void MainWindow::ShowConnectFailure(const ConnectOutcome& outcome)
+{
+    if (outcome.failedStep == ConnectStep::EmptyPath) {
+        Inform(this, kMsgNoFileName);
+        return;
+    }
+    if (outcome.failedStep == ConnectStep::DutyList)
+        Inform(this, kMsgNeedsRepair);
+    Caution(this, kMsgConnectFailed);
+    ShowRecoveryButtons(true);
+    state_->connectionOpen = false;
+    SetCommandsEnabled(false);
+}
 
 bool MainWindow::OpenDatabaseFile(const QString& path)
 {
     if (path.isEmpty()) {
-        Inform(this, QStringLiteral("データベースファイル名か入力されていません。"));
+        Inform(this, kMsgNoFileName);
         return false;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    MainWindowState& s = *state_;
-    s.databasePath = path;
-    ShowFileName(path);
-    const bool backupFile = QFileInfo(path).fileName() == QStringLiteral("Backup.qrd");
-    s.backupFileOpen = backupFile;
-    if (!backupFile) {
-        s.databaseFolder = QFileInfo(path).absolutePath();
-        MakeBackupCopyOf(path);
+    SessionState& s = state_->session;
+    ConnectOutcome outcome;
+    bool ok = false;
+    {
+        BusyCursor busy;
+        s.DatabasePath = path;
+        ShowFileName(path);
+        if (!IsBackupFileName(path))
+            s.DatabaseFolder = FolderOfPath(path);
+        ok = ConnectAndLoad(path, &outcome);
     }
-    QString failure;
-    if (!ConnectAndLoad(path, &failure)) {
-        QApplication::restoreOverrideCursor();
-        Caution(this, QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。"));
-        ShowRecoveryButtons(true);
-        s.connectionOpen = false;
-        SetCommandsEnabled(false);
+    if (outcome.backupFailed)
+        Caution(this, kMsgBackupFailed);
+    if (!ok) {
+        ShowConnectFailure(outcome);
         return false;
     }
-    s.connectionOpen = true;
     ShowRecoveryButtons(false);
-    BindDutyList();
     RefreshDutyScope();
-    if (!backupFile)
-        SettingsStore().Write(keys::cdbFileName, path);
-    QApplication::restoreOverrideCursor();
+    if (!outcome.isBackupFile) {
+        SettingsStore store;
+        SaveDatabasePath(store, path);
+    }
     return true;
 }
 
-bool MainWindow::OpenAndOfferRebase(const QString& path)
+void MainWindow::OfferRebase()
 {
-    if (!OpenDatabaseFile(path))
+    const SessionState& s = state_->session;
+    const QString question =
+        IsWideAxisChoice(s.AxisChoice) ? kMsgRebaseToDefault : RebaseQuestion(s.AxisChoice);
+    if (!AskYesNo(this, question))
+        return;
+    RunRebase(s.BaseHour);
+}
+
+void MainWindow::RunRebase(int baseHour)
+{
+    QProgressDialog progress(QStringLiteral("シフトの時刻を更新しています…"), QString(), 0, 1, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    progress.setCancelButton(nullptr);
+    const RebaseResult result =
+        RebaseStoredTimes(Database(), baseHour, [&progress](RebaseStage, int value, int maximum) {
+            progress.setMaximum(std::max(1, maximum));
+            progress.setValue(std::min(value, std::max(1, maximum)));
+        });
+    progress.reset();
+    state_->session.TodayPanelDate = QDate::currentDate();
+    if (!result.ok())
+        Caution(this, QStringLiteral("シフトの時刻の更新に失敗しました。もう一度実行してください。\n") +
+                          result.errors.join(QLatin1Char('\n')));
+}
+
+bool MainWindow::OpenAndOfferRebase(const QString& path, bool enableCommands)
+{
+    const bool opened = OpenDatabaseFile(path);
+    Activate();
+    if (!opened)
         return false;
-    SetCommandsEnabled(true);
+    if (enableCommands)
+        SetCommandsEnabled(true);
+    OfferRebase();
     return true;
 }
 
 void MainWindow::OpenFile()
 {
-    const QString path = AskFileName(this, {FileDialogMode::Open, QStringLiteral("開く"),
-                                            state_->databaseFolder, kFileFilter});
+    const QString path = AskFileName(this, {FileDialogMode::Open, kTitleOpen,
+                                            state_->session.DatabaseFolder, OpenFilter()});
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).fileName().compare(QStringLiteral("divez.qrd"), Qt::CaseInsensitive) == 0 &&
-        QFileInfo(path).absolutePath() == QFileInfo(ProgramFile(QStringLiteral("divez.qrd"))).absolutePath()) {
-        Inform(this, QStringLiteral("現在、初期設定用のファイルが選択されていますので、ファイルを変更してください。"));
+    if (IsTemplatePath(path)) {
+        Inform(this, kMsgTemplateChosenOpen);
         return;
     }
-    OpenAndOfferRebase(path);
-    Activate();
+    OpenAndOfferRebase(path, true);
 }
-
-void MainWindow::NewFile() {}
-void MainWindow::SaveAs() {}
 
 void MainWindow::OpenBackupFile()
 {
-    OpenAndOfferRebase(UserFile(QStringLiteral("Backup.qrd")));
+    OpenAndOfferRebase(BackupCopyPath(), false);
+}
+
+void MainWindow::NewFile()
+{
+    const SessionState& s = state_->session;
+    const QString target = AskFileName(this, {FileDialogMode::Save, kTitleNewFile,
+                                              s.DatabaseFolder, NewSaveFilter()});
+    if (target.isEmpty())
+        return;
+    if (IsTemplatePath(target)) {
+        Inform(this, kMsgTemplateChosen);
+        return;
+    }
+    if (SameFile(target, s.DatabasePath)) {
+        Inform(this, kMsgSameFileChosen);
+        return;
+    }
+    if (QFileInfo::exists(target) &&
+        !AskYesNo(this, kMsgOverwriteQuestion))
+        return;
+    FileOpResult made;
+    {
+        BusyCursor busy;
+        made = NewFileFromTemplate(target, s.DatabasePath);
+    }
+    if (!made) {
+        Inform(this, kMsgRetryWhenAvailable);
+        return;
+    }
+    if (!OpenDatabaseFile(target))
+        return;
+    SetCommandsEnabled(true);
+    OpenForm(QStringLiteral("frmWiz"));
+    auto* attendance = findChild<QPushButton*>(QStringLiteral("Command1"));
+    if (attendance && attendance->isEnabled() && state_->employees.count() == 0) {
+        Inform(this, kMsgNoEmployees);
+        OpenForm(QStringLiteral("frmTekiyo"));
+    }
+}
+
+void MainWindow::SaveAs()
+{
+    const SessionState& s = state_->session;
+    const QString target = AskFileName(this, {FileDialogMode::Save, kTitleSaveAs,
+                                              s.DatabaseFolder, NewSaveFilter()});
+    if (target.isEmpty())
+        return;
+    if (SameFile(target, s.DatabasePath)) {
+        Inform(this, kMsgSameFileChosen);
+        return;
+    }
+    if (IsTemplatePath(target)) {
+        Inform(this, kMsgTemplateChosen);
+        return;
+    }
+    if (QFileInfo::exists(target) && !AskYesNo(this, kMsgOverwriteQuestion))
+        return;
+    FileOpResult copied;
+    {
+        BusyCursor busy;
+        copied = SaveAsCopy(Database(), s.DatabasePath, target);
+    }
+    if (!copied) {
+        // The old file stays open.
+        Inform(this, kMsgRetryWhenAvailable);
+        return;
+    }
+    OpenDatabaseFile(target);
     Activate();
 }
 
 void MainWindow::ToggleNoAutoBackup()
 {
     const bool off = Command(QStringLiteral("mnuBackupFile"))->isChecked();
-    state_->noAutoBackup = off;
+    state_->session.NoAutoBackup = off;
     Command(QStringLiteral("mnuBackup"))->setEnabled(!off);
 }
 
-void MainWindow::CompactDatabase() {}
-void MainWindow::RepairDatabase() {}
+void MainWindow::CompactDatabase()
+{
+    const QString path = state_->session.DatabasePath;
+    FileOpResult result;
+    {
+        BusyCursor busy;
+        CloseDatabase();
+        result = CompactWorkplaceFile(path);
+    }
+    // Whatever happened, the file (compacted or untouched) is opened again,
+    // so the window never stays without a usable connection.
+    const bool reopened = OpenDatabaseFile(path);
+    if (result && reopened)
+        Inform(this, kMsgCompactDone);
+    else if (!result)
+        Caution(this, kMsgCompactFailed);
+    Activate();
+}
+
+void MainWindow::RepairDatabase()
+{
+    const QString current = state_->session.DatabasePath;
+    Inform(this, kMsgRepairBackupFirst);
+    const QString copy = AskFileName(this, {FileDialogMode::Save, kTitleSaveAs,
+                                            state_->session.DatabaseFolder, NewSaveFilter()});
+    auto failed = [this] {
+        Caution(this, kMsgRepairFailed);
+        ShowRecoveryButtons(true);
+    };
+    if (copy.isEmpty()) {
+        failed();
+        return;
+    }
+    if (SameFile(copy, current)) {
+        Inform(this, kMsgInvalidFileName);
+        return;
+    }
+    if (IsTemplatePath(copy)) {
+        Inform(this, kMsgTemplateChosenOpen);
+        return;
+    }
+    if (QFileInfo::exists(copy) && !AskYesNo(this, kMsgOverwriteQuestion)) {
+        failed();
+        return;
+    }
+    FileOpResult result;
+    {
+        BusyCursor busy;
+        CloseDatabase();
+        result = RepairWorkplaceFile(current, copy);
+    }
+    if (!result) {
+        // The original was not replaced; open it again as it was.
+        OpenDatabaseFile(current);
+        failed();
+        Activate();
+        return;
+    }
+    if (OpenDatabaseFile(current)) {
+        SetCommandsEnabled(true);
+        Inform(this, kMsgRepairDone);
+    }
+    Activate();
+}
 
 }  // namespace divez

@@ -2,7 +2,10 @@
 #include "data/database.h"
 #include "data/paths.h"
 #include "shell/core/axis_choice.h"
+#include "shell/core/session_state.h"
 #include "shell/core/settings.h"
+#include "shell/core/workplace_file.h"
+#include "shell/core/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
 #include "shell/messages.h"
@@ -33,19 +36,11 @@ namespace divez {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-constexpr int kMaxActiveEmployees = 3000;
 
 QHash<QString, MainWindow::FormOpener>& Openers()
 {
     static QHash<QString, MainWindow::FormOpener> openers;
     return openers;
-}
-
-QString ProgramFolderFile(const QString& name) { return ProgramFile(name); }
-
-bool SamePathIgnoringCase(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -83,95 +78,62 @@ QString MainWindow::ChooseDatabasePath(const QStringList& arguments) const
             path = path.mid(1, path.size() - 2);
     }
     if (path.isEmpty())
-        path = ProgramFolderFile(QStringLiteral("sample.qrd"));
+        path = SamplePath();
     return path;
 }
 
 void MainWindow::LoadMainWindow(const QStringList& arguments)
 {
-    SettingsStore settings;
-    MainWindowState& s = *state_;
-    bool settingsOk = true;
-    auto readInt = [&](const Setting<int>& key) {
-        const auto v = settings.TryRead(key);
-        if (!v)
-            settingsOk = false;
-        return v.value_or(key.defaultValue);
-    };
+    SessionState& s = state_->session;
+    // Everything that lives in the settings alone is read before the file is
+    // opened, so a start that fails at the connection neither stores changed
+    // values at shut-down nor rewrites stored times with a wrong base hour.
+    const QStringList damaged = s.LoadFromSettings(SettingsStore());
 
-    // Window geometry: a maximised or minimised start applies neither
-    // position nor size.
-    const int windowState = readInt(keys::AmainWindowState);
-    const int width = readInt(keys::AmainWindowWidth);
-    const int height = readInt(keys::AmainWindowHeight);
-    if (windowState == 0) {
-        move(readInt(keys::MainLeft) / kTwipsPerPixel, readInt(keys::MainTop) / kTwipsPerPixel);
-        resize(width / kTwipsPerPixel, height / kTwipsPerPixel);
+    // A maximised or minimised start applies neither position nor size.
+    if (s.Geometry.State == WindowState::Normal) {
+        move(s.Geometry.Left / kTwipsPerPixel, s.Geometry.Top / kTwipsPerPixel);
+        resize(s.Geometry.Width / kTwipsPerPixel, s.Geometry.Height / kTwipsPerPixel);
     } else {
         resize(12000 / kTwipsPerPixel, 8520 / kTwipsPerPixel);
-        setWindowState(windowState == 1 ? Qt::WindowMinimized : Qt::WindowMaximized);
+        setWindowState(s.Geometry.State == WindowState::Minimised ? Qt::WindowMinimized
+                                                                   : Qt::WindowMaximized);
     }
 
-    // Everything that lives in the settings alone is read before the file is
-    // opened, so a start that fails at the connection never stores changed
-    // values nor rewrites stored times with a wrong base hour later.
-    s.todayPanelDate = QDate::currentDate();
-    s.printerDeviceName = settings.Read(keys::PrinterName);
-    s.printFontName = settings.Read(keys::PrinterFont);
-    s.periodFrom = settings.Read(keys::DTPicker2);
-    s.periodTo = settings.Read(keys::DTPicker3);
-    s.databaseFolder = settings.Read(keys::FileParth1);
-    s.exportFolder = settings.Read(keys::FileParth2);
-    s.useOutlookMail = settings.Read(keys::mailCheck) == CheckBox::Ticked;
-    Command(QStringLiteral("mnuMailer"))->setChecked(s.useOutlookMail);
-    s.midnightDateDisplay = settings.Read(keys::CalenCheck5) == CheckBox::Ticked;
-    Command(QStringLiteral("mnuEdate"))->setChecked(s.midnightDateDisplay);
-    s.weekStartsMonday = settings.Read(keys::startWeek) == OnOff::On;
-    Command(QStringLiteral("mnuWeek"))->setChecked(s.weekStartsMonday);
-    combo1_->addItems({QStringLiteral("１５分"), QStringLiteral("３０分")});
-    s.calculationUnit = settings.Read(keys::Combo1);
-    combo1_->setCurrentText(s.calculationUnit);
-    s.graceRounding = settings.Read(keys::timecheck1) == CheckBox::Ticked;
-    s.roundingGraceMinutes = readInt(keys::timeAD);
-    label6_->setText(QStringLiteral("勤務時間の計算単位: ") + s.calculationUnit);
-
+    Command(QStringLiteral("mnuMailer"))->setChecked(s.UseOutlookMail);
+    Command(QStringLiteral("mnuEdate"))->setChecked(s.MidnightDateDisplay);
+    Command(QStringLiteral("mnuWeek"))->setChecked(s.WeekStartsMonday);
+    combo1_->addItems({Unit15Minutes(), Unit30Minutes()});
+    combo1_->setCurrentText(s.CalculationUnit);
+    label6_->setText(UnitLabelText(s.CalculationUnit));
     combo2_->addItems(AxisChoiceEntries());
-    s.axisChoice = settings.Read(keys::CmbStartTime);
-    combo2_->setCurrentText(s.axisChoice);
-    s.baseHour = std::clamp(readInt(keys::StartTime), 0, 12);
+    combo2_->setCurrentText(s.AxisChoice);
     UpdateAxisLabels();
-    s.perDutyMode = settings.Read(keys::Check3) == CheckBox::Ticked;
-    check3_->setChecked(s.perDutyMode);
-    dbcShift_->setVisible(s.perDutyMode);
-    command21_->setVisible(s.perDutyMode);
-    s.pickerDutyId = 0;
+    check3_->setChecked(s.PerDutyMode);
+    dbcShift_->setVisible(s.PerDutyMode);
+    command21_->setVisible(s.PerDutyMode);
+    s.PickerDutyId = 0;
 
-    s.databasePath = ChooseDatabasePath(arguments);
-    s.noAutoBackup = settings.Read(keys::BackupFile) == OnOff::On;
-    Command(QStringLiteral("mnuBackupFile"))->setChecked(s.noAutoBackup);
-    if (!s.noAutoBackup) {
-        Command(QStringLiteral("mnuBackup"))->setEnabled(true);
-        MakeBackupCopyOf(s.databasePath);
-    }
+    const QString path = ChooseDatabasePath(arguments);
+    Command(QStringLiteral("mnuBackupFile"))->setChecked(s.NoAutoBackup);
+    Command(QStringLiteral("mnuBackup"))->setEnabled(!s.NoAutoBackup);
 
-    QString failure;
-    if (!settingsOk || !ConnectAndLoad(s.databasePath, &failure)) {
-        ShowFileName(s.databasePath);
+    ShowFileName(path);
+    s.DatabasePath = path;
+    if (!damaged.isEmpty() || !ConnectAndLoad(path, nullptr)) {
         StartupFailure();
         return;
     }
-    ShowFileName(s.databasePath);
-    s.connectionOpen = true;
-    BindDutyList();
     startupDone_ = true;
 }
 
 void MainWindow::UpdateAxisLabels()
 {
-    label8_->setText(QStringLiteral("基準時刻 : ") + state_->axisChoice);
+    SessionState& s = state_->session;
+    label8_->setText(BaseTimeLabelText(s.AxisChoice));
     QAction* edate = Command(QStringLiteral("mnuEdate"));
-    if (!AllowsMidnightDateDisplay(state_->axisChoice)) {
-        state_->midnightDateDisplay = false;
+    if (!AllowsMidnightDateDisplay(s.AxisChoice)) {
+        s.MidnightDateDisplay = false;
         edate->setChecked(false);
         edate->setEnabled(false);
     } else {
@@ -207,102 +169,84 @@ void MainWindow::SetCommandsEnabled(bool enabled)
 void MainWindow::ShowFileName(const QString& path)
 {
     statusBar()->showMessage(path);
-    const QString name = QFileInfo(path).fileName();
-    label18_->setText(QStringLiteral("FILE NAME : ") + name);
-    label3_->setText(QStringLiteral("FILE NAME : ") + name);
-    const bool backup = name == QStringLiteral("Backup.qrd");
+    const QString caption = OpenFileLabelText(path);
+    label18_->setText(caption);
+    const bool backup = IsBackupFileName(path);
+    label3_->setText(backup ? kMsgBackupFileOpen : caption);
     label3_->setStyleSheet(backup ? QStringLiteral("color: #c00000;") : QStringLiteral("color: #808080;"));
     label3_->setVisible(backup);
 }
 
-bool MainWindow::ConnectAndLoad(const QString& path, QString* failure)
+bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut)
 {
     CloseDatabase();
-    const DbResult opened = OpenWorkplaceFile(path, ConnectionName());
-    if (!opened) {
-        *failure = opened.error;
+    SessionState& s = state_->session;
+    ConnectRequest request;
+    request.path = path;
+    request.connectionName = ConnectionName();
+    request.makeBackup = !s.NoAutoBackup;
+    ConnectOutcome outcome = ConnectWorkplace(request, state_->lock);
+    s.ResetForNewFile();
+    state_->employees = outcome.employees;
+    s.ActiveEmployeeNames = outcome.employees.names;
+    s.ActiveEmployeeNicknames = outcome.employees.nicknames;
+    if (outcome.failedStep == ConnectStep::None || outcome.failedStep == ConnectStep::DutyList) {
+        s.Payroll = outcome.rules;
+        s.CompanyName = outcome.rules.CompanyName;
+    }
+    text1_->setText(s.CompanyName);
+    label10_->setText(s.CompanyName);
+    state_->backupFileOpen = outcome.isBackupFile;
+    state_->duties = outcome.duties;
+    const bool ok = outcome.ok();
+    if (outcomeOut)
+        *outcomeOut = std::move(outcome);
+    if (!ok)
         return false;
-    }
-    QSqlDatabase db = Database();
-    // Names of the previous file never survive into this one.
-    state_->activeEmployeeNames.clear();
-    state_->activeEmployeeNicknames.clear();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 氏名ID, 氏名, 退職, メールアドレス, 愛称 FROM 従業員情報 "
-                               "WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID ASC"))) {
-        *failure = QStringLiteral("従業員情報");
-        return false;
-    }
-    while (q.next()) {
-        if (state_->activeEmployeeNames.size() >= kMaxActiveEmployees) {
-            *failure = QStringLiteral("従業員数");
-            return false;
-        }
-        state_->activeEmployeeNames << q.value(1).toString();
-        state_->activeEmployeeNicknames << q.value(4).toString();
-    }
-    QSqlQuery rules(db);
-    if (!rules.exec(QStringLiteral("SELECT 会社名 FROM 給料支払者")) || !rules.next()) {
-        *failure = QStringLiteral("給料支払者");
-        return false;
-    }
-    state_->companyName = rules.value(0).toString();
-    text1_->setText(state_->companyName);
-    label10_->setText(state_->companyName);
+    state_->connectionOpen = true;
+    BindDutyList();
     return true;
 }
 
 void MainWindow::CloseDatabase()
 {
-    if (QSqlDatabase::contains(ConnectionName()))
-        CloseWorkplaceFile(ConnectionName());
+    DisconnectWorkplace(ConnectionName(), state_->lock);
     state_->connectionOpen = false;
 }
 
 void MainWindow::BindDutyList()
 {
-    state_->duties.clear();
+    SessionState& s = state_->session;
     dbcShift_->blockSignals(true);
     dbcShift_->clear();
-    dbcShift_->addItem(QStringLiteral("すべての勤務担当"), 0);
-    QSqlQuery q(Database());
-    if (q.exec(QStringLiteral("SELECT 担当ID, 担当 FROM 担当 WHERE 担当ID <> 0 ORDER BY 担当ID ASC"))) {
-        while (q.next()) {
-            state_->duties.append({q.value(0).toInt(), q.value(1).toString()});
-            dbcShift_->addItem(q.value(1).toString(), q.value(0).toInt());
-        }
-    }
+    dbcShift_->addItem(AllDutiesName(), 0);
+    for (const Duty& duty : state_->duties)
+        dbcShift_->addItem(duty.name, duty.id);
     dbcShift_->setCurrentIndex(0);
     dbcShift_->blockSignals(false);
-    state_->pickerDutyId = 0;
-    state_->dutyScopeId = 0;
-    state_->dutyScopeName = QStringLiteral("すべての勤務担当");
+    s.PickerDutyId = 0;
+    s.Duty = DutyScope{};
     ShowRecoveryButtons(false);
 }
 
 void MainWindow::RefreshDutyScope()
 {
-    MainWindowState& s = *state_;
-    s.dutyScopeId = s.pickerDutyId;
-    s.dutyScopeName = s.pickerDutyId == 0 ? QStringLiteral("すべての勤務担当") : dbcShift_->currentText();
-    const bool prompt = s.duties.isEmpty() && s.perDutyMode;
+    SessionState& s = state_->session;
+    s.Duty.DutyId = s.PickerDutyId;
+    s.Duty.DutyName = s.PickerDutyId == 0 ? AllDutiesName() : dbcShift_->currentText();
+    const bool prompt = state_->duties.isEmpty() && s.PerDutyMode;
     label5_->setVisible(prompt);
     command21_->setText(prompt ? QStringLiteral("勤務担当(&T)") : QStringLiteral(">"));
     command21_->setFixedWidth(prompt ? 1215 / kTwipsPerPixel : 255 / kTwipsPerPixel + 8);
 }
 
-void MainWindow::MakeBackupCopyOf(const QString& path)
-{
-    Q_UNUSED(path);
-}
-
 void MainWindow::Activate()
 {
-    MainWindowState& s = *state_;
+    SessionState& s = state_->session;
     RefreshDutyScope();
-    command20_->setVisible(s.databasePath == ProgramFolderFile(QStringLiteral("sample.qrd")));
-    text1_->setText(s.companyName);
-    label10_->setText(s.companyName);
+    command20_->setVisible(s.DatabasePath == SamplePath());
+    text1_->setText(s.CompanyName);
+    label10_->setText(s.CompanyName);
     const QString shortDate = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
     if (shortDate.size() != 10) {
         statusBar()->showMessage(
@@ -313,46 +257,35 @@ void MainWindow::Activate()
             "起こす場合があります｡"));
         frame7_->show();
     }
-    if (SamePathIgnoringCase(s.databasePath, ProgramFolderFile(QStringLiteral("divez.qrd")))) {
+    if (IsTemplatePath(s.DatabasePath)) {
         Inform(this, QStringLiteral("新規にデータベースを作成します。ファイル名を入力してください。"));
         NewFile();
     }
-    const SettingsStore settings;
-    s.useOutlookMail = settings.Read(keys::mailCheck) == CheckBox::Ticked;
-    Command(QStringLiteral("mnuMailer"))->setChecked(s.useOutlookMail);
+    s.UseOutlookMail = SettingsStore().Read(keys::mailCheck) == CheckBox::Ticked;
+    Command(QStringLiteral("mnuMailer"))->setChecked(s.UseOutlookMail);
 }
 
 void MainWindow::SaveSettings()
 {
-    SettingsStore settings;
-    const MainWindowState& s = *state_;
-    settings.Write(keys::PrinterFont, s.printFontName);
-    settings.Write(keys::PrinterName, s.printerDeviceName);
-    settings.Write(keys::DTPicker2, s.periodFrom);
-    settings.Write(keys::DTPicker3, s.periodTo);
-    settings.Write(keys::mailCheck, s.useOutlookMail ? CheckBox::Ticked : CheckBox::Clear);
-    settings.Write(keys::Check3, check3_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    settings.Write(keys::CalenCheck5, s.midnightDateDisplay ? CheckBox::Ticked : CheckBox::Clear);
-    settings.Write(keys::Combo1, combo1_->currentText());
-    settings.Write(keys::timeAD, s.roundingGraceMinutes);
-    settings.Write(keys::timecheck1, s.graceRounding ? CheckBox::Ticked : CheckBox::Clear);
-    settings.Write(keys::startWeek,
-                   Command(QStringLiteral("mnuWeek"))->isChecked() ? OnOff::On : OnOff::Off);
-    settings.Write(keys::BackupFile,
-                   Command(QStringLiteral("mnuBackupFile"))->isChecked() ? OnOff::On : OnOff::Off);
-    settings.Write(keys::FileParth1, s.databaseFolder);
-    settings.Write(keys::FileParth2, s.exportFolder);
-    const bool minimised = isMinimized();
-    if (!minimised) {
-        settings.Write(keys::AmainWindowState, isMaximized() ? 2 : 0);
-        if (!isMaximized()) {
-            settings.Write(keys::AmainWindowWidth, width() * kTwipsPerPixel);
-            settings.Write(keys::AmainWindowHeight, height() * kTwipsPerPixel);
-        }
-        settings.Write(keys::MainLeft, x() * kTwipsPerPixel);
-        settings.Write(keys::MainTop, y() * kTwipsPerPixel);
+    SessionState& s = state_->session;
+    s.CalculationUnit = combo1_->currentText();
+    s.PerDutyMode = check3_->isChecked();
+    s.WeekStartsMonday = Command(QStringLiteral("mnuWeek"))->isChecked();
+    s.NoAutoBackup = Command(QStringLiteral("mnuBackupFile"))->isChecked();
+    s.Geometry.State = isMinimized()   ? WindowState::Minimised
+                       : isMaximized() ? WindowState::Maximised
+                                       : WindowState::Normal;
+    if (s.Geometry.State == WindowState::Normal) {
+        s.Geometry.Width = width() * kTwipsPerPixel;
+        s.Geometry.Height = height() * kTwipsPerPixel;
     }
-    settings.Sync();
+    if (s.Geometry.State != WindowState::Minimised) {
+        s.Geometry.Left = x() * kTwipsPerPixel;
+        s.Geometry.Top = y() * kTwipsPerPixel;
+    }
+    SettingsStore store;
+    s.SaveToSettings(store);
+    store.Sync();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
