@@ -84,6 +84,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    bool OpenBuiltInForm(const QString& formName);
     void BuildMenus();
     void BuildToolbar();
     void BuildPanels();

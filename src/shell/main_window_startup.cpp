@@ -1,6 +1,7 @@
 // Start-up, activation and shut-down of the main window.
 #include "data/database.h"
 #include "data/paths.h"
+#include "data/stored_date.h"
 #include "shell/core/axis_choice.h"
 #include "shell/core/session_state.h"
 #include "shell/core/settings.h"
@@ -56,6 +57,8 @@ void MainWindow::OpenForm(const QString& formName)
         it.value()(*this);
         return;
     }
+    if (OpenBuiltInForm(formName))
+        return;
     RunModal(new PlaceholderScreen(formName, QString(), this));
 }
 
@@ -99,6 +102,13 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
         setWindowState(s.Geometry.State == WindowState::Minimised ? Qt::WindowMinimized
                                                                    : Qt::WindowMaximized);
     }
+
+    // The stored printer when it is still installed, else the first one (the
+    // PDF output is always there).
+    const QStringList printers = state_->printers.PrinterNames();
+    const int stored = printers.lastIndexOf(s.PrinterDeviceName);
+    state_->printer.deviceName = stored >= 0 ? printers.at(stored) : printers.value(0);
+    s.PrinterDeviceName = state_->printer.deviceName;
 
     Command(QStringLiteral("mnuMailer"))->setChecked(s.UseOutlookMail);
     Command(QStringLiteral("mnuEdate"))->setChecked(s.MidnightDateDisplay);
@@ -247,8 +257,9 @@ void MainWindow::Activate()
     command20_->setVisible(s.DatabasePath == SamplePath());
     text1_->setText(s.CompanyName);
     label10_->setText(s.CompanyName);
-    const QString shortDate = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    if (shortDate.size() != 10) {
+    // Dates are written in one fixed form everywhere (yyyy/MM/dd), whatever
+    // the desktop's own short-date setting, so this check guards that form.
+    if (ToShownDate(QDate::currentDate()).size() != 10) {
         statusBar()->showMessage(
             QStringLiteral("　システムの日付を１０桁表示に設定してください。( yyyy/MM/dd )"));
         text20_->setText(QStringLiteral(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/core/printer_catalog.h"
 #include "shell/core/file_lock.h"
 #include "shell/core/session_state.h"
 #include "shell/core/workplace_connect.h"
@@ -18,6 +19,8 @@ public:
     QList<Duty> duties;            // DutyRecordset (担当ID <> 0)
     ActiveEmployees employees;     // the active employees of the open file
     WorkplaceFileLock lock;        // shared lock on the open file
+    SystemPrinterCatalog printers; // the printers and the PDF output
+    CurrentPrinter printer;        // where every print-out goes
 };
 
 }  // namespace divez

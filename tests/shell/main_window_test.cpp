@@ -54,7 +54,7 @@ TEST_F(MainWindowTest, OpensTheGivenFileAndShowsItsCompany)
     EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("Text1"))->text(), QStringLiteral("カフェ・サンプル"));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label18"))->text(), QStringLiteral("FILE NAME : test.qrd"));
     EXPECT_FALSE(window.findChild<QPushButton*>(QStringLiteral("Command23"))->isVisibleTo(&window));
-    EXPECT_EQ(window.State().activeEmployeeNames.size(), 7);
+    EXPECT_EQ(window.State().employees.count(), 7);
     EXPECT_EQ(window.State().duties.size(), 3);
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QStringLiteral("\n")).toStdString();
     // Start-up leaves the remembered file alone when one is given.
@@ -86,8 +86,8 @@ TEST_F(MainWindowTest, SettingsOnlyStateIsReadEvenWhenTheFileFails)
     MessageRecorder messages;
     {
         MainWindow window({QStringLiteral("/nonexistent/x.qrd")});
-        EXPECT_EQ(window.State().baseHour, 5);
-        EXPECT_TRUE(window.State().perDutyMode);
+        EXPECT_EQ(window.State().session.BaseHour, 5);
+        EXPECT_TRUE(window.State().session.PerDutyMode);
         window.close();
     }
     // Shutting down after a failed start keeps the per-duty setting.

@@ -1,0 +1,82 @@
+// Which screen each form name of the main window's commands opens. A form
+// that this build does not have yet opens a placeholder that says so.
+#include "printing/core/printer_catalog.h"
+#include "shell/about_dialog.h"
+#include "shell/companion_commands.h"
+#include "shell/core/companions.h"
+#include "shell/core/help_pages.h"
+#include "shell/help_commands.h"
+#include "shell/main_window.h"
+#include "shell/main_window_state.h"
+#include "shell/messages.h"
+#include "shell/printer_settings_dialog.h"
+#include "shell/tax_table_update_dialog.h"
+#include "staff/duty_register.h"
+#include "staff/employee_ledger.h"
+
+namespace divez {
+
+bool MainWindow::OpenBuiltInForm(const QString& form)
+{
+    SessionState& s = state_->session;
+    const EditRights rights = s.Rights();
+    if (form == QLatin1String("frmTekiyo")) {
+        auto* ledger = new EmployeeLedger(Database(), rights, this);
+        ledger->SetSharedPeriod(s.Period.From, s.Period.To);
+        RunModal(ledger);
+        return true;
+    }
+    if (form == QLatin1String("frmKubun")) {
+        RunModal(new DutyRegister(Database(), rights, this));
+        // The duty pickers follow the register's changes.
+        QList<Duty> duties;
+        if (DutyRecordset(Database(), &duties))
+            state_->duties = duties;
+        BindDutyList();
+        RefreshDutyScope();
+        return true;
+    }
+    if (form == QLatin1String("frmPrinterP")) {
+        RunModal(new PrinterSettingsDialog(s, state_->printer, state_->printers, this));
+        return true;
+    }
+    if (form == QLatin1String("frmAbout")) {
+        RunModal(new AboutDialog(this));
+        return true;
+    }
+    if (form == QLatin1String("TaxTableUpdate")) {
+        RunModal(new TaxTableUpdateDialog(this));
+        return true;
+    }
+    if (form == QLatin1String("Stampora")) {
+        LaunchCompanionProgram(this, TimeCardProgram());
+        return true;
+    }
+    if (form == QLatin1String("Dailora")) {
+        LaunchCompanionProgram(this, TodaysShiftProgram());
+        return true;
+    }
+    if (form == QLatin1String("ShortcutStampora")) {
+        DesktopShortcut(this, TimeCardShortcutName(), TimeCardProgram());
+        return true;
+    }
+    if (form == QLatin1String("ShortcutDailora")) {
+        DesktopShortcut(this, TodaysShiftShortcutName(), TodaysShiftProgram());
+        return true;
+    }
+    if (form == QLatin1String("HelpMain")) {
+        OpenHelpFile(ContentsHelpFile());
+        return true;
+    }
+    if (form == QLatin1String("HelpProcedure")) {
+        OpenHelpFile(WorkStepsHelpFile());
+        return true;
+    }
+    if (form == QLatin1String("HelpSupport")) {
+        OpenSupportPage();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace divez
