@@ -1,0 +1,181 @@
+#include "shifts/day_shift_store.h"
+
+#include "data/record_ids.h"
+#include "data/stored_date.h"
+#include "shell/core/holidays.h"
+
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace divez {
+
+using namespace Qt::Literals::StringLiterals;
+
+QList<StaffName> LoadActiveStaff(const QSqlDatabase& db)
+{
+    QList<StaffName> staff;
+    QSqlQuery q(db);
+    if (!q.exec(u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID ASC"_s))
+        return staff;
+    while (q.next())
+        staff.append({q.value(0).toInt(), q.value(1).toString()});
+    return staff;
+}
+
+QList<StaffName> StaffContaining(const QList<StaffName>& staff, const QString& text)
+{
+    QList<StaffName> found;
+    for (const StaffName& s : staff)
+        if (s.name.contains(text, Qt::CaseInsensitive))
+            found.append(s);
+    return found;
+}
+
+std::optional<StaffName> MatchStaff(const QList<StaffName>& staff, const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    QList<StaffName> exact;
+    for (const StaffName& s : staff)
+        if (s.name == text)
+            exact.append(s);
+    if (exact.size() == 1)
+        return exact.first();
+    if (!exact.isEmpty())
+        return std::nullopt;  // two people of the same name: the user must choose otherwise
+    const QList<StaffName> partial = StaffContaining(staff, text);
+    if (partial.size() == 1)
+        return partial.first();
+    return std::nullopt;
+}
+
+QStringList UnscheduledStaff(const QList<StaffName>& staff, const QList<ShiftRow>& rows)
+{
+    QStringList names;
+    for (const StaffName& s : staff)
+        names.append(s.name);
+    for (const ShiftRow& r : rows)
+        if (r.name)
+            names.removeOne(*r.name);
+    return names;
+}
+
+QStringList BasicShiftNames(const QSqlDatabase& db)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    q.prepare(u"SELECT 氏名 FROM シフト表 WHERE 日付 = ? ORDER BY 出勤時刻, 退勤時刻, 氏名ID"_s);
+    q.addBindValue(ToStoredDate(BasicShiftKeyDate()));
+    if (!q.exec())
+        return names;
+    while (q.next())
+        if (!q.value(0).isNull())
+            names.append(q.value(0).toString());
+    return names;
+}
+
+CellEditOutcome ApplyBasicShift(const QSqlDatabase& db, qint64 rowId, const QString& basicShiftName,
+                                const HourOptions& options, const PayrollRules& rules)
+{
+    QSqlQuery q(db);
+    q.prepare(u"SELECT 出勤時刻, 退勤時刻, 休憩時間 FROM シフト表 WHERE 日付 = ? AND 氏名 = ? "
+              "ORDER BY 出勤時刻, 退勤時刻, ID"_s);
+    q.addBindValue(ToStoredDate(BasicShiftKeyDate()));
+    q.addBindValue(basicShiftName);
+    if (!q.exec())
+        return {CellEditStatus::Failed, q.lastError().text()};
+    if (!q.next())
+        return {CellEditStatus::Failed, u"no such basic shift"_s};
+    const QString start = q.value(0).toString();
+    const QString end = q.value(1).toString();
+    const int breakMinutes = q.value(2).toInt();
+    q.finish();
+    return StoreShiftTimes(db, rowId, start, end, breakMinutes, options, rules);
+}
+
+QDate WeekdayTemplateDateFor(const QDate& day) { return WeekdayKeyDate(day.dayOfWeek()); }
+
+TemplateCopyResult CopyWeekdayTemplateToDay(const QSqlDatabase& db, const QDate& day,
+                                            std::optional<int> dutyId)
+{
+    TemplateCopyResult out;
+    WriteTransaction tx(db);
+    if (!tx.Started()) {
+        out.result = DbResult::Fail(tx.Error());
+        return out;
+    }
+    ShiftRowQuery query;
+    query.date = WeekdayTemplateDateFor(day);
+    query.dutyId = dutyId;
+    const QList<ShiftRow> templates = LoadShiftRows(db, query);
+    out.templates = static_cast<int>(templates.size());
+    for (ShiftRow row : templates) {
+        row.date = day;
+        if (const DbResult r = AddShiftRow(db, row); !r) {
+            out.result = r;
+            out.copied = 0;
+            return out;
+        }
+        ++out.copied;
+    }
+    out.result = tx.Commit();
+    if (!out.result)
+        out.copied = 0;
+    return out;
+}
+
+int WeekdayTableColumn(const QDate& day, bool weekStartsMonday)
+{
+    const int iso = day.dayOfWeek();  // 1 = Monday
+    return weekStartsMonday ? iso - 1 : iso % 7;
+}
+
+DayCaption DayCaptionFor(const QDate& day)
+{
+    static const char16_t* const kSuffix[] = {u" (月）", u" (火）", u" (水）", u" (木）",
+                                              u" (金）", u" (土）", u" (日）"};
+    DayCaption c;
+    c.date = day.toString(u"MM / dd"_s) + QString::fromUtf16(kSuffix[day.dayOfWeek() - 1]);
+    c.weekday = QLocale(QLocale::English).dayName(day.dayOfWeek(), QLocale::LongFormat);
+    c.red = day.dayOfWeek() == 7;
+    if (const QString holiday = HolidayNameWithSubstitute(day); !holiday.isEmpty()) {
+        c.weekday = holiday;
+        c.red = true;
+    }
+    return c;
+}
+
+namespace {
+
+QStringList DayLines(const QSqlDatabase& db, const QString& table, const QString& textColumn,
+                     const QString& suffix, const QDate& day)
+{
+    QStringList lines;
+    QSqlQuery q(db);
+    q.prepare(u"SELECT 開始時刻, "_s + textColumn + u" FROM "_s + table + u" WHERE 日付 = ? ORDER BY 開始時刻"_s);
+    q.addBindValue(ToStoredDate(day));
+    if (!q.exec())
+        return lines;
+    while (q.next()) {
+        const QString start = q.value(0).toString();
+        const QString text = q.value(1).isNull() ? QString() : q.value(1).toString() + suffix;
+        lines.append(start.isEmpty() ? QString(u"   "_s + text) : QString(u"   "_s + start + u"  "_s + text));
+    }
+    return lines;
+}
+
+}  // namespace
+
+QStringList DayScheduleLines(const QSqlDatabase& db, const QDate& day)
+{
+    return DayLines(db, u"予定表"_s, u"内容"_s, QString(), day);
+}
+
+QStringList DayReservationLines(const QSqlDatabase& db, const QDate& day)
+{
+    return DayLines(db, u"予約表"_s, u"ご予約名"_s, u"様"_s, day);
+}
+
+}  // namespace divez

@@ -1,0 +1,96 @@
+#pragma once
+
+// What the daily schedule reads and writes besides the day's own rows: the
+// active staff and the name lookup, the basic shifts, the weekday template
+// copy, the day's captions and the schedule and reservation lines. No
+// widgets, no messages; every value is a bound parameter.
+
+#include "data/database.h"
+#include "data/payroll_rules.h"
+#include "data/shift_row.h"
+#include "shifts/core/hour_options.h"
+#include "shifts/shift_rows_store.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace divez {
+
+struct StaffName {
+    int employeeId = 0;
+    QString name;
+    bool operator==(const StaffName&) const = default;
+};
+
+// Active employees (not retired, key not 0) in key order; empty when the
+// ledger cannot be read.
+QList<StaffName> LoadActiveStaff(const QSqlDatabase& db);
+
+// The employees whose name contains `text` (all of them for an empty text),
+// as the name picker lists them.
+QList<StaffName> StaffContaining(const QList<StaffName>& staff, const QString& text);
+
+// The employee a typed name stands for: the one whose full name is exactly
+// the text when only one has it, else the only one whose name contains it.
+// Nothing when no employee or several fit, so a name that is part of a
+// longer name can still be assigned by typing it whole.
+std::optional<StaffName> MatchStaff(const QList<StaffName>& staff, const QString& text);
+
+// Active staff without a row in `rows`, in key order. Each row takes away the
+// first entry with its name text, so a person listed twice by name is
+// only taken away once per row.
+QStringList UnscheduledStaff(const QList<StaffName>& staff, const QList<ShiftRow>& rows);
+
+// ---- Basic shifts --------------------------------------------------------
+
+// Names of the basic shifts in their time order; rows without a name are
+// left out, equal names kept.
+QStringList BasicShiftNames(const QSqlDatabase& db);
+
+// Copies the first basic shift of that name (by start, end, key) into a row:
+// its start (with its marker), end and break as stored, then the hours are
+// recomputed and saved. The row's name and employee stay.
+CellEditOutcome ApplyBasicShift(const QSqlDatabase& db, qint64 rowId, const QString& basicShiftName,
+                                const HourOptions& options, const PayrollRules& rules);
+
+// ---- Weekday templates -----------------------------------------------------
+
+// The template key date of a business day: its own weekday, a public
+// holiday included.
+QDate WeekdayTemplateDateFor(const QDate& day);
+
+struct TemplateCopyResult {
+    DbResult result;
+    int templates = 0;  // template rows found for the day's weekday (and duty)
+    int copied = 0;
+};
+
+// Copies the weekday template of `day` (one duty, or every duty) into the
+// day as new rows with new keys, every column as stored. One transaction:
+// either every template row is copied or none.
+TemplateCopyResult CopyWeekdayTemplateToDay(const QSqlDatabase& db, const QDate& day,
+                                            std::optional<int> dutyId);
+
+// The weekday table's column for a day: Sunday first, or Monday first.
+int WeekdayTableColumn(const QDate& day, bool weekStartsMonday);
+
+// ---- Captions and side lists -------------------------------------------------
+
+struct DayCaption {
+    QString date;     // "05 / 10 (金）"
+    QString weekday;  // "Friday", or the holiday's name
+    bool red = false; // Sundays and public holidays
+};
+DayCaption DayCaptionFor(const QDate& day);
+
+// "   09:00  内容" / "   内容", in start-time text order.
+QStringList DayScheduleLines(const QSqlDatabase& db, const QDate& day);
+// "   18:30  名前様" / "   名前様".
+QStringList DayReservationLines(const QSqlDatabase& db, const QDate& day);
+
+}  // namespace divez

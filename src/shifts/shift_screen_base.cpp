@@ -1,0 +1,338 @@
+#include "shifts/shift_screen_base.h"
+
+#include "shell/messages.h"
+#include "shifts/shift_chart.h"
+#include "shifts/time_spinner.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+int Pixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+// Time and break cells ask the input method for plain Latin digits; the
+// name cell keeps the input method's own mode, so a name is typed in kana.
+class ShiftCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const auto* model = qobject_cast<const ShiftRowsModel*>(index.model());
+        if (editor && model && model->FieldAt(index.column()) != ShiftField::Name)
+            editor->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+        return editor;
+    }
+};
+
+bool IsTimeField(ShiftField f) { return f == ShiftField::Start || f == ShiftField::End; }
+
+}  // namespace
+
+ShiftScreenBase::ShiftScreenBase(const QSqlDatabase& db, const LayoutProfile& profile,
+                                 ShiftScreenSettings settings, EditRights rights,
+                                 QList<ShiftColumn> columns, QWidget* parent)
+    : QDialog(parent), db_(db), profile_(profile), settings_(std::move(settings)), rights_(rights)
+{
+    setObjectName(profile_.formName);
+    // The rules are read once per opening, as every screen reads the
+    // session once; a table without its row leaves the rules at zero.
+    LoadPayrollRules(db_, rules_);
+
+    model_ = new ShiftRowsModel(std::move(columns), this);
+    model_->SetEditable(CanEdit());
+    model_->SetEditHandler(
+        [this](int row, ShiftField field, const QString& text) { return EditCell(row, field, text); });
+    BuildLayout();
+}
+
+ShiftScreenBase::~ShiftScreenBase() = default;
+
+void ShiftScreenBase::BuildLayout()
+{
+    auto* outer = new QVBoxLayout(this);
+    commandBar_ = new QHBoxLayout;
+    outer->addLayout(commandBar_);
+
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName(u"DataGrid1"_s);
+    grid_->setModel(model_);
+    grid_->setItemDelegate(new ShiftCellDelegate(grid_));
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    grid_->verticalHeader()->setDefaultSectionSize(Pixels(345.2599));
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->setEditTriggers(CanEdit() ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                           | QAbstractItemView::AnyKeyPressed
+                                     : QAbstractItemView::NoEditTriggers);
+    if (profile_.Has(ProfileControl::Chart))  // the grid fills the room left of the chart
+        grid_->setFixedWidth(Pixels(profile_.chartRect.left() - 240));
+    body->addWidget(grid_, profile_.Has(ProfileControl::Chart) ? 0 : 1);
+
+    if (profile_.Has(ProfileControl::Chart)) {
+        auto* side = new QVBoxLayout;
+        if (profile_.Has(ProfileControl::TimeSpinner)) {
+            spinner_ = new QScrollBar(Qt::Horizontal, this);
+            spinner_->setObjectName(u"FlatScrollBar1"_s);
+            spinner_->setRange(0, profile_.spinnerMax);
+            spinner_->setSingleStep(1);
+            spinner_->setPageStep(1);
+            spinner_->setEnabled(CanEdit());
+            connect(spinner_, &QScrollBar::valueChanged, this, &ShiftScreenBase::OnSpinnerMoved);
+            side->addWidget(spinner_);
+        }
+        chart_ = new ShiftChart(profile_, this);
+        chart_->setObjectName(u"ShiftChart"_s);
+        chart_->setBaseHour(settings_.baseHour);
+        ChartColumns cols;
+        if (const int c = model_->ColumnOf(ShiftField::Name); c >= 0)
+            cols.name = model_->columns().at(c).header;
+        chart_->setModel(model_, cols);
+        if (!settings_.activeEmployeeNames.isEmpty())
+            chart_->setActiveNames(settings_.activeEmployeeNames);
+        side->addWidget(chart_, 1);
+        body->addLayout(side, 1);
+
+        connect(chart_, &ShiftChart::rowClicked, this, [this](int row, double) {
+            const QModelIndex cur = grid_->currentIndex();
+            const int column = cur.isValid() ? cur.column() : model_->ColumnOf(ShiftField::Name);
+            grid_->setCurrentIndex(model_->index(row, std::max(column, 0)));
+        });
+        connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, chart_, &ShiftChart::setFirstRow);
+    }
+
+    footer_ = new QVBoxLayout;
+    outer->addLayout(footer_);
+
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ShiftScreenBase::OnCurrentChanged);
+    ApplyColumnWidths();
+}
+
+void ShiftScreenBase::ApplyColumnWidths()
+{
+    const QList<ShiftColumn>& cols = model_->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        grid_->setColumnHidden(c, cols[c].widthTwips <= 0);
+        if (cols[c].widthTwips > 0)
+            grid_->setColumnWidth(c, Pixels(cols[c].widthTwips));
+    }
+}
+
+void ShiftScreenBase::Reload()
+{
+    const int current = CurrentRow();
+    const qint64 currentId = current >= 0 ? model_->Row(current).id : 0;
+    const int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : -1;
+
+    model_->SetRows(LoadShiftRows(db_, RowQuery()));
+    ApplyColumnWidths();
+    if (const int again = currentId ? model_->RowOfId(currentId) : -1; again >= 0)
+        grid_->setCurrentIndex(model_->index(again, std::max(column, 0)));
+    RowsLoaded();
+}
+
+int ShiftScreenBase::CurrentRow() const
+{
+    const QModelIndex i = grid_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void ShiftScreenBase::SetCurrentCell(int row, ShiftField field)
+{
+    const int column = model_->ColumnOf(field);
+    if (row < 0 || row >= model_->rowCount() || column < 0)
+        return;
+    grid_->setCurrentIndex(model_->index(row, column));
+}
+
+ShiftRow ShiftScreenBase::NewRow() const
+{
+    ShiftRow row;
+    row.date = RowQuery().date;
+    return row;
+}
+
+CellEditOutcome ShiftScreenBase::EditName(int row, const QString& text)
+{
+    return ApplyShiftCellEdit(db_, model_->Row(row).id, ShiftCellColumn::Name, text, Hours(), rules_);
+}
+
+bool ShiftScreenBase::EditCell(int row, ShiftField field, const QString& text)
+{
+    if (!CanEdit() || row < 0 || row >= model_->rowCount())
+        return false;
+    CellEditOutcome outcome;
+    const qint64 id = model_->Row(row).id;
+    switch (field) {
+    case ShiftField::Name: outcome = EditName(row, text); break;
+    case ShiftField::Start:
+        outcome = ApplyShiftCellEdit(db_, id, ShiftCellColumn::Start, text, Hours(), rules_);
+        break;
+    case ShiftField::End:
+        outcome = ApplyShiftCellEdit(db_, id, ShiftCellColumn::End, text, Hours(), rules_);
+        break;
+    case ShiftField::Break:
+        outcome = ApplyShiftCellEdit(db_, id, ShiftCellColumn::Break, text, Hours(), rules_);
+        break;
+    default: outcome = {CellEditStatus::NotEditable, {}}; break;
+    }
+    ShowOutcome(outcome);
+    if (!outcome.stored())
+        return false;
+    RefreshRow(row);
+    RowStored(row);
+    if (row == CurrentRow())
+        SyncTimeSpinner();
+    return true;
+}
+
+void ShiftScreenBase::ShowOutcome(const CellEditOutcome& outcome)
+{
+    switch (outcome.status) {
+    case CellEditStatus::Stored:
+    case CellEditStatus::NotEditable:
+    case CellEditStatus::Failed: break;  // the cell simply keeps its stored value
+    case CellEditStatus::BadInput: Inform(this, outcome.message, u"Information"_s); break;
+    case CellEditStatus::RefusedBreak: QApplication::beep(); break;
+    }
+}
+
+void ShiftScreenBase::RefreshRow(int row)
+{
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    if (const std::optional<ShiftRow> stored = LoadShiftRow(db_, model_->Row(row).id))
+        model_->ReplaceRow(row, *stored);
+}
+
+std::optional<int> ShiftScreenBase::AddRow()
+{
+    if (!CanEdit())
+        return std::nullopt;
+    ShiftRow row = NewRow();
+    if (!AddShiftRow(db_, row))
+        return std::nullopt;
+    model_->AppendRow(row);
+    const int index = model_->rowCount() - 1;
+    SetCurrentCell(index, ShiftField::Name);
+    return index;
+}
+
+DbResult ShiftScreenBase::DeleteRowAt(int row)
+{
+    if (!CanEdit())
+        return DbResult::Fail(u"read-only"_s);
+    if (row < 0 || row >= model_->rowCount())
+        return DbResult::Fail(u"no row"_s);
+    const DbResult r = DeleteShiftRow(db_, model_->Row(row).id);
+    if (r)
+        model_->RemoveRowAt(row);
+    return r;
+}
+
+bool ShiftScreenBase::PurgeBlankRows()
+{
+    if (!CanEdit())
+        return true;
+    return PurgeBlankShiftRows(db_, RowQuery()).result.ok;
+}
+
+bool ShiftScreenBase::CloseCheck()
+{
+    PurgeBlankRows();
+    return true;
+}
+
+void ShiftScreenBase::done(int result)
+{
+    if (!CloseCheck())
+        return;
+    QDialog::done(result);
+}
+
+void ShiftScreenBase::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on like Tab on the screens that work that way; inside the
+    // grid it ends the cell edit as usual.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && profile_.Has(ProfileControl::EnterAsTab) && focusWidget() != grid_) {
+        focusNextChild();
+        return;
+    }
+    if (enter)
+        return;  // Enter never closes a shift screen through a default button
+    QDialog::keyPressEvent(event);
+}
+
+void ShiftScreenBase::OnCurrentChanged()
+{
+    const int row = CurrentRow();
+    if (chart_)
+        chart_->setCurrentRow(row);
+    SyncTimeSpinner();
+}
+
+void ShiftScreenBase::SyncTimeSpinner()
+{
+    if (!spinner_)
+        return;
+    const QModelIndex cur = grid_->currentIndex();
+    if (!cur.isValid() || !IsTimeField(model_->FieldAt(cur.column())))
+        return;
+    spinnerSyncing_ = true;
+    spinner_->setValue(SpinnerValueForTime(model_->data(cur, Qt::DisplayRole).toString(),
+                                           settings_.baseHour, spinner_->maximum()));
+    spinnerSyncing_ = false;
+}
+
+void ShiftScreenBase::OnSpinnerMoved(int value)
+{
+    if (spinnerSyncing_ || !CanEdit())
+        return;
+    const QModelIndex cur = grid_->currentIndex();
+    if (!cur.isValid())
+        return;
+    const ShiftField field = model_->FieldAt(cur.column());
+    if (!IsTimeField(field))
+        return;
+    const bool start = field == ShiftField::Start;
+    if (start && value > SpinnerStartMaximum(spinner_->maximum())) {
+        // A start further on would name a time of the next business day.
+        spinnerSyncing_ = true;
+        spinner_->setValue(SpinnerStartMaximum(spinner_->maximum()));
+        spinnerSyncing_ = false;
+        value = spinner_->value();
+    }
+    const QString text = SpinnerTimeText(value, settings_.baseHour, start);
+    const int row = cur.row();
+    const CellEditOutcome outcome =
+        StoreShiftTimes(db_, model_->Row(row).id, start ? std::optional(text) : std::nullopt,
+                        start ? std::nullopt : std::optional(text), std::nullopt, Hours(), rules_);
+    ShowOutcome(outcome);
+    if (!outcome.stored())
+        return;
+    RefreshRow(row);
+    RowStored(row);
+}
+
+}  // namespace divez

@@ -1,0 +1,127 @@
+#pragma once
+
+// The base of every shift screen: a grid over one query's シフト表 rows, the
+// bar chart beside it, the time spinner above the chart, and the cell
+// editing that parses a typed time, recomputes the row's hours and stores
+// it. The families (one day, one employee, the weekday templates, the basic
+// shifts) say which rows, which columns and what a new row holds.
+//
+// Every command that writes checks the screen's EditRights first: a screen
+// opened without rights shows its rows and never writes, not even the
+// blank-row purge. UI thread only; the screen owns its widgets and model,
+// and uses (never closes) the connection it was given.
+
+#include "data/payroll_rules.h"
+#include "shell/core/session_state.h"
+#include "shifts/layout_profile.h"
+#include "shifts/shift_rows_model.h"
+#include "shifts/shift_rows_store.h"
+#include "shifts/shift_screen_settings.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+#include <optional>
+
+class QHBoxLayout;
+class QScrollBar;
+class QTableView;
+class QVBoxLayout;
+
+namespace divez {
+
+class ShiftChart;
+
+class ShiftScreenBase : public QDialog {
+    Q_OBJECT
+public:
+    ShiftScreenBase(const QSqlDatabase& db, const LayoutProfile& profile, ShiftScreenSettings settings,
+                    EditRights rights, QList<ShiftColumn> columns, QWidget* parent = nullptr);
+    ~ShiftScreenBase() override;
+
+    const LayoutProfile& profile() const { return profile_; }
+    const ShiftScreenSettings& settings() const { return settings_; }
+    bool CanEdit() const { return rights_.CanEdit(); }
+
+    ShiftRowsModel* model() const { return model_; }
+    QTableView* grid() const { return grid_; }
+    ShiftChart* chart() const { return chart_; }          // nullptr when the profile has none
+    QScrollBar* timeSpinner() const { return spinner_; }  // nullptr when the profile has none
+
+    // Reads the rows of RowQuery() again; the current row stays on the same
+    // shift when it is still there.
+    void Reload();
+
+    // The grid's current row, -1 when none.
+    int CurrentRow() const;
+    void SetCurrentCell(int row, ShiftField field);
+
+    // What typing into a cell does: the row is stored with its recomputed
+    // hours, or the edit is refused with a message or a beep and the row
+    // keeps its stored values. False when nothing was stored.
+    bool EditCell(int row, ShiftField field, const QString& text);
+
+    // The sweep run when the screen changes its rows or closes (nothing
+    // without rights). Returns false when the database refused it.
+    bool PurgeBlankRows();
+
+protected:
+    // ---- What the families fill in ----
+    // The rows the grid shows.
+    virtual ShiftRowQuery RowQuery() const = 0;
+    // A new row's values (date, duty, name); the key is handed out on adding.
+    virtual ShiftRow NewRow() const;
+    // A name typed into the grid. The default stores the text as the name.
+    virtual CellEditOutcome EditName(int row, const QString& text);
+    // After the rows were read, and after one row was stored.
+    virtual void RowsLoaded() {}
+    virtual void RowStored(int /*row*/) {}
+    // Runs before every close; false keeps the screen open. The default
+    // purges blank rows.
+    virtual bool CloseCheck();
+
+    // ---- Helpers for the families ----
+    const QSqlDatabase& db() const { return db_; }
+    const PayrollRules& rules() const { return rules_; }
+    HourOptions Hours() const { return settings_.Hours(); }
+    // The strip above the grid where the family puts its buttons.
+    QHBoxLayout* commandBar() const { return commandBar_; }
+    // The column under the grid and chart, for lists and notes.
+    QVBoxLayout* footer() const { return footer_; }
+
+    // Adds NewRow() with the next key and makes it current; its index, or
+    // nothing (without rights, or when the database refused).
+    std::optional<int> AddRow();
+    // Deletes one shown row from the database and the grid.
+    DbResult DeleteRowAt(int row);
+    // Reads one row again after the family wrote it.
+    void RefreshRow(int row);
+    // Moves the spinner to the current cell's time without writing.
+    void SyncTimeSpinner();
+
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildLayout();
+    void ApplyColumnWidths();
+    void OnCurrentChanged();
+    void OnSpinnerMoved(int value);
+    void ShowOutcome(const CellEditOutcome& outcome);
+
+    QSqlDatabase db_;
+    LayoutProfile profile_;
+    ShiftScreenSettings settings_;
+    EditRights rights_;
+    PayrollRules rules_;
+
+    ShiftRowsModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+    ShiftChart* chart_ = nullptr;
+    QScrollBar* spinner_ = nullptr;
+    QHBoxLayout* commandBar_ = nullptr;
+    QVBoxLayout* footer_ = nullptr;
+    bool spinnerSyncing_ = false;
+};
+
+}  // namespace divez
