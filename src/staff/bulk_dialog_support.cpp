@@ -1,0 +1,82 @@
+#include "staff/bulk_dialog_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+
+QComboBox* MakeEditableList(QWidget* parent, const QString& objectName)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setCompleter(nullptr);
+    box->setMaxVisibleItems(16);
+    return box;
+}
+
+void ReplaceItems(QComboBox* box, const QStringList& texts, const QVariantList& data)
+{
+    const QSignalBlocker block(box);
+    QLineEdit* edit = box->lineEdit();
+    const QString text = box->currentText();
+    const int caret = edit ? edit->cursorPosition() : 0;
+    {
+        const QSignalBlocker blockEdit(edit);
+        box->clear();
+        for (int i = 0; i < texts.size(); ++i)
+            box->addItem(texts[i], i < data.size() ? data[i] : QVariant());
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+    }
+    if (edit)
+        edit->setCursorPosition(caret);
+}
+
+bool SetBoxText(QComboBox* box, const QString& text)
+{
+    if (box->currentText() == text)
+        return false;
+    box->setEditText(text);
+    return true;
+}
+
+void UncheckQuietly(QCheckBox* box)
+{
+    const QSignalBlocker block(box);
+    box->setChecked(false);
+}
+
+QDateEdit* MakePeriodPicker(QWidget* parent, const QString& objectName)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(objectName);
+    picker->setDisplayFormat(u"yyyy/MM/dd"_s);
+    picker->setCalendarPopup(true);
+    picker->setMinimumDate(QDate(2001, 1, 1));
+    picker->setMaximumDate(QDate(9999, 12, 31));
+    picker->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhDate);
+    picker->setDate(QDate::currentDate());
+    return picker;
+}
+
+QLabel* MakeResultLine(QWidget* parent, const QString& objectName)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setAutoFillBackground(true);
+    // &H00C0C0FF is BGR: a light red.
+    label->setStyleSheet(u"QLabel { background-color: #FFC0C0; padding: 2px; }"_s);
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+}  // namespace divez

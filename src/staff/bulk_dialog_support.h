@@ -1,0 +1,50 @@
+#pragma once
+
+// Small widget helpers shared by the bulk duty change and the shift
+// reassignment dialogs: editable name boxes whose list is refilled on every
+// change of their text, quiet check-box changes and the wait cursor.
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QWidget;
+
+namespace divez {
+
+// An editable drop-down list that never adds typed text to its items and
+// completes nothing by itself (the dialogs narrow the list themselves).
+QComboBox* MakeEditableList(QWidget* parent, const QString& objectName);
+
+// Replaces the items of an editable list and keeps its text and caret; no
+// signal is sent, since the text does not change.
+void ReplaceItems(QComboBox* box, const QStringList& texts, const QVariantList& data = {});
+
+// Puts a text into an editable list. Putting in the text it already holds
+// is no change and runs no rule; returns whether the text changed.
+bool SetBoxText(QComboBox* box, const QString& text);
+
+// Turns a check box off without running its rule.
+void UncheckQuietly(QCheckBox* box);
+
+// A date picker from 2001/01/01 on, with a drop-down calendar.
+QDateEdit* MakePeriodPicker(QWidget* parent, const QString& objectName);
+
+// A result line on the light red background.
+QLabel* MakeResultLine(QWidget* parent, const QString& objectName);
+
+// The wait cursor over the whole screen while a bulk change runs.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace divez
