@@ -11,6 +11,9 @@
 #include "shell/messages.h"
 #include "shell/printer_settings_dialog.h"
 #include "shell/tax_table_update_dialog.h"
+#include "shifts/basic_shift_editor.h"
+#include "shifts/daily_shift_schedule.h"
+#include "shifts/layout_profile.h"
 #include "staff/duty_register.h"
 #include "staff/employee_ledger.h"
 
@@ -34,6 +37,18 @@ bool MainWindow::OpenBuiltInForm(const QString& form)
             state_->duties = duties;
         BindDutyList();
         RefreshDutyScope();
+        return true;
+    }
+    if (form == QLatin1String("frmShiftE")) {
+        RunModal(new BasicShiftEditor(Database(), ShiftScreenSettings::FromSession(s), rights, this));
+        return true;
+    }
+    if (form == QLatin1String("frmShiftB3x")) {
+        // The other layouts of the daily schedule show the same screen until
+        // they are built.
+        auto* screen = new DailyShiftSchedule(Database(), ShiftScreenSettings::FromSession(s), rights, this);
+        screen->SetFormOpener([this](const QString& next) { OpenForm(next); });
+        RunModal(screen);
         return true;
     }
     if (form == QLatin1String("frmPrinterP")) {

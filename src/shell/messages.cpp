@@ -24,7 +24,9 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, const MessageRequest& r
     if (CurrentMessageHandler())
         return CurrentMessageHandler()(parent, request);
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
-    if (request.buttons & QMessageBox::No)
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    else if (request.buttons & QMessageBox::No)
         box.setDefaultButton(QMessageBox::No);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
@@ -39,10 +41,11 @@ void Caution(QWidget* parent, const QString& text, const QString& title)
     ShowMessage(parent, {QMessageBox::Warning, title, text, QMessageBox::Ok});
 }
 
-bool AskYesNo(QWidget* parent, const QString& text, const QString& title)
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title,
+              QMessageBox::StandardButton defaultButton)
 {
     return ShowMessage(parent, {QMessageBox::Question, title, text,
-                                QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+                                QMessageBox::Yes | QMessageBox::No, defaultButton}) == QMessageBox::Yes;
 }
 
 QString AskFileName(QWidget* parent, const FileRequest& request)

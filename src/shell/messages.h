@@ -17,6 +17,9 @@ struct MessageRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    // The button Enter chooses; NoButton: No where there is one (destructive
+    // questions default to the safe answer), else the first button.
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
 using MessageHandler =
@@ -28,7 +31,8 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, const MessageRequest& r
 // Shorthands for the usual titles of the system.
 void Inform(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Information"));
 void Caution(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Caution"));
-bool AskYesNo(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Question"));
+bool AskYesNo(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Question"),
+              QMessageBox::StandardButton defaultButton = QMessageBox::No);
 
 enum class FileDialogMode { Open, Save };
 struct FileRequest {
