@@ -1,3 +1,5 @@
+#include "printing/core/print_canvas.h"
+#include "shell/core/single_instance.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
@@ -8,7 +10,14 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("divez"));
     QApplication::setOrganizationName(QStringLiteral("divez"));
+    // A second start brings the running one to the front and ends before it
+    // reads or writes any setting or file.
+    divez::SingleInstance guard(QStringLiteral("divez"));
+    if (guard.IsSecondary() && guard.ActivateFirst())
+        return 0;
+    divez::InstallPrintFontSubstitutes();
     divez::MainWindow window(app.arguments().mid(1));
+    guard.SetWindow(&window);
     window.show();
     QTimer::singleShot(0, &window, [&window] { window.Activate(); });
     return app.exec();
