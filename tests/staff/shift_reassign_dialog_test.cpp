@@ -470,3 +470,29 @@ TEST(ShiftReassignDialog, TheDutyLabelOpensTheChooser)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Enter only moves the focus on: it never runs the bulk change.
+TEST(ShiftReassignDialog, EnterMovesOnAndRunsNothing)
+{
+    Seeded w;
+    Opened d(w);
+    d.Type(u"dbcOld"_s, u"山田"_s);
+    d.Check(u"Check2"_s)->setChecked(true);
+    QApplication::setActiveWindow(&d.dialog);
+    auto* first = Child<QDateEdit>(d.dialog, u"DTPicker1"_s);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_TRUE(Child<QDateEdit>(d.dialog, u"DTPicker2"_s)->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(d.Box(u"dbcOld"_s)->hasFocus());
+    QTest::keyClick(d.Box(u"dbcOld"_s)->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(Child<QPushButton>(d.dialog, u"Command2"_s), Qt::Key_Return);
+    EXPECT_TRUE(d.messages.texts.isEmpty());
+    EXPECT_EQ(RowIds(w, u"氏名ID = 1"_s), (QList<int>{1, 7, 8, 20, 22}));
+}
+
+}  // namespace
+}  // namespace divez
