@@ -14,7 +14,9 @@
 #include "shifts/basic_shift_editor.h"
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/layout_profile.h"
+#include "staff/duty_change_dialog.h"
 #include "staff/duty_register.h"
+#include "staff/shift_reassign_dialog.h"
 #include "staff/employee_ledger.h"
 
 namespace divez {
@@ -26,6 +28,14 @@ bool MainWindow::OpenBuiltInForm(const QString& form)
     if (form == QLatin1String("frmTekiyo")) {
         auto* ledger = new EmployeeLedger(Database(), rights, this);
         ledger->SetSharedPeriod(s.Period.From, s.Period.To);
+        // A retired or deleted employee's shifts are handed over in the
+        // reassignment dialog, over the main window's duty filter.
+        ledger->SetReassignHandler([this, ledger, rights](const ShiftReassignRequest& request) {
+            const SessionState& session = state_->session;
+            ShiftReassignDialog dialog(Database(), rights, PresetsFromLedger(request), session.Duty,
+                                       session.PerDutyMode, ledger);
+            dialog.exec();
+        });
         RunModal(ledger);
         return true;
     }
@@ -49,6 +59,17 @@ bool MainWindow::OpenBuiltInForm(const QString& form)
         auto* screen = new DailyShiftSchedule(Database(), ShiftScreenSettings::FromSession(s), rights, this);
         screen->SetFormOpener([this](const QString& next) { OpenForm(next); });
         RunModal(screen);
+        return true;
+    }
+    if (form == QLatin1String("frmSplashKubun")) {
+        RunModal(new DutyChangeDialog(Database(), rights, s.Period, this));
+        return true;
+    }
+    if (form == QLatin1String("frmSplashName")) {
+        ShiftReassignPresets presets;
+        presets.from = s.Period.From;
+        presets.to = s.Period.To;
+        RunModal(new ShiftReassignDialog(Database(), rights, presets, s.Duty, s.PerDutyMode, this));
         return true;
     }
     if (form == QLatin1String("frmPrinterP")) {
