@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,12 +71,17 @@ DailyShiftSchedule::DailyShiftSchedule(const QSqlDatabase& db, ShiftScreenSettin
                                        EditRights rights, QWidget* parent, const QDate& day)
     : ShiftScreenBase(db, Profile(), std::move(settings), rights, Columns(), parent), day_(day)
 {
+    duty_ = this->settings().duty;
+    perDutyMode_ = this->settings().perDutyMode;
+    mailAllowed_ = this->settings().mailAllowed;
+    // The duty picker lists every duty but 0; a file without the duty table
+    // simply has no duties to pick.
+    DutyRecordset(this->db(), &duties_);
     setWindowTitle(u"シフト勤務予定表"_s);
     BuildControls();
     ShowCaptions();
     resize(17800 / 15, 11200 / 15);
-    Reload();
-    RefillBasicShiftPicker();
+    ActivateScreen();
 }
 
 void DailyShiftSchedule::BuildControls()
@@ -112,13 +119,28 @@ void DailyShiftSchedule::BuildControls()
     auto* next = Button(top, "Command2", u"　>> (&F)"_s, u"翌日に移動"_s);
     addButton_ = Button(top, "Command8", u"シフトの追加(&E)"_s);
     deleteButton_ = Button(top, "cmdMasterCancel", u"削除(&K)"_s);
-    for (QWidget* w : std::initializer_list<QWidget*>{dateLabel, picker_, previous, next, addButton_, deleteButton_})
+    dutyButton_ = Button(top, "Command5", u"勤務担当の表示(&C)"_s, u"シフト別に勤務担当を表示します"_s);
+    dutyPicker_ = new QComboBox(top);
+    dutyPicker_->setObjectName(u"dbcShift"_s);
+    dutyPicker_->setEditable(true);
+    dutyPicker_->setInsertPolicy(QComboBox::NoInsert);
+    dutyPicker_->setMinimumWidth(2415 / 15);
+    for (const Duty& d : duties_)
+        dutyPicker_->addItem(d.name, d.id);
+    dutyPicker_->setCurrentIndex(-1);
+    reloadButton_ = Button(top, "Command3", u"(&U)"_s);
+    for (QWidget* w : std::initializer_list<QWidget*>{dateLabel, picker_, previous, next, addButton_, deleteButton_,
+                                                      dutyButton_, dutyPicker_, reloadButton_})
         line1->addWidget(w);
     line1->addStretch(1);
+    dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
+    ShowDutyPicker(false);
 
     dutyCaption_ = new QLabel(DutyCaption(settings().duty), top);
     dutyCaption_->setObjectName(u"lblTantou"_s);
-    dutyCaption_->setVisible(settings().perDutyMode);
+    dutyCaption_->setVisible(perDutyMode_);
+    dutyCaption_->setCursor(Qt::PointingHandCursor);
+    dutyCaption_->installEventFilter(this);
     templateButton_ = Button(top, "Command4", u"曜日別シフトを追加(&N)"_s);
     weekTableButton_ = Button(top, "Command6", u"曜日別シフト表(&W)"_s, u"一週間の勤務時間を従業員別に集計します"_s);
     line2->addWidget(dutyCaption_);
@@ -175,7 +197,15 @@ void DailyShiftSchedule::BuildControls()
     reservationColumn->addWidget(reservationList_);
     lists->addLayout(scheduleColumn);
     lists->addLayout(reservationColumn);
+    fileLabel_ = new QLabel(settings().openFileLabel, this);
+    fileLabel_->setObjectName(u"Label5"_s);
+    fileLabel_->setMinimumWidth(6855 / 15);
+    footer()->addWidget(fileLabel_);
     footer()->addLayout(lists);
+
+    picker_->installEventFilter(this);
+    namePicker_->installEventFilter(this);
+    grid()->installEventFilter(this);
 
     connect(previous, &QPushButton::clicked, this, &DailyShiftSchedule::ShowPreviousDay);
     connect(next, &QPushButton::clicked, this, &DailyShiftSchedule::ShowNextDay);
@@ -184,6 +214,21 @@ void DailyShiftSchedule::BuildControls()
     connect(deleteButton_, &QPushButton::clicked, this, &DailyShiftSchedule::DeleteDayShift);
     connect(templateButton_, &QPushButton::clicked, this, &DailyShiftSchedule::CopyWeekdayShifts);
     connect(weekTableButton_, &QPushButton::clicked, this, &DailyShiftSchedule::OpenWeekdayShiftTable);
+    connect(dutyButton_, &QPushButton::clicked, this, &DailyShiftSchedule::ToggleDutyPicker);
+    connect(reloadButton_, &QPushButton::clicked, this, &DailyShiftSchedule::ReloadShiftScreen);
+    connect(dutyPicker_, &QComboBox::activated, this, [this](int index) {
+        bool ok = false;
+        const int id = dutyPicker_->itemData(index).toInt(&ok);
+        if (ok)
+            SetRowDuty(id);
+        else
+            dutyPicker_->setEditText(QString());  // nothing readable: the row goes back to no duty
+    });
+    // Emptying the picker's text takes the row off its duty at once.
+    connect(dutyPicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty())
+            SetRowDuty(0);
+    });
     // The picker lists what the typing fits; only a choice or Enter assigns,
     // so showing a row's name never changes the row.
     connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -192,11 +237,17 @@ void DailyShiftSchedule::BuildControls()
         for (const StaffName& s : StaffContaining(staff_, text))
             namePicker_->addItem(s.name);
         namePicker_->setEditText(text);
+        namePickerEdited_ = true;
     });
     connect(namePicker_, &QComboBox::activated, this,
             [this](int index) { AssignEmployeeByName(namePicker_->itemText(index)); });
-    connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { AssignEmployeeByName(namePicker_->currentText()); });
+    // Enter assigns only what the user typed; Enter on a name the picker
+    // merely shows keeps the row's employee (a retired one too).
+    connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (namePickerEdited_)
+            AssignEmployeeByName(namePicker_->currentText());
+        grid()->setFocus();
+    });
     connect(basicPicker_, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
             ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
@@ -207,6 +258,9 @@ void DailyShiftSchedule::BuildControls()
         const QSignalBlocker block(namePicker_);
         const int row = CurrentRow();
         namePicker_->setEditText(row >= 0 ? model()->Row(row).name.value_or(QString()) : QString());
+        namePickerEdited_ = false;
+        if (!dutyPicker_->isHidden())
+            ShowRowDutyInPicker();
     });
 }
 
@@ -216,12 +270,156 @@ void DailyShiftSchedule::SetFormOpener(FormOpener opener)
     UpdateCommandStates();
 }
 
+void DailyShiftSchedule::SetPresetFormOpener(PresetFormOpener opener)
+{
+    openFormWith_ = std::move(opener);
+    UpdateCommandStates();
+}
+
+void DailyShiftSchedule::SetSession(SessionState* session) { session_ = session; }
+
+void DailyShiftSchedule::ReadSession()
+{
+    if (!session_)
+        return;
+    duty_ = session_->Duty;
+    perDutyMode_ = session_->PerDutyMode;
+    mailAllowed_ = session_->MailAllowed;
+}
+
+void DailyShiftSchedule::OpenHandOff(const QString& formName, const QVariantMap& presets)
+{
+    if (openFormWith_)
+        openFormWith_(formName, presets);
+    else if (openForm_)
+        openForm_(formName);
+}
+
+void DailyShiftSchedule::ActivateScreen()
+{
+    ReadSession();
+    Reload();
+    RefillBasicShiftPicker();
+    ShowDutyCaption();
+    basicAction_->setEnabled(CanEdit());
+    weekAction_->setEnabled(CanEdit() && HasOpener());
+    mailAction_->setEnabled(mailAllowed_ && HasOpener());
+    dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
+    dutyButton_->setEnabled(CanEdit());
+    if (addWaiting_)
+        AddDayShift();
+}
+
+void DailyShiftSchedule::ShowDutyCaption()
+{
+    dutyCaption_->setText(DutyCaption(duty_));
+    dutyCaption_->setVisible(perDutyMode_);
+}
+
+void DailyShiftSchedule::ShowDutyPicker(bool visible)
+{
+    dutyPicker_->setVisible(visible);
+    reloadButton_->setVisible(visible);
+}
+
+void DailyShiftSchedule::ShowRowDutyInPicker()
+{
+    const QSignalBlocker block(dutyPicker_);
+    const int row = CurrentRow();
+    // A duty that is not listed (0 among them) shows no name.
+    dutyPicker_->setCurrentIndex(row >= 0 ? dutyPicker_->findData(model()->Row(row).dutyId.value_or(-1)) : -1);
+    if (dutyPicker_->currentIndex() < 0)
+        dutyPicker_->setEditText(QString());
+}
+
+bool DailyShiftSchedule::RunDutyChooser()
+{
+    if (!HasOpener())
+        return false;
+    // The chooser reports "no duty" unless a duty is really picked, so a
+    // flag left from an earlier choice never counts.
+    if (session_)
+        session_->NoDutyChosen = true;
+    OpenHandOff(u"frmSplashA"_s, {{u"dbcShift.BoundText"_s, duty_.DutyId}});
+    return session_ && !session_->NoDutyChosen && session_->Duty.DutyId != 0;
+}
+
+void DailyShiftSchedule::ChooseDutyScope()
+{
+    if (!perDutyMode_)
+        return;
+    RunDutyChooser();
+    ActivateScreen();
+}
+
+void DailyShiftSchedule::ToggleDutyPicker()
+{
+    if (!dutyPicker_->isHidden()) {
+        ShowDutyPicker(false);
+        grid()->setFocus();
+        return;
+    }
+    ShowRowDutyInPicker();
+    ShowDutyPicker(true);
+}
+
+void DailyShiftSchedule::SetRowDuty(int dutyId)
+{
+    const int row = CurrentRow();
+    if (!CanEdit() || row < 0)
+        return;
+    if (!SetShiftRowDuty(db(), model()->Row(row).id, dutyId)) {
+        // The row could not take the duty: the picker empties, as the row
+        // would go back to no duty; nothing more can be written to it.
+        const QSignalBlocker block(dutyPicker_);
+        dutyPicker_->setCurrentIndex(-1);
+        dutyPicker_->setEditText(QString());
+        return;
+    }
+    // The row stays shown until the next load, also under a duty outside
+    // the shown scope.
+    RefreshRow(row);
+}
+
+void DailyShiftSchedule::ReloadShiftScreen()
+{
+    Reload();
+    const int row = CurrentRow() >= 0 ? CurrentRow() : 0;
+    SetCurrentCell(row, ShiftField::Start);
+    grid()->setFocus();
+}
+
+bool DailyShiftSchedule::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dutyCaption_ && event->type() == QEvent::MouseButtonRelease) {
+        ChooseDutyScope();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == picker_) {
+            // Enter on the date goes on to adding a shift, when that is allowed.
+            if (addButton_->isEnabled())
+                addButton_->setFocus();
+            return true;
+        }
+        if (enter && watched == grid()) {
+            // Enter in the grid keeps the focus there; it never closes the screen.
+            grid()->setFocus();
+            return true;
+        }
+    }
+    return ShiftScreenBase::eventFilter(watched, event);
+}
+
 ShiftRowQuery DailyShiftSchedule::RowQuery() const
 {
     ShiftRowQuery q;
     q.date = day_;
-    if (!settings().duty.IsAllDuties())
-        q.dutyId = settings().duty.DutyId;
+    // The filter follows the duty alone, per-duty mode or not.
+    if (!duty_.IsAllDuties())
+        q.dutyId = duty_.DutyId;
     return q;
 }
 
@@ -229,7 +427,7 @@ ShiftRow DailyShiftSchedule::NewRow() const
 {
     ShiftRow row;
     row.date = day_;
-    row.dutyId = settings().duty.DutyId;  // 0 when every duty is shown
+    row.dutyId = duty_.DutyId;  // 0 when every duty is shown
     row.employeeId = 0;
     row.name.reset();
     return row;
@@ -265,12 +463,16 @@ void DailyShiftSchedule::UpdateCommandStates()
         w->setEnabled(CanEdit());
     templateButton_->setVisible(empty && CanEdit());
     weekTableButton_->setVisible(empty && CanEdit());
-    weekTableButton_->setEnabled(bool(openForm_));
+    weekTableButton_->setEnabled(HasOpener());
     staffList_->setEnabled(CanEdit());
-    printAction_->setEnabled(bool(openForm_));
-    mailAction_->setEnabled(bool(openForm_));
-    weekAction_->setEnabled(CanEdit() && openForm_);
+    printAction_->setEnabled(HasOpener());
+    mailAction_->setEnabled(mailAllowed_ && HasOpener());
+    weekAction_->setEnabled(CanEdit() && HasOpener());
     basicAction_->setEnabled(CanEdit());
+    // A day without rows, or a screen without rights, has no duty to show.
+    dutyButton_->setEnabled(!empty && CanEdit());
+    if (empty || !CanEdit())
+        ShowDutyPicker(false);
 }
 
 void DailyShiftSchedule::ShowCaptions()
@@ -310,6 +512,18 @@ void DailyShiftSchedule::AddDayShift()
 {
     if (!CanEdit())
         return;
+    addWaiting_ = false;
+    if (perDutyMode_ && duty_.IsAllDuties()) {
+        // A shift needs a duty first. When one is chosen the add waits for
+        // the activation that follows, which shows the day in that duty.
+        if (RunDutyChooser()) {
+            addWaiting_ = true;
+            ActivateScreen();
+        } else {
+            ActivateScreen();  // the chooser may have gone back to all duties
+        }
+        return;
+    }
     if (AddRow()) {
         basicPicker_->setCurrentIndex(0);
         namePicker_->setFocus();
@@ -336,6 +550,13 @@ void DailyShiftSchedule::DeleteDayShift()
 CellEditOutcome DailyShiftSchedule::EditName(int row, const QString& text)
 {
     // A name typed into the grid goes through the same lookup as the picker.
+    const ShiftRow& current = model()->Row(row);
+    if (current.name && *current.name == text && !text.isEmpty()) {
+        // The name as it stands (a retired or renamed employee's too) keeps
+        // its employee: only a changed name is looked up.
+        return ApplyShiftCellEdit(db(), current.id, ShiftCellColumn::Name, text, Hours(), rules(),
+                                  current.employeeId);
+    }
     const std::optional<StaffName> match = MatchStaff(staff_, text);
     return ApplyShiftCellEdit(db(), model()->Row(row).id, ShiftCellColumn::Name,
                               match ? match->name : QString(), Hours(), rules(),
@@ -352,6 +573,7 @@ void DailyShiftSchedule::AssignEmployeeByName(const QString& text)
         const QSignalBlocker block(namePicker_);
         namePicker_->setEditText(match ? match->name : QString());
     }
+    namePickerEdited_ = false;
     SetCurrentCell(row, ShiftField::Name);
 }
 
@@ -411,39 +633,51 @@ void DailyShiftSchedule::OpenBasicShiftEditor()
         return;
     BasicShiftEditor editor(db(), settings(), EditRights::Full(), this);
     editor.exec();
-    Reload();
-    RefillBasicShiftPicker();
+    ActivateScreen();
 }
 
 void DailyShiftSchedule::HandOffShiftPrint()
 {
-    if (!openForm_)
+    if (!HasOpener())
         return;
     if (model()->rowCount() == 0
         && !AskYesNo(this, u"該当するシフトはありません。印刷をしますか？"_s, u"Question"_s))
         return;
-    openForm_(u"DialogPrintS1"_s);
-    Reload();
+    OpenHandOff(u"DialogPrintS1"_s, {{u"DTPicker1"_s, day_}, {u"DTPicker2"_s, day_}});
+    ActivateScreen();
 }
 
 void DailyShiftSchedule::HandOffShiftMail()
 {
-    if (!openForm_)
+    if (!HasOpener() || !mailAllowed_)
         return;
     if (model()->rowCount() == 0
         && !AskYesNo(this, u"該当するシフトはありません。メール送信を行ないますか？"_s, u"Question"_s))
         return;
-    openForm_(settings().useOutlookMail ? u"DialogPrintS5"_s : u"frmMailAll"_s);
+    const QVariantMap period{{u"DTPicker1"_s, day_}, {u"DTPicker2"_s, day_}};
+    if (session_ ? session_->UseOutlookMail : settings().useOutlookMail) {
+        QVariantMap presets = period;
+        presets.insert(u"Check2"_s, false);  // 未定のシフト(&Z)
+        presets.insert(u"Check3"_s, true);   // すべてのシフト(&A)
+        OpenHandOff(u"DialogPrintS5"_s, presets);
+    } else {
+        QVariantMap presets = period;
+        presets.insert(u"Check4"_s, true);  // シフトの送信(&U)
+        presets.insert(u"Check7"_s, true);  // すべてのシフト(&A)
+        OpenHandOff(u"frmMailAll"_s, presets);
+    }
     // The schedule closes once the mail has gone.
     reject();
 }
 
 void DailyShiftSchedule::OpenWeekdayShiftTable()
 {
-    if (!openForm_ || !CanEdit())
+    if (!HasOpener() || !CanEdit())
         return;
-    openForm_(u"frmCalendarD2"_s);
-    Reload();
+    // The table opens on the shown day's weekday (a holiday counts as its weekday).
+    OpenHandOff(u"frmCalendarD2"_s,
+                {{u"MSFlexGrid1.Col"_s, WeekdayTableColumn(day_, session_ ? session_->WeekStartsMonday : settings().weekStartsMonday)}});
+    ActivateScreen();
 }
 
 QStringList DailyShiftSchedule::UnscheduledStaffNames() const

@@ -62,6 +62,19 @@ QStringList UnscheduledStaff(const QList<StaffName>& staff, const QList<ShiftRow
     return names;
 }
 
+DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId)
+{
+    QSqlQuery q(db);
+    q.prepare(u"UPDATE シフト表 SET 担当ID = ? WHERE ID = ?"_s);
+    q.addBindValue(dutyId);
+    q.addBindValue(rowId);
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    if (q.numRowsAffected() != 1)
+        return DbResult::Fail(u"the shift is no longer stored"_s);
+    return {};
+}
+
 QStringList BasicShiftNames(const QSqlDatabase& db)
 {
     QStringList names;

@@ -46,6 +46,10 @@ std::optional<StaffName> MatchStaff(const QList<StaffName>& staff, const QString
 // only taken away once per row.
 QStringList UnscheduledStaff(const QList<StaffName>& staff, const QList<ShiftRow>& rows);
 
+// Puts one shift under a duty (0: no duty), nothing else of the row changes.
+// Fails when the row is gone.
+DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId);
+
 // ---- Basic shifts --------------------------------------------------------
 
 // Names of the basic shifts in their time order; rows without a name are

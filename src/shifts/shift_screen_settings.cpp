@@ -23,6 +23,9 @@ ShiftScreenSettings ShiftScreenSettings::FromSession(const SessionState& session
     s.duty = session.Duty;
     s.weekStartsMonday = session.WeekStartsMonday;
     s.useOutlookMail = session.UseOutlookMail;
+    s.mailAllowed = session.MailAllowed;
+    if (!session.DatabasePath.isEmpty())
+        s.openFileLabel = OpenFileLabelText(session.DatabasePath);
     s.activeEmployeeNames = session.ActiveEmployeeNames;
     return s;
 }

@@ -21,6 +21,8 @@ struct ShiftScreenSettings {
     DutyScope duty;                                  // the duty the screens work on
     bool weekStartsMonday = false;
     bool useOutlookMail = false;
+    bool mailAllowed = true;                         // the main window's mail menu is enabled
+    QString openFileLabel;                           // "FILE NAME : " + the open file's name
     // Active employees' names; empty means the screen does not mark unlisted names.
     QStringList activeEmployeeNames;
 

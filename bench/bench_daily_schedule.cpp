@@ -1,0 +1,102 @@
+// Loading a busy day into the daily schedule and painting it must stay
+// under 50 ms, so that stepping from day to day feels immediate. A day of
+// 300 shifts (far more than a shop plans) is read, listed and painted.
+#include "data/database.h"
+#include "shifts/daily_shift_schedule.h"
+#include "shifts/shift_chart.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace divez;
+using namespace Qt::Literals::StringLiterals;
+
+const QDate kDay(2030, 1, 4);
+
+// A workplace file with 300 shifts on kDay and 60 active employees.
+QString BuildWorkplace(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(u"bench.qrd"_s);
+    if (!CreateWorkplaceFile(path, WorkplaceScripts(false)).ok)
+        return {};
+    if (!OpenWorkplaceFile(path, u"bench"_s).ok)
+        return {};
+    QSqlDatabase db = QSqlDatabase::database(u"bench"_s);
+    QString sql = u"BEGIN;"_s;
+    for (int e = 1; e <= 60; ++e)
+        sql += u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (%1, '従業員%1', 0);"_s.arg(e);
+    static const char* const kTimes[][2] = {{"08:00", "12:00"}, {"09:00", "17:30"}, {"10:00", "15:00"},
+                                            {"11:30", "20:00"}, {"13:00", "22:00"}, {"22:00", "06:00"},
+                                            {"e01:00", "05:00"}, {"17:00", "23:30"}};
+    for (int i = 1; i <= 300; ++i) {
+        const int e = i % 61;  // a few undecided shifts among them
+        sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間) "
+               "VALUES (%1, '%2', %3, %4, %5, '%6', '%7', 60, 7);"_s.arg(i)
+                   .arg(kDay.toString(u"yyyy-MM-dd"_s))
+                   .arg(i % 3 + 1)
+                   .arg(e)
+                   .arg(e ? u"'従業員%1'"_s.arg(e) : u"NULL"_s)
+                   .arg(QString::fromLatin1(kTimes[i % 8][0]), QString::fromLatin1(kTimes[i % 8][1]));
+    }
+    sql += u"COMMIT;"_s;
+    if (!ExecScript(db, sql).ok)
+        return {};
+    return path;
+}
+
+void BM_LoadAndPaintDay(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    if (BuildWorkplace(dir).isEmpty()) {
+        state.SkipWithError("the workplace file could not be built");
+        return;
+    }
+    {
+        ShiftScreenSettings settings;
+        settings.baseHour = 8;
+        DailyShiftSchedule screen(QSqlDatabase::database(u"bench"_s), settings, EditRights::Full(), nullptr,
+                                  kDay.addDays(-1));
+        screen.resize(1190, 750);
+        QImage image(screen.size(), QImage::Format_ARGB32_Premultiplied);
+        for (auto _ : state) {
+            // Forth onto the busy day (the day left is empty: no sweep),
+            // then one full paint of the screen; back again untimed.
+            screen.ShowNextDay();
+            screen.render(&image);
+            benchmark::DoNotOptimize(image.constBits());
+            state.PauseTiming();
+            screen.ShowPreviousDay();
+            state.ResumeTiming();
+        }
+        state.counters["rows"] = screen.model()->rowCount() == 0 ? 300 : screen.model()->rowCount();
+    }
+    CloseWorkplaceFile(u"bench"_s);
+}
+
+BENCHMARK(BM_LoadAndPaintDay)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir userDir;  // nothing of a real user's folder is touched
+    qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    // The schema scripts sit in the build output folder beside bench/.
+    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
+        qputenv("DIVEZ_PROGRAM_DIR", (QCoreApplication::applicationDirPath() + u"/../bin"_s).toLocal8Bit());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,391 @@
+// The daily schedule driven on the sample workplace: loading per duty,
+// editing, adding through the duty chooser, the duty picker, the hand-offs
+// and their presets, templates and the day changes.
+#include "shifts/axis_geometry.h"
+#include "shifts/daily_shift_schedule.h"
+#include "shifts/shift_chart.h"
+#include "shift_screen_support.h"
+#include "support/fixture.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+struct OpenedForm {
+    QString form;
+    QVariantMap presets;
+};
+
+class DailyScheduleFlowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<DailyShiftSchedule> Open(const QDate& day, EditRights rights = EditRights::Full())
+    {
+        auto s = std::make_unique<DailyShiftSchedule>(wp.db(), ShiftScreenSettings::FromSession(session), rights,
+                                                      nullptr, day);
+        s->SetSession(&session);
+        s->SetPresetFormOpener([this](const QString& form, const QVariantMap& presets) {
+            opened.append({form, presets});
+            if (form == u"frmSplashA"_s && chooserPicks) {
+                session.Duty = *chooserPicks;
+                session.NoDutyChosen = false;
+            }
+        });
+        return s;
+    }
+    int Count(const QString& where) const
+    {
+        return wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE "_s + where).toInt();
+    }
+    QVariant Value(qint64 id, const char* column) const
+    {
+        return wp.Scalar(u"SELECT "_s + QString::fromUtf8(column) + u" FROM シフト表 WHERE ID = "_s
+                         + QString::number(id));
+    }
+    static QString Day(const QDate& d) { return d.toString(u"yyyy-MM-dd"_s); }
+
+    test::TempWorkplace wp{true};
+    test::ScriptedMessages messages;
+    SessionState session;
+    QList<OpenedForm> opened;
+    std::optional<DutyScope> chooserPicks;  // what the fake chooser picks; unset: closed without a duty
+    const QDate today = QDate::currentDate();
+    const QDate emptyFriday{2030, 1, 4};
+};
+
+TEST_F(DailyScheduleFlowTest, LoadsTheDayPerDutyAndForAllDuties)
+{
+    session.PerDutyMode = true;
+    session.Duty = {2, u"キッチン"_s};
+    auto s = Open(today);
+    const int inDuty = Count(u"日付 = '"_s + Day(today) + u"' AND 担当ID = 2"_s);
+    ASSERT_GT(inDuty, 0);
+    ASSERT_EQ(s->model()->rowCount(), inDuty);
+    for (const ShiftRow& r : s->model()->Rows())
+        EXPECT_EQ(r.dutyId, 2);
+    EXPECT_EQ(s->findChild<QLabel*>(u"lblTantou"_s)->text(), u"≪　キッチン　≫"_s);
+    EXPECT_FALSE(s->findChild<QPushButton*>(u"Command5"_s)->isHidden());
+    // Someone who works only in another duty that day stays listed as unscheduled.
+    const QString otherDutyOnly = wp.Scalar(
+        u"SELECT 氏名 FROM シフト表 WHERE 日付 = '"_s + Day(today) + u"' AND 担当ID <> 2 AND 氏名ID <> 0 "
+        "AND 氏名ID NOT IN (SELECT 氏名ID FROM シフト表 WHERE 日付 = '"_s + Day(today) + u"' AND 担当ID = 2)"_s)
+                                      .toString();
+    if (!otherDutyOnly.isEmpty())
+        EXPECT_TRUE(s->UnscheduledStaffNames().contains(otherDutyOnly));
+
+    session.Duty = {};
+    auto all = Open(today);
+    EXPECT_EQ(all->model()->rowCount(), Count(u"日付 = '"_s + Day(today) + u"'"_s));
+    EXPECT_EQ(all->findChild<QLabel*>(u"lblTantou"_s)->text(), u"≪　すべての勤務担当　≫　"_s);
+}
+
+TEST_F(DailyScheduleFlowTest, ShowsTheOpenFileAndHidesTheDutyControlsOutsidePerDutyMode)
+{
+    session.DatabasePath = u"/data/店舗/shop.qrd"_s;
+    auto s = Open(today);
+    EXPECT_EQ(s->findChild<QLabel*>(u"Label5"_s)->text(), u"FILE NAME : shop.qrd"_s);
+    EXPECT_TRUE(s->findChild<QLabel*>(u"lblTantou"_s)->isHidden());
+    EXPECT_TRUE(s->findChild<QPushButton*>(u"Command5"_s)->isHidden());
+    EXPECT_TRUE(s->findChild<QComboBox*>(u"dbcShift"_s)->isHidden());
+    // The caption does nothing outside per-duty mode.
+    s->ChooseDutyScope();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(DailyScheduleFlowTest, EditsTimesAndRecomputesTheHours)
+{
+    session.BaseHour = 8;
+    auto s = Open(emptyFriday);
+    s->AddDayShift();
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    const qint64 id = s->model()->Row(0).id;
+    EXPECT_TRUE(s->EditCell(0, ShiftField::Start, u"9"_s));
+    EXPECT_TRUE(s->EditCell(0, ShiftField::End, u"１７３０"_s));  // full-width digits
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"09:00"_s);
+    EXPECT_EQ(Value(id, "退勤時刻").toString(), u"17:30"_s);
+    EXPECT_DOUBLE_EQ(Value(id, "勤務時間").toDouble(), 8.5);
+    EXPECT_DOUBLE_EQ(s->model()->Row(0).workedHours, 8.5);
+    EXPECT_TRUE(s->EditCell(0, ShiftField::Break, u"60"_s));
+    EXPECT_DOUBLE_EQ(Value(id, "勤務時間").toDouble(), 7.5);
+
+    const struct {
+        const char* typed;
+    } bad[] = {{"abc"}, {"9:60"}, {"99"}};
+    for (const auto& b : bad) {
+        messages.shown.clear();
+        EXPECT_FALSE(s->EditCell(0, ShiftField::End, QString::fromUtf8(b.typed))) << b.typed;
+        EXPECT_EQ(messages.Texts(), QStringList{u"時刻に誤りがあります。"_s}) << b.typed;
+        EXPECT_EQ(Value(id, "退勤時刻").toString(), u"17:30"_s) << b.typed;
+    }
+    // A start after midnight is marked and counted on the next morning.
+    EXPECT_TRUE(s->EditCell(0, ShiftField::Start, u"25:30"_s));
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"e01:30"_s);
+}
+
+TEST_F(DailyScheduleFlowTest, AddWaitsForTheDutyChooserAndTakesTheChosenDuty)
+{
+    session.PerDutyMode = true;
+    auto s = Open(today);
+    const int before = Count(u"日付 = '"_s + Day(today) + u"'"_s);
+
+    // Closed without a duty: nothing is added and every duty stays shown.
+    s->AddDayShift();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].form, u"frmSplashA"_s);
+    EXPECT_EQ(opened[0].presets.value(u"dbcShift.BoundText"_s).toInt(), 0);
+    EXPECT_EQ(Count(u"日付 = '"_s + Day(today) + u"'"_s), before);
+    EXPECT_TRUE(s->ShownDuty().IsAllDuties());
+    EXPECT_FALSE(s->AddWaiting());
+
+    // A duty picked: the day is shown in that duty and the row takes it.
+    chooserPicks = DutyScope{3, u"レジ"_s};
+    s->AddDayShift();
+    EXPECT_EQ(s->ShownDuty().DutyId, 3);
+    EXPECT_FALSE(s->AddWaiting());
+    EXPECT_EQ(Count(u"日付 = '"_s + Day(today) + u"'"_s), before + 1);
+    EXPECT_EQ(s->model()->rowCount(), Count(u"日付 = '"_s + Day(today) + u"' AND 担当ID = 3"_s));
+    const qint64 added = wp.Scalar(u"SELECT MAX(ID) FROM シフト表"_s).toLongLong();
+    EXPECT_EQ(Value(added, "担当ID").toInt(), 3);
+    EXPECT_EQ(Value(added, "出勤時刻").toString(), u"00:00"_s);
+    EXPECT_EQ(s->findChild<QLabel*>(u"lblTantou"_s)->text(), u"≪　レジ　≫"_s);
+
+    // With a duty shown, the next add needs no chooser.
+    opened.clear();
+    s->AddDayShift();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(Value(added + 1, "担当ID").toInt(), 3);
+}
+
+TEST_F(DailyScheduleFlowTest, DutyCaptionChangesTheScope)
+{
+    session.PerDutyMode = true;
+    session.Duty = {1, u"ホール"_s};
+    auto s = Open(today);
+    chooserPicks = DutyScope{2, u"キッチン"_s};
+    s->ChooseDutyScope();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].presets.value(u"dbcShift.BoundText"_s).toInt(), 1);
+    EXPECT_EQ(s->ShownDuty().DutyId, 2);
+    for (const ShiftRow& r : s->model()->Rows())
+        EXPECT_EQ(r.dutyId, 2);
+}
+
+TEST_F(DailyScheduleFlowTest, DutyPickerPutsTheRowUnderADuty)
+{
+    session.PerDutyMode = true;
+    auto s = Open(today);
+    ASSERT_GT(s->model()->rowCount(), 0);
+    auto* picker = s->findChild<QComboBox*>(u"dbcShift"_s);
+    auto* reload = s->findChild<QPushButton*>(u"Command3"_s);
+    EXPECT_EQ(picker->count(), 3);  // every duty but 0
+    s->SetCurrentCell(0, ShiftField::Start);
+    const qint64 id = s->model()->Row(0).id;
+    s->ToggleDutyPicker();
+    EXPECT_FALSE(picker->isHidden());
+    EXPECT_FALSE(reload->isHidden());
+    EXPECT_EQ(picker->currentData().toInt(), s->model()->Row(0).dutyId.value_or(-1));
+
+    s->SetRowDuty(3);
+    EXPECT_EQ(Value(id, "担当ID").toInt(), 3);
+    s->SetRowDuty(0);  // an emptied picker
+    EXPECT_EQ(Value(id, "担当ID").toInt(), 0);
+
+    s->ToggleDutyPicker();
+    EXPECT_TRUE(picker->isHidden());
+    EXPECT_TRUE(reload->isHidden());
+
+    // Without rights nothing is written.
+    auto ro = Open(today, EditRights::ReadOnly());
+    ro->SetCurrentCell(0, ShiftField::Start);
+    const qint64 roId = ro->model()->Row(0).id;
+    ro->SetRowDuty(2);
+    EXPECT_EQ(Value(roId, "担当ID").toInt(), ro->model()->Row(0).dutyId.value_or(-1));
+    EXPECT_FALSE(ro->findChild<QPushButton*>(u"Command5"_s)->isEnabled());
+}
+
+TEST_F(DailyScheduleFlowTest, HandOffsCarryTheShownDay)
+{
+    const QDate wednesday(2030, 1, 2);
+    auto s = Open(wednesday);
+    // An empty day asks first.
+    messages.answers = {QMessageBox::No};
+    s->HandOffShiftPrint();
+    EXPECT_EQ(messages.Texts().last(), u"該当するシフトはありません。印刷をしますか？"_s);
+    EXPECT_TRUE(opened.isEmpty());
+    s->HandOffShiftPrint();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].form, u"DialogPrintS1"_s);
+    EXPECT_EQ(opened[0].presets.value(u"DTPicker1"_s).toDate(), wednesday);
+    EXPECT_EQ(opened[0].presets.value(u"DTPicker2"_s).toDate(), wednesday);
+
+    s->OpenWeekdayShiftTable();
+    EXPECT_EQ(opened.last().form, u"frmCalendarD2"_s);
+    EXPECT_EQ(opened.last().presets.value(u"MSFlexGrid1.Col"_s).toInt(), 3);
+    session.WeekStartsMonday = true;
+    s->OpenWeekdayShiftTable();
+    EXPECT_EQ(opened.last().presets.value(u"MSFlexGrid1.Col"_s).toInt(), 2);
+
+    session.UseOutlookMail = true;
+    s->show();
+    s->HandOffShiftMail();
+    EXPECT_EQ(messages.Texts().last(), u"該当するシフトはありません。メール送信を行ないますか？"_s);
+    EXPECT_EQ(opened.last().form, u"DialogPrintS5"_s);
+    EXPECT_EQ(opened.last().presets.value(u"DTPicker1"_s).toDate(), wednesday);
+    EXPECT_FALSE(opened.last().presets.value(u"Check2"_s).toBool());
+    EXPECT_TRUE(opened.last().presets.value(u"Check3"_s).toBool());
+    EXPECT_FALSE(s->isVisible());  // the schedule closes after the mail
+
+    session.UseOutlookMail = false;
+    auto again = Open(today);
+    again->HandOffShiftMail();
+    EXPECT_EQ(opened.last().form, u"frmMailAll"_s);
+    EXPECT_TRUE(opened.last().presets.value(u"Check4"_s).toBool());
+    EXPECT_TRUE(opened.last().presets.value(u"Check7"_s).toBool());
+
+    // The mail menu follows the main window's.
+    session.MailAllowed = false;
+    auto locked = Open(today, EditRights::ReadOnly());
+    const int before = static_cast<int>(opened.size());
+    locked->HandOffShiftMail();
+    EXPECT_EQ(opened.size(), before);
+}
+
+TEST_F(DailyScheduleFlowTest, BasicShiftAndWeekdayTemplate)
+{
+    auto s = Open(emptyFriday);
+    const int fridayTemplates = Count(u"日付 = '2000-01-05'"_s);
+    ASSERT_GT(fridayTemplates, 0);
+    s->CopyWeekdayShifts();
+    EXPECT_EQ(Count(u"日付 = '"_s + Day(emptyFriday) + u"'"_s), fridayTemplates);
+    EXPECT_EQ(s->model()->rowCount(), fridayTemplates);
+    EXPECT_TRUE(s->findChild<QPushButton*>(u"Command4"_s)->isHidden());
+
+    s->AddDayShift();
+    const int row = s->CurrentRow();
+    const qint64 id = s->model()->Row(row).id;
+    s->ApplyBasicShiftToCurrent(u"早番"_s);
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"07:00"_s);
+    EXPECT_EQ(Value(id, "退勤時刻").toString(), u"15:00"_s);
+    EXPECT_EQ(Value(id, "休憩時間").toInt(), 60);
+    EXPECT_DOUBLE_EQ(Value(id, "勤務時間").toDouble(), 7);
+    EXPECT_TRUE(Value(id, "氏名").isNull());
+}
+
+TEST_F(DailyScheduleFlowTest, DayChangesSweepBlankRowsOnlyWithRights)
+{
+    const QString day = Day(emptyFriday);
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(9001, '"_s + day + u"', 0, 1, 'x', '00:00', '00:00'),"
+           "(9002, '"_s + day + u"', 0, 0, NULL, 'e00:00', '00:00'),"
+           "(9003, '"_s + day + u"', 0, 0, '', '0', '17:00'),"
+           "(9004, '"_s + day + u"', 0, 7, 'y', 'e01:00', '00:00')"_s);
+    {
+        auto ro = Open(emptyFriday, EditRights::ReadOnly());
+        ro->ShowNextDay();
+        ro->ShowPreviousDay();
+        ro->reject();
+    }
+    EXPECT_EQ(Count(u"ID BETWEEN 9001 AND 9004"_s), 4);
+
+    auto s = Open(emptyFriday);
+    s->ShowPreviousDay();
+    EXPECT_EQ(s->ShownDate(), emptyFriday.addDays(-1));
+    EXPECT_EQ(Count(u"ID IN (9001, 9002)"_s), 0);  // "e00:00"-"00:00" is blank too
+    EXPECT_EQ(Value(9003, "出勤時刻").toString(), u"00:00"_s);
+    EXPECT_EQ(Value(9004, "出勤時刻").toString(), u"e01:00"_s);
+
+    // Crossing a month end by the buttons.
+    auto m = Open(QDate(2030, 3, 1));
+    m->ShowPreviousDay();
+    EXPECT_EQ(m->ShownDate(), QDate(2030, 2, 28));
+}
+
+TEST_F(DailyScheduleFlowTest, ShowingANameNeverChangesTheEmployee)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(9100, '"_s + Day(emptyFriday) + u"', 0, 8, '中村　さくら', '09:00', '17:00')"_s);
+    const int retiredId = wp.Scalar(u"SELECT 氏名ID FROM 従業員情報 WHERE 退職 = -1 LIMIT 1"_s).toInt();
+    const QString retired =
+        wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = "_s + QString::number(retiredId)).toString();
+    wp.Run(u"UPDATE シフト表 SET 氏名ID = "_s + QString::number(retiredId) + u", 氏名 = '"_s + retired
+           + u"' WHERE ID = 9100"_s);
+    auto s = Open(emptyFriday);
+    s->SetCurrentCell(0, ShiftField::Name);
+    // Enter on the name the picker merely shows.
+    auto* picker = s->findChild<QComboBox*>(u"dbcName"_s);
+    EXPECT_EQ(picker->currentText(), retired);
+    emit picker->lineEdit()->returnPressed();
+    EXPECT_EQ(Value(9100, "氏名ID").toInt(), retiredId);
+    // The grid's name cell committed unchanged.
+    EXPECT_TRUE(s->EditCell(0, ShiftField::Name, retired));
+    EXPECT_EQ(Value(9100, "氏名ID").toInt(), retiredId);
+    EXPECT_EQ(Value(9100, "氏名").toString(), retired);
+}
+
+// The bars of the wide daily chart, from the axis of this screen.
+struct BarCase {
+    const char* label;
+    int baseHour;
+    const char* start;
+    const char* end;
+    double left;
+    double width;
+};
+
+class DailyBarGeometry : public ::testing::TestWithParam<BarCase> {};
+
+TEST_P(DailyBarGeometry, MatchesTheChartLayout)
+{
+    const BarCase& c = GetParam();
+    const LayoutProfile& p = *ProfileFor(u"frmShiftB3x");
+    const std::optional<BarSpan> span =
+        BarGeometry(p.Frame(c.baseHour, 0), QString::fromLatin1(c.start), QString::fromLatin1(c.end));
+    ASSERT_TRUE(span);
+    EXPECT_DOUBLE_EQ(span->left, c.left);
+    EXPECT_DOUBLE_EQ(span->width, c.width);
+}
+
+const BarCase kBars[] = {
+    {"day_0900_1730", 8, "09:00", "17:30", 720, 3060},
+    {"overnight_2200_0600", 8, "22:00", "06:00", 5400, 2880},
+    {"marked_e0100_0500", 8, "e01:00", "05:00", 6480, 1440},
+    {"new_row_at_2400", 8, "00:00", "00:00", 6120, 0},
+    {"base0_0000_0800", 0, "00:00", "08:00", 360, 2880},
+};
+
+INSTANTIATE_TEST_SUITE_P(Daily, DailyBarGeometry, ::testing::ValuesIn(kBars),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DailyChartRows, HourLinesReachBelowTheLastRow)
+{
+    const RowSpec& rows = ProfileFor(u"frmShiftB3x")->rows;
+    EXPECT_DOUBLE_EQ(HourLineBottom(rows, 0), 720);
+    EXPECT_DOUBLE_EQ(HourLineBottom(rows, 5), 2160);
+    EXPECT_DOUBLE_EQ(HourLineBottom(rows, 25), 9360);
+    EXPECT_DOUBLE_EQ(BarTop(rows, 3), 460 + 3 * 360);
+}
+
+TEST_F(DailyScheduleFlowTest, ScreenshotOfTheSampleDay)
+{
+    session.PerDutyMode = true;
+    session.BaseHour = 5;
+    session.DatabasePath = u"/tmp/sample.qrd"_s;
+    auto s = Open(today);
+    s->show();
+    s->SetCurrentCell(0, ShiftField::Start);
+    ASSERT_NE(s->chart(), nullptr);
+    EXPECT_EQ(s->chart()->bars().size(), std::min<qsizetype>(s->model()->rowCount(), 20));
+    EXPECT_TRUE(s->grab().toImage().save(u"/tmp/daily_schedule_sample.png"_s));
+}
+
+}  // namespace
+}  // namespace divez
