@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,29 @@ TEST_F(DailyScheduleFlowTest, ShowingANameNeverChangesTheEmployee)
     EXPECT_TRUE(s->EditCell(0, ShiftField::Name, retired));
     EXPECT_EQ(Value(9100, "氏名ID").toInt(), retiredId);
     EXPECT_EQ(Value(9100, "氏名").toString(), retired);
+}
+
+TEST_F(DailyScheduleFlowTest, SpinnerWritesHalfHoursAndKeepsTheStartOnTheDay)
+{
+    session.BaseHour = 8;
+    auto s = Open(emptyFriday);
+    s->AddDayShift();
+    const qint64 id = s->model()->Row(0).id;
+    ASSERT_NE(s->timeSpinner(), nullptr);
+    s->SetCurrentCell(0, ShiftField::Start);
+    s->timeSpinner()->setValue(3);
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"09:30"_s);
+    // The far end of the slider would be 16:00 of the same morning: a start
+    // stops at the business day's last half hour.
+    s->timeSpinner()->setValue(64);
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"e07:30"_s);
+    s->SetCurrentCell(0, ShiftField::End);
+    s->timeSpinner()->setValue(19);
+    EXPECT_EQ(Value(id, "退勤時刻").toString(), u"17:30"_s);
+    // Showing a time cell only moves the slider.
+    s->SetCurrentCell(0, ShiftField::Start);
+    EXPECT_EQ(s->timeSpinner()->value(), 47);
+    EXPECT_EQ(Value(id, "退勤時刻").toString(), u"17:30"_s);
 }
 
 // The bars of the wide daily chart, from the axis of this screen.
