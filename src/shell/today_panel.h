@@ -1,0 +1,170 @@
+#pragma once
+
+// Today's panel of the main window: today's shifts as bars on a 24-hour
+// axis that starts at the base hour, the names beside the bars, the active
+// employees without a shift today, and today's schedule-book entries.
+//
+// The geometry is kept as pure functions in twips; the chart itself is the
+// shared shift chart with the main window's layout profile ("frmAMain").
+// The panel keeps no data between drawings: every Draw() reads afresh.
+
+#include "data/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QScrollBar;
+class QStandardItemModel;
+
+namespace divez {
+
+class ShiftChart;
+
+// ---- Geometry and texts ----------------------------------------------------
+
+inline constexpr int kTodayRows = 20;
+
+// The axis text: nine groups of eight characters, one every three hours from
+// the base hour ("  5:00    8:00  ..."); hours past 24 start again at 1.
+QString TodayAxisText(int baseHour);
+
+// One bar of the timeline, in twips on the rows picture.
+struct TodayBar {
+    double left = 0;
+    double width = 0;
+    double top = 0;
+    double nameLeft = 0;   // 400 for a start 6 hours or more after the base hour, else 4680
+    double nameTop = 0;
+    QString text;          // "09:00 - 17:30", the start without its "e"
+    QString name;          // empty for an unassigned shift
+    bool unassigned = false;
+};
+
+// The bar of row `index` (0-19) for a shift; nothing when a time cannot be
+// read. `name` is empty (or absent) for an unassigned shift.
+std::optional<TodayBar> TodayBarGeometry(int baseHour, int index, const QString& start,
+                                         const QString& end, const std::optional<QString>& name);
+
+// The top of the rows picture for a scroll value: 350 - 360 * value.
+int TodayRowsTop(int scrollValue);
+
+// "  07 / 04 (金） 今日のシフト状況" for the given day.
+QString TodayHeading(const QDate& today);
+// The rows picture's tooltip: the date and "　今日のシフト状況".
+QString TodayTooltip(const QDate& today);
+
+// One line of today's schedule list: three blanks, the start as stored
+// (an after-midnight start keeps its "e"), two blanks and the content; a
+// missing start leaves only the blanks and the content.
+QString ScheduleLine(const std::optional<QString>& start, const QString& content);
+
+// The active employees who have no shift among `shiftNames` (all of today's
+// rows, not only the drawn ones). Each shift removes its name once; an
+// unassigned shift removes nothing. Names are compared as text.
+QStringList OffTodayNames(const QStringList& activeNames, const QList<std::optional<QString>>& shiftNames);
+
+// ---- Reading the day -------------------------------------------------------
+
+struct TodayShift {
+    QString start;
+    QString end;
+    std::optional<QString> name;  // absent for an unassigned shift
+    int nameId = 0;
+};
+
+// Today's shifts in business-day order (start, end, 氏名ID); dutyId 0 means
+// every duty.
+DbResult LoadTodayShifts(const QSqlDatabase& db, const QDate& date, int dutyId, QList<TodayShift>* out);
+
+struct ScheduleEntry {
+    std::optional<QString> start;
+    QString content;
+};
+DbResult LoadScheduleEntries(const QSqlDatabase& db, const QDate& date, QList<ScheduleEntry>* out);
+
+// ---- The panel -------------------------------------------------------------
+
+// What one drawing reads from the main window.
+struct TodayPanelInputs {
+    QDate panelDate;                 // the main window's date picker (today's date)
+    QDate today = QDate::currentDate();  // heading, tooltip and the day editor's date
+    int baseHour = 0;
+    int pickerDutyId = 0;            // 0 = all duties
+    QStringList activeEmployeeNames;
+};
+
+// The viewport of the timeline (Picture2) with its rows (Picture6, the
+// chart), its row scroll bar (VScroll2), today's schedule list (List1), the
+// off-today list (lstStaff) and its caption (Label7).
+//
+// Owned by the main window; GUI thread only. It reads the database it is
+// given at each drawing and never writes.
+class TodayPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TodayPanel(QWidget* parent = nullptr);
+
+    void SetDatabase(const QSqlDatabase& db) { db_ = db; }
+
+    // Redraws the axis, heading, bars, names and the off-today list.
+    void DrawTodayTimeline(const TodayPanelInputs& inputs);
+    // Refills today's schedule list; hidden when the day has no entry.
+    void ShowTodaysSchedule(const QDate& panelDate);
+    // Empties the rows (no usable database).
+    void ClearRows();
+
+    // Viewport height in twips (2415 logged in, 4215 logged out).
+    void SetViewportHeight(int twips);
+    // The schedule list's back colour from the stored BGR value.
+    void SetScheduleListColor(int bgr);
+    // Hides the off-today list (every activation of the main window).
+    void HideOffTodayList();
+
+    // What is shown, for the window and its tests.
+    const QList<TodayBar>& Bars() const { return bars_; }
+    QStringList OffTodayList() const;
+    QStringList ScheduleLines() const;
+    QString AxisText() const { return axisText_; }
+    QString Heading() const;
+    QScrollBar* RowScroll() const { return scroll_; }
+    ShiftChart* Chart() const { return chart_; }
+
+signals:
+    // A click on a bar, a name or the rows picture: the one-day shift
+    // editor should open on `today`.
+    void dayEditorRequested(const QDate& today);
+    // A click on the schedule list: the schedule book should open on the
+    // panel's date.
+    void scheduleBookRequested(const QDate& panelDate);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ShowRowsFrom(int scrollValue);
+
+    QSqlDatabase db_;
+    QLabel* heading_ = nullptr;     // Label4
+    ShiftChart* chart_ = nullptr;   // Picture6
+    QScrollBar* scroll_ = nullptr;  // VScroll2
+    QListWidget* schedule_ = nullptr;  // List1
+    QLabel* offCaption_ = nullptr;     // Label7
+    QListWidget* offToday_ = nullptr;  // lstStaff
+    QStandardItemModel* model_ = nullptr;
+    QList<TodayShift> drawn_;       // the first 20 shifts of the day
+    QList<TodayBar> bars_;
+    QString axisText_;
+    QDate today_;
+    QDate panelDate_;
+    int baseHour_ = 0;
+};
+
+}  // namespace divez
