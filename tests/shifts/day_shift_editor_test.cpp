@@ -354,6 +354,34 @@ TEST_F(DayEditorTest, ClickedBarScrollsTheChart)
     EXPECT_TRUE(bars[2].current);
 }
 
+TEST_F(DayEditorTest, ScrollingTheGridBringsItsRowIntoTheChart)
+{
+    InsertFixedDay(12);
+    auto e = Open(EditRights::Full(), kFixedDay);
+    e->show();
+    e->ToggleEditMode();
+    QScrollBar* gridScroll = e->grid()->verticalScrollBar();
+    ASSERT_GE(gridScroll->maximum(), 9);
+    gridScroll->setValue(9);  // the user scrolls the one-row grid
+    EXPECT_EQ(e->CurrentRow(), 9);
+    EXPECT_EQ(e->ChartScroll(), 3);
+    gridScroll->setValue(2);  // above the rows shown: one row up only
+    EXPECT_EQ(e->CurrentRow(), 2);
+    EXPECT_EQ(e->ChartScroll(), 2);
+}
+
+TEST_F(DayEditorTest, UnscheduledStaffOnlyInEditMode)
+{
+    InsertFixedDay(1);
+    auto e = Open(EditRights::Full(), kFixedDay);
+    e->AssignUnscheduledStaff(u"佐藤　花子"_s);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(Value(1000, "氏名ID").toInt(), 1);
+    e->ToggleEditMode();
+    e->AssignUnscheduledStaff(u"佐藤　花子"_s);
+    EXPECT_EQ(Value(1000, "氏名ID").toInt(), 2);
+}
+
 TEST_F(DayEditorTest, MoreThanTwentyRowsAreReportedAtEveryDrawing)
 {
     InsertFixedDay(21);
