@@ -1,6 +1,7 @@
 #include "shell/today_panel.h"
 
 #include "data/stored_date.h"
+#include "shell/core/session_state.h"
 #include "shifts/axis_geometry.h"
 #include "shifts/layout_profile.h"
 #include "shifts/shift_chart.h"
@@ -156,6 +157,24 @@ DbResult LoadScheduleEntries(const QSqlDatabase& db, const QDate& date, QList<Sc
 }
 
 // ---- The panel -------------------------------------------------------------
+
+TodayPanelInputs TodayPanelInputsFrom(const SessionState& session, const QDate& today)
+{
+    TodayPanelInputs in;
+    in.panelDate = session.TodayPanelDate.isValid() ? session.TodayPanelDate : today;
+    in.today = today;
+    in.baseHour = session.BaseHour;
+    in.pickerDutyId = session.PickerDutyId;
+    in.activeEmployeeNames = session.ActiveEmployeeNames;
+    return in;
+}
+
+void TodayPanel::Redraw(const SessionState& session)
+{
+    const TodayPanelInputs in = TodayPanelInputsFrom(session);
+    DrawTodayTimeline(in);
+    ShowTodaysSchedule(in.panelDate);
+}
 
 TodayPanel::TodayPanel(QWidget* parent)
     : QWidget(parent)

@@ -101,6 +101,11 @@ struct TodayPanelInputs {
     QStringList activeEmployeeNames;
 };
 
+struct SessionState;
+// The inputs of a drawing from the main window's session: its panel date
+// (today when none is set), base hour, duty choice and active employees.
+TodayPanelInputs TodayPanelInputsFrom(const SessionState& session, const QDate& today = QDate::currentDate());
+
 // The viewport of the timeline (Picture2) with its rows (Picture6, the
 // chart), its row scroll bar (VScroll2), today's schedule list (List1), the
 // off-today list (lstStaff) and its caption (Label7).
@@ -118,6 +123,9 @@ public:
     void DrawTodayTimeline(const TodayPanelInputs& inputs);
     // Refills today's schedule list; hidden when the day has no entry.
     void ShowTodaysSchedule(const QDate& panelDate);
+    // Both of the above from the main window's session (activation, a file
+    // opened, the duty choice changed, a rebase done).
+    void Redraw(const SessionState& session);
     // Empties the rows (no usable database).
     void ClearRows();
 

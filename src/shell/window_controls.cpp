@@ -168,7 +168,9 @@ void EnableAllCommands(QWidget* window, const SessionState& session)
         return;
     SetControlsEnabled(window, DatabaseCommandControls(), true);
     SetControlVisible(window, QStringLiteral("Frame9"), true);
-    if (session.Login.HasAdminPassword() && !session.Login.AdminLoggedIn)
+    // Also after a logout without a password: opening a file must not hand
+    // back commands that the logout took away.
+    if (!session.Rights().CanEdit())
         ApplyLoggedOutLayout(window, ReadLogoutOptions(SettingsStore()));
 }
 

@@ -49,8 +49,8 @@ const QStringList& DatabaseCommandControls();
 void DisableAllCommands(QWidget* window);
 
 // A file was opened: the database commands are switched on again, the
-// time-card frame is shown, and a password that is set while nobody is
-// logged in keeps the window locked (the logged-out layout).
+// time-card frame is shown, and a window without editing rights (a password
+// set and nobody logged in, or a logout) stays locked: the logged-out layout.
 void EnableAllCommands(QWidget* window, const SessionState& session);
 
 }  // namespace divez

@@ -44,9 +44,10 @@ protected:
     {
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez")).clear();
         window = std::make_unique<MainWindow>(QStringList{wp.path()});
-        // The window's own placeholder gives way to today's panel once it is
-        // wired in; here the panel is added beside it.
-        panel = new TodayPanel(window->centralWidget());
+        // The window's own panel, or one added for the layouts to size.
+        panel = window->findChild<TodayPanel*>();
+        if (!panel)
+            panel = new TodayPanel(window->centralWidget());
     }
 
     bool Enabled(const QString& name) { return ControlEnabled(window.get(), name).value_or(false); }
@@ -217,6 +218,13 @@ TEST_F(AdminLoginTest, EnableAllCommandsKeepsTheLock)
     for (const QString& name : DatabaseCommandControls())
         EXPECT_TRUE(Enabled(name)) << name.toStdString();
     EXPECT_TRUE(Shown(QStringLiteral("Frame9")));
+
+    // A logout without a password stays a logout.
+    Session().Login.LogOut();
+    DisableAllCommands(window.get());
+    EnableAllCommands(window.get(), Session());
+    EXPECT_FALSE(Enabled(QStringLiteral("Command17")));
+    Session().Login = LoginState{};
 
     Session().Login.AdminPasswordHash = HashPassword(QStringLiteral("x"));
     DisableAllCommands(window.get());

@@ -1,3 +1,4 @@
+#include "shell/core/session_state.h"
 #include "shell/core/workplace_connect.h"
 #include "shell/today_panel.h"
 #include "data/stored_date.h"
@@ -216,6 +217,27 @@ TEST_F(TodayPanelDbTest, ClicksAskForTheDayEditorAndTheScheduleBook)
     EXPECT_FALSE(off->isHidden());
     QTest::mouseClick(caption, Qt::LeftButton);
     EXPECT_TRUE(off->isHidden());
+}
+
+TEST_F(TodayPanelDbTest, RedrawFromTheSession)
+{
+    AddShift(d, 1, QStringLiteral("09:00"), QStringLiteral("12:00"), QStringLiteral("山田"), 1);
+    AddShift(d, 2, QStringLiteral("13:00"), QStringLiteral("17:00"), QStringLiteral("鈴木"), 2);
+    SessionState session;
+    session.TodayPanelDate = day;
+    session.BaseHour = 5;
+    session.PickerDutyId = 2;
+    session.ActiveEmployeeNames = {QStringLiteral("山田"), QStringLiteral("鈴木")};
+    EXPECT_EQ(TodayPanelInputsFrom(session, day.addDays(1)).today, day.addDays(1));
+    EXPECT_EQ(TodayPanelInputsFrom(SessionState{}, day).panelDate, day);
+    TodayPanel panel;
+    panel.SetDatabase(wp.db());
+    panel.Redraw(session);
+    ASSERT_EQ(panel.Bars().size(), 1);
+    EXPECT_EQ(panel.Bars().first().name, QStringLiteral("鈴木"));
+    EXPECT_EQ(panel.AxisText(), TodayAxisText(5));
+    // With a duty picked, those working only in another duty are off.
+    EXPECT_EQ(panel.OffTodayList(), QStringList{QStringLiteral("山田")});
 }
 
 TEST(TodayPanelScreen, SampleFileToday)
