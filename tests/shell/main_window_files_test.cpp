@@ -1,0 +1,234 @@
+// The file commands of the main window, driven with scripted answers to its
+// dialogs and questions.
+#include "data/database.h"
+#include "shell/core/settings.h"
+#include "shell/core/workplace_file.h"
+#include "shell/core/workplace_messages.h"
+#include "shell/main_window.h"
+#include "shell/main_window_state.h"
+#include "shell/messages.h"
+#include "support/fixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+// Scripted answers: file dialogs return the queued paths, questions the
+// queued answers (No when none is left); every text shown is recorded.
+class Script {
+public:
+    Script()
+    {
+        previousMessage_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            texts.append(r.text);
+            if (r.buttons & QMessageBox::Yes)
+                return answers.isEmpty() ? QMessageBox::No : answers.takeFirst();
+            return QMessageBox::Ok;
+        });
+        previousFile_ = SetFileHandler([this](QWidget*, const FileRequest& r) {
+            titles.append(r.title);
+            return files.isEmpty() ? QString() : files.takeFirst();
+        });
+    }
+    ~Script()
+    {
+        SetMessageHandler(previousMessage_);
+        SetFileHandler(previousFile_);
+    }
+    QStringList texts, titles, files;
+    QList<QMessageBox::StandardButton> answers;
+
+private:
+    MessageHandler previousMessage_;
+    FileHandler previousFile_;
+};
+
+class MainWindowFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The screens the commands open afterwards are not what is tested here.
+        MainWindow::RegisterForm(QStringLiteral("frmWiz"), [this](MainWindow&) { opened.append(QStringLiteral("frmWiz")); });
+        MainWindow::RegisterForm(QStringLiteral("frmTekiyo"), [this](MainWindow&) { opened.append(QStringLiteral("frmTekiyo")); });
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"),
+                  QStringLiteral("divez"))
+            .clear();
+    }
+    test::TempWorkplace sample_{true};
+    QStringList opened;
+};
+
+int Count(const MainWindow& w, const QString& sql)
+{
+    QSqlQuery q(w.Database());
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+TEST_F(MainWindowFilesTest, OpenAsksTheRebaseQuestionAndNoLeavesTimes)
+{
+    test::TempWorkplace other(true);
+    other.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = '03:30' WHERE ID = 1;"));
+    const QString otherPath = other.path();
+    Script script;
+    MainWindow window({sample_.path()});
+    script.files << otherPath;
+    script.answers << QMessageBox::No;
+    window.OpenFile();
+    EXPECT_EQ(window.DatabasePath(), otherPath);
+    EXPECT_TRUE(window.IsDatabaseOpen());
+    EXPECT_TRUE(script.texts.contains(kMsgRebaseToDefault));
+    EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), otherPath);
+}
+
+TEST_F(MainWindowFilesTest, OpenRebasesForTheStoredBaseHourOnYes)
+{
+    SettingsStore store;
+    SaveBaseTime(store, QStringLiteral("午前５時"), 5);
+    store.Sync();
+    test::TempWorkplace other;
+    other.Run(QStringLiteral("INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) "
+                             "VALUES (1, '2024-05-02', 0, 0, '03:30', '06:00');"));
+    Script script;
+    MainWindow window({sample_.path()});
+    script.files << other.path();
+    script.answers << QMessageBox::Yes;
+    window.OpenFile();
+    EXPECT_TRUE(script.texts.contains(RebaseQuestion(QStringLiteral("午前５時"))));
+    QSqlQuery q(window.Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 日付, 出勤時刻 FROM シフト表 WHERE ID = 1")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-05-01"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("e03:30"));
+}
+
+TEST_F(MainWindowFilesTest, OpenRefusesTheTemplateAndCancelChangesNothing)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    script.files << TemplatePath();
+    window.OpenFile();
+    EXPECT_EQ(script.texts, QStringList{kMsgTemplateChosenOpen});
+    EXPECT_EQ(window.DatabasePath(), sample_.path());
+    window.OpenFile();  // cancelled: no file queued
+    EXPECT_EQ(window.DatabasePath(), sample_.path());
+    EXPECT_TRUE(window.IsDatabaseOpen());
+}
+
+TEST_F(MainWindowFilesTest, SaveAsCopiesAndOpensTheCopy)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    const QString copy = sample_.folder() + QStringLiteral("/copy of sample.qrd");
+    const int shifts = Count(window, QStringLiteral("SELECT count(*) FROM シフト表"));
+    script.files << sample_.path();  // the open file itself is refused
+    window.SaveAs();
+    EXPECT_TRUE(script.texts.contains(kMsgSameFileChosen));
+    script.files << copy;
+    window.SaveAs();
+    EXPECT_EQ(window.DatabasePath(), copy);
+    EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+}
+
+TEST_F(MainWindowFilesTest, NewFileAsksBeforeOverwritingAndNoKeepsBoth)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    test::TempWorkplace existing(true);
+    script.files << existing.path();
+    script.answers << QMessageBox::No;
+    window.NewFile();
+    EXPECT_TRUE(script.texts.contains(kMsgOverwriteQuestion));
+    EXPECT_EQ(window.DatabasePath(), sample_.path());
+    EXPECT_GT(existing.Scalar(QStringLiteral("SELECT count(*) FROM 従業員情報")).toInt(), 0);
+}
+
+TEST_F(MainWindowFilesTest, NewFileFromTemplateIsEmptyAndAsksForEmployees)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    const QString target = sample_.folder() + QStringLiteral("/new.qrd");
+    script.files << target;
+    window.NewFile();
+    EXPECT_EQ(window.DatabasePath(), target);
+    EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM 従業員情報")), 0);
+    EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM 給料支払者")), 1);
+    EXPECT_TRUE(script.texts.contains(kMsgNoEmployees));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmWiz"), QStringLiteral("frmTekiyo")}));
+}
+
+TEST_F(MainWindowFilesTest, CompactKeepsTheDataAndReopens)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    const int shifts = Count(window, QStringLiteral("SELECT count(*) FROM シフト表"));
+    window.CompactDatabase();
+    EXPECT_TRUE(script.texts.contains(kMsgCompactDone));
+    EXPECT_TRUE(window.IsDatabaseOpen());
+    EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+}
+
+TEST_F(MainWindowFilesTest, RepairKeepsRowsAndClearsDuties)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    const int shifts = Count(window, QStringLiteral("SELECT count(*) FROM シフト表"));
+    const int employees = Count(window, QStringLiteral("SELECT count(*) FROM 従業員情報"));
+    script.files << sample_.folder() + QStringLiteral("/before repair.qrd");
+    window.RepairDatabase();
+    EXPECT_TRUE(script.texts.contains(kMsgRepairDone)) << script.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(window.IsDatabaseOpen());
+    EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+    EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM シフト表 WHERE 担当ID <> 0")), 0);
+    EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM 従業員情報")), employees);
+    EXPECT_TRUE(QFile::exists(sample_.folder() + QStringLiteral("/before repair.qrd")));
+}
+
+TEST_F(MainWindowFilesTest, RepairOntoTheOpenFileIsRefused)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    script.files << sample_.path();
+    window.RepairDatabase();
+    EXPECT_TRUE(script.texts.contains(kMsgInvalidFileName));
+    EXPECT_TRUE(window.IsDatabaseOpen());
+}
+
+TEST_F(MainWindowFilesTest, BackupFileOpensWithItsWarningAndIsNotRemembered)
+{
+    Script script;
+    {
+        MainWindow first({sample_.path()});  // makes the automatic backup copy
+    }
+    ASSERT_TRUE(QFile::exists(BackupCopyPath()));
+    SettingsStore().Write(keys::cdbFileName, sample_.path());
+    MainWindow window({sample_.path()});
+    script.answers << QMessageBox::No;
+    window.OpenBackupFile();
+    EXPECT_EQ(window.DatabasePath(), BackupCopyPath());
+    auto* label = window.findChild<QLabel*>(QStringLiteral("Label3"));
+    EXPECT_EQ(label->text(), kMsgBackupFileOpen);
+    EXPECT_TRUE(label->isVisibleTo(&window));
+    EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), sample_.path());
+}
+
+TEST_F(MainWindowFilesTest, NoAutoBackupToggleDisablesOpeningTheBackup)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    QAction* toggle = window.Command(QStringLiteral("mnuBackupFile"));
+    toggle->trigger();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(window.Command(QStringLiteral("mnuBackup"))->isEnabled());
+    toggle->trigger();
+    EXPECT_TRUE(window.Command(QStringLiteral("mnuBackup"))->isEnabled());
+}
+
+}  // namespace
+}  // namespace divez
