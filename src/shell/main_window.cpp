@@ -2,7 +2,11 @@
 
 #include "data/database.h"
 #include "data/paths.h"
+#include "shell/admin_login.h"
+#include "shell/duty_choice.h"
+#include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
+#include "shell/today_panel.h"
 #include "shell/messages.h"
 #include "shell/placeholder_screen.h"
 #include "shell/core/settings.h"
@@ -167,12 +171,14 @@ void MainWindow::BuildMenus()
     AddCommand(shift, QStringLiteral("mnuShifE"), QStringLiteral("基本シフトの登録(&B)"), {},
                open("frmShiftE"));
     AddCommand(shift, QStringLiteral("mnuCalenD2"), QStringLiteral("曜日別シフト勤務表(&W)"), {},
-               open("frmShiftW"));
+               [this] { RunNavigationCommand(QStringLiteral("mnuCalenD2")); });
     shift->addSeparator();
     AddCommand(shift, QStringLiteral("mnuDelete"),
-               QStringLiteral("シフト勤務予定表　休日希望日を削除(&D)"), {}, open("frmShiftH"));
+               QStringLiteral("シフト勤務予定表　休日希望日を削除(&D)"), {},
+               [this] { RunNavigationCommand(QStringLiteral("mnuDelete")); });
     AddCommand(shift, QStringLiteral("mnuOldNew"),
-               QStringLiteral("シフト勤務予定表　従業員氏名一括変更(&O)"), {}, open("frmSplashName"));
+               QStringLiteral("シフト勤務予定表　従業員氏名一括変更(&O)"), {},
+               [this] { RunNavigationCommand(QStringLiteral("mnuOldNew")); });
     AddCommand(shift, QStringLiteral("mnuKubunX"),
                QStringLiteral("シフト勤務予定表　勤務担当区分一括変更(&R)"), {}, open("frmSplashKubun"));
     shift->addSeparator();
@@ -430,17 +436,17 @@ void MainWindow::BuildPanels()
     f2->addWidget(command21_);
     top->addWidget(frame2, 2);
     connect(check3_, &QCheckBox::toggled, this, [this](bool on) {
-        state_->session.PerDutyMode = on;
-        dbcShift_->setVisible(on);
-        command21_->setVisible(on);
-        if (!on)
-            label5_->hide();
+        SetPerDutyMode({dbcShift_, label5_, command21_}, on, int(state_->duties.size()), state_->session);
+        if (state_->connectionOpen)
+            todayPanel_->Redraw(state_->session);
     });
-    connect(dbcShift_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        state_->session.PickerDutyId = index <= 0 ? 0 : dbcShift_->itemData(index).toInt();
+    connect(dbcShift_, &QComboBox::currentIndexChanged, this, [this] {
+        PickDuty({dbcShift_, label5_, command21_}, state_->duties, state_->session);
+        if (state_->connectionOpen)
+            todayPanel_->Redraw(state_->session);
     });
 
-    auto* frame1 = new QGroupBox(QStringLiteral("管理者ログアウト(&L)"), central);
+    auto* frame1 = new QGroupBox(LockedLoginCaption(), central);
     frame1->setObjectName(QStringLiteral("Frame1"));
     auto* f1 = new QHBoxLayout(frame1);
     auto* passwordLabel = new QLabel(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ"), frame1);
@@ -448,9 +454,14 @@ void MainWindow::BuildPanels()
     auto* password = new QLineEdit(frame1);
     password->setObjectName(QStringLiteral("txtPassword"));
     password->setEchoMode(QLineEdit::Password);
+    password->setAttribute(Qt::WA_InputMethodEnabled, false);
+    password->setToolTip(QStringLiteral("管理者ログインパスワード"));
     f1->addWidget(passwordLabel);
     f1->addWidget(password);
-    f1->addWidget(button(frame1, QStringLiteral("cmdOK"), QStringLiteral("OK"), [] {}));
+    f1->addWidget(button(frame1, QStringLiteral("cmdOK"), QStringLiteral("OK"), [this] {
+        SettingsStore store;
+        ToggleAdminLogin(this, state_->session, store);
+    }));
     top->addWidget(frame1, 1);
     outer->addLayout(top);
 
@@ -475,22 +486,27 @@ void MainWindow::BuildPanels()
     auto* frame5 = new QGroupBox(QStringLiteral("シフト勤務管理"), central);
     frame5->setObjectName(QStringLiteral("Frame5"));
     auto* f5 = new QGridLayout(frame5);
+    auto guarded = [this](const char* control) {
+        return [this, control] { RunNavigationCommand(QString::fromLatin1(control)); };
+    };
     f5->addWidget(button(frame5, QStringLiteral("Command5"), QStringLiteral("シフト表　（  日  別    ）　"),
-                         open("frmShiftB3x")), 0, 0);
+                         guarded("Command5")), 0, 0);
     f5->addWidget(button(frame5, QStringLiteral("Command9"), QStringLiteral("シフト表　（ 従業員別 ）"),
-                         open("frmShiftC1x")), 0, 1);
+                         guarded("Command9")), 0, 1);
     f5->addWidget(button(frame5, QStringLiteral("Command15"), QStringLiteral("シフト表　（ カレンダー）　"),
-                         open("frmCalendarA")), 0, 2);
+                         guarded("Command15")), 0, 2);
     f5->addWidget(button(frame5, QStringLiteral("Command19"), QStringLiteral("シフト表一括登録"),
-                         open("frmShiftD")), 0, 3);
+                         guarded("Command19")), 0, 3);
     command20_ = button(frame5, QStringLiteral("Command20"), QStringLiteral("作業手順(&R)"),
                         open("HelpProcedure"));
     command20_->hide();
     f5->addWidget(command20_, 0, 4);
-    auto* panel = new QWidget(frame5);
-    panel->setObjectName(QStringLiteral("Picture6"));
-    panel->setMinimumHeight(200);
-    f5->addWidget(panel, 1, 0, 1, 5);
+    todayPanel_ = new TodayPanel(frame5);
+    f5->addWidget(todayPanel_, 1, 0, 1, 5);
+    connect(todayPanel_, &TodayPanel::dayEditorRequested, this,
+            [this] { OpenForm(QStringLiteral("frmCalenSplashX")); });
+    connect(todayPanel_, &TodayPanel::scheduleBookRequested, this,
+            [this] { OpenForm(QStringLiteral("frmCalendarB")); });
     auto* frame10 = new QGroupBox(frame5);
     frame10->setObjectName(QStringLiteral("Frame10"));
     frame10->setLayout(new QVBoxLayout);
@@ -522,8 +538,8 @@ void MainWindow::BuildPanels()
     auto* frame4 = new QGroupBox(QStringLiteral("給料計算"), central);
     frame4->setObjectName(QStringLiteral("Frame4"));
     auto* f4 = new QVBoxLayout(frame4);
-    f4->addWidget(button(frame4, QStringLiteral("Command1"), QStringLiteral("出勤簿"), open("frmInput")));
-    f4->addWidget(button(frame4, QStringLiteral("Command6"), QStringLiteral("勤務実績表"), open("frmShiftA")));
+    f4->addWidget(button(frame4, QStringLiteral("Command1"), QStringLiteral("出勤簿"), guarded("Command1")));
+    f4->addWidget(button(frame4, QStringLiteral("Command6"), QStringLiteral("勤務実績表"), guarded("Command6")));
     f4->addWidget(button(frame4, QStringLiteral("Command2"), QStringLiteral("給料明細作成"), open("frmPrintA")));
     f4->addWidget(button(frame4, QStringLiteral("Command10"), QStringLiteral("従業員別　給料明細作成"),
                          open("DialogPrintB")));

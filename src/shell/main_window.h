@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -23,6 +24,7 @@ class QWidget;
 namespace divez {
 
 class MainWindowState;
+class TodayPanel;
 struct ConnectOutcome;
 
 // The main window (frmAMain): the hub that opens every screen, owns the one
@@ -70,6 +72,14 @@ public:
     // Opens the screen of a form name: the real screen where it exists, a
     // placeholder otherwise. Used by menus, buttons, links and the toolbar.
     void OpenForm(const QString& formName);
+    // The same with values the opened screen takes before it shows (keyed by
+    // the objectName of the control they preset). Screens that are not built
+    // yet ignore them.
+    void OpenFormWith(const QString& formName, const QVariantMap& presets);
+    // The presets of the form being opened (empty when none were given).
+    const QVariantMap& PendingPresets() const { return pendingPresets_; }
+    // Opens the one-day editor (frmCalenSplashX) on a date.
+    void OpenDayShiftEditor(const QDate& date, bool readOnly);
     using FormOpener = std::function<void(MainWindow&)>;
     // Lets a screen library (or a test) supply the opener of a form.
     static void RegisterForm(const QString& formName, FormOpener opener);
@@ -85,6 +95,7 @@ protected:
 
 private:
     bool OpenBuiltInForm(const QString& formName);
+    void RunNavigationCommand(const QString& control);
     void BuildMenus();
     void BuildToolbar();
     void BuildPanels();
@@ -131,6 +142,9 @@ private:
     QList<QPushButton*> recoveryButtons_;
     QList<QWidget*> dataWidgets_;
     bool startupDone_ = false;
+    int modalDepth_ = 0;
+    TodayPanel* todayPanel_ = nullptr;
+    QVariantMap pendingPresets_;
 };
 
 }  // namespace divez

@@ -2,6 +2,8 @@
 // that this build does not have yet opens a placeholder that says so.
 #include "printing/core/printer_catalog.h"
 #include "shell/about_dialog.h"
+#include "shell/admin_login.h"
+#include "shell/admin_password_dialog.h"
 #include "shell/companion_commands.h"
 #include "shell/core/companions.h"
 #include "shell/core/help_pages.h"
@@ -10,9 +12,14 @@
 #include "shell/main_window_state.h"
 #include "shell/messages.h"
 #include "shell/printer_settings_dialog.h"
+#include "shell/setup_wizard.h"
 #include "shell/tax_table_update_dialog.h"
+#include "shell/window_controls.h"
+#include "shell/duty_choice.h"
 #include "shifts/basic_shift_editor.h"
 #include "shifts/daily_shift_schedule.h"
+#include "shifts/day_shift_editor.h"
+#include "shifts/day_shift_status_view.h"
 #include "shifts/layout_profile.h"
 #include "staff/duty_change_dialog.h"
 #include "staff/duty_register.h"
@@ -20,6 +27,30 @@
 #include "staff/employee_ledger.h"
 
 namespace divez {
+
+namespace {
+
+// The duty chooser as the day views call it: it writes the chosen duty into
+// the session and gives it back.
+DayDutyChooser SessionDutyChooser(MainWindowState& state)
+{
+    return [&state](QWidget* parent, std::optional<int> preset) {
+        SessionState& session = state.session;
+        DutyChooser::Choose(parent, state.duties, &session.Duty, &session.NoDutyChosen, preset);
+        return session.Duty;
+    };
+}
+
+}  // namespace
+
+void MainWindow::OpenDayShiftEditor(const QDate& date, bool readOnly)
+{
+    SessionState& s = state_->session;
+    const EditRights rights = readOnly ? EditRights::ReadOnly() : s.Rights();
+    auto* editor = new DayShiftEditor(Database(), ShiftScreenSettings::FromSession(s), rights, date, this);
+    editor->SetDutyChooser(SessionDutyChooser(*state_));
+    RunModal(editor);
+}
 
 bool MainWindow::OpenBuiltInForm(const QString& form)
 {
@@ -53,11 +84,14 @@ bool MainWindow::OpenBuiltInForm(const QString& form)
         RunModal(new BasicShiftEditor(Database(), ShiftScreenSettings::FromSession(s), rights, this));
         return true;
     }
-    if (form == QLatin1String("frmShiftB3x")) {
-        // The other layouts of the daily schedule show the same screen until
+    if (form.startsWith(QLatin1String("frmShiftB"))) {
+        // The other layouts of the daily schedule show the wide one until
         // they are built.
         auto* screen = new DailyShiftSchedule(Database(), ShiftScreenSettings::FromSession(s), rights, this);
         screen->SetFormOpener([this](const QString& next) { OpenForm(next); });
+        screen->SetPresetFormOpener(
+            [this](const QString& next, const QVariantMap& presets) { OpenFormWith(next, presets); });
+        screen->SetSession(&s);
         RunModal(screen);
         return true;
     }
@@ -70,6 +104,42 @@ bool MainWindow::OpenBuiltInForm(const QString& form)
         presets.from = s.Period.From;
         presets.to = s.Period.To;
         RunModal(new ShiftReassignDialog(Database(), rights, presets, s.Duty, s.PerDutyMode, this));
+        return true;
+    }
+    if (form == QLatin1String("frmCalenSplashX")) {
+        // Opened from today's panel, the editor is read-only whenever the
+        // attendance book is locked.
+        const bool attendanceOpen = ControlEnabled(this, QStringLiteral("Command1")).value_or(false);
+        OpenDayShiftEditor(pendingPresets_.value(QStringLiteral("DTPicker1"), QDate::currentDate()).toDate(),
+                           !rights.CanEdit() || !attendanceOpen);
+        return true;
+    }
+    if (form == QLatin1String("frmCalenSplashZ")) {
+        const QDate date = pendingPresets_.value(QStringLiteral("DTPicker1"), QDate::currentDate()).toDate();
+        auto* view = new DayShiftStatusView(Database(), ShiftScreenSettings::FromSession(s), date, QColor(), this);
+        view->SetDutyChooser(SessionDutyChooser(*state_));
+        RunModal(view);
+        return true;
+    }
+    if (form == QLatin1String("frmSplashA")) {
+        // Asked from a schedule screen: the outcome goes to the session,
+        // where the screen reads it back.
+        std::optional<int> preset;
+        if (pendingPresets_.contains(QStringLiteral("dbcShift.BoundText")))
+            preset = pendingPresets_.value(QStringLiteral("dbcShift.BoundText")).toInt();
+        DutyChooser::Choose(this, state_->duties, &s.Duty, &s.NoDutyChosen, preset);
+        return true;
+    }
+    if (form == QLatin1String("frmPassword") || form == QLatin1String("frmLogin")) {
+        SettingsStore store;
+        auto* dialog = new AdminPasswordDialog(store, s, this);
+        connect(dialog, &QDialog::accepted, this,
+                [this, dialog] { ApplyAdminPasswordSaved(this, dialog->Options()); });
+        RunModal(dialog);
+        return true;
+    }
+    if (form == QLatin1String("frmWiz")) {
+        RunModal(new SetupWizard(Database(), s, width() * 15, [this](const QString& f) { OpenForm(f); }, this));
         return true;
     }
     if (form == QLatin1String("frmPrinterP")) {

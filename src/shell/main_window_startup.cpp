@@ -8,7 +8,12 @@
 #include "shell/core/workplace_file.h"
 #include "shell/core/workplace_messages.h"
 #include "shell/main_window.h"
+#include "shell/admin_login.h"
+#include "shell/duty_choice.h"
+#include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
+#include "shell/today_panel.h"
+#include "shell/window_controls.h"
 #include "shell/messages.h"
 #include "shell/placeholder_screen.h"
 
@@ -65,9 +70,23 @@ void MainWindow::OpenForm(const QString& formName)
 void MainWindow::RunModal(QDialog* screen)
 {
     QPointer<QDialog> guard(screen);
+    ++modalDepth_;
+    pendingPresets_.clear();
     screen->exec();
+    --modalDepth_;
     delete guard.data();
-    Activate();
+    // Only when the main window itself is active again: a screen opened from
+    // another screen (the duty chooser from a schedule) must not have its
+    // outcome overwritten by the main window's own choices.
+    if (modalDepth_ == 0)
+        Activate();
+}
+
+void MainWindow::OpenFormWith(const QString& formName, const QVariantMap& presets)
+{
+    pendingPresets_ = presets;
+    OpenForm(formName);
+    pendingPresets_.clear();
 }
 
 QString MainWindow::ChooseDatabasePath(const QStringList& arguments) const
@@ -102,6 +121,9 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
         setWindowState(s.Geometry.State == WindowState::Minimised ? Qt::WindowMinimized
                                                                    : Qt::WindowMaximized);
     }
+
+    ApplyStartupLoginState(this, s.Login, s.Logout);
+    todayPanel_->SetScheduleListColor(s.ScheduleListColor);
 
     // The stored printer when it is still installed, else the first one (the
     // PDF output is always there).
@@ -167,13 +189,10 @@ void MainWindow::ShowRecoveryButtons(bool shown)
 
 void MainWindow::SetCommandsEnabled(bool enabled)
 {
-    for (QMenu* menu : dataMenus_)
-        menu->menuAction()->setEnabled(enabled);
-    for (QWidget* w : dataWidgets_)
-        w->setEnabled(enabled);
-    toolbar_->setEnabled(enabled);
-    if (auto* frame9 = findChild<QGroupBox*>(QStringLiteral("Frame9")))
-        frame9->setVisible(enabled);
+    if (enabled)
+        EnableAllCommands(this, state_->session);
+    else
+        DisableAllCommands(this);
 }
 
 void MainWindow::ShowFileName(const QString& path)
@@ -244,10 +263,7 @@ void MainWindow::RefreshDutyScope()
     SessionState& s = state_->session;
     s.Duty.DutyId = s.PickerDutyId;
     s.Duty.DutyName = s.PickerDutyId == 0 ? AllDutiesName() : dbcShift_->currentText();
-    const bool prompt = state_->duties.isEmpty() && s.PerDutyMode;
-    label5_->setVisible(prompt);
-    command21_->setText(prompt ? QStringLiteral("勤務担当(&T)") : QStringLiteral(">"));
-    command21_->setFixedWidth(prompt ? 1215 / kTwipsPerPixel : 255 / kTwipsPerPixel + 8);
+    ApplyDutyRegisterFace({dbcShift_, label5_, command21_}, s.PerDutyMode, int(state_->duties.size()));
 }
 
 void MainWindow::Activate()
@@ -274,6 +290,24 @@ void MainWindow::Activate()
     }
     s.UseOutlookMail = SettingsStore().Read(keys::mailCheck) == CheckBox::Ticked;
     Command(QStringLiteral("mnuMailer"))->setChecked(s.UseOutlookMail);
+    todayPanel_->HideOffTodayList();
+    if (state_->connectionOpen) {
+        todayPanel_->SetDatabase(Database());
+        todayPanel_->Redraw(s);
+    }
+}
+
+void MainWindow::RunNavigationCommand(const QString& control)
+{
+    const NavigationCommand* command = FindNavigationCommand(control);
+    if (!command)
+        return;
+    const auto* payroll = findChild<QWidget*>(QStringLiteral("Frame4"));
+    const bool payrollShown = payroll && !payroll->isHidden();
+    if (!MinimumStaffGuard(this, Database(), command->guard, payrollShown,
+                           [this] { OpenForm(QStringLiteral("frmTekiyo")); }))
+        return;
+    OpenForm(FormOfCommand(*command, width() * kTwipsPerPixel, state_->session.AxisChoice));
 }
 
 void MainWindow::SaveSettings()
