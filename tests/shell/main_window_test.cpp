@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,65 @@ TEST_F(MainWindowTest, SettingsOnlyStateIsReadEvenWhenTheFileFails)
     EXPECT_EQ(SettingsStore().Read(keys::StartTime), 5);
 }
 
+TEST_F(MainWindowTest, FirstStartOpensTheSampleMaximisedWithTheDefaultLabels)
+{
+    MessageRecorder messages;
+    MainWindow window({});
+    window.Activate();
+    EXPECT_TRUE(window.IsDatabaseOpen());
+    EXPECT_TRUE(window.DatabasePath().endsWith(QStringLiteral("sample.qrd")));
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window.State().session.Period.From, QDate::currentDate());
+    EXPECT_EQ(window.State().session.Period.To, QDate::currentDate());
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("基準時刻 : 既定　0-24ﾜｲﾄﾞ"));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label6"))->text(), QStringLiteral("勤務時間の計算単位: １５分"));
+    EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("Command20"))->isVisibleTo(&window));
+    EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(MainWindowTest, AFileWithoutTheDutyTableAsksForARepair)
+{
+    test::TempWorkplace wp(true);
+    wp.Run(QStringLiteral("DROP TABLE 担当;"));
+    MessageRecorder messages;
+    MainWindow window({});
+    messages.texts.clear();
+    EXPECT_FALSE(window.OpenDatabaseFile(wp.path()));
+    EXPECT_EQ(messages.texts,
+              (QStringList{QStringLiteral("現在使用中のファイルは更新する必要があります。「データベースの修復(R)」を行なってください。"),
+                           QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。")}));
+    EXPECT_FALSE(window.IsDatabaseOpen());
+    EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("Command23"))->isVisibleTo(&window));
+}
+
+TEST_F(MainWindowTest, AFileWithoutThePayrollRowFails)
+{
+    test::TempWorkplace wp(true);
+    wp.Run(QStringLiteral("DELETE FROM 給料支払者;"));
+    MessageRecorder messages;
+    MainWindow window({});
+    messages.texts.clear();
+    EXPECT_FALSE(window.OpenDatabaseFile(wp.path()));
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。")});
+    EXPECT_TRUE(window.OpenDatabaseFile(QString()) == false);
+    EXPECT_EQ(messages.texts.last(), QStringLiteral("データベースファイル名か入力されていません。"));
+}
+
+TEST_F(MainWindowTest, TimelineClickOpensTheDayEditor)
+{
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    QStringList opened;
+    MainWindow::RegisterForm(QStringLiteral("frmCalenSplashX"),
+                             [&opened](MainWindow&) { opened << QStringLiteral("frmCalenSplashX"); });
+    MainWindow window({wp.path()});
+    window.Activate();
+    auto* panel = window.findChild<QWidget*>(QStringLiteral("Picture2"));
+    ASSERT_NE(panel, nullptr);
+    QMetaObject::invokeMethod(panel, "dayEditorRequested", Q_ARG(QDate, QDate::currentDate()));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmCalenSplashX")});
+}
+
 struct MenuCase {
     const char* name;
     const char* caption;
@@ -102,23 +162,68 @@ struct MenuCase {
 };
 void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
+// Every entry of the menu bar, in menu order.
 const MenuCase kMenus[] = {
     {"mnuNew", "新規作成(&N)", "Ctrl+N"},
     {"mnuOpen", "開く(&O)", "Ctrl+O"},
     {"mnuSave", "名前を付けて保存(&S)", ""},
     {"mnuBackup", "バックアップファイルを開く(&B)", ""},
     {"mnuBackupFile", "バックアップファイルを作成しない(&Z)", ""},
+    {"mnuPrintShift", "シフト表の印刷(&P)", ""},
+    {"mnuPrintShiftC", "シフト表の印刷　カレンダー形式(&C)", ""},
+    {"mnuAtena2", "宛名の印刷(&L)", ""},
+    {"mnuPrintset", "ﾌﾟﾘﾝﾀの設定(&U)", ""},
+    {"mnuExport", "エクスポート(&E)", ""},
+    {"mnuInportNet", "インポート(&I)", ""},
+    {"mnuFTPset", "FTPサーバーの設定(&T)", ""},
+    {"mnuMail", "メールの送信(&M)", ""},
+    {"mnuMailset", "メールサーバーの設定(&V)", ""},
+    {"mnuYotei", "予定表(&D)", ""},
     {"mnuApoint", "予約表（&A)", ""},
     {"mnuDenQuit", "終了(&X)", ""},
+    {"mnuShiftX", "シフト勤務予定表の一括登録(&A)", ""},
     {"mnuShitB", "日別シフト勤務予定表(&S)", "Ctrl+A"},
     {"mnuCalendar", "シフト勤務予定表カレンダー形式(&C)", "Ctrl+B"},
+    {"mnuShiftC1", "従業員別シフト勤務予定表(&P)", ""},
+    {"mnuDaduri", "重複するシフトの確認(&V)", ""},
+    {"mnuCheck", "シフトの組合せ(&Q)", ""},
+    {"mnuShifE", "基本シフトの登録(&B)", ""},
+    {"mnuCalenD2", "曜日別シフト勤務表(&W)", ""},
+    {"mnuDelete", "シフト勤務予定表　休日希望日を削除(&D)", ""},
+    {"mnuOldNew", "シフト勤務予定表　従業員氏名一括変更(&O)", ""},
+    {"mnuKubunX", "シフト勤務予定表　勤務担当区分一括変更(&R)", ""},
+    {"mnuShiftKill", "シフト勤務予定表の削除(&K)", ""},
+    {"mnuInp", "シフト勤務予定表のインポート(&I)", ""},
+    {"mnuExp", "シフト勤務予定表のエクスポート(&E)", ""},
+    {"mnuExportG", "Google カレンダーインポート用ファイルの作成(&G)", ""},
     {"mnuExportM", "Micosoft Outlook 予定表形式インポート用ファイルの作成(&H)", ""},
+    {"mnuShifts", "シフト勤務集計表、給料支払予定表(&M)", ""},
+    {"mnuKubun", "勤務担当区分の登録(&T)", ""},
     {"mnuInput", "出勤簿の入力(&I)", "Ctrl+I"},
+    {"mnuTimeCard", "タイムカード(&T)", ""},
+    {"mnuInport", "出勤簿のインポート(&R)", ""},
+    {"mnuFileKill", "出勤簿の削除(&D)", ""},
     {"mnuPrint", "給料明細の作成(&W)", "Ctrl+P"},
+    {"mnuRireki", "給料明細、賞与明細の履歴(&H)", ""},
+    {"mnuPrintB", "従業員別、給料明細の作成(&P)", ""},
+    {"mnuSyouyo", "賞与明細の作成(&B)", ""},
+    {"mnuFukuro", "給料袋の印刷(&F)", ""},
+    {"mnuShiftA", "勤務実績表(&K)", ""},
+    {"mnuSet00", "給料計算基準の設定(&W)", ""},
     {"mnuPreNouhin", "従業員台帳の編集(&O)　　　　　", "Ctrl+C"},
+    {"mnuEmplo", "従業員情報のインポート(&I)", ""},
+    {"mnuWeek", "週の始りを月曜日から表示する(&M)", ""},
     {"mnuEdate", "カレンダーの日付を基準時刻（既定値午前０時）で表示する(&Q)", ""},
+    {"mnuPass", "管理者ﾊﾟｽﾜｰﾄﾞの登録(&P)", ""},
     {"mnuMailer", "ﾒｰﾙ送信はMicrosoft Outllookを使う(&C)", ""},
     {"mnuDataBase", "データベースの最適化(&C)", ""},
+    {"mnuTodaysShift", "今日のシフトを起動(&R)", ""},
+    {"mnuShortCut", "ﾃﾞｨｽｸﾄｯﾌﾟに「今日のシフト」のｼｮｰﾄｶｯﾄを作る(&S)", ""},
+    {"mnuShortCutTimecard", "ﾃﾞｨｽｸﾄｯﾌﾟに「タイムカード」のｼｮｰﾄｶｯﾄを作る(&S)", ""},
+    {"mnuReadme", "目次と検索(&H)", ""},
+    {"mnuRead", "作業手順(&R)", ""},
+    {"mnuUpdate", "新年度版　源泉徴収税額表のアップデート(&U)", ""},
+    {"mnuHelpSport", "オンラインサポート(&S)", ""},
     {"mnuAbout", "ﾊﾞｰｼﾞｮﾝ情報(&A)", ""},
 };
 
@@ -134,6 +239,32 @@ TEST_P(MainWindowMenuTest, EntryHasCaptionAndShortcut)
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QString::fromUtf8(c.caption));
     EXPECT_EQ(action->shortcut().toString(), QString::fromLatin1(c.shortcut));
+}
+
+TEST_F(MainWindowTest, MenuBarHoldsTheSevenMenusInOrderAndTheToolbarItsButtons)
+{
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    MainWindow window({wp.path()});
+    QStringList menus;
+    for (QAction* a : window.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("ﾌｧｲﾙ(&F)　　"), QStringLiteral("シフト勤務管理(&S)　　　"),
+                                  QStringLiteral("給料計算(&O)　　　"), QStringLiteral("給料計算基準(&W)　　"),
+                                  QStringLiteral("表示(&V)　　　"), QStringLiteral("ﾂｰﾙ(&T)　　　"),
+                                  QStringLiteral("ﾍﾙﾌﾟ(&H)　　　　")}));
+    QStringList buttons;
+    for (QAction* a : window.findChild<QToolBar*>(QStringLiteral("Toolbar1"))->actions()) {
+        if (!a->isSeparator())
+            buttons << a->text();
+    }
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("シフト表印刷　"), QStringLiteral("予定表 　　　"),
+                                    QStringLiteral("予約表　　　"), QStringLiteral("出勤簿　　　"),
+                                    QStringLiteral("従業員台帳　"), QStringLiteral("メール送信　　"),
+                                    QStringLiteral("エクスポート　　")}));
+    for (const char* link : {"Label21", "Label22", "Label14", "Label19", "Label20", "Label17", "Label23",
+                             "Label15", "Label16", "Label13", "Label11", "Label12"})
+        EXPECT_NE(window.findChild<QLabel*>(QString::fromLatin1(link)), nullptr) << link;
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MainWindowMenuTest, ::testing::ValuesIn(kMenus),
