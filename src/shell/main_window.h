@@ -107,6 +107,7 @@ private:
     void SaveSettings();
     void UpdateAxisLabels();
     QString ChooseDatabasePath(const QStringList& arguments) const;
+    static QString SampleFileToOpen();
     bool ConnectAndLoad(const QString& path, ConnectOutcome* outcome);
     void CloseDatabase();
     void BindDutyList();

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
@@ -100,8 +101,23 @@ QString MainWindow::ChooseDatabasePath(const QStringList& arguments) const
             path = path.mid(1, path.size() - 2);
     }
     if (path.isEmpty())
-        path = SamplePath();
+        path = SampleFileToOpen();
     return path;
+}
+
+QString MainWindow::SampleFileToOpen()
+{
+    // An installed program folder is read-only: the sample is then worked on
+    // as a copy in the user's folder, so the user's tries are kept.
+    const QString shipped = SamplePath();
+    if (QFileInfo(QFileInfo(shipped).absolutePath()).isWritable())
+        return shipped;
+    const QString copy = UserFile(kSampleFileName);
+    if (!QFileInfo::exists(copy)) {
+        QFile::copy(shipped, copy);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return copy;
 }
 
 void MainWindow::LoadMainWindow(const QStringList& arguments)
@@ -270,7 +286,8 @@ void MainWindow::Activate()
 {
     SessionState& s = state_->session;
     RefreshDutyScope();
-    command20_->setVisible(s.DatabasePath == SamplePath());
+    command20_->setVisible(s.DatabasePath == SamplePath() ||
+                           s.DatabasePath == UserFile(kSampleFileName));
     text1_->setText(s.CompanyName);
     label10_->setText(s.CompanyName);
     // Dates are written in one fixed form everywhere (yyyy/MM/dd), whatever
