@@ -42,6 +42,14 @@ void RebaseYears(benchmark::State& state)
                                   "printf('%02d:00', i % 24), '23:00' FROM n;");
         };
         ExecScript(db, fill(QStringLiteral("シフト表")) + fill(QStringLiteral("出勤簿")));
+        // Weekday templates and schedule-book rows as a workplace has them.
+        ExecScript(db, QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 140) "
+            "INSERT INTO シフト表 (日付, 氏名ID, 出勤時刻, 退勤時刻) "
+            "SELECT printf('2000-01-%02d', 1 + i % 7), i % 20, printf('%02d:30', i % 24), '23:00' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO 予定表 (日付, 開始時刻, 終了時刻, 内容) "
+            "SELECT date('2020-01-01', '+' || i || ' days'), printf('%02d:15', i % 24), '23:00', 'x' FROM n;"));
         int baseHour = 5;
         for (auto _ : state) {
             benchmark::DoNotOptimize(RebaseStoredTimes(db, baseHour));
@@ -51,7 +59,7 @@ void RebaseYears(benchmark::State& state)
     CloseWorkplaceFile(QStringLiteral("bench"));
     state.SetItemsProcessed(state.iterations() * rows * 2);
 }
-BENCHMARK(RebaseYears)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RebaseYears)->Arg(20000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
