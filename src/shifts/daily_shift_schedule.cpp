@@ -2,6 +2,8 @@
 
 #include "shell/messages.h"
 #include "shifts/basic_shift_editor.h"
+#include "shifts/day_form_controls.h"
+#include "shifts/day_shift_editor.h"
 #include "shifts/shift_chart.h"
 
 #include <QAction>
@@ -46,26 +48,9 @@ QList<ShiftColumn> Columns()
     return cols;
 }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& tip = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
-
-const QString kBasicShiftPlaceholder = u"基本シフト"_s;
-
 }  // namespace
 
-QString DailyShiftSchedule::DutyCaption(const DutyScope& duty)
-{
-    if (duty.IsAllDuties())
-        return u"≪　すべての勤務担当　≫　"_s;
-    return u"≪　"_s + duty.DutyName + u"　≫"_s;
-}
+QString DailyShiftSchedule::DutyCaption(const DutyScope& duty) { return DayViewDutyCaption(duty); }
 
 DailyShiftSchedule::DailyShiftSchedule(const QSqlDatabase& db, ShiftScreenSettings settings,
                                        EditRights rights, QWidget* parent, const QDate& day)
@@ -109,17 +94,13 @@ void DailyShiftSchedule::BuildControls()
 
     auto* dateLabel = new QLabel(u"日付(&D)"_s, top);
     dateLabel->setObjectName(u"Label2"_s);
-    picker_ = new QDateEdit(day_, top);
-    picker_->setObjectName(u"DTPicker1"_s);
-    picker_->setDisplayFormat(u"yyyy/MM/dd"_s);
-    picker_->setCalendarPopup(true);
-    picker_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+    picker_ = NewDayPicker(day_, top);
     dateLabel->setBuddy(picker_);
-    auto* previous = Button(top, "Command1", u" << (&B)"_s, u"前日に移動"_s);
-    auto* next = Button(top, "Command2", u"　>> (&F)"_s, u"翌日に移動"_s);
-    addButton_ = Button(top, "Command8", u"シフトの追加(&E)"_s);
-    deleteButton_ = Button(top, "cmdMasterCancel", u"削除(&K)"_s);
-    dutyButton_ = Button(top, "Command5", u"勤務担当の表示(&C)"_s, u"シフト別に勤務担当を表示します"_s);
+    auto* previous = FormButton(top, "Command1", u" << (&B)"_s, u"前日に移動"_s);
+    auto* next = FormButton(top, "Command2", u"　>> (&F)"_s, u"翌日に移動"_s);
+    addButton_ = FormButton(top, "Command8", u"シフトの追加(&E)"_s);
+    deleteButton_ = FormButton(top, "cmdMasterCancel", u"削除(&K)"_s);
+    dutyButton_ = FormButton(top, "Command5", u"勤務担当の表示(&C)"_s, u"シフト別に勤務担当を表示します"_s);
     dutyPicker_ = new QComboBox(top);
     dutyPicker_->setObjectName(u"dbcShift"_s);
     dutyPicker_->setEditable(true);
@@ -128,7 +109,7 @@ void DailyShiftSchedule::BuildControls()
     for (const Duty& d : duties_)
         dutyPicker_->addItem(d.name, d.id);
     dutyPicker_->setCurrentIndex(-1);
-    reloadButton_ = Button(top, "Command3", u"(&U)"_s);
+    reloadButton_ = FormButton(top, "Command3", u"(&U)"_s);
     for (QWidget* w : std::initializer_list<QWidget*>{dateLabel, picker_, previous, next, addButton_, deleteButton_,
                                                       dutyButton_, dutyPicker_, reloadButton_})
         line1->addWidget(w);
@@ -141,8 +122,8 @@ void DailyShiftSchedule::BuildControls()
     dutyCaption_->setVisible(perDutyMode_);
     dutyCaption_->setCursor(Qt::PointingHandCursor);
     dutyCaption_->installEventFilter(this);
-    templateButton_ = Button(top, "Command4", u"曜日別シフトを追加(&N)"_s);
-    weekTableButton_ = Button(top, "Command6", u"曜日別シフト表(&W)"_s, u"一週間の勤務時間を従業員別に集計します"_s);
+    templateButton_ = FormButton(top, "Command4", u"曜日別シフトを追加(&N)"_s);
+    weekTableButton_ = FormButton(top, "Command6", u"曜日別シフト表(&W)"_s, u"一週間の勤務時間を従業員別に集計します"_s);
     line2->addWidget(dutyCaption_);
     line2->addWidget(templateButton_);
     line2->addWidget(weekTableButton_);
@@ -232,11 +213,7 @@ void DailyShiftSchedule::BuildControls()
     // The picker lists what the typing fits; only a choice or Enter assigns,
     // so showing a row's name never changes the row.
     connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QSignalBlocker block(namePicker_);
-        namePicker_->clear();
-        for (const StaffName& s : StaffContaining(staff_, text))
-            namePicker_->addItem(s.name);
-        namePicker_->setEditText(text);
+        ListStaffContaining(namePicker_, staff_, text);
         namePickerEdited_ = true;
     });
     connect(namePicker_, &QComboBox::activated, this,
@@ -436,12 +413,7 @@ ShiftRow DailyShiftSchedule::NewRow() const
 void DailyShiftSchedule::RowsLoaded()
 {
     // The ledger may have changed since the last day: read the staff afresh.
-    staff_ = LoadActiveStaff(db());
-    QStringList active;
-    for (const StaffName& s : staff_)
-        active << s.name;
-    if (chart())
-        chart()->setActiveNames(active);
+    staff_ = LoadStaffForChart();
 
     staffList_->clear();
     staffList_->addItems(UnscheduledStaff(staff_, model()->Rows()));
@@ -533,18 +505,7 @@ void DailyShiftSchedule::AddDayShift()
 
 void DailyShiftSchedule::DeleteDayShift()
 {
-    if (!CanEdit() || model()->rowCount() == 0)
-        return;
-    const int row = CurrentRow() >= 0 ? CurrentRow() : 0;
-    SetCurrentCell(row, ShiftField::Start);
-    const QString name = model()->Row(row).name.value_or(QString());
-    const QString question = name.isEmpty() ? u"未定のシフトを削除します。よろしいですか？"_s
-                                            : name + u"のシフトを削除します。よろしいですか？"_s;
-    if (!AskYesNo(this, question, u"Question"_s))
-        return;
-    if (!DeleteRowAt(row))
-        Inform(this, u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s,
-               u"Information"_s);
+    ConfirmAndDeleteCurrentRow();
 }
 
 CellEditOutcome DailyShiftSchedule::EditName(int row, const QString& text)
@@ -579,28 +540,12 @@ void DailyShiftSchedule::AssignEmployeeByName(const QString& text)
 
 void DailyShiftSchedule::AssignUnscheduledStaff(const QString& name)
 {
-    if (!CanEdit() || CurrentRow() < 0)
-        return;
-    if (!AskYesNo(this, u"氏名を変更します。よろしいですか？"_s, u"Question"_s))
-        return;
-    AssignEmployeeByName(name);
-    const QList<QListWidgetItem*> items = staffList_->findItems(name, Qt::MatchExactly);
-    if (!items.isEmpty())
-        delete staffList_->takeItem(staffList_->row(items.first()));
+    AssignListedStaff(staffList_, name, [this](const QString& n) { AssignEmployeeByName(n); });
 }
 
 void DailyShiftSchedule::ApplyBasicShiftToCurrent(const QString& basicShiftName)
 {
-    const int row = CurrentRow();
-    if (CanEdit() && row >= 0) {
-        const CellEditOutcome o = ApplyBasicShift(db(), model()->Row(row).id, basicShiftName, Hours(), rules());
-        if (o.status == CellEditStatus::RefusedBreak)
-            QApplication::beep();
-        if (o.stored()) {
-            RefreshRow(row);
-            SyncTimeSpinner();
-        }
-    }
+    ApplyBasicShiftToCurrentRow(basicShiftName);
     basicPicker_->setCurrentIndex(0);
     grid()->setFocus();
 }
@@ -619,13 +564,7 @@ void DailyShiftSchedule::CopyWeekdayShifts()
     Reload();
 }
 
-void DailyShiftSchedule::RefillBasicShiftPicker()
-{
-    basicPicker_->clear();
-    basicPicker_->addItem(kBasicShiftPlaceholder);
-    basicPicker_->addItems(BasicShiftNames(db()));
-    basicPicker_->setCurrentIndex(0);
-}
+void DailyShiftSchedule::RefillBasicShiftPicker() { FillBasicShiftPicker(basicPicker_); }
 
 void DailyShiftSchedule::OpenBasicShiftEditor()
 {
@@ -680,28 +619,8 @@ void DailyShiftSchedule::OpenWeekdayShiftTable()
     ActivateScreen();
 }
 
-QStringList DailyShiftSchedule::UnscheduledStaffNames() const
-{
-    QStringList names;
-    for (int i = 0; i < staffList_->count(); ++i)
-        names << staffList_->item(i)->text();
-    return names;
-}
-
-QStringList DailyShiftSchedule::ScheduleLines() const
-{
-    QStringList lines;
-    for (int i = 0; i < scheduleList_->count(); ++i)
-        lines << scheduleList_->item(i)->text();
-    return lines;
-}
-
-QStringList DailyShiftSchedule::ReservationLines() const
-{
-    QStringList lines;
-    for (int i = 0; i < reservationList_->count(); ++i)
-        lines << reservationList_->item(i)->text();
-    return lines;
-}
+QStringList DailyShiftSchedule::UnscheduledStaffNames() const { return ListTexts(staffList_); }
+QStringList DailyShiftSchedule::ScheduleLines() const { return ListTexts(scheduleList_); }
+QStringList DailyShiftSchedule::ReservationLines() const { return ListTexts(reservationList_); }
 
 }  // namespace divez

@@ -3,6 +3,7 @@
 #include "shell/core/holidays.h"
 #include "shell/core/settings.h"
 #include "shell/messages.h"
+#include "shifts/day_form_controls.h"
 #include "shifts/shift_chart.h"
 
 #include <QApplication>
@@ -28,13 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 
 const LayoutProfile& Profile() { return *ProfileFor(u"frmCalenSplashX"); }
 
-int Px(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
-
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
-
 // The grid shows the name, the two times and the hours; the keys, the date
 // and the allowance columns stay hidden.
 QList<ShiftColumn> Columns()
@@ -53,35 +47,6 @@ QList<ShiftColumn> Columns()
     }
     return cols;
 }
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& tip = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
-
-// A label or frame that reports a left click; the window's own controls
-// that act on a click without being buttons.
-template <class Base>
-class Clickable : public Base {
-public:
-    using Base::Base;
-    std::function<void()> onClick;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && onClick) {
-            onClick();
-            return;
-        }
-        Base::mousePressEvent(event);
-    }
-};
 
 // Enter in the date picker moves on to the add button (which does nothing
 // while it is disabled).
@@ -107,15 +72,11 @@ private:
     QWidget* target_;
 };
 
-QColor FromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
 QString ColourCss(const QColor& c) { return c.name(QColor::HexRgb); }
 
-const QColor kWindowBack = FromBgr(0xF2E6E6);
-const QString kBasicShiftPlaceholder = u"基本シフト"_s;
+const QColor kWindowBack = ColourFromBgr(0xF2E6E6);
 const QString kTooManyRows =
     u"このフォームでは２０件以上のシフトは表示できません。シフト表（日別）を実行してください。"_s;
-const QString kDeleteFailed = u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s;
 
 // The editor's own sweep of the shown rows: a "0" time becomes "00:00" and
 // a row whose times are both "00:00" goes, named or not. Unlike the sweep
@@ -240,7 +201,7 @@ void DayShiftEditor::BuildForm()
     // controls where its users know them, on one fixed-size form.
     form_ = new QWidget(this);
     form_->setObjectName(u"frmCalenSplashXForm"_s);
-    form_->setFixedSize(Px(7380), Px(6540));
+    form_->setFixedSize(TwipsToPx(7380), TwipsToPx(6540));
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(0);
     layout()->addWidget(form_);
@@ -248,7 +209,7 @@ void DayShiftEditor::BuildForm()
 
     auto* strip = new QWidget(form_);
     strip->setObjectName(u"Picture7"_s);
-    Place(strip, 0, 0, 7455, 375);
+    PlaceTwips(strip, 0, 0, 7455, 375);
     QPalette stripPal = strip->palette();
     stripPal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Base));
     strip->setPalette(stripPal);
@@ -256,27 +217,23 @@ void DayShiftEditor::BuildForm()
     auto* duty = new Clickable<QLabel>(u"勤務担当"_s, strip);
     duty->setObjectName(u"lblTantou"_s);
     duty->setStyleSheet(u"color: #000080;"_s);
-    Place(duty, 240, 120, 4215, 255);
+    PlaceTwips(duty, 240, 120, 4215, 255);
     duty->onClick = [this] { ChooseDutyScope(); };
     dutyCaption_ = duty;
 
-    picker_ = new QDateEdit(day_, form_);
-    picker_->setObjectName(u"DTPicker1"_s);
-    picker_->setDisplayFormat(u"yyyy/MM/dd"_s);
-    picker_->setCalendarPopup(true);
-    picker_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
-    Place(picker_, 240, 480, 2535, 315);
-    auto* previous = Button(form_, "Command2", u"<"_s, u"前日に移動"_s);
-    Place(previous, 2880, 480, 255, 315);
-    auto* next = Button(form_, "Command3", u">"_s, u"翌日に移動"_s);
-    Place(next, 3120, 480, 255, 315);
-    addButton_ = Button(form_, "Command8", u"シフトの追加(&E)"_s);
-    Place(addButton_, 3600, 480, 1455, 375);
+    picker_ = NewDayPicker(day_, form_);
+    PlaceTwips(picker_, 240, 480, 2535, 315);
+    auto* previous = FormButton(form_, "Command2", u"<"_s, u"前日に移動"_s);
+    PlaceTwips(previous, 2880, 480, 255, 315);
+    auto* next = FormButton(form_, "Command3", u">"_s, u"翌日に移動"_s);
+    PlaceTwips(next, 3120, 480, 255, 315);
+    addButton_ = FormButton(form_, "Command8", u"シフトの追加(&E)"_s);
+    PlaceTwips(addButton_, 3600, 480, 1455, 375);
     addButton_->setEnabled(CanEdit());
-    modeButton_ = Button(form_, "cmdMasterCancel", u"編集(&U)"_s);
-    Place(modeButton_, 5040, 480, 1095, 375);
-    deleteButton_ = Button(form_, "Command1", u"削除(&K)"_s);
-    Place(deleteButton_, 6120, 480, 1095, 375);
+    modeButton_ = FormButton(form_, "cmdMasterCancel", u"編集(&U)"_s);
+    PlaceTwips(modeButton_, 5040, 480, 1095, 375);
+    deleteButton_ = FormButton(form_, "Command1", u"削除(&K)"_s);
+    PlaceTwips(deleteButton_, 6120, 480, 1095, 375);
     deleteButton_->hide();
     picker_->installEventFilter(new EnterToFocus(picker_, addButton_));
 
@@ -285,12 +242,12 @@ void DayShiftEditor::BuildForm()
     QFont bold = dateCaption_->font();
     bold.setBold(true);
     dateCaption_->setFont(bold);
-    Place(dateCaption_, 240, 960, 3975, 255);
+    PlaceTwips(dateCaption_, 240, 960, 3975, 255);
 
     staffList_ = new QListWidget(form_);
     staffList_->setObjectName(u"lstStaff"_s);
     staffList_->setToolTip(u"休日予定者リスト"_s);
-    Place(staffList_, 5000, 960, 2175, 210);
+    PlaceTwips(staffList_, 5000, 960, 2175, 210);
     staffList_->hide();
 
     // The chart: the base's chart widget, moved onto the form. Its own
@@ -299,19 +256,19 @@ void DayShiftEditor::BuildForm()
     c->setParent(form_);
     c->setObjectName(u"Picture1"_s);
     const QRect area = profile().chartRect;
-    Place(c, area.left(), area.top(), area.width(), area.height());
+    PlaceTwips(c, area.left(), area.top(), area.width(), area.height());
     c->show();
     rowScroll_ = new QScrollBar(Qt::Vertical, form_);
     rowScroll_->setObjectName(u"VScroll2"_s);
     rowScroll_->setRange(profile().rowScroll.minimum, profile().rowScroll.maximum);
     rowScroll_->setSingleStep(1);
     rowScroll_->setPageStep(1);
-    Place(rowScroll_, area.left() + 6600, area.top() + 360, 375, 3855);
+    PlaceTwips(rowScroll_, area.left() + 6600, area.top() + 360, 375, 3855);
 
     auto* frame = new Clickable<QFrame>(form_);
     frame->setObjectName(u"Frame1"_s);
     frame->setAutoFillBackground(true);
-    Place(frame, 360, 4320, 6375, 1080);
+    PlaceTwips(frame, 360, 4320, 6375, 1080);
     frame->onClick = [this] { LeaveEditMode(); };
     frame->hide();
     editFrame_ = frame;
@@ -320,7 +277,7 @@ void DayShiftEditor::BuildForm()
     g->setParent(editFrame_);
     g->setMinimumSize(0, 0);
     g->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    Place(g, 0, 0, 6285, 735);
+    PlaceTwips(g, 0, 0, 6285, 735);
     g->show();
 
     namePicker_ = new QComboBox(editFrame_);
@@ -328,26 +285,26 @@ void DayShiftEditor::BuildForm()
     namePicker_->setEditable(true);
     namePicker_->setInsertPolicy(QComboBox::NoInsert);
     namePicker_->setToolTip(u"従業員氏名"_s);
-    Place(namePicker_, 315, 380, 1530, 315);
+    PlaceTwips(namePicker_, 315, 380, 1530, 315);
     namePicker_->hide();
     basicPicker_ = new QComboBox(editFrame_);
     basicPicker_->setObjectName(u"Combo2"_s);
-    Place(basicPicker_, 1880, 720, 1695, 300);
+    PlaceTwips(basicPicker_, 1880, 720, 1695, 300);
     basicPicker_->hide();
     auto* closeGrid = new Clickable<QLabel>(u"Cosed Grid"_s, editFrame_);
     closeGrid->setObjectName(u"Label5"_s);
     closeGrid->setStyleSheet(u"color: #808080;"_s);
-    Place(closeGrid, 5400, 840, 855, 255);
+    PlaceTwips(closeGrid, 5400, 840, 855, 255);
     closeGrid->onClick = [this] { LeaveEditMode(); };
 
     scheduleList_ = new QListWidget(form_);
     scheduleList_->setObjectName(u"List2"_s);
-    Place(scheduleList_, 240, 5400, 6930, 390);
+    PlaceTwips(scheduleList_, 240, 5400, 6930, 390);
     const int listBgr = SettingsStore().Read(keys::Calender2Color);
-    scheduleList_->setStyleSheet(u"QListWidget { background-color: "_s + ColourCss(FromBgr(listBgr)) + u"; }"_s);
+    scheduleList_->setStyleSheet(u"QListWidget { background-color: "_s + ColourCss(ColourFromBgr(listBgr)) + u"; }"_s);
 
-    closeButton_ = Button(form_, "cmdClose", u"Close"_s);
-    Place(closeButton_, 3000, 6000, 1455, 375);
+    closeButton_ = FormButton(form_, "cmdClose", u"Close"_s);
+    PlaceTwips(closeButton_, 3000, 6000, 1455, 375);
     QPalette closePal = closeButton_->palette();
     closePal.setColor(QPalette::Button, QApplication::palette().color(QPalette::Base));
     closeButton_->setPalette(closePal);
@@ -375,11 +332,7 @@ void DayShiftEditor::BuildForm()
     // The picker lists the names the typing fits; a choice or Enter assigns
     // (so merely showing a row's name never changes the row).
     connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QSignalBlocker block(namePicker_);
-        namePicker_->clear();
-        for (const StaffName& s : StaffContaining(staff_, text))
-            namePicker_->addItem(s.name);
-        namePicker_->setEditText(text);
+        ListStaffContaining(namePicker_, staff_, text);
     });
     connect(namePicker_, &QComboBox::activated, this, [this](int index) {
         AssignEmployeeByName(namePicker_->itemText(index));
@@ -428,11 +381,7 @@ CellEditOutcome DayShiftEditor::EditName(int row, const QString& text)
 void DayShiftEditor::RowsLoaded()
 {
     // The ledger may have changed while a dialog was open: read it afresh.
-    staff_ = LoadActiveStaff(db());
-    QStringList active;
-    for (const StaffName& s : staff_)
-        active << s.name;
-    chart()->setActiveNames(active);
+    staff_ = LoadStaffForChart();
     staffList_->clear();
     staffList_->addItems(UnscheduledStaff(staff_, model()->Rows()));
 }
@@ -678,20 +627,10 @@ void DayShiftEditor::AddDayShift()
 
 void DayShiftEditor::DeleteDayShift()
 {
-    if (!CanEdit() || model()->rowCount() == 0)
+    const std::optional<int> deleted = ConfirmAndDeleteCurrentRow();
+    if (!deleted)
         return;
-    const int row = CurrentRow() >= 0 ? CurrentRow() : 0;
-    SetCurrentCell(row, ShiftField::Start);
-    const QString name = model()->Row(row).name.value_or(QString());
-    const QString question = name.isEmpty() ? u"未定のシフトを削除します。よろしいですか？"_s
-                                            : name + u"のシフトを削除します。よろしいですか？"_s;
-    if (!AskYesNo(this, question, u"Question"_s))
-        return;
-    if (!DeleteRowAt(row)) {
-        // The row is still there; say so rather than leave the user guessing.
-        Inform(this, kDeleteFailed, u"Information"_s);
-        return;
-    }
+    const int row = *deleted;
     const int n = model()->rowCount();
     if (n > 0) {
         highlightRow_ = qMin(row, n - 1);  // the next row, or the last one
@@ -716,26 +655,14 @@ void DayShiftEditor::AssignEmployeeByName(const QString& text)
 
 void DayShiftEditor::AssignUnscheduledStaff(const QString& name)
 {
-    if (!editMode_ || !CanEdit() || CurrentRow() < 0)
+    if (!editMode_)
         return;
-    if (!AskYesNo(this, u"氏名を変更します。よろしいですか？"_s, u"Question"_s))
-        return;
-    AssignEmployeeByName(name);
-    const QList<QListWidgetItem*> items = staffList_->findItems(name, Qt::MatchExactly);
-    if (!items.isEmpty())
-        delete staffList_->takeItem(staffList_->row(items.first()));
+    AssignListedStaff(staffList_, name, [this](const QString& n) { AssignEmployeeByName(n); });
 }
 
 void DayShiftEditor::ApplyBasicShiftToCurrent(const QString& name)
 {
-    const int row = CurrentRow();
-    if (CanEdit() && row >= 0) {
-        const CellEditOutcome o = ApplyBasicShift(db(), model()->Row(row).id, name, Hours(), rules());
-        if (o.status == CellEditStatus::RefusedBreak)
-            QApplication::beep();
-        if (o.stored())
-            RefreshRow(row);
-    }
+    ApplyBasicShiftToCurrentRow(name);  // this window has no time spinner to follow
     basicPicker_->setCurrentIndex(0);
     basicPicker_->hide();
     grid()->setFocus();
@@ -772,31 +699,12 @@ void DayShiftEditor::ShowCellPicker(const QModelIndex& index)
     }
 }
 
-void DayShiftEditor::RefillBasicShiftPicker()
-{
-    basicPicker_->clear();
-    basicPicker_->addItem(kBasicShiftPlaceholder);
-    basicPicker_->addItems(BasicShiftNames(db()));
-    basicPicker_->setCurrentIndex(0);
-}
+void DayShiftEditor::RefillBasicShiftPicker() { FillBasicShiftPicker(basicPicker_); }
 
 // ---- What the window shows -------------------------------------------------------
 
-QStringList DayShiftEditor::UnscheduledStaffNames() const
-{
-    QStringList names;
-    for (int i = 0; i < staffList_->count(); ++i)
-        names << staffList_->item(i)->text();
-    return names;
-}
-
-QStringList DayShiftEditor::ScheduleLines() const
-{
-    QStringList lines;
-    for (int i = 0; i < scheduleList_->count(); ++i)
-        lines << scheduleList_->item(i)->text();
-    return lines;
-}
+QStringList DayShiftEditor::UnscheduledStaffNames() const { return ListTexts(staffList_); }
+QStringList DayShiftEditor::ScheduleLines() const { return ListTexts(scheduleList_); }
 
 QString DayShiftEditor::DateCaption() const { return dateCaption_->text(); }
 bool DayShiftEditor::DateCaptionRed() const { return !dateCaption_->styleSheet().isEmpty(); }

@@ -1,6 +1,7 @@
 #include "shifts/day_shift_status_view.h"
 
 #include "shell/core/settings.h"
+#include "shifts/day_form_controls.h"
 #include "shifts/day_shift_store.h"
 #include "shifts/shift_chart.h"
 #include "shifts/shift_rows_model.h"
@@ -23,41 +24,6 @@ using namespace Qt::Literals::StringLiterals;
 
 const LayoutProfile& Profile() { return *ProfileFor(u"frmCalenSplashZ"); }
 
-int Px(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
-
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
-
-QColor FromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
-class ClickLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && onClick) {
-            onClick();
-            return;
-        }
-        QLabel::mousePressEvent(event);
-    }
-};
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, const QString& tip = {})
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    if (!tip.isEmpty())
-        b->setToolTip(tip);
-    return b;
-}
-
 }  // namespace
 
 DayShiftStatusView::DayShiftStatusView(const QSqlDatabase& db, ShiftScreenSettings settings, const QDate& date,
@@ -79,7 +45,7 @@ void DayShiftStatusView::BuildForm(const QColor& colour)
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString());
-    setFixedSize(Px(7380), Px(6405));
+    setFixedSize(TwipsToPx(7380), TwipsToPx(6405));
     if (colour.isValid()) {
         QPalette pal = palette();
         pal.setColor(QPalette::Window, colour);
@@ -87,7 +53,7 @@ void DayShiftStatusView::BuildForm(const QColor& colour)
         setAutoFillBackground(true);
     }
 
-    auto* duty = new ClickLabel(this);
+    auto* duty = new Clickable<QLabel>(this);
     duty->setObjectName(u"lblTantou"_s);
     QFont dutyFont = duty->font();
     dutyFont.setPointSizeF(9);
@@ -95,20 +61,16 @@ void DayShiftStatusView::BuildForm(const QColor& colour)
     duty->setFont(dutyFont);
     const QColor dutyBack = colour.isValid() ? colour : chart_colours::kCaptionBack;
     duty->setStyleSheet(u"color: #000080; background-color: "_s + dutyBack.name() + u";"_s);
-    Place(duty, 240, 120, 3975, 255);
+    PlaceTwips(duty, 240, 120, 3975, 255);
     duty->onClick = [this] { ChooseDutyScope(); };
     dutyCaption_ = duty;
 
-    picker_ = new QDateEdit(day_, this);
-    picker_->setObjectName(u"DTPicker1"_s);
-    picker_->setDisplayFormat(u"yyyy/MM/dd"_s);
-    picker_->setCalendarPopup(true);
-    picker_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
-    Place(picker_, 240, 480, 2535, 315);
-    auto* previous = Button(this, "Command2", u"<"_s, u"前日に移動"_s);
-    Place(previous, 2880, 480, 255, 315);
-    auto* next = Button(this, "Command3", u">"_s, u"翌日に移動"_s);
-    Place(next, 3120, 480, 255, 315);
+    picker_ = NewDayPicker(day_, this);
+    PlaceTwips(picker_, 240, 480, 2535, 315);
+    auto* previous = FormButton(this, "Command2", u"<"_s, u"前日に移動"_s);
+    PlaceTwips(previous, 2880, 480, 255, 315);
+    auto* next = FormButton(this, "Command3", u">"_s, u"翌日に移動"_s);
+    PlaceTwips(next, 3120, 480, 255, 315);
 
     heading_ = new QLabel(this);
     heading_->setObjectName(u"Label3"_s);
@@ -116,7 +78,7 @@ void DayShiftStatusView::BuildForm(const QColor& colour)
     bold.setBold(true);
     bold.setPointSizeF(9.75);
     heading_->setFont(bold);
-    Place(heading_, 3600, 555, 3615, 255);
+    PlaceTwips(heading_, 3600, 555, 3615, 255);
 
     // Read-only rows for the chart: the model refuses every edit.
     model_ = new ShiftRowsModel(StoredShiftColumns(), this);
@@ -126,23 +88,23 @@ void DayShiftStatusView::BuildForm(const QColor& colour)
     chart_->setBaseHour(settings_.baseHour);
     chart_->setModel(model_);
     const QRect area = Profile().chartRect;
-    Place(chart_, area.left(), area.top(), area.width(), area.height());
+    PlaceTwips(chart_, area.left(), area.top(), area.width(), area.height());
     rowScroll_ = new QScrollBar(Qt::Vertical, this);
     rowScroll_->setObjectName(u"VScroll2"_s);
     rowScroll_->setRange(Profile().rowScroll.minimum, Profile().rowScroll.maximum);
     rowScroll_->setSingleStep(1);
     rowScroll_->setPageStep(1);
-    Place(rowScroll_, area.left() + 6600, area.top() + 360, 375, 3975);
+    PlaceTwips(rowScroll_, area.left() + 6600, area.top() + 360, 375, 3975);
     connect(rowScroll_, &QScrollBar::valueChanged, chart_, &ShiftChart::setFirstRow);
 
     scheduleList_ = new QListWidget(this);
     scheduleList_->setObjectName(u"List2"_s);
-    Place(scheduleList_, 240, 5280, 6930, 390);
+    PlaceTwips(scheduleList_, 240, 5280, 6930, 390);
     const int listBgr = SettingsStore().Read(keys::Calender2Color);
-    scheduleList_->setStyleSheet(u"QListWidget { background-color: "_s + FromBgr(listBgr).name() + u"; }"_s);
+    scheduleList_->setStyleSheet(u"QListWidget { background-color: "_s + ColourFromBgr(listBgr).name() + u"; }"_s);
 
-    auto* close = Button(this, "cmdClose", u"Close"_s);
-    Place(close, 3000, 5880, 1455, 375);
+    auto* close = FormButton(this, "cmdClose", u"Close"_s);
+    PlaceTwips(close, 3000, 5880, 1455, 375);
 
     connect(previous, &QPushButton::clicked, this, &DayShiftStatusView::ShowPreviousStatusDay);
     connect(next, &QPushButton::clicked, this, &DayShiftStatusView::ShowNextStatusDay);
@@ -223,12 +185,6 @@ bool DayShiftStatusView::HeadingRed() const { return !heading_->styleSheet().isE
 QString DayShiftStatusView::DutyCaption() const { return dutyCaption_->text(); }
 bool DayShiftStatusView::DutyCaptionShown() const { return !dutyCaption_->isHidden(); }
 
-QStringList DayShiftStatusView::ScheduleLines() const
-{
-    QStringList lines;
-    for (int i = 0; i < scheduleList_->count(); ++i)
-        lines << scheduleList_->item(i)->text();
-    return lines;
-}
+QStringList DayShiftStatusView::ScheduleLines() const { return ListTexts(scheduleList_); }
 
 }  // namespace divez

@@ -5,6 +5,8 @@
 #include "shifts/time_spinner.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -290,6 +292,72 @@ void ShiftScreenBase::OnCurrentChanged()
     if (chart_)
         chart_->setCurrentRow(row);
     SyncTimeSpinner();
+}
+
+QList<StaffName> ShiftScreenBase::LoadStaffForChart()
+{
+    QList<StaffName> staff = LoadActiveStaff(db_);
+    if (chart_) {
+        QStringList active;
+        for (const StaffName& s : staff)
+            active << s.name;
+        chart_->setActiveNames(active);
+    }
+    return staff;
+}
+
+void ShiftScreenBase::FillBasicShiftPicker(QComboBox* picker) const
+{
+    picker->clear();
+    picker->addItem(u"基本シフト"_s);
+    picker->addItems(BasicShiftNames(db_));
+    picker->setCurrentIndex(0);
+}
+
+void ShiftScreenBase::ApplyBasicShiftToCurrentRow(const QString& basicShiftName)
+{
+    const int row = CurrentRow();
+    if (!CanEdit() || row < 0)
+        return;
+    const CellEditOutcome o = ApplyBasicShift(db_, model_->Row(row).id, basicShiftName, Hours(), rules_);
+    if (o.status == CellEditStatus::RefusedBreak)
+        QApplication::beep();
+    if (o.stored()) {
+        RefreshRow(row);
+        SyncTimeSpinner();
+    }
+}
+
+std::optional<int> ShiftScreenBase::ConfirmAndDeleteCurrentRow()
+{
+    if (!CanEdit() || model_->rowCount() == 0)
+        return std::nullopt;
+    const int row = CurrentRow() >= 0 ? CurrentRow() : 0;
+    SetCurrentCell(row, ShiftField::Start);
+    const QString name = model_->Row(row).name.value_or(QString());
+    const QString question = name.isEmpty() ? u"未定のシフトを削除します。よろしいですか？"_s
+                                            : name + u"のシフトを削除します。よろしいですか？"_s;
+    if (!AskYesNo(this, question, u"Question"_s))
+        return std::nullopt;
+    if (!DeleteRowAt(row)) {
+        // The row is still there; say so rather than leave the user guessing.
+        Inform(this, u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s, u"Information"_s);
+        return std::nullopt;
+    }
+    return row;
+}
+
+void ShiftScreenBase::AssignListedStaff(QListWidget* list, const QString& name,
+                                        const std::function<void(const QString&)>& assign)
+{
+    if (!CanEdit() || CurrentRow() < 0)
+        return;
+    if (!AskYesNo(this, u"氏名を変更します。よろしいですか？"_s, u"Question"_s))
+        return;
+    assign(name);
+    const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
+    if (!items.isEmpty())
+        delete list->takeItem(list->row(items.first()));
 }
 
 void ShiftScreenBase::SyncTimeSpinner()

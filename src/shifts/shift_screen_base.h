@@ -13,6 +13,7 @@
 
 #include "data/payroll_rules.h"
 #include "shell/core/session_state.h"
+#include "shifts/day_shift_store.h"
 #include "shifts/layout_profile.h"
 #include "shifts/shift_rows_model.h"
 #include "shifts/shift_rows_store.h"
@@ -21,9 +22,12 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <optional>
 
+class QComboBox;
 class QHBoxLayout;
+class QListWidget;
 class QScrollBar;
 class QTableView;
 class QVBoxLayout;
@@ -98,6 +102,25 @@ protected:
     void RefreshRow(int row);
     // Moves the spinner to the current cell's time without writing.
     void SyncTimeSpinner();
+
+    // ---- Commands the day screens share ----
+    // Reads the active staff afresh and gives their names to the chart.
+    QList<StaffName> LoadStaffForChart();
+    // The basic-shift picker: its placeholder first, then every basic shift.
+    void FillBasicShiftPicker(QComboBox* picker) const;
+    // Puts a basic shift's times on the current row (with rights); a beep
+    // when its break does not fit.
+    void ApplyBasicShiftToCurrentRow(const QString& basicShiftName);
+    // Asks before deleting the current row (the first when none is current)
+    // and deletes it. The deleted row's index, or nothing when there were no
+    // rights or rows, the user declined, or the database refused (which the
+    // user is told).
+    std::optional<int> ConfirmAndDeleteCurrentRow();
+    // A click on a name in the list of staff without a shift: once the user
+    // agrees, `assign` puts the name on the current row and the name leaves
+    // the list.
+    void AssignListedStaff(QListWidget* list, const QString& name,
+                           const std::function<void(const QString&)>& assign);
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,0 +1,64 @@
+#include "shifts/day_form_controls.h"
+
+#include "shifts/axis_geometry.h"
+#include "shifts/day_shift_store.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace divez {
+
+using namespace Qt::Literals::StringLiterals;
+
+QPushButton* FormButton(QWidget* parent, const char* name, const QString& caption, const QString& tip)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+int TwipsToPx(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+
+void PlaceTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
+}
+
+QColor ColourFromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+QDateEdit* NewDayPicker(const QDate& day, QWidget* parent)
+{
+    auto* picker = new QDateEdit(day, parent);
+    picker->setObjectName(u"DTPicker1"_s);
+    picker->setDisplayFormat(u"yyyy/MM/dd"_s);
+    picker->setCalendarPopup(true);
+    picker->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+    return picker;
+}
+
+QStringList ListTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+void ListStaffContaining(QComboBox* picker, const QList<StaffName>& staff, const QString& text)
+{
+    const QSignalBlocker block(picker);
+    picker->clear();
+    for (const StaffName& s : StaffContaining(staff, text))
+        picker->addItem(s.name);
+    picker->setEditText(text);
+}
+
+}  // namespace divez

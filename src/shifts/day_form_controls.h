@@ -1,0 +1,68 @@
+#pragma once
+
+// Small pieces the day screens (the daily schedule, the one-day editor and
+// the day status view) build their forms from: command buttons named after
+// their controls, twip placement on a fixed form, clickable captions, and
+// reading back what a list shows. UI thread only.
+
+#include <QColor>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QDate;
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace divez {
+
+struct StaffName;
+
+// A push button that never acts as the dialog's default (Enter in a grid or
+// picker must not press it), with its control name and an optional tip.
+QPushButton* FormButton(QWidget* parent, const char* name, const QString& caption, const QString& tip = {});
+
+// Twips to device-independent pixels, rounded, at 15 twips per pixel.
+int TwipsToPx(double twips);
+// Places `w` on its parent at a rectangle given in twips.
+void PlaceTwips(QWidget* w, int left, int top, int width, int height);
+
+// A colour stored the Windows way, 0x00BBGGRR.
+QColor ColourFromBgr(int bgr);
+
+// The day picker DTPicker1: yyyy/MM/dd with a calendar, digits preferred.
+QDateEdit* NewDayPicker(const QDate& day, QWidget* parent);
+
+// The texts a list shows, top to bottom.
+QStringList ListTexts(const QListWidget* list);
+
+// Lists in `picker` the staff whose names contain what was typed, keeping
+// the typed text; the picker's signals stay quiet.
+void ListStaffContaining(QComboBox* picker, const QList<StaffName>& staff, const QString& text);
+
+// A label or frame that reports a left click: the day screens' controls that
+// act on a click without being buttons.
+template <class Base>
+class Clickable : public Base {
+public:
+    using Base::Base;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && onClick) {
+            onClick();
+            return;
+        }
+        Base::mousePressEvent(event);
+    }
+};
+
+}  // namespace divez
