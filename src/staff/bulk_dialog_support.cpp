@@ -3,9 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -77,6 +82,40 @@ QLabel* MakeResultLine(QWidget* parent, const QString& objectName)
     label->setWordWrap(true);
     label->hide();
     return label;
+}
+
+PeriodPickers AddPeriodPickers(QVBoxLayout* form, QWidget* parent)
+{
+    PeriodPickers p;
+    auto* label = new QLabel(u"期間(&T)"_s, parent);
+    p.first = MakePeriodPicker(parent, u"DTPicker1"_s);
+    p.last = MakePeriodPicker(parent, u"DTPicker2"_s);
+    label->setBuddy(p.first);
+    form->addWidget(label);
+    auto* row = new QHBoxLayout;
+    row->addWidget(p.first);
+    row->addWidget(new QLabel(u"～"_s, parent));
+    row->addWidget(p.last);
+    form->addLayout(row);
+    return p;
+}
+
+PreviewPane MakePreviewPane(QWidget* parent)
+{
+    PreviewPane p;
+    p.layout = new QVBoxLayout;
+    p.model = new QSqlQueryModel(parent);
+    p.grid = new QTableView(parent);
+    p.grid->setObjectName(u"DataGrid1"_s);
+    p.grid->setModel(p.model);
+    p.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    p.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    p.layout->addWidget(p.grid, 1);
+    p.close = new QPushButton(u"Close"_s, parent);
+    p.close->setObjectName(u"cmdClose"_s);
+    p.close->setAutoDefault(false);
+    p.layout->addWidget(p.close, 0, Qt::AlignRight);
+    return p;
 }
 
 }  // namespace divez

@@ -13,6 +13,10 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
+class QSqlQueryModel;
+class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 namespace divez {
@@ -34,6 +38,25 @@ void UncheckQuietly(QCheckBox* box);
 
 // A date picker from 2001/01/01 on, with a drop-down calendar.
 QDateEdit* MakePeriodPicker(QWidget* parent, const QString& objectName);
+
+// The period of a bulk dialog: "期間(&T)" over DTPicker1 ～ DTPicker2, added
+// to `form`.
+struct PeriodPickers {
+    QDateEdit* first = nullptr;
+    QDateEdit* last = nullptr;
+};
+PeriodPickers AddPeriodPickers(QVBoxLayout* form, QWidget* parent);
+
+// The right-hand column of a bulk dialog: the read-only preview grid
+// DataGrid1 over its own model, and the "Close" button (never a default
+// button) under it. The dialog connects the button.
+struct PreviewPane {
+    QVBoxLayout* layout = nullptr;
+    QSqlQueryModel* model = nullptr;
+    QTableView* grid = nullptr;
+    QPushButton* close = nullptr;
+};
+PreviewPane MakePreviewPane(QWidget* parent);
 
 // A result line on the light red background.
 QLabel* MakeResultLine(QWidget* parent, const QString& objectName);

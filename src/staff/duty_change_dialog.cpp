@@ -79,16 +79,9 @@ void DutyChangeDialog::BuildUi()
     frame1_->setFixedWidth(TwipsToPixels(4665) - 24);
     auto* form = new QVBoxLayout(frame1_);
 
-    auto* periodLabel = new QLabel(u"期間(&T)"_s, frame1_);
-    dtPicker1_ = MakePeriodPicker(frame1_, u"DTPicker1"_s);
-    dtPicker2_ = MakePeriodPicker(frame1_, u"DTPicker2"_s);
-    periodLabel->setBuddy(dtPicker1_);
-    form->addWidget(periodLabel);
-    auto* periodRow = new QHBoxLayout;
-    periodRow->addWidget(dtPicker1_);
-    periodRow->addWidget(new QLabel(u"～"_s, frame1_));
-    periodRow->addWidget(dtPicker2_);
-    form->addLayout(periodRow);
+    const PeriodPickers period = AddPeriodPickers(form, frame1_);
+    dtPicker1_ = period.first;
+    dtPicker2_ = period.last;
 
     auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, frame1_);
     dbcName_ = MakeEditableList(frame1_, u"dbcName"_s);
@@ -130,19 +123,11 @@ void DutyChangeDialog::BuildUi()
     form->addStretch(1);
     body->addWidget(frame1_);
 
-    auto* right = new QVBoxLayout;
-    model_ = new QSqlQueryModel(this);
-    dataGrid1_ = new QTableView(this);
-    dataGrid1_->setObjectName(u"DataGrid1"_s);
-    dataGrid1_->setModel(model_);
-    dataGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dataGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    right->addWidget(dataGrid1_, 1);
-    cmdClose_ = new QPushButton(u"Close"_s, this);
-    cmdClose_->setObjectName(u"cmdClose"_s);
-    cmdClose_->setAutoDefault(false);
-    right->addWidget(cmdClose_, 0, Qt::AlignRight);
-    body->addLayout(right, 1);
+    const PreviewPane preview = MakePreviewPane(this);
+    model_ = preview.model;
+    dataGrid1_ = preview.grid;
+    cmdClose_ = preview.close;
+    body->addLayout(preview.layout, 1);
 
     resize(TwipsToPixels(12600), TwipsToPixels(7200));
 
@@ -294,17 +279,7 @@ void DutyChangeDialog::HideResults()
 
 void DutyChangeDialog::ShowPreview()
 {
-    const BoundQuery bq = DutyChangePreviewQuery(Period(), ChosenEmployee(), SourceDutyId());
-    QSqlQuery q(db_);
-    if (q.prepare(bq.sql)) {
-        for (const QVariant& v : bq.values)
-            q.addBindValue(v);
-        q.exec();
-    }
-    model_->setQuery(std::move(q));
-    while (model_->canFetchMore())
-        model_->fetchMore();
-    ApplyShiftPreviewLayout(dataGrid1_);
+    ShowShiftPreview(db_, DutyChangePreviewQuery(Period(), ChosenEmployee(), SourceDutyId()), model_, dataGrid1_);
 }
 
 void DutyChangeDialog::ChangeShiftDuty()

@@ -1,7 +1,11 @@
 #include "staff/shift_preview_grid.h"
 
+#include "staff/bulk_shift_changes.h"
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QTableView>
 
 #include <cmath>
@@ -49,6 +53,22 @@ void ApplyShiftPreviewLayout(QTableView* grid)
         if (width > 0)
             grid->setColumnWidth(c, TwipsToPixels(width));
     }
+}
+
+bool ShowShiftPreview(const QSqlDatabase& db, const BoundQuery& query, QSqlQueryModel* model, QTableView* grid)
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(query.sql);
+    if (ok) {
+        for (const QVariant& v : query.values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    model->setQuery(std::move(q));
+    while (model->canFetchMore())
+        model->fetchMore();
+    ApplyShiftPreviewLayout(grid);
+    return ok;
 }
 
 }  // namespace divez

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+class QSqlDatabase;
+class QSqlQueryModel;
 class QTableView;
 
 namespace divez {
@@ -28,5 +30,10 @@ int TwipsToPixels(double twips);
 // Applies the widths, the hidden columns, the row height and the fixed
 // single border to a grid whose model carries the preview columns.
 void ApplyShiftPreviewLayout(QTableView* grid);
+
+struct BoundQuery;
+// Runs a preview query into `model`, reads every row, and lays `grid` out.
+// False when the query could not be prepared or run (no rows are shown).
+bool ShowShiftPreview(const QSqlDatabase& db, const BoundQuery& query, QSqlQueryModel* model, QTableView* grid);
 
 }  // namespace divez

@@ -105,16 +105,9 @@ void ShiftReassignDialog::BuildUi()
     lblTantou_->setCursor(Qt::PointingHandCursor);
     form->addWidget(lblTantou_);
 
-    auto* periodLabel = new QLabel(u"期間(&T)"_s, left);
-    dtPicker1_ = MakePeriodPicker(left, u"DTPicker1"_s);
-    dtPicker2_ = MakePeriodPicker(left, u"DTPicker2"_s);
-    periodLabel->setBuddy(dtPicker1_);
-    form->addWidget(periodLabel);
-    auto* periodRow = new QHBoxLayout;
-    periodRow->addWidget(dtPicker1_);
-    periodRow->addWidget(new QLabel(u"～"_s, left));
-    periodRow->addWidget(dtPicker2_);
-    form->addLayout(periodRow);
+    const PeriodPickers period = AddPeriodPickers(form, left);
+    dtPicker1_ = period.first;
+    dtPicker2_ = period.last;
 
     auto* oldLabel = new QLabel(u"変更前(&B)"_s, left);
     dbcOld_ = MakeEditableList(left, u"dbcOld"_s);
@@ -171,18 +164,11 @@ void ShiftReassignDialog::BuildUi()
     form->addStretch(1);
     outer->addWidget(left);
 
-    auto* right = new QVBoxLayout;
-    model_ = new QSqlQueryModel(this);
-    dataGrid1_ = new QTableView(this);
-    dataGrid1_->setObjectName(u"DataGrid1"_s);
-    dataGrid1_->setModel(model_);
-    dataGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dataGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    right->addWidget(dataGrid1_, 1);
-    cmdClose_ = new QPushButton(u"Close"_s, this);
-    cmdClose_->setObjectName(u"cmdClose"_s);
-    right->addWidget(cmdClose_, 0, Qt::AlignRight);
-    outer->addLayout(right, 1);
+    const PreviewPane preview = MakePreviewPane(this);
+    model_ = preview.model;
+    dataGrid1_ = preview.grid;
+    cmdClose_ = preview.close;
+    outer->addLayout(preview.layout, 1);
 
     resize(TwipsToPixels(12600), TwipsToPixels(7200));
 
@@ -523,19 +509,7 @@ void ShiftReassignDialog::ShowPreview()
     } else {
         owner = {PreviewOwner::Kind::NoRows, 0};
     }
-    const BoundQuery bq = ReassignPreviewQuery(Period(), duty_.DutyId, owner);
-    QSqlQuery q(db_);
-    bool ok = q.prepare(bq.sql);
-    if (ok) {
-        for (const QVariant& v : bq.values)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    model_->setQuery(std::move(q));
-    while (model_->canFetchMore())
-        model_->fetchMore();
-    previewOpen_ = ok;
-    ApplyShiftPreviewLayout(dataGrid1_);
+    previewOpen_ = ShowShiftPreview(db_, ReassignPreviewQuery(Period(), duty_.DutyId, owner), model_, dataGrid1_);
 }
 
 // ---- Actions ---------------------------------------------------------------
