@@ -42,6 +42,31 @@ QVariantList ReadRow(const QSqlQuery& q)
     return row;
 }
 
+// Runs one of the ledger's list reads: `sql` with its WHERE part and bound
+// values, narrowed to the staff still employed when asked, in key order.
+// `*out` is replaced only when the whole read succeeded.
+template <class Row, class ReadOne>
+DbResult ReadLedgerList(const QSqlDatabase& db, QString sql, const QVariantList& values, bool hideRetired,
+                        ReadOne readOne, QList<Row>* out)
+{
+    if (hideRetired)
+        sql += u" AND IFNULL(退職, 0) <> -1"_s;
+    sql += u" ORDER BY 氏名ID ASC"_s;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return Fail(q);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return Fail(q);
+    QList<Row> result;
+    while (q.next())
+        result << readOne(q);
+    *out = std::move(result);
+    return DbResult::Ok();
+}
+
 }  // namespace
 
 DbResult LoadLedgerRows(const QSqlDatabase& db, const QString& search, bool hideRetired,
@@ -55,22 +80,7 @@ DbResult LoadLedgerRows(const QSqlDatabase& db, const QString& search, bool hide
         sql += u"氏名 LIKE ?"_s;
         values << Containing(search);
     }
-    if (hideRetired)
-        sql += u" AND IFNULL(退職, 0) <> -1"_s;
-    sql += u" ORDER BY 氏名ID ASC"_s;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return Fail(q);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return Fail(q);
-    QList<QVariantList> result;
-    while (q.next())
-        result << ReadRow(q);
-    *rows = std::move(result);
-    return DbResult::Ok();
+    return ReadLedgerList(db, sql, values, hideRetired, ReadRow, rows);
 }
 
 DbResult LoadLedgerNames(const QSqlDatabase& db, const QString& search, bool hideRetired,
@@ -82,22 +92,9 @@ DbResult LoadLedgerNames(const QSqlDatabase& db, const QString& search, bool hid
         sql += u" AND 氏名 LIKE ?"_s;
         values << Containing(search);
     }
-    if (hideRetired)
-        sql += u" AND IFNULL(退職, 0) <> -1"_s;
-    sql += u" ORDER BY 氏名ID ASC"_s;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return Fail(q);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return Fail(q);
-    QList<LedgerName> result;
-    while (q.next())
-        result << LedgerName{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == kRetired};
-    *names = std::move(result);
-    return DbResult::Ok();
+    return ReadLedgerList(db, sql, values, hideRetired, [](const QSqlQuery& q) {
+        return LedgerName{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == kRetired};
+    }, names);
 }
 
 DbResult LoadEmployee(const QSqlDatabase& db, int key, QVariantList* row)
