@@ -32,22 +32,6 @@ QColor PrinterDialogBackColour()
 
 namespace {
 
-template <class W>
-W* Make(QWidget* parent, const char* name, const QRect& place)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(place);
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
-{
-    auto* label = Make<QLabel>(parent, name, place);
-    label->setText(text);
-    return label;
-}
-
 void PaintBack(QWidget* w)
 {
     QPalette p = w->palette();
@@ -59,6 +43,13 @@ void PaintBack(QWidget* w)
 }  // namespace
 
 // ------------------------------------------------------ PrinterChoiceDialog
+
+QLabel* PrinterChoiceDialog::MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
+{
+    auto* label = Make<QLabel>(parent, name, place);
+    label->setText(text);
+    return label;
+}
 
 PrinterChoiceDialog::PrinterChoiceDialog(SessionState& session, CurrentPrinter& printer,
                                          PrinterCatalog& catalog, QWidget* parent)

@@ -40,6 +40,18 @@ protected:
     void FillPrinters();
     void PlaceControls(const QString& propertiesCaption);
 
+    // A control of the form with its control name, placed where TwipsRect
+    // puts it; the dialogs build every control this way.
+    template <class W>
+    static W* Make(QWidget* parent, const char* name, const QRect& place)
+    {
+        auto* w = new W(parent);
+        w->setObjectName(QString::fromLatin1(name));
+        w->setGeometry(place);
+        return w;
+    }
+    static QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place);
+
     SessionState& session_;
     CurrentPrinter& printer_;
     PrinterCatalog& catalog_;

@@ -16,26 +16,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
 
-namespace {
-
-template <class W>
-W* Make(QWidget* parent, const char* name, const QRect& place)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(place);
-    return w;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
-{
-    auto* label = Make<QLabel>(parent, name, place);
-    label->setText(text);
-    return label;
-}
-
-}  // namespace
-
 QStringList FixedPitchPrintFaces()
 {
     InstallPrintFontSubstitutes();
