@@ -95,10 +95,18 @@ void MainWindow::RunRebase(int baseHour)
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     progress.setCancelButton(nullptr);
-    const RebaseResult result =
-        RebaseStoredTimes(Database(), baseHour, [&progress](RebaseStage, int value, int maximum) {
-            progress.setMaximum(std::max(1, maximum));
-            progress.setValue(std::min(value, std::max(1, maximum)));
+    // The dialog repaints (and handles events) on every new value, so it is
+    // moved only when the shown percentage changes.
+    int shownPercent = -1;
+    const RebaseResult result = RebaseStoredTimes(
+        Database(), baseHour, [&progress, &shownPercent](RebaseStage, int value, int maximum) {
+            const int top = std::max(1, maximum);
+            const int percent = int(qint64(std::min(value, top)) * 100 / top);
+            if (percent == shownPercent)
+                return;
+            shownPercent = percent;
+            progress.setMaximum(100);
+            progress.setValue(percent);
         });
     progress.reset();
     state_->session.TodayPanelDate = QDate::currentDate();
