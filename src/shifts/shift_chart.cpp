@@ -199,10 +199,15 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
     const QFont barFont = ChartFont(QStringLiteral("IPAPGothic"), 180, twipsPerUnit_, false);
     p.setFont(barFont);
 
+    // A row scrolled out of the chart (above its first box or below its
+    // last) has neither a bar nor a name: its box would fall on the hour
+    // captions or under the chart.
+    const auto inView = [&pr](const BarItem& b) { return b.slot >= 0 && b.slot < pr.rows.slotCount; };
+
     // Names first: the bars lie over them where the two meet.
     if (pr.Has(ProfileControl::NameLabels)) {
         for (const BarItem& b : bars) {
-            if (b.label.isEmpty())
+            if (!inView(b) || b.label.isEmpty())
                 continue;
             const auto start = ReadChartTime(b.start);
             if (!start)
@@ -221,7 +226,7 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
     const QPen border(QColor(128, 128, 128), 0);
     const double pad = 45 * unit;
     for (const BarItem& b : bars) {
-        if (b.slot < 0 || b.slot >= pr.rows.slotCount)
+        if (!inView(b))
             continue;
         const auto span = BarGeometry(fr, b.start, b.end);
         if (!span || span->width <= 0)

@@ -206,6 +206,44 @@ TEST(ShiftChartRenderer, ZeroWidthAndUnreadableRowsDoNotStopTheOthers)
     EXPECT_EQ(img.pixelColor(InsideBar(z, r.frame(), bars[3])), chart_colours::kNamed);
 }
 
+TEST(ShiftChartRenderer, RowsScrolledOutOfTheChartLeaveNoName)
+{
+    // Rows scrolled above the first box (negative slots) would put their
+    // names over the hour captions; the chart must look exactly as if they
+    // were not there.
+    for (const char* form : {"frmCalenSplashX", "frmCalenSplashZ", "frmAMain"}) {
+        SCOPED_TRACE(form);
+        const LayoutProfile& day = *ProfileFor(QString::fromLatin1(form));
+        auto m = ShiftModel({});
+        for (int i = 0; i < 25; ++i)
+            m->appendRow({new QStandardItem(), new QStandardItem(u"長い名前の従業員%1"_s.arg(i)),
+                          new QStandardItem(u"%1:00"_s.arg(9 + i % 8, 2, 10, QLatin1Char('0'))),
+                          new QStandardItem(u"18:00"_s)});
+        BarSource src;
+        src.firstRow = 3;
+        const QList<BarItem> all = BarsFromModel(*m, day, src);
+        ASSERT_EQ(all.first().slot, -3);
+        // The row just above the first box lies inside the chart, on the captions.
+        ASSERT_GE(BarTop(day.rows, -1), 0);
+        QList<BarItem> shown;
+        for (const BarItem& b : all) {
+            if (b.slot >= 0)
+                shown << b;
+        }
+        ASSERT_LT(shown.size(), all.size());
+        ShiftChartRenderer r(day);
+        r.setBaseHour(8);
+        EXPECT_EQ(PaintChart(r, all, m->rowCount()), PaintChart(r, shown, m->rowCount()));
+
+        // Slots past the last box are not drawn either.
+        QList<BarItem> below = shown;
+        BarItem extra = shown.first();
+        extra.slot = day.rows.slotCount;
+        below << extra;
+        EXPECT_EQ(PaintChart(r, below, m->rowCount()), PaintChart(r, shown, m->rowCount()));
+    }
+}
+
 // Widget -----------------------------------------------------------------------
 
 QPoint ToWidget(const ShiftChart& chart, double hour, int slot)
