@@ -86,6 +86,7 @@ void DayShiftStatusView::BuildForm(const QColor& colour)
     chart_ = new ShiftChart(Profile(), this);
     chart_->setObjectName(u"Picture1"_s);
     chart_->setBaseHour(settings_.baseHour);
+    chart_->setCaptionColour(colour);  // invalid: the chart keeps its own
     chart_->setModel(model_);
     const QRect area = Profile().chartRect;
     PlaceTwips(chart_, area.left(), area.top(), area.width(), area.height());

@@ -163,7 +163,7 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
     const QFont captionFont = ChartFont(QStringLiteral("IPAGothic"), 165, twipsPerUnit_, true);
     p.setFont(captionFont);
     if (pr.family == ScreenFamily::DayView)
-        p.fillRect(ToUnits(target, QRectF(0, pr.captionTop, chartW, pr.captionHeight)), c::kCaptionBack);
+        p.fillRect(ToUnits(target, QRectF(0, pr.captionTop, chartW, pr.captionHeight)), captionColour_);
     p.setPen(Qt::black);
     const double captionBox = 3.0 * qMax(360, pr.axis.pitch);
     for (const HourCaption& cap : AxisCaptions(pr.axis, fr)) {
@@ -318,6 +318,12 @@ void ShiftChart::setHighlightName(const QString& name)
 void ShiftChart::setLabelProvider(std::function<QString(const QAbstractItemModel&, int)> label)
 {
     source_.label = std::move(label);
+    update();
+}
+
+void ShiftChart::setCaptionColour(const QColor& colour)
+{
+    renderer_.setCaptionColour(colour);
     update();
 }
 

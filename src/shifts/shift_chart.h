@@ -90,6 +90,14 @@ public:
     // 15 at 96 dpi; a printer passes its own.
     void setTwipsPerUnit(double twips) { twipsPerUnit_ = twips; }
     double twipsPerUnit() const { return twipsPerUnit_; }
+    // Back colour of the hour-caption strip on the day views; an opener may
+    // give its own so the strip matches it. An invalid colour restores the
+    // chart's own.
+    void setCaptionColour(const QColor& colour)
+    {
+        captionColour_ = colour.isValid() ? colour : chart_colours::kCaptionBack;
+    }
+    QColor captionColour() const { return captionColour_; }
 
     AxisFrame frame() const { return profile_.Frame(baseHour_, scroll_); }
     QSizeF sizeInUnits() const;
@@ -108,6 +116,7 @@ private:
     int baseHour_ = 0;
     int scroll_ = 0;
     double twipsPerUnit_ = kTwipsPerPixel;
+    QColor captionColour_ = chart_colours::kCaptionBack;
 };
 
 // The chart on a screen. It owns no data: it reads the bars from the grid's
@@ -126,6 +135,7 @@ public:
     void setActiveNames(const QStringList& names);
     void setHighlightName(const QString& name);
     void setLabelProvider(std::function<QString(const QAbstractItemModel&, int)> label);
+    void setCaptionColour(const QColor& colour);
 
     QList<BarItem> bars() const;
     QSize sizeHint() const override;

@@ -533,6 +533,28 @@ TEST_F(DayEditorTest, StatusViewShowsTheDayReadOnly)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+TEST_F(DayEditorTest, StatusViewCaptionStripTakesTheOpenersColour)
+{
+    const LayoutProfile& p = *ProfileFor(u"frmCalenSplashZ");
+    const QPoint strip(1, int(p.captionTop / kTwipsPerPixel) + 1);  // above the caption text
+    const QColor green(0xE6, 0xF2, 0xE6);
+    struct Case {
+        const char* label;
+        QColor given;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"schedule book colour", green, green},
+        {"no colour (holiday requests)", QColor(), chart_colours::kCaptionBack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DayShiftStatusView v(wp.db(), Settings(), SampleDay(), c.given);
+        v.show();
+        EXPECT_EQ(v.chart()->grab().toImage().pixelColor(strip), c.expected);
+    }
+}
+
 TEST_F(DayEditorTest, StatusViewBarsAndDuty)
 {
     for (int i = 0; i < 22; ++i)

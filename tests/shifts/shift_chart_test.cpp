@@ -244,6 +244,25 @@ TEST(ShiftChartRenderer, RowsScrolledOutOfTheChartLeaveNoName)
     }
 }
 
+TEST(ShiftChartRenderer, CaptionStripTakesTheGivenColour)
+{
+    // A pixel in the hour-caption strip, above the caption text.
+    const LayoutProfile& day = *ProfileFor(u"frmCalenSplashZ");
+    const QPoint strip(1, int(day.captionTop / kTwipsPerPixel) + 1);
+    ShiftChartRenderer r(day);
+    r.setBaseHour(8);
+    EXPECT_EQ(r.captionColour(), chart_colours::kCaptionBack);
+    EXPECT_EQ(PaintChart(r, {}, 0).pixelColor(strip), chart_colours::kCaptionBack);
+
+    const QColor green(0xE6, 0xF2, 0xE6);
+    r.setCaptionColour(green);
+    EXPECT_EQ(PaintChart(r, {}, 0).pixelColor(strip), green);
+
+    // No colour given: back to the chart's own.
+    r.setCaptionColour(QColor());
+    EXPECT_EQ(PaintChart(r, {}, 0).pixelColor(strip), chart_colours::kCaptionBack);
+}
+
 // Widget -----------------------------------------------------------------------
 
 QPoint ToWidget(const ShiftChart& chart, double hour, int slot)
