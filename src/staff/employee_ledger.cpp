@@ -42,9 +42,6 @@ constexpr int kFrameWidthTwips = 120;
 constexpr int kFrameHeightTwips = 570;
 constexpr double kRowHeightTwips = 345.2599;
 
-// HideRetired, stored as the check box value "1"/"0".
-const Setting<CheckBox> kEmploCheck{"Settings/EmploCheck", CheckBox::Clear};
-
 const QString kInfo = u"Information"_s;
 const QString kCaution = u"Caution"_s;
 const QString kInputError = u"入力エラーが発生しました。入力した値を確認してください。"_s;
@@ -127,7 +124,7 @@ EmployeeLedger::EmployeeLedger(const QSqlDatabase& db, EditRights rights, QWidge
     WireRules();
 
     // Opening steps.
-    hideRetired_ = SettingsStore().Read(kEmploCheck) == CheckBox::Ticked;
+    hideRetired_ = SettingsStore().Read(keys::EmploCheck) == CheckBox::Ticked;
     check5_->setChecked(hideRetired_);
     SetRetirementControls();
     combo1_->addItems({u"昭和"_s, u"平成"_s});
@@ -1327,7 +1324,7 @@ void EmployeeLedger::done(int result)
 {
     if (!closing_) {
         ClosingCheck();
-        SettingsStore().Write(kEmploCheck, hideRetired_ ? CheckBox::Ticked : CheckBox::Clear);
+        SettingsStore().Write(keys::EmploCheck, hideRetired_ ? CheckBox::Ticked : CheckBox::Clear);
     }
     QDialog::done(result);
 }

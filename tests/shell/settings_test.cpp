@@ -90,6 +90,7 @@ TEST_F(SettingsTest, EveryKeyGivesItsDefaultOnAnEmptyStore)
         Row(keys::CmbStartTime, u"既定　0-24ﾜｲﾄﾞ"_s),
         Row(keys::StartTime, u"0"_s),
         Row(keys::Check3, u"0"_s),
+        Row(keys::EmploCheck, u"0"_s),
         Row(keys::inputCheck3, u"0"_s),
         Row(keys::inputCheck3TimeCard, u"1"_s),
         Row(keys::Account, u"0"_s),

@@ -196,6 +196,9 @@ inline const Setting<int> StartTime{"Settings/StartTime", 0};
 // Shifts are managed per duty.
 inline const Setting<CheckBox> Check3{"Settings/Check3", CheckBox::Clear};
 
+// Employee ledger: retired employees are hidden.
+inline const Setting<CheckBox> EmploCheck{"Settings/EmploCheck", CheckBox::Clear};
+
 // Attendance book: attendance dated by the business day. The main program
 // defaults to 0, the time-card program to 1 (same key).
 inline const Setting<CheckBox> inputCheck3{"Settings/inputCheck3", CheckBox::Clear};
