@@ -80,8 +80,9 @@ TEST_F(DailyScheduleFlowTest, LoadsTheDayPerDutyAndForAllDuties)
         u"SELECT 氏名 FROM シフト表 WHERE 日付 = '"_s + Day(today) + u"' AND 担当ID <> 2 AND 氏名ID <> 0 "
         "AND 氏名ID NOT IN (SELECT 氏名ID FROM シフト表 WHERE 日付 = '"_s + Day(today) + u"' AND 担当ID = 2)"_s)
                                       .toString();
-    if (!otherDutyOnly.isEmpty())
+    if (!otherDutyOnly.isEmpty()) {
         EXPECT_TRUE(s->UnscheduledStaffNames().contains(otherDutyOnly));
+    }
 
     session.Duty = {};
     auto all = Open(today);
