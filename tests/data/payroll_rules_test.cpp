@@ -51,6 +51,9 @@ struct NightCase {
     int endPlus24;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const NightCase& c, std::ostream* os) { *os << c.label; }
+
 class NightWindowTest : public ::testing::TestWithParam<NightCase> {};
 
 TEST_P(NightWindowTest, WholeHours)
@@ -79,6 +82,9 @@ struct EarlyCase {
     const char* time;
     int plus24;  // half to even, plus 24
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.label; }
 
 class EarlyWindowTest : public ::testing::TestWithParam<EarlyCase> {};
 
@@ -111,6 +117,9 @@ struct ThresholdCase {
     const char* time;
     double hours;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.label; }
 
 class OvertimeThresholdTest : public ::testing::TestWithParam<ThresholdCase> {};
 

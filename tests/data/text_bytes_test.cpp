@@ -12,6 +12,9 @@ struct ByteCase {
     int bytes;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const ByteCase& c, std::ostream* os) { *os << c.label; }
+
 const ByteCase kCases[] = {
     {"Empty", "", 0},
     {"Ascii", "abc", 3},

@@ -82,6 +82,9 @@ struct RoundedBoxCase {
     double lines[4][4];
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const RoundedBoxCase& c, std::ostream* os) { *os << c.name; }
+
 class RoundedBoxTest : public ::testing::TestWithParam<RoundedBoxCase> {};
 
 TEST_P(RoundedBoxTest, FourArcsThenFourEdges)
@@ -200,6 +203,9 @@ struct CellCase {
     double ems;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
+
 class CellMetricTest : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(CellMetricTest, HalfWidthIsHalfAnEm)
@@ -223,6 +229,9 @@ struct RightAlignCase {
     const char16_t* value;
     double expectedX;  // mm
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const RightAlignCase& c, std::ostream* os) { *os << c.name; }
 
 class RightAlignTest : public ::testing::TestWithParam<RightAlignCase> {};
 

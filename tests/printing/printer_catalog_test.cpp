@@ -19,6 +19,9 @@ struct CodeLabelCase {
     const char16_t* label;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const CodeLabelCase& c, std::ostream* os) { *os << c.name; }
+
 class PaperCodeLabelTest : public ::testing::TestWithParam<CodeLabelCase> {};
 
 TEST_P(PaperCodeLabelTest, NameAndCode)
@@ -44,6 +47,9 @@ struct DescriptionCase {
     double widthMm, heightMm;
     const char16_t* text;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 
 class PaperDescriptionTest : public ::testing::TestWithParam<DescriptionCase> {};
 

@@ -181,6 +181,9 @@ struct OptionCase {
     int timeCard;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
 class LogoutOptionTest : public AdminLoginTest, public ::testing::WithParamInterface<OptionCase> {};
 
 TEST_P(LogoutOptionTest, OptionsKeepFeaturesWhileLocked)

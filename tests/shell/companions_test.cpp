@@ -56,6 +56,9 @@ struct PathCase {
     QString path;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class CompanionPathTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(CompanionPathTest, JoinsWithOneSeparator)
@@ -123,6 +126,9 @@ struct ExecCase {
     QString path;
     QString exec;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const ExecCase& c, std::ostream* os) { *os << c.name; }
 
 class DesktopExecTest : public ::testing::TestWithParam<ExecCase> {};
 

@@ -26,6 +26,9 @@ struct TextCase {
     QString out;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class HalfWidthTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(HalfWidthTest, Converts)
@@ -53,6 +56,9 @@ struct FlagCase {
     QString in;
     bool singleByte;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
 
 class SingleByteTest : public ::testing::TestWithParam<FlagCase> {};
 

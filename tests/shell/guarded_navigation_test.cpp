@@ -37,6 +37,9 @@ struct GuardCase {
     bool passes;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
 class StaffGuardTest : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(StaffGuardTest, Boundaries)
@@ -116,6 +119,9 @@ struct LayoutCase {
     bool wideAxis;
     const char* form;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -198,6 +204,9 @@ struct RightsCase {
     bool restrictedOn;
     bool pickerOn;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const RightsCase& c, std::ostream* os) { *os << c.name; }
 
 class EditRightsPresetTest : public ::testing::TestWithParam<RightsCase> {};
 

@@ -84,6 +84,9 @@ struct PageCase {
     QString page;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+
 class HelpPageTest : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(HelpPageTest, MapsToAShippedPage)
@@ -235,6 +238,9 @@ struct VersionCase {
     ProgramVersion version;
     QString caption;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
 
 class VersionCaptionTest : public ::testing::TestWithParam<VersionCase> {};
 

@@ -16,6 +16,9 @@ struct HolidayCase {
     const char* name;  // empty: no holiday
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const HolidayCase& c, std::ostream* os) { *os << c.label; }
+
 // Dates as the Cabinet Office calendar has them, across every rule change.
 const HolidayCase kHolidays[] = {
     // Before and at the start of the law.

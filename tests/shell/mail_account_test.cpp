@@ -82,6 +82,9 @@ struct IndexCase {
     bool read;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const IndexCase& c, std::ostream* os) { *os << c.name; }
+
 class MailAccountIndexTest : public MailAccountTest,
                              public ::testing::WithParamInterface<IndexCase> {};
 
@@ -190,6 +193,9 @@ struct UnsetCase {
     QString from;
     bool unset;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const UnsetCase& c, std::ostream* os) { *os << c.name; }
 
 class MailAccountUnsetTest : public ::testing::TestWithParam<UnsetCase> {};
 

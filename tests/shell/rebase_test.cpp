@@ -28,6 +28,9 @@ struct RowCase {
     QDate wantDate;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
 class RebaseRowTest : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(RebaseRowTest, FollowsTheNewBaseHour)

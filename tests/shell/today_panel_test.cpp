@@ -29,6 +29,9 @@ struct BarCase {
     const char* text;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
+
 class TodayBarTest : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(TodayBarTest, GeometryInTwips)

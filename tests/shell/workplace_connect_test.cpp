@@ -84,6 +84,9 @@ struct UpgradeCase {
     int added;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const UpgradeCase& c, std::ostream* os) { *os << c.name; }
+
 class UpgradeSchemaTest : public ::testing::TestWithParam<UpgradeCase> {};
 
 TEST_P(UpgradeSchemaTest, AddsEachMissingColumnOnItsOwn)

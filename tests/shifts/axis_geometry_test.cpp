@@ -28,6 +28,9 @@ struct BarCase {
     double width;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.label; }
+
 const BarCase kBars[] = {
     // The wide base-hour daily chart: 360 twips an hour from x 360.
     {"B3x_0900_1730_base8", "frmShiftB3x", 8, 0, "09:00", "17:30", 720, 3060},

@@ -366,6 +366,9 @@ struct BarCase {
     double width;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.label; }
+
 class DailyBarGeometry : public ::testing::TestWithParam<BarCase> {};
 
 TEST_P(DailyBarGeometry, MatchesTheChartLayout)

@@ -83,6 +83,9 @@ struct CaptionCase {
     bool red;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.label; }
+
 class DayCaptionTest : public ::testing::TestWithParam<CaptionCase> {};
 
 TEST_P(DayCaptionTest, EditorAndStatusView)
@@ -111,6 +114,9 @@ struct ScrollCase {
     int value;
     int expected;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.label; }
 
 class ClickedBarScrollTest : public ::testing::TestWithParam<ScrollCase> {};
 TEST_P(ClickedBarScrollTest, KeepsTheBarAboveTheEditFrame)

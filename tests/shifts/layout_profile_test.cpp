@@ -28,6 +28,9 @@ struct ProfileCase {
     ProfileControls absent;   // controls that must not
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.form; }
+
 const auto D = ScreenFamily::Daily;
 const auto E = ScreenFamily::Employee;
 const auto W = ScreenFamily::WeekdayTemplate;

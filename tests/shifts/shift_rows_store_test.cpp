@@ -22,6 +22,9 @@ struct PurgeCase {
     const char* startAfter;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const PurgeCase& c, std::ostream* os) { *os << c.label; }
+
 class PurgeTest : public ::testing::TestWithParam<PurgeCase> {};
 
 TEST_P(PurgeTest, SweepsOneRow)
@@ -129,6 +132,9 @@ struct SpinnerCase {
     bool start;
     const char* text;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const SpinnerCase& c, std::ostream* os) { *os << c.label; }
 
 class SpinnerText : public ::testing::TestWithParam<SpinnerCase> {};
 

@@ -45,6 +45,9 @@ struct DutyCase {
     QList<int> changed;  // rows that carry the target afterwards, of those that did not before
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const DutyCase& c, std::ostream* os) { *os << c.name; }
+
 class DutyChangeTable : public ::testing::TestWithParam<DutyCase> {};
 
 TEST_P(DutyChangeTable, ChangesExactlyTheSelectedRowsAndReportsThem)
@@ -118,6 +121,9 @@ struct OwnerCase {
     int duty;
     QList<int> selected;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const OwnerCase& c, std::ostream* os) { *os << c.name; }
 
 class OwnerTable : public ::testing::TestWithParam<OwnerCase> {};
 

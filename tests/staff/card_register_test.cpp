@@ -64,6 +64,9 @@ struct CardRightsCase {
     const char* name;
     bool canEdit;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const CardRightsCase& c, std::ostream* os) { *os << c.name; }
 class CardOpensLedger : public ::testing::TestWithParam<CardRightsCase> {};
 TEST_P(CardOpensLedger, WithTheOpenersRights)
 {

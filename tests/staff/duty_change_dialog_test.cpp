@@ -183,6 +183,9 @@ struct Refusal {
     QStringList messages;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 class DutyChangeRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(DutyChangeRefusals, ChangeNothing)

@@ -37,6 +37,9 @@ struct TextCase {
     QString out;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class Dependants : public ::testing::TestWithParam<TextCase> {};
 TEST_P(Dependants, Capped) { EXPECT_EQ(CapDependantsText(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(
@@ -94,6 +97,9 @@ struct AgeCase {
     QDate today;
     std::optional<int> age;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const AgeCase& c, std::ostream* os) { *os << c.name; }
 class Age : public ::testing::TestWithParam<AgeCase> {};
 TEST_P(Age, OnDate) { EXPECT_EQ(EmployeeAge(GetParam().birth, GetParam().today), GetParam().age); }
 INSTANTIATE_TEST_SUITE_P(

@@ -45,6 +45,9 @@ struct KeyTableCase {
     const char* name;
     QString insert;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const KeyTableCase& c, std::ostream* os) { *os << c.name; }
 class NewKeyAboveOtherTables : public ::testing::TestWithParam<KeyTableCase> {};
 TEST_P(NewKeyAboveOtherTables, SkipsDeletedEmployeesKeys)
 {
@@ -152,6 +155,9 @@ struct RenumberCase {
     qint64 start;
     QString employees;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const RenumberCase& c, std::ostream* os) { *os << c.name; }
 class Renumber : public ::testing::TestWithParam<RenumberCase> {};
 TEST_P(Renumber, EveryTableFollows)
 {
@@ -255,6 +261,9 @@ struct DutyCellCase {
     QString text;
     std::optional<int> id;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const DutyCellCase& c, std::ostream* os) { *os << c.name; }
 class DutyCell : public ::testing::TestWithParam<DutyCellCase> {};
 TEST_P(DutyCell, Parsed) { EXPECT_EQ(DutyIdFromCellText(GetParam().text), GetParam().id); }
 INSTANTIATE_TEST_SUITE_P(

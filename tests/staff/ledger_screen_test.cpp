@@ -119,6 +119,9 @@ struct BadInputCase {
     QString typed;
     QString column;
 };
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
 class LedgerBadInput : public ::testing::TestWithParam<BadInputCase> {};
 TEST_P(LedgerBadInput, RefusedAndStoredValueKept)
 {

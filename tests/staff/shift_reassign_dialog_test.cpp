@@ -272,6 +272,9 @@ struct Refusal {
     QString message;
 };
 
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+
 class ReassignRefusals : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ReassignRefusals, ChangeNothing)
