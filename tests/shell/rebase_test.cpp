@@ -234,6 +234,23 @@ TEST_F(RebaseStoredTimesTest, AFailingStageLeavesNoHalfChange)
     EXPECT_EQ(Row("シフト表", 4, "出勤時刻"), QStringLiteral("e03:30"));
 }
 
+TEST_F(RebaseStoredTimesTest, DatesThatCannotMoveStayAndLongDatesAreWrittenPlain)
+{
+    w.Run(QStringLiteral(
+        "INSERT INTO シフト表 (ID, 日付, 氏名ID, 出勤時刻, 退勤時刻) VALUES "
+        "(20, '2024-13-40', 1, '03:00', '09:00'),"
+        "(21, '2024-05-02 00:00:00', 1, '03:00', '09:00'),"
+        "(22, '2024-03-01', 1, '04:00', '09:00'),"
+        "(23, '2024-05-02', 1, NULL, '09:00');"));
+    const RebaseResult result = RebaseStoredTimes(w.db(), 5);
+    EXPECT_TRUE(result.ok());
+    const char* both = "coalesce(出勤時刻, '<null>') || ' ' || 日付";
+    EXPECT_EQ(Row("シフト表", 20, both), QStringLiteral("03:00 2024-13-40"));
+    EXPECT_EQ(Row("シフト表", 21, both), QStringLiteral("e03:00 2024-05-01"));
+    EXPECT_EQ(Row("シフト表", 22, both), QStringLiteral("e04:00 2024-02-29"));  // leap day
+    EXPECT_EQ(Row("シフト表", 23, both), QStringLiteral("<null> 2024-05-02"));
+}
+
 TEST_F(RebaseStoredTimesTest, ReportsProgressFromTheAttendanceStageOn)
 {
     std::vector<std::tuple<RebaseStage, int, int>> calls;
