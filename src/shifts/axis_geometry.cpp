@@ -4,7 +4,7 @@
 
 namespace divez {
 
-AxisFrame MakeAxisFrame(const AxisSpec& axis, const ScrollSpec& scroll, int baseHour, int scrollValue)
+AxisFrame MakeAxisFrame(const AxisLayout& axis, const ScrollLayout& scroll, int baseHour, int scrollValue)
 {
     AxisFrame f;
     f.kind = axis.kind;
@@ -106,27 +106,27 @@ std::optional<BarSpan> BarGeometry(const AxisFrame& frame, QStringView startText
     return b;
 }
 
-double BarTop(const RowSpec& rows, int slot)
+double BarTop(const RowLayout& rows, int slot)
 {
     return rows.barTop + double(rows.pitch) * slot;
 }
 
-QRectF BarRect(const RowSpec& rows, int slot, const BarSpan& span)
+QRectF BarRect(const RowLayout& rows, int slot, const BarSpan& span)
 {
     return QRectF(span.left, BarTop(rows, slot), span.width, rows.barHeight);
 }
 
-double RowLineY(const RowSpec& rows, int k)
+double RowLineY(const RowLayout& rows, int k)
 {
     return rows.bandTop + double(rows.pitch) * (k + 1);
 }
 
-double HourLineBottom(const RowSpec& rows, int rowCount)
+double HourLineBottom(const RowLayout& rows, int rowCount)
 {
     return rows.bandTop + double(rows.pitch) * qMax(1, rowCount);
 }
 
-int SlotAtY(const RowSpec& rows, double y)
+int SlotAtY(const RowLayout& rows, double y)
 {
     if (y < rows.bandTop)
         return -1;
@@ -134,7 +134,7 @@ int SlotAtY(const RowSpec& rows, double y)
     return k < rows.slotCount ? k : -1;
 }
 
-ChartHit HitTest(const AxisFrame& frame, const RowSpec& rows, QPointF twips)
+ChartHit HitTest(const AxisFrame& frame, const RowLayout& rows, QPointF twips)
 {
     return ChartHit{SlotAtY(rows, twips.y()), XToHour(frame, twips.x())};
 }
@@ -148,7 +148,7 @@ QString HourCaptionText(int businessHour, CaptionStyle style)
     return QString::number(shown) + QStringLiteral(":00");
 }
 
-QList<HourCaption> AxisCaptions(const AxisSpec& axis, const AxisFrame& frame)
+QList<HourCaption> AxisCaptions(const AxisLayout& axis, const AxisFrame& frame)
 {
     QList<HourCaption> out;
     const int step = qMax(1, axis.captionStep);
@@ -159,7 +159,7 @@ QList<HourCaption> AxisCaptions(const AxisSpec& axis, const AxisFrame& frame)
     return out;
 }
 
-QList<double> HourLineXs(const AxisSpec& axis)
+QList<double> HourLineXs(const AxisLayout& axis)
 {
     QList<double> out;
     out.reserve(axis.gridLines);

@@ -25,7 +25,7 @@ enum class AxisKind { BaseHour, FixedDay };
 // base-hour charts) or "8:00".
 enum class CaptionStyle { HourOnly, HourAndMinutes };
 
-struct AxisSpec {
+struct AxisLayout {
     AxisKind kind = AxisKind::BaseHour;
     int pitch = 360;        // twips per hour
     int origin = 360;       // x of the first hour shown
@@ -39,7 +39,7 @@ struct AxisSpec {
 
 // Vertical layout of the bar rows. Row k's click band starts at
 // bandTop + pitch*k, its bar at barTop + pitch*k.
-struct RowSpec {
+struct RowLayout {
     int slotCount = 20;         // bars that can be shown at once
     int pitch = 360;
     int bandTop = 360;
@@ -50,7 +50,7 @@ struct RowSpec {
 
 // A horizontal scroll of the time axis by whole hours. On the fixed day axis
 // the value counts back: the first hour shown is 24 - value.
-struct ScrollSpec {
+struct ScrollLayout {
     bool present = false;
     int minimum = 0;
     int maximum = 0;
@@ -69,7 +69,7 @@ struct AxisFrame {
     int firstHour = 0;      // business-day hour at the origin
 };
 
-AxisFrame MakeAxisFrame(const AxisSpec& axis, const ScrollSpec& scroll, int baseHour, int scrollValue);
+AxisFrame MakeAxisFrame(const AxisLayout& axis, const ScrollLayout& scroll, int baseHour, int scrollValue);
 
 // Business-day hour (9.5 = 09:30, 25 = 01:00 of the next morning) <-> x.
 double HourToX(const AxisFrame& frame, double businessHour);
@@ -100,29 +100,29 @@ struct BarSpan {
 // day. No value when either time cannot be read.
 std::optional<BarSpan> BarGeometry(const AxisFrame& frame, QStringView startText, QStringView endText);
 
-double BarTop(const RowSpec& rows, int slot);
-QRectF BarRect(const RowSpec& rows, int slot, const BarSpan& span);
-double RowLineY(const RowSpec& rows, int k);        // the separator under row k
+double BarTop(const RowLayout& rows, int slot);
+QRectF BarRect(const RowLayout& rows, int slot, const BarSpan& span);
+double RowLineY(const RowLayout& rows, int k);        // the separator under row k
 // Lower end of the hour lines for a day of n rows (they reach below the last row).
-double HourLineBottom(const RowSpec& rows, int rowCount);
+double HourLineBottom(const RowLayout& rows, int rowCount);
 // The row band under y, or -1 above the first band or below the last slot.
-int SlotAtY(const RowSpec& rows, double y);
+int SlotAtY(const RowLayout& rows, double y);
 
 struct ChartHit {
     int slot = -1;          // row band, -1 outside
     double hour = 0;        // business-day hour under the point
 };
-ChartHit HitTest(const AxisFrame& frame, const RowSpec& rows, QPointF twips);
+ChartHit HitTest(const AxisFrame& frame, const RowLayout& rows, QPointF twips);
 
 struct HourCaption {
     double x = 0;           // x of the hour the caption names
     QString text;
 };
 // Captions from the unscrolled first hour; they move with the axis.
-QList<HourCaption> AxisCaptions(const AxisSpec& axis, const AxisFrame& frame);
+QList<HourCaption> AxisCaptions(const AxisLayout& axis, const AxisFrame& frame);
 QString HourCaptionText(int businessHour, CaptionStyle style);
 
 // x of the hour lines, which stay where they are when the axis scrolls.
-QList<double> HourLineXs(const AxisSpec& axis);
+QList<double> HourLineXs(const AxisLayout& axis);
 
 }  // namespace divez

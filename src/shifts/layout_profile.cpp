@@ -10,9 +10,9 @@ using C = ProfileControl;
 // Axes -------------------------------------------------------------------
 
 // 33 hours from the base hour, one caption and one line per hour.
-AxisSpec WideBaseAxis(int lines = 33)
+AxisLayout WideBaseAxis(int lines = 33)
 {
-    AxisSpec a;
+    AxisLayout a;
     a.kind = AxisKind::BaseHour;
     a.pitch = 360;
     a.origin = 360;
@@ -25,9 +25,9 @@ AxisSpec WideBaseAxis(int lines = 33)
 }
 
 // 240 twips an hour, captions and lines every three hours over 36 hours.
-AxisSpec NarrowBaseAxis()
+AxisLayout NarrowBaseAxis()
 {
-    AxisSpec a;
+    AxisLayout a;
     a.kind = AxisKind::BaseHour;
     a.pitch = 240;
     a.origin = 600;
@@ -41,9 +41,9 @@ AxisSpec NarrowBaseAxis()
 
 // The fixed 0:00-24:00 axis at 536 twips an hour. The hour lines were hand
 // placed about 20 twips left of their hours; drawn here at exactly that offset.
-AxisSpec DayAxis(int lines)
+AxisLayout DayAxis(int lines)
 {
-    AxisSpec a;
+    AxisLayout a;
     a.kind = AxisKind::FixedDay;
     a.pitch = 536;
     a.origin = 620;
@@ -58,9 +58,9 @@ AxisSpec DayAxis(int lines)
 
 // 24 hours from the base hour at 240 twips an hour, lines every three hours
 // (the day views and the today panel).
-AxisSpec SmallDayAxis(int origin, int gridOffset)
+AxisLayout SmallDayAxis(int origin, int gridOffset)
 {
-    AxisSpec a;
+    AxisLayout a;
     a.kind = AxisKind::BaseHour;
     a.pitch = 240;
     a.origin = origin;
@@ -75,18 +75,18 @@ AxisSpec SmallDayAxis(int origin, int gridOffset)
 
 // Rows -------------------------------------------------------------------
 
-RowSpec Rows(int slotCount)
+RowLayout Rows(int slotCount)
 {
-    RowSpec r;
+    RowLayout r;
     r.slotCount = slotCount;
     return r;
 }
 
 // Rows that scroll inside the chart: bar i of the rows area at
 // barTop + 360 * (i - scroll); the band is centred on the bar.
-RowSpec ScrolledRows(int barTop)
+RowLayout ScrolledRows(int barTop)
 {
-    RowSpec r;
+    RowLayout r;
     r.slotCount = 20;
     r.barTop = barTop;
     r.bandTop = barTop - 45;
@@ -96,22 +96,22 @@ RowSpec ScrolledRows(int barTop)
 
 // Scrolls ----------------------------------------------------------------
 
-ScrollSpec NoScroll() { return {}; }
+ScrollLayout NoScroll() { return {}; }
 
-ScrollSpec Scroll(int min, int max, int single, int page, int initial, bool countsBack = false)
+ScrollLayout Scroll(int min, int max, int single, int page, int initial, bool countsBack = false)
 {
-    return ScrollSpec{true, min, max, single, page, initial, countsBack};
+    return ScrollLayout{true, min, max, single, page, initial, countsBack};
 }
 
-ScrollSpec MediumBaseScroll(int page = 1) { return Scroll(0, 7, 1, page, 0); }
-ScrollSpec NarrowBaseScroll() { return Scroll(0, 9, 3, 3, 0); }
-ScrollSpec MediumDayScroll() { return Scroll(17, 24, 1, 2, 17, true); }
-ScrollSpec NarrowDayScroll(int initial = 17) { return Scroll(12, 24, 1, 2, initial, true); }
+ScrollLayout MediumBaseScroll(int page = 1) { return Scroll(0, 7, 1, page, 0); }
+ScrollLayout NarrowBaseScroll() { return Scroll(0, 9, 3, 3, 0); }
+ScrollLayout MediumDayScroll() { return Scroll(17, 24, 1, 2, 17, true); }
+ScrollLayout NarrowDayScroll(int initial = 17) { return Scroll(12, 24, 1, 2, initial, true); }
 
 // Profiles ---------------------------------------------------------------
 
-LayoutProfile Shift(const char* form, ScreenFamily family, QRect chart, AxisSpec axis, RowSpec rows,
-                    ScrollSpec scroll, int spinnerMax, ProfileControls controls)
+LayoutProfile Shift(const char* form, ScreenFamily family, QRect chart, AxisLayout axis, RowLayout rows,
+                    ScrollLayout scroll, int spinnerMax, ProfileControls controls)
 {
     LayoutProfile p;
     p.formName = QString::fromLatin1(form);
@@ -207,7 +207,7 @@ QList<LayoutProfile> BuildProfiles()
         p.barText = BarTextStyle::TimesOnly;
         p.gridFullHeight = true;
         p.axisLineY = 0;
-        p.names = NameLabelSpec{400, 4680, false, 5775, 5};
+        p.names = NameLabelLayout{400, 4680, false, 5775, 5};
         all.append(p);
 
         p.formName = QStringLiteral("frmCalenSplashZ");
@@ -217,7 +217,7 @@ QList<LayoutProfile> BuildProfiles()
         p.showsMarker = true;
         p.marksUnlisted = false;
         p.unlistedYellow = true;
-        p.names = NameLabelSpec{250, 250, true, 5760, 5};
+        p.names = NameLabelLayout{250, 250, true, 5760, 5};
         all.append(p);
     }
 
@@ -235,7 +235,7 @@ QList<LayoutProfile> BuildProfiles()
         p.marksUnlisted = false;
         p.gridFullHeight = true;
         p.axisLineY = 0;
-        p.names = NameLabelSpec{400, 4680, false, 1815, 5};
+        p.names = NameLabelLayout{400, 4680, false, 1815, 5};
         all.append(p);
     }
     return all;

@@ -50,7 +50,7 @@ enum class BarTextStyle { LabelAndTimes, TimesOnly };
 
 // Where the name beside a bar goes: shifts that start late in the business
 // day get it on the left, early ones on the right.
-struct NameLabelSpec {
+struct NameLabelLayout {
     int lateLeft = 400;        // start more than lateAfterHours whole hours after the base hour
     int earlyLeft = 4680;
     bool earlyAlignRight = false;  // right-aligned in [earlyLeft, earlyLeft + width)
@@ -62,10 +62,10 @@ struct LayoutProfile {
     QString formName;
     ScreenFamily family = ScreenFamily::Daily;
     QRect chartRect;            // the chart area on the form, twips
-    AxisSpec axis;
-    RowSpec rows;
-    ScrollSpec scroll;          // hours (horizontal)
-    ScrollSpec rowScroll;       // rows (vertical), day views and today panel
+    AxisLayout axis;
+    RowLayout rows;
+    ScrollLayout scroll;          // hours (horizontal)
+    ScrollLayout rowScroll;       // rows (vertical), day views and today panel
     int spinnerMax = 0;         // the time spinner runs 0 .. spinnerMax half hours
     ProfileControls controls;
     BarTextStyle barText = BarTextStyle::LabelAndTimes;
@@ -76,7 +76,7 @@ struct LayoutProfile {
     int axisLineY = 360;        // 0: no axis base line
     int captionTop = 120;
     int captionHeight = 255;
-    NameLabelSpec names;
+    NameLabelLayout names;
 
     bool Has(ProfileControl c) const { return controls.testFlag(c); }
     AxisFrame Frame(int baseHour, int scrollValue) const

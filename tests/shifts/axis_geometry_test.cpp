@@ -182,7 +182,7 @@ TEST(Axis, SpinnerFirstHour)
 
 TEST(Rows, DailyChartRows)
 {
-    const RowSpec& r = Profile("frmShiftB3x").rows;
+    const RowLayout& r = Profile("frmShiftB3x").rows;
     EXPECT_EQ(BarTop(r, 0), 460);
     EXPECT_EQ(BarTop(r, 19), 7300);
     EXPECT_EQ(RowLineY(r, 0), 720);

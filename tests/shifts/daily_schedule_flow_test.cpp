@@ -395,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(Daily, DailyBarGeometry, ::testing::ValuesIn(kBars),
 
 TEST(DailyChartRows, HourLinesReachBelowTheLastRow)
 {
-    const RowSpec& rows = ProfileFor(u"frmShiftB3x")->rows;
+    const RowLayout& rows = ProfileFor(u"frmShiftB3x")->rows;
     EXPECT_DOUBLE_EQ(HourLineBottom(rows, 0), 720);
     EXPECT_DOUBLE_EQ(HourLineBottom(rows, 5), 2160);
     EXPECT_DOUBLE_EQ(HourLineBottom(rows, 25), 9360);

@@ -55,7 +55,7 @@ RebasedRow RebaseRow(const QString& start, const QDate& date, int baseHour, Date
 
 namespace {
 
-struct StageSpec {
+struct StagePlan {
     RebaseStage stage;
     QString table;
     QString startColumn;
@@ -81,7 +81,7 @@ struct ChangedRow {
     QByteArray dateText;  // null: the date stays
 };
 
-QList<StageSpec> Stages()
+QList<StagePlan> Stages()
 {
     const QString shifts = QStringLiteral("シフト表");
     const QString start = QStringLiteral("出勤時刻");
@@ -214,12 +214,12 @@ private:
 // Writes the changed rows back, each by its ID. A row whose date stays has
 // only its start written, so its date text and the date indexes are left
 // exactly as they were.
-DbResult WriteChangedRows(sqlite3* handle, const StageSpec& spec, const std::vector<ChangedRow>& rows)
+DbResult WriteChangedRows(sqlite3* handle, const StagePlan& plan, const std::vector<ChangedRow>& rows)
 {
     if (rows.empty())
         return DbResult::Ok();
-    const QString update = QStringLiteral("UPDATE \"") + spec.table + QStringLiteral("\" SET \"") +
-                           spec.startColumn + QStringLiteral("\" = ?");
+    const QString update = QStringLiteral("UPDATE \"") + plan.table + QStringLiteral("\" SET \"") +
+                           plan.startColumn + QStringLiteral("\" = ?");
     Statement startOnly;
     Statement both;
     if (!startOnly.Prepare(handle, update + QStringLiteral(" WHERE ID = ?")) ||
@@ -241,7 +241,7 @@ DbResult WriteChangedRows(sqlite3* handle, const StageSpec& spec, const std::vec
     return DbResult::Ok();
 }
 
-DbResult RunStage(const QSqlDatabase& db, const StageSpec& spec, int baseHour,
+DbResult RunStage(const QSqlDatabase& db, const StagePlan& plan, int baseHour,
                   const RebaseProgress& progress, int* changed)
 {
     sqlite3* handle = NativeHandle(db);
@@ -256,12 +256,12 @@ DbResult RunStage(const QSqlDatabase& db, const StageSpec& spec, int baseHour,
     std::vector<StageRow> rows;
     {
         Statement select;
-        if (!select.Prepare(handle, QStringLiteral("SELECT ID, \"") + spec.startColumn +
-                                        QStringLiteral("\", 日付 FROM \"") + spec.table +
-                                        QLatin1Char('"') + spec.where + spec.order))
+        if (!select.Prepare(handle, QStringLiteral("SELECT ID, \"") + plan.startColumn +
+                                        QStringLiteral("\", 日付 FROM \"") + plan.table +
+                                        QLatin1Char('"') + plan.where + plan.order))
             return DbResult::Fail(NativeError(handle));
         std::vector<QByteArray> bound;
-        for (const QString& v : spec.bound)
+        for (const QString& v : plan.bound)
             bound.push_back(v.toUtf8());
         for (size_t i = 0; i < bound.size(); ++i)
             sqlite3_bind_text(select.get(), int(i + 1), bound[i].constData(), int(bound[i].size()),
@@ -275,34 +275,34 @@ DbResult RunStage(const QSqlDatabase& db, const StageSpec& spec, int baseHour,
             return DbResult::Fail(NativeError(handle));
     }
 
-    const bool reports = spec.stage != RebaseStage::BasicShifts && progress;
+    const bool reports = plan.stage != RebaseStage::BasicShifts && progress;
     const int maximum = int(rows.size()) + 1;
     if (reports)
-        progress(spec.stage, 0, maximum);
-    StartFilter filter(baseHour, spec.move);
+        progress(plan.stage, 0, maximum);
+    StartFilter filter(baseHour, plan.move);
     std::vector<ChangedRow> changes;
     int position = 0;
     for (const StageRow& row : rows) {
         ++position;
         if (reports)
-            progress(spec.stage, position, maximum);
-        if (spec.skipEmptyStart && row.start.empty())
+            progress(plan.stage, position, maximum);
+        if (plan.skipEmptyStart && row.start.empty())
             continue;
         if (!filter.MayChange(row.start))
             continue;
         const QDate date = ReadStoredDate(row.dateText);
-        const RebasedRow rebased = RebaseRow(ToQString(row.start), date, baseHour, spec.move);
+        const RebasedRow rebased = RebaseRow(ToQString(row.start), date, baseHour, plan.move);
         if (!rebased.changed)
             continue;
         changes.push_back({row.id, rebased.start.toUtf8(),
                            rebased.date != date ? WriteStoredDate(rebased.date) : QByteArray()});
     }
-    if (const DbResult r = WriteChangedRows(handle, spec, changes); !r)
+    if (const DbResult r = WriteChangedRows(handle, plan, changes); !r)
         return r;
     if (const DbResult r = transaction.Commit(); !r)
         return r;
-    if (reports && spec.stage == RebaseStage::Attendance)
-        progress(spec.stage, 0, maximum);
+    if (reports && plan.stage == RebaseStage::Attendance)
+        progress(plan.stage, 0, maximum);
     *changed += int(changes.size());
     return DbResult::Ok();
 }
@@ -312,10 +312,10 @@ DbResult RunStage(const QSqlDatabase& db, const StageSpec& spec, int baseHour,
 RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour, const RebaseProgress& progress)
 {
     RebaseResult result;
-    for (const StageSpec& spec : Stages()) {
-        const DbResult r = RunStage(db, spec, baseHour, progress, &result.rowsChanged);
+    for (const StagePlan& plan : Stages()) {
+        const DbResult r = RunStage(db, plan, baseHour, progress, &result.rowsChanged);
         if (!r) {
-            result.failedStages << spec.stage;
+            result.failedStages << plan.stage;
             result.errors << r.error;
         }
     }
