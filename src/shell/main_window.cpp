@@ -154,15 +154,15 @@ void MainWindow::BuildMenus()
     QMenu* shift = bar->addMenu(QStringLiteral("シフト勤務管理(&S)　　　"));
     shift->setObjectName(QStringLiteral("mnuShift"));
     AddCommand(shift, QStringLiteral("mnuShiftX"), QStringLiteral("シフト勤務予定表の一括登録(&A)"),
-               {}, open("frmShiftD"));
+               {}, [this] { RunNavigationCommand(QStringLiteral("Command19")); });
     shift->addSeparator();
     AddCommand(shift, QStringLiteral("mnuShitB"), QStringLiteral("日別シフト勤務予定表(&S)"),
-               QKeySequence(Qt::CTRL | Qt::Key_A), open("frmShiftB3x"));
+               QKeySequence(Qt::CTRL | Qt::Key_A), [this] { RunNavigationCommand(QStringLiteral("Command5")); });
     AddCommand(shift, QStringLiteral("mnuCalendar"),
                QStringLiteral("シフト勤務予定表カレンダー形式(&C)"), QKeySequence(Qt::CTRL | Qt::Key_B),
-               open("frmCalendarA"));
+               [this] { RunNavigationCommand(QStringLiteral("Command15")); });
     AddCommand(shift, QStringLiteral("mnuShiftC1"), QStringLiteral("従業員別シフト勤務予定表(&P)"),
-               {}, open("frmShiftC1x"));
+               {}, [this] { RunNavigationCommand(QStringLiteral("Command9")); });
     AddCommand(shift, QStringLiteral("mnuDaduri"), QStringLiteral("重複するシフトの確認(&V)"), {},
                open("DialogShiftV"));
     AddCommand(shift, QStringLiteral("mnuCheck"), QStringLiteral("シフトの組合せ(&Q)"), {},
@@ -205,7 +205,7 @@ void MainWindow::BuildMenus()
     QMenu* wage = bar->addMenu(QStringLiteral("給料計算(&O)　　　"));
     wage->setObjectName(QStringLiteral("mnuWage"));
     AddCommand(wage, QStringLiteral("mnuInput"), QStringLiteral("出勤簿の入力(&I)"),
-               QKeySequence(Qt::CTRL | Qt::Key_I), open("frmInput"));
+               QKeySequence(Qt::CTRL | Qt::Key_I), [this] { RunNavigationCommand(QStringLiteral("Command1")); });
     AddCommand(wage, QStringLiteral("mnuTimeCard"), QStringLiteral("タイムカード(&T)"), {},
                open("Stampora"));
     AddCommand(wage, QStringLiteral("mnuInport"), QStringLiteral("出勤簿のインポート(&R)"), {},
@@ -215,7 +215,7 @@ void MainWindow::BuildMenus()
                open("frmInputB"));
     wage->addSeparator();
     AddCommand(wage, QStringLiteral("mnuPrint"), QStringLiteral("給料明細の作成(&W)"),
-               QKeySequence(Qt::CTRL | Qt::Key_P), open("frmPrintA"));
+               QKeySequence(Qt::CTRL | Qt::Key_P), [this] { RunNavigationCommand(QStringLiteral("Command2")); });
     AddCommand(wage, QStringLiteral("mnuRireki"), QStringLiteral("給料明細、賞与明細の履歴(&H)"), {},
                open("frmRireki1"));
     wage->addSeparator();
@@ -229,12 +229,12 @@ void MainWindow::BuildMenus()
                open("DialogPrintD"));
     wage->addSeparator();
     AddCommand(wage, QStringLiteral("mnuShiftA"), QStringLiteral("勤務実績表(&K)"), {},
-               open("frmShiftA"));
+               [this] { RunNavigationCommand(QStringLiteral("Command6")); });
 
     QMenu* set = bar->addMenu(QStringLiteral("給料計算基準(&W)　　"));
     set->setObjectName(QStringLiteral("mnuSet"));
     AddCommand(set, QStringLiteral("mnuSet00"), QStringLiteral("給料計算基準の設定(&W)"), {},
-               open("DialogSetting"));
+               [this] { RunNavigationCommand(QStringLiteral("Command3")); });
     set->addSeparator();
     AddCommand(set, QStringLiteral("mnuPreNouhin"), QStringLiteral("従業員台帳の編集(&O)　　　　　"),
                QKeySequence(Qt::CTRL | Qt::Key_C), open("frmTekiyo"));
@@ -336,11 +336,11 @@ void MainWindow::BuildToolbar()
               open("frmCalendarC"));
     addButton(QStringLiteral("出勤簿入力"), QStringLiteral("出勤簿　　　"), {}, [this] {
         if (auto* b = findChild<QPushButton*>(QStringLiteral("Command1")); b && b->isEnabled())
-            OpenForm(QStringLiteral("frmInput"));
+            RunNavigationCommand(QStringLiteral("Command1"));
     });
     addButton(QStringLiteral("従業員情報"), QStringLiteral("従業員台帳　"), {}, [this] {
         if (auto* b = findChild<QPushButton*>(QStringLiteral("Command17")); b && b->isEnabled())
-            OpenForm(QStringLiteral("frmTekiyo"));
+            RunNavigationCommand(QStringLiteral("Command17"));
     });
     QAction* mail = addButton(QStringLiteral("一括メール送信"), QStringLiteral("メール送信　　"), {},
                               [this] {
@@ -540,15 +540,15 @@ void MainWindow::BuildPanels()
     auto* f4 = new QVBoxLayout(frame4);
     f4->addWidget(button(frame4, QStringLiteral("Command1"), QStringLiteral("出勤簿"), guarded("Command1")));
     f4->addWidget(button(frame4, QStringLiteral("Command6"), QStringLiteral("勤務実績表"), guarded("Command6")));
-    f4->addWidget(button(frame4, QStringLiteral("Command2"), QStringLiteral("給料明細作成"), open("frmPrintA")));
+    f4->addWidget(button(frame4, QStringLiteral("Command2"), QStringLiteral("給料明細作成"), guarded("Command2")));
     f4->addWidget(button(frame4, QStringLiteral("Command10"), QStringLiteral("従業員別　給料明細作成"),
-                         open("DialogPrintB")));
+                         guarded("Command10")));
     f4->addWidget(button(frame4, QStringLiteral("Command24"), QStringLiteral("タイムカード"), open("Stampora")));
     auto* frame3 = new QGroupBox(QStringLiteral("計算の基準"), frame4);
     frame3->setObjectName(QStringLiteral("Frame3"));
     auto* f3 = new QVBoxLayout(frame3);
-    f3->addWidget(button(frame3, QStringLiteral("Command17"), QStringLiteral("従業員台帳"), open("frmTekiyo")));
-    f3->addWidget(button(frame3, QStringLiteral("Command3"), QStringLiteral("詳細設定"), open("DialogSetting")));
+    f3->addWidget(button(frame3, QStringLiteral("Command17"), QStringLiteral("従業員台帳"), guarded("Command17")));
+    f3->addWidget(button(frame3, QStringLiteral("Command3"), QStringLiteral("詳細設定"), guarded("Command3")));
     combo1_ = new QComboBox(frame3);
     combo1_->setObjectName(QStringLiteral("Combo1"));
     combo1_->hide();

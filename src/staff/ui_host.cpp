@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QMessageBox>
 
+#include "shell/messages.h"
+
 namespace divez {
 
 namespace {
@@ -22,16 +24,17 @@ QMessageBox::Icon ToBoxIcon(UiHost::Icon icon)
 
 void UiHost::Inform(QWidget* parent, const QString& title, const QString& text, Icon icon)
 {
-    QMessageBox box(ToBoxIcon(icon), title, text, QMessageBox::Ok, parent);
-    box.exec();
+    // The same path as every other screen's messages, so one handler answers
+    // them all in tests.
+    ShowMessage(parent, {ToBoxIcon(icon), title, text, QMessageBox::Ok});
 }
 
 bool UiHost::Ask(QWidget* parent, const QString& title, const QString& text, Icon icon,
                  bool defaultYes)
 {
-    QMessageBox box(ToBoxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return ShowMessage(parent, {ToBoxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No,
+                                defaultYes ? QMessageBox::Yes : QMessageBox::No}) ==
+           QMessageBox::Yes;
 }
 
 void UiHost::Beep()

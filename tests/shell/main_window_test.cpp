@@ -155,6 +155,28 @@ TEST_F(MainWindowTest, TimelineClickOpensTheDayEditor)
     EXPECT_EQ(opened, QStringList{QStringLiteral("frmCalenSplashX")});
 }
 
+TEST_F(MainWindowTest, MenuEntriesRunTheirButtonsCommands)
+{
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    QStringList opened;
+    for (const char* form : {"frmShiftX", "frmInput", "DialogSetting", "frmTekiyo"})
+        MainWindow::RegisterForm(QString::fromLatin1(form),
+                                 [&opened, form](MainWindow&) { opened << QString::fromLatin1(form); });
+    MainWindow window({wp.path()});
+    for (const char* pair : {"mnuShiftX", "Command19", "mnuInput", "Command1", "mnuSet00", "Command3",
+                             "mnuPreNouhin", "Command17"}) {
+        if (QAction* a = window.Command(QString::fromLatin1(pair)))
+            a->trigger();
+        else
+            window.findChild<QPushButton*>(QString::fromLatin1(pair))->click();
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmShiftX"), QStringLiteral("frmShiftX"),
+                                   QStringLiteral("frmInput"), QStringLiteral("frmInput"),
+                                   QStringLiteral("DialogSetting"), QStringLiteral("DialogSetting"),
+                                   QStringLiteral("frmTekiyo"), QStringLiteral("frmTekiyo")}));
+}
+
 struct MenuCase {
     const char* name;
     const char* caption;
