@@ -23,6 +23,7 @@
 #include "shifts/layout_profile.h"
 #include "staff/duty_change_dialog.h"
 #include "staff/duty_register.h"
+#include "staff/employee_card.h"
 #include "staff/shift_reassign_dialog.h"
 #include "staff/employee_ledger.h"
 
@@ -68,6 +69,13 @@ bool MainWindow::OpenBuiltInForm(const QString& form)
             dialog.exec();
         });
         RunModal(ledger);
+        return true;
+    }
+    if (form == QLatin1String("frmTekiyoSub")) {
+        // Screens that have an employee in hand open the card with its key.
+        auto* card = new EmployeeCard(Database(), rights, this);
+        card->SetEmployeeKey(pendingPresets_.value(QStringLiteral("Text25")).toString());
+        RunModal(card);
         return true;
     }
     if (form == QLatin1String("frmKubun")) {

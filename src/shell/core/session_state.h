@@ -204,12 +204,8 @@ struct SessionState {
     // Loaded from the open file.
     PayrollRules Payroll;  // the payer's name, tax rate, pay windows
     QString CompanyName;   // shown on the main window; Payroll.CompanyName once loaded
-    QStringList ActiveEmployeeNames;      // at most kMaxActiveEmployees
+    QStringList ActiveEmployeeNames;      // at most kMaxActiveEmployees (workplace_connect.h)
     QStringList ActiveEmployeeNicknames;  // same order as the names
-    int LastRecordId = 0;
-    int LastEntryId = 0;
-
-    static constexpr int kMaxActiveEmployees = 3000;
 
     // Derived values.
     TimeAxis Axis() const { return AxisOfChoice(AxisChoice); }
