@@ -1,6 +1,6 @@
 // Painting a full chart must stay well inside one frame (16 ms), so that
 // scrolling the grid or the axis redraws without a visible lag.
-#include "shifts/shift_chart.h"
+#include "chart/shift_chart.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,7 +3,7 @@
 // 300 shifts (far more than a shop plans) is read, listed and painted.
 #include "data/database.h"
 #include "shifts/daily_shift_schedule.h"
-#include "shifts/shift_chart.h"
+#include "chart/shift_chart.h"
 
 #include <QApplication>
 #include <QCoreApplication>

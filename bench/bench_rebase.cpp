@@ -2,7 +2,7 @@
 // a workplace file with 100,000 dated shift rows is rebased well under one
 // second (wall time). One read and one transaction per stage.
 #include "data/database.h"
-#include "shell/core/rebase.h"
+#include "workplace/rebase.h"
 
 #include <QCoreApplication>
 #include <QDir>

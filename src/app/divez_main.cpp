@@ -1,5 +1,5 @@
 #include "printing/core/print_canvas.h"
-#include "shell/core/single_instance.h"
+#include "workplace/single_instance.h"
 #include "shell/main_window.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/core/single_instance.h"
+#include "workplace/single_instance.h"
 
 #include <QApplication>
 #include <QMainWindow>

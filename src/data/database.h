@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -7,17 +9,6 @@
 struct sqlite3;
 
 namespace divez {
-
-// The outcome of a data-layer step: the data layer never shows messages, it
-// returns what went wrong and the screen words it.
-struct DbResult {
-    bool ok = true;
-    QString error;
-
-    static DbResult Ok() { return {}; }
-    static DbResult Fail(const QString& why) { return {false, why}; }
-    explicit operator bool() const { return ok; }
-};
 
 // Opens an existing workplace file on a named QSQLITE connection. A path that
 // does not exist is refused, never created. The connection waits up to five

@@ -1,6 +1,6 @@
 #include "shell/about_dialog.h"
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "shell/admin_login.h"
 
-#include "shell/core/password.h"
-#include "shell/core/settings.h"
-#include "shell/messages.h"
-#include "shell/today_panel.h"
+#include "workplace/password.h"
+#include "workplace/settings.h"
+#include "ui/messages.h"
+#include "chart/today_panel.h"
 #include "shell/window_controls.h"
 
 #include <QAction>

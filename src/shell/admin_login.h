@@ -8,7 +8,7 @@
 // window_controls.h) and on the session's login state; the password is only
 // ever compared through password.h, never kept or shown in clear.
 
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 
 #include <QString>
 #include <QStringList>

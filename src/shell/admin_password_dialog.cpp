@@ -1,8 +1,8 @@
 #include "shell/admin_password_dialog.h"
 
-#include "shell/core/password.h"
-#include "shell/core/settings.h"
-#include "shell/messages.h"
+#include "workplace/password.h"
+#include "workplace/settings.h"
+#include "ui/messages.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

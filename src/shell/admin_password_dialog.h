@@ -4,7 +4,7 @@
 // administrator password and the four logout options. The password is
 // stored only as its hash (password.h) and the current one is never shown.
 
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 
 #include <QDialog>
 

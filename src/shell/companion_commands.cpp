@@ -1,7 +1,7 @@
 #include "shell/companion_commands.h"
 
-#include "shell/core/companions.h"
-#include "shell/messages.h"
+#include "workplace/companions.h"
+#include "ui/messages.h"
 
 #include <QDir>
 

@@ -4,8 +4,8 @@
 // duty picker, and the small chooser window that other screens open to
 // change the duty scope or to demand a duty before a shift is added.
 
-#include "shell/core/session_state.h"
-#include "shell/core/workplace_connect.h"
+#include "workplace/session_state.h"
+#include "workplace/workplace_connect.h"
 
 #include <QDialog>
 #include <QList>

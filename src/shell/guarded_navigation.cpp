@@ -1,8 +1,8 @@
 #include "shell/guarded_navigation.h"
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "shell/window_controls.h"
-#include "shifts/layout_profile.h"
+#include "chart/layout_profile.h"
 #include "staff/employee_store.h"
 
 #include <QWidget>

@@ -5,7 +5,7 @@
 // preset on the screen before it is shown. The command table says, for each
 // button and menu entry, which of them apply.
 
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "shell/help_commands.h"
 
-#include "shell/core/help_pages.h"
+#include "workplace/help_pages.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "ui/screen_requests.h"
 
 #include "data/database.h"
 #include "data/paths.h"
@@ -6,10 +7,11 @@
 #include "shell/duty_choice.h"
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
-#include "shell/today_panel.h"
-#include "shell/messages.h"
+#include "chart/today_panel.h"
+#include "ui/messages.h"
 #include "shell/placeholder_screen.h"
-#include "shell/core/settings.h"
+#include "shell/window_controls.h"
+#include "workplace/settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +51,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAMain"));
     setWindowTitle(QStringLiteral("Kovaro　　Version 3.0"));
+    RegisterScreens();
     BuildMenus();
     BuildToolbar();
     BuildPanels();
@@ -503,10 +506,15 @@ void MainWindow::BuildPanels()
     f5->addWidget(command20_, 0, 4);
     todayPanel_ = new TodayPanel(frame5);
     f5->addWidget(todayPanel_, 1, 0, 1, 5);
-    connect(todayPanel_, &TodayPanel::dayEditorRequested, this,
-            [this] { OpenForm(QStringLiteral("frmCalenSplashX")); });
-    connect(todayPanel_, &TodayPanel::scheduleBookRequested, this,
-            [this] { OpenForm(QStringLiteral("frmCalendarB")); });
+    // Opened from today's panel, the editor is read-only whenever the
+    // attendance book is locked.
+    connect(todayPanel_, &TodayPanel::dayEditorRequested, this, [this](const QDate& day) {
+        const bool attendanceOpen = ControlEnabled(this, QStringLiteral("Command1")).value_or(false);
+        OpenDayShiftEditor(day, !state_->session.Rights().CanEdit() || !attendanceOpen);
+    });
+    connect(todayPanel_, &TodayPanel::scheduleBookRequested, this, [this](const QDate& day) {
+        Open(QStringLiteral("frmCalendarB"), DayScheduleRequest{day}, this);
+    });
     auto* frame10 = new QGroupBox(frame5);
     frame10->setObjectName(QStringLiteral("Frame10"));
     frame10->setLayout(new QVBoxLayout);

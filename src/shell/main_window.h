@@ -3,7 +3,8 @@
 #include <QMainWindow>
 #include <QSqlDatabase>
 #include <QStringList>
-#include <QVariantMap>
+
+#include "ui/screen_table.h"
 
 #include <functional>
 
@@ -34,7 +35,7 @@ struct ConnectOutcome;
 // Start-up runs in the constructor; `Activate()` runs after start-up and
 // after every screen opened from here has closed (never on Qt's own
 // activation events, which message boxes would re-trigger).
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public ScreenOpener {
     Q_OBJECT
 
 public:
@@ -66,23 +67,19 @@ public:
     // was shown and the window is left without a database).
     bool OpenDatabaseFile(const QString& path);
 
-    // Runs a screen modally, then activates the main window again.
-    void RunModal(QDialog* screen);
+    // Runs a screen modally, deletes it, then activates the main window
+    // again when no other screen is open; gives back the dialog's result.
+    int RunModal(QDialog* screen);
 
-    // Opens the screen of a form name: the real screen where it exists, a
-    // placeholder otherwise. Used by menus, buttons, links and the toolbar.
+    // Opens the screen of a form name through the screen table: the real
+    // screen where it is built, a placeholder otherwise. Used by menus,
+    // buttons, links and the toolbar, and by screens for their hand-offs.
     void OpenForm(const QString& formName);
-    // The same with values the opened screen takes before it shows (keyed by
-    // the objectName of the control they preset). Screens that are not built
-    // yet ignore them.
-    void OpenFormWith(const QString& formName, const QVariantMap& presets);
-    // The presets of the form being opened (empty when none were given).
-    const QVariantMap& PendingPresets() const { return pendingPresets_; }
+    int Open(const QString& form, const ScreenRequest& request = {}, QWidget* parent = nullptr) override;
     // Opens the one-day editor (frmCalenSplashX) on a date.
     void OpenDayShiftEditor(const QDate& date, bool readOnly);
-    using FormOpener = std::function<void(MainWindow&)>;
-    // Lets a screen library (or a test) supply the opener of a form.
-    static void RegisterForm(const QString& formName, FormOpener opener);
+    // The form name → screen table (tests replace entries).
+    ScreenTable& Screens() { return screens_; }
 
     // A command of the window (menu entry, button or link) by its control name.
     QAction* Command(const QString& name) const;
@@ -94,7 +91,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool OpenBuiltInForm(const QString& formName);
+    void RegisterScreens();
+    void RegisterShellScreens();
     void RunNavigationCommand(const QString& control);
     void BuildMenus();
     void BuildToolbar();
@@ -145,7 +143,7 @@ private:
     bool startupDone_ = false;
     int modalDepth_ = 0;
     TodayPanel* todayPanel_ = nullptr;
-    QVariantMap pendingPresets_;
+    ScreenTable screens_;
 };
 
 }  // namespace divez

@@ -4,14 +4,14 @@
 // results.
 #include "data/database.h"
 #include "data/paths.h"
-#include "shell/core/axis_choice.h"
-#include "shell/core/rebase.h"
-#include "shell/core/settings.h"
-#include "shell/core/workplace_file.h"
-#include "shell/core/workplace_messages.h"
+#include "workplace/axis_choice.h"
+#include "workplace/rebase.h"
+#include "workplace/settings.h"
+#include "workplace/workplace_file.h"
+#include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <QAction>
 #include <QApplication>

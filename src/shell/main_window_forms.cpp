@@ -1,196 +1,152 @@
-// Which screen each form name of the main window's commands opens. A form
-// that this build does not have yet opens a placeholder that says so.
-#include "printing/core/printer_catalog.h"
+// The main window as the one screen opener: every form name goes through the
+// screen table that the screen folders fill; a form that this build does not
+// have yet opens a placeholder that says so.
+#include "chart/layout_profile.h"
+#include "printing/printing_screens.h"
 #include "shell/about_dialog.h"
 #include "shell/admin_login.h"
 #include "shell/admin_password_dialog.h"
 #include "shell/companion_commands.h"
-#include "shell/core/companions.h"
-#include "shell/core/help_pages.h"
+#include "shell/duty_choice.h"
 #include "shell/help_commands.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
-#include "shell/messages.h"
-#include "shell/printer_settings_dialog.h"
+#include "shell/placeholder_screen.h"
 #include "shell/setup_wizard.h"
 #include "shell/tax_table_update_dialog.h"
-#include "shell/window_controls.h"
-#include "shell/duty_choice.h"
-#include "shifts/basic_shift_editor.h"
-#include "shifts/daily_shift_schedule.h"
-#include "shifts/day_shift_editor.h"
-#include "shifts/day_shift_status_view.h"
-#include "shifts/layout_profile.h"
-#include "staff/duty_change_dialog.h"
-#include "staff/duty_register.h"
-#include "staff/employee_card.h"
-#include "staff/shift_reassign_dialog.h"
-#include "staff/employee_ledger.h"
+#include "shifts/shift_screens.h"
+#include "staff/staff_screens.h"
+#include "ui/screen_requests.h"
+#include "workplace/companions.h"
+#include "workplace/help_pages.h"
+
+#include <QDialog>
+#include <QPointer>
 
 namespace divez {
 
-namespace {
-
-// The duty chooser as the day views call it: it writes the chosen duty into
-// the session and gives it back.
-DayDutyChooser SessionDutyChooser(MainWindowState& state)
+void MainWindow::RegisterScreens()
 {
-    return [&state](QWidget* parent, std::optional<int> preset) {
-        SessionState& session = state.session;
-        DutyChooser::Choose(parent, state.duties, &session.Duty, &session.NoDutyChosen, preset);
-        return session.Duty;
-    };
+    RegisterStaffScreens(screens_);
+    RegisterShiftScreens(screens_);
+    RegisterPrintingScreens(screens_);
+    RegisterShellScreens();
+
+    // The duty pickers follow the register's changes.
+    if (const ScreenFactory* registerFactory = screens_.Find(QStringLiteral("frmKubun"))) {
+        const ScreenFactory base = *registerFactory;
+        screens_.Add(QStringLiteral("frmKubun"), [this, base](const ScreenContext& c, const ScreenRequest& r) {
+            QDialog* dialog = base(c, r);
+            if (dialog)
+                connect(dialog, &QDialog::finished, this, [this] {
+                    QList<Duty> duties;
+                    if (DutyRecordset(Database(), &duties))
+                        state_->duties = duties;
+                    BindDutyList();
+                    RefreshDutyScope();
+                });
+            return dialog;
+        });
+    }
 }
 
-}  // namespace
+// The screens and commands that belong to the main window itself.
+void MainWindow::RegisterShellScreens()
+{
+    screens_.Add(QStringLiteral("frmSplashA"), [this](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        // Asked from a schedule screen: the outcome goes to the session,
+        // where the screen reads it back.
+        const auto* request = r.As<DutyChoiceRequest>();
+        SessionState& s = state_->session;
+        DutyChooser::Choose(c.parent, state_->duties, &s.Duty, &s.NoDutyChosen,
+                            request ? request->presetDuty : std::nullopt);
+        return nullptr;
+    });
+    screens_.Add(QStringList{QStringLiteral("frmPassword"), QStringLiteral("frmLogin")},
+                 [this](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+                     SettingsStore store;
+                     auto* dialog = new AdminPasswordDialog(store, state_->session, c.parent);
+                     connect(dialog, &QDialog::accepted, this,
+                             [this, dialog] { ApplyAdminPasswordSaved(this, dialog->Options()); });
+                     return dialog;
+                 });
+    screens_.Add(QStringLiteral("frmWiz"), [this](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new SetupWizard(c.db, state_->session, width() * 15, [this](const QString& f) { OpenForm(f); },
+                               c.parent);
+    });
+    screens_.Add(QStringLiteral("frmAbout"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new AboutDialog(c.parent);
+    });
+    screens_.Add(QStringLiteral("TaxTableUpdate"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new TaxTableUpdateDialog(c.parent);
+    });
+    const auto command = [this](const QString& form, std::function<void()> run) {
+        screens_.Add(form, [run](const ScreenContext&, const ScreenRequest&) -> QDialog* {
+            run();
+            return nullptr;
+        });
+    };
+    command(QStringLiteral("Stampora"), [this] { LaunchCompanionProgram(this, TimeCardProgram()); });
+    command(QStringLiteral("Dailora"), [this] { LaunchCompanionProgram(this, TodaysShiftProgram()); });
+    command(QStringLiteral("ShortcutStampora"),
+            [this] { DesktopShortcut(this, TimeCardShortcutName(), TimeCardProgram()); });
+    command(QStringLiteral("ShortcutDailora"),
+            [this] { DesktopShortcut(this, TodaysShiftShortcutName(), TodaysShiftProgram()); });
+    command(QStringLiteral("HelpMain"), [] { OpenHelpFile(ContentsHelpFile()); });
+    command(QStringLiteral("HelpProcedure"), [] { OpenHelpFile(WorkStepsHelpFile()); });
+    command(QStringLiteral("HelpSupport"), [] { OpenSupportPage(); });
+}
+
+int MainWindow::RunModal(QDialog* screen)
+{
+    QPointer<QDialog> guard(screen);
+    ++modalDepth_;
+    const int result = screen->exec();
+    --modalDepth_;
+    delete guard.data();
+    // Only when the main window itself is active again: a screen opened from
+    // another screen (the duty chooser from a schedule) must not have its
+    // outcome overwritten by the main window's own choices.
+    if (modalDepth_ == 0)
+        Activate();
+    return result;
+}
+
+void MainWindow::OpenForm(const QString& formName)
+{
+    Open(formName, ScreenRequest{}, this);
+}
+
+int MainWindow::Open(const QString& form, const ScreenRequest& request, QWidget* parent)
+{
+    QWidget* owner = parent ? parent : this;
+    const ScreenFactory* factory = screens_.Find(form);
+    if (!factory)
+        return RunModal(new PlaceholderScreen(form, QString(), owner));
+    SessionState& s = state_->session;
+    ScreenContext context;
+    context.form = form;
+    context.db = Database();
+    context.session = &s;
+    context.rights = s.Rights();
+    context.opener = this;
+    context.parent = owner;
+    context.profile = ProfileFor(form);
+    context.duties = &state_->duties;
+    context.printers = &state_->printers;
+    context.printer = &state_->printer;
+    QDialog* screen = (*factory)(context, request);
+    if (!screen) {
+        if (modalDepth_ == 0)
+            Activate();
+        return QDialog::Rejected;
+    }
+    return RunModal(screen);
+}
 
 void MainWindow::OpenDayShiftEditor(const QDate& date, bool readOnly)
 {
-    SessionState& s = state_->session;
-    const EditRights rights = readOnly ? EditRights::ReadOnly() : s.Rights();
-    auto* editor = new DayShiftEditor(Database(), ShiftScreenSettings::FromSession(s), rights, date, this);
-    editor->SetDutyChooser(SessionDutyChooser(*state_));
-    RunModal(editor);
-}
-
-bool MainWindow::OpenBuiltInForm(const QString& form)
-{
-    SessionState& s = state_->session;
-    const EditRights rights = s.Rights();
-    if (form == QLatin1String("frmTekiyo")) {
-        auto* ledger = new EmployeeLedger(Database(), rights, this);
-        ledger->SetSharedPeriod(s.Period.From, s.Period.To);
-        // A retired or deleted employee's shifts are handed over in the
-        // reassignment dialog, over the main window's duty filter.
-        ledger->SetReassignHandler([this, ledger, rights](const ShiftReassignRequest& request) {
-            const SessionState& session = state_->session;
-            ShiftReassignDialog dialog(Database(), rights, PresetsFromLedger(request), session.Duty,
-                                       session.PerDutyMode, ledger);
-            dialog.exec();
-        });
-        RunModal(ledger);
-        return true;
-    }
-    if (form == QLatin1String("frmTekiyoSub")) {
-        // Screens that have an employee in hand open the card with its key.
-        auto* card = new EmployeeCard(Database(), rights, this);
-        card->SetEmployeeKey(pendingPresets_.value(QStringLiteral("Text25")).toString());
-        RunModal(card);
-        return true;
-    }
-    if (form == QLatin1String("frmKubun")) {
-        RunModal(new DutyRegister(Database(), rights, this));
-        // The duty pickers follow the register's changes.
-        QList<Duty> duties;
-        if (DutyRecordset(Database(), &duties))
-            state_->duties = duties;
-        BindDutyList();
-        RefreshDutyScope();
-        return true;
-    }
-    if (form == QLatin1String("frmShiftE")) {
-        RunModal(new BasicShiftEditor(Database(), ShiftScreenSettings::FromSession(s), rights, this));
-        return true;
-    }
-    if (form.startsWith(QLatin1String("frmShiftB"))) {
-        // The other layouts of the daily schedule show the wide one until
-        // they are built.
-        auto* screen = new DailyShiftSchedule(Database(), ShiftScreenSettings::FromSession(s), rights, this);
-        screen->SetFormOpener([this](const QString& next) { OpenForm(next); });
-        screen->SetPresetFormOpener(
-            [this](const QString& next, const QVariantMap& presets) { OpenFormWith(next, presets); });
-        screen->SetSession(&s);
-        RunModal(screen);
-        return true;
-    }
-    if (form == QLatin1String("frmSplashKubun")) {
-        RunModal(new DutyChangeDialog(Database(), rights, s.Period, this));
-        return true;
-    }
-    if (form == QLatin1String("frmSplashName")) {
-        ShiftReassignPresets presets;
-        presets.from = s.Period.From;
-        presets.to = s.Period.To;
-        RunModal(new ShiftReassignDialog(Database(), rights, presets, s.Duty, s.PerDutyMode, this));
-        return true;
-    }
-    if (form == QLatin1String("frmCalenSplashX")) {
-        // Opened from today's panel, the editor is read-only whenever the
-        // attendance book is locked.
-        const bool attendanceOpen = ControlEnabled(this, QStringLiteral("Command1")).value_or(false);
-        OpenDayShiftEditor(pendingPresets_.value(QStringLiteral("DTPicker1"), QDate::currentDate()).toDate(),
-                           !rights.CanEdit() || !attendanceOpen);
-        return true;
-    }
-    if (form == QLatin1String("frmCalenSplashZ")) {
-        const QDate date = pendingPresets_.value(QStringLiteral("DTPicker1"), QDate::currentDate()).toDate();
-        auto* view = new DayShiftStatusView(Database(), ShiftScreenSettings::FromSession(s), date, QColor(), this);
-        view->SetDutyChooser(SessionDutyChooser(*state_));
-        RunModal(view);
-        return true;
-    }
-    if (form == QLatin1String("frmSplashA")) {
-        // Asked from a schedule screen: the outcome goes to the session,
-        // where the screen reads it back.
-        std::optional<int> preset;
-        if (pendingPresets_.contains(QStringLiteral("dbcShift.BoundText")))
-            preset = pendingPresets_.value(QStringLiteral("dbcShift.BoundText")).toInt();
-        DutyChooser::Choose(this, state_->duties, &s.Duty, &s.NoDutyChosen, preset);
-        return true;
-    }
-    if (form == QLatin1String("frmPassword") || form == QLatin1String("frmLogin")) {
-        SettingsStore store;
-        auto* dialog = new AdminPasswordDialog(store, s, this);
-        connect(dialog, &QDialog::accepted, this,
-                [this, dialog] { ApplyAdminPasswordSaved(this, dialog->Options()); });
-        RunModal(dialog);
-        return true;
-    }
-    if (form == QLatin1String("frmWiz")) {
-        RunModal(new SetupWizard(Database(), s, width() * 15, [this](const QString& f) { OpenForm(f); }, this));
-        return true;
-    }
-    if (form == QLatin1String("frmPrinterP")) {
-        RunModal(new PrinterSettingsDialog(s, state_->printer, state_->printers, this));
-        return true;
-    }
-    if (form == QLatin1String("frmAbout")) {
-        RunModal(new AboutDialog(this));
-        return true;
-    }
-    if (form == QLatin1String("TaxTableUpdate")) {
-        RunModal(new TaxTableUpdateDialog(this));
-        return true;
-    }
-    if (form == QLatin1String("Stampora")) {
-        LaunchCompanionProgram(this, TimeCardProgram());
-        return true;
-    }
-    if (form == QLatin1String("Dailora")) {
-        LaunchCompanionProgram(this, TodaysShiftProgram());
-        return true;
-    }
-    if (form == QLatin1String("ShortcutStampora")) {
-        DesktopShortcut(this, TimeCardShortcutName(), TimeCardProgram());
-        return true;
-    }
-    if (form == QLatin1String("ShortcutDailora")) {
-        DesktopShortcut(this, TodaysShiftShortcutName(), TodaysShiftProgram());
-        return true;
-    }
-    if (form == QLatin1String("HelpMain")) {
-        OpenHelpFile(ContentsHelpFile());
-        return true;
-    }
-    if (form == QLatin1String("HelpProcedure")) {
-        OpenHelpFile(WorkStepsHelpFile());
-        return true;
-    }
-    if (form == QLatin1String("HelpSupport")) {
-        OpenSupportPage();
-        return true;
-    }
-    return false;
+    Open(QStringLiteral("frmCalenSplashX"), DayEditorRequest{date, readOnly}, this);
 }
 
 }  // namespace divez

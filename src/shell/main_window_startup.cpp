@@ -2,19 +2,19 @@
 #include "data/database.h"
 #include "data/paths.h"
 #include "data/stored_date.h"
-#include "shell/core/axis_choice.h"
-#include "shell/core/session_state.h"
-#include "shell/core/settings.h"
-#include "shell/core/workplace_file.h"
-#include "shell/core/workplace_messages.h"
+#include "workplace/axis_choice.h"
+#include "workplace/session_state.h"
+#include "workplace/settings.h"
+#include "workplace/workplace_file.h"
+#include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/admin_login.h"
 #include "shell/duty_choice.h"
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
-#include "shell/today_panel.h"
+#include "chart/today_panel.h"
 #include "shell/window_controls.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "shell/placeholder_screen.h"
 
 #include <QAction>
@@ -44,51 +44,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-QHash<QString, MainWindow::FormOpener>& Openers()
-{
-    static QHash<QString, MainWindow::FormOpener> openers;
-    return openers;
-}
-
 }  // namespace
-
-void MainWindow::RegisterForm(const QString& formName, FormOpener opener)
-{
-    Openers().insert(formName, std::move(opener));
-}
-
-void MainWindow::OpenForm(const QString& formName)
-{
-    if (auto it = Openers().constFind(formName); it != Openers().constEnd()) {
-        it.value()(*this);
-        return;
-    }
-    if (OpenBuiltInForm(formName))
-        return;
-    RunModal(new PlaceholderScreen(formName, QString(), this));
-}
-
-void MainWindow::RunModal(QDialog* screen)
-{
-    QPointer<QDialog> guard(screen);
-    ++modalDepth_;
-    pendingPresets_.clear();
-    screen->exec();
-    --modalDepth_;
-    delete guard.data();
-    // Only when the main window itself is active again: a screen opened from
-    // another screen (the duty chooser from a schedule) must not have its
-    // outcome overwritten by the main window's own choices.
-    if (modalDepth_ == 0)
-        Activate();
-}
-
-void MainWindow::OpenFormWith(const QString& formName, const QVariantMap& presets)
-{
-    pendingPresets_ = presets;
-    OpenForm(formName);
-    pendingPresets_.clear();
-}
 
 QString MainWindow::ChooseDatabasePath(const QStringList& arguments) const
 {

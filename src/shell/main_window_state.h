@@ -1,9 +1,9 @@
 #pragma once
 
 #include "printing/core/printer_catalog.h"
-#include "shell/core/file_lock.h"
-#include "shell/core/session_state.h"
-#include "shell/core/workplace_connect.h"
+#include "workplace/file_lock.h"
+#include "workplace/session_state.h"
+#include "workplace/workplace_connect.h"
 
 #include <QList>
 

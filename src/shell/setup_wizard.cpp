@@ -2,7 +2,7 @@
 
 #include "data/stored_date.h"
 #include "shell/guarded_navigation.h"
-#include "staff/click_label.h"
+#include "ui/click_label.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 // wizard never hands out more rights than the main window would. While the
 // window is locked it says so, and the screens open read-only.
 
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

@@ -1,9 +1,9 @@
 #include "shell/window_controls.h"
 
 #include "shell/admin_login.h"
-#include "shell/core/session_state.h"
-#include "shell/core/settings.h"
-#include "shell/today_panel.h"
+#include "workplace/session_state.h"
+#include "workplace/settings.h"
+#include "chart/today_panel.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "shifts/basic_shift_editor.h"
 
 #include "data/stored_date.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <QFrame>
 #include <QGroupBox>

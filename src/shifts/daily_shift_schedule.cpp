@@ -1,10 +1,11 @@
 #include "shifts/daily_shift_schedule.h"
 
-#include "shell/messages.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
 #include "shifts/basic_shift_editor.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/day_shift_editor.h"
-#include "shifts/shift_chart.h"
+#include "chart/shift_chart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,15 +242,9 @@ void DailyShiftSchedule::BuildControls()
     });
 }
 
-void DailyShiftSchedule::SetFormOpener(FormOpener opener)
+void DailyShiftSchedule::SetOpener(ScreenOpener* opener)
 {
-    openForm_ = std::move(opener);
-    UpdateCommandStates();
-}
-
-void DailyShiftSchedule::SetPresetFormOpener(PresetFormOpener opener)
-{
-    openFormWith_ = std::move(opener);
+    opener_ = opener;
     UpdateCommandStates();
 }
 
@@ -264,12 +259,10 @@ void DailyShiftSchedule::ReadSession()
     mailAllowed_ = session_->MailAllowed;
 }
 
-void DailyShiftSchedule::OpenHandOff(const QString& formName, const QVariantMap& presets)
+void DailyShiftSchedule::OpenHandOff(const QString& formName, const ScreenRequest& request)
 {
-    if (openFormWith_)
-        openFormWith_(formName, presets);
-    else if (openForm_)
-        openForm_(formName);
+    if (opener_)
+        opener_->Open(formName, request, this);
 }
 
 void DailyShiftSchedule::ActivateScreen()
@@ -317,7 +310,7 @@ bool DailyShiftSchedule::RunDutyChooser()
     // flag left from an earlier choice never counts.
     if (session_)
         session_->NoDutyChosen = true;
-    OpenHandOff(u"frmSplashA"_s, {{u"dbcShift.BoundText"_s, duty_.DutyId}});
+    OpenHandOff(u"frmSplashA"_s, DutyChoiceRequest{duty_.DutyId});
     return session_ && !session_->NoDutyChosen && session_->Duty.DutyId != 0;
 }
 
@@ -582,7 +575,7 @@ void DailyShiftSchedule::HandOffShiftPrint()
     if (model()->rowCount() == 0
         && !AskYesNo(this, u"該当するシフトはありません。印刷をしますか？"_s, u"Question"_s))
         return;
-    OpenHandOff(u"DialogPrintS1"_s, {{u"DTPicker1"_s, day_}, {u"DTPicker2"_s, day_}});
+    OpenHandOff(u"DialogPrintS1"_s, ShiftListPrintRequest{day_, day_, {}, {}});
     ActivateScreen();
 }
 
@@ -593,18 +586,10 @@ void DailyShiftSchedule::HandOffShiftMail()
     if (model()->rowCount() == 0
         && !AskYesNo(this, u"該当するシフトはありません。メール送信を行ないますか？"_s, u"Question"_s))
         return;
-    const QVariantMap period{{u"DTPicker1"_s, day_}, {u"DTPicker2"_s, day_}};
-    if (session_ ? session_->UseOutlookMail : settings().useOutlookMail) {
-        QVariantMap presets = period;
-        presets.insert(u"Check2"_s, false);  // 未定のシフト(&Z)
-        presets.insert(u"Check3"_s, true);   // すべてのシフト(&A)
-        OpenHandOff(u"DialogPrintS5"_s, presets);
-    } else {
-        QVariantMap presets = period;
-        presets.insert(u"Check4"_s, true);  // シフトの送信(&U)
-        presets.insert(u"Check7"_s, true);  // すべてのシフト(&A)
-        OpenHandOff(u"frmMailAll"_s, presets);
-    }
+    if (session_ ? session_->UseOutlookMail : settings().useOutlookMail)
+        OpenHandOff(u"DialogPrintS5"_s, ShiftListPrintRequest{day_, day_, false, true});
+    else
+        OpenHandOff(u"frmMailAll"_s, ShiftMailRequest{day_, day_, true, true});
     // The schedule closes once the mail has gone.
     reject();
 }
@@ -615,7 +600,7 @@ void DailyShiftSchedule::OpenWeekdayShiftTable()
         return;
     // The table opens on the shown day's weekday (a holiday counts as its weekday).
     OpenHandOff(u"frmCalendarD2"_s,
-                {{u"MSFlexGrid1.Col"_s, WeekdayTableColumn(day_, session_ ? session_->WeekStartsMonday : settings().weekStartsMonday)}});
+                WeekdayTableRequest{WeekdayTableColumn(day_, session_ ? session_->WeekStartsMonday : settings().weekStartsMonday)});
     ActivateScreen();
 }
 

@@ -3,10 +3,10 @@
 #include "shifts/day_shift_store.h"
 #include "shifts/shift_screen_base.h"
 
-#include "shell/core/workplace_connect.h"
+#include "ui/screen_table.h"
+#include "workplace/workplace_connect.h"
 
 #include <QDate>
-#include <QVariantMap>
 
 #include <functional>
 
@@ -27,17 +27,13 @@ namespace divez {
 // weekday template. The day's schedule entries and reservations stand
 // beside it.
 //
-// Hand-offs. Screens that live elsewhere are opened by form name through
-// the opener(s) the main window gives:
-//   SetPresetFormOpener(f(form, presets)) - preferred; `presets` holds the
-//     values to put into the opened screen's controls after its own load,
-//     keyed by the control's objectName:
-//       "DialogPrintS1": DTPicker1, DTPicker2 (QDate: the shown date)
-//       "DialogPrintS5": DTPicker1, DTPicker2 (QDate), Check2 false, Check3 true
-//       "frmMailAll":    DTPicker1, DTPicker2 (QDate), Check4 true, Check7 true
-//       "frmCalendarD2": "MSFlexGrid1.Col" (int 0-6, the shown weekday's column)
-//       "frmSplashA":    "dbcShift.BoundText" (int: the duty to show, 0 shows none)
-//   SetFormOpener(f(form)) - the same screens without presets (fallback).
+// Hand-offs. Screens that live elsewhere (print, mail, the weekday table,
+// the duty chooser) are asked of the screen opener with typed requests:
+//   "DialogPrintS1": ShiftListPrintRequest on the shown day
+//   "DialogPrintS5": the same, undecided only off, all shifts on
+//   "frmMailAll":    ShiftMailRequest on the shown day, send shifts, all shifts
+//   "frmCalendarD2": WeekdayTableRequest, the shown weekday's column
+//   "frmSplashA":    DutyChoiceRequest, the duty to show (0 shows none)
 // The duty chooser (frmSplashA) writes its outcome into the session's Duty
 // and NoDutyChosen; the screen reads them back through SetSession().
 // Without a session the chooser's outcome cannot be read and per-duty adds
@@ -45,17 +41,12 @@ namespace divez {
 class DailyShiftSchedule : public ShiftScreenBase {
     Q_OBJECT
 public:
-    // Screens this one hands off to that live elsewhere (print, mail, the
-    // weekday table, the duty chooser) are opened through `openForm` with
-    // their form name; without it those commands are disabled.
-    using FormOpener = std::function<void(const QString& formName)>;
-    using PresetFormOpener = std::function<void(const QString& formName, const QVariantMap& presets)>;
-
     DailyShiftSchedule(const QSqlDatabase& db, ShiftScreenSettings settings, EditRights rights,
                        QWidget* parent = nullptr, const QDate& day = QDate::currentDate());
 
-    void SetFormOpener(FormOpener opener);
-    void SetPresetFormOpener(PresetFormOpener opener);
+    // The opener of the screens this one hands off to; without one those
+    // commands are disabled. It must outlive the screen.
+    void SetOpener(ScreenOpener* opener);
     // The main window's live session, read after each hand-off (the duty
     // scope the chooser left, NoDutyChosen, per-duty mode, mail allowed).
     // It must outlive the screen. The screen writes only NoDutyChosen
@@ -117,8 +108,8 @@ private:
     void LeaveDay(const QDate& next);
     void RefillBasicShiftPicker();
     void UpdateCommandStates();
-    void OpenHandOff(const QString& formName, const QVariantMap& presets);
-    bool HasOpener() const { return bool(openForm_) || bool(openFormWith_); }
+    void OpenHandOff(const QString& formName, const ScreenRequest& request);
+    bool HasOpener() const { return opener_ != nullptr; }
     void ReadSession();
     void ShowDutyCaption();
     void ShowDutyPicker(bool visible);
@@ -127,8 +118,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QDate day_;
-    FormOpener openForm_;
-    PresetFormOpener openFormWith_;
+    ScreenOpener* opener_ = nullptr;
     SessionState* session_ = nullptr;
     DutyScope duty_;
     bool perDutyMode_ = false;

@@ -1,6 +1,6 @@
 #include "shifts/day_form_controls.h"
 
-#include "shifts/axis_geometry.h"
+#include "chart/axis_geometry.h"
 #include "shifts/day_shift_store.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "shifts/day_shift_editor.h"
 
-#include "shell/core/holidays.h"
-#include "shell/core/settings.h"
-#include "shell/messages.h"
+#include "data/holidays.h"
+#include "workplace/settings.h"
+#include "ui/messages.h"
 #include "shifts/day_form_controls.h"
-#include "shifts/shift_chart.h"
+#include "chart/shift_chart.h"
 
 #include <QApplication>
 #include <QComboBox>

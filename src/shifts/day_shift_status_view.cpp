@@ -1,9 +1,9 @@
 #include "shifts/day_shift_status_view.h"
 
-#include "shell/core/settings.h"
+#include "workplace/settings.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/day_shift_store.h"
-#include "shifts/shift_chart.h"
+#include "chart/shift_chart.h"
 #include "shifts/shift_rows_model.h"
 #include "shifts/shift_rows_store.h"
 

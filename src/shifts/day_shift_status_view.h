@@ -5,7 +5,7 @@
 // entries below. The user can step through the days, pick a date and, in
 // per-duty mode, choose the duty shown. It never writes to the database.
 
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 #include "shifts/day_shift_editor.h"
 #include "shifts/shift_screen_settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "data/record_ids.h"
 #include "data/stored_date.h"
-#include "shell/core/holidays.h"
+#include "data/holidays.h"
 
 #include <QLocale>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "shifts/shift_screen_base.h"
 
-#include "shell/messages.h"
-#include "shifts/shift_chart.h"
+#include "ui/messages.h"
+#include "chart/shift_chart.h"
 #include "shifts/time_spinner.h"
 
 #include <QApplication>

@@ -12,9 +12,9 @@
 // and uses (never closes) the connection it was given.
 
 #include "data/payroll_rules.h"
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 #include "shifts/day_shift_store.h"
-#include "shifts/layout_profile.h"
+#include "chart/layout_profile.h"
 #include "shifts/shift_rows_model.h"
 #include "shifts/shift_rows_store.h"
 #include "shifts/shift_screen_settings.h"

@@ -4,7 +4,7 @@
 // The screen keeps this copy for its lifetime; nothing is read back later,
 // so a change in the main window takes effect at the next opening.
 
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 #include "shifts/core/hour_options.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "staff/duty_change_dialog.h"
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "staff/bulk_dialog_support.h"
 #include "staff/duty_store.h"
 #include "staff/shift_preview_grid.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 #include "staff/bulk_shift_changes.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "staff/duty_register.h"
 
-#include "shell/tips_window.h"
-#include "staff/click_label.h"
-#include "staff/ui_host.h"
+#include "ui/tips_window.h"
+#include "ui/click_label.h"
+#include "ui/ui_host.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

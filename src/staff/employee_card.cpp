@@ -3,7 +3,7 @@
 #include "staff/employee_ledger.h"
 #include "staff/employee_record.h"
 #include "staff/employee_store.h"
-#include "staff/ui_host.h"
+#include "ui/ui_host.h"
 
 #include <QFrame>
 #include <QGridLayout>

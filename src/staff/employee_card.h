@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 
 #include <QDialog>
 #include <QHash>

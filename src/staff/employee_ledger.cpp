@@ -1,12 +1,12 @@
 #include "staff/employee_ledger.h"
 
-#include "shell/core/settings.h"
-#include "shell/furigana_capture.h"
-#include "staff/click_label.h"
+#include "workplace/settings.h"
+#include "ui/furigana_capture.h"
+#include "ui/click_label.h"
 #include "staff/employee_record.h"
 #include "staff/employee_store.h"
 #include "staff/ledger_model.h"
-#include "staff/ui_host.h"
+#include "ui/ui_host.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/database.h"
-#include "shell/core/session_state.h"
+#include "workplace/session_state.h"
 
 #include <QDate>
 #include <QDialog>

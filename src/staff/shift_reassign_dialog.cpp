@@ -1,6 +1,6 @@
 #include "staff/shift_reassign_dialog.h"
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "staff/bulk_dialog_support.h"
 #include "staff/employee_ledger.h"
 #include "staff/shift_preview_grid.h"

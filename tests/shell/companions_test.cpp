@@ -1,6 +1,6 @@
 #include "shell/companion_commands.h"
-#include "shell/core/companions.h"
-#include "shell/messages.h"
+#include "workplace/companions.h"
+#include "ui/messages.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "shell/guarded_navigation.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "shell/window_controls.h"
-#include "shell/core/axis_choice.h"
+#include "workplace/axis_choice.h"
 #include "support/fixture.h"
 
 #include <QComboBox>

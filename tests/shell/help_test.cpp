@@ -1,10 +1,10 @@
 #include "data/paths.h"
 #include "shell/about_dialog.h"
-#include "shell/core/help_pages.h"
+#include "workplace/help_pages.h"
 #include "shell/help_commands.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "shell/tax_table_update_dialog.h"
-#include "shell/tips_window.h"
+#include "ui/tips_window.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,12 +1,12 @@
 // The file commands of the main window, driven with scripted answers to its
 // dialogs and questions.
 #include "data/database.h"
-#include "shell/core/settings.h"
-#include "shell/core/workplace_file.h"
-#include "shell/core/workplace_messages.h"
+#include "workplace/settings.h"
+#include "workplace/workplace_file.h"
+#include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "support/fixture.h"
 
 #include <QAction>
@@ -55,12 +55,18 @@ class MainWindowFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The screens the commands open afterwards are not what is tested here.
-        MainWindow::RegisterForm(QStringLiteral("frmWiz"), [this](MainWindow&) { opened.append(QStringLiteral("frmWiz")); });
-        MainWindow::RegisterForm(QStringLiteral("frmTekiyo"), [this](MainWindow&) { opened.append(QStringLiteral("frmTekiyo")); });
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"),
                   QStringLiteral("divez"))
             .clear();
+    }
+    // The screens the commands open afterwards are not what is tested here.
+    void StubScreens(MainWindow& window)
+    {
+        for (const QString form : {QStringLiteral("frmWiz"), QStringLiteral("frmTekiyo")})
+            window.Screens().Add(form, [this, form](const ScreenContext&, const ScreenRequest&) -> QDialog* {
+                opened.append(form);
+                return nullptr;
+            });
     }
     test::TempWorkplace sample_{true};
     QStringList opened;
@@ -79,6 +85,7 @@ TEST_F(MainWindowFilesTest, OpenAsksTheRebaseQuestionAndNoLeavesTimes)
     const QString otherPath = other.path();
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     script.files << otherPath;
     script.answers << QMessageBox::No;
     window.OpenFile();
@@ -98,6 +105,7 @@ TEST_F(MainWindowFilesTest, OpenRebasesForTheStoredBaseHourOnYes)
                              "VALUES (1, '2024-05-02', 0, 0, '03:30', '06:00');"));
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     script.files << other.path();
     script.answers << QMessageBox::Yes;
     window.OpenFile();
@@ -112,6 +120,7 @@ TEST_F(MainWindowFilesTest, OpenRefusesTheTemplateAndCancelChangesNothing)
 {
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     script.files << TemplatePath();
     window.OpenFile();
     EXPECT_EQ(script.texts, QStringList{kMsgTemplateChosenOpen});
@@ -125,6 +134,7 @@ TEST_F(MainWindowFilesTest, SaveAsCopiesAndOpensTheCopy)
 {
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     const QString copy = sample_.folder() + QStringLiteral("/copy of sample.qrd");
     const int shifts = Count(window, QStringLiteral("SELECT count(*) FROM シフト表"));
     script.files << sample_.path();  // the open file itself is refused
@@ -140,6 +150,7 @@ TEST_F(MainWindowFilesTest, NewFileAsksBeforeOverwritingAndNoKeepsBoth)
 {
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     test::TempWorkplace existing(true);
     script.files << existing.path();
     script.answers << QMessageBox::No;
@@ -153,6 +164,7 @@ TEST_F(MainWindowFilesTest, NewFileFromTemplateIsEmptyAndAsksForEmployees)
 {
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     const QString target = sample_.folder() + QStringLiteral("/new.qrd");
     script.files << target;
     window.NewFile();
@@ -167,6 +179,7 @@ TEST_F(MainWindowFilesTest, CompactKeepsTheDataAndReopens)
 {
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     const int shifts = Count(window, QStringLiteral("SELECT count(*) FROM シフト表"));
     window.CompactDatabase();
     EXPECT_TRUE(script.texts.contains(kMsgCompactDone));
@@ -178,6 +191,7 @@ TEST_F(MainWindowFilesTest, RepairKeepsRowsAndClearsDuties)
 {
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     const int shifts = Count(window, QStringLiteral("SELECT count(*) FROM シフト表"));
     const int employees = Count(window, QStringLiteral("SELECT count(*) FROM 従業員情報"));
     script.files << sample_.folder() + QStringLiteral("/before repair.qrd");
@@ -194,6 +208,7 @@ TEST_F(MainWindowFilesTest, RepairOntoTheOpenFileIsRefused)
 {
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     script.files << sample_.path();
     window.RepairDatabase();
     EXPECT_TRUE(script.texts.contains(kMsgInvalidFileName));
@@ -204,11 +219,13 @@ TEST_F(MainWindowFilesTest, BackupFileOpensWithItsWarningAndIsNotRemembered)
 {
     Script script;
     {
-        MainWindow first({sample_.path()});  // makes the automatic backup copy
+        MainWindow first({sample_.path()});
+        StubScreens(first);  // makes the automatic backup copy
     }
     ASSERT_TRUE(QFile::exists(BackupCopyPath()));
     SettingsStore().Write(keys::cdbFileName, sample_.path());
     MainWindow window({sample_.path()});
+    StubScreens(window);
     script.answers << QMessageBox::No;
     window.OpenBackupFile();
     EXPECT_EQ(window.DatabasePath(), BackupCopyPath());
@@ -222,6 +239,7 @@ TEST_F(MainWindowFilesTest, NoAutoBackupToggleDisablesOpeningTheBackup)
 {
     Script script;
     MainWindow window({sample_.path()});
+    StubScreens(window);
     QAction* toggle = window.Command(QStringLiteral("mnuBackupFile"));
     toggle->trigger();
     EXPECT_TRUE(toggle->isChecked());

@@ -1,7 +1,7 @@
-#include "shell/core/settings.h"
+#include "workplace/settings.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "support/fixture.h"
 
 #include <QAction>
@@ -145,9 +145,11 @@ TEST_F(MainWindowTest, TimelineClickOpensTheDayEditor)
     test::TempWorkplace wp(true);
     MessageRecorder messages;
     QStringList opened;
-    MainWindow::RegisterForm(QStringLiteral("frmCalenSplashX"),
-                             [&opened](MainWindow&) { opened << QStringLiteral("frmCalenSplashX"); });
     MainWindow window({wp.path()});
+    window.Screens().Add(QStringLiteral("frmCalenSplashX"), [&opened](const ScreenContext&, const ScreenRequest&) -> QDialog* {
+        opened << QStringLiteral("frmCalenSplashX");
+        return nullptr;
+    });
     window.Activate();
     auto* panel = window.findChild<QWidget*>(QStringLiteral("Picture2"));
     ASSERT_NE(panel, nullptr);
@@ -160,10 +162,12 @@ TEST_F(MainWindowTest, MenuEntriesRunTheirButtonsCommands)
     test::TempWorkplace wp(true);
     MessageRecorder messages;
     QStringList opened;
-    for (const char* form : {"frmShiftX", "frmInput", "DialogSetting", "frmTekiyo"})
-        MainWindow::RegisterForm(QString::fromLatin1(form),
-                                 [&opened, form](MainWindow&) { opened << QString::fromLatin1(form); });
     MainWindow window({wp.path()});
+    for (const char* form : {"frmShiftX", "frmInput", "DialogSetting", "frmTekiyo"})
+        window.Screens().Add(QString::fromLatin1(form), [&opened, form](const ScreenContext&, const ScreenRequest&) -> QDialog* {
+            opened << QString::fromLatin1(form);
+            return nullptr;
+        });
     for (const char* pair : {"mnuShiftX", "Command19", "mnuInput", "Command1", "mnuSet00", "Command3",
                              "mnuPreNouhin", "Command17"}) {
         if (QAction* a = window.Command(QString::fromLatin1(pair)))

@@ -1,11 +1,13 @@
 // The daily schedule driven on the sample workplace: loading per duty,
 // editing, adding through the duty chooser, the duty picker, the hand-offs
 // and their presets, templates and the day changes.
-#include "shifts/axis_geometry.h"
+#include "chart/axis_geometry.h"
 #include "shifts/daily_shift_schedule.h"
-#include "shifts/shift_chart.h"
+#include "chart/shift_chart.h"
 #include "shift_screen_support.h"
 #include "support/fixture.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -24,7 +26,15 @@ using namespace Qt::Literals::StringLiterals;
 
 struct OpenedForm {
     QString form;
-    QVariantMap presets;
+    ScreenRequest request;
+    template <class Request>
+    const Request& As() const
+    {
+        static const Request none{};
+        const Request* r = request.As<Request>();
+        EXPECT_NE(r, nullptr) << form.toStdString();
+        return r ? *r : none;
+    }
 };
 
 class DailyScheduleFlowTest : public ::testing::Test {
@@ -34,13 +44,7 @@ protected:
         auto s = std::make_unique<DailyShiftSchedule>(wp.db(), ShiftScreenSettings::FromSession(session), rights,
                                                       nullptr, day);
         s->SetSession(&session);
-        s->SetPresetFormOpener([this](const QString& form, const QVariantMap& presets) {
-            opened.append({form, presets});
-            if (form == u"frmSplashA"_s && chooserPicks) {
-                session.Duty = *chooserPicks;
-                session.NoDutyChosen = false;
-            }
-        });
+        s->SetOpener(&opener);
         return s;
     }
     int Count(const QString& where) const
@@ -58,6 +62,14 @@ protected:
     test::ScriptedMessages messages;
     SessionState session;
     QList<OpenedForm> opened;
+    FunctionOpener opener{[this](const QString& form, const ScreenRequest& request, QWidget*) {
+        opened.append({form, request});
+        if (form == u"frmSplashA"_s && chooserPicks) {
+            session.Duty = *chooserPicks;
+            session.NoDutyChosen = false;
+        }
+        return 0;
+    }};
     std::optional<DutyScope> chooserPicks;  // what the fake chooser picks; unset: closed without a duty
     const QDate today = QDate::currentDate();
     const QDate emptyFriday{2030, 1, 4};
@@ -143,7 +155,7 @@ TEST_F(DailyScheduleFlowTest, AddWaitsForTheDutyChooserAndTakesTheChosenDuty)
     s->AddDayShift();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].form, u"frmSplashA"_s);
-    EXPECT_EQ(opened[0].presets.value(u"dbcShift.BoundText"_s).toInt(), 0);
+    EXPECT_EQ(opened[0].As<DutyChoiceRequest>().presetDuty.value_or(-1), 0);
     EXPECT_EQ(Count(u"日付 = '"_s + Day(today) + u"'"_s), before);
     EXPECT_TRUE(s->ShownDuty().IsAllDuties());
     EXPECT_FALSE(s->AddWaiting());
@@ -175,7 +187,7 @@ TEST_F(DailyScheduleFlowTest, DutyCaptionChangesTheScope)
     chooserPicks = DutyScope{2, u"キッチン"_s};
     s->ChooseDutyScope();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].presets.value(u"dbcShift.BoundText"_s).toInt(), 1);
+    EXPECT_EQ(opened[0].As<DutyChoiceRequest>().presetDuty.value_or(-1), 1);
     EXPECT_EQ(s->ShownDuty().DutyId, 2);
     for (const ShiftRow& r : s->model()->Rows())
         EXPECT_EQ(r.dutyId, 2);
@@ -226,32 +238,32 @@ TEST_F(DailyScheduleFlowTest, HandOffsCarryTheShownDay)
     s->HandOffShiftPrint();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].form, u"DialogPrintS1"_s);
-    EXPECT_EQ(opened[0].presets.value(u"DTPicker1"_s).toDate(), wednesday);
-    EXPECT_EQ(opened[0].presets.value(u"DTPicker2"_s).toDate(), wednesday);
+    EXPECT_EQ(opened[0].As<ShiftListPrintRequest>().from, wednesday);
+    EXPECT_EQ(opened[0].As<ShiftListPrintRequest>().to, wednesday);
 
     s->OpenWeekdayShiftTable();
     EXPECT_EQ(opened.last().form, u"frmCalendarD2"_s);
-    EXPECT_EQ(opened.last().presets.value(u"MSFlexGrid1.Col"_s).toInt(), 3);
+    EXPECT_EQ(opened.last().As<WeekdayTableRequest>().column, 3);
     session.WeekStartsMonday = true;
     s->OpenWeekdayShiftTable();
-    EXPECT_EQ(opened.last().presets.value(u"MSFlexGrid1.Col"_s).toInt(), 2);
+    EXPECT_EQ(opened.last().As<WeekdayTableRequest>().column, 2);
 
     session.UseOutlookMail = true;
     s->show();
     s->HandOffShiftMail();
     EXPECT_EQ(messages.Texts().last(), u"該当するシフトはありません。メール送信を行ないますか？"_s);
     EXPECT_EQ(opened.last().form, u"DialogPrintS5"_s);
-    EXPECT_EQ(opened.last().presets.value(u"DTPicker1"_s).toDate(), wednesday);
-    EXPECT_FALSE(opened.last().presets.value(u"Check2"_s).toBool());
-    EXPECT_TRUE(opened.last().presets.value(u"Check3"_s).toBool());
+    EXPECT_EQ(opened.last().As<ShiftListPrintRequest>().from, wednesday);
+    EXPECT_EQ(opened.last().As<ShiftListPrintRequest>().undecidedOnly, std::optional<bool>(false));
+    EXPECT_EQ(opened.last().As<ShiftListPrintRequest>().allShifts, std::optional<bool>(true));
     EXPECT_FALSE(s->isVisible());  // the schedule closes after the mail
 
     session.UseOutlookMail = false;
     auto again = Open(today);
     again->HandOffShiftMail();
     EXPECT_EQ(opened.last().form, u"frmMailAll"_s);
-    EXPECT_TRUE(opened.last().presets.value(u"Check4"_s).toBool());
-    EXPECT_TRUE(opened.last().presets.value(u"Check7"_s).toBool());
+    EXPECT_TRUE(opened.last().As<ShiftMailRequest>().sendShifts);
+    EXPECT_TRUE(opened.last().As<ShiftMailRequest>().allShifts);
 
     // The mail menu follows the main window's.
     session.MailAllowed = false;

@@ -1,6 +1,6 @@
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/basic_shift_editor.h"
-#include "shifts/shift_chart.h"
+#include "chart/shift_chart.h"
 #include "shift_screen_support.h"
 #include "support/fixture.h"
 

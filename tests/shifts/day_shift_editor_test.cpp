@@ -1,6 +1,6 @@
 #include "shifts/day_shift_editor.h"
 #include "shifts/day_shift_status_view.h"
-#include "shifts/shift_chart.h"
+#include "chart/shift_chart.h"
 #include "shift_screen_support.h"
 #include "support/fixture.h"
 

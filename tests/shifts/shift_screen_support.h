@@ -3,7 +3,7 @@
 // Helpers for the shift screen tests: a message handler that records every
 // box and answers from a script, so nothing blocks.
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <QList>
 #include <QString>

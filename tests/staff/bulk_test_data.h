@@ -3,7 +3,7 @@
 // The workplace the bulk shift tests work on: three duties, five employees
 // (one retired) and shifts of every kind in and around May 2024.
 
-#include "shell/messages.h"
+#include "ui/messages.h"
 #include "support/fixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "staff/ui_host.h"
+#include "ui/ui_host.h"
 
 #include <QDialog>
 #include <QList>

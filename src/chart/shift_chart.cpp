@@ -1,0 +1,393 @@
+#include "chart/shift_chart.h"
+
+#include <QAbstractItemModel>
+#include <QFont>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include <cmath>
+
+namespace divez {
+
+// Bars ---------------------------------------------------------------------
+
+QColor BarColour(const LayoutProfile& profile, const BarItem& bar)
+{
+    namespace c = chart_colours;
+    if (bar.current) {
+        switch (bar.kind) {
+        case BarKind::Named: return c::kCurrent;
+        case BarKind::Unassigned: return c::kCurrentUnassigned;
+        case BarKind::Unlisted: return c::kUnlisted;
+        }
+    }
+    switch (bar.kind) {
+    case BarKind::Named: return c::kNamed;
+    case BarKind::Unassigned: return c::kUnassigned;
+    case BarKind::Unlisted: return profile.unlistedYellow ? c::kUnlisted : c::kUnassigned;
+    }
+    return c::kNamed;
+}
+
+QString BarText(const LayoutProfile& profile, const BarItem& bar)
+{
+    QString start = bar.start;
+    if (!profile.showsMarker && start.startsWith(u'e'))
+        start = start.mid(1);
+    const QString times = start + QStringLiteral(" - ") + bar.end;
+    // The leading space is how the screens have always marked a bar without
+    // an active employee; users read it as such in copied texts.
+    const QString mark = profile.marksUnlisted && bar.kind != BarKind::Named ? QStringLiteral(" ") : QString();
+    if (profile.barText == BarTextStyle::TimesOnly)
+        return mark + times;
+    return mark + bar.label + QStringLiteral("  ") + times;
+}
+
+namespace {
+
+int ColumnByName(const QAbstractItemModel& model, const QString& name)
+{
+    for (int c = 0; c < model.columnCount(); ++c) {
+        if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == name)
+            return c;
+    }
+    return -1;
+}
+
+QString Text(const QAbstractItemModel& model, int row, int column)
+{
+    if (column < 0)
+        return {};
+    return model.data(model.index(row, column), Qt::DisplayRole).toString();
+}
+
+}  // namespace
+
+QList<BarItem> BarsFromModel(const QAbstractItemModel& model, const LayoutProfile& profile,
+                             const BarSource& source)
+{
+    QList<BarItem> bars;
+    const int startCol = ColumnByName(model, source.columns.start);
+    const int endCol = ColumnByName(model, source.columns.end);
+    const int nameCol = ColumnByName(model, source.columns.name);
+    if (startCol < 0 || endCol < 0)
+        return bars;
+    const int n = model.rowCount();
+    const int slotCount = profile.rows.slotCount;
+    // A chart that scrolls its own rows has a fixed set of row boxes (the
+    // first `slotCount` rows); the others follow the grid's visible window.
+    const bool ownRows = profile.Has(ProfileControl::RowScroll);
+    const int first = ownRows ? 0 : qMax(0, source.firstRow);
+    const int last = ownRows ? qMin(n, slotCount) : qMin(n, first + slotCount);
+    bars.reserve(qMax(0, last - first));
+    for (int r = first; r < last; ++r) {
+        BarItem b;
+        b.row = r;
+        b.slot = r - source.firstRow;
+        b.start = Text(model, r, startCol);
+        b.end = Text(model, r, endCol);
+        const QString name = Text(model, r, nameCol);
+        b.label = source.label ? source.label(model, r) : name;
+        if (name.isEmpty())
+            b.kind = BarKind::Unassigned;
+        else if (source.activeNames && !source.activeNames->contains(name))
+            b.kind = BarKind::Unlisted;
+        b.current = r == source.currentRow;
+        b.highlighted = !name.isEmpty() && name == source.highlightName;
+        bars.append(b);
+    }
+    return bars;
+}
+
+// Renderer -----------------------------------------------------------------
+
+ShiftChartRenderer::ShiftChartRenderer(LayoutProfile profile)
+    : profile_(std::move(profile))
+{
+    scroll_ = profile_.scroll.present ? profile_.scroll.initial : 0;
+}
+
+void ShiftChartRenderer::setScrollValue(int value)
+{
+    scroll_ = profile_.scroll.present ? qBound(profile_.scroll.minimum, value, profile_.scroll.maximum) : 0;
+}
+
+QSizeF ShiftChartRenderer::sizeInUnits() const
+{
+    return QSizeF(profile_.chartRect.width() / twipsPerUnit_, profile_.chartRect.height() / twipsPerUnit_);
+}
+
+QPointF ShiftChartRenderer::ToUnits(const QRectF& target, QPointF twips) const
+{
+    return target.topLeft() + twips / twipsPerUnit_;
+}
+
+QRectF ShiftChartRenderer::ToUnits(const QRectF& target, const QRectF& twips) const
+{
+    return QRectF(ToUnits(target, twips.topLeft()), twips.size() / twipsPerUnit_);
+}
+
+QPointF ShiftChartRenderer::ToTwips(const QRectF& target, QPointF units) const
+{
+    return (units - target.topLeft()) * twipsPerUnit_;
+}
+
+namespace {
+
+QFont ChartFont(const QString& family, double twips, double twipsPerUnit, bool fixedPitch)
+{
+    QFont f(family);
+    f.setStyleHint(fixedPitch ? QFont::Monospace : QFont::SansSerif);
+    f.setPixelSize(qMax(1, qRound(twips / twipsPerUnit)));
+    return f;
+}
+
+}  // namespace
+
+void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<BarItem>& bars, int rowCount) const
+{
+    namespace c = chart_colours;
+    const LayoutProfile& pr = profile_;
+    const AxisFrame fr = frame();
+    const double chartW = target.width() * twipsPerUnit_;
+    const double chartH = target.height() * twipsPerUnit_;
+    const double unit = 1.0 / twipsPerUnit_;
+
+    p.save();
+    p.setClipRect(target);
+    p.fillRect(target, Qt::white);
+
+    // Hour captions, each drawn at its own hour so they line up with the
+    // lines whatever the font.
+    const QFont captionFont = ChartFont(QStringLiteral("IPAGothic"), 165, twipsPerUnit_, true);
+    p.setFont(captionFont);
+    if (pr.family == ScreenFamily::DayView)
+        p.fillRect(ToUnits(target, QRectF(0, pr.captionTop, chartW, pr.captionHeight)), captionColour_);
+    p.setPen(Qt::black);
+    const double captionBox = 3.0 * qMax(360, pr.axis.pitch);
+    for (const HourCaption& cap : AxisCaptions(pr.axis, fr)) {
+        const QRectF box(cap.x - captionBox / 2, pr.captionTop, captionBox, pr.captionHeight);
+        if (box.right() < 0 || box.left() > chartW)
+            continue;
+        p.drawText(ToUnits(target, box), Qt::AlignHCenter | Qt::AlignVCenter, cap.text);
+    }
+
+    const int n = qMax(0, rowCount);
+    const double linesTop = pr.axisLineY > 0 ? pr.axisLineY : pr.captionTop + pr.captionHeight;
+    const double linesBottom = pr.gridFullHeight ? chartH : HourLineBottom(pr.rows, n);
+
+    p.setPen(QPen(c::kHourLine, 0));
+    for (double x : HourLineXs(pr.axis)) {
+        if (x < 0 || x > chartW)
+            continue;
+        p.drawLine(ToUnits(target, QPointF(x, linesTop)), ToUnits(target, QPointF(x, linesBottom)));
+    }
+
+    p.setPen(QPen(c::kRule, 0));
+    if (pr.axisLineY > 0)
+        p.drawLine(ToUnits(target, QPointF(0, pr.axisLineY)), ToUnits(target, QPointF(chartW, pr.axisLineY)));
+    if (!pr.gridFullHeight) {
+        // Rule 0 always shows; the others only under drawn rows.
+        const int ruled = qMax(1, qMin(n, pr.rows.slotCount));
+        for (int k = 0; k < ruled; ++k) {
+            const double y = RowLineY(pr.rows, k);
+            p.drawLine(ToUnits(target, QPointF(0, y)), ToUnits(target, QPointF(chartW, y)));
+        }
+    }
+
+    const QFont barFont = ChartFont(QStringLiteral("IPAPGothic"), 180, twipsPerUnit_, false);
+    p.setFont(barFont);
+
+    // A row scrolled out of the chart (above its first box or below its
+    // last) has neither a bar nor a name: its box would fall on the hour
+    // captions or under the chart.
+    const auto inView = [&pr](const BarItem& b) { return b.slot >= 0 && b.slot < pr.rows.slotCount; };
+
+    // Names first: the bars lie over them where the two meet.
+    if (pr.Has(ProfileControl::NameLabels)) {
+        for (const BarItem& b : bars) {
+            if (!inView(b) || b.label.isEmpty())
+                continue;
+            const auto start = ReadChartTime(b.start);
+            if (!start)
+                continue;
+            const double h = StartBusinessHour(fr, *start);
+            const double left = NameLabelLeft(pr, h, fr.baseHour);
+            const bool early = std::floor(h) - fr.baseHour <= pr.names.lateAfterHours;
+            const QRectF box(left, BarTop(pr.rows, b.slot), pr.names.width, pr.rows.barHeight);
+            p.setPen(b.highlighted ? c::kHighlightName : QColor(Qt::black));
+            const Qt::Alignment align =
+                (early && pr.names.earlyAlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+            p.drawText(ToUnits(target, box), int(align), b.label);
+        }
+    }
+
+    const QPen border(QColor(128, 128, 128), 0);
+    const double pad = 45 * unit;
+    for (const BarItem& b : bars) {
+        if (!inView(b))
+            continue;
+        const auto span = BarGeometry(fr, b.start, b.end);
+        if (!span || span->width <= 0)
+            continue;
+        const QRectF r = ToUnits(target, BarRect(pr.rows, b.slot, *span));
+        if (r.right() < target.left() || r.left() > target.right())
+            continue;
+        p.fillRect(r, BarColour(pr, b));
+        p.setPen(border);
+        p.drawRect(r);
+        p.setPen(Qt::black);
+        p.save();
+        p.setClipRect(r.intersected(target));
+        p.drawText(r.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, BarText(pr, b));
+        p.restore();
+    }
+    p.restore();
+}
+
+// Widget -------------------------------------------------------------------
+
+ShiftChart::ShiftChart(const LayoutProfile& profile, QWidget* parent)
+    : QWidget(parent)
+    , renderer_(profile)
+{
+    setObjectName(QStringLiteral("Picture6"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(1, 1);
+}
+
+void ShiftChart::setModel(QAbstractItemModel* model, const ChartColumns& columns)
+{
+    for (const auto& c : connections_)
+        disconnect(c);
+    connections_.clear();
+    model_ = model;
+    source_.columns = columns;
+    if (model) {
+        auto repaint = [this] { update(); };
+        connections_ << connect(model, &QAbstractItemModel::dataChanged, this, repaint)
+                     << connect(model, &QAbstractItemModel::rowsInserted, this, repaint)
+                     << connect(model, &QAbstractItemModel::rowsRemoved, this, repaint)
+                     << connect(model, &QAbstractItemModel::rowsMoved, this, repaint)
+                     << connect(model, &QAbstractItemModel::modelReset, this, repaint)
+                     << connect(model, &QAbstractItemModel::layoutChanged, this, repaint)
+                     << connect(model, &QAbstractItemModel::headerDataChanged, this, repaint);
+    }
+    update();
+}
+
+void ShiftChart::setBaseHour(int hour)
+{
+    renderer_.setBaseHour(hour);
+    update();
+}
+
+void ShiftChart::setScrollValue(int value)
+{
+    renderer_.setScrollValue(value);
+    update();
+}
+
+void ShiftChart::setFirstRow(int row)
+{
+    source_.firstRow = qMax(0, row);
+    update();
+}
+
+void ShiftChart::setCurrentRow(int row)
+{
+    if (source_.currentRow == row)
+        return;
+    source_.currentRow = row;
+    update();
+}
+
+void ShiftChart::setActiveNames(const QStringList& names)
+{
+    source_.activeNames = QSet<QString>(names.begin(), names.end());
+    update();
+}
+
+void ShiftChart::setHighlightName(const QString& name)
+{
+    source_.highlightName = name;
+    update();
+}
+
+void ShiftChart::setLabelProvider(std::function<QString(const QAbstractItemModel&, int)> label)
+{
+    source_.label = std::move(label);
+    update();
+}
+
+void ShiftChart::setCaptionColour(const QColor& colour)
+{
+    renderer_.setCaptionColour(colour);
+    update();
+}
+
+QList<BarItem> ShiftChart::bars() const
+{
+    if (!model_)
+        return {};
+    return BarsFromModel(*model_, renderer_.profile(), source_);
+}
+
+int ShiftChart::RowCount() const
+{
+    return model_ ? model_->rowCount() : 0;
+}
+
+QSize ShiftChart::sizeHint() const
+{
+    return renderer_.sizeInUnits().toSize();
+}
+
+void ShiftChart::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    renderer_.Paint(p, QRectF(rect()), bars(), RowCount());
+}
+
+int ShiftChart::RowAt(QPointF pos, double* hour) const
+{
+    const QPointF twips = renderer_.ToTwips(QRectF(rect()), pos);
+    const ChartHit hit = HitTest(renderer_.frame(), renderer_.profile().rows, twips);
+    *hour = hit.hour;
+    if (hit.slot < 0)
+        return -1;
+    const int n = RowCount();
+    const bool ownRows = renderer_.profile().Has(ProfileControl::RowScroll);
+    const int row = source_.firstRow + hit.slot;
+    const int last = ownRows ? qMin(n, renderer_.profile().rows.slotCount) : n;
+    return row < last ? row : -1;
+}
+
+void ShiftChart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    double hour = 0;
+    const int row = RowAt(event->position(), &hour);
+    if (row >= 0)
+        emit rowClicked(row, hour);
+    else
+        emit chartClicked(hour);
+}
+
+void ShiftChart::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    double hour = 0;
+    const int row = RowAt(event->position(), &hour);
+    if (row >= 0)
+        emit rowDoubleClicked(row, hour);
+}
+
+}  // namespace divez

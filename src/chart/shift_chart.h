@@ -1,0 +1,165 @@
+#pragma once
+
+// The shift bar chart: a renderer that paints bars on any QPainter (screen,
+// printer, PDF, image) and a widget that only turns clicks into rows and
+// times. Both work from one LayoutProfile; all geometry is in twips and comes
+// from axis_geometry.h.
+
+#include "chart/layout_profile.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractItemModel;
+class QPainter;
+
+namespace divez {
+
+// A row without a name is an undecided shift; a name that belongs to no
+// active employee (retired, deleted, renamed) is unlisted.
+enum class BarKind { Named, Unassigned, Unlisted };
+
+struct BarItem {
+    QString start;          // stored start text, possibly "ehh:mm"
+    QString end;
+    QString label;          // the name, or what heads the bar on the per-employee screens
+    BarKind kind = BarKind::Named;
+    bool current = false;   // the grid's current row
+    bool highlighted = false;  // the day editor's marked employee (name label colour)
+    int slot = 0;           // row position in the chart, 0 = first row shown
+    int row = -1;           // model row it came from
+};
+
+// The chart's colours, as the screens have always shown them.
+namespace chart_colours {
+inline const QColor kNamed{192, 192, 255};             // light blue
+inline const QColor kUnassigned{255, 192, 192};        // light red
+inline const QColor kCurrent{230, 230, 242};           // very pale blue-grey
+inline const QColor kCurrentUnassigned{255, 232, 232}; // very pale pink
+inline const QColor kUnlisted{255, 255, 192};          // light yellow
+inline const QColor kHourLine{239, 239, 239};
+inline const QColor kRule{160, 160, 160};
+inline const QColor kCaptionBack{230, 230, 242};
+inline const QColor kHighlightName{255, 128, 128};     // salmon red
+}  // namespace chart_colours
+
+QColor BarColour(const LayoutProfile& profile, const BarItem& bar);
+QString BarText(const LayoutProfile& profile, const BarItem& bar);
+
+// Columns the chart reads, found by header name.
+struct ChartColumns {
+    QString start = QStringLiteral("出勤時刻");
+    QString end = QStringLiteral("退勤時刻");
+    QString name = QStringLiteral("氏名");
+};
+
+struct BarSource {
+    ChartColumns columns;
+    int firstRow = 0;       // grid's top visible row, or the chart's own row scroll
+    int currentRow = -1;
+    std::optional<QSet<QString>> activeNames;  // unset: every name counts as listed
+    QString highlightName;
+    // What heads a bar; by default the name column.
+    std::function<QString(const QAbstractItemModel&, int row)> label;
+};
+
+// The bars of the rows in view, read by index: the model's current row is
+// never moved to draw.
+QList<BarItem> BarsFromModel(const QAbstractItemModel& model, const LayoutProfile& profile,
+                             const BarSource& source);
+
+// Paints one chart. Not a QObject; cheap to copy; use from the GUI thread
+// (QFont and QPainter are).
+class ShiftChartRenderer {
+public:
+    explicit ShiftChartRenderer(LayoutProfile profile = {});
+
+    const LayoutProfile& profile() const { return profile_; }
+    void setBaseHour(int hour) { baseHour_ = hour; }
+    int baseHour() const { return baseHour_; }
+    // Hour scroll; clamped to the profile's range.
+    void setScrollValue(int value);
+    int scrollValue() const { return scroll_; }
+    // 15 at 96 dpi; a printer passes its own.
+    void setTwipsPerUnit(double twips) { twipsPerUnit_ = twips; }
+    double twipsPerUnit() const { return twipsPerUnit_; }
+    // Back colour of the hour-caption strip on the day views; an opener may
+    // give its own so the strip matches it. An invalid colour restores the
+    // chart's own.
+    void setCaptionColour(const QColor& colour)
+    {
+        captionColour_ = colour.isValid() ? colour : chart_colours::kCaptionBack;
+    }
+    QColor captionColour() const { return captionColour_; }
+
+    AxisFrame frame() const { return profile_.Frame(baseHour_, scroll_); }
+    QSizeF sizeInUnits() const;
+
+    // Chart twips <-> painter coordinates for a chart drawn into target.
+    QPointF ToUnits(const QRectF& target, QPointF twips) const;
+    QRectF ToUnits(const QRectF& target, const QRectF& twips) const;
+    QPointF ToTwips(const QRectF& target, QPointF units) const;
+
+    // Paints the axis captions, hour lines, row rules, names and bars; rowCount
+    // (all rows of the day) decides how far the hour lines reach.
+    void Paint(QPainter& painter, const QRectF& target, const QList<BarItem>& bars, int rowCount) const;
+
+private:
+    LayoutProfile profile_;
+    int baseHour_ = 0;
+    int scroll_ = 0;
+    double twipsPerUnit_ = kTwipsPerPixel;
+    QColor captionColour_ = chart_colours::kCaptionBack;
+};
+
+// The chart on a screen. It owns no data: it reads the bars from the grid's
+// model and reports clicks; moving the current row is the screen's business.
+class ShiftChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShiftChart(const LayoutProfile& profile, QWidget* parent = nullptr);
+
+    const ShiftChartRenderer& renderer() const { return renderer_; }
+    void setModel(QAbstractItemModel* model, const ChartColumns& columns = {});
+    void setBaseHour(int hour);
+    void setScrollValue(int value);
+    void setFirstRow(int row);
+    void setCurrentRow(int row);
+    void setActiveNames(const QStringList& names);
+    void setHighlightName(const QString& name);
+    void setLabelProvider(std::function<QString(const QAbstractItemModel&, int)> label);
+    void setCaptionColour(const QColor& colour);
+
+    QList<BarItem> bars() const;
+    QSize sizeHint() const override;
+
+signals:
+    // A click on row k's band when the row exists (bar or not).
+    void rowClicked(int modelRow, double businessHour);
+    void rowDoubleClicked(int modelRow, double businessHour);
+    // A click outside every existing row.
+    void chartClicked(double businessHour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int RowAt(QPointF pos, double* hour) const;
+    int RowCount() const;
+
+    ShiftChartRenderer renderer_;
+    QPointer<QAbstractItemModel> model_;
+    BarSource source_;
+    QList<QMetaObject::Connection> connections_;
+};
+
+}  // namespace divez

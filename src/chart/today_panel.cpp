@@ -1,0 +1,359 @@
+#include "chart/today_panel.h"
+
+#include "data/stored_date.h"
+#include "workplace/session_state.h"
+#include "chart/axis_geometry.h"
+#include "chart/layout_profile.h"
+#include "chart/shift_chart.h"
+#include "ui/click_label.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace divez {
+namespace {
+
+constexpr int kTwipsPerPx = 15;
+constexpr int kViewportWidth = 6570;
+constexpr int kRowPitch = 360;
+
+const LayoutProfile& PanelProfile()
+{
+    // The table always has the main window's profile; a missing entry would
+    // be a build fault, so fall back to an empty profile rather than crash.
+    static const LayoutProfile fallback;
+    const LayoutProfile* p = ProfileFor(u"frmAMain");
+    return p ? *p : fallback;
+}
+
+std::optional<QString> OptionalText(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+}  // namespace
+
+// ---- Geometry and texts ----------------------------------------------------
+
+QString TodayAxisText(int baseHour)
+{
+    QString text;
+    for (int i = 0; i <= 24; i += 3) {
+        const int h = i + baseHour;
+        const int shown = h <= 24 ? h : h - 24;
+        text += QStringLiteral("%1:00  ").arg(shown, 3);
+    }
+    return text;
+}
+
+std::optional<TodayBar> TodayBarGeometry(int baseHour, int index, const QString& start,
+                                         const QString& end, const std::optional<QString>& name)
+{
+    const LayoutProfile& profile = PanelProfile();
+    const AxisFrame frame = profile.Frame(baseHour, 0);
+    const auto span = BarGeometry(frame, start, end);
+    if (!span)
+        return std::nullopt;
+    TodayBar bar;
+    bar.left = span->left;
+    bar.width = span->width;
+    bar.top = 120 + kRowPitch * index;
+    bar.nameTop = 150 + kRowPitch * index;
+    bar.nameLeft = NameLabelLeft(profile, span->startHour, baseHour);
+    const QString shownStart = start.startsWith(u'e') ? start.mid(1) : start;
+    bar.text = shownStart + QStringLiteral(" - ") + end;
+    bar.unassigned = !name.has_value();
+    bar.name = name.value_or(QString());
+    return bar;
+}
+
+int TodayRowsTop(int scrollValue) { return 350 - kRowPitch * scrollValue; }
+
+QString TodayHeading(const QDate& today)
+{
+    static const char16_t* const days[] = {u" (月） 今日のシフト状況", u" (火） 今日のシフト状況",
+                                           u" (水） 今日のシフト状況", u" (木） 今日のシフト状況",
+                                           u" (金） 今日のシフト状況", u" (土） 今日のシフト状況",
+                                           u" (日） 今日のシフト状況"};
+    if (!today.isValid())
+        return {};
+    return QStringLiteral("  ") + today.toString(QStringLiteral("MM / dd")) +
+           QString::fromUtf16(days[today.dayOfWeek() - 1]);
+}
+
+QString TodayTooltip(const QDate& today)
+{
+    return ToShownDate(today) + QStringLiteral("　今日のシフト状況");
+}
+
+QString ScheduleLine(const std::optional<QString>& start, const QString& content)
+{
+    if (!start)
+        return QStringLiteral("   ") + content;
+    return QStringLiteral("   ") + *start + QStringLiteral("  ") + content;
+}
+
+QStringList OffTodayNames(const QStringList& activeNames, const QList<std::optional<QString>>& shiftNames)
+{
+    QStringList off = activeNames;
+    for (const auto& name : shiftNames) {
+        if (name)
+            off.removeOne(*name);
+    }
+    return off;
+}
+
+// ---- Reading the day -------------------------------------------------------
+
+DbResult LoadTodayShifts(const QSqlDatabase& db, const QDate& date, int dutyId, QList<TodayShift>* out)
+{
+    out->clear();
+    QSqlQuery q(db);
+    // Text order of the stored times is business-day order: "e" starts last.
+    const QString sql = dutyId == 0
+        ? QStringLiteral("SELECT 出勤時刻, 退勤時刻, 氏名, 氏名ID FROM シフト表 WHERE 日付 = ? "
+                         "ORDER BY 出勤時刻, 退勤時刻, 氏名ID")
+        : QStringLiteral("SELECT 出勤時刻, 退勤時刻, 氏名, 氏名ID FROM シフト表 WHERE 担当ID = ? AND 日付 = ? "
+                         "ORDER BY 出勤時刻, 退勤時刻, 氏名ID");
+    if (!q.prepare(sql))
+        return DbResult::Fail(q.lastError().text());
+    if (dutyId != 0)
+        q.addBindValue(dutyId);
+    q.addBindValue(ToStoredDate(date));
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    while (q.next()) {
+        TodayShift s;
+        s.start = q.value(0).toString();
+        s.end = q.value(1).toString();
+        s.name = OptionalText(q.value(2));
+        s.nameId = q.value(3).toInt();
+        out->append(s);
+    }
+    return DbResult::Ok();
+}
+
+DbResult LoadScheduleEntries(const QSqlDatabase& db, const QDate& date, QList<ScheduleEntry>* out)
+{
+    out->clear();
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT 開始時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 開始時刻")))
+        return DbResult::Fail(q.lastError().text());
+    q.addBindValue(ToStoredDate(date));
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    while (q.next())
+        out->append({OptionalText(q.value(0)), q.value(1).toString()});
+    return DbResult::Ok();
+}
+
+// ---- The panel -------------------------------------------------------------
+
+TodayPanelInputs TodayPanelInputsFrom(const SessionState& session, const QDate& today)
+{
+    TodayPanelInputs in;
+    in.panelDate = session.TodayPanelDate.isValid() ? session.TodayPanelDate : today;
+    in.today = today;
+    in.baseHour = session.BaseHour;
+    in.pickerDutyId = session.PickerDutyId;
+    in.activeEmployeeNames = session.ActiveEmployeeNames;
+    return in;
+}
+
+void TodayPanel::Redraw(const SessionState& session)
+{
+    const TodayPanelInputs in = TodayPanelInputsFrom(session);
+    DrawTodayTimeline(in);
+    ShowTodaysSchedule(in.panelDate);
+}
+
+TodayPanel::TodayPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Picture2"));
+
+    heading_ = new QLabel(this);
+    heading_->setObjectName(QStringLiteral("Label4"));
+
+    chart_ = new ShiftChart(PanelProfile(), this);  // names itself Picture6
+    chart_->setFocusPolicy(Qt::ClickFocus);
+    chart_->setFixedWidth(kViewportWidth / kTwipsPerPx);
+    model_ = new QStandardItemModel(0, 3, this);
+    model_->setHorizontalHeaderLabels({QStringLiteral("出勤時刻"), QStringLiteral("退勤時刻"), QStringLiteral("氏名")});
+    chart_->setModel(model_);
+    connect(chart_, &ShiftChart::rowClicked, this, [this] { emit dayEditorRequested(today_); });
+    connect(chart_, &ShiftChart::chartClicked, this, [this] { emit dayEditorRequested(today_); });
+
+    scroll_ = new QScrollBar(Qt::Vertical, this);
+    scroll_->setObjectName(QStringLiteral("VScroll2"));
+    scroll_->setRange(0, 15);
+    connect(scroll_, &QScrollBar::valueChanged, this, [this](int v) { ShowRowsFrom(v); });
+
+    schedule_ = new QListWidget(this);
+    schedule_->setObjectName(QStringLiteral("List1"));
+    schedule_->setToolTip(QStringLiteral("今日の予定"));
+    schedule_->setMaximumHeight(90);
+    schedule_->viewport()->installEventFilter(this);
+    schedule_->hide();
+
+    auto* caption = new ClickLabel(QStringLiteral("　今日の休日者状況　　"), this);
+    caption->setObjectName(QStringLiteral("Label7"));
+    caption->setCursor(Qt::PointingHandCursor);
+    offCaption_ = caption;
+    offToday_ = new QListWidget(this);
+    offToday_->setObjectName(QStringLiteral("lstStaff"));
+    offToday_->setToolTip(QStringLiteral("休日予定者リスト"));
+    offToday_->hide();
+    connect(caption, &ClickLabel::clicked, this, [this] { offToday_->setVisible(offToday_->isHidden()); });
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(offCaption_);
+    side->addWidget(offToday_, 1);
+    side->addStretch();
+
+    auto* rows = new QHBoxLayout;
+    rows->setSpacing(0);
+    rows->addWidget(chart_);
+    rows->addWidget(scroll_);
+    rows->setAlignment(chart_, Qt::AlignTop);
+    rows->setAlignment(scroll_, Qt::AlignTop);
+    rows->addSpacing(6);
+    rows->addLayout(side, 1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(heading_);
+    outer->addLayout(rows, 1);
+    outer->addWidget(schedule_);
+
+    SetViewportHeight(2415);
+    SetScheduleListColor(15658751);
+}
+
+void TodayPanel::SetViewportHeight(int twips)
+{
+    const int px = qMax(1, twips / kTwipsPerPx);
+    chart_->setFixedHeight(px);
+    scroll_->setFixedHeight(px);
+}
+
+void TodayPanel::SetScheduleListColor(int bgr)
+{
+    QPalette pal = schedule_->palette();
+    pal.setColor(QPalette::Base, QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+    schedule_->setPalette(pal);
+}
+
+void TodayPanel::HideOffTodayList() { offToday_->hide(); }
+
+QString TodayPanel::Heading() const { return heading_->text(); }
+
+QStringList TodayPanel::OffTodayList() const
+{
+    QStringList names;
+    for (int i = 0; i < offToday_->count(); ++i)
+        names.append(offToday_->item(i)->text());
+    return names;
+}
+
+QStringList TodayPanel::ScheduleLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < schedule_->count(); ++i)
+        lines.append(schedule_->item(i)->text());
+    return lines;
+}
+
+void TodayPanel::ClearRows()
+{
+    drawn_.clear();
+    bars_.clear();
+    scroll_->setValue(0);
+    ShowRowsFrom(0);
+}
+
+void TodayPanel::ShowRowsFrom(int scrollValue)
+{
+    // The chart draws its rows from the first one it is given, so the rows
+    // scrolled out of sight are simply left out: the rows picture's top of
+    // 350 - 360 * value comes out the same, and nothing of a hidden row can
+    // reach into the axis strip.
+    model_->removeRows(0, model_->rowCount());
+    for (int i = qMax(0, scrollValue); i < drawn_.size(); ++i) {
+        const TodayShift& s = drawn_.at(i);
+        auto* name = new QStandardItem(s.name.value_or(QString()));
+        model_->appendRow({new QStandardItem(s.start), new QStandardItem(s.end), name});
+    }
+}
+
+void TodayPanel::DrawTodayTimeline(const TodayPanelInputs& in)
+{
+    today_ = in.today;
+    panelDate_ = in.panelDate;
+    baseHour_ = in.baseHour;
+    axisText_ = TodayAxisText(in.baseHour);
+    chart_->setBaseHour(in.baseHour);
+    chart_->setAccessibleDescription(axisText_);
+
+    QList<TodayShift> shifts;
+    const bool read = LoadTodayShifts(db_, in.panelDate, in.pickerDutyId, &shifts).ok;
+
+    drawn_.clear();
+    bars_.clear();
+    scroll_->setValue(0);
+
+    chart_->setToolTip(TodayTooltip(in.today));
+    heading_->setText(TodayHeading(in.today));
+
+    drawn_ = shifts.mid(0, kTodayRows);
+    for (int i = 0; i < drawn_.size(); ++i) {
+        const TodayShift& s = drawn_.at(i);
+        if (auto bar = TodayBarGeometry(in.baseHour, i, s.start, s.end, s.name))
+            bars_.append(*bar);
+    }
+    ShowRowsFrom(0);
+
+    // A day without shifts lists every active employee as off; a query that
+    // could not run leaves the list as it was.
+    if (read) {
+        QList<std::optional<QString>> names;
+        names.reserve(shifts.size());
+        for (const TodayShift& s : shifts)
+            names.append(s.name);
+        offToday_->clear();
+        offToday_->addItems(OffTodayNames(in.activeEmployeeNames, names));
+    }
+}
+
+void TodayPanel::ShowTodaysSchedule(const QDate& panelDate)
+{
+    panelDate_ = panelDate;
+    QList<ScheduleEntry> entries;
+    schedule_->clear();
+    if (!LoadScheduleEntries(db_, panelDate, &entries).ok || entries.isEmpty()) {
+        schedule_->hide();
+        return;
+    }
+    for (const ScheduleEntry& e : entries)
+        schedule_->addItem(ScheduleLine(e.start, e.content));
+    schedule_->show();
+}
+
+bool TodayPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == schedule_->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        schedule_->isEnabled())
+        emit scheduleBookRequested(panelDate_);
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace divez

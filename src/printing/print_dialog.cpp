@@ -1,0 +1,286 @@
+#include "printing/print_dialog.h"
+
+#include "workplace/session_state.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+
+QRect TwipsRect(int left, int top, int width, int height)
+{
+    constexpr int kTwipsPerPixel = 15;
+    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+                 height / kTwipsPerPixel);
+}
+
+QColor PrinterDialogBackColour()
+{
+    return QColor(230, 230, 242);
+}
+
+namespace {
+
+void PaintBack(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, PrinterDialogBackColour());
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+// ------------------------------------------------------ PrinterChoiceDialog
+
+QLabel* PrinterChoiceDialog::MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place)
+{
+    auto* label = Make<QLabel>(parent, name, place);
+    label->setText(text);
+    return label;
+}
+
+PrinterChoiceDialog::PrinterChoiceDialog(SessionState& session, CurrentPrinter& printer,
+                                         PrinterCatalog& catalog, QWidget* parent)
+    : QDialog(parent), session_(session), printer_(printer), catalog_(catalog)
+{
+    setModal(true);
+    PaintBack(this);
+}
+
+void PrinterChoiceDialog::PlaceControls(const QString& propertiesCaption)
+{
+    // A plain strip along the top edge, a shade darker than the dialog.
+    picture1_ = Make<QLabel>(this, "Picture1", TwipsRect(0, 0, 9495, 375));
+    picture1_->setAutoFillBackground(true);
+    QPalette strip = picture1_->palette();
+    strip.setColor(QPalette::Window, QColor(96, 96, 160));
+    picture1_->setPalette(strip);
+
+    frame2_ = Make<QGroupBox>(this, "Frame2", TwipsRect(120, 480, 7335, 1095));
+    frame2_->setTitle(u"プリンタ"_s);
+    label1_ = MakeLabel(frame2_, "Label1", u"名前(&N)："_s, TwipsRect(480, 240, 1095, 375));
+    combo3_ = Make<QComboBox>(frame2_, "Combo3", TwipsRect(1440, 240, 3615, 300));
+    combo3_->setEditable(true);
+    combo3_->setInsertPolicy(QComboBox::NoInsert);
+    label1_->setBuddy(combo3_);
+    command3_ = Make<QPushButton>(frame2_, "Command3", TwipsRect(5400, 240, 1695, 375));
+    command3_->setText(propertiesCaption);
+    command3_->setAutoDefault(false);
+    label6_ = MakeLabel(frame2_, "Label6", {}, TwipsRect(1440, 600, 4095, 255));
+    label4_ = MakeLabel(frame2_, "Label4", {}, TwipsRect(5400, 600, 1455, 375));
+    combo1_ = Make<QComboBox>(frame2_, "Combo1", {});
+    combo1_->hide();
+
+    frame1_ = Make<QGroupBox>(this, "Frame1", TwipsRect(120, 1680, 7335, 1095));
+    frame1_->setTitle(u"プリンタの用紙"_s);
+    label2_ = MakeLabel(frame1_, "Label2", u"サイズ(&Z)："_s, TwipsRect(480, 240, 975, 375));
+    combo2_ = Make<QComboBox>(frame1_, "Combo2", TwipsRect(1440, 240, 3615, 315));
+    combo2_->setEditable(true);
+    combo2_->setInsertPolicy(QComboBox::NoInsert);
+    label2_->setBuddy(combo2_);
+    label3_ = MakeLabel(frame1_, "Label3", u"給紙方法："_s, TwipsRect(480, 720, 855, 255));
+    label7_ = MakeLabel(frame1_, "Label7", {}, TwipsRect(1440, 720, 5415, 255));
+    label8_ = MakeLabel(frame1_, "Label8", {}, {});
+    label8_->hide();
+
+    for (QWidget* w : {static_cast<QWidget*>(frame2_), static_cast<QWidget*>(frame1_)})
+        PaintBack(w);
+
+    connect(combo3_, &QComboBox::activated, this, &PrinterChoiceDialog::ChoosePrinter);
+    connect(combo2_, &QComboBox::activated, this, &PrinterChoiceDialog::ApplyPaperSize);
+    connect(command3_, &QPushButton::clicked, this, &PrinterChoiceDialog::ShowPrinterProperties);
+}
+
+void PrinterChoiceDialog::MakeCurrent(int index)
+{
+    const QStringList names = catalog_.PrinterNames();
+    if (index < 0 || index >= names.size())
+        return;
+    printer_.deviceName = names[index];
+    if (combo3_->currentIndex() != index && index < combo3_->count())
+        combo3_->setCurrentIndex(index);
+    combo3_->setEditText(printer_.deviceName);
+}
+
+void PrinterChoiceDialog::FillPrinters()
+{
+    const QString wanted = printer_.deviceName;
+    combo3_->clear();
+    combo3_->setEditText(wanted);
+    const QStringList names = catalog_.PrinterNames();
+    chosenPrinterIndex_ = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        combo3_->addItem(names[i]);
+        if (names[i] == wanted)
+            chosenPrinterIndex_ = i;
+    }
+    if (names.isEmpty())
+        combo3_->setEditText(wanted);
+    MakeCurrent(chosenPrinterIndex_);
+    ShowPrinterPaperInfo();
+}
+
+void PrinterChoiceDialog::ChoosePrinter(int index)
+{
+    if (combo3_->currentText().isEmpty())
+        return;
+    chosenPrinterIndex_ = index;
+    MakeCurrent(index);
+    ShowPrinterPaperInfo();
+}
+
+void PrinterChoiceDialog::SetPaperControlsEnabled(bool enabled)
+{
+    for (QWidget* w : {static_cast<QWidget*>(label2_), static_cast<QWidget*>(label3_),
+                       static_cast<QWidget*>(label7_), static_cast<QWidget*>(label8_),
+                       static_cast<QWidget*>(combo2_)})
+        w->setEnabled(enabled);
+    QPalette p = combo2_->palette();
+    p.setColor(QPalette::Base, enabled ? palette().color(QPalette::Base)
+                                       : palette().color(QPalette::Button));
+    combo2_->setPalette(p);
+}
+
+void PrinterChoiceDialog::ShowPrinterPaperInfo()
+{
+    combo1_->clear();
+    combo2_->clear();
+    label7_->clear();
+    label8_->clear();
+    frame1_->setEnabled(true);
+    SetPaperControlsEnabled(true);
+
+    const PrinterCapabilities caps = catalog_.Capabilities(printer_.deviceName);
+    if (caps.paperCodes.isEmpty()) {
+        SetPaperControlsEnabled(false);
+        return;
+    }
+    for (int code : caps.paperCodes)
+        combo1_->addItem(PaperCodeLabel(code), code);
+    // Linux printing does not say how many copies a printer takes: the line
+    // stays empty rather than showing a made-up number.
+    label6_->setText(caps.maxCopies ? CopiesLine(*caps.maxCopies) : QString());
+    label7_->setText(PaperSourceText(caps.paperSource));
+    if (caps.paperNames.isEmpty()) {
+        SetPaperControlsEnabled(false);
+        return;
+    }
+    for (const QString& name : caps.paperNames)
+        combo2_->addItem(PaperNameFromBlock(name));
+    ShowPaperDimensions();
+}
+
+void PrinterChoiceDialog::ShowPaperDimensions()
+{
+    const PrinterCapabilities caps = catalog_.Capabilities(printer_.deviceName);
+    combo2_->setEditText(PaperDescription(caps.paperCode, caps.physicalSizeMm));
+}
+
+void PrinterChoiceDialog::ApplyPaperSize(int index)
+{
+    if (index < 0 || index >= combo1_->count())
+        return;
+    combo1_->setCurrentIndex(index);
+    if (combo1_->currentText().isEmpty() || combo3_->currentText().isEmpty())
+        return;
+    catalog_.SetDefaultPaper(printer_.deviceName, combo1_->itemData(index).toInt());
+}
+
+void PrinterChoiceDialog::ShowPrinterProperties()
+{
+    const QString name = printer_.deviceName;
+    if (catalog_.HasPropertySheet(name)) {
+        // The printer's own page settings stand in for the driver's sheet;
+        // the paper chosen there becomes the printer's default for this run.
+        QPrinter device(QPrinterInfo::printerInfo(name));
+        const int paper = catalog_.Capabilities(name).paperCode;
+        if (paper > 0)
+            device.setPageSize(QPageSize(QPageSize::id(paper)));
+        QPageSetupDialog sheet(&device, this);
+        if (sheet.exec() == QDialog::Accepted)
+            catalog_.SetDefaultPaper(name, device.pageLayout().pageSize().windowsId());
+    } else {
+        label4_->setText(u"表示できません。"_s);
+    }
+    MakeCurrent(chosenPrinterIndex_);
+    ShowPrinterPaperInfo();
+}
+
+void PrinterChoiceDialog::done(int result)
+{
+    session_.PrinterDeviceName = printer_.deviceName;
+    QDialog::done(result);
+}
+
+// ---------------------------------------------------------------- PrintDialog
+
+PrintDialog::PrintDialog(SessionState& session, CurrentPrinter& printer, PrinterCatalog& catalog,
+                         QWidget* parent)
+    : PrinterChoiceDialog(session, printer, catalog, parent)
+{
+    setObjectName(u"frmPrinter"_s);
+    setWindowTitle(u"印刷"_s);
+    setFixedSize(TwipsRect(0, 0, 7800, 3750).size());
+    PlaceControls(u"ﾌﾟﾛﾊﾟﾃｨ(&U)..."_s);
+
+    command1_ = Make<QPushButton>(this, "Command1", TwipsRect(4680, 3000, 1215, 375));
+    command1_->setText(u"印刷(&P)"_s);
+    command1_->setDefault(true);
+    command5_ = Make<QPushButton>(this, "Command5", TwipsRect(6120, 3000, 1215, 375));
+    command5_->setText(u"ｷｬﾝｾﾙ"_s);
+    command5_->setAutoDefault(false);
+    connect(command1_, &QPushButton::clicked, this, &PrintDialog::Print);
+    connect(command5_, &QPushButton::clicked, this, [this] {
+        session_.PrintConfirmed = false;
+        reject();
+    });
+
+    FillPrinters();
+    session_.PrintConfirmed = false;
+}
+
+QString PrintDialog::AskPdfFile()
+{
+    QString start = printer_.pdfFile;
+    if (start.isEmpty()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = QDir::homePath();
+        start = QDir(folder).filePath(u"印刷.pdf"_s);
+    }
+    QFileDialog ask(this, u"PDF ファイルに印刷"_s, start, u"PDF ファイル (*.pdf)"_s);
+    ask.setObjectName(u"pdfFileDialog"_s);
+    ask.setOption(QFileDialog::DontUseNativeDialog);
+    ask.setAcceptMode(QFileDialog::AcceptSave);
+    ask.setFileMode(QFileDialog::AnyFile);
+    ask.setDefaultSuffix(u"pdf"_s);
+    if (ask.exec() != QDialog::Accepted || ask.selectedFiles().isEmpty())
+        return {};
+    return ask.selectedFiles().constFirst();
+}
+
+void PrintDialog::Print()
+{
+    if (printer_.IsPdf()) {
+        const QString file = AskPdfFile();
+        if (file.isEmpty())
+            return;  // no file, no print: the user chooses again or cancels
+        printer_.pdfFile = file;
+    }
+    session_.PrintConfirmed = true;
+    accept();
+}
+
+}  // namespace divez

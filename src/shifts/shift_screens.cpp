@@ -1,0 +1,70 @@
+#include "shifts/shift_screens.h"
+
+#include "shifts/basic_shift_editor.h"
+#include "shifts/daily_shift_schedule.h"
+#include "shifts/day_shift_editor.h"
+#include "shifts/day_shift_status_view.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+
+namespace divez {
+
+namespace {
+
+ShiftScreenSettings SettingsOf(const ScreenContext& c)
+{
+    return c.session ? ShiftScreenSettings::FromSession(*c.session) : ShiftScreenSettings{};
+}
+
+// The duty chooser as the day views ask for it: the chooser writes the
+// chosen duty into the session, where it is read back.
+DayDutyChooser ChooserThrough(const ScreenContext& c)
+{
+    ScreenOpener* opener = c.opener;
+    SessionState* session = c.session;
+    return [opener, session](QWidget* parent, std::optional<int> preset) {
+        if (opener)
+            opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{preset}, parent);
+        return session ? session->Duty : DutyScope{};
+    };
+}
+
+}  // namespace
+
+void RegisterShiftScreens(ScreenTable& table)
+{
+    table.Add(QStringLiteral("frmShiftE"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new BasicShiftEditor(c.db, SettingsOf(c), c.rights, c.parent);
+    });
+    // The other layouts of the daily schedule show the wide base-hour one
+    // until they are built.
+    const QStringList dailyForms{QStringLiteral("frmShiftB1x"), QStringLiteral("frmShiftB1z"),
+                                 QStringLiteral("frmShiftB2x"), QStringLiteral("frmShiftB2z"),
+                                 QStringLiteral("frmShiftB3x"), QStringLiteral("frmShiftB3z")};
+    table.Add(dailyForms, [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const auto* request = r.As<DayScheduleRequest>();
+        const QDate day = request && request->date.isValid() ? request->date : QDate::currentDate();
+        auto* screen = new DailyShiftSchedule(c.db, SettingsOf(c), c.rights, c.parent, day);
+        screen->SetOpener(c.opener);
+        screen->SetSession(c.session);
+        return screen;
+    });
+    table.Add(QStringLiteral("frmCalenSplashX"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const auto* request = r.As<DayEditorRequest>();
+        const QDate date = request && request->date.isValid() ? request->date : QDate::currentDate();
+        const EditRights rights = request && request->readOnly ? EditRights::ReadOnly() : c.rights;
+        auto* editor = new DayShiftEditor(c.db, SettingsOf(c), rights, date, c.parent);
+        editor->SetDutyChooser(ChooserThrough(c));
+        return editor;
+    });
+    table.Add(QStringLiteral("frmCalenSplashZ"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const auto* request = r.As<DayStatusRequest>();
+        const QDate date = request && request->date.isValid() ? request->date : QDate::currentDate();
+        auto* view = new DayShiftStatusView(c.db, SettingsOf(c), date, request ? request->captionColor : QColor(),
+                                            c.parent);
+        view->SetDutyChooser(ChooserThrough(c));
+        return view;
+    });
+}
+
+}  // namespace divez

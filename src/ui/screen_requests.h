@@ -1,0 +1,94 @@
+#pragma once
+// The typed requests screens send each other through the screen opener. A
+// request carries exactly the values the opening screen sets on the opened one
+// before it shows; the opened screen's folder reads it, the opener's folder
+// fills it, and neither includes the other.
+
+#include <QColor>
+#include <QDate>
+
+#include <optional>
+
+namespace divez {
+
+// frmSplashA: choose the duty the session works on. `presetDuty` preselects a
+// duty (0 selects none). The outcome is written to the session (Duty and
+// NoDutyChosen), where the asking screen reads it back.
+struct DutyChoiceRequest {
+    std::optional<int> presetDuty;
+};
+
+// frmTekiyoSub: the employee card of one employee (氏名ID).
+struct EmployeeCardRequest {
+    int employeeId = 0;
+};
+
+// frmTekiyo: the employee ledger, optionally on one employee.
+struct EmployeeLedgerRequest {
+    std::optional<int> employeeId;
+};
+
+// frmCalenSplashX: the one-day shift editor on a date; `readOnly` opens it
+// without rights whatever the session's rights are.
+struct DayEditorRequest {
+    QDate date;
+    bool readOnly = false;
+};
+
+// frmCalenSplashZ: the read-only day status view, its hour caption in the
+// opener's colour (invalid: the view's own).
+struct DayStatusRequest {
+    QDate date;
+    QColor captionColor;
+};
+
+// frmShiftB*: the daily schedule on a business day.
+struct DayScheduleRequest {
+    QDate date;
+};
+
+// frmShiftC*: one employee's schedule over a period (invalid dates: the
+// session's period).
+struct EmployeeScheduleRequest {
+    int employeeId = 0;
+    QDate from;
+    QDate to;
+};
+
+// frmShiftD*: the weekday template of one weekday (1 = Monday … 7 = Sunday,
+// 0: the screen's own choice).
+struct WeekdayTemplateRequest {
+    int weekday = 0;
+};
+
+// frmCalendarD2: the weekday shift table with one weekday column current
+// (0-6 in the table's column order).
+struct WeekdayTableRequest {
+    int column = 0;
+};
+
+// DialogPrintS1 / DialogPrintS5: the shift list print dialog on a period.
+// Unset options keep the dialog's own defaults.
+struct ShiftListPrintRequest {
+    QDate from;
+    QDate to;
+    std::optional<bool> undecidedOnly;  // 未定のシフト(&Z)
+    std::optional<bool> allShifts;      // すべてのシフト(&A)
+};
+
+// frmMailAll: the shift mail window on a period.
+struct ShiftMailRequest {
+    QDate from;
+    QDate to;
+    bool sendShifts = false;  // シフトの送信(&U)
+    bool allShifts = false;   // すべてのシフト(&A)
+};
+
+// frmSplashName: hand one employee's shifts over to another, in a period.
+struct ShiftReassignScreenRequest {
+    int fromEmployeeId = 0;
+    QDate from;
+    QDate to;
+};
+
+}  // namespace divez

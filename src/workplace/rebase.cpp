@@ -1,0 +1,325 @@
+#include "workplace/rebase.h"
+
+#include "data/database.h"
+#include "data/stored_date.h"
+#include "data/stored_time.h"
+#include "workplace/axis_choice.h"
+#include "workplace/workplace_messages.h"
+
+#include <QByteArray>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace divez {
+
+QString RebaseQuestion(const QString& axisChoiceText)
+{
+    if (IsWideAxisChoice(axisChoiceText))
+        return kMsgRebaseToDefault;
+    return QStringLiteral("すべてのシフトを基準時刻 ") + axisChoiceText +
+           QStringLiteral(" に更新します。よろしいですか？");
+}
+
+RebasedRow RebaseRow(const QString& start, const QDate& date, int baseHour, DateMove move)
+{
+    RebasedRow row{start, date, false};
+    const StoredTime time = ReadStoredStart(start);
+    if (!time.valid || (move != DateMove::None && !date.isValid()))
+        return row;
+
+    QString text = WithoutMarker(start);
+    QDate day = date;
+    if (time.afterMidnight && move != DateMove::None) {
+        day = day.addDays(1);
+        if (move == DateMove::WeekdayCyclic && day.day() > 7)
+            day = day.addDays(-7);  // after Sunday comes Monday
+    }
+    if (time.hour < baseHour) {
+        text = QString(kAfterMidnightMarker) + text;
+        if (move != DateMove::None) {
+            day = day.addDays(-1);
+            if (move == DateMove::WeekdayCyclic && day.day() > 10)
+                day = day.addDays(7);  // before Monday comes Sunday
+        }
+    }
+    row.start = text;
+    row.date = day;
+    row.changed = text != start || day != date;
+    return row;
+}
+
+namespace {
+
+struct StagePlan {
+    RebaseStage stage;
+    QString table;
+    QString startColumn;
+    QString where;  // with bound date texts
+    QStringList bound;
+    QString order;
+    DateMove move;
+    bool skipEmptyStart;
+};
+
+// One row as read. The texts stay UTF-8 until the row rule needs them;
+// stored times and dates are short enough to live inside the strings.
+struct StageRow {
+    qint64 id;
+    std::string start;
+    std::string dateText;
+};
+
+// A changed row as it is written back.
+struct ChangedRow {
+    qint64 id;
+    QByteArray start;
+    QByteArray dateText;  // null: the date stays
+};
+
+QList<StagePlan> Stages()
+{
+    const QString shifts = QStringLiteral("シフト表");
+    const QString start = QStringLiteral("出勤時刻");
+    const QString shiftOrder = QStringLiteral(" ORDER BY 出勤時刻, 退勤時刻, 氏名ID ASC");
+    const QString bookOrder = QStringLiteral(" ORDER BY 開始時刻, ID ASC");
+    const QString firstDated = ToStoredDate(FirstBusinessDate());
+    return {
+        {RebaseStage::BasicShifts, shifts, start, QStringLiteral(" WHERE 日付 = ?"),
+         {ToStoredDate(BasicShiftKeyDate())}, shiftOrder, DateMove::None, false},
+        {RebaseStage::Attendance, QStringLiteral("出勤簿"), start, QString(), {},
+         QStringLiteral(" ORDER BY ID ASC"), DateMove::Linear, false},
+        {RebaseStage::WeekdayTemplates, shifts, start, QStringLiteral(" WHERE 日付 >= ? AND 日付 <= ?"),
+         {ToStoredDate(WeekdayKeyDate(1)), ToStoredDate(WeekdayKeyDate(7))}, shiftOrder,
+         DateMove::WeekdayCyclic, false},
+        {RebaseStage::DatedShifts, shifts, start, QStringLiteral(" NOT INDEXED WHERE 日付 >= ?"),
+         {firstDated}, QStringLiteral(" ORDER BY ID"), DateMove::Linear, false},
+        {RebaseStage::ScheduleBook, QStringLiteral("予定表"), QStringLiteral("開始時刻"),
+         QStringLiteral(" WHERE 日付 >= ?"), {firstDated}, bookOrder, DateMove::Linear, true},
+        {RebaseStage::Reservations, QStringLiteral("予約表"), QStringLiteral("開始時刻"),
+         QStringLiteral(" WHERE 日付 >= ?"), {firstDated}, bookOrder, DateMove::Linear, true},
+    };
+}
+
+QString NativeError(sqlite3* handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+// A prepared statement that is finalized however the stage ends.
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    bool Prepare(sqlite3* handle, const QString& sql)
+    {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        return sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt_, nullptr) ==
+               SQLITE_OK;
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string ColumnText(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, size_t(sqlite3_column_bytes(stmt, column))) : std::string();
+}
+
+QString ToQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool IsDigits(const std::string& text, size_t from, size_t count)
+{
+    for (size_t i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+int Number(const std::string& text, size_t from, size_t count)
+{
+    int n = 0;
+    for (size_t i = from; i < from + count; ++i)
+        n = n * 10 + (text[i] - '0');
+    return n;
+}
+
+// FromStoredDate without its format parser for the usual 'yyyy-MM-dd' text.
+QDate ReadStoredDate(const std::string& text)
+{
+    if (text.size() >= 10 && IsDigits(text, 0, 4) && text[4] == '-' && IsDigits(text, 5, 2) &&
+        text[7] == '-' && IsDigits(text, 8, 2)) {
+        const QDate date(Number(text, 0, 4), Number(text, 5, 2), Number(text, 8, 2));
+        if (date.isValid())
+            return date;
+    }
+    return FromStoredDate(ToQString(text));
+}
+
+// ToStoredDate without its formatter for four-digit years.
+QByteArray WriteStoredDate(const QDate& date)
+{
+    if (date.isValid() && date.year() >= 1000 && date.year() <= 9999) {
+        char text[11];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+        return QByteArray(text, 10);
+    }
+    return ToStoredDate(date).toUtf8();
+}
+
+// Whether the row rule can change some row with this start. The answer does
+// not depend on the date for the marker-only and linear moves: the new text
+// depends on the start alone and the date moves by the same number of days
+// whatever it is (a date that cannot move leaves the row as it is anyway).
+// The cyclic move wraps by date, so it always asks the row rule.
+class StartFilter {
+public:
+    StartFilter(int baseHour, DateMove move) : baseHour_(baseHour), move_(move) {}
+
+    bool MayChange(const std::string& start)
+    {
+        if (move_ == DateMove::WeekdayCyclic)
+            return true;
+        const auto found = known_.find(start);
+        if (found != known_.end())
+            return found->second;
+        const QDate probe(2020, 6, 15);
+        const bool may = RebaseRow(ToQString(start), probe, baseHour_, move_).changed;
+        known_.emplace(start, may);
+        return may;
+    }
+
+private:
+    int baseHour_;
+    DateMove move_;
+    std::unordered_map<std::string, bool> known_;
+};
+
+// Writes the changed rows back, each by its ID. A row whose date stays has
+// only its start written, so its date text and the date indexes are left
+// exactly as they were.
+DbResult WriteChangedRows(sqlite3* handle, const StagePlan& plan, const std::vector<ChangedRow>& rows)
+{
+    if (rows.empty())
+        return DbResult::Ok();
+    const QString update = QStringLiteral("UPDATE \"") + plan.table + QStringLiteral("\" SET \"") +
+                           plan.startColumn + QStringLiteral("\" = ?");
+    Statement startOnly;
+    Statement both;
+    if (!startOnly.Prepare(handle, update + QStringLiteral(" WHERE ID = ?")) ||
+        !both.Prepare(handle, update + QStringLiteral(", 日付 = ? WHERE ID = ?")))
+        return DbResult::Fail(NativeError(handle));
+    for (const ChangedRow& row : rows) {
+        sqlite3_stmt* stmt = row.dateText.isNull() ? startOnly.get() : both.get();
+        int column = 1;
+        sqlite3_bind_text(stmt, column++, row.start.constData(), int(row.start.size()), SQLITE_STATIC);
+        if (!row.dateText.isNull())
+            sqlite3_bind_text(stmt, column++, row.dateText.constData(), int(row.dateText.size()),
+                              SQLITE_STATIC);
+        sqlite3_bind_int64(stmt, column, row.id);
+        const int step = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (step != SQLITE_DONE)
+            return DbResult::Fail(NativeError(handle));
+    }
+    return DbResult::Ok();
+}
+
+DbResult RunStage(const QSqlDatabase& db, const StagePlan& plan, int baseHour,
+                  const RebaseProgress& progress, int* changed)
+{
+    sqlite3* handle = NativeHandle(db);
+    if (!handle)
+        return DbResult::Fail(QStringLiteral("データベースが開かれていません。"));
+    WriteTransaction transaction(db);
+    if (!transaction.Started())
+        return DbResult::Fail(transaction.Error());
+
+    // Rows are read before any is written, so a row whose date moves into
+    // another stage's range is never visited twice.
+    std::vector<StageRow> rows;
+    {
+        Statement select;
+        if (!select.Prepare(handle, QStringLiteral("SELECT ID, \"") + plan.startColumn +
+                                        QStringLiteral("\", 日付 FROM \"") + plan.table +
+                                        QLatin1Char('"') + plan.where + plan.order))
+            return DbResult::Fail(NativeError(handle));
+        std::vector<QByteArray> bound;
+        for (const QString& v : plan.bound)
+            bound.push_back(v.toUtf8());
+        for (size_t i = 0; i < bound.size(); ++i)
+            sqlite3_bind_text(select.get(), int(i + 1), bound[i].constData(), int(bound[i].size()),
+                              SQLITE_STATIC);
+        int step;
+        while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+            rows.push_back({sqlite3_column_int64(select.get(), 0), ColumnText(select.get(), 1),
+                            ColumnText(select.get(), 2)});
+        }
+        if (step != SQLITE_DONE)
+            return DbResult::Fail(NativeError(handle));
+    }
+
+    const bool reports = plan.stage != RebaseStage::BasicShifts && progress;
+    const int maximum = int(rows.size()) + 1;
+    if (reports)
+        progress(plan.stage, 0, maximum);
+    StartFilter filter(baseHour, plan.move);
+    std::vector<ChangedRow> changes;
+    int position = 0;
+    for (const StageRow& row : rows) {
+        ++position;
+        if (reports)
+            progress(plan.stage, position, maximum);
+        if (plan.skipEmptyStart && row.start.empty())
+            continue;
+        if (!filter.MayChange(row.start))
+            continue;
+        const QDate date = ReadStoredDate(row.dateText);
+        const RebasedRow rebased = RebaseRow(ToQString(row.start), date, baseHour, plan.move);
+        if (!rebased.changed)
+            continue;
+        changes.push_back({row.id, rebased.start.toUtf8(),
+                           rebased.date != date ? WriteStoredDate(rebased.date) : QByteArray()});
+    }
+    if (const DbResult r = WriteChangedRows(handle, plan, changes); !r)
+        return r;
+    if (const DbResult r = transaction.Commit(); !r)
+        return r;
+    if (reports && plan.stage == RebaseStage::Attendance)
+        progress(plan.stage, 0, maximum);
+    *changed += int(changes.size());
+    return DbResult::Ok();
+}
+
+}  // namespace
+
+RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour, const RebaseProgress& progress)
+{
+    RebaseResult result;
+    for (const StagePlan& plan : Stages()) {
+        const DbResult r = RunStage(db, plan, baseHour, progress, &result.rowsChanged);
+        if (!r) {
+            result.failedStages << plan.stage;
+            result.errors << r.error;
+        }
+    }
+    return result;
+}
+
+}  // namespace divez

@@ -1,0 +1,164 @@
+#include "workplace/workplace_connect.h"
+
+#include "workplace/workplace_file.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace divez {
+
+DbResult LoadActiveEmployees(const QSqlDatabase& db, ActiveEmployees* out)
+{
+    *out = ActiveEmployees{};
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT 氏名ID, 氏名, 退職, メールアドレス, 愛称 FROM 従業員情報 "
+                               "WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID ASC")))
+        return DbResult::Fail(q.lastError().text());
+    ActiveEmployees loaded;
+    while (q.next()) {
+        if (loaded.count() >= kMaxActiveEmployees)
+            return DbResult::Fail(QStringLiteral("在職中の従業員が多すぎます。"));
+        loaded.ids << q.value(0).toInt();
+        loaded.names << q.value(1).toString();  // Null reads ""
+        loaded.mailAddresses << q.value(3).toString();
+        loaded.nicknames << q.value(4).toString();
+    }
+    if (q.lastError().isValid())
+        return DbResult::Fail(q.lastError().text());
+    *out = std::move(loaded);
+    return DbResult::Ok();
+}
+
+DbResult DutyRecordset(const QSqlDatabase& db, QList<Duty>* out)
+{
+    out->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM 担当 WHERE 担当ID <> 0 ORDER BY 担当ID ASC")))
+        return DbResult::Fail(q.lastError().text());
+    while (q.next())
+        out->append(Duty{q.value(QStringLiteral("担当ID")).toInt(),
+                         q.value(QStringLiteral("担当")).toString()});
+    return DbResult::Ok();
+}
+
+namespace {
+
+bool HasTable(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
+bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
+        return false;
+    while (q.next()) {
+        if (q.value(1).toString() == column)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
+{
+    struct Column {
+        QString table;
+        QString column;
+    };
+    // Table and column names are this program's own, never taken from input.
+    static const Column kAdded[] = {
+        {QStringLiteral("従業員情報"), QStringLiteral("雇用保険料率")},
+        {QStringLiteral("出勤簿"), QStringLiteral("担当ID")},
+    };
+    SchemaUpgradeResult result;
+    for (const Column& c : kAdded) {
+        const QString name = c.table + QLatin1Char('.') + c.column;
+        if (!HasTable(db, c.table)) {
+            result.failed << name + QStringLiteral(": テーブルがありません");
+            continue;
+        }
+        if (HasColumn(db, c.table, c.column))
+            continue;
+        WriteTransaction transaction(db);
+        DbResult r = transaction.Started() ? DbResult::Ok() : DbResult::Fail(transaction.Error());
+        if (r)
+            r = Exec(db, QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" INTEGER DEFAULT 0")
+                             .arg(c.table, c.column));
+        if (r)
+            r = Exec(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = 0 WHERE \"%2\" IS NULL")
+                             .arg(c.table, c.column));
+        if (r)
+            r = transaction.Commit();
+        if (r)
+            result.added << name;
+        else
+            result.failed << name + QStringLiteral(": ") + r.error;
+    }
+    return result;
+}
+
+ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock& lock)
+{
+    ConnectOutcome outcome;
+    auto fail = [&outcome](ConnectStep step, const QString& why) {
+        outcome.failedStep = step;
+        outcome.error = why;
+        return outcome;
+    };
+    if (request.path.isEmpty())
+        return fail(ConnectStep::EmptyPath, {});
+    outcome.isBackupFile = IsBackupFileName(request.path);
+    // A missing path is refused before anything is created beside it.
+    if (!QFileInfo(request.path).isFile()) {
+        lock.Release();
+        return fail(ConnectStep::Connection,
+                    QStringLiteral("ファイルが見つかりません: ") + request.path);
+    }
+    if (lock.AcquireShared(request.path, request.lockWaitMs) ==
+        WorkplaceFileLock::Outcome::Busy)
+        return fail(ConnectStep::Connection,
+                    QStringLiteral("他のプログラムがファイルを置き換え中です: ") + request.path);
+    // A folder where no lock file can be made (read-only) cannot be replaced
+    // by anybody either; the file is opened without the lock.
+
+    if (request.makeBackup && !outcome.isBackupFile) {
+        outcome.backupAttempted = true;
+        const QString target =
+            request.backupTarget.isEmpty() ? BackupCopyPath() : request.backupTarget;
+        outcome.backupFailed = !MakeBackupCopyOfFile(request.path, target).ok();
+    }
+
+    if (const DbResult r = OpenWorkplaceFile(request.path, request.connectionName); !r) {
+        lock.Release();
+        return fail(ConnectStep::Connection, r.error);
+    }
+    const QSqlDatabase db = QSqlDatabase::database(request.connectionName, false);
+    if (const DbResult r = LoadActiveEmployees(db, &outcome.employees); !r)
+        return fail(ConnectStep::ActiveEmployees, r.error);
+    const DbResult rules = request.loadPayrollRules ? request.loadPayrollRules(db)
+                                                    : LoadPayrollRules(db, outcome.rules);
+    if (!rules)
+        return fail(ConnectStep::PayrollRules, rules.error);
+    if (const DbResult r = DutyRecordset(db, &outcome.duties); !r)
+        return fail(ConnectStep::DutyList, r.error);
+    outcome.upgrade = UpgradeSchema(db);
+    return outcome;
+}
+
+void DisconnectWorkplace(const QString& connectionName, WorkplaceFileLock& lock)
+{
+    CloseWorkplaceFile(connectionName);
+    lock.Release();
+}
+
+}  // namespace divez

@@ -1,0 +1,106 @@
+#pragma once
+
+// Connecting the main program to a workplace file, as steps the main window
+// runs in order: lock and backup copy, connection, active employees, payroll
+// rules, duty list, schema upgrade. Each step is a function of its own; the
+// sequence ConnectWorkplace() says which step failed so the screen shows the
+// right message (workplace_messages.h).
+
+#include "data/database.h"
+#include "data/payroll_rules.h"
+#include "workplace/file_lock.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace divez {
+
+// The employees still employed (退職 <> -1), in 氏名ID order. Element i is
+// the old program's slot i + 1. A Null name or nickname reads "".
+struct ActiveEmployees {
+    QList<int> ids;
+    QStringList names;
+    QStringList nicknames;
+    QStringList mailAddresses;
+    int count() const { return int(ids.size()); }
+};
+
+// The employee lists hold at most this many active employees.
+inline constexpr int kMaxActiveEmployees = 3000;
+
+// Refills `out` from 従業員情報 (cleared first, so nothing of a previously
+// open file survives, also on failure). More than kMaxActiveEmployees fails.
+DbResult LoadActiveEmployees(const QSqlDatabase& db, ActiveEmployees* out);
+
+// One entry of the duty list behind the duty pickers.
+struct Duty {
+    int id = 0;
+    QString name;
+};
+
+// "SELECT * FROM 担当 WHERE 担当ID <> 0 ORDER BY 担当ID ASC" as (id, name)
+// pairs. Fails on a file without the 担当 table (an older layout: the main
+// window then asks for a repair).
+DbResult DutyRecordset(const QSqlDatabase& db, QList<Duty>* out);
+
+// Adds the columns older files lack, each checked and added on its own
+// (with Nulls set to 0), so one failure does not keep the other back.
+struct SchemaUpgradeResult {
+    QStringList added;   // "table.column" added in this run
+    QStringList failed;  // "table.column: reason"
+    bool ok() const { return failed.isEmpty(); }
+};
+SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db);
+
+// The step of ConnectWorkplace that failed.
+enum class ConnectStep {
+    None,             // connected
+    EmptyPath,        // kMsgNoFileName
+    Connection,       // kMsgConnectFailed (also: the file is locked by a whole-file command)
+    ActiveEmployees,  // kMsgConnectFailed
+    PayrollRules,     // kMsgConnectFailed
+    DutyList,         // kMsgNeedsRepair, then kMsgConnectFailed
+};
+
+struct ConnectRequest {
+    QString path;
+    QString connectionName;
+    // The automatic backup copy is made unless switched off; it is never made
+    // of a file named Backup.qrd (the backup-file state).
+    bool makeBackup = true;
+    QString backupTarget;  // empty: BackupCopyPath()
+    // Replaces the loading of the payroll rules into ConnectOutcome::rules
+    // (tests, or a caller that keeps them elsewhere); empty: LoadPayrollRules.
+    std::function<DbResult(const QSqlDatabase&)> loadPayrollRules;
+    int lockWaitMs = 3000;
+};
+
+struct ConnectOutcome {
+    ConnectStep failedStep = ConnectStep::None;
+    QString error;
+    bool isBackupFile = false;  // opened in the backup-file state
+    bool backupAttempted = false;
+    bool backupFailed = false;  // kMsgBackupFailed; the open goes on regardless
+    ActiveEmployees employees;
+    // Loaded from scratch, so nothing of the previously open file's rules
+    // (its company name above all) survives a Null column of this one.
+    PayrollRules rules;
+    QList<Duty> duties;
+    SchemaUpgradeResult upgrade;
+    bool ok() const { return failedStep == ConnectStep::None; }
+};
+
+// Takes the shared lock on the file (into `lock`), makes the backup copy,
+// opens the named connection and runs the loads in order. A failure at the
+// connection releases the lock; after that the connection and the lock stay
+// as they are (the caller may DisconnectWorkplace()).
+ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock& lock);
+
+// Closes the connection and gives up the lock.
+void DisconnectWorkplace(const QString& connectionName, WorkplaceFileLock& lock);
+
+}  // namespace divez

@@ -1,0 +1,563 @@
+#include "workplace/workplace_file.h"
+
+#include "data/paths.h"
+#include "workplace/file_lock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace divez {
+namespace {
+
+// A connection of its own for one operation, closed when it goes out of scope.
+class PrivateConnection {
+public:
+    PrivateConnection(const QString& path, bool readOnly)
+        : name_(QStringLiteral("divez-fileop-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        result_ = OpenWorkplaceFile(path, name_, readOnly);
+    }
+    ~PrivateConnection() { Close(); }
+    PrivateConnection(const PrivateConnection&) = delete;
+    PrivateConnection& operator=(const PrivateConnection&) = delete;
+
+    const DbResult& result() const { return result_; }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    void Close()
+    {
+        if (result_.ok && !closed_)
+            CloseWorkplaceFile(name_);
+        closed_ = true;
+    }
+
+private:
+    QString name_;
+    DbResult result_;
+    bool closed_ = false;
+};
+
+QString Quoted(const QString& identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+FileOpResult Failed(const QString& why)
+{
+    return FileOpResult::Fail(FileOpStatus::Failed, why);
+}
+
+// The user tables of a database ("main" or an attached schema).
+QStringList TableNames(const QSqlDatabase& db, const QString& schema = QStringLiteral("main"))
+{
+    QStringList names;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT name FROM ") + Quoted(schema) +
+               QStringLiteral(".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                              "ESCAPE '\\' ORDER BY name"))) {
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    return names;
+}
+
+bool RowCount(const QSqlDatabase& db, const QString& schema, const QString& table, qint64* count)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM ") + Quoted(schema) + QLatin1Char('.') +
+                Quoted(table)) ||
+        !q.next())
+        return false;
+    *count = q.value(0).toLongLong();
+    return true;
+}
+
+QMap<QString, qint64> RowCounts(const QSqlDatabase& db)
+{
+    QMap<QString, qint64> counts;
+    for (const QString& table : TableNames(db)) {
+        qint64 n = -1;
+        RowCount(db, QStringLiteral("main"), table, &n);
+        counts.insert(table, n);
+    }
+    return counts;
+}
+
+// Opens a finished work file on its own and checks that it is a sound
+// database holding the expected tables (and, when given, row counts).
+FileOpResult CheckCopy(const QString& path, const QStringList& expectedTables,
+                       const QMap<QString, qint64>* expectedCounts)
+{
+    PrivateConnection copy(path, true);
+    if (!copy.result())
+        return Failed(copy.result().error);
+    {
+        QSqlQuery q(copy.db());
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() ||
+            q.value(0).toString() != QStringLiteral("ok"))
+            return Failed(QStringLiteral("コピーしたファイルが壊れています: ") + path);
+    }
+    const QStringList tables = TableNames(copy.db());
+    for (const QString& t : expectedTables) {
+        if (!tables.contains(t))
+            return Failed(QStringLiteral("コピーしたファイルにテーブルがありません: ") + t);
+    }
+    if (expectedCounts) {
+        const QMap<QString, qint64> counts = RowCounts(copy.db());
+        for (auto it = expectedCounts->cbegin(); it != expectedCounts->cend(); ++it) {
+            if (counts.value(it.key(), -2) != it.value())
+                return Failed(QStringLiteral("コピーしたファイルの行数が一致しません: ") + it.key());
+        }
+    }
+    return FileOpResult::Ok();
+}
+
+bool SyncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Removes a work file left by an earlier failure.
+bool RemoveStale(const QString& workPath)
+{
+    const QFileInfo info(workPath);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isDir())
+        return false;
+    return QFile::remove(workPath);
+}
+
+// Puts the finished work file in the target's place in one rename, so the
+// target is always either the old file or the complete new one.
+FileOpResult ReplaceWith(const QString& workPath, const QString& targetPath)
+{
+    if (!SyncPath(workPath))
+        return Failed(QStringLiteral("ファイルを書き込めません: ") + workPath);
+    if (::rename(QFile::encodeName(workPath).constData(),
+                 QFile::encodeName(targetPath).constData()) != 0)
+        return Failed(QStringLiteral("ファイルを置き換えられません: ") + targetPath);
+    SyncPath(QFileInfo(targetPath).absolutePath());
+    return FileOpResult::Ok();
+}
+
+// The new file keeps the access rights of the one it replaces; a file made
+// from a read-only template becomes writable by its owner.
+void TakePermissions(const QString& workPath, const QString& targetPath)
+{
+    QFileDevice::Permissions p = QFileInfo::exists(targetPath)
+                                     ? QFile::permissions(targetPath)
+                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    p |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+         QFileDevice::WriteUser;
+    QFile::setPermissions(workPath, p);
+}
+
+FileOpResult LockForReplace(WorkplaceFileLock& lock, const QString& path)
+{
+    switch (lock.AcquireExclusive(path)) {
+    case WorkplaceFileLock::Outcome::Locked:
+        return FileOpResult::Ok();
+    case WorkplaceFileLock::Outcome::Busy:
+        return FileOpResult::Fail(FileOpStatus::InUse,
+                                  QStringLiteral("他のプログラムが使用中です: ") + path);
+    case WorkplaceFileLock::Outcome::Unavailable:
+        break;
+    }
+    return Failed(QStringLiteral("ロックファイルを作成できません: ") +
+                  WorkplaceFileLock::LockPathFor(path));
+}
+
+// Copies the live database behind `source` into a fresh file through the
+// backup API, which reads one consistent state even while others write.
+DbResult BackupInto(sqlite3* source, const QString& workPath)
+{
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(workPath).constData(), &dest,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
+        sqlite3_close(dest);
+        return DbResult::Fail(why);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
+    if (!backup) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
+        sqlite3_close(dest);
+        return DbResult::Fail(why);
+    }
+    // Another program holding a write lock makes the read wait; give up
+    // after the same five seconds every connection waits.
+    int waited = 0;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_sleep(50);
+            waited += 50;
+        }
+    } while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < 5000);
+    sqlite3_backup_finish(backup);
+    const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
+    const int finished = sqlite3_errcode(dest);
+    sqlite3_close(dest);
+    if (rc != SQLITE_DONE || finished != SQLITE_OK)
+        return DbResult::Fail(rc == SQLITE_DONE ? why : QString::fromUtf8(sqlite3_errstr(rc)));
+    return DbResult::Ok();
+}
+
+// The one road of every copy of a live database: lock the target, back up
+// into a work file beside it, check, rename into place.
+FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
+                              const QMap<QString, qint64>* expectedCounts = nullptr)
+{
+    sqlite3* handle = NativeHandle(source);
+    if (!handle || !source.isOpen())
+        return Failed(QStringLiteral("データベースが開かれていません。"));
+    WorkplaceFileLock lock;
+    if (FileOpResult locked = LockForReplace(lock, target); !locked)
+        return locked;
+    const QString work = target + QStringLiteral(".copying");
+    if (!RemoveStale(work))
+        return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
+    if (const DbResult copied = BackupInto(handle, work); !copied) {
+        QFile::remove(work);
+        return Failed(copied.error);
+    }
+    FileOpResult checked = CheckCopy(work, TableNames(source), expectedCounts);
+    if (checked)
+        TakePermissions(work, target);
+    if (checked)
+        checked = ReplaceWith(work, target);
+    if (!checked)
+        QFile::remove(work);
+    return checked;
+}
+
+}  // namespace
+
+QString BackupCopyPath()
+{
+    return UserFile(kBackupFileName);
+}
+
+QString TemplatePath()
+{
+    return ProgramFile(kTemplateFileName);
+}
+
+QString SamplePath()
+{
+    return ProgramFile(kSampleFileName);
+}
+
+bool IsBackupFileName(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).fileName() == kBackupFileName;
+}
+
+namespace {
+
+// The canonical folder of a path (which itself may not exist yet).
+QString CanonicalFolder(const QString& path)
+{
+    return QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+}
+
+}  // namespace
+
+bool IsTemplatePath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString folder = CanonicalFolder(path);
+    const QString programFolder = QFileInfo(ProgramFolder()).canonicalFilePath();
+    if (!folder.isEmpty() && folder == programFolder &&
+        info.fileName().compare(kTemplateFileName, Qt::CaseInsensitive) == 0)
+        return true;
+    return QFileInfo::exists(path) && QFileInfo::exists(TemplatePath()) &&
+           SameFile(path, TemplatePath());
+}
+
+bool IsSamplePath(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path) && SameFile(path, SamplePath());
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    struct stat sa {};
+    struct stat sb {};
+    const bool hasA = ::stat(QFile::encodeName(a).constData(), &sa) == 0;
+    const bool hasB = ::stat(QFile::encodeName(b).constData(), &sb) == 0;
+    if (hasA && hasB)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (hasA != hasB)
+        return false;
+    const QString folderA = CanonicalFolder(a);
+    return !folderA.isEmpty() && folderA == CanonicalFolder(b) &&
+           QFileInfo(a).fileName() == QFileInfo(b).fileName();
+}
+
+FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target)
+{
+    if (SameFile(source.databaseName(), target))
+        return FileOpResult::Ok();
+    return CopyLiveDatabase(source, target);
+}
+
+FileOpResult MakeBackupCopyOfFile(const QString& sourcePath, const QString& target)
+{
+    if (SameFile(sourcePath, target))
+        return FileOpResult::Ok();
+    PrivateConnection source(sourcePath, true);
+    if (!source.result())
+        return Failed(source.result().error);
+    return CopyLiveDatabase(source.db(), target);
+}
+
+FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath)
+{
+    if (target.isEmpty())
+        return Failed(QStringLiteral("ファイル名がありません。"));
+    if (IsTemplatePath(target))
+        return FileOpResult::Fail(FileOpStatus::TemplateChosen);
+    if (SameFile(target, openPath))
+        return FileOpResult::Fail(FileOpStatus::SameAsOpenFile);
+    const QString templatePath = TemplatePath();
+    if (!QFileInfo(templatePath).isFile())
+        return Failed(QStringLiteral("初期設定用のファイルがありません: ") + templatePath);
+
+    WorkplaceFileLock lock;
+    if (FileOpResult locked = LockForReplace(lock, target); !locked)
+        return locked;
+    const QString work = target + QStringLiteral(".copying");
+    if (!RemoveStale(work))
+        return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
+    if (!QFile::copy(templatePath, work))
+        return Failed(QStringLiteral("ファイルをコピーできません: ") + target);
+    TakePermissions(work, target);
+    FileOpResult result = CheckCopy(work, WorkplaceTables(), nullptr);
+    if (result)
+        result = ReplaceWith(work, target);
+    if (!result)
+        QFile::remove(work);
+    return result;
+}
+
+FileOpResult SaveAsCopy(const QSqlDatabase& db, const QString& openPath, const QString& target)
+{
+    if (target.isEmpty())
+        return Failed(QStringLiteral("ファイル名がありません。"));
+    if (SameFile(target, openPath) || SameFile(target, db.databaseName()))
+        return FileOpResult::Fail(FileOpStatus::SameAsOpenFile);
+    if (IsTemplatePath(target))
+        return FileOpResult::Fail(FileOpStatus::TemplateChosen);
+    return CopyLiveDatabase(db, target);
+}
+
+FileOpResult CompactWorkplaceFile(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return Failed(QStringLiteral("ファイルが見つかりません: ") + path);
+    WorkplaceFileLock lock;
+    if (FileOpResult locked = LockForReplace(lock, path); !locked)
+        return locked;
+    const QString work = path + QStringLiteral(".compacting");
+    if (!RemoveStale(work))
+        return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
+
+    QMap<QString, qint64> counts;
+    QStringList tables;
+    {
+        PrivateConnection source(path, false);
+        if (!source.result())
+            return Failed(source.result().error);
+        counts = RowCounts(source.db());
+        tables = counts.keys();
+        QSqlQuery q(source.db());
+        if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+            return Failed(q.lastError().text());
+        q.addBindValue(work);
+        if (!q.exec()) {
+            const QString why = q.lastError().text();
+            q = QSqlQuery();
+            QFile::remove(work);
+            return Failed(why);
+        }
+    }
+    TakePermissions(work, path);
+    FileOpResult result = CheckCopy(work, tables, &counts);
+    if (result)
+        result = ReplaceWith(work, path);
+    if (!result)
+        QFile::remove(work);
+    return result;
+}
+
+const QStringList& RepairCopiedTables()
+{
+    static const QStringList tables{
+        QStringLiteral("出勤簿"),       QStringLiteral("休日"),       QStringLiteral("給料支払者"),
+        QStringLiteral("給料明細履歴"), QStringLiteral("従業員情報"), QStringLiteral("予約表"),
+        QStringLiteral("予定表")};
+    return tables;
+}
+
+namespace {
+
+const QString kShiftTable = QStringLiteral("シフト表");
+const QString kDutyIdColumn = QStringLiteral("担当ID");
+
+QStringList ColumnNames(const QSqlDatabase& db, const QString& schema, const QString& table)
+{
+    QStringList names;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA ") + Quoted(schema) + QStringLiteral(".table_info(") +
+               Quoted(table) + QLatin1Char(')'))) {
+        while (q.next())
+            names << q.value(1).toString();
+    }
+    return names;
+}
+
+// Replaces the rows of main.<table> by those of src.<table>, over the
+// columns both layouts have; `zeroColumn` (if any) is set to 0 in every row.
+DbResult CopyTableRows(const QSqlDatabase& db, const QString& table, const QString& zeroColumn)
+{
+    const QStringList source = ColumnNames(db, QStringLiteral("src"), table);
+    QStringList into, from;
+    for (const QString& column : ColumnNames(db, QStringLiteral("main"), table)) {
+        if (column == zeroColumn) {
+            into << Quoted(column);
+            from << QStringLiteral("0");
+        } else if (source.contains(column)) {
+            into << Quoted(column);
+            from << Quoted(column);
+        }
+    }
+    if (into.isEmpty())
+        return DbResult::Fail(QStringLiteral("共通の列がありません: ") + table);
+    if (DbResult r = Exec(db, QStringLiteral("DELETE FROM main.") + Quoted(table)); !r)
+        return r;
+    return Exec(db, QStringLiteral("INSERT INTO main.") + Quoted(table) + QLatin1Char('(') +
+                        into.join(QLatin1Char(',')) + QStringLiteral(") SELECT ") +
+                        from.join(QLatin1Char(',')) + QStringLiteral(" FROM src.") +
+                        Quoted(table));
+}
+
+FileOpResult FillRepairWorkFile(const QString& work, const QString& sourcePath)
+{
+    PrivateConnection rebuilt(work, false);
+    if (!rebuilt.result())
+        return Failed(rebuilt.result().error);
+    const QSqlDatabase db = rebuilt.db();
+    if (DbResult r = Exec(db, QStringLiteral("ATTACH DATABASE ? AS src"), {sourcePath}); !r)
+        return Failed(r.error);
+    QStringList copied = RepairCopiedTables();
+    copied.prepend(kShiftTable);
+    FileOpResult result;
+    {
+        WriteTransaction transaction(db);
+        if (!transaction.Started())
+            return Failed(transaction.Error());
+        for (const QString& table : copied) {
+            const DbResult r =
+                CopyTableRows(db, table, table == kShiftTable ? kDutyIdColumn : QString());
+            if (!r) {
+                result = Failed(r.error);
+                break;
+            }
+            qint64 inSource = -1, inCopy = -2;
+            if (!RowCount(db, QStringLiteral("src"), table, &inSource) ||
+                !RowCount(db, QStringLiteral("main"), table, &inCopy) || inSource != inCopy) {
+                result = Failed(QStringLiteral("行数が一致しません: ") + table);
+                break;
+            }
+        }
+        if (result) {
+            if (DbResult r = transaction.Commit(); !r)
+                result = Failed(r.error);
+        }
+    }
+    Exec(db, QStringLiteral("DETACH DATABASE src"));
+    return result;
+}
+
+}  // namespace
+
+FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& userCopyPath)
+{
+    if (userCopyPath.isEmpty())
+        return Failed(QStringLiteral("ファイル名がありません。"));
+    if (SameFile(userCopyPath, currentPath))
+        return FileOpResult::Fail(FileOpStatus::SameAsOpenFile);
+    if (IsTemplatePath(userCopyPath))
+        return FileOpResult::Fail(FileOpStatus::TemplateChosen);
+    if (!QFileInfo(currentPath).isFile())
+        return Failed(QStringLiteral("ファイルが見つかりません: ") + currentPath);
+    const QString templatePath = TemplatePath();
+    if (!QFileInfo(templatePath).isFile())
+        return Failed(QStringLiteral("初期設定用のファイルがありません: ") + templatePath);
+
+    WorkplaceFileLock lock;
+    if (FileOpResult locked = LockForReplace(lock, currentPath); !locked)
+        return locked;
+
+    // The user's own copy comes first and is checked row for row: it is the
+    // way back should anything below go wrong.
+    {
+        PrivateConnection source(currentPath, false);
+        if (!source.result())
+            return Failed(source.result().error);
+        const QMap<QString, qint64> counts = RowCounts(source.db());
+        if (FileOpResult copied = CopyLiveDatabase(source.db(), userCopyPath, &counts); !copied)
+            return copied;
+        QStringList needed = RepairCopiedTables();
+        needed.prepend(kShiftTable);
+        for (const QString& table : needed) {
+            if (!counts.contains(table))
+                return FileOpResult::Fail(FileOpStatus::SourceIncomplete,
+                                          QStringLiteral("テーブルがありません: ") + table);
+        }
+    }
+
+    const QString work = currentPath + QStringLiteral(".repairing");
+    if (!RemoveStale(work))
+        return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
+    if (!QFile::copy(templatePath, work))
+        return Failed(QStringLiteral("ファイルをコピーできません: ") + work);
+    TakePermissions(work, currentPath);
+    FileOpResult result = FillRepairWorkFile(work, currentPath);
+    if (result)
+        result = CheckCopy(work, WorkplaceTables(), nullptr);
+    if (result)
+        result = ReplaceWith(work, currentPath);
+    if (!result)
+        QFile::remove(work);
+    return result;
+}
+
+}  // namespace divez

@@ -1,0 +1,356 @@
+// The print dialog and the printer settings dialog, driven offscreen over a
+// catalog of made-up printers.
+#include "printing/print_dialog.h"
+#include "printing/printer_settings_dialog.h"
+#include "workplace/session_state.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+class FakeCatalog : public PrinterCatalog {
+public:
+    QStringList PrinterNames() const override
+    {
+        return {u"Laser A"_s, u"Postcard B"_s, u"Broken C"_s, PdfPrinterName()};
+    }
+    PrinterCapabilities Capabilities(const QString& name) const override
+    {
+        PrinterCapabilities caps;
+        if (name == u"Laser A"_s) {
+            caps.paperCodes = {9, 11, 8};
+            caps.paperNames = {u"A4"_s, u"A5"_s, u"A3"_s};
+            caps.maxCopies = 999;
+            caps.paperSource = 7;
+            caps.paperCode = 9;
+            caps.physicalSizeMm = QSizeF(210, 297);
+        } else if (name == u"Postcard B"_s) {
+            caps.paperCodes = {43, 256};
+            caps.paperNames = {u"はがき"_s + QChar(u'\0') + u"xx"_s, QString(64, u'P')};
+            caps.maxCopies = 0;
+            caps.paperSource = 12;
+            caps.paperCode = 43;
+            caps.physicalSizeMm = QSizeF(100, 148);
+        } else if (name == PdfPrinterName()) {
+            caps.paperCodes = {9};
+            caps.paperNames = {u"A4"_s};
+            caps.paperCode = 9;
+            caps.physicalSizeMm = QSizeF(210, 297);
+        }
+        return caps;
+    }
+    bool SetDefaultPaper(const QString& name, int code) override
+    {
+        applied << u"%1=%2"_s.arg(name).arg(code);
+        return true;
+    }
+    bool HasPropertySheet(const QString&) const override { return false; }
+
+    QStringList applied;
+};
+
+template <class T>
+T* Child(QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+// Runs `answer` on the first modal dialog of type T that opens under `parent`.
+template <class T>
+void AnswerNextDialog(QWidget* parent, std::function<void(T*)> answer)
+{
+    QTimer::singleShot(0, parent, [parent, answer] {
+        T* d = parent->findChild<T*>();
+        if (d)
+            answer(d);
+    });
+}
+
+class PrintDialogTest : public ::testing::Test {
+protected:
+    void Choose(QWidget* dialog, const char* comboName, int index)
+    {
+        auto* combo = Child<QComboBox>(dialog, comboName);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    SessionState session;
+    CurrentPrinter printer{u"Postcard B"_s, {}};
+    FakeCatalog catalog;
+};
+
+TEST_F(PrintDialogTest, FormAndCaptions)
+{
+    PrintDialog dialog(session, printer, catalog);
+    EXPECT_EQ(dialog.objectName(), u"frmPrinter"_s);
+    EXPECT_EQ(dialog.windowTitle(), u"印刷"_s);
+    EXPECT_EQ(Child<QGroupBox>(&dialog, "Frame2")->title(), u"プリンタ"_s);
+    EXPECT_EQ(Child<QGroupBox>(&dialog, "Frame1")->title(), u"プリンタの用紙"_s);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label1")->text(), u"名前(&N)："_s);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label2")->text(), u"サイズ(&Z)："_s);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label3")->text(), u"給紙方法："_s);
+    EXPECT_EQ(Child<QPushButton>(&dialog, "Command3")->text(), u"ﾌﾟﾛﾊﾟﾃｨ(&U)..."_s);
+    EXPECT_EQ(Child<QPushButton>(&dialog, "Command1")->text(), u"印刷(&P)"_s);
+    EXPECT_EQ(Child<QPushButton>(&dialog, "Command5")->text(), u"ｷｬﾝｾﾙ"_s);
+    EXPECT_EQ(dialog.size(), QSize(520, 250));
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo3")->geometry(), QRect(96, 16, 241, 20));
+    EXPECT_FALSE(Child<QComboBox>(&dialog, "Combo1")->isVisibleTo(&dialog));
+    dialog.show();
+    EXPECT_TRUE(dialog.grab().save(u"/tmp/divez_frmPrinter.png"_s));
+}
+
+TEST_F(PrintDialogTest, OpeningKeepsTheCurrentPrinterAndClearsTheDecision)
+{
+    session.PrintConfirmed = true;
+    PrintDialog dialog(session, printer, catalog);
+    EXPECT_FALSE(session.PrintConfirmed);
+    EXPECT_EQ(dialog.ChosenPrinterIndex(), 1);
+    auto* combo3 = Child<QComboBox>(&dialog, "Combo3");
+    EXPECT_EQ(combo3->currentText(), u"Postcard B"_s);
+    EXPECT_EQ(combo3->count(), 4);
+    // Postcard paper: custom line, no source line, copies as the printer says.
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->currentText(), u"User Size  H 148 × W 100㎜"_s);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label7")->text(), QString());
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label6")->text(), u"このプリンターの最大印刷部数は　0枚です。"_s);
+    auto* combo2 = Child<QComboBox>(&dialog, "Combo2");
+    ASSERT_EQ(combo2->count(), 2);
+    EXPECT_EQ(combo2->itemText(0), u"はがき"_s);
+    EXPECT_EQ(combo2->itemText(1), QString(64, u'P'));
+    auto* combo1 = Child<QComboBox>(&dialog, "Combo1");
+    EXPECT_EQ(combo1->itemText(0), u"JAPANESE_POSTCARD(43)"_s);
+    EXPECT_EQ(combo1->itemData(1).toInt(), 256);
+
+    dialog.reject();
+    EXPECT_EQ(printer.deviceName, u"Postcard B"_s);
+    EXPECT_EQ(session.PrinterDeviceName, u"Postcard B"_s);
+    EXPECT_FALSE(session.PrintConfirmed);
+}
+
+TEST_F(PrintDialogTest, UnknownCurrentPrinterFallsToTheFirstEntry)
+{
+    printer.deviceName = u"Gone"_s;
+    PrintDialog dialog(session, printer, catalog);
+    EXPECT_EQ(dialog.ChosenPrinterIndex(), 0);
+    EXPECT_EQ(printer.deviceName, u"Laser A"_s);
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->currentText(), u"A4、210 x 297 mm"_s);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label7")->text(), u"現在の既定値のトレーの用紙を使います。"_s);
+}
+
+TEST_F(PrintDialogTest, ChosenPrinterStaysCurrentAfterCancel)
+{
+    PrintDialog dialog(session, printer, catalog);
+    Choose(&dialog, "Combo3", 0);
+    EXPECT_EQ(printer.deviceName, u"Laser A"_s);
+    EXPECT_EQ(dialog.ChosenPrinterIndex(), 0);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label6")->text(), u"このプリンターの最大印刷部数は　999枚です。"_s);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command5"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(session.PrintConfirmed);
+    EXPECT_EQ(session.PrinterDeviceName, u"Laser A"_s);
+    EXPECT_EQ(printer.deviceName, u"Laser A"_s);
+}
+
+TEST_F(PrintDialogTest, PrintConfirmsOnARealPrinter)
+{
+    PrintDialog dialog(session, printer, catalog);
+    dialog.open();
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(session.PrintConfirmed);
+    EXPECT_EQ(session.PrinterDeviceName, u"Postcard B"_s);
+}
+
+TEST_F(PrintDialogTest, CloseBoxLeavesTheDecisionFalse)
+{
+    PrintDialog dialog(session, printer, catalog);
+    dialog.show();
+    dialog.close();
+    EXPECT_FALSE(session.PrintConfirmed);
+    EXPECT_EQ(session.PrinterDeviceName, u"Postcard B"_s);
+}
+
+TEST_F(PrintDialogTest, PrinterWithoutPapersDisablesThePaperFrame)
+{
+    PrintDialog dialog(session, printer, catalog);
+    Choose(&dialog, "Combo3", 2);  // Broken C
+    EXPECT_EQ(printer.deviceName, u"Broken C"_s);
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo1")->count(), 0);
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->count(), 0);
+    EXPECT_FALSE(Child<QComboBox>(&dialog, "Combo2")->isEnabled());
+    EXPECT_FALSE(Child<QLabel>(&dialog, "Label2")->isEnabled());
+    EXPECT_TRUE(Child<QGroupBox>(&dialog, "Frame1")->isEnabled());
+    // The copies line of the printer shown before stays.
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label6")->text(), u"このプリンターの最大印刷部数は　0枚です。"_s);
+    Choose(&dialog, "Combo3", 0);
+    EXPECT_TRUE(Child<QComboBox>(&dialog, "Combo2")->isEnabled());
+}
+
+TEST_F(PrintDialogTest, ChosenPaperBecomesThePrinterDefault)
+{
+    printer.deviceName = u"Laser A"_s;
+    PrintDialog dialog(session, printer, catalog);
+    Choose(&dialog, "Combo2", 1);
+    EXPECT_EQ(catalog.applied, QStringList{u"Laser A=11"_s});
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo1")->currentText(), u"A5(11)"_s);
+    // Not refreshed: the box shows the chosen paper's name.
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->currentText(), u"A5"_s);
+}
+
+TEST_F(PrintDialogTest, PropertiesWithoutASheetSayItCannotShowThem)
+{
+    PrintDialog dialog(session, printer, catalog);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command3"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label4")->text(), u"表示できません。"_s);
+    Choose(&dialog, "Combo3", 0);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label4")->text(), u"表示できません。"_s);
+    EXPECT_EQ(printer.deviceName, u"Laser A"_s);
+}
+
+TEST_F(PrintDialogTest, PdfOutputAsksForTheFileBeforeConfirming)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(u"shifts.pdf"_s);
+    PrintDialog dialog(session, printer, catalog);
+    dialog.show();
+    Choose(&dialog, "Combo3", 3);
+    ASSERT_TRUE(printer.IsPdf());
+
+    // Cancelling the file question prints nothing and keeps the dialog open.
+    AnswerNextDialog<QFileDialog>(&dialog, [](QFileDialog* d) { d->reject(); });
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
+    EXPECT_FALSE(session.PrintConfirmed);
+    EXPECT_TRUE(dialog.isVisible());
+
+    AnswerNextDialog<QFileDialog>(&dialog, [target](QFileDialog* d) {
+        EXPECT_EQ(d->objectName(), u"pdfFileDialog"_s);
+        d->selectFile(target);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
+    EXPECT_TRUE(session.PrintConfirmed);
+    EXPECT_EQ(printer.pdfFile, target);
+    EXPECT_EQ(session.PrinterDeviceName, PdfPrinterName());
+}
+
+TEST_F(PrintDialogTest, MachineWithoutPrintersStillOffersPdf)
+{
+    SystemPrinterCatalog system;
+    CurrentPrinter none;
+    PrintDialog dialog(session, none, system);
+    auto* combo3 = Child<QComboBox>(&dialog, "Combo3");
+    EXPECT_GE(combo3->count(), 1);
+    EXPECT_FALSE(none.deviceName.isEmpty());
+    EXPECT_TRUE(Child<QPushButton>(&dialog, "Command1")->isEnabled());
+}
+
+// ------------------------------------------------------ printer settings
+
+TEST_F(PrintDialogTest, SettingsDialogFormAndFontBox)
+{
+    session.PrintFontName = u"ＭＳ 明朝"_s;
+    PrinterSettingsDialog dialog(session, printer, catalog);
+    EXPECT_EQ(dialog.objectName(), u"frmPrinterP"_s);
+    EXPECT_EQ(dialog.windowTitle(), u"プリンタの設定"_s);
+    EXPECT_EQ(Child<QPushButton>(&dialog, "Command3")->text(), u"ﾌﾟﾛﾊﾟﾃｨ(&P)..."_s);
+    EXPECT_EQ(Child<QPushButton>(&dialog, "Command1")->text(), u"OK"_s);
+    EXPECT_EQ(Child<QPushButton>(&dialog, "Command5")->text(), u"ｷｬﾝｾﾙ"_s);
+    EXPECT_EQ(Child<QPushButton>(&dialog, "Command6")->text(), u"ﾌｫﾝﾄ(&F)"_s);
+    EXPECT_EQ(Child<QGroupBox>(&dialog, "Frame3")->title(), u"フォント"_s);
+    EXPECT_EQ(Child<QLabel>(&dialog, "Label5")->text(), u"フォント名："_s);
+    auto* frame12 = Child<QGroupBox>(&dialog, "Frame12");
+    EXPECT_EQ(frame12->title(), u"出力位置の調整"_s);
+    EXPECT_FALSE(frame12->isEnabled());
+    dialog.show();
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "txtFontName")->text(), u"ＭＳ 明朝"_s);
+    EXPECT_TRUE(dialog.grab().save(u"/tmp/divez_frmPrinterP.png"_s));
+}
+
+TEST_F(PrintDialogTest, SettingsOkAndCancelLeaveTheSameState)
+{
+    for (const char* button : {"Command1", "Command5"}) {
+        SCOPED_TRACE(button);
+        session.PrintConfirmed = true;
+        CurrentPrinter p{u"Postcard B"_s, {}};
+        PrinterSettingsDialog dialog(session, p, catalog);
+        dialog.show();
+        Choose(&dialog, "Combo3", 0);
+        QTest::mouseClick(Child<QPushButton>(&dialog, button), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(session.PrintConfirmed);
+        EXPECT_EQ(p.deviceName, u"Laser A"_s);
+        EXPECT_EQ(session.PrinterDeviceName, u"Laser A"_s);
+    }
+}
+
+TEST_F(PrintDialogTest, FontChoiceKeepsTheFaceOnly)
+{
+    session.PrintFontName = u"ＭＳ ゴシック"_s;
+    PrinterSettingsDialog dialog(session, printer, catalog);
+    dialog.show();
+    auto* box = Child<QLineEdit>(&dialog, "txtFontName");
+
+    AnswerNextDialog<QInputDialog>(&dialog, [](QInputDialog* d) {
+        EXPECT_EQ(d->objectName(), u"fontChooser"_s);
+        EXPECT_EQ(d->textValue(), u"ＭＳ ゴシック"_s);  // preset
+        EXPECT_FALSE(d->comboBoxItems().contains(u"ＭＳ Ｐゴシック"_s));
+        d->reject();
+    });
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command6"), Qt::LeftButton);
+    EXPECT_EQ(session.PrintFontName, u"ＭＳ ゴシック"_s);
+
+    AnswerNextDialog<QInputDialog>(&dialog, [](QInputDialog* d) {
+        d->setTextValue(u"ＭＳ 明朝"_s);
+        d->accept();
+    });
+    QTest::mouseClick(box, Qt::LeftButton);  // a click in the box opens it too
+    EXPECT_EQ(session.PrintFontName, u"ＭＳ 明朝"_s);
+    EXPECT_EQ(box->text(), u"ＭＳ 明朝"_s);
+}
+
+TEST_F(PrintDialogTest, FixedPitchFacesLeaveOutProportionalOnes)
+{
+    const QStringList faces = FixedPitchPrintFaces();
+    EXPECT_TRUE(faces.contains(u"ＭＳ ゴシック"_s));
+    EXPECT_TRUE(faces.contains(u"ＭＳ 明朝"_s));
+    EXPECT_FALSE(faces.contains(u"IPAPGothic"_s));
+    EXPECT_FALSE(faces.contains(u"IPAPMincho"_s));
+}
+
+TEST_F(PrintDialogTest, HourglassOfTheOpenerBecomesTheArrowInside)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        PrinterSettingsDialog dialog(session, printer, catalog);
+        dialog.show();
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        dialog.accept();
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+}  // namespace divez

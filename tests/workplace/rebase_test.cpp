@@ -1,0 +1,274 @@
+#include "workplace/rebase.h"
+
+#include "data/database.h"
+#include "workplace/workplace_messages.h"
+#include "support/fixture.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+namespace divez {
+namespace {
+
+QDate D(int y, int m, int d) { return QDate(y, m, d); }
+
+struct RowCase {
+    const char* name;
+    const char* start;
+    QDate date;
+    int baseHour;
+    DateMove move;
+    const char* wantStart;
+    QDate wantDate;
+};
+
+// Test listings name a case by its label, not by its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+
+class RebaseRowTest : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(RebaseRowTest, FollowsTheNewBaseHour)
+{
+    const RowCase& c = GetParam();
+    const RebasedRow row = RebaseRow(QString::fromUtf8(c.start), c.date, c.baseHour, c.move);
+    EXPECT_EQ(row.start, QString::fromUtf8(c.wantStart));
+    EXPECT_EQ(row.date, c.wantDate);
+    EXPECT_EQ(row.changed, row.start != QString::fromUtf8(c.start) || row.date != c.date);
+    // The rule applied again with the same base hour changes nothing.
+    const RebasedRow again = RebaseRow(row.start, row.date, c.baseHour, c.move);
+    EXPECT_FALSE(again.changed);
+}
+
+const RowCase kRowCases[] = {
+    {"Dated0to5", "03:30", D(2024, 5, 2), 5, DateMove::Linear, "e03:30", D(2024, 5, 1)},
+    {"MondayTemplate0to5", "02:00", D(2000, 1, 1), 5, DateMove::WeekdayCyclic, "e02:00",
+     D(2000, 1, 7)},
+    {"BasicShift0to5", "04:00", D(1999, 1, 1), 5, DateMove::None, "e04:00", D(1999, 1, 1)},
+    {"HourEqualToBaseIsNotMarked", "05:00", D(2024, 5, 2), 5, DateMove::Linear, "05:00",
+     D(2024, 5, 2)},
+    {"MinuteBeforeBaseIsMarked", "04:59", D(2024, 5, 2), 5, DateMove::Linear, "e04:59",
+     D(2024, 5, 1)},
+    {"Dated5to0", "e03:30", D(2024, 5, 1), 0, DateMove::Linear, "03:30", D(2024, 5, 2)},
+    {"SundayTemplate5to0", "e02:00", D(2000, 1, 7), 0, DateMove::WeekdayCyclic, "02:00",
+     D(2000, 1, 1)},
+    {"Dated5to3Unmarks", "e04:00", D(2024, 5, 1), 3, DateMove::Linear, "04:00", D(2024, 5, 2)},
+    {"Dated5to3KeepsEarlier", "e02:00", D(2024, 5, 1), 3, DateMove::Linear, "e02:00",
+     D(2024, 5, 1)},
+    {"BasicShift5to0", "e04:00", D(1999, 1, 1), 0, DateMove::None, "04:00", D(1999, 1, 1)},
+    {"MidweekTemplateMovesOneDay", "01:00", D(2000, 1, 4), 5, DateMove::WeekdayCyclic, "e01:00",
+     D(2000, 1, 3)},
+    {"SundayTemplateStaysMarked", "e01:00", D(2000, 1, 7), 5, DateMove::WeekdayCyclic, "e01:00",
+     D(2000, 1, 7)},
+    {"LeapDayAcrossMonth", "00:30", D(2024, 3, 1), 5, DateMove::Linear, "e00:30", D(2024, 2, 29)},
+    {"AcrossYear", "e23:00", D(2023, 12, 31), 12, DateMove::Linear, "23:00", D(2024, 1, 1)},
+    {"Noon", "11:59", D(2024, 5, 2), 12, DateMove::Linear, "e11:59", D(2024, 5, 1)},
+    {"EmptyStartUntouched", "", D(2024, 5, 2), 5, DateMove::Linear, "", D(2024, 5, 2)},
+    {"NotATimeUntouched", "abc", D(2024, 5, 2), 5, DateMove::Linear, "abc", D(2024, 5, 2)},
+    {"NoDateUntouched", "03:00", QDate(), 5, DateMove::Linear, "03:00", QDate()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RebaseRowTest, ::testing::ValuesIn(kRowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RebaseQuestionTest, NamesTheChoice)
+{
+    EXPECT_EQ(RebaseQuestion(QStringLiteral("既定　0-24ﾜｲﾄﾞ")),
+              QStringLiteral("すべてのシフトを既定値に更新します。よろしいですか？"));
+    EXPECT_EQ(RebaseQuestion(QStringLiteral("午前５時")),
+              QStringLiteral("すべてのシフトを基準時刻 午前５時 に更新します。よろしいですか？"));
+}
+
+// A database with one row of each kind the rewrite treats differently.
+class RebaseStoredTimesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.Run(QStringLiteral(
+            "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, "
+            "勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) VALUES "
+            "(1, '1999-01-01', 0, 1, 'A', '04:00', '09:00', 0, 5, 0, 0, 0, 0, 0),"
+            "(2, '2000-01-01', 0, 1, 'A', '02:00', '08:00', 0, 6, 0, 3, 0, 0, 0),"
+            "(3, '2000-01-07', 0, 1, 'A', 'e01:00', '07:00', 0, 6, 0, 2, 0, 0, 0),"
+            "(4, '2024-05-02', 0, 1, 'A', '03:30', '09:00', 30, 5, 0, 1.5, 0, 100, 200),"
+            "(5, '2024-05-02', 0, 2, 'B', '05:00', '10:00', 0, 5, 0, 0, 0, 0, 0),"
+            "(6, '2024-05-02', 0, 2, 'B', '04:59', '10:00', 0, 5, 0, 0, 0, 0, 0),"
+            "(7, '2024-05-02', 0, 2, 'B', '', '10:00', 0, 5, 0, 0, 0, 0, 0);"
+            "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間, 担当ID) VALUES "
+            "(1, '2024-05-02', 1, 'A', '03:30', '09:00', 5.5, 0),"
+            "(2, '2024-05-02', 1, 'A', '18:00', '23:00', 5, 0);"
+            "INSERT INTO 予定表 (ID, 日付, 開始時刻, 終了時刻, 内容) VALUES "
+            "(1, '2000-01-03', '03:00', '04:00', 'weekly'),"
+            "(2, '2024-05-02', '03:00', '04:00', 'dated'),"
+            "(3, '2024-05-02', '', '', 'no start'),"
+            "(4, '2024-05-02', NULL, NULL, 'null start');"
+            "INSERT INTO 予約表 (ID, 日付, 開始時刻, 終了時刻) VALUES "
+            "(1, '2024-05-03', '02:15', '05:00'),"
+            "(2, '2024-05-03', '', '05:00');"));
+    }
+
+    // Every column the rewrite may read or must leave alone, one text per row.
+    std::vector<QString> Dump() const
+    {
+        std::vector<QString> rows;
+        const char* queries[] = {
+            "SELECT ID, 日付, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 早朝時間, 特別手当, 通勤 "
+            "FROM シフト表 ORDER BY ID",
+            "SELECT ID, 日付, 出勤時刻, 退勤時刻, 勤務時間 FROM 出勤簿 ORDER BY ID",
+            "SELECT ID, 日付, 開始時刻, 終了時刻, 内容 FROM 予定表 ORDER BY ID",
+            "SELECT ID, 日付, 開始時刻, 終了時刻 FROM 予約表 ORDER BY ID"};
+        for (const char* sql : queries) {
+            QSqlQuery q(w.db());
+            EXPECT_TRUE(q.exec(QString::fromUtf8(sql)));
+            while (q.next()) {
+                QStringList fields;
+                for (int i = 0; i < q.record().count(); ++i)
+                    fields << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+                rows.push_back(fields.join(QLatin1Char('|')));
+            }
+        }
+        return rows;
+    }
+
+    QString Row(const char* table, int id, const char* columns) const
+    {
+        return w.Scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3")
+                            .arg(QString::fromUtf8(columns), QString::fromUtf8(table))
+                            .arg(id))
+            .toString();
+    }
+
+    test::TempWorkplace w;
+};
+
+TEST_F(RebaseStoredTimesTest, MovesEveryKindOfRowTo5)
+{
+    const RebaseResult result = RebaseStoredTimes(w.db(), 5);
+    EXPECT_TRUE(result.ok()) << result.errors.join(QLatin1Char(';')).toStdString();
+
+    const char* both = "出勤時刻 || ' ' || 日付";
+    EXPECT_EQ(Row("シフト表", 1, both), QStringLiteral("e04:00 1999-01-01"));  // marker only
+    EXPECT_EQ(Row("シフト表", 2, both), QStringLiteral("e02:00 2000-01-07"));  // Monday -> Sunday
+    EXPECT_EQ(Row("シフト表", 3, both), QStringLiteral("e01:00 2000-01-07"));  // already so
+    EXPECT_EQ(Row("シフト表", 4, both), QStringLiteral("e03:30 2024-05-01"));
+    EXPECT_EQ(Row("シフト表", 5, both), QStringLiteral("05:00 2024-05-02"));
+    EXPECT_EQ(Row("シフト表", 6, both), QStringLiteral("e04:59 2024-05-01"));
+    EXPECT_EQ(Row("シフト表", 7, both), QStringLiteral(" 2024-05-02"));
+    EXPECT_EQ(Row("出勤簿", 1, both), QStringLiteral("e03:30 2024-05-01"));
+    EXPECT_EQ(Row("出勤簿", 2, both), QStringLiteral("18:00 2024-05-02"));
+
+    const char* book = "coalesce(開始時刻, '<null>') || ' ' || 日付";
+    EXPECT_EQ(Row("予定表", 1, book), QStringLiteral("03:00 2000-01-03"));  // weekly row untouched
+    EXPECT_EQ(Row("予定表", 2, book), QStringLiteral("e03:00 2024-05-01"));
+    EXPECT_EQ(Row("予定表", 3, book), QStringLiteral(" 2024-05-02"));
+    EXPECT_EQ(Row("予定表", 4, book), QStringLiteral("<null> 2024-05-02"));
+    EXPECT_EQ(Row("予約表", 1, book), QStringLiteral("e02:15 2024-05-02"));
+    EXPECT_EQ(Row("予約表", 2, book), QStringLiteral(" 2024-05-03"));
+
+    // End times, hours and money stay as they were.
+    EXPECT_EQ(Row("シフト表", 4, "退勤時刻 || ' ' || 休憩時間 || ' ' || 勤務時間 || ' ' || 早朝時間 "
+                               "|| ' ' || 特別手当 || ' ' || 通勤"),
+              QStringLiteral("09:00 30 5.0 1.5 100 200"));
+    EXPECT_EQ(Row("予約表", 1, "終了時刻"), QStringLiteral("05:00"));
+}
+
+TEST_F(RebaseStoredTimesTest, SecondRunChangesNothingAndBackTo0Restores)
+{
+    const std::vector<QString> original = Dump();
+    const RebaseResult first = RebaseStoredTimes(w.db(), 5);
+    EXPECT_EQ(first.rowsChanged, 7);
+    const std::vector<QString> at5 = Dump();
+    const RebaseResult second = RebaseStoredTimes(w.db(), 5);
+    EXPECT_TRUE(second.ok());
+    EXPECT_EQ(second.rowsChanged, 0);
+    EXPECT_EQ(Dump(), at5);
+
+    // Row 3 was marked for 5 already; at 0 it becomes Monday's without marker.
+    RebaseStoredTimes(w.db(), 0);
+    EXPECT_EQ(Row("シフト表", 3, "出勤時刻 || ' ' || 日付"), QStringLiteral("01:00 2000-01-01"));
+    w.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = 'e01:00', 日付 = '2000-01-07' WHERE ID = 3"));
+    EXPECT_EQ(Dump(), original);
+}
+
+TEST_F(RebaseStoredTimesTest, From5To3)
+{
+    RebaseStoredTimes(w.db(), 5);
+    w.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = 'e04:00', 日付 = '2024-05-01' WHERE ID = 5"));
+    RebaseStoredTimes(w.db(), 3);
+    EXPECT_EQ(Row("シフト表", 5, "出勤時刻 || ' ' || 日付"), QStringLiteral("04:00 2024-05-02"));
+    EXPECT_EQ(Row("シフト表", 2, "出勤時刻 || ' ' || 日付"), QStringLiteral("e02:00 2000-01-07"));
+}
+
+TEST_F(RebaseStoredTimesTest, AMissingTableSkipsOnlyItsStage)
+{
+    w.Run(QStringLiteral("DROP TABLE 予約表"));
+    const RebaseResult result = RebaseStoredTimes(w.db(), 5);
+    EXPECT_EQ(result.failedStages, QList<RebaseStage>{RebaseStage::Reservations});
+    EXPECT_EQ(Row("予定表", 2, "開始時刻"), QStringLiteral("e03:00"));
+}
+
+TEST_F(RebaseStoredTimesTest, AFailingStageLeavesNoHalfChange)
+{
+    // Another connection holding the write lock makes every stage fail at
+    // its start; nothing changes and running again later completes it.
+    const std::vector<QString> original = Dump();
+    const QString other = w.connection() + QStringLiteral("-other");
+    ASSERT_TRUE(OpenWorkplaceFile(w.path(), other).ok);
+    {
+        QSqlDatabase db = QSqlDatabase::database(other, false);
+        ASSERT_TRUE(Exec(db, QStringLiteral("BEGIN IMMEDIATE")).ok);
+        ASSERT_TRUE(Exec(w.db(), QStringLiteral("PRAGMA busy_timeout = 50")).ok);
+        const RebaseResult blocked = RebaseStoredTimes(w.db(), 5);
+        EXPECT_EQ(blocked.failedStages.size(), 6);
+        EXPECT_EQ(blocked.rowsChanged, 0);
+        Exec(db, QStringLiteral("ROLLBACK"));
+    }
+    CloseWorkplaceFile(other);
+    EXPECT_EQ(Dump(), original);
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 5).ok());
+    EXPECT_EQ(Row("シフト表", 4, "出勤時刻"), QStringLiteral("e03:30"));
+}
+
+TEST_F(RebaseStoredTimesTest, DatesThatCannotMoveStayAndLongDatesAreWrittenPlain)
+{
+    w.Run(QStringLiteral(
+        "INSERT INTO シフト表 (ID, 日付, 氏名ID, 出勤時刻, 退勤時刻) VALUES "
+        "(20, '2024-13-40', 1, '03:00', '09:00'),"
+        "(21, '2024-05-02 00:00:00', 1, '03:00', '09:00'),"
+        "(22, '2024-03-01', 1, '04:00', '09:00'),"
+        "(23, '2024-05-02', 1, NULL, '09:00');"));
+    const RebaseResult result = RebaseStoredTimes(w.db(), 5);
+    EXPECT_TRUE(result.ok());
+    const char* both = "coalesce(出勤時刻, '<null>') || ' ' || 日付";
+    EXPECT_EQ(Row("シフト表", 20, both), QStringLiteral("03:00 2024-13-40"));
+    EXPECT_EQ(Row("シフト表", 21, both), QStringLiteral("e03:00 2024-05-01"));
+    EXPECT_EQ(Row("シフト表", 22, both), QStringLiteral("e04:00 2024-02-29"));  // leap day
+    EXPECT_EQ(Row("シフト表", 23, both), QStringLiteral("<null> 2024-05-02"));
+}
+
+TEST_F(RebaseStoredTimesTest, ReportsProgressFromTheAttendanceStageOn)
+{
+    std::vector<std::tuple<RebaseStage, int, int>> calls;
+    RebaseStoredTimes(w.db(), 5, [&](RebaseStage s, int value, int maximum) {
+        calls.emplace_back(s, value, maximum);
+    });
+    using S = RebaseStage;
+    const std::vector<std::tuple<RebaseStage, int, int>> want = {
+        {S::Attendance, 0, 3},       {S::Attendance, 1, 3},   {S::Attendance, 2, 3},
+        {S::Attendance, 0, 3},       {S::WeekdayTemplates, 0, 3}, {S::WeekdayTemplates, 1, 3},
+        {S::WeekdayTemplates, 2, 3}, {S::DatedShifts, 0, 5},  {S::DatedShifts, 1, 5},
+        {S::DatedShifts, 2, 5},      {S::DatedShifts, 3, 5},  {S::DatedShifts, 4, 5},
+        {S::ScheduleBook, 0, 4},     {S::ScheduleBook, 1, 4}, {S::ScheduleBook, 2, 4},
+        {S::ScheduleBook, 3, 4},     {S::Reservations, 0, 3}, {S::Reservations, 1, 3},
+        {S::Reservations, 2, 3},
+    };
+    EXPECT_EQ(calls, want);
+}
+
+}  // namespace
+}  // namespace divez

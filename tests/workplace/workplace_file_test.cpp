@@ -1,0 +1,403 @@
+#include "workplace/workplace_file.h"
+
+#include "data/database.h"
+#include "data/paths.h"
+#include "workplace/file_lock.h"
+#include "support/fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+QByteArray Digest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Opens a file on its own connection for reading one number.
+qint64 CountIn(const QString& path, const QString& sql)
+{
+    const QString name = QUuid::createUuid().toString();
+    if (!OpenWorkplaceFile(path, name, true).ok)
+        return -1;
+    qint64 n = -1;
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        if (q.exec(sql) && q.next())
+            n = q.value(0).toLongLong();
+    }
+    CloseWorkplaceFile(name);
+    return n;
+}
+
+QString QuickCheck(const QString& path)
+{
+    const QString name = QUuid::createUuid().toString();
+    if (!OpenWorkplaceFile(path, name, true).ok)
+        return QStringLiteral("cannot open");
+    QString result;
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        if (q.exec(QStringLiteral("PRAGMA quick_check")) && q.next())
+            result = q.value(0).toString();
+    }
+    CloseWorkplaceFile(name);
+    return result;
+}
+
+// ---- Names -----------------------------------------------------------------
+
+TEST(WorkplaceNamesTest, BackupFileNameInAnyFolderWithExactCase)
+{
+    EXPECT_TRUE(IsBackupFileName(QStringLiteral("/somewhere/Backup.qrd")));
+    EXPECT_TRUE(IsBackupFileName(QStringLiteral("Backup.qrd")));
+    EXPECT_TRUE(IsBackupFileName(BackupCopyPath()));
+    EXPECT_FALSE(IsBackupFileName(QStringLiteral("/somewhere/backup.qrd")));
+    EXPECT_FALSE(IsBackupFileName(QStringLiteral("/somewhere/Backup.qrd.old")));
+    EXPECT_FALSE(IsBackupFileName(QString()));
+}
+
+TEST(WorkplaceNamesTest, TemplateInAnyCaseAndUnderAnyName)
+{
+    const QString folder = ProgramFolder();
+    EXPECT_TRUE(IsTemplatePath(TemplatePath()));
+    EXPECT_TRUE(IsTemplatePath(folder + QStringLiteral("/DIVEZ.QRD")));
+    EXPECT_TRUE(IsTemplatePath(folder + QStringLiteral("/./Divez.qrd")));
+    EXPECT_FALSE(IsTemplatePath(SamplePath()));
+
+    QTemporaryDir dir;
+    EXPECT_FALSE(IsTemplatePath(dir.filePath(QStringLiteral("divez.qrd"))));
+    const QString link = dir.filePath(QStringLiteral("looks-harmless.qrd"));
+    ASSERT_TRUE(QFile::link(TemplatePath(), link));
+    EXPECT_TRUE(IsTemplatePath(link));
+}
+
+TEST(WorkplaceNamesTest, SameFileSeesThroughSpellingsAndLinks)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.qrd"));
+    QFile(a).open(QIODevice::WriteOnly);
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    EXPECT_TRUE(SameFile(a, dir.path() + QStringLiteral("/sub/../a.qrd")));
+    EXPECT_TRUE(SameFile(a, dir.path() + QStringLiteral("/./a.qrd")));
+    const QString link = dir.filePath(QStringLiteral("link.qrd"));
+    ASSERT_TRUE(QFile::link(a, link));
+    EXPECT_TRUE(SameFile(a, link));
+    EXPECT_FALSE(SameFile(a, dir.filePath(QStringLiteral("A.qrd"))));
+    // Neither exists yet: the same folder and name.
+    EXPECT_TRUE(SameFile(dir.filePath(QStringLiteral("new.qrd")),
+                         dir.path() + QStringLiteral("/sub/../new.qrd")));
+    EXPECT_FALSE(SameFile(dir.filePath(QStringLiteral("new.qrd")),
+                          dir.filePath(QStringLiteral("other.qrd"))));
+    EXPECT_FALSE(SameFile(a, QString()));
+}
+
+// ---- Copies ----------------------------------------------------------------
+
+TEST(BackupCopyTest, CopyOfAFileInUseHoldsEveryCommittedRow)
+{
+    test::TempWorkplace w(true);
+    const qint64 shifts = w.Scalar(QStringLiteral("SELECT count(*) FROM シフト表")).toLongLong();
+    ASSERT_GT(shifts, 0);
+
+    // Another program is in the middle of writing.
+    const QString other = w.connection() + QStringLiteral("-other");
+    ASSERT_TRUE(OpenWorkplaceFile(w.path(), other).ok);
+    QSqlDatabase writer = QSqlDatabase::database(other, false);
+    ASSERT_TRUE(Exec(writer, QStringLiteral("BEGIN IMMEDIATE")).ok);
+    ASSERT_TRUE(Exec(writer, QStringLiteral("DELETE FROM シフト表")).ok);
+
+    const QString target = w.folder() + QStringLiteral("/Backup.qrd");
+    const FileOpResult r = MakeBackupCopy(w.db(), target);
+    EXPECT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(QuickCheck(target), QStringLiteral("ok"));
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM 従業員情報")),
+              w.Scalar(QStringLiteral("SELECT count(*) FROM 従業員情報")).toLongLong());
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".copying")));
+
+    Exec(writer, QStringLiteral("COMMIT"));
+    writer = QSqlDatabase();
+    CloseWorkplaceFile(other);
+
+    // The next copy replaces the old one.
+    EXPECT_TRUE(MakeBackupCopyOfFile(w.path(), target).ok());
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM シフト表")), 0);
+}
+
+TEST(BackupCopyTest, NeverCopiesAFileOntoItself)
+{
+    test::TempWorkplace w(true);
+    const QByteArray before = Digest(w.path());
+    EXPECT_TRUE(MakeBackupCopy(w.db(), w.folder() + QStringLiteral("/./test.qrd")).ok());
+    EXPECT_EQ(Digest(w.path()), before);
+}
+
+TEST(BackupCopyTest, ABackupHeldOpenElsewhereIsNotReplaced)
+{
+    test::TempWorkplace w(true);
+    const QString target = w.folder() + QStringLiteral("/Backup.qrd");
+    ASSERT_TRUE(MakeBackupCopy(w.db(), target).ok());
+    const QByteArray before = Digest(target);
+    w.Run(QStringLiteral("DELETE FROM 休日"));
+
+    WorkplaceFileLock viewer;
+    ASSERT_EQ(viewer.AcquireShared(target, 0), WorkplaceFileLock::Outcome::Locked);
+    EXPECT_EQ(MakeBackupCopy(w.db(), target).status, FileOpStatus::InUse);
+    EXPECT_EQ(Digest(target), before);
+}
+
+TEST(NewFileTest, CopiesTheTemplate)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("new.qrd"));
+    const FileOpResult r = NewFileFromTemplate(target, QString());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM 給料支払者")), 1);
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM 担当")), 1);
+    EXPECT_TRUE(QFileInfo(target).isWritable());
+}
+
+TEST(NewFileTest, ReplacesAnExistingFileUnlessInUse)
+{
+    test::TempWorkplace w(true);
+    const QString other = w.folder() + QStringLiteral("/other.qrd");
+    ASSERT_TRUE(MakeBackupCopy(w.db(), other).ok());
+    const QByteArray before = Digest(other);
+
+    WorkplaceFileLock stampora;
+    ASSERT_EQ(stampora.AcquireShared(other, 0), WorkplaceFileLock::Outcome::Locked);
+    EXPECT_EQ(NewFileFromTemplate(other, w.path()).status, FileOpStatus::InUse);
+    EXPECT_EQ(Digest(other), before);
+    stampora.Release();
+
+    ASSERT_TRUE(NewFileFromTemplate(other, w.path()).ok());
+    EXPECT_EQ(CountIn(other, QStringLiteral("SELECT count(*) FROM シフト表")), 0);
+}
+
+TEST(NewFileTest, RefusesTheTemplateAndTheOpenFile)
+{
+    test::TempWorkplace w(true);
+    const QByteArray templateBefore = Digest(TemplatePath());
+    const QByteArray openBefore = Digest(w.path());
+    EXPECT_EQ(NewFileFromTemplate(ProgramFolder() + QStringLiteral("/Divez.QRD"), w.path()).status,
+              FileOpStatus::TemplateChosen);
+    EXPECT_EQ(NewFileFromTemplate(w.folder() + QStringLiteral("/./test.qrd"), w.path()).status,
+              FileOpStatus::SameAsOpenFile);
+    EXPECT_EQ(Digest(TemplatePath()), templateBefore);
+    EXPECT_EQ(Digest(w.path()), openBefore);
+}
+
+TEST(SaveAsTest, CopiesAndKeepsTheOpenFileOpen)
+{
+    test::TempWorkplace w(true);
+    const QString target = w.folder() + QStringLiteral("/saved.qrd");
+    ASSERT_TRUE(SaveAsCopy(w.db(), w.path(), target).ok());
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM 出勤簿")),
+              w.Scalar(QStringLiteral("SELECT count(*) FROM 出勤簿")).toLongLong());
+    w.Run(QStringLiteral("DELETE FROM 休日"));  // still usable
+
+    const QString link = w.folder() + QStringLiteral("/link.qrd");
+    ASSERT_TRUE(QFile::link(w.path(), link));
+    EXPECT_EQ(SaveAsCopy(w.db(), w.path(), link).status, FileOpStatus::SameAsOpenFile);
+    EXPECT_EQ(SaveAsCopy(w.db(), w.path(), TemplatePath()).status, FileOpStatus::TemplateChosen);
+}
+
+// ---- Compaction ------------------------------------------------------------
+
+class CompactTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Fill and empty part of the file so there is space to give back.
+        w.Run(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO 予定表 (日付, 開始時刻, 終了時刻, 内容) "
+            "SELECT '2024-01-01', '09:00', '10:00', printf('%0500d', i) FROM n;"
+            "DELETE FROM 予定表 WHERE 内容 LIKE '0%';"));
+        shifts = w.Scalar(QStringLiteral("SELECT count(*) FROM シフト表")).toLongLong();
+        book = w.Scalar(QStringLiteral("SELECT count(*) FROM 予定表")).toLongLong();
+        CloseWorkplaceFile(w.connection());
+    }
+
+    test::TempWorkplace w{true};
+    qint64 shifts = 0;
+    qint64 book = 0;
+};
+
+TEST_F(CompactTest, KeepsEveryRowAndShrinks)
+{
+    const qint64 before = QFileInfo(w.path()).size();
+    const FileOpResult r = CompactWorkplaceFile(w.path());
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_LT(QFileInfo(w.path()).size(), before);
+    EXPECT_EQ(CountIn(w.path(), QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+    EXPECT_EQ(CountIn(w.path(), QStringLiteral("SELECT count(*) FROM 予定表")), book);
+    EXPECT_EQ(QuickCheck(w.path()), QStringLiteral("ok"));
+    EXPECT_FALSE(QFileInfo::exists(w.path() + QStringLiteral(".compacting")));
+}
+
+TEST_F(CompactTest, AStaleWorkFileIsRemovedFirst)
+{
+    QFile stale(w.path() + QStringLiteral(".compacting"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("left over from a crash");
+    stale.close();
+    EXPECT_TRUE(CompactWorkplaceFile(w.path()).ok());
+    EXPECT_EQ(CountIn(w.path(), QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+}
+
+TEST_F(CompactTest, AFailureKeepsTheOriginal)
+{
+    const QByteArray before = Digest(w.path());
+    // A work file that cannot be removed stops the compaction.
+    ASSERT_TRUE(QDir().mkpath(w.path() + QStringLiteral(".compacting/blocked")));
+    EXPECT_EQ(CompactWorkplaceFile(w.path()).status, FileOpStatus::Failed);
+    EXPECT_EQ(Digest(w.path()), before);
+    EXPECT_EQ(CountIn(w.path(), QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+}
+
+TEST_F(CompactTest, RefusedWhileAnotherProgramIsConnected)
+{
+    const QByteArray before = Digest(w.path());
+    WorkplaceFileLock stampora;
+    ASSERT_EQ(stampora.AcquireShared(w.path(), 0), WorkplaceFileLock::Outcome::Locked);
+    EXPECT_EQ(CompactWorkplaceFile(w.path()).status, FileOpStatus::InUse);
+    EXPECT_EQ(Digest(w.path()), before);
+}
+
+TEST_F(CompactTest, AFileThatIsNoDatabaseIsLeftAlone)
+{
+    QFile junk(w.folder() + QStringLiteral("/junk.qrd"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    const QByteArray before = Digest(junk.fileName());
+    EXPECT_FALSE(CompactWorkplaceFile(junk.fileName()).ok());
+    EXPECT_EQ(Digest(junk.fileName()), before);
+}
+
+// ---- Repair ----------------------------------------------------------------
+
+// A file of the older layout: own duties, shifts on them, no 担当ID in 出勤簿,
+// no 雇用保険料率, a payment schedule of its own.
+class RepairTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.Run(QStringLiteral(
+            "UPDATE シフト表 SET 担当ID = 7 WHERE ID % 2 = 0;"
+            "INSERT INTO 給料支払予定 (ID, 氏名ID, 氏名) VALUES (1, 1, 'x');"
+            "ALTER TABLE 出勤簿 DROP COLUMN 担当ID;"
+            "ALTER TABLE 従業員情報 DROP COLUMN 雇用保険料率;"));
+        for (const QString& t : RepairCopiedTables())
+            counts << w.Scalar(QStringLiteral("SELECT count(*) FROM ") + t).toLongLong();
+        shiftIds = w.Scalar(QStringLiteral("SELECT group_concat(ID) FROM (SELECT ID FROM シフト表 "
+                                           "ORDER BY ID)"))
+                       .toString();
+        CloseWorkplaceFile(w.connection());
+        userCopy = w.folder() + QStringLiteral("/before-repair.qrd");
+    }
+
+    test::TempWorkplace w{true};
+    QList<qint64> counts;
+    QString shiftIds;
+    QString userCopy;
+};
+
+TEST_F(RepairTest, RebuildsOnTheTemplateKeepingTheData)
+{
+    const FileOpResult r = RepairWorkplaceFile(w.path(), userCopy);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+
+    // The user's copy is the file as it was before.
+    EXPECT_EQ(CountIn(userCopy, QStringLiteral("SELECT count(*) FROM シフト表 WHERE 担当ID = 7")),
+              CountIn(w.path(), QStringLiteral("SELECT count(*) FROM シフト表 WHERE ID % 2 = 0")));
+    EXPECT_EQ(CountIn(userCopy, QStringLiteral("SELECT count(*) FROM 給料支払予定")), 1);
+    EXPECT_EQ(QuickCheck(w.path()), QStringLiteral("ok"));
+    for (int i = 0; i < RepairCopiedTables().size(); ++i) {
+        EXPECT_EQ(CountIn(w.path(), QStringLiteral("SELECT count(*) FROM ") +
+                                        RepairCopiedTables()[i]),
+                  counts[i])
+            << RepairCopiedTables()[i].toStdString();
+    }
+    const QString name = QUuid::createUuid().toString();
+    ASSERT_TRUE(OpenWorkplaceFile(w.path(), name, true).ok);
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        auto scalar = [&db](const char* sql) {
+            QSqlQuery q(db);
+            return q.exec(QString::fromUtf8(sql)) && q.next() ? q.value(0) : QVariant();
+        };
+        EXPECT_EQ(scalar("SELECT group_concat(ID) FROM (SELECT ID FROM シフト表 ORDER BY ID)")
+                      .toString(),
+                  shiftIds);
+        EXPECT_EQ(scalar("SELECT count(*) FROM シフト表 WHERE 担当ID IS NOT 0").toInt(), 0);
+        EXPECT_EQ(scalar("SELECT group_concat(担当ID || ':' || 担当) FROM 担当").toString(),
+                  QStringLiteral("0:指定なし"));
+        EXPECT_EQ(scalar("SELECT count(*) FROM 給料支払予定").toInt(), 0);
+        EXPECT_EQ(scalar("SELECT count(*) FROM 出勤簿 WHERE 担当ID IS NOT 0").toInt(), 0);
+        EXPECT_EQ(scalar("SELECT count(*) FROM 従業員情報 WHERE 雇用保険料率 IS NOT 0").toInt(), 0);
+        EXPECT_EQ(scalar("SELECT 会社名 FROM 給料支払者").toString(),
+                  QStringLiteral("カフェ・サンプル"));
+    }
+    CloseWorkplaceFile(name);
+    EXPECT_FALSE(QFileInfo::exists(w.path() + QStringLiteral(".repairing")));
+}
+
+TEST_F(RepairTest, RepairingTwiceGivesTheSameRows)
+{
+    ASSERT_TRUE(RepairWorkplaceFile(w.path(), userCopy).ok());
+    const qint64 shifts = CountIn(w.path(), QStringLiteral("SELECT count(*) FROM シフト表"));
+    ASSERT_TRUE(RepairWorkplaceFile(w.path(), userCopy).ok());
+    EXPECT_EQ(CountIn(w.path(), QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+}
+
+TEST_F(RepairTest, RefusesTheOwnPathAndTheTemplate)
+{
+    const QByteArray original = Digest(w.path());
+    EXPECT_EQ(RepairWorkplaceFile(w.path(), w.folder() + QStringLiteral("/./test.qrd")).status,
+              FileOpStatus::SameAsOpenFile);
+    EXPECT_EQ(RepairWorkplaceFile(w.path(), ProgramFolder() + QStringLiteral("/DIVEZ.qrd")).status,
+              FileOpStatus::TemplateChosen);
+    EXPECT_EQ(Digest(w.path()), original);
+}
+
+TEST_F(RepairTest, ASourceLackingATableFailsBeforeTheOriginalIsTouched)
+{
+    const QString name = QUuid::createUuid().toString();
+    ASSERT_TRUE(OpenWorkplaceFile(w.path(), name).ok);
+    ASSERT_TRUE(Exec(QSqlDatabase::database(name, false), QStringLiteral("DROP TABLE 休日")).ok);
+    CloseWorkplaceFile(name);
+    const QByteArray original = Digest(w.path());
+
+    EXPECT_EQ(RepairWorkplaceFile(w.path(), userCopy).status, FileOpStatus::SourceIncomplete);
+    EXPECT_EQ(Digest(w.path()), original);
+    EXPECT_FALSE(QFileInfo::exists(w.path() + QStringLiteral(".repairing")));
+}
+
+TEST_F(RepairTest, RefusedWhileAnotherProgramIsConnected)
+{
+    const QByteArray original = Digest(w.path());
+    WorkplaceFileLock dailora;
+    ASSERT_EQ(dailora.AcquireShared(w.path(), 0), WorkplaceFileLock::Outcome::Locked);
+    EXPECT_EQ(RepairWorkplaceFile(w.path(), userCopy).status, FileOpStatus::InUse);
+    EXPECT_EQ(Digest(w.path()), original);
+    EXPECT_FALSE(QFileInfo::exists(userCopy));
+}
+
+}  // namespace
+}  // namespace divez
