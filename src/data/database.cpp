@@ -114,8 +114,9 @@ DbResult CreateWorkplaceFile(const QString& path, const QStringList& scriptFiles
     if (result) {
         QSqlDatabase db = QSqlDatabase::database(connection, false);
         result = ExecScript(db, QStringLiteral("BEGIN;\n") + script + QStringLiteral("\nCOMMIT;"));
+        // The file is removed below anyway; the rollback only frees the handle.
         if (!result)
-            ExecScript(db, QStringLiteral("ROLLBACK;"));
+            ExecScript(db, QStringLiteral("ROLLBACK;")).Ignore();
     }
     CloseWorkplaceFile(connection);
     if (!result)

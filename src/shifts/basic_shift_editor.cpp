@@ -161,7 +161,8 @@ void BasicShiftEditor::DeleteAllShifts()
                                            QMessageBox::Yes | QMessageBox::No});
     if (answer != QMessageBox::Yes)
         return;
-    DeleteShiftRows(db(), RowQuery());
+    if (const DbResult deleted = DeleteShiftRows(db(), RowQuery()); !deleted)
+        Caution(this, u"基本シフトを削除できませんでした。\n"_s + deleted.error);
     Reload();
 }
 
@@ -188,7 +189,7 @@ bool BasicShiftEditor::CloseCheck()
             return false;
         }
         if (blank) {
-            DeleteRowAt(row);  // a failure leaves the row; the close goes on
+            DeleteRowAt(row).Ignore();  // a failure leaves the row; the close goes on
             if (row < model()->rowCount() && model()->Row(row).id == r.id)
                 ++row;
             continue;

@@ -62,7 +62,7 @@ DailyShiftSchedule::DailyShiftSchedule(const QSqlDatabase& db, ShiftScreenSettin
     mailAllowed_ = this->settings().mailAllowed;
     // The duty picker lists every duty but 0; a file without the duty table
     // simply has no duties to pick.
-    DutyRecordset(this->db(), &duties_);
+    DutyRecordset(this->db(), &duties_).Ignore();
     setWindowTitle(u"シフト勤務予定表"_s);
     BuildControls();
     ShowCaptions();

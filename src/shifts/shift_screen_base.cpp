@@ -54,7 +54,8 @@ ShiftScreenBase::ShiftScreenBase(const QSqlDatabase& db, const LayoutProfile& pr
     setObjectName(profile_.formName);
     // The rules are read once per opening, as every screen reads the
     // session once; a table without its row leaves the rules at zero.
-    LoadPayrollRules(db_, rules_);
+    if (const DbResult loaded = LoadPayrollRules(db_, rules_); !loaded)
+        Caution(this, u"給与計算の設定を読み込めませんでした。勤務時間は計算されません。\n"_s + loaded.error);
 
     model_ = new ShiftRowsModel(std::move(columns), this);
     model_->SetEditable(CanEdit());

@@ -154,7 +154,8 @@ void DutyChangeDialog::Load(const SharedPeriod& period)
     OnEmployeeTextChanged();
 
     QList<DutyRow> duties;
-    LoadDuties(db_, &duties);
+    if (const DbResult loaded = LoadDuties(db_, &duties); !loaded)
+        Caution(this, u"勤務担当区分を読み込めませんでした。\n"_s + loaded.error);
     QStringList names;
     QVariantList ids;
     for (const DutyRow& d : duties) {
@@ -197,8 +198,10 @@ void DutyChangeDialog::FillBlankDuties()
         return;
     progressBar1_->setRange(0, 0);
     progressBar1_->show();
-    FillBlankShiftDuties(db_);
+    const DbResult filled = FillBlankShiftDuties(db_);
     progressBar1_->hide();
+    if (!filled)
+        Caution(this, u"勤務担当区分を設定できませんでした。\n"_s + filled.error);
     ShowPreview();
 }
 

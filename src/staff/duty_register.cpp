@@ -475,7 +475,8 @@ void DutyRegister::done(int result)
     if (rights_.CanEdit()) {
         // A duty still being added is dropped; a typed name is kept.
         if (addingId_) {
-            DeleteDutyRow(db_, *addingId_);
+            if (const DbResult dropped = DeleteDutyRow(db_, *addingId_); !dropped)
+                host_->Inform(this, kInfo, u"追加中の勤務担当を削除できませんでした。\n"_s + dropped.error);
             const int at = model_->RowOfId(*addingId_);
             if (at >= 0)
                 model_->Remove(at);

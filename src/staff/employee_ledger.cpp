@@ -1311,7 +1311,8 @@ bool EmployeeLedger::ClosingCheck()
             keys << model_->Value(r, 0).toInt();
         if (pendingKey_)
             keys << *pendingKey_;
-        DeleteNamelessEmployees(db_, keys);
+        if (const DbResult swept = DeleteNamelessEmployees(db_, keys); !swept)
+            host_->Inform(this, kInfo, u"氏名のない従業員を削除できませんでした。\n"_s + swept.error);
     }
     const std::optional<int> active = CountActiveEmployees(db_);
     if (active && *active <= 1)

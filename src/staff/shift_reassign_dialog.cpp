@@ -199,7 +199,8 @@ void ShiftReassignDialog::Load()
     SetBoxText(dbcNew_, kEmployeeNamePlaceholder);
     sourceListOpen_ = LoadSourceEmployees(db_, std::nullopt, &sourceList_).ok;
     ReplaceItems(dbcOld_, NamesOf(sourceList_));
-    LoadActiveEmployees(db_, std::nullopt, &targetList_);
+    if (const DbResult loaded = LoadActiveEmployees(db_, std::nullopt, &targetList_); !loaded)
+        Caution(this, u"従業員を読み込めませんでした。\n"_s + loaded.error);
     ReplaceItems(dbcNew_, NamesOf(targetList_));
 
     connect(dbcOld_, &QComboBox::editTextChanged, this, &ShiftReassignDialog::OnSourceTextChanged);

@@ -502,7 +502,8 @@ FileOpResult FillRepairWorkFile(const QString& work, const QString& sourcePath)
                 result = Failed(r.error);
         }
     }
-    Exec(db, QStringLiteral("DETACH DATABASE src"));
+    // The connection is closed after the repair; a failed detach goes with it.
+    Exec(db, QStringLiteral("DETACH DATABASE src")).Ignore();
     return result;
 }
 

@@ -77,7 +77,7 @@ protected:
     {
         wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) "
                "VALUES (1, '2024-05-10', 0, 0, 'A', '09:00', '18:00', 0)"_s);
-        LoadPayrollRules(wp.db(), rules);
+        ASSERT_TRUE(LoadPayrollRules(wp.db(), rules).ok);
         options.baseHour = 5;
     }
     QString Cell(const char* column) const

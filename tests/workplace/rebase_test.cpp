@@ -226,7 +226,7 @@ TEST_F(RebaseStoredTimesTest, AFailingStageLeavesNoHalfChange)
         const RebaseResult blocked = RebaseStoredTimes(w.db(), 5);
         EXPECT_EQ(blocked.failedStages.size(), 6);
         EXPECT_EQ(blocked.rowsChanged, 0);
-        Exec(db, QStringLiteral("ROLLBACK"));
+        EXPECT_TRUE(Exec(db, QStringLiteral("ROLLBACK")).ok);
     }
     CloseWorkplaceFile(other);
     EXPECT_EQ(Dump(), original);

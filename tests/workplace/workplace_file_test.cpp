@@ -129,7 +129,7 @@ TEST(BackupCopyTest, CopyOfAFileInUseHoldsEveryCommittedRow)
               w.Scalar(QStringLiteral("SELECT count(*) FROM 従業員情報")).toLongLong());
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".copying")));
 
-    Exec(writer, QStringLiteral("COMMIT"));
+    EXPECT_TRUE(Exec(writer, QStringLiteral("COMMIT")).ok);
     writer = QSqlDatabase();
     CloseWorkplaceFile(other);
 
