@@ -13,7 +13,8 @@ std::optional<int> ActiveEmployeeQuery(const QSqlDatabase& db)
 {
     if (!db.isValid() || !db.isOpen())
         return std::nullopt;
-    return CountActiveEmployees(db);
+    const Result<int> count = CountActiveEmployees(db);
+    return count ? std::optional<int>(*count) : std::nullopt;
 }
 
 QString StaffGuardMessage(StaffGuard guard)

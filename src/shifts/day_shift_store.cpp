@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "data/active_employees.h"
+
 namespace divez {
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,11 +18,11 @@ using namespace Qt::Literals::StringLiterals;
 QList<StaffName> LoadActiveStaff(const QSqlDatabase& db)
 {
     QList<StaffName> staff;
-    QSqlQuery q(db);
-    if (!q.exec(u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID ASC"_s))
-        return staff;
-    while (q.next())
-        staff.append({q.value(0).toInt(), q.value(1).toString()});
+    const auto read = ReadActiveEmployees(db);
+    if (!read)
+        return staff;  // the name lists stay empty on a file without staff
+    for (const ActiveEmployee& e : *read)
+        staff.append({e.id, e.name});
     return staff;
 }
 

@@ -1,5 +1,7 @@
 #include "staff/bulk_shift_changes.h"
 
+#include "data/active_employees.h"
+
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -245,12 +247,12 @@ DbResult LoadActiveEmployees(const QSqlDatabase& db, const std::optional<QString
     // A row stored before 退職 had a value is not retired.
     if (!containing)
         return LoadChoices(db,
-                           u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE (氏名ID <> 0 AND "
-                           u"COALESCE(退職, 0) <> -1) ORDER BY 氏名ID ASC"_s,
+                           u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE "_s + ActiveEmployeeCondition()
+                               + u" ORDER BY 氏名ID ASC"_s,
                            {}, rows);
     return LoadChoices(db,
-                       u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE (COALESCE(退職, 0) <> -1 AND "
-                       u"氏名 LIKE ?) ORDER BY 氏名ID ASC"_s,
+                       u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE "_s + ActiveEmployeeCondition()
+                           + u" AND 氏名 LIKE ? ORDER BY 氏名ID ASC"_s,
                        {Containing(*containing)}, rows);
 }
 

@@ -1314,7 +1314,7 @@ bool EmployeeLedger::ClosingCheck()
         if (const DbResult swept = DeleteNamelessEmployees(db_, keys); !swept)
             host_->Inform(this, kInfo, u"氏名のない従業員を削除できませんでした。\n"_s + swept.error);
     }
-    const std::optional<int> active = CountActiveEmployees(db_);
+    const Result<int> active = CountActiveEmployees(db_);
     if (active && *active <= 1)
         host_->Inform(this, kCaution, u"このシステムでは、退職者を除く２名以上の従業員の登録が必要です。"_s,
                       UiHost::Icon::Warning);

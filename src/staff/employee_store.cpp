@@ -50,7 +50,7 @@ DbResult ReadLedgerList(const QSqlDatabase& db, QString sql, const QVariantList&
                         ReadOne readOne, QList<Row>* out)
 {
     if (hideRetired)
-        sql += u" AND IFNULL(退職, 0) <> -1"_s;
+        sql += u" AND COALESCE(退職, 0) <> -1"_s;
     sql += u" ORDER BY 氏名ID ASC"_s;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -195,15 +195,6 @@ DbResult DeleteNamelessEmployees(const QSqlDatabase& db, const QList<int>& keys)
             return Fail(q);
     }
     return tx ? tx->Commit() : DbResult::Ok();
-}
-
-std::optional<int> CountActiveEmployees(const QSqlDatabase& db)
-{
-    QSqlQuery q(db);
-    if (!q.exec(u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名ID <> 0 AND IFNULL(退職, 0) <> -1"_s) ||
-        !q.next())
-        return std::nullopt;
-    return q.value(0).toInt();
 }
 
 DbResult FindOrphanEmployeeName(const QSqlDatabase& db, std::optional<QString>* name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/active_employees.h"
 #include "data/database.h"
 
 #include <QList>
@@ -57,8 +58,7 @@ DbResult RetireEmployeeRow(const QSqlDatabase& db, int key);
 // text); a name of blanks is a name.
 DbResult DeleteNamelessEmployees(const QSqlDatabase& db, const QList<int>& keys);
 
-// Active employees: 氏名ID not 0 and 退職 not -1. Nothing on failure.
-std::optional<int> CountActiveEmployees(const QSqlDatabase& db);
+
 
 // A name left in another table under a key that no employee has: first the
 // shifts (dated from 2000/01/01, the last in date order), then holidays,

@@ -1,5 +1,6 @@
 #include "workplace/workplace_connect.h"
 
+#include "data/active_employees.h"
 #include "workplace/workplace_file.h"
 
 #include <QFileInfo>
@@ -12,22 +13,18 @@ namespace divez {
 DbResult LoadActiveEmployees(const QSqlDatabase& db, ActiveEmployees* out)
 {
     *out = ActiveEmployees{};
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT 氏名ID, 氏名, 退職, メールアドレス, 愛称 FROM 従業員情報 "
-                               "WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID ASC")))
-        return DbResult::Fail(q.lastError().text());
+    const auto read = ReadActiveEmployees(db);
+    if (!read)
+        return DbResult::FailFrom(read);
+    if (read->size() > kMaxActiveEmployees)
+        return DbResult::Fail(QStringLiteral("在職中の従業員が多すぎます。"));
     ActiveEmployees loaded;
-    while (q.next()) {
-        if (loaded.count() >= kMaxActiveEmployees)
-            return DbResult::Fail(QStringLiteral("在職中の従業員が多すぎます。"));
-        loaded.ids << q.value(0).toInt();
-        loaded.names << q.value(1).toString();  // Null reads ""
-        loaded.mailAddresses << q.value(3).toString();
-        loaded.nicknames << q.value(4).toString();
+    for (const ActiveEmployee& e : *read) {
+        loaded.ids << e.id;
+        loaded.names << e.name;
+        loaded.mailAddresses << e.mail;
+        loaded.nicknames << e.nickname;
     }
-    if (q.lastError().isValid())
-        return DbResult::Fail(q.lastError().text());
     *out = std::move(loaded);
     return DbResult::Ok();
 }

@@ -102,9 +102,9 @@ TEST(EmployeeStore, SaveDeleteRetireAndCount)
     row[EmployeeColumnIndex(u"給料"_s)] = 250000;
     ASSERT_TRUE(SaveEmployeeRow(w.db(), row));
     EXPECT_EQ(w.Scalar(u"SELECT 給料 FROM 従業員情報 WHERE 氏名ID = 1"_s).toInt(), 250000);
-    EXPECT_EQ(CountActiveEmployees(w.db()), 2);
+    EXPECT_EQ(CountActiveEmployees(w.db()).value, 2);
     ASSERT_TRUE(RetireEmployeeRow(w.db(), 2));
-    EXPECT_EQ(CountActiveEmployees(w.db()), 1);
+    EXPECT_EQ(CountActiveEmployees(w.db()).value, 1);
     ASSERT_TRUE(DeleteEmployeeRow(w.db(), 1));
     EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 1);
 }
