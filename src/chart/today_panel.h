@@ -8,6 +8,7 @@
 // shared shift chart with the main window's layout profile ("frmAMain").
 // The panel keeps no data between drawings: every Draw() reads afresh.
 
+#include "chart/today_store.h"
 #include "data/database.h"
 
 #include <QDate>
@@ -70,25 +71,6 @@ QString ScheduleLine(const std::optional<QString>& start, const QString& content
 // rows, not only the drawn ones). Each shift removes its name once; an
 // unassigned shift removes nothing. Names are compared as text.
 QStringList OffTodayNames(const QStringList& activeNames, const QList<std::optional<QString>>& shiftNames);
-
-// ---- Reading the day -------------------------------------------------------
-
-struct TodayShift {
-    QString start;
-    QString end;
-    std::optional<QString> name;  // absent for an unassigned shift
-    int nameId = 0;
-};
-
-// Today's shifts in business-day order (start, end, 氏名ID); dutyId 0 means
-// every duty.
-DbResult LoadTodayShifts(const QSqlDatabase& db, const QDate& date, int dutyId, QList<TodayShift>* out);
-
-struct ScheduleEntry {
-    std::optional<QString> start;
-    QString content;
-};
-DbResult LoadScheduleEntries(const QSqlDatabase& db, const QDate& date, QList<ScheduleEntry>* out);
 
 // ---- The panel -------------------------------------------------------------
 

@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QToolBar>
 

@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 
 namespace divez {
 namespace {
@@ -20,20 +19,6 @@ QRect Twips(int left, int top, int width, int height)
     return QRect(left / kTwipsPerPx, top / kTwipsPerPx, width / kTwipsPerPx, height / kTwipsPerPx);
 }
 
-std::optional<int> Count(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
-    if (!db.isValid() || !db.isOpen())
-        return std::nullopt;
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        return std::nullopt;
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return q.value(0).toInt();
-}
-
 void SetLinkColour(QLabel* label, const QColor& colour)
 {
     QPalette pal = label->palette();
@@ -43,18 +28,6 @@ void SetLinkColour(QLabel* label, const QColor& colour)
 }
 
 }  // namespace
-
-SetupCounts ReadSetupCounts(const QSqlDatabase& db)
-{
-    SetupCounts c;
-    c.activeEmployees = ActiveEmployeeQuery(db);
-    c.weekdayTemplates = Count(db, QStringLiteral("SELECT COUNT(*) FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"),
-                               {ToStoredDate(WeekdayKeyDate(1)), ToStoredDate(WeekdayKeyDate(7))});
-    c.duties = Count(db, QStringLiteral("SELECT COUNT(*) FROM 担当 WHERE 担当ID <> 0"), {});
-    c.basicShifts = Count(db, QStringLiteral("SELECT COUNT(*) FROM シフト表 WHERE 日付 = ?"),
-                          {ToStoredDate(BasicShiftKeyDate())});
-    return c;
-}
 
 QString SetupCountLine(const QString& lead, int count)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/setup_store.h"
+
 // The setup wizard (frmWiz): after a new workplace file has been made, it
 // lists the first registrations in their order with how much each holds so
 // far, opens a step's screen on a click, marks the steps visited and says
@@ -24,14 +26,6 @@ namespace divez {
 
 class ClickLabel;
 
-// The counts the wizard shows; a count that could not be read is absent.
-struct SetupCounts {
-    std::optional<int> activeEmployees;
-    std::optional<int> weekdayTemplates;  // rows dated on the seven weekday key dates
-    std::optional<int> duties;            // duties other than the reserved 0
-    std::optional<int> basicShifts;       // rows dated on the basic-shift key date
-};
-SetupCounts ReadSetupCounts(const QSqlDatabase& db);
 
 // The texts of the wizard's lines.
 QString SetupCountLine(const QString& lead, int count);  // lead + count + " 件"

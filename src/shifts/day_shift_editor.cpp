@@ -78,55 +78,6 @@ const QColor kWindowBack = ColourFromBgr(0xF2E6E6);
 const QString kTooManyRows =
     u"このフォームでは２０件以上のシフトは表示できません。シフト表（日別）を実行してください。"_s;
 
-// The editor's own sweep of the shown rows: a "0" time becomes "00:00" and
-// a row whose times are both "00:00" goes, named or not. Unlike the sweep
-// on closing it leaves the employee key of a row without a name alone. One
-// transaction: on failure nothing changes.
-struct ZeroSweep {
-    DbResult result;
-    QList<qint64> deleted;
-    QList<qint64> changed;
-};
-
-ZeroSweep SweepZeroTimeRows(const QSqlDatabase& db, const QList<ShiftRow>& rows)
-{
-    ZeroSweep out;
-    WriteTransaction tx(db);
-    if (!tx.Started()) {
-        out.result = DbResult::Fail(tx.Error());
-        return out;
-    }
-    for (const ShiftRow& row : rows) {
-        const QString start = row.start == u"0"_s ? u"00:00"_s : row.start;
-        const QString end = row.end == u"0"_s ? u"00:00"_s : row.end;
-        if (IsBlankShiftTimes(start, end)) {
-            if (const DbResult r = Exec(db, u"DELETE FROM シフト表 WHERE ID = ?"_s, {row.id}); !r) {
-                out.result = r;
-                out.deleted.clear();
-                out.changed.clear();
-                return out;
-            }
-            out.deleted << row.id;
-        } else if (start != row.start || end != row.end) {
-            if (const DbResult r = Exec(db, u"UPDATE シフト表 SET 出勤時刻 = ?, 退勤時刻 = ? WHERE ID = ?"_s,
-                                        {start, end, row.id});
-                !r) {
-                out.result = r;
-                out.deleted.clear();
-                out.changed.clear();
-                return out;
-            }
-            out.changed << row.id;
-        }
-    }
-    out.result = tx.Commit();
-    if (!out.result) {
-        out.deleted.clear();
-        out.changed.clear();
-    }
-    return out;
-}
-
 }  // namespace
 
 // ---- Pure helpers -----------------------------------------------------------

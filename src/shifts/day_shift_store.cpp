@@ -193,4 +193,44 @@ QStringList DayReservationLines(const QSqlDatabase& db, const QDate& day)
     return DayLines(db, u"予約表"_s, u"ご予約名"_s, u"様"_s, day);
 }
 
+ZeroSweep SweepZeroTimeRows(const QSqlDatabase& db, const QList<ShiftRow>& rows)
+{
+    ZeroSweep out;
+    WriteTransaction tx(db);
+    if (!tx.Started()) {
+        out.result = DbResult::Fail(tx.Error());
+        return out;
+    }
+    for (const ShiftRow& row : rows) {
+        const QString start = row.start == u"0"_s ? u"00:00"_s : row.start;
+        const QString end = row.end == u"0"_s ? u"00:00"_s : row.end;
+        if (IsBlankShiftTimes(start, end)) {
+            if (const DbResult r = Exec(db, u"DELETE FROM シフト表 WHERE ID = ?"_s, {row.id}); !r) {
+                out.result = r;
+                out.deleted.clear();
+                out.changed.clear();
+                return out;
+            }
+            out.deleted << row.id;
+        } else if (start != row.start || end != row.end) {
+            if (const DbResult r = Exec(db, u"UPDATE シフト表 SET 出勤時刻 = ?, 退勤時刻 = ? WHERE ID = ?"_s,
+                                        {start, end, row.id});
+                !r) {
+                out.result = r;
+                out.deleted.clear();
+                out.changed.clear();
+                return out;
+            }
+            out.changed << row.id;
+        }
+    }
+    out.result = tx.Commit();
+    if (!out.result) {
+        out.deleted.clear();
+        out.changed.clear();
+    }
+    return out;
+}
+
+
 }  // namespace divez

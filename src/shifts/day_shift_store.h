@@ -97,4 +97,16 @@ QStringList DayScheduleLines(const QSqlDatabase& db, const QDate& day);
 // "   18:30  名前様" / "   名前様".
 QStringList DayReservationLines(const QSqlDatabase& db, const QDate& day);
 
+// The editor's own sweep of the shown rows: a "0" time becomes "00:00" and
+// a row whose times are both "00:00" goes, named or not. Unlike the sweep
+// on closing it leaves the employee key of a row without a name alone. One
+// transaction: on failure nothing changes.
+struct ZeroSweep {
+    DbResult result;
+    QList<qint64> deleted;
+    QList<qint64> changed;
+};
+
+ZeroSweep SweepZeroTimeRows(const QSqlDatabase& db, const QList<ShiftRow>& rows);
+
 }  // namespace divez
