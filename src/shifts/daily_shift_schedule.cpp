@@ -549,7 +549,11 @@ void DailyShiftSchedule::CopyWeekdayShifts()
         return;
     const TemplateCopyResult r = CopyWeekdayTemplateToDay(
         db(), day_, settings().duty.IsAllDuties() ? std::nullopt : std::optional(settings().duty.DutyId));
-    if (r.result.ok && r.templates == 0) {
+    if (!r) {
+        Caution(this, u"曜日別シフトをコピーできませんでした。\n"_s + r.error);
+        return;
+    }
+    if (r->templates == 0) {
         if (AskYesNo(this, u" 曜日別シフトが登録されていません。曜日別シフトを登録しますか？"_s, u"Question"_s))
             OpenWeekdayShiftTable();
         return;

@@ -115,12 +115,10 @@ QDate WeekdayTemplateDateFor(const QDate& day) { return WeekdayKeyDate(day.dayOf
 TemplateCopyResult CopyWeekdayTemplateToDay(const QSqlDatabase& db, const QDate& day,
                                             std::optional<int> dutyId)
 {
-    TemplateCopyResult out;
+    TemplateCopyCounts out;
     WriteTransaction tx(db);
-    if (!tx.Started()) {
-        out.result = DbResult::Fail(tx.Error());
-        return out;
-    }
+    if (!tx.Started())
+        return TemplateCopyResult::Fail(tx.Error());
     ShiftRowQuery query;
     query.date = WeekdayTemplateDateFor(day);
     query.dutyId = dutyId;
@@ -128,17 +126,13 @@ TemplateCopyResult CopyWeekdayTemplateToDay(const QSqlDatabase& db, const QDate&
     out.templates = static_cast<int>(templates.size());
     for (ShiftRow row : templates) {
         row.date = day;
-        if (const DbResult r = AddShiftRow(db, row); !r) {
-            out.result = r;
-            out.copied = 0;
-            return out;
-        }
+        if (const DbResult r = AddShiftRow(db, row); !r)
+            return TemplateCopyResult::FailFrom(r);
         ++out.copied;
     }
-    out.result = tx.Commit();
-    if (!out.result)
-        out.copied = 0;
-    return out;
+    if (const DbResult committed = tx.Commit(); !committed)
+        return TemplateCopyResult::FailFrom(committed);
+    return TemplateCopyResult::Ok(out);
 }
 
 int WeekdayTableColumn(const QDate& day, bool weekStartsMonday)

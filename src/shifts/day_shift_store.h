@@ -68,11 +68,11 @@ CellEditOutcome ApplyBasicShift(const QSqlDatabase& db, qint64 rowId, const QStr
 // holiday included.
 QDate WeekdayTemplateDateFor(const QDate& day);
 
-struct TemplateCopyResult {
-    DbResult result;
+struct TemplateCopyCounts {
     int templates = 0;  // template rows found for the day's weekday (and duty)
     int copied = 0;
 };
+using TemplateCopyResult = Result<TemplateCopyCounts>;
 
 // Copies the weekday template of `day` (one duty, or every duty) into the
 // day as new rows with new keys, every column as stored. One transaction:

@@ -93,12 +93,10 @@ bool IsBlankShiftTimes(const QString& start, const QString& end)
 
 PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query)
 {
-    PurgeResult out;
+    PurgeCounts out;
     WriteTransaction tx(db);
-    if (!tx.Started()) {
-        out.result = DbResult::Fail(tx.Error());
-        return out;
-    }
+    if (!tx.Started())
+        return PurgeResult::Fail(tx.Error());
     QVariantList values;
     const QString where = Where(query, values);
     QSqlQuery q(db);
@@ -117,13 +115,12 @@ PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& que
         && step(u"DELETE FROM シフト表"_s + where
                     + u" AND 出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00'"_s,
                 &out.deleted);
-    if (!ok) {
-        out.result = DbResult::Fail(q.lastError().text());
-        return out;
-    }
+    if (!ok)
+        return PurgeResult::Fail(q.lastError().text());
     q.finish();
-    out.result = tx.Commit();
-    return out;
+    if (const DbResult committed = tx.Commit(); !committed)
+        return PurgeResult::FailFrom(committed);
+    return PurgeResult::Ok(out);
 }
 
 CellEditOutcome ApplyShiftCellEdit(const QSqlDatabase& db, qint64 id, ShiftCellColumn column,

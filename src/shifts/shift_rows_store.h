@@ -46,11 +46,11 @@ DbResult DeleteShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query, int
 bool IsBlankShiftTimes(const QString& start, const QString& end);
 
 // What the purge did.
-struct PurgeResult {
-    DbResult result;
+struct PurgeCounts {
     int unassigned = 0;  // rows without a name made undecided
     int deleted = 0;     // blank rows deleted
 };
+using PurgeResult = Result<PurgeCounts>;
 
 // The sweep a shift screen runs when it changes day or closes, on the rows
 // of the query only, in one transaction: a row without a name (null or
@@ -68,7 +68,7 @@ enum class CellEditStatus {
     Failed,          // the row is gone or the database refused; nothing written
 };
 
-struct CellEditOutcome {
+struct [[nodiscard]] CellEditOutcome {
     CellEditStatus status = CellEditStatus::Stored;
     QString message;  // BadInput: the message to show; Failed: the database's error
     bool stored() const { return status == CellEditStatus::Stored; }

@@ -257,7 +257,10 @@ bool ShiftScreenBase::PurgeBlankRows()
 {
     if (!CanEdit())
         return true;
-    return PurgeBlankShiftRows(db_, RowQuery()).result.ok;
+    const PurgeResult purged = PurgeBlankShiftRows(db_, RowQuery());
+    if (!purged)
+        Caution(this, u"空白のシフトを整理できませんでした。\n"_s + purged.error);
+    return purged.ok;
 }
 
 bool ShiftScreenBase::CloseCheck()

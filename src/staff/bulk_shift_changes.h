@@ -37,7 +37,7 @@ struct BoundQuery {
 };
 
 // The outcome of one bulk change.
-struct BulkOutcome {
+struct [[nodiscard]] BulkOutcome {
     enum class Status {
         Done,         // committed; `rows` rows changed or deleted
         NoSourceKey,  // no source 氏名ID was given: refused, nothing ran

@@ -38,7 +38,7 @@ DutyIdChange ChangeDutyId(const QSqlDatabase& db, int oldId, int newId, QString*
 // Deletes one duty; the default duty is refused. Shifts keep the number.
 DbResult DeleteDutyRow(const QSqlDatabase& db, int id);
 
-enum class DefaultDutyResult { Created, AlreadyThere, Failed };
+enum class [[nodiscard]] DefaultDutyResult { Created, AlreadyThere, Failed };
 DefaultDutyResult CreateDefaultDuty(const QSqlDatabase& db);
 
 // The number typed into the grid's 担当ID cell: a number rounded to a whole

@@ -25,7 +25,7 @@ QString CompanionProgramPath(const QString& program,
 
 enum class LaunchStatus { Started, Missing, NotStarted };
 
-struct LaunchOutcome {
+struct [[nodiscard]] LaunchOutcome {
     LaunchStatus status = LaunchStatus::NotStarted;
     QString path;  // the absolute path that was tried
 };
@@ -50,7 +50,7 @@ QString UserDesktopFolder();
 
 enum class ShortcutStatus { Written, NoDesktopFolder, WriteFailed };
 
-struct ShortcutOutcome {
+struct [[nodiscard]] ShortcutOutcome {
     ShortcutStatus status = ShortcutStatus::WriteFailed;
     QString path;  // the shortcut file
 };

@@ -51,7 +51,7 @@ MailLoadResult LoadCurrentMailAccount(const SettingsStore& store, const SecretBo
         account.password.clear();
     } else {
         const SecretResult opened = box.Open(sealed);
-        account.password = opened.ok ? opened.text : QString();
+        account.password = opened.ok ? opened.value : QString();
         result.passwordReadable = opened.ok;
         if (!opened.ok) {
             result.error = QStringLiteral("保存されているメールのパスワードを読み取れませんでした。"
@@ -94,7 +94,7 @@ bool SaveMailAccount(SettingsStore& store, const SecretBox& box, int index,
     ok = store.Write(k.Check1V, account.smtpAuth) && ok;
     ok = store.Write(k.Check2V, account.popBeforeSmtp) && ok;
     ok = store.Write(k.User, account.user) && ok;
-    ok = store.Write(k.UserPass, sealed.text) && ok;
+    ok = store.Write(k.UserPass, sealed.value) && ok;
     ok = store.Write(k.szPort, account.port) && ok;
     ok = store.Write(keys::Account, index) && ok;
     if (!ok)

@@ -42,7 +42,7 @@ struct CurrentMail {
     MailAccount account = DefaultMailAccount();
 };
 
-struct MailLoadResult {
+struct [[nodiscard]] MailLoadResult {
     bool accountRead = false;      // the index was 0-4 and its keys were read
     bool passwordReadable = true;  // false: the stored password could not be opened
     QString error;                 // a Japanese message when the password was unreadable

@@ -47,7 +47,7 @@ enum class RebaseStage {
     Reservations,
 };
 
-struct RebaseResult {
+struct [[nodiscard]] RebaseResult {
     int rowsChanged = 0;
     QList<RebaseStage> failedStages;  // skipped stages (e.g. a table missing, file busy)
     QStringList errors;

@@ -40,7 +40,7 @@ private:
 
 SecretResult Failure(const QString& message)
 {
-    return SecretResult{false, QString(), message};
+    return SecretResult::Fail(message);
 }
 
 bool ReadKey(const QString& path, KeyBytes& key)
@@ -115,7 +115,7 @@ SecretBox::SecretBox(const QString& keyPath) : keyPath_(keyPath) {}
 SecretResult SecretBox::Seal(const QString& clear) const
 {
     if (clear.isEmpty())
-        return SecretResult{true, QString(), QString()};
+        return SecretResult::Ok(QString());
     KeyBytes key;
     QString error;
     if (!LoadKey(keyPath_, key, error))
@@ -128,13 +128,13 @@ SecretResult SecretBox::Seal(const QString& clear) const
     crypto_secretbox_easy(out + kNonceSize, reinterpret_cast<const unsigned char*>(message.constData()),
                           (unsigned long long)message.size(), out, key.data());
     sodium_memzero(message.data(), size_t(message.size()));
-    return SecretResult{true, QString::fromLatin1(sealed.toBase64()), QString()};
+    return SecretResult::Ok(QString::fromLatin1(sealed.toBase64()));
 }
 
 SecretResult SecretBox::Open(const QString& stored) const
 {
     if (stored.isEmpty())
-        return SecretResult{true, QString(), QString()};
+        return SecretResult::Ok(QString());
     const QByteArray::FromBase64Result decoded =
         QByteArray::fromBase64Encoding(stored.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QString damaged = u"保存されているパスワードを復元できません。パスワードを入力し直してください。"_s;
@@ -152,7 +152,7 @@ SecretResult SecretBox::Open(const QString& stored) const
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()), in + kNonceSize,
                                    (unsigned long long)cipherSize, in, key.data()) != 0)
         return Failure(damaged);
-    SecretResult result{true, QString::fromUtf8(clear), QString()};
+    SecretResult result = SecretResult::Ok(QString::fromUtf8(clear));
     sodium_memzero(clear.data(), size_t(clear.size()));
     return result;
 }

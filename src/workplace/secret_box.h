@@ -7,15 +7,15 @@
 // file can open the passwords; the point is that a copied settings file
 // alone does not give them away.
 
+#include "data/result.h"
+
 #include <QString>
 
 namespace divez {
 
-struct SecretResult {
-    bool ok = false;
-    QString text;   // the stored form after Seal, the clear text after Open
-    QString error;  // a Japanese message when !ok
-};
+// The stored form after Seal, the clear text after Open; a Japanese message
+// on failure.
+using SecretResult = Result<QString>;
 
 class SecretBox {
 public:

@@ -49,7 +49,7 @@ DbResult DutyRecordset(const QSqlDatabase& db, QList<Duty>* out);
 
 // Adds the columns older files lack, each checked and added on its own
 // (with Nulls set to 0), so one failure does not keep the other back.
-struct SchemaUpgradeResult {
+struct [[nodiscard]] SchemaUpgradeResult {
     QStringList added;   // "table.column" added in this run
     QStringList failed;  // "table.column: reason"
     bool ok() const { return failed.isEmpty(); }
@@ -79,7 +79,7 @@ struct ConnectRequest {
     int lockWaitMs = 3000;
 };
 
-struct ConnectOutcome {
+struct [[nodiscard]] ConnectOutcome {
     ConnectStep failedStep = ConnectStep::None;
     QString error;
     bool isBackupFile = false;  // opened in the backup-file state

@@ -28,7 +28,7 @@ enum class FileOpStatus {
     Failed,            // anything else; `error` says what
 };
 
-struct FileOpResult {
+struct [[nodiscard]] FileOpResult {
     FileOpStatus status = FileOpStatus::Ok;
     QString error;
 

@@ -36,7 +36,7 @@ TEST_P(PurgeTest, SweepsOneRow)
                      u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (1, '2024-05-10', 0, 7, ?, ?, ?)"_s,
                      {name, QString::fromUtf8(c.start), QString::fromUtf8(c.end)}));
     const PurgeResult r = PurgeBlankShiftRows(wp.db(), {QDate(2024, 5, 10), std::nullopt});
-    ASSERT_TRUE(r.result.ok) << r.result.error.toStdString();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM シフト表"_s).toInt(), c.kept ? 1 : 0);
     if (c.kept) {
         EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 FROM シフト表"_s).toString(), QString::fromUtf8(c.startAfter));
@@ -64,8 +64,8 @@ TEST(Purge, OnlyTheQueriedDayAndDuty)
            "(2, '2024-05-10', 2, 'B', '00:00', '00:00'),"
            "(3, '2024-05-11', 1, 'C', '00:00', '00:00')"_s);
     const PurgeResult r = PurgeBlankShiftRows(wp.db(), {QDate(2024, 5, 10), 1});
-    ASSERT_TRUE(r.result.ok);
-    EXPECT_EQ(r.deleted, 1);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r->deleted, 1);
     EXPECT_EQ(wp.Scalar(u"SELECT GROUP_CONCAT(ID) FROM シフト表"_s).toString(), u"2,3"_s);
 }
 

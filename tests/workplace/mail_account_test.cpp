@@ -117,7 +117,7 @@ TEST_F(MailAccountTest, FlagThatIsNotANumberKeepsTheField)
     store.WriteText("Settings/Check2V", u"1"_s);
     CurrentMail current;
     current.account.smtpAuth = 0;
-    LoadCurrentMailAccount(store, box, &current);
+    EXPECT_TRUE(LoadCurrentMailAccount(store, box, &current).accountRead);
     EXPECT_EQ(current.account.smtpAuth, 0);
     EXPECT_EQ(current.account.popBeforeSmtp, 1);
 }

@@ -189,7 +189,7 @@ TEST_F(RebaseStoredTimesTest, SecondRunChangesNothingAndBackTo0Restores)
     EXPECT_EQ(Dump(), at5);
 
     // Row 3 was marked for 5 already; at 0 it becomes Monday's without marker.
-    RebaseStoredTimes(w.db(), 0);
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 0).ok());
     EXPECT_EQ(Row("シフト表", 3, "出勤時刻 || ' ' || 日付"), QStringLiteral("01:00 2000-01-01"));
     w.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = 'e01:00', 日付 = '2000-01-07' WHERE ID = 3"));
     EXPECT_EQ(Dump(), original);
@@ -197,9 +197,9 @@ TEST_F(RebaseStoredTimesTest, SecondRunChangesNothingAndBackTo0Restores)
 
 TEST_F(RebaseStoredTimesTest, From5To3)
 {
-    RebaseStoredTimes(w.db(), 5);
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 5).ok());
     w.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = 'e04:00', 日付 = '2024-05-01' WHERE ID = 5"));
-    RebaseStoredTimes(w.db(), 3);
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 3).ok());
     EXPECT_EQ(Row("シフト表", 5, "出勤時刻 || ' ' || 日付"), QStringLiteral("04:00 2024-05-02"));
     EXPECT_EQ(Row("シフト表", 2, "出勤時刻 || ' ' || 日付"), QStringLiteral("e02:00 2000-01-07"));
 }
@@ -254,9 +254,9 @@ TEST_F(RebaseStoredTimesTest, DatesThatCannotMoveStayAndLongDatesAreWrittenPlain
 TEST_F(RebaseStoredTimesTest, ReportsProgressFromTheAttendanceStageOn)
 {
     std::vector<std::tuple<RebaseStage, int, int>> calls;
-    RebaseStoredTimes(w.db(), 5, [&](RebaseStage s, int value, int maximum) {
-        calls.emplace_back(s, value, maximum);
-    });
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 5, [&](RebaseStage s, int value, int maximum) {
+                    calls.emplace_back(s, value, maximum);
+                }).ok());
     using S = RebaseStage;
     const std::vector<std::tuple<RebaseStage, int, int>> want = {
         {S::Attendance, 0, 3},       {S::Attendance, 1, 3},   {S::Attendance, 2, 3},

@@ -39,13 +39,13 @@ TEST_F(SecretBoxTest, RoundTrip)
                                  QString(300, u'x')}) {
         const SecretResult sealed = box.Seal(clear);
         ASSERT_TRUE(sealed.ok) << sealed.error.toStdString();
-        EXPECT_NE(sealed.text, clear);
+        EXPECT_NE(sealed.value, clear);
         if (clear.size() > 3) {
-            EXPECT_FALSE(sealed.text.contains(clear));
+            EXPECT_FALSE(sealed.value.contains(clear));
         }
-        const SecretResult opened = box.Open(sealed.text);
+        const SecretResult opened = box.Open(sealed.value);
         ASSERT_TRUE(opened.ok) << opened.error.toStdString();
-        EXPECT_EQ(opened.text, clear);
+        EXPECT_EQ(opened.value, clear);
     }
 }
 
@@ -60,7 +60,7 @@ TEST_F(SecretBoxTest, KeyIsMadeOnFirstUsePrivateAndKept)
     EXPECT_EQ(file.size(), 32);
     const QByteArray key = file.readAll();
     // A second box of the same user uses the same key.
-    EXPECT_EQ(SecretBox(KeyPath()).Open(sealed.text).text, u"pw"_s);
+    EXPECT_EQ(SecretBox(KeyPath()).Open(sealed.value).value, u"pw"_s);
     QFile again(KeyPath());
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), key);
@@ -69,29 +69,29 @@ TEST_F(SecretBoxTest, KeyIsMadeOnFirstUsePrivateAndKept)
 TEST_F(SecretBoxTest, EverySealDiffers)
 {
     const SecretBox box = Box();
-    EXPECT_NE(box.Seal(u"same"_s).text, box.Seal(u"same"_s).text);
+    EXPECT_NE(box.Seal(u"same"_s).value, box.Seal(u"same"_s).value);
 }
 
 TEST_F(SecretBoxTest, EmptyStaysEmpty)
 {
     const SecretBox box = Box();
-    EXPECT_EQ(box.Seal(QString()).text, QString());
+    EXPECT_EQ(box.Seal(QString()).value, QString());
     EXPECT_TRUE(box.Seal(QString()).ok);
     const SecretResult opened = box.Open(QString());
     EXPECT_TRUE(opened.ok);
-    EXPECT_EQ(opened.text, QString());
+    EXPECT_EQ(opened.value, QString());
 }
 
 TEST_F(SecretBoxTest, DamagedOrForeignValuesAreRefused)
 {
     const SecretBox box = Box();
-    const QString sealed = box.Seal(u"password"_s).text;
+    const QString sealed = box.Seal(u"password"_s).value;
     QByteArray raw = QByteArray::fromBase64(sealed.toLatin1());
     raw[raw.size() - 1] = char(raw[raw.size() - 1] ^ 1);
     const QString flipped = QString::fromLatin1(raw.toBase64());
 
     QTemporaryDir otherDir;
-    const QString foreign = SecretBox(otherDir.filePath(u"secret.key"_s)).Seal(u"password"_s).text;
+    const QString foreign = SecretBox(otherDir.filePath(u"secret.key"_s)).Seal(u"password"_s).value;
 
     struct {
         const char* name;
@@ -108,7 +108,7 @@ TEST_F(SecretBoxTest, DamagedOrForeignValuesAreRefused)
         SCOPED_TRACE(row.name);
         const SecretResult opened = box.Open(row.stored);
         EXPECT_FALSE(opened.ok);
-        EXPECT_TRUE(opened.text.isEmpty());
+        EXPECT_TRUE(opened.value.isEmpty());
         EXPECT_FALSE(opened.error.isEmpty());
     }
 }
@@ -133,7 +133,7 @@ TEST_F(SecretBoxTest, TheUsersBoxKeepsItsKeyInTheUserFolder)
     ASSERT_TRUE(sealed.ok);
     EXPECT_TRUE(QFile::exists(UserFile(u"secret.key"_s)));
     EXPECT_EQ(Mode(UserFile(u"secret.key"_s)), 0600);
-    EXPECT_EQ(OpenSecret(sealed.text).text, u"ftp-pass"_s);
+    EXPECT_EQ(OpenSecret(sealed.value).value, u"ftp-pass"_s);
 }
 
 TEST_F(SecretBoxTest, TheSettingsFileNeverHoldsTheClearPassword)
@@ -141,8 +141,8 @@ TEST_F(SecretBoxTest, TheSettingsFileNeverHoldsTheClearPassword)
     const QString ini = dir_.filePath(u"divez.ini"_s);
     SettingsStore store = SettingsStore::AtPath(ini);
     const SecretBox box = Box();
-    ASSERT_TRUE(store.Write(keys::MailAccount(1).UserPass, box.Seal(u"MailSecret77"_s).text));
-    ASSERT_TRUE(store.Write(keys::InetPass, box.Seal(u"FtpSecret88"_s).text));
+    ASSERT_TRUE(store.Write(keys::MailAccount(1).UserPass, box.Seal(u"MailSecret77"_s).value));
+    ASSERT_TRUE(store.Write(keys::InetPass, box.Seal(u"FtpSecret88"_s).value));
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -150,8 +150,8 @@ TEST_F(SecretBoxTest, TheSettingsFileNeverHoldsTheClearPassword)
     EXPECT_FALSE(bytes.contains("MailSecret77"));
     EXPECT_FALSE(bytes.contains("FtpSecret88"));
     const SettingsStore reader = SettingsStore::AtPath(ini);
-    EXPECT_EQ(box.Open(reader.Read(keys::MailAccount(1).UserPass)).text, u"MailSecret77"_s);
-    EXPECT_EQ(box.Open(reader.Read(keys::InetPass)).text, u"FtpSecret88"_s);
+    EXPECT_EQ(box.Open(reader.Read(keys::MailAccount(1).UserPass)).value, u"MailSecret77"_s);
+    EXPECT_EQ(box.Open(reader.Read(keys::InetPass)).value, u"FtpSecret88"_s);
 }
 
 }  // namespace

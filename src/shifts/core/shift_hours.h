@@ -39,7 +39,7 @@ enum class ShiftHoursOutcome {
     NegativeBreak,  // a break below 0 minutes is never deducted nor stored
 };
 
-struct ShiftHoursResult {
+struct [[nodiscard]] ShiftHoursResult {
     ShiftHoursOutcome outcome = ShiftHoursOutcome::Computed;
     ShiftHourColumns columns;  // meaningful only when computed
     double normalHours = 0;    // not stored; worked − early-morning − late-night

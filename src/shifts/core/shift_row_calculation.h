@@ -31,7 +31,7 @@ enum class RowCalculationStatus {
     DatabaseError,
 };
 
-struct RowCalculationResult {
+struct [[nodiscard]] RowCalculationResult {
     RowCalculationStatus status = RowCalculationStatus::Stored;
     ShiftHourColumns columns;  // what was stored
     QString error;             // for DatabaseError

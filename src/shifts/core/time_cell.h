@@ -12,7 +12,7 @@ enum class TimeCellColumn { Start, End, Break };
 // What an edit of a time or break cell leaves: the text to store, or a
 // refusal with the message the screen shows (the row then keeps its stored
 // values and nothing is recomputed).
-struct TimeCellResult {
+struct [[nodiscard]] TimeCellResult {
     bool accepted = false;
     QString text;
     QString message;
