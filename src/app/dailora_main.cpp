@@ -1,18 +1,19 @@
+#include "dailora/dailora_window.h"
 #include "workplace/single_instance.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Dailora"));
+    QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
     // A second start brings the running one to the front and ends before it
-    // reads or writes any setting.
+    // reads a setting or touches the database.
     divez::SingleInstance guard(QStringLiteral("Dailora"));
     if (guard.IsSecondary() && guard.ActivateFirst())
         return 0;
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("今日のシフト"));
+    divez::DailoraWindow window;
     guard.SetWindow(&window);
     window.show();
     return app.exec();

@@ -1,0 +1,583 @@
+#include "dailora/dailora_window.h"
+
+#include "chart/today_panel.h"
+#include "dailora/viewer_store.h"
+#include "data/database.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+#include <QVersionNumber>
+
+namespace divez {
+
+namespace {
+
+constexpr int kTwipsPerPx = 15;
+constexpr int kWindowWidth = 7365;
+const QString kAllDuties = QStringLiteral("すべての勤務担当");
+
+int Px(double twips) { return qRound(twips / kTwipsPerPx); }
+
+QRect TwipsRect(double left, double top, double width, double height)
+{
+    return QRect(Px(left), Px(top), qMax(1, Px(width)), qMax(1, Px(height)));
+}
+
+// Windows colour values are blue-green-red.
+QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+const Setting<int> kViewerLeft{"Settings/MainLeft", 0};
+const Setting<int> kViewerTop{"Settings/MainTop", 0};
+
+}  // namespace
+
+// The timeline area (Picture1): the axis strip with its hour texts and
+// current-time tick, and the rows area with the 3-hour grid lines, the bars,
+// their names and the current-time line. Painted from the geometry only.
+class ViewerTimeline : public QWidget {
+public:
+    explicit ViewerTimeline(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("Picture1"));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        setPalette(pal);
+    }
+
+    void SetAxisText(const QString& text) { axisText_ = text; }
+    void SetBars(QList<ViewerBar> bars)
+    {
+        bars_ = std::move(bars);
+        update();
+    }
+    void SetNowX(double x)
+    {
+        nowX_ = x;
+        update();
+    }
+    const QList<ViewerBar>& Bars() const { return bars_; }
+    double NowX() const { return nowX_; }
+    QString AxisText() const { return axisText_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const int rowsTop = 360;  // the rows area (Picture6) below the axis strip
+        // Axis strip: the hour texts on their band.
+        QFont axisFont(QStringLiteral("IPAGothic"));
+        axisFont.setStyleHint(QFont::Monospace);
+        axisFont.setPointSizeF(8.25);
+        p.fillRect(TwipsRect(0, 120, 8130, 255), FromBgr(0xF2E6E6));
+        p.setFont(axisFont);
+        p.setPen(Qt::black);
+        p.drawText(TwipsRect(0, 120, 8130, 255), Qt::AlignLeft | Qt::AlignVCenter, axisText_);
+        // Grid lines every three hours.
+        p.setPen(QPen(palette().color(QPalette::Button), 1));
+        for (int k = 0; k <= 8; ++k) {
+            const int x = Px(240 + 720 * k);
+            p.drawLine(x, Px(rowsTop), x, height());
+        }
+        // Bars and names.
+        QFont barFont = font();
+        barFont.setPointSizeF(8);
+        for (const ViewerBar& bar : bars_) {
+            const QRect r = TwipsRect(bar.left, rowsTop + bar.top, bar.width, 270);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(bar.undecided ? FromBgr(0xC0C0FF) : FromBgr(0xFFC0C0));
+            if (bar.width > 0)
+                p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.setFont(barFont);
+            if (bar.width > 0)
+                p.drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, bar.text);
+            if (!bar.name.isEmpty())
+                p.drawText(TwipsRect(bar.nameLeft, rowsTop + bar.top, 5760, 255),
+                           Qt::AlignLeft | Qt::AlignVCenter, bar.name);
+        }
+        // The current-time line and its tick in the axis strip.
+        p.setPen(QPen(FromBgr(0xC0C0FF), 1));
+        const int x = Px(nowX_);
+        p.drawLine(x, Px(rowsTop), x, height());
+        p.drawLine(x, Px(360), x, Px(495));
+    }
+
+private:
+    QString axisText_;
+    QList<ViewerBar> bars_;
+    double nowX_ = -1000;
+};
+
+// The row scroller (UpDown1): a value from 20 to the day's rows, moved one
+// step by its arrows; the up arrow shows later rows.
+class ViewerUpDown : public QWidget {
+public:
+    explicit ViewerUpDown(QWidget* parent, std::function<void(int)> changed)
+        : QWidget(parent), changed_(std::move(changed))
+    {
+        setObjectName(QStringLiteral("UpDown1"));
+        auto* up = new QToolButton(this);
+        up->setObjectName(QStringLiteral("UpDown1Up"));
+        up->setArrowType(Qt::UpArrow);
+        auto* down = new QToolButton(this);
+        down->setObjectName(QStringLiteral("UpDown1Down"));
+        down->setArrowType(Qt::DownArrow);
+        up->setGeometry(0, 0, 20, 17);
+        down->setGeometry(21, 0, 20, 17);
+        connect(up, &QToolButton::clicked, this, [this] { Step(1); });
+        connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
+    }
+    void SetRange(int minimum, int maximum, int value)
+    {
+        minimum_ = minimum;
+        maximum_ = maximum;
+        value_ = value;
+    }
+    int Value() const { return value_; }
+    void Step(int by)
+    {
+        const int next = qBound(minimum_, value_ + by, maximum_);
+        if (next == value_)
+            return;
+        value_ = next;
+        changed_(value_);
+    }
+
+private:
+    std::function<void(int)> changed_;
+    int minimum_ = kViewerSlots;
+    int maximum_ = kViewerSlots;
+    int value_ = kViewerSlots;
+};
+
+DailoraWindow::DailoraWindow(QWidget* parent)
+    : QDialog(parent),
+      connectionName_(QStringLiteral("dailora-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      clock_([] { return QTime::currentTime(); })
+{
+    setObjectName(QStringLiteral("Dialog"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    BuildControls();
+
+    // Load: today, the stored position, the version, the folder, the base
+    // hour and the file; a value that is not a number keeps the default.
+    shownDate_ = QDate::currentDate();
+    SettingsStore own(QStringLiteral("Dailora"));
+    const std::optional<int> left = own.TryRead(kViewerLeft);
+    const std::optional<int> top = own.TryRead(kViewerTop);
+    move(Px(left.value_or(0)), Px(top.value_or(0)));
+    const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+    version_->setText(ViewerVersionText(version.majorVersion(), version.minorVersion(), version.microVersion()));
+    const SettingsStore shared;
+    databaseFolder_ = shared.Read(keys::FileParth1);
+    baseHour_ = qBound(0, shared.TryRead(keys::StartTime).value_or(0), 12);
+    databasePath_ = shared.Read(keys::cdbFileName);
+    timeline_->SetAxisText(TodayAxisText(baseHour_));
+    ApplyLayout(ViewerLayoutFor(0, false));
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(10000);
+    connect(timer_, &QTimer::timeout, this, &DailoraWindow::UpdateNowLine);
+    timer_->start();
+    UpdateNowLine();
+}
+
+DailoraWindow::~DailoraWindow() { CloseConnection(); }
+
+void DailoraWindow::BuildControls()
+{
+    setFixedWidth(Px(kWindowWidth));
+    const QColor buttonBack = FromBgr(0xF2E6E6);
+
+    perDuty_ = new QCheckBox(QStringLiteral("勤務担当別(&T)"), this);
+    perDuty_->setObjectName(QStringLiteral("Check3"));
+    perDuty_->setToolTip(QStringLiteral("勤務担当（勤務場所）ごとにシフトを管理します"));
+    perDuty_->setGeometry(TwipsRect(360, 120, 1620, 255));
+    connect(perDuty_, &QCheckBox::clicked, this, &DailoraWindow::SetPerDutyView);
+
+    dutyPicker_ = new QComboBox(this);
+    dutyPicker_->setObjectName(QStringLiteral("dbcShift"));
+    dutyPicker_->setToolTip(QStringLiteral("勤務担当区分"));
+    dutyPicker_->setEditable(true);
+    dutyPicker_->setInsertPolicy(QComboBox::NoInsert);
+    dutyPicker_->setGeometry(TwipsRect(2040, 120, 2655, 315));
+    dutyPicker_->hide();
+    connect(dutyPicker_, &QComboBox::activated, this, [this](int) { ApplyPickedDuty(); });
+    connect(dutyPicker_->lineEdit(), &QLineEdit::returnPressed, this, &DailoraWindow::ApplyPickedDuty);
+    connect(dutyPicker_, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            return;
+        // Emptying the picker goes back to all duties at once.
+        dutyFilter_ = 0;
+        ResetDutyPicker();
+        Redraw();
+    });
+
+    const auto dayButton = [&](const QString& name, const QString& caption, const QString& tip, int left,
+                               int width) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        b->setGeometry(TwipsRect(left, 120, width, 315));
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, buttonBack);
+        b->setPalette(pal);
+        return b;
+    };
+    connect(dayButton(QStringLiteral("Command2"), QStringLiteral("↑"), QStringLiteral("今日のシフト"), 5880, 375),
+            &QPushButton::clicked, this, &DailoraWindow::GoToToday);
+    connect(dayButton(QStringLiteral("Command4"), QStringLiteral("<"), QStringLiteral("前日に移動"), 6360, 255),
+            &QPushButton::clicked, this, &DailoraWindow::GoToPreviousDay);
+    connect(dayButton(QStringLiteral("Command3"), QStringLiteral(">"), QStringLiteral("翌日に移動"), 6600, 255),
+            &QPushButton::clicked, this, &DailoraWindow::GoToNextDay);
+
+    frame_ = new QFrame(this);
+    frame_->setObjectName(QStringLiteral("Frame5"));
+    frame_->setFrameShape(QFrame::NoFrame);
+
+    timeline_ = new ViewerTimeline(frame_);
+
+    schedule_ = new QListWidget(frame_);
+    schedule_->setObjectName(QStringLiteral("List1"));
+    schedule_->setToolTip(QStringLiteral("今日の予定"));
+    schedule_->hide();
+
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSizeF(9);
+    clock_label_ = new QLabel(frame_);
+    clock_label_->setObjectName(QStringLiteral("Label1"));
+    clock_label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    clock_label_->setFont(bold);
+
+    upDown_ = new ViewerUpDown(frame_, [this](int value) { ScrollShiftRows(value); });
+    upDown_->hide();
+    range_ = new QLabel(frame_);
+    range_->setObjectName(QStringLiteral("Label4"));
+    range_->setFont(bold);
+    range_->hide();
+    for (QLabel* grey : {clock_label_, range_}) {
+        QPalette pal = grey->palette();
+        pal.setColor(QPalette::WindowText, palette().color(QPalette::Dark));
+        grey->setPalette(pal);
+    }
+
+    QFont footer = font();
+    footer.setBold(true);
+    footer.setPointSizeF(8.25);
+    auto* company = new ClickLabel(this);
+    company->setObjectName(QStringLiteral("Label10"));
+    company->setAlignment(Qt::AlignCenter);
+    company->setFont(footer);
+    connect(company, &ClickLabel::clicked, this, &DailoraWindow::ToggleFileNameLine);
+    company_ = company;
+    auto* fileName = new ClickLabel(this);
+    fileName->setObjectName(QStringLiteral("Label18"));
+    fileName->setAlignment(Qt::AlignCenter);
+    QFont underlined = footer;
+    underlined.setUnderline(true);
+    fileName->setFont(underlined);
+    QPalette blue = fileName->palette();
+    blue.setColor(QPalette::WindowText, FromBgr(0xC00000));
+    fileName->setPalette(blue);
+    fileName->setCursor(Qt::PointingHandCursor);
+    fileName->hide();
+    connect(fileName, &ClickLabel::clicked, this, &DailoraWindow::OpenOtherDatabase);
+    fileName_ = fileName;
+    version_ = new QLabel(this);
+    version_->setObjectName(QStringLiteral("lblVersion"));
+    version_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    version_->setFont(footer);
+
+    // The close button lies below the visible area: Esc reaches it.
+    auto* close = new QPushButton(QStringLiteral("close"), this);
+    close->setObjectName(QStringLiteral("Command1"));
+    close->setAutoDefault(false);
+    close->setGeometry(TwipsRect(0, 20000, 600, 300));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void DailoraWindow::ApplyLayout(const ViewerLayout& l)
+{
+    layout_ = l;
+    frame_->setGeometry(TwipsRect(120, 480, 7095, l.frameHeight));
+    timeline_->setGeometry(TwipsRect(240, 240, 6570, l.timelineHeight));
+    schedule_->setGeometry(TwipsRect(240, l.listTop, 6570, kViewerListHeight));
+    clock_label_->setGeometry(TwipsRect(5760, l.clockTop, 855, 255));
+    upDown_->setGeometry(TwipsRect(240, l.scrollerTop, 615, 255));
+    range_->setGeometry(TwipsRect(1320, l.rangeTop, 2175, 255));
+    upDown_->setVisible(l.scroller);
+    range_->setVisible(l.scroller);
+    company_->setGeometry(TwipsRect(120, l.companyTop, 7095, 255));
+    fileName_->setGeometry(TwipsRect(120, l.fileNameTop, 4800, 255));
+    version_->setGeometry(TwipsRect(4920, l.versionTop, 2295, 255));
+    // The window's outer height includes its title bar (about 510 twips).
+    setFixedHeight(qMax(1, Px(l.windowHeight - 510)));
+}
+
+void DailoraWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (activated_)
+        return;
+    activated_ = true;
+    OpenSharedDatabase();
+}
+
+void DailoraWindow::CloseConnection()
+{
+    db_ = QSqlDatabase();
+    if (QSqlDatabase::contains(connectionName_))
+        CloseWorkplaceFile(connectionName_);
+}
+
+void DailoraWindow::OpenSharedDatabase()
+{
+    if (databasePath_.isEmpty()) {
+        company_->setText(QStringLiteral("使用するデータベースのファイル名が入力されていません。　Click　↓"));
+        ApplyLayout(ViewerLayoutFor(0, false));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    shownDate_ = QDate::currentDate();
+    CloseConnection();
+    // Read-only: the viewer never writes the workplace file.
+    DbResult opened = OpenWorkplaceFile(databasePath_, connectionName_, /*readOnly=*/true);
+    std::optional<QString> company;
+    QList<Duty> duties;
+    if (opened) {
+        db_ = QSqlDatabase::database(connectionName_, false);
+        const auto read = ReadCompanyName(db_);
+        if (!read)
+            opened = DbResult::FailFrom(read);
+        else
+            company = *read;
+    }
+    if (opened)
+        opened = DutyRecordset(db_, &duties);
+    QApplication::restoreOverrideCursor();
+    if (!opened) {
+        CloseConnection();
+        connectionState_ = QStringLiteral("Close");
+        Caution(this, QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。"),
+                QStringLiteral("Caution"));
+        return;
+    }
+    if (company)
+        companyName_ = *company;
+    company_->setText(companyName_);
+    fileName_->setText(QStringLiteral("FILE NAME : ") + ViewerFileName(databasePath_));
+    duties_ = duties;
+    {
+        const QSignalBlocker block(dutyPicker_);
+        dutyPicker_->clear();
+        for (const Duty& d : duties_)
+            dutyPicker_->addItem(d.name, d.id);
+    }
+    dutyFilter_ = 0;
+    const bool perDuty = SettingsStore().TryRead(keys::Check3).value_or(CheckBox::Clear) == CheckBox::Ticked;
+    perDuty_->setChecked(perDuty);
+    dutyPicker_->setVisible(perDuty);
+    ResetDutyPicker();
+    connectionState_ = QStringLiteral("Open");
+    Redraw();
+}
+
+void DailoraWindow::OpenOtherDatabase()
+{
+    FileRequest request;
+    request.mode = FileDialogMode::Open;
+    request.title = QStringLiteral("ファイルを開く");
+    request.folder = databaseFolder_;
+    request.filter = QStringLiteral("qrdﾌｧｲﾙ (*.qrd);;すべてのﾌｧｲﾙ (*)");
+    const QString chosen = AskFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    // For this run only: the next start opens the stored file again.
+    databasePath_ = chosen;
+    OpenSharedDatabase();
+}
+
+void DailoraWindow::ToggleFileNameLine()
+{
+    fileName_->setVisible(fileName_->isHidden());
+    if (!fileName_->isHidden() && fileName_->text().isEmpty())
+        fileName_->setText(QStringLiteral("FILE NAME : "));
+}
+
+void DailoraWindow::ResetDutyPicker()
+{
+    const QSignalBlocker block(dutyPicker_);
+    dutyPicker_->setCurrentIndex(-1);
+    dutyPicker_->setEditText(kAllDuties);
+}
+
+void DailoraWindow::GoToToday()
+{
+    shownDate_ = QDate::currentDate();
+    Redraw();
+}
+
+void DailoraWindow::GoToNextDay()
+{
+    shownDate_ = shownDate_.addDays(1);
+    Redraw();
+}
+
+void DailoraWindow::GoToPreviousDay()
+{
+    shownDate_ = shownDate_.addDays(-1);
+    Redraw();
+}
+
+void DailoraWindow::SetPerDutyView(bool on)
+{
+    perDuty_->setChecked(on);
+    dutyPicker_->setVisible(on);
+    dutyFilter_ = 0;
+    if (on)
+        ResetDutyPicker();
+    Redraw();
+}
+
+void DailoraWindow::ApplyPickedDuty()
+{
+    const QString text = dutyPicker_->currentText();
+    if (text.isEmpty()) {
+        dutyFilter_ = 0;
+        Redraw();
+        return;
+    }
+    const int index = dutyPicker_->findText(text, Qt::MatchExactly);
+    if (index < 0) {
+        // Text that names no duty ("すべての勤務担当" too) goes back to all.
+        dutyFilter_ = 0;
+        ResetDutyPicker();
+        Redraw();
+        return;
+    }
+    dutyFilter_ = dutyPicker_->itemData(index).toInt();
+    Redraw();
+}
+
+void DailoraWindow::Redraw()
+{
+    if (connectionState_ != QStringLiteral("Open"))
+        return;
+    ShowTodaysSchedule();
+    ShowShiftTimeline();
+}
+
+void DailoraWindow::ShowTodaysSchedule()
+{
+    schedule_->clear();
+    QList<ScheduleEntry> entries;
+    if (!LoadScheduleEntries(db_, shownDate_, &entries) || entries.isEmpty()) {
+        schedule_->hide();
+        return;
+    }
+    for (const ScheduleEntry& e : entries)
+        schedule_->addItem(ViewerScheduleLine(e.start, e.content));
+    schedule_->show();
+}
+
+void DailoraWindow::ShowShiftTimeline()
+{
+    timeline_->SetAxisText(TodayAxisText(baseHour_));
+    UpdateNowLine();
+    timeline_->setToolTip(shownDate_.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("　今日のシフト状況"));
+    setWindowTitle(ViewerCaption(shownDate_));
+    QList<TodayShift> shifts;
+    if (!LoadTodayShifts(db_, shownDate_, dutyFilter_, &shifts))
+        shifts.clear();  // a day that cannot be read shows as one without shifts
+    rowCount_ = static_cast<int>(shifts.size());
+    ApplyLayout(ViewerLayoutFor(rowCount_, !schedule_->isHidden()));
+    if (layout_.scroller) {
+        upDown_->SetRange(kViewerSlots, rowCount_, kViewerSlots);
+        range_->setText(RowRangeText(1, kViewerSlots, rowCount_));
+    }
+    QList<ViewerBar> bars;
+    for (int i = 0; i < qMin(rowCount_, kViewerSlots); ++i) {
+        const TodayShift& s = shifts.at(i);
+        if (auto bar = ViewerBarFor(baseHour_, i, s.start, s.end, s.name))
+            bars.append(*bar);
+    }
+    timeline_->SetBars(bars);
+}
+
+void DailoraWindow::ScrollShiftRows(int lastRow)
+{
+    QList<TodayShift> shifts;
+    if (connectionState_ != QStringLiteral("Open") || !LoadTodayShifts(db_, shownDate_, dutyFilter_, &shifts)) {
+        timeline_->SetBars({});
+        return;
+    }
+    const int rows = static_cast<int>(shifts.size());
+    const int last = qBound(qMin(rows, kViewerSlots), lastRow, rows);
+    const int first = qMax(1, last - kViewerSlots + 1);
+    QList<ViewerBar> bars;
+    for (int row = first; row <= last; ++row) {
+        const TodayShift& s = shifts.at(row - 1);
+        if (auto bar = ViewerBarFor(baseHour_, row - first, s.start, s.end, s.name))
+            bars.append(*bar);
+    }
+    timeline_->SetBars(bars);
+    range_->setText(RowRangeText(first, last, rows));
+}
+
+void DailoraWindow::UpdateNowLine()
+{
+    const QTime now = clock_();
+    timeline_->SetNowX(NowLineX(now, baseHour_));
+    clock_label_->setText(now.toString(QStringLiteral("HH:mm")));
+}
+
+const QList<ViewerBar>& DailoraWindow::Bars() const { return timeline_->Bars(); }
+
+QStringList DailoraWindow::ScheduleLines() const
+{
+    QStringList lines;
+    if (schedule_->isHidden())
+        return lines;
+    for (int i = 0; i < schedule_->count(); ++i)
+        lines << schedule_->item(i)->text();
+    return lines;
+}
+
+QString DailoraWindow::RowRange() const { return range_->isHidden() ? QString() : range_->text(); }
+
+double DailoraWindow::NowX() const { return timeline_->NowX(); }
+
+void DailoraWindow::done(int result)
+{
+    // The position is kept unless the window is minimised.
+    if (!isMinimized()) {
+        SettingsStore own(QStringLiteral("Dailora"));
+        own.Write(kViewerLeft, x() * kTwipsPerPx);
+        own.Write(kViewerTop, y() * kTwipsPerPx);
+        own.Sync();
+    }
+    timer_->stop();
+    CloseConnection();
+    connectionState_.clear();
+    QDialog::done(result);
+}
+
+}  // namespace divez

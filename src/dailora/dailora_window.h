@@ -1,0 +1,119 @@
+#pragma once
+
+#include "chart/today_store.h"
+#include "dailora/viewer_geometry.h"
+#include "workplace/workplace_connect.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSqlDatabase>
+#include <QTime>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+namespace divez {
+
+class ViewerTimeline;
+class ViewerUpDown;
+
+// The today's-shift viewer (form "Dialog"): one day of the workplace file the
+// main program works on, as bars on a timeline that starts at the base hour,
+// with the day's schedule entries and a current-time line that follows the
+// clock. It opens the file read-only and holds no read between redraws, so
+// the main program and the time card write freely while it runs; it never
+// writes the file nor a setting of the main program (only its own window
+// position, under application "Dailora").
+//
+// GUI thread only. The connection is owned here and closed with the window.
+class DailoraWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit DailoraWindow(QWidget* parent = nullptr);
+    ~DailoraWindow() override;
+
+    // The clock the current-time line follows (tests fix it).
+    void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
+
+    // Opens the file the settings name (or shows the no-file layout); run
+    // when the window is first shown.
+    void OpenSharedDatabase();
+    // Another file for this run only (a click on the file-name line).
+    void OpenOtherDatabase();
+    void ToggleFileNameLine();
+
+    void GoToToday();
+    void GoToNextDay();
+    void GoToPreviousDay();
+    void SetPerDutyView(bool on);
+    // The picker's choice: a duty narrows the timeline; text that names no
+    // duty goes back to all duties.
+    void ApplyPickedDuty();
+    void ScrollShiftRows(int lastRow);
+    void UpdateNowLine();
+
+    // What is shown, for tests.
+    QString ConnectionState() const { return connectionState_; }
+    QDate ShownDate() const { return shownDate_; }
+    int DutyFilter() const { return dutyFilter_; }
+    int BaseHour() const { return baseHour_; }
+    const QList<ViewerBar>& Bars() const;
+    const ViewerLayout& Layout() const { return layout_; }
+    QStringList ScheduleLines() const;
+    int RowCount() const { return rowCount_; }
+    QString RowRange() const;
+    double NowX() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    void BuildControls();
+    void CloseConnection();
+    void Redraw();
+    void ShowTodaysSchedule();
+    void ShowShiftTimeline();
+    void ApplyLayout(const ViewerLayout& layout);
+    void ResetDutyPicker();
+
+    QSqlDatabase db_;
+    QString connectionName_;
+    QString connectionState_;  // "", "Open", "Close"
+    QString databasePath_;
+    QString databaseFolder_;
+    QString companyName_;
+    int baseHour_ = 0;
+    int dutyFilter_ = 0;
+    int rowCount_ = 0;
+    QDate shownDate_;
+    QList<Duty> duties_;
+    ViewerLayout layout_;
+    bool activated_ = false;
+    std::function<QTime()> clock_;
+
+    QCheckBox* perDuty_ = nullptr;     // Check3
+    QComboBox* dutyPicker_ = nullptr;  // dbcShift
+    QFrame* frame_ = nullptr;          // Frame5
+    ViewerTimeline* timeline_ = nullptr;  // Picture1 with the axis strip and rows area
+    QListWidget* schedule_ = nullptr;  // List1
+    QLabel* clock_label_ = nullptr;    // Label1
+    ViewerUpDown* upDown_ = nullptr;   // UpDown1
+    QLabel* range_ = nullptr;          // Label4
+    QLabel* company_ = nullptr;        // Label10
+    QLabel* fileName_ = nullptr;       // Label18
+    QLabel* version_ = nullptr;        // lblVersion
+    QTimer* timer_ = nullptr;          // Timer1
+};
+
+}  // namespace divez

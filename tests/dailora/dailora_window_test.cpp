@@ -1,0 +1,274 @@
+#include "dailora/dailora_window.h"
+#include "data/database.h"
+#include "data/stored_date.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "workplace/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class Messages {
+public:
+    Messages()
+    {
+        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            shown << r.text;
+            titles << r.title;
+            return QMessageBox::Ok;
+        });
+    }
+    ~Messages() { SetMessageHandler(previous_); }
+    QStringList shown, titles;
+
+private:
+    MessageHandler previous_;
+};
+
+QByteArray Digest(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+class DailoraWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A day of its own: five shifts of two duties, one undecided, one
+        // after midnight, and two schedule entries.
+        wp.Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + Day() + u"';"
+               u"DELETE FROM 予定表 WHERE 日付 = '"_s + Day() + u"';"
+               u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+               u"(9001, '"_s + Day() + u"', 1, 1, '甲', '09:00', '17:00'),"
+               u"(9002, '"_s + Day() + u"', 1, 0, NULL, '10:00', '15:00'),"
+               u"(9003, '"_s + Day() + u"', 2, 2, '乙', '12:00', '21:00'),"
+               u"(9004, '"_s + Day() + u"', 2, 3, '丙', 'e01:30', '06:00'),"
+               u"(9005, '"_s + Day() + u"', 1, 4, '丁', '06:00', '11:00');"
+               u"INSERT INTO 予定表 (日付, 開始時刻, 内容) VALUES ('"_s + Day() + u"', '09:30', '会議'),"
+               u"('"_s + Day() + u"', NULL, '納品');"_s);
+        SettingsStore store;
+        ASSERT_TRUE(store.Write(keys::cdbFileName, wp.path()));
+        ASSERT_TRUE(store.Write(keys::StartTime, 5));
+        store.Sync();
+    }
+    static QString Day() { return ToStoredDate(QDate::currentDate()); }
+
+    std::unique_ptr<DailoraWindow> Open()
+    {
+        auto w = std::make_unique<DailoraWindow>();
+        w->SetClock([] { return QTime(2, 0); });
+        w->show();
+        return w;
+    }
+
+    test::TempWorkplace wp{true};
+};
+
+TEST_F(DailoraWindowTest, OpensTheStoredFileOnTodayWithBarsAndSchedule)
+{
+    auto w = Open();
+    EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+    EXPECT_EQ(w->ShownDate(), QDate::currentDate());
+    EXPECT_EQ(w->BaseHour(), 5);
+    ASSERT_EQ(w->RowCount(), 5);
+    ASSERT_EQ(w->Bars().size(), 5);
+    // Business-day order: the marked start comes last.
+    EXPECT_EQ(w->Bars().first().text, u"06:00 - 11:00"_s);
+    EXPECT_EQ(w->Bars().last().text, u"01:30 - 06:00"_s);
+    EXPECT_DOUBLE_EQ(w->Bars().last().left, 5190);
+    EXPECT_TRUE(w->Bars().at(2).undecided);
+    EXPECT_EQ(w->ScheduleLines(), (QStringList{u"   納品"_s, u"   09:30  会議"_s}));
+    EXPECT_EQ(w->Layout().windowHeight, 3345 + 360 * 5);
+    // Two in the morning belongs to the end of the business day.
+    EXPECT_DOUBLE_EQ(w->NowX(), 280 + 240 * 21);
+    EXPECT_EQ(w->findChild<QLabel*>(u"Label1"_s)->text(), u"02:00"_s);
+    EXPECT_TRUE(w->windowTitle().startsWith(u"今日のシフト  "_s));
+    EXPECT_EQ(w->findChild<QLabel*>(u"Label18"_s)->text(), u"FILE NAME : test.qrd"_s);
+}
+
+TEST_F(DailoraWindowTest, DayButtonsMoveTheDayAndRedraw)
+{
+    auto w = Open();
+    w->findChild<QPushButton*>(u"Command3"_s)->click();
+    EXPECT_EQ(w->ShownDate(), QDate::currentDate().addDays(1));
+    w->findChild<QPushButton*>(u"Command4"_s)->click();
+    w->findChild<QPushButton*>(u"Command4"_s)->click();
+    EXPECT_EQ(w->ShownDate(), QDate::currentDate().addDays(-1));
+    w->findChild<QPushButton*>(u"Command2"_s)->click();
+    EXPECT_EQ(w->ShownDate(), QDate::currentDate());
+    EXPECT_EQ(w->RowCount(), 5);
+}
+
+TEST_F(DailoraWindowTest, DutyFilterNarrowsAndClearingGoesBackToAll)
+{
+    auto w = Open();
+    w->SetPerDutyView(true);
+    auto* picker = w->findChild<QComboBox*>(u"dbcShift"_s);
+    ASSERT_TRUE(picker->isVisibleTo(w.get()));
+    EXPECT_EQ(picker->currentText(), u"すべての勤務担当"_s);
+    const int second = picker->findData(2);
+    ASSERT_GE(second, 0);
+    picker->setCurrentIndex(second);
+    w->ApplyPickedDuty();
+    EXPECT_EQ(w->DutyFilter(), 2);
+    EXPECT_EQ(w->RowCount(), 2);
+    // The filter survives a day change.
+    w->GoToNextDay();
+    EXPECT_EQ(w->DutyFilter(), 2);
+    w->GoToToday();
+    picker->setEditText(QString());
+    EXPECT_EQ(w->DutyFilter(), 0);
+    EXPECT_EQ(picker->currentText(), u"すべての勤務担当"_s);
+    EXPECT_EQ(w->RowCount(), 5);
+    // Text that names no duty goes back to all duties.
+    picker->setEditText(u"どこでもない"_s);
+    w->ApplyPickedDuty();
+    EXPECT_EQ(w->DutyFilter(), 0);
+    // Ticking or clearing the box returns to all duties.
+    picker->setCurrentIndex(second);
+    w->ApplyPickedDuty();
+    w->findChild<QCheckBox*>(u"Check3"_s)->click();
+    EXPECT_EQ(w->DutyFilter(), 0);
+    EXPECT_FALSE(picker->isVisibleTo(w.get()));
+}
+
+TEST_F(DailoraWindowTest, MoreThanTwentyShiftsScrollOneRowAtATime)
+{
+    QString sql;
+    for (int i = 0; i < 16; ++i)
+        sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', 1, 1, '甲', '13:%3', '18:00');"_s
+                   .arg(9100 + i)
+                   .arg(Day())
+                   .arg(i + 10, 2, 10, QLatin1Char('0'));
+    wp.Run(sql);
+    auto w = Open();
+    ASSERT_EQ(w->RowCount(), 21);
+    EXPECT_TRUE(w->Layout().scroller);
+    EXPECT_EQ(w->RowRange(), u"1 - 20 /　21"_s);
+    EXPECT_EQ(w->Bars().size(), 20);
+    w->findChild<QToolButton*>(u"UpDown1Up"_s)->click();
+    EXPECT_EQ(w->RowRange(), u"2 - 21 /　21"_s);
+    EXPECT_EQ(w->Bars().last().text, u"01:30 - 06:00"_s);
+    w->findChild<QToolButton*>(u"UpDown1Up"_s)->click();  // already at the last row
+    EXPECT_EQ(w->RowRange(), u"2 - 21 /　21"_s);
+    w->findChild<QToolButton*>(u"UpDown1Down"_s)->click();
+    EXPECT_EQ(w->RowRange(), u"1 - 20 /　21"_s);
+    // A new day starts on the first page again.
+    w->GoToNextDay();
+    w->GoToPreviousDay();
+    EXPECT_EQ(w->RowRange(), u"1 - 20 /　21"_s);
+}
+
+TEST_F(DailoraWindowTest, NoFileNamedShowsTheNoFileLayout)
+{
+    SettingsStore store;
+    ASSERT_TRUE(store.Write(keys::cdbFileName, QString()));
+    store.Sync();
+    Messages messages;
+    auto w = Open();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(w->ConnectionState(), QString());
+    EXPECT_EQ(w->findChild<QLabel*>(u"Label10"_s)->text(),
+              u"使用するデータベースのファイル名が入力されていません。　Click　↓"_s);
+    EXPECT_EQ(w->Layout().windowHeight, 3705);
+    EXPECT_FALSE(w->Layout().scroller);
+    // A click on the message shows the file-name line; the day buttons only move the date.
+    QTest::mouseClick(w->findChild<QLabel*>(u"Label10"_s), Qt::LeftButton);
+    EXPECT_TRUE(w->findChild<QLabel*>(u"Label18"_s)->isVisibleTo(w.get()));
+    EXPECT_EQ(w->findChild<QLabel*>(u"Label18"_s)->text(), u"FILE NAME : "_s);
+    w->GoToNextDay();
+    EXPECT_EQ(w->RowCount(), 0);
+}
+
+TEST_F(DailoraWindowTest, AFileThatIsNoWorkplaceIsRefusedAndAnotherCanBeChosen)
+{
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(u"junk.qrd"_s);
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+    }
+    SettingsStore store;
+    ASSERT_TRUE(store.Write(keys::cdbFileName, junk));
+    store.Sync();
+    Messages messages;
+    auto w = Open();
+    EXPECT_EQ(w->ConnectionState(), u"Close"_s);
+    EXPECT_EQ(messages.shown, QStringList{u"データベースの接続に失敗しました。ファイル名を確認してください。"_s});
+    EXPECT_EQ(messages.titles, QStringList{u"Caution"_s});
+
+    const FileHandler previous = SetFileHandler([this](QWidget*, const FileRequest&) { return wp.path(); });
+    w->OpenOtherDatabase();
+    SetFileHandler(previous);
+    EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+    EXPECT_EQ(w->RowCount(), 5);
+    // The other file is for this run only.
+    EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), junk);
+}
+
+TEST_F(DailoraWindowTest, NeverWritesTheFileAndHoldsNoReadBetweenRedraws)
+{
+    CloseWorkplaceFile(wp.connection());
+    const QByteArray before = Digest(wp.path());
+    {
+        auto w = Open();
+        w->GoToNextDay();
+        w->GoToToday();
+        // Another program writes while the viewer stays open.
+        const QString writer = u"dailora-test-writer"_s;
+        ASSERT_TRUE(OpenWorkplaceFile(wp.path(), writer).ok);
+        {
+            QSqlDatabase db = QSqlDatabase::database(writer, false);
+            ASSERT_TRUE(Exec(db, u"PRAGMA busy_timeout = 0"_s).ok);
+            ASSERT_TRUE(Exec(db, u"BEGIN EXCLUSIVE"_s).ok);
+            ASSERT_TRUE(Exec(db, u"INSERT INTO 予定表 (日付, 開始時刻, 内容) VALUES (?, '10:00', '追加')"_s, {Day()}).ok);
+            ASSERT_TRUE(Exec(db, u"COMMIT"_s).ok);
+        }
+        CloseWorkplaceFile(writer);
+        w->GoToToday();
+        EXPECT_TRUE(w->ScheduleLines().contains(u"   10:00  追加"_s));
+        w->close();
+    }
+    const QByteArray after = Digest(wp.path());
+    EXPECT_NE(before, after);  // the writer's change only
+}
+
+TEST_F(DailoraWindowTest, ClosingStoresItsOwnPositionOnly)
+{
+    auto w = Open();
+    w->move(40, 60);
+    w->close();
+    SettingsStore own(u"Dailora"_s);
+    EXPECT_EQ(own.Read(Setting<int>{"Settings/MainLeft", 0}), w->x() * 15);
+    EXPECT_FALSE(SettingsStore().Contains("Settings/MainLeft"));
+}
+
+TEST_F(DailoraWindowTest, ScreenshotShowsTheDay)
+{
+    auto w = Open();
+    const QImage shot = w->grab().toImage();
+    EXPECT_EQ(shot.width(), 7365 / 15);
+    const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR");
+    if (!out.isEmpty())
+        shot.save(out + u"/dailora.png"_s);
+}
+
+}  // namespace
+}  // namespace divez
