@@ -1,6 +1,7 @@
 // The main window as the one screen opener: every form name goes through the
 // screen table that the screen folders fill; a form that this build does not
 // have yet opens a placeholder that says so.
+#include "calendars/calendar_screens.h"
 #include "chart/layout_profile.h"
 #include "printing/printing_screens.h"
 #include "shell/about_dialog.h"
@@ -30,6 +31,7 @@ void MainWindow::RegisterScreens()
     RegisterStaffScreens(screens_);
     RegisterShiftScreens(screens_);
     RegisterPrintingScreens(screens_);
+    RegisterCalendarScreens(screens_);
     RegisterShellScreens();
 
     // The duty pickers follow the register's changes.
@@ -129,6 +131,8 @@ int MainWindow::Open(const QString& form, const ScreenRequest& request, QWidget*
     context.db = Database();
     context.session = &s;
     context.rights = s.Rights();
+    if (request.Rights() && !request.Rights()->CanEdit())
+        context.rights = EditRights::ReadOnly();
     context.opener = this;
     context.parent = owner;
     context.profile = ProfileFor(form);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "workplace/session_state.h"
+
 #include <any>
+#include <optional>
 #include <utility>
 
 namespace divez {
@@ -24,8 +27,19 @@ public:
     }
     bool IsEmpty() const { return !value_.has_value(); }
 
+    // The rights of the asking screen. A screen opened read-only passes its
+    // rights on, so what it opens stays read-only too; rights are never
+    // raised this way (the opener keeps the lower of these and its own).
+    ScreenRequest& WithRights(EditRights rights)
+    {
+        rights_ = rights;
+        return *this;
+    }
+    const std::optional<EditRights>& Rights() const { return rights_; }
+
 private:
     std::any value_;
+    std::optional<EditRights> rights_;
 };
 
 }  // namespace divez

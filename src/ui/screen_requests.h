@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QString>
 
 #include <optional>
 
@@ -65,6 +66,13 @@ struct WeekdayTemplateRequest {
 // (0-6 in the table's column order).
 struct WeekdayTableRequest {
     int column = 0;
+    std::optional<QString> employeeText;  // the employee combo's text, when the opener has one
+};
+
+// DialogSyuukei: the hours summary over a period.
+struct HoursSummaryRequest {
+    QDate from;
+    QDate to;
 };
 
 // DialogPrintS1 / DialogPrintS5: the shift list print dialog on a period.

@@ -173,6 +173,10 @@ inline const Setting<CheckBox> mailCheck{"Settings/mailCheck", CheckBox::Clear};
 inline const Setting<int> Calender2Color{"Settings/Calender2Color", 15658751};
 // Calendars show dates by the base time.
 inline const Setting<CheckBox> CalenCheck5{"Settings/CalenCheck5", CheckBox::Clear};
+// The weekday shift table's own after-midnight display.
+inline const Setting<CheckBox> CalenD2Check5{"Settings/CalenD2Check5", CheckBox::Clear};
+// Shift lines of the calendars show the employee's nickname.
+inline const Setting<OnOff> CalenNickName{"Settings/CalenNickName", OnOff::On};
 // Calendars and weekday columns start on Monday.
 inline const Setting<OnOff> startWeek{"Settings/startWeek", OnOff::Off};
 

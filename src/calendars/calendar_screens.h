@@ -1,0 +1,11 @@
+#pragma once
+
+namespace divez {
+
+class ScreenTable;
+
+// Adds the calendar screens: the weekday shift table (frmCalendarD2) and the
+// hours summary (DialogSyuukei).
+void RegisterCalendarScreens(ScreenTable& table);
+
+}  // namespace divez

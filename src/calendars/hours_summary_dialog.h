@@ -1,0 +1,49 @@
+#pragma once
+
+#include "calendars/weekday_table_store.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+
+#include <QDialog>
+
+class QDateEdit;
+class QLabel;
+class QTableWidget;
+
+namespace divez {
+
+class ClickLabel;
+
+// The hours summary (form DialogSyuukei): the planned days and hours of every
+// employee (retired ones included) over the period its opener gives, largest
+// worked hours first, in the duty the session works on. Rebuilt each time it
+// becomes active; the sums are staged in 給料支払予定 as the payment screens
+// expect.
+class HoursSummaryDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    HoursSummaryDialog(const ScreenContext& context, const HoursSummaryRequest& request, QWidget* parent = nullptr);
+
+    void Summarize();
+    void ChooseDuty();
+
+    QString Heading() const;
+    QStringList Lines() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ScreenContext context_;
+    SessionState fallbackSession_;
+    SessionState* session_ = nullptr;
+    QDateEdit* from_ = nullptr;   // DTPicker1
+    QDateEdit* to_ = nullptr;     // DTPicker2
+    QLabel* heading_ = nullptr;   // Label1
+    ClickLabel* duty_ = nullptr;  // lblTantou
+    QTableWidget* list_ = nullptr;  // MSFlexGrid2
+    bool shown_ = false;
+};
+
+}  // namespace divez

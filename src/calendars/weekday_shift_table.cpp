@@ -1,0 +1,547 @@
+#include "calendars/weekday_shift_table.h"
+
+#include "calendars/weekday_table_print.h"
+#include "chart/layout_profile.h"
+#include "data/active_employees.h"
+#include "data/stored_date.h"
+#include "printing/core/printer_catalog.h"
+#include "printing/print_dialog.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "workplace/axis_choice.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace divez {
+
+namespace {
+
+const QString kAllEmployees = QStringLiteral("すべての従業員");
+const QString kUnassignedText = QStringLiteral("未定のシフト");
+constexpr int kTwipsPerPx = 15;
+
+QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+void FillTotalsTable(QTableWidget* table, const QStringList& headings, const QList<QStringList>& rows)
+{
+    table->clear();
+    table->setColumnCount(static_cast<int>(headings.size()));
+    table->setHorizontalHeaderLabels(headings);
+    table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            table->setItem(r, c, new QTableWidgetItem(rows.at(r).at(c)));
+    table->setColumnWidth(0, 1500 / kTwipsPerPx);
+    for (int c = 1; c < headings.size(); ++c)
+        table->setColumnWidth(c, 1000 / kTwipsPerPx);
+}
+
+QStringList SumsLine(const QString& label, const HourSums& s)
+{
+    return {label, PlainNumber(s.days), PlainNumber(s.worked), PlainNumber(s.overtime), PlainNumber(s.early),
+            PlainNumber(s.night)};
+}
+
+QStringList TableLines(const QTableWidget* table)
+{
+    QStringList lines;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+}  // namespace
+
+WeekdayShiftTable::WeekdayShiftTable(const ScreenContext& context, const WeekdayTableRequest& request,
+                                     QWidget* parent)
+    : QDialog(parent), context_(context), session_(context.session ? context.session : &fallbackSession_),
+      column_(qBound(0, request.column, 6))
+{
+    setObjectName(QStringLiteral("frmCalendarD2"));
+    setWindowTitle(QStringLiteral("曜日別シフト勤務表"));
+    BuildControls();
+    const SettingsStore store;
+    nicknameSetting_ = store.Read(keys::CalenNickName) == OnOff::On;
+    {
+        const QSignalBlocker block(midnight_);
+        midnight_->setChecked(store.Read(keys::CalenD2Check5) == CheckBox::Ticked);
+    }
+    if (!AllowsMidnightDateDisplay(session_->AxisChoice)) {
+        const QSignalBlocker block(midnight_);
+        midnight_->setChecked(false);
+        midnight_->hide();
+    }
+    const QString preset = request.employeeText.value_or(kAllEmployees);
+    {
+        const QSignalBlocker block(employees_);
+        employees_->setEditText(preset);
+    }
+    RunEmployeeFilter();
+    resize(15480 / kTwipsPerPx, 10800 / kTwipsPerPx);
+}
+
+WeekdayShiftTable::~WeekdayShiftTable() = default;
+
+void WeekdayShiftTable::BuildControls()
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("Picture2"));
+    bar->setAutoFillBackground(true);
+    QPalette barPalette = bar->palette();
+    barPalette.setColor(QPalette::Window, FromBgr(0xE4CBCB));
+    bar->setPalette(barPalette);
+    auto* barLayout = new QHBoxLayout(bar);
+    auto* nameLabel = new QLabel(QStringLiteral("従業員氏名(&N)"), bar);
+    nameLabel->setObjectName(QStringLiteral("Label2"));
+    employees_ = new QComboBox(bar);
+    employees_->setObjectName(QStringLiteral("dbcName"));
+    employees_->setEditable(true);
+    employees_->setInsertPolicy(QComboBox::NoInsert);
+    employees_->setMinimumWidth(2460 / kTwipsPerPx);
+    nameLabel->setBuddy(employees_);
+    connect(employees_, &QComboBox::editTextChanged, this, [this] { RunEmployeeFilter(); });
+    // The "all" text makes way for typing and comes back when the box is left empty.
+    employees_->lineEdit()->installEventFilter(this);
+    unassigned_ = new QCheckBox(QStringLiteral("未定のシフト(&Z)"), bar);
+    unassigned_->setObjectName(QStringLiteral("Check1"));
+    connect(unassigned_, &QCheckBox::clicked, this, &WeekdayShiftTable::SetUnassignedOnly);
+    editButton_ = new QPushButton(QStringLiteral("曜日別シフトの登録(&E)"), bar);
+    editButton_->setObjectName(QStringLiteral("Command7"));
+    editButton_->setToolTip(QStringLiteral("曜日別基本シフトの登録"));
+    connect(editButton_, &QPushButton::clicked, this, &WeekdayShiftTable::OpenWeekdayShiftEditor);
+    cardButton_ = new QPushButton(QStringLiteral("従業員情報(&M)"), bar);
+    cardButton_->setObjectName(QStringLiteral("Command2"));
+    cardButton_->setEnabled(false);
+    connect(cardButton_, &QPushButton::clicked, this, &WeekdayShiftTable::OpenEmployeeCard);
+    printButton_ = new QPushButton(QStringLiteral("印刷(&P)"), bar);
+    printButton_->setObjectName(QStringLiteral("Command3"));
+    connect(printButton_, &QPushButton::clicked, this, &WeekdayShiftTable::PrintTable);
+    showOff_ = new QCheckBox(QStringLiteral("休日予定者を表示(&H)"), bar);
+    showOff_->setObjectName(QStringLiteral("Check2"));
+    connect(showOff_, &QCheckBox::clicked, this, &WeekdayShiftTable::SetShowOff);
+    for (QWidget* w : std::initializer_list<QWidget*>{nameLabel, employees_, unassigned_, editButton_, cardButton_,
+                                                      printButton_, showOff_})
+        barLayout->addWidget(w);
+    barLayout->addStretch();
+
+    auto* captionRow = new QHBoxLayout;
+    dutyCaption_ = new ClickLabel(QStringLiteral("勤務担当"), this);
+    dutyCaption_->setObjectName(QStringLiteral("lblTantou"));
+    QPalette dutyPalette = dutyCaption_->palette();
+    dutyPalette.setColor(QPalette::WindowText, FromBgr(0x800000));
+    dutyPalette.setColor(QPalette::Window, FromBgr(0xFAF3F3));
+    dutyCaption_->setAutoFillBackground(true);
+    dutyCaption_->setPalette(dutyPalette);
+    connect(dutyCaption_, &ClickLabel::clicked, this, &WeekdayShiftTable::ChooseDuty);
+    midnight_ = new QCheckBox(QStringLiteral("出勤日を基準時刻（既定値午前０時）で表示する(&Q)"), this);
+    midnight_->setObjectName(QStringLiteral("Check5"));
+    connect(midnight_, &QCheckBox::clicked, this, &WeekdayShiftTable::SetMidnightNextDay);
+    captionRow->addWidget(dutyCaption_);
+    captionRow->addStretch();
+    captionRow->addWidget(midnight_);
+
+    warning_ = new QFrame(this);
+    warning_->setObjectName(QStringLiteral("Frame1"));
+    warning_->setAutoFillBackground(true);
+    QPalette warnPalette = warning_->palette();
+    warnPalette.setColor(QPalette::Window, FromBgr(0xE8E8FF));
+    warning_->setPalette(warnPalette);
+    auto* warnLayout = new QGridLayout(warning_);
+    auto* warnLabel = new QLabel(QStringLiteral("台帳から退社もしくは削除された従業員が登録されています。"), warning_);
+    warnLabel->setObjectName(QStringLiteral("Label1"));
+    warnLabel->setWordWrap(true);
+    warningText_ = new QPlainTextEdit(warning_);
+    warningText_->setObjectName(QStringLiteral("Text2"));
+    warningText_->setReadOnly(true);
+    auto* hide = new QPushButton(QStringLiteral("×"), warning_);
+    hide->setObjectName(QStringLiteral("Command1"));
+    hide->setFixedWidth(375 / kTwipsPerPx + 8);
+    connect(hide, &QPushButton::clicked, warning_, &QWidget::hide);
+    warnLayout->addWidget(warnLabel, 0, 0);
+    warnLayout->addWidget(hide, 0, 1, Qt::AlignTop);
+    warnLayout->addWidget(warningText_, 1, 0, 1, 2);
+    warning_->hide();
+
+    table_ = new QTableWidget(1, 7, this);
+    table_->setObjectName(QStringLiteral("MSFlexGrid1"));
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(false);
+    connect(table_, &QTableWidget::cellClicked, this, [this](int, int column) {
+        SetCurrentColumn(column);
+        OpenWeekdayShiftEditor();
+    });
+
+    auto* totalsFrame = new QFrame(this);
+    totalsFrame->setObjectName(QStringLiteral("Frame2"));
+    auto* totalsLayout = new QHBoxLayout(totalsFrame);
+    perEmployee_ = new QTableWidget(totalsFrame);
+    perEmployee_->setObjectName(QStringLiteral("MSFlexGrid2"));
+    perWeekday_ = new QTableWidget(totalsFrame);
+    perWeekday_->setObjectName(QStringLiteral("MSFlexGrid3"));
+    for (QTableWidget* t : {perEmployee_, perWeekday_}) {
+        t->verticalHeader()->hide();
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        totalsLayout->addWidget(t);
+    }
+    perWeekday_->setFixedWidth(6680 / kTwipsPerPx + 8);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(bar);
+    layout->addLayout(captionRow);
+    layout->addWidget(warning_);
+    layout->addWidget(table_, 3);
+    layout->addWidget(totalsFrame, 2);
+}
+
+bool WeekdayShiftTable::UsesNicknames() const
+{
+    // A narrow screen has no room for full names.
+    return width() * kTwipsPerPx < 19000 || nicknameSetting_;
+}
+
+int WeekdayShiftTable::DutyId() const { return session_->Duty.DutyId; }
+
+WeekdayCellOptions WeekdayShiftTable::Options() const
+{
+    WeekdayCellOptions o;
+    o.unassignedOnly = unassigned_->isChecked();
+    o.midnightNextDay = midnight_->isChecked();
+    o.nicknames = UsesNicknames();
+    o.showOff = showOff_->isChecked();
+    o.chosenEmployee = chosen_;
+    return o;
+}
+
+TemplateQuery WeekdayShiftTable::ShownQuery() const
+{
+    TemplateQuery q;
+    q.dutyId = DutyId();
+    if (unassigned_->isChecked())
+        q.selection = TemplateSelection::Unassigned;
+    else if (chosen_) {
+        q.selection = TemplateSelection::Employee;
+        q.employeeId = *chosen_;
+    }
+    return q;
+}
+
+void WeekdayShiftTable::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (activated_)
+        return;
+    activated_ = true;
+    Activate();
+}
+
+void WeekdayShiftTable::Activate()
+{
+    if (skipNextActivation_) {
+        skipNextActivation_ = false;
+        return;
+    }
+    if (employees_->currentText().isEmpty() || employees_->currentText() == QStringLiteral("従業員氏名"))
+        employees_->setEditText(kAllEmployees);
+    BuildWeekdayTable();
+    FillTotals();
+    ShowDutyCaption();
+    CheckUnlistedEmployees();
+}
+
+void WeekdayShiftTable::BuildWeekdayTable()
+{
+    const WeekdayCellOptions options = Options();
+    const auto rows = LoadTemplateLines(context_.db, ShownQuery());
+    QList<TemplateLine> offRows;
+    QList<OffCandidate> candidates;
+    if (options.showOff) {
+        TemplateQuery all;
+        all.dutyId = DutyId();
+        if (const auto loaded = LoadTemplateLines(context_.db, all)) {
+            for (const TemplateLine& l : *loaded)
+                if (!chosen_ || l.employeeId == *chosen_)
+                    offRows << l;
+        }
+        if (const auto active = ReadActiveEmployees(context_.db)) {
+            for (const ActiveEmployee& e : *active)
+                candidates.append({e.id, e.name, e.nickname});
+        }
+    }
+    if (!rows)
+        Caution(this, QStringLiteral("曜日別シフトを読み込めませんでした。\n") + rows.error);
+    cells_ = BuildWeekdayCells(rows ? *rows : QList<TemplateLine>{}, options, offRows, candidates);
+
+    const bool monday = session_->WeekStartsMonday;
+    table_->clear();
+    table_->setRowCount(1);
+    QStringList headings;
+    for (int c = 0; c < 7; ++c)
+        headings << QStringLiteral("　") + WeekdayMark(WeekdayOfColumn(c, monday));
+    table_->setHorizontalHeaderLabels(headings);
+    for (int c = 0; c < 7; ++c) {
+        QString text = cells_[WeekdayOfColumn(c, monday) - 1];
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (c == column_)
+            item->setForeground(FromBgr(0x8080FF));
+        table_->setItem(0, c, item);
+    }
+    const int gridWidth = table_->viewport()->width();
+    for (int c = 0; c < 7; ++c)
+        table_->setColumnWidth(c, width() * kTwipsPerPx > 15400 ? gridWidth / 7 : 1990 / kTwipsPerPx);
+    table_->setRowHeight(0, qMax(table_->viewport()->height(), 0));
+}
+
+void WeekdayShiftTable::FillTotals()
+{
+    const int duty = DutyId();
+    const auto weekdays = StageWeekdayTotals(context_.db, duty);
+    const auto employees = StageEmployeeTotals(context_.db, WeekdayKeyDate(1), WeekdayKeyDate(7), duty, true);
+    if (!weekdays || !employees) {
+        Caution(this, QStringLiteral("勤務時間を集計できませんでした。\n") + (weekdays ? employees.error : weekdays.error));
+        return;
+    }
+    weekdayTotals_ = *weekdays;
+    employeeTotals_ = *employees;
+    QList<QStringList> weekdayLines;
+    for (int c = 0; c < 7; ++c) {
+        const int weekday = WeekdayOfColumn(c, session_->WeekStartsMonday);
+        weekdayLines << SumsLine(WeekdayMark(weekday), weekdayTotals_.at(weekday - 1).sums);
+    }
+    FillTotalsTable(perWeekday_,
+                    {QStringLiteral("曜日"), QStringLiteral("シフト数"), QStringLiteral("勤務時間"),
+                     QStringLiteral("残業時間"), QStringLiteral("早朝時間"), QStringLiteral("深夜時間")},
+                    weekdayLines);
+    QList<QStringList> employeeLines;
+    for (const EmployeeHourTotals& t : employeeTotals_)
+        employeeLines << SumsLine(t.name, t.sums);
+    FillTotalsTable(perEmployee_,
+                    {QStringLiteral("氏名"), QStringLiteral("勤務日数"), QStringLiteral("勤務時間"),
+                     QStringLiteral("残業時間"), QStringLiteral("早朝時間"), QStringLiteral("深夜時間")},
+                    employeeLines);
+}
+
+void WeekdayShiftTable::CheckUnlistedEmployees()
+{
+    warningText_->clear();
+    warning_->hide();
+    const auto rows = FindUnlistedTemplateRows(context_.db, DutyId());
+    if (!rows || rows->isEmpty())
+        return;
+    QString text;
+    for (const UnlistedTemplateRow& r : *rows)
+        text += QStringLiteral(" (") + WeekdayMark(r.weekday) + QStringLiteral(")　") + r.name
+                + QStringLiteral("　　\n");
+    warningText_->setPlainText(text);
+    warning_->show();
+}
+
+void WeekdayShiftTable::ShowDutyCaption()
+{
+    if (!session_->PerDutyMode) {
+        dutyCaption_->hide();
+        return;
+    }
+    dutyCaption_->setText(session_->Duty.DutyId == 0
+                              ? QStringLiteral("≪　すべての勤務担当　≫　")
+                              : QStringLiteral("≪　") + session_->Duty.DutyName + QStringLiteral("　≫"));
+    dutyCaption_->show();
+}
+
+void WeekdayShiftTable::RunEmployeeFilter()
+{
+    const QString text = employees_->currentText();
+    const bool all = text == kAllEmployees || text == kUnassignedText;
+    const auto list = ReadActiveEmployees(context_.db, all ? std::nullopt : std::optional(text));
+    if (!list || list->isEmpty())
+        return;  // a text that fits nobody leaves the table as it is
+    {
+        const QSignalBlocker block(employees_);
+        const QString typed = employees_->currentText();
+        employees_->clear();
+        for (const ActiveEmployee& e : *list)
+            employees_->addItem(e.name, e.id);
+        employees_->setCurrentIndex(-1);
+        employees_->setEditText(typed);
+    }
+    if (list->size() == 1) {
+        chosen_ = list->first().id;
+        {
+            const QSignalBlocker block(employees_);
+            employees_->setEditText(list->first().name);
+        }
+        unassigned_->setChecked(false);
+        cardButton_->setEnabled(true);
+    } else {
+        chosen_.reset();
+        cardButton_->setEnabled(false);
+    }
+    if (activated_)
+        BuildWeekdayTable();
+}
+
+void WeekdayShiftTable::SetEmployeeText(const QString& text) { employees_->setEditText(text); }
+
+void WeekdayShiftTable::SetUnassignedOnly(bool on)
+{
+    unassigned_->setChecked(on);
+    employees_->setEditText(on ? QString() : kAllEmployees);
+    if (on)
+        chosen_.reset();
+    BuildWeekdayTable();
+}
+
+void WeekdayShiftTable::SetShowOff(bool on)
+{
+    showOff_->setChecked(on);
+    unassigned_->setEnabled(!on);
+    BuildWeekdayTable();
+}
+
+void WeekdayShiftTable::SetMidnightNextDay(bool on)
+{
+    midnight_->setChecked(on);
+    BuildWeekdayTable();
+}
+
+void WeekdayShiftTable::SetCurrentColumn(int column)
+{
+    column_ = qBound(0, column, 6);
+    for (int c = 0; c < 7; ++c)
+        if (QTableWidgetItem* item = table_->item(0, c))
+            item->setForeground(c == column_ ? FromBgr(0x8080FF) : palette().color(QPalette::Text));
+}
+
+int WeekdayShiftTable::KeyWeekday() const { return WeekdayOfColumn(column_, session_->WeekStartsMonday); }
+
+QString WeekdayShiftTable::EditorForm() const
+{
+    return ChooseLayoutVariant(ScreenFamily::WeekdayTemplate, IsWideAxisChoice(session_->AxisChoice),
+                               width() * kTwipsPerPx);
+}
+
+void WeekdayShiftTable::OpenWeekdayShiftEditor()
+{
+    if (!context_.opener)
+        return;
+    ScreenRequest request(WeekdayTemplateRequest{KeyWeekday()});
+    // The editor gets this screen's rights, never more.
+    request.WithRights(context_.rights);
+    context_.opener->Open(EditorForm(), request, this);
+    Activate();
+}
+
+void WeekdayShiftTable::OpenEmployeeCard()
+{
+    if (!chosen_ || !context_.opener)
+        return;
+    skipNextActivation_ = true;
+    context_.opener->Open(QStringLiteral("frmTekiyoSub"),
+                          ScreenRequest(EmployeeCardRequest{*chosen_}).WithRights(context_.rights), this);
+    Activate();
+}
+
+void WeekdayShiftTable::ChooseDuty()
+{
+    if (!session_->PerDutyMode || !context_.opener || !context_.duties || context_.duties->size() <= 1)
+        return;
+    context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId}, this);
+    Activate();
+}
+
+void WeekdayShiftTable::PrintTable()
+{
+    TemplateQuery query = ShownQuery();
+    const auto rows = LoadTemplateLines(context_.db, query);
+    if (!rows) {
+        Caution(this, QStringLiteral("曜日別シフトを読み込めませんでした。\n") + rows.error);
+        return;
+    }
+    if (rows->isEmpty()) {
+        Inform(this, QStringLiteral("曜日別シフトは登録されていません。"), QStringLiteral("Information"));
+        return;
+    }
+    if (!context_.printer || !context_.printers)
+        return;
+    session_->PrintConfirmed = false;
+    PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
+    dialog.exec();
+    if (!session_->PrintConfirmed)
+        return;
+    WeekdayPrintData data;
+    const QString title = QStringLiteral("　曜日別シフト勤務予定表");
+    data.title = session_->PerDutyMode ? dutyCaption_->text() + title : title;
+    const QDateTime now = QDateTime::currentDateTime();
+    data.dateLine = QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ")
+                    + now.toString(QStringLiteral("HH:mm:ss"));
+    data.fontName = session_->PrintFontName;
+    data.weekStartsMonday = session_->WeekStartsMonday;
+    data.lines = WeekdayPrintLines(*rows, unassigned_->isChecked(), midnight_->isChecked());
+    data.totals = employeeTotals_;
+    QString error;
+    auto canvas = OpenPrintCanvas(*context_.printer, *context_.printers, QStringLiteral("曜日別シフト勤務予定表"), &error);
+    if (!canvas) {
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DrawWeekdayTable(*canvas, data);
+    const bool ended = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!ended)
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
+    Activate();
+}
+
+bool WeekdayShiftTable::eventFilter(QObject* watched, QEvent* event)
+{
+    // The "all employees" text makes way for typing and comes back when the
+    // box is left empty.
+    if (watched == employees_->lineEdit()) {
+        if (event->type() == QEvent::MouseButtonPress && employees_->currentText() == kAllEmployees)
+            employees_->setEditText(QString());
+        else if (event->type() == QEvent::FocusOut && employees_->currentText().isEmpty())
+            employees_->setEditText(kAllEmployees);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QStringList WeekdayShiftTable::WeekdayTotalsLines() const { return TableLines(perWeekday_); }
+QStringList WeekdayShiftTable::EmployeeTotalsLines() const { return TableLines(perEmployee_); }
+QString WeekdayShiftTable::UnlistedText() const { return warningText_->toPlainText(); }
+bool WeekdayShiftTable::UnlistedShown() const { return !warning_->isHidden(); }
+
+void WeekdayShiftTable::done(int result)
+{
+    SettingsStore store;
+    store.Write(keys::CalenD2Check5, midnight_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    store.Sync();
+    QDialog::done(result);
+}
+
+}  // namespace divez

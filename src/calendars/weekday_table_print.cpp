@@ -1,0 +1,96 @@
+#include "calendars/weekday_table_print.h"
+
+#include "calendars/weekday_table_cells.h"
+#include "printing/core/print_canvas.h"
+
+namespace divez {
+
+namespace {
+
+void DrawHeader(PrintCanvas& c, const WeekdayPrintData& d)
+{
+    c.SetDrawWidth(2);
+    c.FilledBox(5, 10, 285, 15, QColor(224, 224, 224));
+    c.Box(5, 10, 285, 15, Qt::black);
+    c.Box(5, 15, 285, 195, Qt::black);
+    c.SetDrawWidth(1);
+    for (int x = 45; x <= 245; x += 40)
+        c.Line(x, 10, x, 195, Qt::black);
+    c.SetFont(d.fontName, 11);
+    c.PrintAt(10, 5, d.title);
+    c.SetFontSize(9);
+    c.PrintAt(230, 1, d.dateLine);
+    for (int column = 0; column < 7; ++column)
+        c.PrintAt(22 + 40 * column, 15, WeekdayMark(WeekdayOfColumn(column, d.weekStartsMonday)));
+}
+
+// The totals heading, its rule and one line per employee from `top` down.
+double DrawTotals(PrintCanvas& c, const WeekdayPrintData& d, double top)
+{
+    c.SetFontSize(9);
+    const double lineHeight = c.TextHeight();
+    c.PrintAt(24, top, QStringLiteral("氏名　　　　　勤務日数　勤務時間　　　残業時間　早朝時間　深夜時間　"));
+    double y = top + lineHeight;
+    c.PrintAt(24, y, QStringLiteral("―――――――――――――――――――――――――――――――――"));
+    for (const EmployeeHourTotals& t : d.totals) {
+        y += lineHeight;
+        if (y + lineHeight > 195) {
+            // A long staff list goes on to the next page.
+            c.NewPage();
+            DrawHeader(c, d);
+            c.SetFontSize(9);
+            y = 20;
+        }
+        c.PrintAt(24, y, t.name);
+        c.PrintAt(50, y, PlainNumber(t.sums.days));
+        c.PrintAt(65, y, PlainNumber(t.sums.worked));
+        c.PrintAt(90, y, PlainNumber(t.sums.overtime));
+        c.PrintAt(105, y, PlainNumber(t.sums.early));
+        c.PrintAt(120, y, PlainNumber(t.sums.night));
+    }
+    return y + lineHeight;
+}
+
+}  // namespace
+
+void DrawWeekdayTable(PrintCanvas& c, const WeekdayPrintData& d)
+{
+    c.SetOrientation(QPageLayout::Landscape);
+    int lineCount = 0;
+    for (const QStringList& l : d.lines)
+        lineCount = qMax(lineCount, static_cast<int>(l.size()));
+
+    int printed = 0;
+    int linesOnPage = 0;
+    do {
+        if (printed > 0)
+            c.NewPage();
+        DrawHeader(c, d);
+        const int room = lineCount <= kWeekdayLinesFirstPage ? kWeekdayLinesFirstPage : kWeekdayLinesPerPage;
+        linesOnPage = qMin(room, lineCount - printed);
+        c.SetFontSize(9);
+        for (int column = 0; column < 7; ++column) {
+            const QStringList& lines = d.lines[WeekdayOfColumn(column, d.weekStartsMonday) - 1];
+            for (int k = 1; k <= linesOnPage; ++k) {
+                const int index = printed + k - 1;
+                if (index < lines.size() && !lines.at(index).isEmpty())
+                    c.PrintAt(7 + 40 * column, 15 + 3 * k, lines.at(index));
+            }
+        }
+        printed += linesOnPage;
+    } while (printed < lineCount);
+
+    // The totals go below the last lines, at 100 mm when those lines end
+    // above it; on a page of their own when the rest of the page is too short.
+    c.SetFontSize(9);
+    const double lineHeight = c.TextHeight();
+    double top = qMax(100.0, 15 + 3.0 * (linesOnPage + 1) + 2);
+    if (top + 3 * lineHeight > 195) {
+        c.NewPage();
+        DrawHeader(c, d);
+        top = 20;
+    }
+    DrawTotals(c, d, top);
+}
+
+}  // namespace divez

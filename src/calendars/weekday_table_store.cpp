@@ -1,0 +1,210 @@
+#include "calendars/weekday_table_store.h"
+
+#include "data/active_employees.h"
+#include "data/database.h"
+#include "data/stored_date.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace divez {
+
+namespace {
+
+std::optional<QString> OptionalText(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional(v.toString());
+}
+
+std::optional<double> OptionalNumber(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional(v.toDouble());
+}
+
+QVariant Stored(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
+int WeekdayOf(const QString& storedDate) { return FromStoredDate(storedDate).day(); }
+
+Result<HourSums> SumRows(const QSqlDatabase& db, const QString& where, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT SUM(通勤), SUM(勤務時間), SUM(残業時間), SUM(早朝時間), SUM(深夜時間) "
+                                  "FROM シフト表 WHERE ")
+                   + where))
+        return Result<HourSums>::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return Result<HourSums>::Fail(q.lastError().text());
+    return Result<HourSums>::Ok(HourSums{OptionalNumber(q.value(0)), OptionalNumber(q.value(1)),
+                                         OptionalNumber(q.value(2)), OptionalNumber(q.value(3)),
+                                         OptionalNumber(q.value(4))});
+}
+
+// Appends one staged row with the next key of the scratch table.
+DbResult StageRow(const QSqlDatabase& db, const QVariant& employeeId, const QVariant& name, const QDate& from,
+                  const QVariant& to, const HourSums& s)
+{
+    return Exec(db,
+                QStringLiteral("INSERT INTO 給料支払予定 (ID, 氏名ID, 氏名, 期間1, 期間2, 勤務日数, 勤務時間, 残業時間, "
+                               "早朝時間, 深夜時間) VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM 給料支払予定), "
+                               "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {employeeId, name, ToStoredDate(from), to, Stored(s.days), Stored(s.worked), Stored(s.overtime),
+                 Stored(s.early), Stored(s.night)});
+}
+
+QString DutyCondition(int dutyId, QVariantList& values)
+{
+    if (dutyId == 0)
+        return QString();
+    values << dutyId;
+    return QStringLiteral(" AND 担当ID = ?");
+}
+
+}  // namespace
+
+Result<QList<TemplateLine>> LoadTemplateLines(const QSqlDatabase& db, const TemplateQuery& query)
+{
+    using R = Result<QList<TemplateLine>>;
+    QString sql = QStringLiteral(
+        "SELECT s.ID, s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, e.愛称 FROM シフト表 s "
+        "LEFT JOIN 従業員情報 e ON e.氏名ID = s.氏名ID AND s.氏名ID <> 0 WHERE s.日付 >= ? AND s.日付 <= ?");
+    QVariantList values{ToStoredDate(WeekdayKeyDate(query.fromWeekday)), ToStoredDate(WeekdayKeyDate(query.toWeekday))};
+    switch (query.selection) {
+    case TemplateSelection::Unassigned:
+        sql += QStringLiteral(" AND s.氏名ID = 0");
+        break;
+    case TemplateSelection::Employee:
+        sql += QStringLiteral(" AND s.氏名ID = ? AND s.氏名 IS NOT NULL");
+        values << query.employeeId;
+        break;
+    case TemplateSelection::All:
+        break;
+    }
+    if (query.dutyId != 0) {
+        sql += QStringLiteral(" AND s.担当ID = ?");
+        values << query.dutyId;
+    }
+    sql += QStringLiteral(" ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.ID");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return R::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return R::Fail(q.lastError().text());
+    QList<TemplateLine> lines;
+    while (q.next()) {
+        TemplateLine l;
+        l.id = q.value(0).toLongLong();
+        l.weekday = WeekdayOf(q.value(1).toString());
+        l.start = q.value(2).toString();
+        l.end = q.value(3).toString();
+        l.employeeId = q.value(4).toInt();
+        l.name = OptionalText(q.value(5));
+        l.nickname = OptionalText(q.value(6));
+        lines << l;
+    }
+    if (q.lastError().isValid())
+        return R::Fail(q.lastError().text());
+    return R::Ok(std::move(lines));
+}
+
+Result<QList<UnlistedTemplateRow>> FindUnlistedTemplateRows(const QSqlDatabase& db, int dutyId)
+{
+    using R = Result<QList<UnlistedTemplateRow>>;
+    QVariantList values{ToStoredDate(WeekdayKeyDate(1)), ToStoredDate(WeekdayKeyDate(7))};
+    const QString duty = dutyId == 0 ? QString() : QStringLiteral(" AND s.担当ID = ?");
+    if (dutyId != 0)
+        values << dutyId;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT s.日付, s.氏名 FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ?")
+                   + duty
+                   + QStringLiteral(" AND s.氏名ID IS NOT NULL AND s.氏名ID <> 0 AND NOT EXISTS (SELECT 1 FROM 従業員情報 "
+                                    "WHERE 従業員情報.氏名ID = s.氏名ID AND COALESCE(従業員情報.退職, 0) <> -1) "
+                                    "ORDER BY s.日付, s.ID")))
+        return R::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return R::Fail(q.lastError().text());
+    QList<UnlistedTemplateRow> rows;
+    while (q.next())
+        rows.append({WeekdayOf(q.value(0).toString()), q.value(1).toString()});
+    return R::Ok(std::move(rows));
+}
+
+Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int dutyId)
+{
+    using R = Result<QList<WeekdayHourTotals>>;
+    WriteTransaction tx(db);
+    if (!tx.Started())
+        return R::Fail(tx.Error());
+    if (const DbResult cleared = Exec(db, QStringLiteral("DELETE FROM 給料支払予定")); !cleared)
+        return R::FailFrom(cleared);
+    QList<WeekdayHourTotals> totals;
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        QVariantList values{ToStoredDate(WeekdayKeyDate(weekday))};
+        const QString where = QStringLiteral("日付 = ?") + DutyCondition(dutyId, values);
+        const auto sums = SumRows(db, where, values);
+        if (!sums)
+            return R::FailFrom(sums);
+        if (const DbResult staged = StageRow(db, QVariant(), QVariant(), WeekdayKeyDate(weekday), QVariant(), *sums);
+            !staged)
+            return R::FailFrom(staged);
+        totals.append({weekday, *sums});
+    }
+    if (const DbResult committed = tx.Commit(); !committed)
+        return R::FailFrom(committed);
+    return R::Ok(std::move(totals));
+}
+
+Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                      int dutyId, bool activeOnly)
+{
+    using R = Result<QList<EmployeeHourTotals>>;
+    WriteTransaction tx(db);
+    if (!tx.Started())
+        return R::Fail(tx.Error());
+    if (const DbResult cleared = Exec(db, QStringLiteral("DELETE FROM 給料支払予定")); !cleared)
+        return R::FailFrom(cleared);
+    QList<std::pair<int, QString>> employees;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const QString where = activeOnly ? ActiveEmployeeCondition() : QStringLiteral("氏名ID <> 0");
+        if (!q.exec(QStringLiteral("SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE ") + where
+                    + QStringLiteral(" ORDER BY 氏名ID")))
+            return R::Fail(q.lastError().text());
+        while (q.next())
+            employees.append({q.value(0).toInt(), q.value(1).toString()});
+    }
+    QList<EmployeeHourTotals> totals;
+    for (const auto& [id, name] : employees) {
+        QVariantList values{id, ToStoredDate(from), ToStoredDate(to)};
+        const QString where = QStringLiteral("氏名ID = ? AND 日付 >= ? AND 日付 <= ?") + DutyCondition(dutyId, values);
+        const auto sums = SumRows(db, where, values);
+        if (!sums)
+            return R::FailFrom(sums);
+        if (!sums->days || *sums->days == 0)
+            continue;
+        if (const DbResult staged = StageRow(db, id, name, from, ToStoredDate(to), *sums); !staged)
+            return R::FailFrom(staged);
+        totals.append({id, name, *sums});
+    }
+    if (const DbResult committed = tx.Commit(); !committed)
+        return R::FailFrom(committed);
+    std::stable_sort(totals.begin(), totals.end(), [](const EmployeeHourTotals& a, const EmployeeHourTotals& b) {
+        return a.sums.worked.value_or(0) > b.sums.worked.value_or(0);
+    });
+    return R::Ok(std::move(totals));
+}
+
+}  // namespace divez
