@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QString>
 
 #include <optional>
 
@@ -29,10 +30,12 @@ struct EmployeeLedgerRequest {
 };
 
 // frmCalenSplashX: the one-day shift editor on a date; `readOnly` opens it
-// without rights whatever the session's rights are.
+// without rights whatever the session's rights are. The bars of the
+// employee named `highlightName` are marked (empty: none).
 struct DayEditorRequest {
     QDate date;
     bool readOnly = false;
+    QString highlightName;
 };
 
 // frmCalenSplashZ: the read-only day status view, its hour caption in the
