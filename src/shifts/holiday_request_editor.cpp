@@ -6,6 +6,8 @@
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>

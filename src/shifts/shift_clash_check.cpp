@@ -6,6 +6,8 @@
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
+#include <algorithm>
+
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -176,8 +178,7 @@ void ShiftClashCheck::OpenClashDay(int row)
     const QDate day = QDate::fromString(cell(row, 0).left(10), u"yyyy/MM/dd"_s);
     if (!day.isValid())
         return;
-    DayEditorRequest request{day, !rights_.CanEdit()};
-    request.highlightName = cell(row, 1);
+    const DayEditorRequest request(day, !rights_.CanEdit(), cell(row, 1));
     if (opener_)
         opener_->Open(u"frmCalenSplashX"_s, request, this);
     FindShiftClashes();

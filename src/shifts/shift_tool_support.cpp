@@ -77,11 +77,16 @@ void PeriodPickers::ToChanged()
         changed();
 }
 
-QList<ShiftColumn> ShiftColumnsWithWidths(const QHash<ShiftField, int>& widthsTwips)
+QList<ShiftColumn> ShiftColumnsWithWidths(const QList<QPair<ShiftField, int>>& widthsTwips)
 {
     QList<ShiftColumn> columns = StoredShiftColumns();
-    for (ShiftColumn& c : columns)
-        c.widthTwips = widthsTwips.value(c.field, 0);
+    for (ShiftColumn& c : columns) {
+        c.widthTwips = 0;
+        for (const auto& [field, width] : widthsTwips) {
+            if (field == c.field)
+                c.widthTwips = width;
+        }
+    }
     return columns;
 }
 

@@ -55,7 +55,7 @@ private:
 // A read-only grid of shift rows: every column of シフト表 under its own
 // name, the widths (twips, 0 hides) by field, rows 345 twips high.
 QTableView* MakeShiftGrid(QWidget* parent, const char* name, ShiftRowsModel* model);
-QList<ShiftColumn> ShiftColumnsWithWidths(const QHash<ShiftField, int>& widthsTwips);
+QList<ShiftColumn> ShiftColumnsWithWidths(const QList<QPair<ShiftField, int>>& widthsTwips);
 void ApplyShiftGridLayout(QTableView* grid, const ShiftRowsModel* model);
 
 // Enter in a screen's controls moves the focus to the next control as Tab

@@ -23,6 +23,7 @@ class ClickLabel;
 class EnterMovesFocus;
 class PeriodPickers;
 class ScreenOpener;
+class ScreenRequest;
 struct ScreenContext;
 
 class WeekdayShiftExpansion : public QDialog {
@@ -53,7 +54,7 @@ private:
     void Activate();
     int DutyId() const { return session_->Duty.DutyId; }
     // Opens another screen and counts as an activation when it closes.
-    int OpenScreen(const QString& form, const class ScreenRequest& request);
+    int OpenScreen(const QString& form, const ScreenRequest& request);
 
     QSqlDatabase db_;
     SessionState ownSession_;

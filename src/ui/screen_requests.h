@@ -33,6 +33,10 @@ struct EmployeeLedgerRequest {
 // without rights whatever the session's rights are. The bars of the
 // employee named `highlightName` are marked (empty: none).
 struct DayEditorRequest {
+    DayEditorRequest(const QDate& day = {}, bool readOnlyEditor = false, const QString& markedName = {})
+        : date(day), readOnly(readOnlyEditor), highlightName(markedName)
+    {
+    }
     QDate date;
     bool readOnly = false;
     QString highlightName;

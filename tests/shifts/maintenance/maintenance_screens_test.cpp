@@ -167,7 +167,7 @@ TEST_F(MaintenanceScreensTest, HolidayRequestsNeedRightsToApply)
         locked.DeleteAllRequests();
         locked.AddRequest();
     }
-    EXPECT_EQ(Count(u"氏名ID = 1"_s), 2);
+    EXPECT_EQ(Count(u"日付 >= '2001-01-01' AND 氏名ID = 1"_s), 2);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日"_s).toInt(), 1);
 
     HolidayRequestEditor screen(Context(EditRights::Full()));

@@ -189,7 +189,7 @@ TEST(HolidayRequests, AddChooseApplyAndPurge)
                         "FROM シフト表 WHERE ID = 1"_s)
                   .toString(),
               u"0|null|e01:00|4.0"_s);
-    EXPECT_EQ(Count(wp, u"氏名ID = 1"_s), 2);
+    EXPECT_EQ(Count(wp, u"日付 >= '2001-01-01' AND 氏名ID = 1"_s), 2);
     // A second run changes nothing.
     ASSERT_TRUE(UnassignShifts(wp.db(), {1}, &changed).ok);
     EXPECT_EQ(changed, 0);
