@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace divez {
@@ -95,8 +96,10 @@ void ApplyShiftGridLayout(QTableView* grid, const ShiftRowsModel* model)
     const QList<ShiftColumn>& cols = model->columns();
     for (int c = 0; c < cols.size(); ++c) {
         grid->setColumnHidden(c, cols[c].widthTwips <= 0);
+        // The stored widths were made for narrower fonts: a heading never
+        // gets cut.
         if (cols[c].widthTwips > 0)
-            grid->setColumnWidth(c, Px(cols[c].widthTwips));
+            grid->setColumnWidth(c, std::max(Px(cols[c].widthTwips), grid->horizontalHeader()->sectionSizeHint(c)));
     }
     grid->verticalHeader()->setDefaultSectionSize(Px(345.26));
 }

@@ -13,6 +13,8 @@
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -55,6 +57,13 @@ protected:
         c.opener = &opener;
         return c;
     }
+    // DIVEZ_SAVE_SCREENS=1 keeps a picture of the window for a look.
+    static void Keep(QWidget& screen, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        if (qEnvironmentVariableIsSet("DIVEZ_SAVE_SCREENS"))
+            screen.grab().save(QDir::temp().filePath(name + u".png"_s));
+    }
     int Count(const QString& where) const
     {
         return wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE "_s + where).toInt();
@@ -88,6 +97,7 @@ TEST_F(MaintenanceScreensTest, ExpansionAddsCountsAndWritesThePeriodBack)
     EXPECT_EQ(messages.Texts(), QStringList{u" シフト表に期間中の曜日別シフトを追加します。よろしいですか？"_s});
     EXPECT_EQ(Count(u"日付 IN ('2024-05-06', '2024-05-13')"_s), 2);
     EXPECT_EQ(screen.ResultText(), u"追加したシフト：2件"_s);
+    Keep(screen, u"frmShiftX"_s);
     EXPECT_FALSE(screen.findChild<QPushButton*>(u"Command8"_s)->isEnabled());
     screen.done(QDialog::Rejected);
     EXPECT_EQ(session.Period.From, QDate(2024, 5, 6));
@@ -113,6 +123,7 @@ TEST_F(MaintenanceScreensTest, DeletionOfOneEmployeeAndOfAll)
     EXPECT_EQ(screen.Listed().rowCount(), 5);
     screen.SetNameText(u"一郎"_s);
     EXPECT_EQ(screen.NameText(), u"鈴木一郎"_s);
+    Keep(screen, u"frmShiftG"_s);
     EXPECT_EQ(screen.Listed().rowCount(), 2);
     screen.DeleteListedShifts();
     EXPECT_EQ(messages.Texts().first(), u" 期間中「鈴木一郎」のシフトを削除します。よろしいですか？"_s);
@@ -177,6 +188,7 @@ TEST_F(MaintenanceScreensTest, HolidayRequestsNeedRightsToApply)
     // Two shifts that day: each is asked about; keep the second.
     messages.answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No};
     screen.UnassignHolidayShifts();
+    Keep(screen, u"frmShiftH"_s);
     EXPECT_EQ(messages.Texts().at(2), u"該当するシフトが複数見つかりました。[ 09:00～13:00 ] このシフトを取り消しますか？"_s);
     EXPECT_EQ(Count(u"ID = 1 AND 氏名ID = 0 AND 氏名 IS NULL"_s), 1);
     EXPECT_EQ(Count(u"ID = 2 AND 氏名ID = 1"_s), 1);
@@ -227,6 +239,7 @@ TEST_F(MaintenanceScreensTest, PairViewListsOverlapsAndPrints)
         // 05-03: three rows (two of Sato, one of Suzuki) all listed; 05-04:
         // Suzuki alone with an undecided row of nobody's name.
         ASSERT_EQ(screen.Lines().size(), 3);
+        Keep(screen, u"frmShiftI"_s);
         EXPECT_TRUE(screen.ButtonsEnabled());
         // The third line of a group still knows its day.
         screen.SelectLine(2);
@@ -244,6 +257,8 @@ TEST_F(MaintenanceScreensTest, PairViewListsOverlapsAndPrints)
         screen.PrintPairs();
         EXPECT_TRUE(QFile::exists(pdf));
         EXPECT_GT(QFile(pdf).size(), 1000);
+        if (qEnvironmentVariableIsSet("DIVEZ_SAVE_PRINTS"))
+            QFile::copy(pdf, QDir::temp().filePath(u"pair_view.pdf"_s));
         screen.done(QDialog::Rejected);
         EXPECT_TRUE(QFile::exists(scratch));
     }
@@ -269,6 +284,7 @@ TEST_F(MaintenanceScreensTest, ClashCheckListsAndOpensTheDay)
     screen.FindShiftClashes();
     EXPECT_EQ(screen.Lines(), (QStringList{u"2024/05/03 (金)\t佐藤花子\t09:00\t13:00"_s, u"\t佐藤花子\t17:00\t21:00"_s}));
     EXPECT_FALSE(screen.NoClashShown());
+    Keep(screen, u"DialogShiftV"_s);
     screen.OpenClashDay(1);
     ASSERT_EQ(opened.size(), 1);
     const auto* request = opened.first().second.As<DayEditorRequest>();
