@@ -104,6 +104,32 @@ TEST_F(MaintenanceScreensTest, ExpansionAddsCountsAndWritesThePeriodBack)
     EXPECT_EQ(session.Period.To, QDate(2024, 5, 19));
 }
 
+TEST_F(MaintenanceScreensTest, ExpansionAsksForADutyAndRunsAgainForIt)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(102, '2000-01-01', 2, 2, '鈴木一郎', '10:00', '18:00')"_s);
+    session.PerDutyMode = true;
+    FunctionOpener chooser([this](const QString& form, const ScreenRequest&, QWidget*) {
+        opened.append({form, ScreenRequest{}});
+        session.Duty = {2, u"キッチン"_s};
+        session.NoDutyChosen = false;
+        return 0;
+    });
+    ScreenContext context = Context(EditRights::Full());
+    context.opener = &chooser;
+    WeekdayShiftExpansion screen(context);
+    screen.show();
+    screen.SetPeriod(QDate(2024, 5, 6), QDate(2024, 5, 6));
+    messages.answers = {QMessageBox::No};  // not every duty
+    screen.ExpandWeekdayShifts();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first, u"frmSplashA"_s);
+    EXPECT_EQ(messages.Texts(), (QStringList{u" すべての勤務担当でよろしいですか？"_s,
+                                             u" シフト表に期間中の曜日別シフトを追加します。よろしいですか？"_s}));
+    EXPECT_EQ(Count(u"日付 = '2024-05-06'"_s), 1);
+    EXPECT_EQ(Count(u"日付 = '2024-05-06' AND 担当ID = 2"_s), 1);
+}
+
 TEST_F(MaintenanceScreensTest, ExpansionStopsOnARetiredTemplateEmployee)
 {
     wp.Run(u"UPDATE 従業員情報 SET 退職 = -1 WHERE 氏名ID = 1"_s);
