@@ -8,7 +8,9 @@
 
 #include <algorithm>
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,6 +61,27 @@ protected:
 
 private:
     std::function<void()> onDouble_;
+};
+
+// Runs an action on Enter and swallows the key.
+class KeyWatcher : public QObject {
+public:
+    KeyWatcher(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        onEnter_();
+        return true;
+    }
+
+private:
+    std::function<void()> onEnter_;
 };
 
 }  // namespace
@@ -215,10 +238,29 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
                 if (!movingRows_ && current.isValid())
                     ChooseRequestRow(current.row());
             });
-    connect(dateEditor_, &QDateEdit::userDateChanged, this, [this](const QDate& d) {
+    // A date counts once it is picked from the calendar or the typing ends,
+    // not at every digit typed on the way.
+    connect(dateEditor_->calendarWidget(), &QCalendarWidget::clicked, this, [this](const QDate& d) {
         if (dateEditor_->isVisible())
             PickRequestDate(d);
     });
+    connect(dateEditor_, &QDateEdit::editingFinished, this, [this] {
+        if (dateEditor_->isVisible())
+            PickRequestDate(dateEditor_->date());
+    });
+    auto* enterInDate = new KeyWatcher(this, [this] {
+        PickRequestDate(dateEditor_->date());
+        const int row = CurrentRequestRow();
+        if (row >= 0)
+            EditRequestCell(row, kNameColumn);
+    });
+    dateEditor_->installEventFilter(enterInDate);
+    for (QWidget* child : dateEditor_->findChildren<QWidget*>())
+        child->installEventFilter(enterInDate);
+    auto* enterInName = new KeyWatcher(this, [this] { nameBox_->hide(); });
+    nameBox_->installEventFilter(enterInName);
+    for (QWidget* child : nameBox_->findChildren<QWidget*>())
+        child->installEventFilter(enterInName);
     auto* dbl = new DoubleClickWatcher(this, [this] { ShowDayStatus(); });
     dateEditor_->installEventFilter(dbl);
     for (QWidget* child : dateEditor_->findChildren<QWidget*>())
@@ -409,7 +451,7 @@ void HolidayRequestEditor::ChooseRequestRow(int row)
 void HolidayRequestEditor::PickRequestDate(const QDate& date)
 {
     const int row = CurrentRequestRow();
-    if (row < 0 || row >= requests_.size() || !date.isValid())
+    if (row < 0 || row >= requests_.size() || !date.isValid() || requests_.at(row).date == date)
         return;
     if (date < period_->From() &&
         AskYes(this, u"期間外の日付です。表示期間を変更しますか？"_s, u"Question"_s)) {

@@ -15,7 +15,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -238,6 +241,35 @@ TEST_F(MaintenanceScreensTest, HolidayRequestAddedNamedAndPurgedWhenUnnamed)
     screen.done(QDialog::Rejected);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日"_s).toInt(), 1);
     EXPECT_EQ(wp.Scalar(u"SELECT 日付 || 氏名 FROM 休日"_s).toString(), u"2024-05-04鈴木一郎"_s);
+}
+
+TEST_F(MaintenanceScreensTest, HolidayRequestEditedInPlace)
+{
+    wp.Run(u"INSERT INTO 休日 (ID, 日付, 氏名ID, 氏名) VALUES (1, '2024-05-03', 1, '佐藤花子')"_s);
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    screen.show();
+    screen.EditRequestCell(0, 1);
+    auto* date = screen.findChild<QDateEdit*>(u"DTPicker3"_s);
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(date->isVisible());
+    date->setDate(QDate(2024, 5, 4));
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(wp.Scalar(u"SELECT 日付 FROM 休日 WHERE ID = 1"_s).toString(), u"2024-05-04"_s);
+    EXPECT_EQ(screen.DayText(), u"5 / 4 (土)"_s);
+    // Enter moved on to the name; Sato has no shift that day.
+    auto* name = screen.findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_FALSE(date->isVisible());
+    EXPECT_TRUE(screen.NoShiftNoticeShown());
+    // A date before the period: the period follows when asked.
+    screen.EditRequestCell(0, 1);
+    messages.answers = {QMessageBox::Yes};
+    date->setDate(QDate(2024, 4, 28));
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(messages.Texts().last(), u"期間外の日付です。表示期間を変更しますか？"_s);
+    EXPECT_EQ(screen.findChild<QDateEdit*>(u"DTPicker1"_s)->date(), QDate(2024, 4, 28));
+    EXPECT_EQ(wp.Scalar(u"SELECT 日付 FROM 休日 WHERE ID = 1"_s).toString(), u"2024-04-28"_s);
 }
 
 TEST_F(MaintenanceScreensTest, HolidayDayEditorGetsTheOpenersRights)
