@@ -6,6 +6,8 @@
 #include "shifts/shift_clash_check.h"
 #include "shifts/shift_pair_view.h"
 #include "shifts/shift_period_deletion.h"
+#include "shifts/shift_screens.h"
+#include "shifts/shift_tool_support.h"
 #include "shifts/weekday_shift_expansion.h"
 #include "../shift_screen_support.h"
 #include "printing/core/print_canvas.h"
@@ -355,6 +357,38 @@ TEST_F(MaintenanceScreensTest, ClashCheckListsAndOpensTheDay)
     screen.FindShiftClashes();
     EXPECT_TRUE(screen.Lines().isEmpty());
     EXPECT_TRUE(screen.NoClashShown());
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(MaintenanceForms, RegisteredUnderTheirFormNames)
+{
+    ScreenTable table;
+    RegisterShiftScreens(table);
+    for (const char* form : {"frmShiftX", "frmShiftG", "frmShiftH", "frmShiftI", "DialogShiftV"})
+        EXPECT_TRUE(table.Contains(QString::fromLatin1(form))) << form;
+}
+
+TEST(MaintenancePeriod, NeverRunsBackwards)
+{
+    QWidget host;
+    PeriodPickers period(&host, "DTPicker1", "DTPicker2");
+    int changes = 0;
+    period.changed = [&] { ++changes; };
+    period.Set(QDate(1999, 1, 1), QDate(2000, 1, 7));
+    // A stored period before the first business day comes into range.
+    EXPECT_EQ(period.From(), QDate(2001, 1, 1));
+    EXPECT_EQ(period.To(), QDate(2001, 1, 1));
+    EXPECT_EQ(changes, 0);
+    period.FromPicker()->setDate(QDate(2024, 5, 10));
+    EXPECT_EQ(period.To(), QDate(2024, 5, 10));
+    period.ToPicker()->setDate(QDate(2024, 5, 1));
+    EXPECT_EQ(period.From(), QDate(2024, 5, 1));
+    EXPECT_EQ(changes, 2);
 }
 
 }  // namespace
