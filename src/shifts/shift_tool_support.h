@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the shift maintenance tools build their windows from: the period
+// What the shift maintenance tools build their windows from: the period
 // pickers that never run backwards, a read-only shift grid with its column
 // widths in twips, Enter moving the focus on, the wait cursor, and the duty
 // caption. UI thread only.
