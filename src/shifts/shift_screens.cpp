@@ -4,6 +4,11 @@
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/day_shift_editor.h"
 #include "shifts/day_shift_status_view.h"
+#include "shifts/holiday_request_editor.h"
+#include "shifts/shift_clash_check.h"
+#include "shifts/shift_pair_view.h"
+#include "shifts/shift_period_deletion.h"
+#include "shifts/weekday_shift_expansion.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
@@ -55,6 +60,8 @@ void RegisterShiftScreens(ScreenTable& table)
         const EditRights rights = request && request->readOnly ? EditRights::ReadOnly() : c.rights;
         auto* editor = new DayShiftEditor(c.db, SettingsOf(c), rights, date, c.parent);
         editor->SetDutyChooser(ChooserThrough(c));
+        if (request)
+            editor->SetHighlightName(request->highlightName);
         return editor;
     });
     table.Add(QStringLiteral("frmCalenSplashZ"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
@@ -64,6 +71,22 @@ void RegisterShiftScreens(ScreenTable& table)
                                             c.parent);
         view->SetDutyChooser(ChooserThrough(c));
         return view;
+    });
+    // The shift maintenance tools.
+    table.Add(QStringLiteral("frmShiftX"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new WeekdayShiftExpansion(c, c.parent);
+    });
+    table.Add(QStringLiteral("frmShiftG"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new ShiftPeriodDeletion(c, c.parent);
+    });
+    table.Add(QStringLiteral("frmShiftH"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new HolidayRequestEditor(c, c.parent);
+    });
+    table.Add(QStringLiteral("frmShiftI"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new ShiftPairView(c, c.parent);
+    });
+    table.Add(QStringLiteral("DialogShiftV"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new ShiftClashCheck(c, c.parent);
     });
 }
 

@@ -6,7 +6,10 @@ class ScreenTable;
 
 // Adds the shift screens: the basic-shift editor (frmShiftE), the daily
 // schedule in every layout (frmShiftB*), the one-day editor
-// (frmCalenSplashX) and the day status view (frmCalenSplashZ).
+// (frmCalenSplashX) and the day status view (frmCalenSplashZ); the shift
+// maintenance tools: weekday expansion (frmShiftX), period deletion
+// (frmShiftG), holiday requests (frmShiftH), pair view (frmShiftI) and the
+// too-close shifts check (DialogShiftV).
 void RegisterShiftScreens(ScreenTable& table);
 
 }  // namespace divez

@@ -30,10 +30,16 @@ struct EmployeeLedgerRequest {
 };
 
 // frmCalenSplashX: the one-day shift editor on a date; `readOnly` opens it
-// without rights whatever the session's rights are.
+// without rights whatever the session's rights are. The bars of the
+// employee named `highlightName` are marked (empty: none).
 struct DayEditorRequest {
+    DayEditorRequest(const QDate& day = {}, bool readOnlyEditor = false, const QString& markedName = {})
+        : date(day), readOnly(readOnlyEditor), highlightName(markedName)
+    {
+    }
     QDate date;
     bool readOnly = false;
+    QString highlightName;
 };
 
 // frmCalenSplashZ: the read-only day status view, its hour caption in the

@@ -1,0 +1,687 @@
+#include "shifts/holiday_request_editor.h"
+
+#include "shifts/shift_tool_support.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+
+#include <algorithm>
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+enum RequestColumn { kIdColumn = 0, kDateColumn = 1, kEmployeeColumn = 2, kNameColumn = 3 };
+
+const QString kNoShifts = u"該当する期間のシフトが見つかりません。"_s;
+const QString kNoRequests = u"該当する期間の休日希望日が見つかりません。"_s;
+
+int Px(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+
+bool AskYes(QWidget* parent, const QString& text, const QString& title, QMessageBox::Icon icon = QMessageBox::Question)
+{
+    MessageRequest r{icon, title, text, QMessageBox::Yes | QMessageBox::No};
+    return ShowMessage(parent, r) == QMessageBox::Yes;
+}
+
+// Reports a double click on the date editor (its inner line edit gets it).
+class DoubleClickWatcher : public QObject {
+public:
+    DoubleClickWatcher(QObject* parent, std::function<void()> onDouble)
+        : QObject(parent), onDouble_(std::move(onDouble)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            onDouble_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onDouble_;
+};
+
+// Runs an action on Enter and swallows the key.
+class KeyWatcher : public QObject {
+public:
+    KeyWatcher(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        onEnter_();
+        return true;
+    }
+
+private:
+    std::function<void()> onEnter_;
+};
+
+}  // namespace
+
+HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* parent)
+    : QDialog(parent),
+      db_(c.db),
+      session_(c.session ? c.session : &ownSession_),
+      rights_(c.rights),
+      opener_(c.opener)
+{
+    setObjectName(u"frmShiftH"_s);
+    setWindowTitle(u"シフト勤務予定表　休日希望日を削除"_s);
+    resize(1000, 640);
+
+    auto* root = new QVBoxLayout(this);
+    auto* strip = new QWidget(this);
+    strip->setObjectName(u"Picture1"_s);
+    auto* stripLayout = new QHBoxLayout(strip);
+    dayEditorLink_ = new ClickLabel(u"シフト状況"_s, strip);
+    dayEditorLink_->setObjectName(u"Label6"_s);
+    dayEditorLink_->setCursor(Qt::PointingHandCursor);
+    dutyCaption_ = new ClickLabel(strip);
+    dutyCaption_->setObjectName(u"lblTantou"_s);
+    stripLayout->addWidget(dayEditorLink_);
+    stripLayout->addStretch();
+    stripLayout->addWidget(dutyCaption_);
+    root->addWidget(strip);
+
+    auto* controls = new QHBoxLayout;
+    period_ = new PeriodPickers(this, "DTPicker1", "DTPicker2");
+    auto* periodLabel = new QLabel(u"期間(&T)"_s, this);
+    periodLabel->setBuddy(period_->FromPicker());
+    controls->addWidget(periodLabel);
+    controls->addWidget(period_->FromPicker());
+    controls->addWidget(new QLabel(u"～"_s, this));
+    controls->addWidget(period_->ToPicker());
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    addButton_ = button("Command1", u"休日希望日の追加(&E)"_s);
+    deleteButton_ = button("cmdMasterCancel", u"削除(&K)"_s);
+    deleteAllButton_ = button("Command3", u"休日希望日をすべて削除(&A)"_s);
+    applyButton_ = button("Command2", u"シフトから休日希望日を削除(&D)"_s);
+    for (QPushButton* b : {addButton_, deleteButton_, deleteAllButton_, applyButton_})
+        controls->addWidget(b);
+    controls->addStretch();
+    root->addLayout(controls);
+
+    auto* labels = new QHBoxLayout;
+    dayLabel_ = new QLabel(this);
+    dayLabel_->setObjectName(u"Label4"_s);
+    noShiftLabel_ = new QLabel(u"シフトに該当なし"_s, this);
+    noShiftLabel_->setObjectName(u"Label5"_s);
+    noShiftLabel_->setStyleSheet(u"color: #c00000;"_s);
+    noShiftLabel_->hide();
+    deleteAllLink_ = new ClickLabel(u"休日希望日をすべて削除　"_s, this);
+    deleteAllLink_->setObjectName(u"Label7"_s);
+    deleteAllLink_->setCursor(Qt::PointingHandCursor);
+    resultLabel_ = new QLabel(this);
+    resultLabel_->setObjectName(u"Label8"_s);
+    labels->addWidget(dayLabel_);
+    labels->addWidget(noShiftLabel_);
+    labels->addStretch();
+    labels->addWidget(resultLabel_);
+    labels->addWidget(deleteAllLink_);
+    root->addLayout(labels);
+
+    auto* grids = new QHBoxLayout;
+    requestModel_ = new QStandardItemModel(0, 4, this);
+    requestModel_->setHorizontalHeaderLabels({u"ID"_s, u"日付"_s, u"氏名ID"_s, u"氏名"_s});
+    requestGrid_ = new QTableView(this);
+    requestGrid_->setObjectName(u"DataGrid1"_s);
+    requestGrid_->setModel(requestModel_);
+    requestGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    requestGrid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    requestGrid_->verticalHeader()->setVisible(false);
+    requestGrid_->verticalHeader()->setDefaultSectionSize(Px(345.26));
+    requestGrid_->setColumnHidden(kIdColumn, true);
+    requestGrid_->setColumnHidden(kEmployeeColumn, true);
+    requestGrid_->setColumnWidth(kDateColumn, Px(1420));
+    requestGrid_->setColumnWidth(kNameColumn, Px(1550));
+    requestGrid_->setMinimumWidth(Px(1420 + 1550 + 600));
+    grids->addWidget(requestGrid_);
+
+    shiftModel_ = new ShiftRowsModel(ShiftColumnsWithWidths({{ShiftField::Date, 1420},
+                                                             {ShiftField::Duty, 520},
+                                                             {ShiftField::Name, 1550},
+                                                             {ShiftField::Start, 820},
+                                                             {ShiftField::End, 820},
+                                                             {ShiftField::Break, 820},
+                                                             {ShiftField::Worked, 820}}),
+                                     this);
+    shiftGrid_ = MakeShiftGrid(this, "DataGrid2", shiftModel_);
+    grids->addWidget(shiftGrid_, 1);
+    root->addLayout(grids, 1);
+
+    dateEditor_ = new QDateEdit(requestGrid_->viewport());
+    dateEditor_->setObjectName(u"DTPicker3"_s);
+    dateEditor_->setDisplayFormat(u"yyyy/MM/dd"_s);
+    dateEditor_->setCalendarPopup(true);
+    dateEditor_->setMinimumDate(EarliestPeriodDate());
+    dateEditor_->hide();
+    nameBox_ = new QComboBox(requestGrid_->viewport());
+    nameBox_->setObjectName(u"dbcName"_s);
+    nameBox_->setEditable(true);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setCompleter(nullptr);
+    nameBox_->hide();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    closeButton_ = button("cmdClose", u"Close"_s);
+    bottom->addWidget(closeButton_);
+    root->addLayout(bottom);
+
+    auto* enter = new EnterMovesFocus(this);
+    for (QWidget* w : {static_cast<QWidget*>(period_->FromPicker()), static_cast<QWidget*>(period_->ToPicker())})
+        enter->Watch(w);
+    enter->SetNext(period_->FromPicker(), period_->ToPicker());
+    enter->SetNext(period_->ToPicker(), addButton_);
+
+    // Without rights nothing here writes; the buttons say so at once.
+    for (QWidget* w : {static_cast<QWidget*>(addButton_), static_cast<QWidget*>(deleteButton_),
+                       static_cast<QWidget*>(deleteAllButton_), static_cast<QWidget*>(deleteAllLink_),
+                       static_cast<QWidget*>(applyButton_), static_cast<QWidget*>(nameBox_)})
+        w->setEnabled(CanWrite());
+
+    period_->Set(session_->Period.From, session_->Period.To);
+    period_->changed = [this] {
+        LoadPeriodShifts();
+        LoadPeriodRequests();
+    };
+    if (session_->PerDutyMode)
+        session_->Duty = DutyScope{};
+
+    connect(addButton_, &QPushButton::clicked, this, [this] { AddRequest(); });
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { DeleteRequest(); });
+    connect(deleteAllButton_, &QPushButton::clicked, this, [this] { DeleteAllRequests(); });
+    connect(deleteAllLink_, &ClickLabel::clicked, this, [this] {
+        if (deleteAllLink_->isEnabled())
+            DeleteAllRequests();
+    });
+    connect(applyButton_, &QPushButton::clicked, this, [this] { UnassignHolidayShifts(); });
+    connect(dayEditorLink_, &ClickLabel::clicked, this, [this] { OpenDayShiftEditor(); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(requestGrid_, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { EditRequestCell(index.row(), index.column()); });
+    connect(requestGrid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!movingRows_ && current.isValid())
+                    ChooseRequestRow(current.row());
+            });
+    // A date counts once it is picked from the calendar or the typing ends,
+    // not at every digit typed on the way.
+    connect(dateEditor_->calendarWidget(), &QCalendarWidget::clicked, this, [this](const QDate& d) {
+        if (dateEditor_->isVisible())
+            PickRequestDate(d);
+    });
+    connect(dateEditor_, &QDateEdit::editingFinished, this, [this] {
+        if (dateEditor_->isVisible())
+            PickRequestDate(dateEditor_->date());
+    });
+    auto* enterInDate = new KeyWatcher(this, [this] {
+        PickRequestDate(dateEditor_->date());
+        const int row = CurrentRequestRow();
+        if (row >= 0)
+            EditRequestCell(row, kNameColumn);
+    });
+    dateEditor_->installEventFilter(enterInDate);
+    for (QWidget* child : dateEditor_->findChildren<QWidget*>())
+        child->installEventFilter(enterInDate);
+    auto* enterInName = new KeyWatcher(this, [this] { nameBox_->hide(); });
+    nameBox_->installEventFilter(enterInName);
+    for (QWidget* child : nameBox_->findChildren<QWidget*>())
+        child->installEventFilter(enterInName);
+    auto* dbl = new DoubleClickWatcher(this, [this] { ShowDayStatus(); });
+    dateEditor_->installEventFilter(dbl);
+    for (QWidget* child : dateEditor_->findChildren<QWidget*>())
+        child->installEventFilter(dbl);
+    connect(nameBox_, &QComboBox::editTextChanged, this, [this](const QString& t) { TypeRequestName(t); });
+    connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { nameBox_->hide(); });
+}
+
+int HolidayRequestEditor::CurrentRequestRow() const
+{
+    const QModelIndex i = requestGrid_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int HolidayRequestEditor::CurrentShiftRow() const
+{
+    const QModelIndex i = shiftGrid_->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+QString HolidayRequestEditor::DayText() const { return dayLabel_->text(); }
+bool HolidayRequestEditor::NoShiftNoticeShown() const { return !noShiftLabel_->isHidden(); }
+QString HolidayRequestEditor::ResultText() const { return resultLabel_->text(); }
+
+void HolidayRequestEditor::SetPeriod(const QDate& from, const QDate& to)
+{
+    period_->Set(from, to);
+    LoadPeriodShifts();
+    LoadPeriodRequests();
+}
+
+void HolidayRequestEditor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        Activate();
+    }
+}
+
+void HolidayRequestEditor::Activate()
+{
+    if (state_ == ActivationState::ReloadLists)
+        Reload();
+    dutyCaption_->setText(ToolDutyCaption(DutyScope{}));
+    dutyCaption_->setVisible(session_->PerDutyMode);
+}
+
+void HolidayRequestEditor::Reload()
+{
+    LoadPeriodShifts();
+    LoadPeriodRequests();
+    if (shiftModel_->rowCount() > 0)
+        SelectShiftRow(0);
+    followed_ = 0;
+    if (!requests_.isEmpty())
+        ChooseRequestRow(0);
+}
+
+void HolidayRequestEditor::LoadPeriodRequests()
+{
+    const Loaded<HolidayRequest> loaded = divez::LoadPeriodRequests(db_, period_->From(), period_->To());
+    if (!loaded)
+        resultLabel_->setText(u"休日希望日を読み込めませんでした。"_s + loaded.error);
+    requests_ = loaded.ValueOr({});
+    FillRequestGrid();
+    if (!requests_.isEmpty()) {
+        movingRows_ = true;
+        requestGrid_->setCurrentIndex(requestModel_->index(0, kDateColumn));
+        movingRows_ = false;
+    }
+}
+
+void HolidayRequestEditor::FillRequestGrid()
+{
+    movingRows_ = true;
+    requestModel_->setRowCount(0);
+    for (const HolidayRequest& r : requests_) {
+        QList<QStandardItem*> items{new QStandardItem(QString::number(r.id)),
+                                    new QStandardItem(r.date.toString(u"yyyy/MM/dd"_s)),
+                                    new QStandardItem(QString::number(r.employeeId)),
+                                    new QStandardItem(r.name.value_or(QString()))};
+        requestModel_->appendRow(items);
+    }
+    movingRows_ = false;
+}
+
+void HolidayRequestEditor::LoadPeriodShifts()
+{
+    PeriodScope scope;
+    scope.from = period_->From();
+    scope.to = period_->To();
+    const Loaded<ShiftRow> rows = LoadScopeShifts(db_, scope);
+    if (!rows)
+        resultLabel_->setText(u"シフトを読み込めませんでした。"_s + rows.error);
+    shiftModel_->SetRows(rows.ValueOr({}));
+    ApplyShiftGridLayout(shiftGrid_, shiftModel_);
+    nameBox_->hide();
+}
+
+void HolidayRequestEditor::SelectShiftRow(int row)
+{
+    if (row < 0 || row >= shiftModel_->rowCount())
+        return;
+    shiftGrid_->setCurrentIndex(shiftModel_->index(row, shiftModel_->ColumnOf(ShiftField::Date)));
+}
+
+void HolidayRequestEditor::HideEditors()
+{
+    dateEditor_->hide();
+    nameBox_->hide();
+}
+
+void HolidayRequestEditor::PlaceEditor(QWidget* editor, int row, int column)
+{
+    const QRect cell = requestGrid_->visualRect(requestModel_->index(row, column));
+    editor->setGeometry(cell.adjusted(0, 0, 0, 2));
+    editor->show();
+    editor->raise();
+}
+
+void HolidayRequestEditor::AddRequest()
+{
+    if (!CanWrite())
+        return;
+    qint64 id = 0;
+    const DbResult r = AddHolidayRequest(db_, period_->From(), &id);
+    if (!r) {
+        Inform(this, u"休日希望日を追加できませんでした。\n"_s + r.error);
+        return;
+    }
+    requests_.append(HolidayRequest{id, period_->From(), 0, std::nullopt});
+    FillRequestGrid();
+    const int row = static_cast<int>(requests_.size()) - 1;
+    movingRows_ = true;
+    requestGrid_->setCurrentIndex(requestModel_->index(row, kDateColumn));
+    movingRows_ = false;
+    followed_ = id;
+    {
+        const QSignalBlocker quiet(dateEditor_);
+        dateEditor_->setDate(period_->From());  // presetting writes nothing
+    }
+    nameBox_->hide();
+    PlaceEditor(dateEditor_, row, kDateColumn);
+    dayLabel_->clear();
+    noShiftLabel_->hide();
+    {
+        const QSignalBlocker quiet(nameBox_);
+        nameBox_->setEditText(QString());
+    }
+    SelectShiftRow(0);
+}
+
+void HolidayRequestEditor::EditRequestCell(int row, int column)
+{
+    if (requests_.isEmpty() || row < 0 || row >= requests_.size())
+        return;
+    if (column == kNameColumn) {
+        dateEditor_->hide();
+        {
+            const QSignalBlocker quiet(nameBox_);
+            nameBox_->setEditText(requests_.at(row).name.value_or(QString()));
+        }
+        PlaceEditor(nameBox_, row, kNameColumn);
+        nameBox_->setFocus();
+    } else if (column == kDateColumn) {
+        {
+            const QSignalBlocker quiet(dateEditor_);
+            dateEditor_->setDate(requests_.at(row).date);
+        }
+        nameBox_->hide();
+        PlaceEditor(dateEditor_, row, kDateColumn);
+    }
+}
+
+void HolidayRequestEditor::ChooseRequestRow(int row)
+{
+    if (state_ == ActivationState::UnassignRunning || requests_.isEmpty() || row < 0 || row >= requests_.size())
+        return;
+    HideEditors();
+    const HolidayRequest& r = requests_.at(row);
+    dayLabel_->setText(RequestDayText(r.date));
+    if (r.id != followed_)
+        FollowRequestInShiftList(r);
+    followed_ = r.id;
+}
+
+void HolidayRequestEditor::PickRequestDate(const QDate& date)
+{
+    const int row = CurrentRequestRow();
+    if (row < 0 || row >= requests_.size() || !date.isValid() || requests_.at(row).date == date)
+        return;
+    if (date < period_->From() &&
+        AskYes(this, u"期間外の日付です。表示期間を変更しますか？"_s, u"Question"_s)) {
+        period_->Set(date, period_->To());
+        LoadPeriodShifts();
+    }
+    if (date > period_->To() &&
+        AskYes(this, u"期間外の日付です。表示期間を変更しますか？"_s, u"Question"_s)) {
+        period_->Set(period_->From(), date);
+        LoadPeriodShifts();
+    }
+    if (!CanWrite())
+        return;
+    HolidayRequest& r = requests_[row];
+    const DbResult saved = SetRequestDate(db_, r.id, date);
+    if (!saved) {
+        Inform(this, u"休日希望日を変更できませんでした。\n"_s + saved.error);
+        return;
+    }
+    r.date = date;
+    requestModel_->setData(requestModel_->index(row, kDateColumn), date.toString(u"yyyy/MM/dd"_s));
+    dayLabel_->setText(RequestDayText(date));
+    noShiftLabel_->hide();
+    if (shiftModel_->rowCount() > 0) {
+        FollowRequestInShiftList(r);
+        followed_ = r.id;
+    }
+}
+
+void HolidayRequestEditor::TypeRequestName(const QString& text)
+{
+    const Loaded<EmployeeName> found = EmployeesContaining(db_, text, false);
+    const QList<EmployeeName> list = found.ValueOr({});
+    QList<EmployeeName> exact;
+    for (const EmployeeName& e : list) {
+        if (e.name == text)
+            exact.append(e);
+    }
+    const QList<EmployeeName>& pick = exact.size() == 1 ? exact : list;
+    {
+        const QSignalBlocker quiet(nameBox_);
+        nameBox_->clear();
+        for (const EmployeeName& e : list)
+            nameBox_->addItem(e.name, e.employeeId);
+        nameBox_->setEditText(pick.size() == 1 ? pick.first().name : text);
+    }
+    const int row = CurrentRequestRow();
+    if (requests_.isEmpty() || row < 0 || row >= requests_.size() || !CanWrite())
+        return;
+    HolidayRequest& r = requests_[row];
+    const bool one = pick.size() == 1;
+    const int employeeId = one ? pick.first().employeeId : 0;
+    const std::optional<QString> name = one ? std::optional<QString>(pick.first().name) : std::nullopt;
+    const DbResult saved = SetRequestEmployee(db_, r.id, employeeId, name);
+    if (!saved) {
+        Inform(this, u"休日希望日を変更できませんでした。\n"_s + saved.error);
+        return;
+    }
+    r.employeeId = employeeId;
+    r.name = name;
+    requestModel_->setData(requestModel_->index(row, kEmployeeColumn), QString::number(employeeId));
+    requestModel_->setData(requestModel_->index(row, kNameColumn), name.value_or(QString()));
+    noShiftLabel_->hide();
+    if (one && shiftModel_->rowCount() > 0) {
+        FollowRequestInShiftList(r);
+        followed_ = r.id;
+    }
+}
+
+void HolidayRequestEditor::FollowRequestInShiftList(const HolidayRequest& request)
+{
+    const QList<ShiftRow>& rows = shiftModel_->Rows();
+    if (rows.isEmpty())
+        return;
+    int i = CurrentShiftRow();
+    if (i < 0 || rows.at(i).date >= request.date)
+        i = 0;
+    for (; i < rows.size(); ++i) {
+        const ShiftRow& s = rows.at(i);
+        if (request.employeeId != 0 && s.employeeId == request.employeeId && s.date == request.date) {
+            SelectShiftRow(i);
+            noShiftLabel_->hide();
+            return;
+        }
+        if (s.date > request.date)
+            break;
+    }
+    // Passed the day or reached the end: stand on the last shift dated on or
+    // before the requested day.
+    SelectShiftRow(std::max(0, i - 1));
+    if (request.employeeId != 0)
+        noShiftLabel_->show();
+}
+
+void HolidayRequestEditor::DeleteRequest()
+{
+    if (!CanWrite() || requests_.isEmpty())
+        return;
+    const int row = CurrentRequestRow();
+    if (row < 0 || row >= requests_.size())
+        return;
+    dateEditor_->hide();
+    const HolidayRequest r = requests_.at(row);
+    if (!AskYes(this, RequestDayText(r.date) + u" "_s + r.name.value_or(QString()) +
+                          u"の休日希望日を削除します。よろしいですか？"_s,
+                u"Question"_s))
+        return;
+    const DbResult deleted = DeleteHolidayRequest(db_, r.id);
+    if (!deleted) {
+        Inform(this, u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s);
+        return;
+    }
+    requests_.removeAt(row);
+    FillRequestGrid();
+    if (!requests_.isEmpty()) {
+        const int next = std::min(row, static_cast<int>(requests_.size()) - 1);
+        requestGrid_->setCurrentIndex(requestModel_->index(next, kDateColumn));
+    }
+}
+
+void HolidayRequestEditor::DeleteAllRequests()
+{
+    if (!CanWrite())
+        return;
+    if (requests_.isEmpty()) {
+        Inform(this, kNoRequests);
+        return;
+    }
+    dateEditor_->hide();
+    if (!AskYes(this, u" すべての休日希望日を削除します。よろしいですか？"_s, u"Caution"_s, QMessageBox::Warning))
+        return;
+    // The question is asked over the shown list: the shown period's
+    // requests go, those of other dates stay.
+    int deleted = 0;
+    const DbResult r = DeletePeriodRequests(db_, period_->From(), period_->To(), &deleted);
+    LoadPeriodRequests();
+    dayLabel_->clear();
+    noShiftLabel_->hide();
+    if (!r) {
+        Inform(this, u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s);
+        return;
+    }
+    resultLabel_->setText(u"削除した休日希望日：%1件"_s.arg(deleted));
+}
+
+void HolidayRequestEditor::UnassignHolidayShifts()
+{
+    if (!CanWrite())
+        return;
+    if (shiftModel_->rowCount() == 0) {
+        Inform(this, kNoShifts);
+        return;
+    }
+    if (requests_.isEmpty()) {
+        Inform(this, kNoRequests);
+        return;
+    }
+    if (!AskYes(this, u"シフト勤務予定表から休日希望日を取消します。よろしいですか？"_s, u"Question"_s))
+        return;
+    if (!AskYes(this, u" よろしいですか？"_s, u"再確認"_s))
+        return;
+    state_ = ActivationState::UnassignRunning;
+    const int dutyId = session_->Duty.DutyId;
+    QList<qint64> chosen;
+    QString failure;
+    for (const HolidayRequest& request : requests_) {
+        // A request without employee frees nothing.
+        if (request.employeeId == 0)
+            continue;
+        const Loaded<ShiftRow> shifts = ShiftsOfRequest(db_, request, dutyId);
+        if (!shifts) {
+            failure = shifts.error;
+            break;
+        }
+        shiftModel_->SetRows(*shifts);
+        for (const ShiftRow& s : *shifts) {
+            if (shifts->size() > 1 &&
+                !AskYes(this, u"該当するシフトが複数見つかりました。[ "_s + s.start + u"～"_s + s.end +
+                                  u" ] このシフトを取り消しますか？"_s,
+                        u"Question"_s))
+                continue;
+            chosen.append(s.id);
+        }
+    }
+    int changed = 0;
+    const DbResult r = failure.isEmpty() ? UnassignShifts(db_, chosen, &changed) : DbResult::Fail(failure);
+    LoadPeriodShifts();
+    state_ = ActivationState::ReloadLists;
+    if (!r) {
+        Inform(this, u"シフトを変更できませんでした。シフト表は変更されていません。\n"_s + r.error);
+        return;
+    }
+    resultLabel_->setText(u"未定にしたシフト：%1件"_s.arg(changed));
+}
+
+void HolidayRequestEditor::OpenDayShiftEditor()
+{
+    if (shiftModel_->rowCount() == 0)
+        return;
+    state_ = ActivationState::ReloadLists;
+    const int row = CurrentShiftRow();
+    const QDate day = row >= 0 ? shiftModel_->Row(row).date : QDate();
+    if (!day.isValid() || day < period_->From() || day > period_->To()) {
+        Inform(this, u"表示する日付が特定できませんでした。"_s);
+        return;
+    }
+    if (opener_)
+        opener_->Open(u"frmCalenSplashX"_s, DayEditorRequest{day, !CanWrite()}, this);
+    Activate();
+}
+
+void HolidayRequestEditor::ShowDayStatus()
+{
+    const QDate day = dateEditor_->date();
+    if (opener_)
+        opener_->Open(u"frmCalenSplashZ"_s, DayStatusRequest{day, QColor()}, this);
+    dateEditor_->hide();
+    state_ = ActivationState::KeepLists;
+    Activate();
+}
+
+void HolidayRequestEditor::done(int result)
+{
+    if (CanWrite()) {
+        const DbResult purged = PurgeUnnamedRequests(db_);
+        if (!purged)
+            Inform(this, u"従業員のない休日希望日を削除できませんでした。\n"_s + purged.error);
+    }
+    session_->Period = {period_->From(), period_->To()};
+    QDialog::done(result);
+}
+
+}  // namespace divez

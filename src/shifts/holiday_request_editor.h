@@ -1,0 +1,108 @@
+#pragma once
+
+// The holiday requests (form frmShiftH, "シフト勤務予定表　休日希望日を削除"):
+// the staff's requested days off of a period beside the period's shifts,
+// added and edited in place, deleted one by one or for the shown period, and
+// applied to the schedule (the requesting employee's shifts of the day
+// become undecided). Every write needs the opener's rights; the day editor
+// opened from here gets the same rights. UI thread only.
+
+#include "shifts/shift_maintenance_store.h"
+#include "shifts/shift_rows_model.h"
+#include "workplace/session_state.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace divez {
+
+class ClickLabel;
+class PeriodPickers;
+class ScreenOpener;
+struct ScreenContext;
+
+class HolidayRequestEditor : public QDialog {
+    Q_OBJECT
+public:
+    enum class ActivationState { ReloadLists, KeepLists, UnassignRunning };
+
+    explicit HolidayRequestEditor(const ScreenContext& context, QWidget* parent = nullptr);
+
+    // ---- Commands ----
+    void AddRequest();                     // Command1
+    void DeleteRequest();                  // cmdMasterCancel
+    void DeleteAllRequests();              // Command3, Label7
+    void UnassignHolidayShifts();          // Command2
+    void OpenDayShiftEditor();             // Label6
+    void ShowDayStatus();                  // a double click on the date editor
+    void ChooseRequestRow(int row);        // the request grid's current row
+    void EditRequestCell(int row, int column);  // a click on a request cell
+    void PickRequestDate(const QDate& date);    // the date editor, changed by the user
+    void TypeRequestName(const QString& text);  // the name box
+    void SetPeriod(const QDate& from, const QDate& to);
+    void Reload();
+
+    const QList<HolidayRequest>& Requests() const { return requests_; }
+    const ShiftRowsModel& Shifts() const { return *shiftModel_; }
+    int CurrentRequestRow() const;
+    int CurrentShiftRow() const;
+    QString DayText() const;               // Label4
+    bool NoShiftNoticeShown() const;       // Label5
+    QString ResultText() const;
+    ActivationState State() const { return state_; }
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Activate();
+    void LoadPeriodRequests();
+    void LoadPeriodShifts();
+    void FillRequestGrid();
+    void FollowRequestInShiftList(const HolidayRequest& request);
+    void PlaceEditor(QWidget* editor, int row, int column);
+    void HideEditors();
+    void SelectShiftRow(int row);
+    bool CanWrite() const { return rights_.CanEdit(); }
+
+    QSqlDatabase db_;
+    SessionState ownSession_;
+    SessionState* session_;
+    EditRights rights_;
+    ScreenOpener* opener_;
+    bool shown_ = false;
+    ActivationState state_ = ActivationState::ReloadLists;
+    qint64 followed_ = 0;  // Text17
+    bool movingRows_ = false;
+
+    QList<HolidayRequest> requests_;
+    QStandardItemModel* requestModel_ = nullptr;
+    ShiftRowsModel* shiftModel_ = nullptr;
+    PeriodPickers* period_ = nullptr;
+    ClickLabel* dayEditorLink_ = nullptr;   // Label6
+    ClickLabel* dutyCaption_ = nullptr;     // lblTantou
+    QPushButton* addButton_ = nullptr;      // Command1
+    QPushButton* deleteButton_ = nullptr;   // cmdMasterCancel
+    QPushButton* deleteAllButton_ = nullptr;  // Command3
+    ClickLabel* deleteAllLink_ = nullptr;   // Label7
+    QPushButton* applyButton_ = nullptr;    // Command2
+    QLabel* dayLabel_ = nullptr;            // Label4
+    QLabel* noShiftLabel_ = nullptr;        // Label5
+    QLabel* resultLabel_ = nullptr;         // Label8
+    QTableView* requestGrid_ = nullptr;     // DataGrid1
+    QTableView* shiftGrid_ = nullptr;       // DataGrid2
+    QDateEdit* dateEditor_ = nullptr;       // DTPicker3
+    QComboBox* nameBox_ = nullptr;          // dbcName
+    QPushButton* closeButton_ = nullptr;    // cmdClose
+};
+
+}  // namespace divez

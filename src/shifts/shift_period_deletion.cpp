@@ -1,0 +1,320 @@
+#include "shifts/shift_period_deletion.h"
+
+#include "shifts/shift_tool_support.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Empties the box on a click while it reads "すべての従業員", and makes an
+// empty box read it again when the focus leaves.
+class NameBoxWatcher : public QObject {
+public:
+    NameBoxWatcher(QComboBox* box, std::function<void()> left) : QObject(box), box_(box), left_(std::move(left)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && box_->currentText() == AllEmployeesText())
+            box_->setEditText(QString());
+        else if (event->type() == QEvent::FocusOut)
+            left_();
+        return false;
+    }
+
+private:
+    QComboBox* box_;
+    std::function<void()> left_;
+};
+
+}  // namespace
+
+QString AllEmployeesText() { return u"すべての従業員"_s; }
+
+ShiftPeriodDeletion::ShiftPeriodDeletion(const ScreenContext& c, QWidget* parent)
+    : QDialog(parent),
+      db_(c.db),
+      session_(c.session ? c.session : &ownSession_),
+      rights_(c.rights),
+      opener_(c.opener)
+{
+    setObjectName(u"frmShiftG"_s);
+    setWindowTitle(u"シフト勤務予定表の削除"_s);
+    resize(960, 600);
+
+    auto* root = new QVBoxLayout(this);
+    auto* strip = new QWidget(this);
+    strip->setObjectName(u"Picture1"_s);
+    auto* stripLayout = new QHBoxLayout(strip);
+    dutyCaption_ = new ClickLabel(u"勤務担当"_s, strip);
+    dutyCaption_->setObjectName(u"lblTantou"_s);
+    stripLayout->addWidget(dutyCaption_);
+    stripLayout->addStretch();
+    root->addWidget(strip);
+
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(u"Frame2"_s);
+    auto* form = new QHBoxLayout(frame);
+    period_ = new PeriodPickers(frame, "DTPicker2", "DTPicker3");
+    auto* periodLabel = new QLabel(u"期間(&T)"_s, frame);
+    periodLabel->setBuddy(period_->FromPicker());
+    form->addWidget(periodLabel);
+    form->addWidget(period_->FromPicker());
+    form->addWidget(new QLabel(u"～"_s, frame));
+    form->addWidget(period_->ToPicker());
+    nameBox_ = new QComboBox(frame);
+    nameBox_->setObjectName(u"dbcName"_s);
+    nameBox_->setEditable(true);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setCompleter(nullptr);
+    nameBox_->setMinimumContentsLength(12);
+    auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, frame);
+    nameLabel->setBuddy(nameBox_);
+    form->addWidget(nameLabel);
+    form->addWidget(nameBox_);
+    undecided_ = new QCheckBox(u"未定のシフト(&Z)"_s, frame);
+    undecided_->setObjectName(u"Check1"_s);
+    form->addWidget(undecided_);
+    deleteButton_ = new QPushButton(u"削　除(&A)"_s, frame);
+    deleteButton_->setObjectName(u"cmdMasterCancel"_s);
+    deleteButton_->setAutoDefault(false);
+    form->addWidget(deleteButton_);
+    root->addWidget(frame);
+
+    notice_ = new QLabel(this);
+    notice_->setObjectName(u"Label8"_s);
+    root->addWidget(notice_);
+
+    model_ = new ShiftRowsModel(ShiftColumnsWithWidths({{ShiftField::Date, 1200},
+                                                        {ShiftField::Duty, 900},
+                                                        {ShiftField::EmployeeId, 900},
+                                                        {ShiftField::Name, 1700},
+                                                        {ShiftField::Start, 900},
+                                                        {ShiftField::End, 900},
+                                                        {ShiftField::Break, 900},
+                                                        {ShiftField::Worked, 900},
+                                                        {ShiftField::Overtime, 900},
+                                                        {ShiftField::Early, 900},
+                                                        {ShiftField::Night, 900},
+                                                        {ShiftField::Special, 900},
+                                                        {ShiftField::Commute, 900}}),
+                                this);
+    grid_ = MakeShiftGrid(this, "DataGrid1", model_);
+    root->addWidget(grid_, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    closeButton_ = new QPushButton(u"Close"_s, this);
+    closeButton_->setObjectName(u"cmdClose"_s);
+    closeButton_->setAutoDefault(false);
+    bottom->addWidget(closeButton_);
+    root->addLayout(bottom);
+
+    auto* enter = new EnterMovesFocus(this);
+    for (QWidget* w : {static_cast<QWidget*>(period_->FromPicker()), static_cast<QWidget*>(period_->ToPicker()),
+                       static_cast<QWidget*>(nameBox_), static_cast<QWidget*>(undecided_)})
+        enter->Watch(w);
+    enter->SetNext(period_->FromPicker(), period_->ToPicker());
+    enter->SetNext(period_->ToPicker(), nameBox_);
+
+    deleteButton_->setEnabled(rights_.CanEdit());
+    period_->Set(session_->Period.From, session_->Period.To);
+    period_->changed = [this] { LoadDeletionList(); };
+    {
+        const QSignalBlocker quiet(nameBox_);
+        nameBox_->setEditText(AllEmployeesText());
+    }
+    MatchEmployeeName();
+    nameBox_->installEventFilter(new NameBoxWatcher(nameBox_, [this] { LeaveNameBox(); }));
+    nameBox_->lineEdit()->installEventFilter(new NameBoxWatcher(nameBox_, [this] { LeaveNameBox(); }));
+
+    connect(nameBox_, &QComboBox::editTextChanged, this, [this] { MatchEmployeeName(); });
+    connect(undecided_, &QCheckBox::clicked, this, [this](bool on) { SetUndecided(on); });
+    connect(deleteButton_, &QPushButton::clicked, this, [this] { DeleteListedShifts(); });
+    connect(dutyCaption_, &ClickLabel::clicked, this, [this] { ChooseDutyScope(); });
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString ShiftPeriodDeletion::NameText() const { return nameBox_->currentText(); }
+QString ShiftPeriodDeletion::ResultText() const { return notice_->text(); }
+
+void ShiftPeriodDeletion::SetPeriod(const QDate& from, const QDate& to)
+{
+    period_->Set(from, to);
+    LoadDeletionList();
+}
+
+void ShiftPeriodDeletion::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        Activate();
+    }
+}
+
+void ShiftPeriodDeletion::Activate()
+{
+    dutyCaption_->setText(ToolDutyCaption(session_->Duty));
+    dutyCaption_->setVisible(session_->PerDutyMode);
+    LoadDeletionList();
+}
+
+void ShiftPeriodDeletion::SetNameText(const QString& text)
+{
+    nameBox_->setEditText(text);  // runs the matching through the signal
+}
+
+void ShiftPeriodDeletion::LeaveNameBox()
+{
+    if (nameBox_->currentText().isEmpty())
+        nameBox_->setEditText(AllEmployeesText());
+}
+
+void ShiftPeriodDeletion::SetUndecided(bool on)
+{
+    {
+        const QSignalBlocker quiet(undecided_);
+        undecided_->setChecked(on);
+    }
+    nameBox_->setEditText(on ? QString() : AllEmployeesText());
+    LoadDeletionList();
+}
+
+void ShiftPeriodDeletion::MatchEmployeeName()
+{
+    const QString text = nameBox_->currentText();
+    const bool all = text == AllEmployeesText();
+    const Loaded<EmployeeName> names = EmployeesContaining(db_, all ? QString() : text, true);
+    const QList<EmployeeName> list = names.ValueOr({});
+    employeeId_.reset();
+    if (!all) {
+        // The one whose full name is the text wins, so a name that is part
+        // of a longer one can still be chosen by typing it whole.
+        QList<EmployeeName> exact;
+        for (const EmployeeName& e : list) {
+            if (e.name == text)
+                exact.append(e);
+        }
+        const QList<EmployeeName>& pick = exact.size() == 1 ? exact : list;
+        if (pick.size() == 1)
+            employeeId_ = pick.first().employeeId;
+    }
+    {
+        const QSignalBlocker quiet(nameBox_);
+        const int caret = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
+        nameBox_->clear();
+        for (const EmployeeName& e : list)
+            nameBox_->addItem(e.name, e.employeeId);
+        QString shown = text;
+        if (employeeId_) {
+            for (const EmployeeName& e : list) {
+                if (e.employeeId == *employeeId_)
+                    shown = e.name;
+            }
+        }
+        nameBox_->setEditText(shown);
+        if (nameBox_->lineEdit() && shown == text)
+            nameBox_->lineEdit()->setCursorPosition(caret);
+    }
+    LoadDeletionList();
+}
+
+std::optional<PeriodScope> ShiftPeriodDeletion::CurrentScope() const
+{
+    PeriodScope scope;
+    scope.from = period_->From();
+    scope.to = period_->To();
+    scope.dutyId = session_->Duty.DutyId;
+    if (undecided_->isChecked()) {
+        scope.target = ShiftTarget::Undecided;
+        return scope;
+    }
+    const QString text = nameBox_->currentText();
+    if (text == AllEmployeesText() || text.isEmpty()) {
+        scope.target = ShiftTarget::AllEmployees;
+        return scope;
+    }
+    if (!employeeId_)
+        return std::nullopt;
+    scope.target = ShiftTarget::OneEmployee;
+    scope.employeeId = *employeeId_;
+    return scope;
+}
+
+void ShiftPeriodDeletion::LoadDeletionList()
+{
+    const std::optional<PeriodScope> scope = CurrentScope();
+    if (!scope) {
+        model_->SetRows({});
+        notice_->setText(u"従業員氏名が特定できません。一人の従業員を選ぶか「すべての従業員」にしてください。"_s);
+        return;
+    }
+    const Loaded<ShiftRow> rows = LoadScopeShifts(db_, *scope);
+    notice_->setText(rows ? QString() : u"シフトを読み込めませんでした。"_s + rows.error);
+    model_->SetRows(rows.ValueOr({}));
+    ApplyShiftGridLayout(grid_, model_);
+    if (model_->rowCount() > 0)
+        grid_->selectRow(0);
+}
+
+void ShiftPeriodDeletion::DeleteListedShifts()
+{
+    if (!rights_.CanEdit())
+        return;
+    if (nameBox_->currentText().isEmpty() && !undecided_->isChecked())
+        nameBox_->setEditText(AllEmployeesText());
+    const std::optional<PeriodScope> scope = CurrentScope();
+    if (!scope) {
+        Inform(this, u"従業員氏名が特定できません。一人の従業員を選ぶか「すべての従業員」にしてください。"_s);
+        return;
+    }
+    if (model_->rowCount() == 0)
+        return;
+    const QString question = scope->target == ShiftTarget::Undecided
+                                 ? u" 期間中「未定のシフト」を削除します。よろしいですか？"_s
+                                 : u" 期間中「"_s + nameBox_->currentText() + u"」のシフトを削除します。よろしいですか？"_s;
+    MessageRequest first{QMessageBox::Warning, u"Caution"_s, question, QMessageBox::Yes | QMessageBox::No};
+    if (ShowMessage(this, first) != QMessageBox::Yes)
+        return;
+    MessageRequest second{QMessageBox::Question, u"再確認"_s, u" よろしいですか？"_s,
+                          QMessageBox::Yes | QMessageBox::No};
+    if (ShowMessage(this, second) != QMessageBox::Yes)
+        return;
+    int deleted = 0;
+    const DbResult r = DeleteScopeShifts(db_, *scope, &deleted);
+    LoadDeletionList();
+    if (!r) {
+        Inform(this, u"シフトを削除できませんでした。シフト表は変更されていません。\n"_s + r.error);
+        return;
+    }
+    notice_->setText(u"削除したシフト：%1件"_s.arg(deleted));
+}
+
+void ShiftPeriodDeletion::ChooseDutyScope()
+{
+    if (!session_->PerDutyMode)
+        return;
+    if (opener_)
+        opener_->Open(u"frmSplashA"_s, DutyChoiceRequest{session_->Duty.DutyId}, this);
+    Activate();
+}
+
+}  // namespace divez

@@ -1,0 +1,395 @@
+// The shift maintenance tools driven with real widgets on a small
+// workplace: rights, the deletion targets, holiday requests applied, the
+// pair view and its print, the clash check and its hand-off to the day
+// editor.
+#include "shifts/holiday_request_editor.h"
+#include "shifts/shift_clash_check.h"
+#include "shifts/shift_pair_view.h"
+#include "shifts/shift_period_deletion.h"
+#include "shifts/shift_screens.h"
+#include "shifts/shift_tool_support.h"
+#include "shifts/weekday_shift_expansion.h"
+#include "../shift_screen_support.h"
+#include "printing/core/print_canvas.h"
+#include "support/fixture.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QTest>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class MaintenanceScreensTest : public ::testing::Test {
+protected:
+    MaintenanceScreensTest()
+        : opener([this](const QString& form, const ScreenRequest& request, QWidget*) {
+              opened.append({form, request});
+              return 0;
+          })
+    {
+        wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '佐藤花子', 0), (2, '鈴木一郎', 0), "
+               "(3, '佐藤', 0);"
+               "INSERT INTO 担当 (担当ID, 担当) VALUES (1, 'ホール'), (2, 'キッチン');"
+               "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+               "(1, '2024-05-03', 1, 1, '佐藤花子', '09:00', '13:00'),"
+               "(2, '2024-05-03', 1, 1, '佐藤花子', '17:00', '21:00'),"
+               "(3, '2024-05-03', 2, 2, '鈴木一郎', '12:00', '22:00'),"
+               "(4, '2024-05-04', 1, 0, NULL, '09:00', '17:00'),"
+               "(5, '2024-05-04', 2, 2, '鈴木一郎', '09:00', '17:00');"
+               "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間) VALUES "
+               "(101, '2000-01-01', 1, 1, '佐藤花子', '09:00', '17:00', 7)"_s);
+        session.Period = {QDate(2024, 5, 1), QDate(2024, 5, 31)};
+        session.BaseHour = 5;
+    }
+    ScreenContext Context(EditRights rights)
+    {
+        ScreenContext c;
+        c.db = wp.db();
+        c.session = &session;
+        c.rights = rights;
+        c.opener = &opener;
+        return c;
+    }
+    // DIVEZ_SAVE_SCREENS=1 keeps a picture of the window for a look.
+    static void Keep(QWidget& screen, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        if (qEnvironmentVariableIsSet("DIVEZ_SAVE_SCREENS"))
+            screen.grab().save(QDir::temp().filePath(name + u".png"_s));
+    }
+    int Count(const QString& where) const
+    {
+        return wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE "_s + where).toInt();
+    }
+
+    test::TempWorkplace wp;
+    SessionState session;
+    QList<QPair<QString, ScreenRequest>> opened;
+    FunctionOpener opener;
+    test::ScriptedMessages messages;
+};
+
+TEST_F(MaintenanceScreensTest, ExpansionWithoutRightsWritesNothing)
+{
+    WeekdayShiftExpansion screen(Context(EditRights::ReadOnly()));
+    screen.show();
+    EXPECT_FALSE(screen.findChild<QPushButton*>(u"Command8"_s)->isEnabled());
+    screen.ExpandWeekdayShifts();
+    screen.DeletePeriodShifts();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(Count(u"日付 >= '2001-01-01'"_s), 5);
+}
+
+TEST_F(MaintenanceScreensTest, ExpansionAddsCountsAndWritesThePeriodBack)
+{
+    WeekdayShiftExpansion screen(Context(EditRights::Full()));
+    screen.show();
+    EXPECT_EQ(screen.Listed().rowCount(), 5);
+    screen.SetPeriod(QDate(2024, 5, 6), QDate(2024, 5, 19));
+    screen.ExpandWeekdayShifts();
+    EXPECT_EQ(messages.Texts(), QStringList{u" シフト表に期間中の曜日別シフトを追加します。よろしいですか？"_s});
+    EXPECT_EQ(Count(u"日付 IN ('2024-05-06', '2024-05-13')"_s), 2);
+    EXPECT_EQ(screen.ResultText(), u"追加したシフト：2件"_s);
+    Keep(screen, u"frmShiftX"_s);
+    EXPECT_FALSE(screen.findChild<QPushButton*>(u"Command8"_s)->isEnabled());
+    screen.done(QDialog::Rejected);
+    EXPECT_EQ(session.Period.From, QDate(2024, 5, 6));
+    EXPECT_EQ(session.Period.To, QDate(2024, 5, 19));
+}
+
+TEST_F(MaintenanceScreensTest, ExpansionAsksForADutyAndRunsAgainForIt)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(102, '2000-01-01', 2, 2, '鈴木一郎', '10:00', '18:00')"_s);
+    session.PerDutyMode = true;
+    FunctionOpener chooser([this](const QString& form, const ScreenRequest&, QWidget*) {
+        opened.append({form, ScreenRequest{}});
+        session.Duty = {2, u"キッチン"_s};
+        session.NoDutyChosen = false;
+        return 0;
+    });
+    ScreenContext context = Context(EditRights::Full());
+    context.opener = &chooser;
+    WeekdayShiftExpansion screen(context);
+    screen.show();
+    screen.SetPeriod(QDate(2024, 5, 6), QDate(2024, 5, 6));
+    messages.answers = {QMessageBox::No};  // not every duty
+    screen.ExpandWeekdayShifts();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first, u"frmSplashA"_s);
+    EXPECT_EQ(messages.Texts(), (QStringList{u" すべての勤務担当でよろしいですか？"_s,
+                                             u" シフト表に期間中の曜日別シフトを追加します。よろしいですか？"_s}));
+    EXPECT_EQ(Count(u"日付 = '2024-05-06'"_s), 1);
+    EXPECT_EQ(Count(u"日付 = '2024-05-06' AND 担当ID = 2"_s), 1);
+}
+
+TEST_F(MaintenanceScreensTest, ExpansionStopsOnARetiredTemplateEmployee)
+{
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = -1 WHERE 氏名ID = 1"_s);
+    WeekdayShiftExpansion screen(Context(EditRights::Full()));
+    screen.show();
+    messages.answers = {QMessageBox::No};
+    screen.ExpandWeekdayShifts();
+    EXPECT_EQ(messages.Texts().last(), u"曜日別シフトの追加を中止します。"_s);
+    EXPECT_EQ(Count(u"日付 >= '2001-01-01'"_s), 5);
+}
+
+TEST_F(MaintenanceScreensTest, DeletionOfOneEmployeeAndOfAll)
+{
+    ShiftPeriodDeletion screen(Context(EditRights::Full()));
+    screen.show();
+    // "すべての従業員" means everybody, undecided rows included.
+    EXPECT_EQ(screen.Listed().rowCount(), 5);
+    screen.SetNameText(u"一郎"_s);
+    EXPECT_EQ(screen.NameText(), u"鈴木一郎"_s);
+    Keep(screen, u"frmShiftG"_s);
+    EXPECT_EQ(screen.Listed().rowCount(), 2);
+    screen.DeleteListedShifts();
+    EXPECT_EQ(messages.Texts().first(), u" 期間中「鈴木一郎」のシフトを削除します。よろしいですか？"_s);
+    EXPECT_EQ(Count(u"氏名ID = 2"_s), 0);
+    EXPECT_EQ(screen.ResultText(), u"削除したシフト：2件"_s);
+
+    screen.SetNameText(AllEmployeesText());
+    screen.DeleteListedShifts();
+    EXPECT_EQ(Count(u"日付 >= '2001-01-01'"_s), 0);
+    EXPECT_EQ(Count(u"日付 < '2001-01-01'"_s), 1);
+}
+
+TEST_F(MaintenanceScreensTest, DeletionRefusesANameOfSeveralEmployees)
+{
+    ShiftPeriodDeletion screen(Context(EditRights::Full()));
+    screen.show();
+    // "佐藤" is one employee's whole name: that one is meant.
+    screen.SetNameText(u"佐藤"_s);
+    ASSERT_TRUE(screen.CurrentScope().has_value());
+    EXPECT_EQ(screen.CurrentScope()->employeeId, 3);
+    // "藤" is part of two names: nothing is listed and nothing deleted.
+    screen.SetNameText(u"藤"_s);
+    EXPECT_FALSE(screen.CurrentScope().has_value());
+    EXPECT_EQ(screen.Listed().rowCount(), 0);
+    screen.DeleteListedShifts();
+    EXPECT_EQ(Count(u"日付 >= '2001-01-01'"_s), 5);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.first().text.contains(u"特定できません"_s));
+}
+
+TEST_F(MaintenanceScreensTest, UndecidedShiftsOfOneDuty)
+{
+    session.Duty = {1, u"ホール"_s};
+    ShiftPeriodDeletion screen(Context(EditRights::Full()));
+    screen.show();
+    screen.SetUndecided(true);
+    EXPECT_EQ(screen.Listed().rowCount(), 1);
+    screen.DeleteListedShifts();
+    EXPECT_EQ(messages.Texts().first(), u" 期間中「未定のシフト」を削除します。よろしいですか？"_s);
+    EXPECT_EQ(Count(u"ID = 4"_s), 0);
+    EXPECT_EQ(Count(u"日付 >= '2001-01-01'"_s), 4);
+}
+
+TEST_F(MaintenanceScreensTest, HolidayRequestsNeedRightsToApply)
+{
+    wp.Run(u"INSERT INTO 休日 (ID, 日付, 氏名ID, 氏名) VALUES (1, '2024-05-03', 1, '佐藤花子')"_s);
+    {
+        HolidayRequestEditor locked(Context(EditRights::ReadOnly()));
+        locked.show();
+        EXPECT_FALSE(locked.findChild<QPushButton*>(u"Command2"_s)->isEnabled());
+        locked.UnassignHolidayShifts();
+        locked.DeleteAllRequests();
+        locked.AddRequest();
+    }
+    EXPECT_EQ(Count(u"日付 >= '2001-01-01' AND 氏名ID = 1"_s), 2);
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日"_s).toInt(), 1);
+
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    screen.show();
+    ASSERT_EQ(screen.Requests().size(), 1);
+    EXPECT_EQ(screen.DayText(), u"5 / 3 (金)"_s);
+    // Two shifts that day: each is asked about; keep the second.
+    messages.answers = {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes, QMessageBox::No};
+    screen.UnassignHolidayShifts();
+    Keep(screen, u"frmShiftH"_s);
+    EXPECT_EQ(messages.Texts().at(2), u"該当するシフトが複数見つかりました。[ 09:00～13:00 ] このシフトを取り消しますか？"_s);
+    EXPECT_EQ(Count(u"ID = 1 AND 氏名ID = 0 AND 氏名 IS NULL"_s), 1);
+    EXPECT_EQ(Count(u"ID = 2 AND 氏名ID = 1"_s), 1);
+    EXPECT_EQ(screen.ResultText(), u"未定にしたシフト：1件"_s);
+}
+
+TEST_F(MaintenanceScreensTest, HolidayRequestAddedNamedAndPurgedWhenUnnamed)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    screen.show();
+    screen.AddRequest();
+    ASSERT_EQ(screen.Requests().size(), 1);
+    EXPECT_EQ(screen.Requests().first().date, QDate(2024, 5, 1));
+    screen.PickRequestDate(QDate(2024, 5, 4));
+    screen.TypeRequestName(u"鈴木"_s);
+    EXPECT_EQ(screen.Requests().first().employeeId, 2);
+    // Suzuki works that day: the shift list stands on the shift.
+    EXPECT_FALSE(screen.NoShiftNoticeShown());
+    EXPECT_EQ(screen.Shifts().Row(screen.CurrentShiftRow()).id, 5);
+    screen.AddRequest();
+    screen.done(QDialog::Rejected);
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日"_s).toInt(), 1);
+    EXPECT_EQ(wp.Scalar(u"SELECT 日付 || 氏名 FROM 休日"_s).toString(), u"2024-05-04鈴木一郎"_s);
+}
+
+TEST_F(MaintenanceScreensTest, HolidayRequestEditedInPlace)
+{
+    wp.Run(u"INSERT INTO 休日 (ID, 日付, 氏名ID, 氏名) VALUES (1, '2024-05-03', 1, '佐藤花子')"_s);
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    screen.show();
+    screen.EditRequestCell(0, 1);
+    auto* date = screen.findChild<QDateEdit*>(u"DTPicker3"_s);
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(date->isVisible());
+    date->setDate(QDate(2024, 5, 4));
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(wp.Scalar(u"SELECT 日付 FROM 休日 WHERE ID = 1"_s).toString(), u"2024-05-04"_s);
+    EXPECT_EQ(screen.DayText(), u"5 / 4 (土)"_s);
+    // Enter moved on to the name; Sato has no shift that day.
+    auto* name = screen.findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->isVisible());
+    EXPECT_FALSE(date->isVisible());
+    EXPECT_TRUE(screen.NoShiftNoticeShown());
+    // A date before the period: the period follows when asked.
+    screen.EditRequestCell(0, 1);
+    messages.answers = {QMessageBox::Yes};
+    date->setDate(QDate(2024, 4, 28));
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(messages.Texts().last(), u"期間外の日付です。表示期間を変更しますか？"_s);
+    EXPECT_EQ(screen.findChild<QDateEdit*>(u"DTPicker1"_s)->date(), QDate(2024, 4, 28));
+    EXPECT_EQ(wp.Scalar(u"SELECT 日付 FROM 休日 WHERE ID = 1"_s).toString(), u"2024-04-28"_s);
+}
+
+TEST_F(MaintenanceScreensTest, HolidayDayEditorGetsTheOpenersRights)
+{
+    HolidayRequestEditor screen(Context(EditRights::ReadOnly()));
+    screen.show();
+    screen.OpenDayShiftEditor();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first, u"frmCalenSplashX"_s);
+    const auto* request = opened.first().second.As<DayEditorRequest>();
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(request->readOnly);
+    EXPECT_EQ(request->date, QDate(2024, 5, 3));
+}
+
+TEST_F(MaintenanceScreensTest, PairViewListsOverlapsAndPrints)
+{
+    QTemporaryDir dir;
+    {
+        ShiftPairView screen(Context(EditRights::ReadOnly()));
+        screen.show();
+        const QString scratch = screen.ScratchPath();
+        ASSERT_FALSE(scratch.isEmpty());
+        screen.SetNames(u"花子"_s, u"一郎"_s);
+        // 05-03: three rows (two of Sato, one of Suzuki) all listed; 05-04:
+        // Suzuki alone with an undecided row of nobody's name.
+        ASSERT_EQ(screen.Lines().size(), 3);
+        Keep(screen, u"frmShiftI"_s);
+        EXPECT_TRUE(screen.ButtonsEnabled());
+        // The third line of a group still knows its day.
+        screen.SelectLine(2);
+        screen.ShowPairDay();
+        ASSERT_EQ(opened.size(), 1);
+        const auto* request = opened.first().second.As<DayEditorRequest>();
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->date, QDate(2024, 5, 3));
+        EXPECT_TRUE(request->readOnly);
+
+        const QString pdf = dir.filePath(u"pairs.pdf"_s);
+        screen.SetCanvasSource([&](QWidget*, QString*) -> std::unique_ptr<PrintCanvas> {
+            return PainterCanvas::ForPdfFile(pdf);
+        });
+        screen.PrintPairs();
+        EXPECT_TRUE(QFile::exists(pdf));
+        EXPECT_GT(QFile(pdf).size(), 1000);
+        if (qEnvironmentVariableIsSet("DIVEZ_SAVE_PRINTS"))
+            QFile::copy(pdf, QDir::temp().filePath(u"pair_view.pdf"_s));
+        screen.done(QDialog::Rejected);
+        EXPECT_TRUE(QFile::exists(scratch));
+    }
+}
+
+TEST_F(MaintenanceScreensTest, PairScratchFileIsRemovedOnClose)
+{
+    QTemporaryDir dir;
+    QString scratch;
+    {
+        ShiftPairView screen(Context(EditRights::Full()));
+        screen.show();
+        scratch = screen.ScratchPath();
+        EXPECT_TRUE(QFile::exists(scratch));
+    }
+    EXPECT_FALSE(QFile::exists(scratch));
+}
+
+TEST_F(MaintenanceScreensTest, ClashCheckListsAndOpensTheDay)
+{
+    ShiftClashCheck screen(Context(EditRights::Full()));
+    screen.SetPeriod(QDate(2024, 5, 1), QDate(2024, 5, 31));
+    screen.FindShiftClashes();
+    EXPECT_EQ(screen.Lines(), (QStringList{u"2024/05/03 (金)\t佐藤花子\t09:00\t13:00"_s, u"\t佐藤花子\t17:00\t21:00"_s}));
+    EXPECT_FALSE(screen.NoClashShown());
+    Keep(screen, u"DialogShiftV"_s);
+    screen.OpenClashDay(1);
+    ASSERT_EQ(opened.size(), 1);
+    const auto* request = opened.first().second.As<DayEditorRequest>();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->date, QDate(2024, 5, 3));
+    EXPECT_EQ(request->highlightName, u"佐藤花子"_s);
+    EXPECT_FALSE(request->readOnly);
+
+    screen.SetPeriod(QDate(2024, 6, 1), QDate(2024, 6, 1));
+    screen.FindShiftClashes();
+    EXPECT_TRUE(screen.Lines().isEmpty());
+    EXPECT_TRUE(screen.NoClashShown());
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(MaintenanceForms, RegisteredUnderTheirFormNames)
+{
+    ScreenTable table;
+    RegisterShiftScreens(table);
+    for (const char* form : {"frmShiftX", "frmShiftG", "frmShiftH", "frmShiftI", "DialogShiftV"})
+        EXPECT_TRUE(table.Contains(QString::fromLatin1(form))) << form;
+}
+
+TEST(MaintenancePeriod, NeverRunsBackwards)
+{
+    QWidget host;
+    PeriodPickers period(&host, "DTPicker1", "DTPicker2");
+    int changes = 0;
+    period.changed = [&] { ++changes; };
+    period.Set(QDate(1999, 1, 1), QDate(2000, 1, 7));
+    // A stored period before the first business day comes into range.
+    EXPECT_EQ(period.From(), QDate(2001, 1, 1));
+    EXPECT_EQ(period.To(), QDate(2001, 1, 1));
+    EXPECT_EQ(changes, 0);
+    period.FromPicker()->setDate(QDate(2024, 5, 10));
+    EXPECT_EQ(period.To(), QDate(2024, 5, 10));
+    period.ToPicker()->setDate(QDate(2024, 5, 1));
+    EXPECT_EQ(period.From(), QDate(2024, 5, 1));
+    EXPECT_EQ(changes, 2);
+}
+
+}  // namespace
+}  // namespace divez
