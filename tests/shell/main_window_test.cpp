@@ -298,3 +298,28 @@ INSTANTIATE_TEST_SUITE_P(Entries, MainWindowMenuTest, ::testing::ValuesIn(kMenus
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(ScreenTableInWindow, BuiltFormsHaveScreensAndRequestsNeverRaiseRights)
+{
+    test::TempWorkplace wp(true);
+    MainWindow window({wp.path()});
+    for (const char* form : {"frmTekiyo", "frmTekiyoSub", "frmKubun", "frmShiftE", "frmShiftB3x", "frmCalenSplashX",
+                             "frmCalenSplashZ", "frmSplashA", "frmPrinterP", "frmCalendarD2", "DialogSyuukei"})
+        EXPECT_TRUE(window.Screens().Contains(QString::fromLatin1(form))) << form;
+    std::optional<bool> canEdit;
+    window.Screens().Add(QStringLiteral("Probe"), [&canEdit](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        canEdit = c.rights.CanEdit();
+        return nullptr;
+    });
+    const bool sessionCanEdit = window.State().session.Rights().CanEdit();
+    window.Open(QStringLiteral("Probe"), ScreenRequest().WithRights(EditRights::ReadOnly()), &window);
+    EXPECT_EQ(canEdit, std::optional(false));
+    window.Open(QStringLiteral("Probe"), ScreenRequest().WithRights(EditRights::Full()), &window);
+    EXPECT_EQ(canEdit, std::optional(sessionCanEdit));
+}
+
+}  // namespace
+}  // namespace divez
