@@ -1,6 +1,7 @@
 #include "calendars/calendar_screens.h"
 
 #include "calendars/hours_summary_dialog.h"
+#include "calendars/shift_calendar.h"
 #include "calendars/weekday_shift_table.h"
 #include "ui/screen_requests.h"
 
@@ -11,6 +12,10 @@ void RegisterCalendarScreens(ScreenTable& table)
     table.Add(QStringLiteral("frmCalendarD2"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         const auto* request = r.As<WeekdayTableRequest>();
         return new WeekdayShiftTable(c, request ? *request : WeekdayTableRequest{}, c.parent);
+    });
+    table.Add(QStringLiteral("frmCalendarA"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const auto* request = r.As<DayScheduleRequest>();
+        return new ShiftCalendar(c, request ? *request : DayScheduleRequest{}, c.parent);
     });
     table.Add(QStringLiteral("DialogSyuukei"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         const auto* request = r.As<HoursSummaryRequest>();

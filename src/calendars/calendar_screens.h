@@ -4,8 +4,8 @@ namespace divez {
 
 class ScreenTable;
 
-// Adds the calendar screens: the weekday shift table (frmCalendarD2) and the
-// hours summary (DialogSyuukei).
+// Adds the calendar screens: the shift calendar (frmCalendarA), the weekday
+// shift table (frmCalendarD2) and the hours summary (DialogSyuukei).
 void RegisterCalendarScreens(ScreenTable& table);
 
 }  // namespace divez

@@ -52,6 +52,7 @@ void RegisterStaffScreens(ScreenTable& table)
                 presets.from = request->from;
             if (request->to.isValid())
                 presets.to = request->to;
+            presets.sourceUndecided = request->sourceUndecided;
             if (request->fromEmployeeId != 0) {
                 presets.selectByKey = true;
                 presets.sourceKeyText = QString::number(request->fromEmployeeId);

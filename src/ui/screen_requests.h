@@ -88,6 +88,20 @@ struct ShiftListPrintRequest {
     QDate to;
     std::optional<bool> undecidedOnly;  // 未定のシフト(&Z)
     std::optional<bool> allShifts;      // すべてのシフト(&A)
+    std::optional<bool> schedule;       // 予定表を印刷
+    std::optional<bool> reservations;   // 予約表を印刷
+    std::optional<QString> employeeText;  // print for this employee (従業員別に印刷)
+};
+
+// DialogPrintS11: the shift calendar print dialog on a month.
+struct CalendarPrintRequest {
+    QDate month;
+    bool schedule = false;
+    bool reservations = false;
+    bool peopleOff = false;
+    std::optional<QString> employeeText;
+    bool undecidedOnly = false;
+    bool midnightNextDay = false;
 };
 
 // frmMailAll: the shift mail window on a period.
@@ -96,6 +110,8 @@ struct ShiftMailRequest {
     QDate to;
     bool sendShifts = false;  // シフトの送信(&U)
     bool allShifts = false;   // すべてのシフト(&A)
+    std::optional<bool> undecidedOnly;    // 未定のシフト(&Z)
+    std::optional<QString> employeeText;  // the employee combo's text
 };
 
 // frmSplashName: hand one employee's shifts over to another, in a period.
@@ -103,6 +119,7 @@ struct ShiftReassignScreenRequest {
     int fromEmployeeId = 0;
     QDate from;
     QDate to;
+    bool sourceUndecided = false;  // the undecided shifts are the ones to hand over
 };
 
 }  // namespace divez

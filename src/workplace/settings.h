@@ -173,6 +173,10 @@ inline const Setting<CheckBox> mailCheck{"Settings/mailCheck", CheckBox::Clear};
 inline const Setting<int> Calender2Color{"Settings/Calender2Color", 15658751};
 // Calendars show dates by the base time.
 inline const Setting<CheckBox> CalenCheck5{"Settings/CalenCheck5", CheckBox::Clear};
+// The shift calendar's schedule-book and reservation lines, and its week view.
+inline const Setting<CheckBox> CalenCheck3{"Settings/CalenCheck3", CheckBox::Clear};
+inline const Setting<CheckBox> CalenCheck4{"Settings/CalenCheck4", CheckBox::Clear};
+inline const Setting<OnOff> mnuCheckWeek{"Settings/mnuCheckWeek", OnOff::Off};
 // The weekday shift table's own after-midnight display.
 inline const Setting<CheckBox> CalenD2Check5{"Settings/CalenD2Check5", CheckBox::Clear};
 // Shift lines of the calendars show the employee's nickname.

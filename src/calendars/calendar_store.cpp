@@ -1,0 +1,113 @@
+#include "calendars/calendar_store.h"
+
+#include "data/stored_date.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace divez {
+
+namespace {
+
+std::optional<QString> OptionalText(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional(v.toString());
+}
+
+template <class Row, class Read>
+Result<QList<Row>> Query(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Read read)
+{
+    using R = Result<QList<Row>>;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return R::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return R::Fail(q.lastError().text());
+    QList<Row> rows;
+    while (q.next())
+        rows << read(q);
+    if (q.lastError().isValid())
+        return R::Fail(q.lastError().text());
+    return R::Ok(std::move(rows));
+}
+
+}  // namespace
+
+Result<QList<CalendarShift>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                const CalendarShiftFilter& f)
+{
+    QString sql = QStringLiteral(
+        "SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, e.愛称 FROM シフト表 s ");
+    QVariantList values;
+    if (f.unassignedOnly) {
+        sql += QStringLiteral("LEFT JOIN 従業員情報 e ON 0 WHERE s.氏名ID = 0");
+    } else {
+        sql += QStringLiteral("JOIN 従業員情報 e ON e.氏名ID = s.氏名ID WHERE s.氏名ID <> 0");
+        if (f.employeeId) {
+            sql += QStringLiteral(" AND s.氏名ID = ?");
+            values << *f.employeeId;
+            if (f.employeeNeedsName)
+                sql += QStringLiteral(" AND s.氏名 IS NOT NULL");
+        }
+    }
+    if (f.dutyId != 0) {
+        sql += QStringLiteral(" AND s.担当ID = ?");
+        values << f.dutyId;
+    }
+    sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL "
+                          "ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.ID");
+    values << ToStoredDate(from) << ToStoredDate(to);
+    return Query<CalendarShift>(db, sql, values, [](const QSqlQuery& q) {
+        return CalendarShift{FromStoredDate(q.value(0).toString()), q.value(1).toString(), OptionalText(q.value(2)),
+                             q.value(3).toInt(), OptionalText(q.value(4)), OptionalText(q.value(5))};
+    });
+}
+
+Result<QList<LedgerGap>> FindShiftsOfDeletedEmployees(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                      int dutyId)
+{
+    QString sql = QStringLiteral(
+        "SELECT s.日付, s.氏名 FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? AND s.氏名ID IS NOT NULL "
+        "AND s.氏名ID <> 0 AND NOT EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID)");
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (dutyId != 0) {
+        sql += QStringLiteral(" AND s.担当ID = ?");
+        values << dutyId;
+    }
+    sql += QStringLiteral(" ORDER BY s.日付, s.ID");
+    return Query<LedgerGap>(db, sql, values, [](const QSqlQuery& q) {
+        return LedgerGap{FromStoredDate(q.value(0).toString()), q.value(1).toString()};
+    });
+}
+
+Result<QList<BookEntry>> LoadBookEntries(const QSqlDatabase& db, const QDate& from, const QDate& to)
+{
+    return Query<BookEntry>(
+        db,
+        QStringLiteral("SELECT 日付, 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 >= ? AND 日付 <= ? "
+                       "ORDER BY 日付, 開始時刻, 終了時刻, ID"),
+        {ToStoredDate(from), ToStoredDate(to)}, [](const QSqlQuery& q) {
+            return BookEntry{FromStoredDate(q.value(0).toString()), OptionalText(q.value(1)), OptionalText(q.value(2)),
+                             OptionalText(q.value(3))};
+        });
+}
+
+Result<QList<ReservationEntry>> LoadReservationEntries(const QSqlDatabase& db, const QDate& from, const QDate& to)
+{
+    return Query<ReservationEntry>(
+        db,
+        QStringLiteral("SELECT 日付, 開始時刻, 終了時刻, ご予約名, 最大人数, 座席, 内容 FROM 予約表 "
+                       "WHERE 日付 >= ? AND 日付 <= ? ORDER BY 日付, 開始時刻, 終了時刻, ID"),
+        {ToStoredDate(from), ToStoredDate(to)}, [](const QSqlQuery& q) {
+            return ReservationEntry{FromStoredDate(q.value(0).toString()), OptionalText(q.value(1)),
+                                    OptionalText(q.value(2)), OptionalText(q.value(3)),
+                                    OptionalText(q.value(4)), OptionalText(q.value(5)),
+                                    OptionalText(q.value(6))};
+        });
+}
+
+}  // namespace divez

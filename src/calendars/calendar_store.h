@@ -1,0 +1,65 @@
+#pragma once
+// What the shift calendar reads: shifts of a period under the duty, undecided
+// and employee filters, shifts of employees no longer in the ledger, and the
+// schedule-book and reservation entries of a period. Read only.
+
+#include "data/result.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+namespace divez {
+
+struct CalendarShift {
+    QDate date;
+    QString start;                    // as stored, possibly marked
+    std::optional<QString> end;
+    int employeeId = 0;
+    std::optional<QString> name;      // シフト表.氏名
+    std::optional<QString> nickname;  // 従業員情報.愛称
+};
+
+struct CalendarShiftFilter {
+    int dutyId = 0;             // 0: every duty
+    bool unassignedOnly = false;
+    std::optional<int> employeeId;
+    bool employeeNeedsName = true;  // one employee's rows without a stored name are left out
+};
+
+// Shifts from `from` to `to` in business-day order. Named rows need their
+// employee in the ledger (retired included); undecided-only reads 氏名ID 0.
+Result<QList<CalendarShift>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                const CalendarShiftFilter& filter);
+
+// Shifts of the period whose 氏名ID names nobody in the ledger any more.
+struct LedgerGap {
+    QDate date;
+    QString name;
+};
+Result<QList<LedgerGap>> FindShiftsOfDeletedEmployees(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                      int dutyId);
+
+struct BookEntry {
+    QDate date;
+    std::optional<QString> start;
+    std::optional<QString> end;
+    std::optional<QString> content;
+};
+Result<QList<BookEntry>> LoadBookEntries(const QSqlDatabase& db, const QDate& from, const QDate& to);
+
+struct ReservationEntry {
+    QDate date;
+    std::optional<QString> start;
+    std::optional<QString> end;
+    std::optional<QString> name;   // ご予約名
+    std::optional<QString> party;  // 最大人数
+    std::optional<QString> seat;   // 座席
+    std::optional<QString> content;
+};
+Result<QList<ReservationEntry>> LoadReservationEntries(const QSqlDatabase& db, const QDate& from, const QDate& to);
+
+}  // namespace divez

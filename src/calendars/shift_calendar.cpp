@@ -1,0 +1,663 @@
+#include "calendars/shift_calendar.h"
+
+#include "data/active_employees.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "workplace/axis_choice.h"
+#include "workplace/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace divez {
+
+namespace {
+
+constexpr int kTwipsPerPx = 15;
+const QString kAllEmployees = QStringLiteral("すべての従業員");
+const QString kUndecidedText = QStringLiteral("未定のシフト");
+const QColor kTodayBack(255, 232, 232);   // BGR E8E8FF
+const QColor kChosenText(255, 128, 128);  // BGR 8080FF
+
+QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+QString ForGrid(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+ShiftCalendar::ShiftCalendar(const ScreenContext& context, const DayScheduleRequest& request, QWidget* parent)
+    : QDialog(parent), context_(context), session_(context.session ? context.session : &fallbackSession_)
+{
+    setObjectName(QStringLiteral("frmCalendarA"));
+    BuildControls();
+    const SettingsStore store;
+    outlook_->setChecked(store.Read(keys::mailCheck) == CheckBox::Ticked);
+    schedule_->setChecked(store.Read(keys::CalenCheck3) == CheckBox::Ticked);
+    reservations_->setChecked(store.Read(keys::CalenCheck4) == CheckBox::Ticked);
+    midnight_->setChecked(store.Read(keys::CalenCheck5) == CheckBox::Ticked);
+    nickname_->setChecked(store.Read(keys::CalenNickName) == OnOff::On);
+    if (!AllowsMidnightDateDisplay(session_->AxisChoice))
+        midnight_->setChecked(false);
+    weekPreferred_->setChecked(store.Read(keys::mnuCheckWeek) == OnOff::On);
+    weekMonday_->setChecked(session_->WeekStartsMonday);
+    chosen_ = request.date.isValid() ? request.date : QDate::currentDate();
+    {
+        const QSignalBlocker block(month_);
+        month_->setDate(chosen_);
+    }
+    {
+        const QSignalBlocker block(employees_);
+        employees_->setEditText(kAllEmployees);
+    }
+    RunEmployeeFilter();
+    UpdateCaption();
+    resize(15255 / kTwipsPerPx, 10800 / kTwipsPerPx);
+}
+
+void ShiftCalendar::BuildControls()
+{
+    auto* menus = new QMenuBar(this);
+    const auto action = [&](QMenu* menu, const QString& name, const QString& caption, auto slot) {
+        QAction* a = menu ? menu->addAction(caption) : menus->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    action(nullptr, QStringLiteral("mnuPrint"), QStringLiteral("　　印刷(&P)　　　"), [this] { HandOffPrint(); });
+    mail_ = action(nullptr, QStringLiteral("mnuMail"), QStringLiteral("　　メール送信(&M)　　"), [this] { HandOffMail(); });
+    QMenu* view = menus->addMenu(QStringLiteral("　　　表示(&V)　　"));
+    view->setObjectName(QStringLiteral("option1"));
+    nickname_ = action(view, QStringLiteral("mnuNickName"), QStringLiteral("氏名を愛称で表示する(&C)"), [this] { Rebuild(); });
+    nickname_->setCheckable(true);
+    view->addSeparator();
+    const auto twin = [&](const QString& name, const QString& caption, const QString& box) {
+        QAction* a = action(view, name, caption, [this, box](bool on) { SetOption(box, on); });
+        a->setCheckable(true);
+        return a;
+    };
+    QAction* mitei = twin(QStringLiteral("mnuMitei"), QStringLiteral("未定のシフトを表示する(&Z)"), QStringLiteral("Check1"));
+    view->addSeparator();
+    QAction* oyasumi = twin(QStringLiteral("mnuOyasumi"), QStringLiteral("休日者を表示する(&H)"), QStringLiteral("Check6"));
+    QAction* calen = twin(QStringLiteral("mnuCalen"), QStringLiteral("予定表を表示する(&D)"), QStringLiteral("Check3"));
+    QAction* calen2 = twin(QStringLiteral("mnuCalen2"), QStringLiteral("予約表を表示する(&A)"), QStringLiteral("Check4"));
+    view->addSeparator();
+    weekMonday_ = action(view, QStringLiteral("mnuWeek"), QStringLiteral("週の始りを月曜日から表示する(&M)"), [this](bool on) {
+        session_->WeekStartsMonday = on;
+        Rebuild();
+    });
+    weekMonday_->setCheckable(true);
+    weekPreferred_ = action(view, QStringLiteral("mnuCheckWeek"), QStringLiteral("１週間単位で表示する(&W)"), [this] {
+        UpdateCaption();
+        ToggleView();
+    });
+    weekPreferred_->setCheckable(true);
+    view->addSeparator();
+    QAction* edate = twin(QStringLiteral("mnuEdate"), QStringLiteral("出勤日を基準時刻（既定値午前０時）で表示する(&Q)"),
+                          QStringLiteral("Check5"));
+    edate->setEnabled(AllowsMidnightDateDisplay(session_->AxisChoice));
+    action(nullptr, QStringLiteral("mnuWeek2"), QStringLiteral("　　表示切替(&W)　　"), [this] { ToggleView(); });
+    action(nullptr, QStringLiteral("mnuSyukei"), QStringLiteral("　　勤務時間集計(&T)　"), [this] { HandOffHoursSummary(); });
+    action(nullptr, QStringLiteral("mnuShifts"), QStringLiteral("　　シフト状況(&S)　　"), [this] { OpenDayEditor(); });
+    change_ = action(nullptr, QStringLiteral("mnuChange"), QStringLiteral("　　シフト一括変更(&C)　"), [this] { HandOffBulkChange(); });
+    change_->setEnabled(false);
+
+    auto* band = new QHBoxLayout;
+    dutyCaption_ = new ClickLabel(QStringLiteral("勤務担当"), this);
+    dutyCaption_->setObjectName(QStringLiteral("lblTantou"));
+    QPalette navy = dutyCaption_->palette();
+    navy.setColor(QPalette::WindowText, FromBgr(0x800000));
+    dutyCaption_->setPalette(navy);
+    connect(dutyCaption_, &ClickLabel::clicked, this, &ShiftCalendar::ChooseDuty);
+    auto* monthLabel = new QLabel(QStringLiteral("年/月(&D)"), this);
+    monthLabel->setObjectName(QStringLiteral("Label2"));
+    month_ = new QDateEdit(this);
+    month_->setObjectName(QStringLiteral("DTPicker1"));
+    month_->setDisplayFormat(QStringLiteral("yyyy年 M月"));
+    month_->setCalendarPopup(true);
+    monthLabel->setBuddy(month_);
+    connect(month_, &QDateEdit::dateChanged, this, [this](const QDate& d) { ShowMonthOf(d); });
+    auto* back = new QPushButton(QStringLiteral("<"), this);
+    back->setObjectName(QStringLiteral("Command1"));
+    back->setFixedWidth(24);
+    connect(back, &QPushButton::clicked, this, &ShiftCalendar::StepBack);
+    auto* forward = new QPushButton(QStringLiteral(">"), this);
+    forward->setObjectName(QStringLiteral("Command2"));
+    forward->setFixedWidth(24);
+    connect(forward, &QPushButton::clicked, this, &ShiftCalendar::StepForward);
+    employees_ = new QComboBox(this);
+    employees_->setObjectName(QStringLiteral("dbcName"));
+    employees_->setEditable(true);
+    employees_->setInsertPolicy(QComboBox::NoInsert);
+    employees_->setMinimumWidth(2340 / kTwipsPerPx);
+    employees_->lineEdit()->installEventFilter(this);
+    connect(employees_, &QComboBox::editTextChanged, this, [this] { RunEmployeeFilter(); });
+    const auto box = [&](const QString& name, const QString& caption, const QString& tip, QAction* twinAction) {
+        auto* b = new QCheckBox(caption, this);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        connect(b, &QCheckBox::clicked, this, [this, name](bool on) { SetOption(name, on); });
+        if (twinAction)
+            connect(b, &QCheckBox::toggled, twinAction, &QAction::setChecked);
+        return b;
+    };
+    undecided_ = box(QStringLiteral("Check1"), QStringLiteral("未定のシフト(&Z)"), QStringLiteral("未定のシフトを表示する"), mitei);
+    peopleOff_ = box(QStringLiteral("Check6"), QStringLiteral("休日予定者(&H)"), QStringLiteral("休日予定者を表示する"), oyasumi);
+    schedule_ = box(QStringLiteral("Check3"), QStringLiteral("予定表(&D)"), QString(), calen);
+    reservations_ = box(QStringLiteral("Check4"), QStringLiteral("予約表(&A)"), QString(), calen2);
+    midnight_ = box(QStringLiteral("Check5"), QStringLiteral("既定値"), QString(), edate);
+    midnight_->hide();
+    outlook_ = new QCheckBox(QStringLiteral("ﾒｰﾙ送信　Microsoft Outllook"), this);
+    outlook_->setObjectName(QStringLiteral("Check2"));
+    outlook_->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{dutyCaption_, monthLabel, month_, back, forward, employees_,
+                                                      undecided_, peopleOff_, schedule_, reservations_})
+        band->addWidget(w);
+    band->addStretch();
+
+    warning_ = new QFrame(this);
+    warning_->setObjectName(QStringLiteral("Frame1"));
+    warning_->setAutoFillBackground(true);
+    QPalette pink = warning_->palette();
+    pink.setColor(QPalette::Window, FromBgr(0xE8E8FF));
+    warning_->setPalette(pink);
+    auto* warnLayout = new QGridLayout(warning_);
+    auto* warnLabel = new QLabel(QStringLiteral("台帳から削除された従業員が登録されています。"), warning_);
+    warnLabel->setObjectName(QStringLiteral("Label3"));
+    warningText_ = new QPlainTextEdit(warning_);
+    warningText_->setObjectName(QStringLiteral("Text2"));
+    warningText_->setReadOnly(true);
+    warningText_->setMaximumHeight(735 / kTwipsPerPx + 20);
+    auto* hide = new QPushButton(QStringLiteral("×"), warning_);
+    hide->setObjectName(QStringLiteral("Command3"));
+    hide->setFixedWidth(32);
+    connect(hide, &QPushButton::clicked, warning_, &QWidget::hide);
+    warnLayout->addWidget(warnLabel, 0, 0);
+    warnLayout->addWidget(hide, 0, 1);
+    warnLayout->addWidget(warningText_, 1, 0, 1, 2);
+    warning_->hide();
+
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
+    connect(grid_, &QTableWidget::cellClicked, this, &ShiftCalendar::ClickCell);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menus);
+    layout->addLayout(band);
+    layout->addWidget(warning_);
+    layout->addWidget(grid_, 1);
+}
+
+bool ShiftCalendar::Narrow() const { return width() * kTwipsPerPx < 19000; }
+bool ShiftCalendar::MondayFirst() const { return weekMonday_->isChecked(); }
+
+void ShiftCalendar::UpdateCaption()
+{
+    const bool week = weekPreferred_->isChecked();
+    setWindowTitle(week ? QStringLiteral("今週のシフト勤務予定表") : QStringLiteral("今月のシフト勤務予定表"));
+    findChild<QPushButton*>(QStringLiteral("Command1"))->setToolTip(week ? QStringLiteral("前週へ移動") : QStringLiteral("前月へ移動"));
+    findChild<QPushButton*>(QStringLiteral("Command2"))->setToolTip(week ? QStringLiteral("翌週へ移動") : QStringLiteral("翌月へ移動"));
+}
+
+CalendarOptions ShiftCalendar::Options() const
+{
+    CalendarOptions o;
+    o.unassignedOnly = undecided_->isChecked();
+    o.nicknames = nickname_->isChecked();
+    o.midnightNextDay = midnight_->isChecked();
+    o.schedule = schedule_->isChecked();
+    o.reservations = reservations_->isChecked();
+    const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
+    o.cellLineChars = columns.cellLineChars;
+    o.reservationNameChars = columns.reservationNameChars;
+    return o;
+}
+
+CalendarShiftFilter ShiftCalendar::ShiftFilter(bool peopleOff) const
+{
+    CalendarShiftFilter f;
+    f.dutyId = session_->Duty.DutyId;
+    f.unassignedOnly = !peopleOff && undecided_->isChecked();
+    f.employeeId = chosenEmployee_;
+    // People off are taken off by key, so a row without a stored name counts.
+    f.employeeNeedsName = !peopleOff;
+    return f;
+}
+
+QList<CalendarCandidate> ShiftCalendar::Candidates() const
+{
+    QList<CalendarCandidate> candidates;
+    const auto active = ReadActiveEmployees(context_.db);
+    if (!active)
+        return candidates;
+    for (const ActiveEmployee& e : *active)
+        if (!chosenEmployee_ || *chosenEmployee_ == e.id)
+            candidates.append({e.id, e.name, e.nickname});
+    return candidates;
+}
+
+void ShiftCalendar::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    Activate();
+}
+
+void ShiftCalendar::Activate()
+{
+    if (Narrow())
+        nickname_->setChecked(true);  // a narrow calendar has room for nicknames only
+    mail_->setEnabled(session_->MailAllowed);
+    if (weekPreferred_->isChecked() && mode_ == ViewMode::Month) {
+        mode_ = ViewMode::MonthToWeek;
+        BuildWeek();
+    } else {
+        Rebuild();
+    }
+    ShowDutyCaption();
+    grid_->setFocus();
+}
+
+void ShiftCalendar::ShowDutyCaption()
+{
+    if (!session_->PerDutyMode) {
+        dutyCaption_->hide();
+        return;
+    }
+    dutyCaption_->show();
+    if (session_->Duty.DutyId != 0) {
+        dutyCaption_->setText(QStringLiteral("≪　") + session_->Duty.DutyName + QStringLiteral("　≫"));
+        // The people off are offered for all duties only.
+        if (peopleOff_->isChecked())
+            SetOption(QStringLiteral("Check6"), false);
+        peopleOff_->setEnabled(false);
+    } else {
+        dutyCaption_->setText(QStringLiteral("≪　すべての勤務担当　≫　"));
+        peopleOff_->setEnabled(true);
+    }
+}
+
+void ShiftCalendar::Rebuild()
+{
+    if (mode_ == ViewMode::Week)
+        BuildWeek();
+    else
+        BuildMonth();
+    change_->setEnabled(context_.rights.CanEdit() && (undecided_->isChecked() || chosenEmployee_.has_value()));
+}
+
+void ShiftCalendar::BuildMonth()
+{
+    frame_ = MonthFrameFor(month_->date(), MondayFirst());
+    {
+        const QSignalBlocker block(month_);
+        month_->setDate(frame_.start);
+    }
+    const CalendarOptions o = Options();
+    const bool off = peopleOff_->isChecked();
+    const QDate from = o.midnightNextDay ? frame_.start.addDays(-1) : frame_.start;
+    const auto shifts = LoadCalendarShifts(context_.db, from, frame_.end, ShiftFilter(off));
+    const auto entries = o.schedule ? LoadBookEntries(context_.db, from, frame_.end)
+                                    : Result<QList<BookEntry>>::Ok({});
+    const auto reservations = o.reservations ? LoadReservationEntries(context_.db, from, frame_.end)
+                                             : Result<QList<ReservationEntry>>::Ok({});
+    if (!shifts || !entries || !reservations) {
+        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n")
+                          + (!shifts ? shifts.error : !entries ? entries.error : reservations.error));
+        return;
+    }
+    const MonthCells cells = off ? BuildMonthOffDutyCells(frame_, *shifts, Candidates(), *entries, *reservations, o)
+                                 : BuildMonthShiftCells(frame_, *shifts, *entries, *reservations, o);
+    grid_->setUpdatesEnabled(false);
+    grid_->clear();
+    grid_->setColumnCount(7);
+    grid_->setHorizontalHeaderLabels(MonthHeadings(MondayFirst()));
+    grid_->setRowCount(frame_.weekRows);
+    for (int k = 1; k <= frame_.weekRows * 7; ++k) {
+        auto* item = new QTableWidgetItem(ForGrid(cells.text[k]));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid_->setItem((k - 1) / 7, (k - 1) % 7, item);
+    }
+    const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
+    for (int c = 0; c < 7; ++c)
+        grid_->setColumnWidth(c, columns.widths.at(c) / kTwipsPerPx);
+    rowHeightTwips_ = MonthRowHeightTwips(frame_.weekRows, cells.counts.Total());
+    for (int r = 0; r < frame_.weekRows; ++r)
+        grid_->setRowHeight(r, rowHeightTwips_ / kTwipsPerPx);
+    const QDate today = QDate::currentDate();
+    if (today >= frame_.start && today <= frame_.end) {
+        const auto [row, column] = CellOfDay(frame_, today.day());
+        grid_->item(row - 1, column)->setBackground(kTodayBack);
+    }
+    if (chosen_ >= frame_.start && chosen_ <= frame_.end) {
+        const auto [row, column] = CellOfDay(frame_, chosen_.day());
+        grid_->item(row - 1, column)->setForeground(kChosenText);
+        grid_->setCurrentCell(row - 1, column);
+    }
+    grid_->setUpdatesEnabled(true);
+
+    if (!off) {
+        warningText_->clear();
+        warning_->hide();
+        const auto gaps = FindShiftsOfDeletedEmployees(context_.db, frame_.start, frame_.end, session_->Duty.DutyId);
+        if (gaps && !gaps->isEmpty()) {
+            QString text;
+            for (const LedgerGap& g : *gaps)
+                text += GapDateText(g.date) + QStringLiteral("　　") + g.name + QStringLiteral("\n");
+            warningText_->setPlainText(text);
+            warning_->show();
+        }
+    }
+}
+
+void ShiftCalendar::BuildWeek()
+{
+    if (mode_ != ViewMode::Week)
+        weekStart_ = WeekStartOf(chosen_, MondayFirst());
+    mode_ = ViewMode::Week;
+    const QDate weekEnd = weekStart_.addDays(6);
+    const CalendarOptions o = Options();
+    const bool off = peopleOff_->isChecked();
+    const QDate from = o.midnightNextDay ? weekStart_.addDays(-1) : weekStart_;
+    const auto shifts = LoadCalendarShifts(context_.db, from, weekEnd, ShiftFilter(off));
+    const auto entries = o.schedule ? LoadBookEntries(context_.db, from, weekEnd) : Result<QList<BookEntry>>::Ok({});
+    const auto reservations = o.reservations ? LoadReservationEntries(context_.db, from, weekEnd)
+                                             : Result<QList<ReservationEntry>>::Ok({});
+    const auto gaps = off ? Result<QList<LedgerGap>>::Ok({})
+                          : FindShiftsOfDeletedEmployees(context_.db, weekStart_, weekEnd, session_->Duty.DutyId);
+    if (!shifts || !entries || !reservations || !gaps) {
+        Caution(this, QStringLiteral("シフトを読み込めませんでした。"));
+        return;
+    }
+    const WeekCells cells =
+        BuildWeekCells(weekStart_, *shifts, *entries, *reservations, *gaps, o, off, off ? Candidates() : QList<CalendarCandidate>{});
+    warning_->hide();
+    grid_->setUpdatesEnabled(false);
+    grid_->clear();
+    grid_->setColumnCount(2);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("　"), QStringLiteral("　")});
+    grid_->setRowCount(5);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 2; ++c) {
+            auto* item = new QTableWidgetItem(ForGrid(cells.text[2 * r + c]));
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            grid_->setItem(r, c, item);
+        }
+    const int half = grid_->viewport()->width() / 2;
+    grid_->setColumnWidth(0, half);
+    grid_->setColumnWidth(1, half);
+    rowHeightTwips_ = WeekRowHeightTwips(cells.counts.Total());
+    for (int r = 0; r < 4; ++r)
+        grid_->setRowHeight(r, rowHeightTwips_ / kTwipsPerPx);
+    grid_->setRowHeight(4, 600 / kTwipsPerPx);
+    const QDate today = QDate::currentDate();
+    if (today >= weekStart_ && today <= weekEnd) {
+        const int p = static_cast<int>(weekStart_.daysTo(today));
+        grid_->item(p / 2, p % 2)->setBackground(kTodayBack);
+    }
+    if (chosen_ < weekStart_ || chosen_ > weekEnd)
+        chosen_ = weekStart_;
+    const int p = static_cast<int>(weekStart_.daysTo(chosen_));
+    grid_->item(p / 2, p % 2)->setForeground(kChosenText);
+    grid_->item(3, 1)->setForeground(kChosenText);
+    grid_->setCurrentCell(3, 1);
+    grid_->setUpdatesEnabled(true);
+}
+
+void ShiftCalendar::ToggleView()
+{
+    warning_->hide();
+    if (mode_ == ViewMode::Week) {
+        mode_ = ViewMode::MonthToWeek;
+        {
+            const QSignalBlocker block(month_);
+            month_->setDate(chosen_);
+        }
+        BuildMonth();
+    } else {
+        mode_ = ViewMode::MonthToWeek;
+        BuildWeek();
+    }
+}
+
+void ShiftCalendar::StepBack()
+{
+    if (mode_ == ViewMode::Week) {
+        weekStart_ = weekStart_.addDays(-7);
+        const QSignalBlocker block(month_);
+        month_->setDate(QDate(weekStart_.year(), weekStart_.month(), 1));
+        BuildWeek();
+        return;
+    }
+    mode_ = ViewMode::Month;
+    ShowMonthOf(month_->date().addMonths(-1));
+}
+
+void ShiftCalendar::StepForward()
+{
+    if (mode_ == ViewMode::Week) {
+        weekStart_ = weekStart_.addDays(7);
+        // The month picker follows the week (the first day of its month).
+        const QSignalBlocker block(month_);
+        month_->setDate(QDate(weekStart_.year(), weekStart_.month(), 1));
+        BuildWeek();
+        return;
+    }
+    mode_ = ViewMode::Month;
+    ShowMonthOf(month_->date().addMonths(1));
+}
+
+void ShiftCalendar::ShowMonthOf(const QDate& day)
+{
+    {
+        const QSignalBlocker block(month_);
+        month_->setDate(day);
+    }
+    chosen_ = day;
+    if (mode_ == ViewMode::Week) {
+        mode_ = ViewMode::MonthToWeek;
+        BuildWeek();
+    } else {
+        BuildMonth();
+    }
+}
+
+QDate ShiftCalendar::ShownMonth() const { return month_->date(); }
+
+void ShiftCalendar::RunEmployeeFilter()
+{
+    const QString text = employees_->currentText();
+    const bool all = text == kAllEmployees || text == kUndecidedText;
+    const auto list = ReadActiveEmployees(context_.db, all ? std::nullopt : std::optional(text));
+    if (!list)
+        return;
+    if (list->size() == 1) {
+        chosenEmployee_ = list->first().id;
+        const QSignalBlocker block(employees_);
+        employees_->setEditText(list->first().name);
+        undecided_->setChecked(false);
+    } else {
+        chosenEmployee_.reset();
+    }
+    if (shown_ && (list->size() == 1 || text.isEmpty() || all))
+        Rebuild();
+}
+
+void ShiftCalendar::SetEmployeeText(const QString& text) { employees_->setEditText(text); }
+
+void ShiftCalendar::SetOption(const QString& name, bool on)
+{
+    if (auto* box = findChild<QCheckBox*>(name))
+        box->setChecked(on);
+    if (name == QStringLiteral("Check6"))
+        undecided_->setEnabled(!on);
+    if (name == QStringLiteral("Check5"))
+        session_->MidnightDateDisplay = on;
+    Rebuild();
+}
+
+void ShiftCalendar::ClickCell(int row, int column)
+{
+    const QString text = CellText(row, column);
+    if (mode_ == ViewMode::Week) {
+        if (text.startsWith(QStringLiteral("  前週")))
+            return StepBack();
+        if (text.startsWith(QStringLiteral("  翌週")))
+            return StepForward();
+        if (row == 3 && column == 1)
+            return;  // the spare cell
+        chosen_ = weekStart_.addDays(2 * row + column);
+        return OpenDayEditor();
+    }
+    const int day = DayOfCellText(text);
+    if (day == 0 || text.contains(QStringLiteral("台帳から削除された従業員が登録")))
+        return;
+    chosen_ = frame_.start.addDays(day - 1);
+    OpenDayEditor();
+}
+
+int ShiftCalendar::OpenThrough(const QString& form, const ScreenRequest& request)
+{
+    if (!context_.opener)
+        return 0;
+    ScreenRequest withRights = request;
+    withRights.WithRights(context_.rights);
+    return context_.opener->Open(form, withRights, this);
+}
+
+void ShiftCalendar::OpenDayEditor()
+{
+    OpenThrough(QStringLiteral("frmCalenSplashX"), DayEditorRequest{chosen_, !context_.rights.CanEdit()});
+    Activate();
+}
+
+std::pair<QDate, QDate> ShiftCalendar::ShownRange() const
+{
+    if (mode_ == ViewMode::Week)
+        return {weekStart_, weekStart_.addDays(6)};
+    return {frame_.start, frame_.end};
+}
+
+void ShiftCalendar::HandOffPrint()
+{
+    const std::optional<QString> employee =
+        chosenEmployee_ ? std::optional(employees_->currentText()) : std::nullopt;
+    if (mode_ == ViewMode::Week) {
+        ShiftListPrintRequest r{weekStart_, weekStart_.addDays(6), undecided_->isChecked(), std::nullopt};
+        r.schedule = schedule_->isChecked();
+        r.reservations = reservations_->isChecked();
+        r.employeeText = employee;
+        OpenThrough(QStringLiteral("DialogPrintS1"), r);
+    } else {
+        OpenThrough(QStringLiteral("DialogPrintS11"),
+                    CalendarPrintRequest{frame_.start, schedule_->isChecked(), reservations_->isChecked(),
+                                         peopleOff_->isChecked(), employee, undecided_->isChecked(),
+                                         midnight_->isChecked()});
+        mode_ = ViewMode::Month;
+    }
+    Activate();
+}
+
+void ShiftCalendar::HandOffMail()
+{
+    if (!session_->MailAllowed)
+        return;
+    const auto [from, to] = ShownRange();
+    if (outlook_->isChecked()) {
+        ShiftListPrintRequest r{from, to, undecided_->isChecked(), !undecided_->isChecked()};
+        r.employeeText = employees_->currentText();
+        OpenThrough(QStringLiteral("DialogPrintS5"), r);
+    } else {
+        if (mode_ != ViewMode::Week)
+            mode_ = ViewMode::Month;
+        OpenThrough(QStringLiteral("frmMailAll"),
+                    ShiftMailRequest{from, to, true, false, undecided_->isChecked(), employees_->currentText()});
+    }
+    // The calendar closes once the mail window has closed.
+    closingAfterMail_ = true;
+    reject();
+}
+
+void ShiftCalendar::HandOffHoursSummary()
+{
+    const auto [from, to] = ShownRange();
+    OpenThrough(QStringLiteral("DialogSyuukei"), HoursSummaryRequest{from, to});
+    Activate();
+}
+
+void ShiftCalendar::HandOffBulkChange()
+{
+    if (!context_.rights.CanEdit())
+        return;
+    const auto [from, to] = ShownRange();
+    OpenThrough(QStringLiteral("frmSplashName"),
+                ShiftReassignScreenRequest{chosenEmployee_.value_or(0), from, to, undecided_->isChecked()});
+    Activate();
+}
+
+void ShiftCalendar::ChooseDuty()
+{
+    if (!session_->PerDutyMode || !context_.opener)
+        return;
+    context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId}, this);
+    Activate();
+}
+
+QString ShiftCalendar::CellText(int row, int column) const
+{
+    const QTableWidgetItem* item = grid_->item(row, column);
+    return item ? item->text() : QString();
+}
+
+int ShiftCalendar::RowCount() const { return grid_->rowCount(); }
+bool ShiftCalendar::GapWarningShown() const { return !warning_->isHidden(); }
+QString ShiftCalendar::GapText() const { return warningText_->toPlainText(); }
+
+bool ShiftCalendar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == employees_->lineEdit()) {
+        if (event->type() == QEvent::MouseButtonPress && employees_->currentText() == kAllEmployees)
+            employees_->setEditText(QString());
+        else if (event->type() == QEvent::FocusOut && employees_->currentText().isEmpty())
+            employees_->setEditText(kAllEmployees);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShiftCalendar::done(int result)
+{
+    SettingsStore store;
+    store.Write(keys::mailCheck, outlook_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    store.Write(keys::CalenCheck3, schedule_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    store.Write(keys::CalenCheck4, reservations_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    store.Write(keys::CalenCheck5, midnight_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    store.Write(keys::CalenNickName, nickname_->isChecked() ? OnOff::On : OnOff::Off);
+    store.Write(keys::mnuCheckWeek, weekPreferred_->isChecked() ? OnOff::On : OnOff::Off);
+    store.Sync();
+    QDialog::done(result);
+}
+
+}  // namespace divez

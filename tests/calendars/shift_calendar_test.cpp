@@ -1,0 +1,268 @@
+#include "calendars/calendar_cells.h"
+#include "calendars/month_frame.h"
+#include "calendars/shift_calendar.h"
+#include "data/stored_date.h"
+#include "support/fixture.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+struct FrameCase {
+    const char* label;
+    int year, month;
+    bool monday;
+    int offset, days, rows;
+};
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.label; }
+class MonthFrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(MonthFrameTest, OffsetDaysAndWeekRows)
+{
+    const FrameCase& c = GetParam();
+    const MonthFrame f = MonthFrameFor(QDate(c.year, c.month, 17), c.monday);
+    EXPECT_EQ(f.start, QDate(c.year, c.month, 1));
+    EXPECT_EQ(f.offset, c.offset);
+    EXPECT_EQ(f.days, c.days);
+    EXPECT_EQ(f.weekRows, c.rows);
+    EXPECT_EQ(f.end, QDate(c.year, c.month, c.days));
+}
+
+// Months starting on every weekday, Sunday first and Monday first, and
+// February in leap and other years.
+INSTANTIATE_TEST_SUITE_P(
+    Months, MonthFrameTest,
+    ::testing::Values(FrameCase{"Feb2026SundayStartFourRows", 2026, 2, false, 0, 28, 4},
+                      FrameCase{"Feb2026MondayFirst", 2026, 2, true, 6, 28, 5},
+                      FrameCase{"Feb2024Leap", 2024, 2, false, 4, 29, 5},
+                      FrameCase{"Feb2021MondayStartFourRows", 2021, 2, true, 0, 28, 4},
+                      FrameCase{"Jun2026Monday", 2026, 6, false, 1, 30, 5},
+                      FrameCase{"Sep2026Tuesday", 2026, 9, false, 2, 30, 5},
+                      FrameCase{"Apr2026Wednesday", 2026, 4, false, 3, 30, 5},
+                      FrameCase{"Jan2026Thursday", 2026, 1, false, 4, 31, 5},
+                      FrameCase{"May2026FridaySixRows", 2026, 5, false, 5, 31, 6},
+                      FrameCase{"Aug2026SaturdaySixRows", 2026, 8, false, 6, 31, 6},
+                      FrameCase{"Nov2026SundayMondayFirstSixRows", 2026, 11, true, 6, 30, 6},
+                      FrameCase{"Dec2026EndsOnThe31st", 2026, 12, false, 2, 31, 5}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(MonthFrame, DayLinesCellsRowHeightsAndColumns)
+{
+    EXPECT_EQ(MonthDayLine(1, QString()), u"  1  \r\n"_s);
+    EXPECT_EQ(MonthDayLine(12, u"元日"_s), u"  12  元日\r\n"_s);
+    EXPECT_EQ(DayOfCellText(u"  9  \r\n 09:00"_s), 9);
+    EXPECT_EQ(DayOfCellText(u"  12  元日"_s), 12);
+    EXPECT_EQ(DayOfCellText(QString()), 0);
+    const MonthFrame f = MonthFrameFor(QDate(2026, 5, 1), false);  // offset 5
+    EXPECT_EQ(CellOfDay(f, 1), std::make_pair(1, 5));
+    EXPECT_EQ(CellOfDay(f, 3), std::make_pair(2, 0));
+    EXPECT_EQ(MonthRowHeightTwips(6, 7), 1500);
+    EXPECT_EQ(MonthRowHeightTwips(6, 13), 2580);
+    EXPECT_EQ(MonthRowHeightTwips(5, 8), 1800);
+    EXPECT_EQ(MonthRowHeightTwips(4, 10), 2160);
+    const MonthColumns narrow = MonthColumnLayout(15400, 13000);
+    EXPECT_EQ(narrow.widths, QList<int>(7, 1990));
+    EXPECT_EQ(narrow.cellLineChars, 10);
+    const MonthColumns wide = MonthColumnLayout(19000, 17500);
+    EXPECT_EQ(wide.widths.first(), 2463);
+    EXPECT_EQ(wide.widths.last(), 2755);
+    EXPECT_EQ(wide.cellLineChars, 12);
+    EXPECT_EQ(wide.reservationNameChars, 6);
+    EXPECT_EQ(MonthHeadings(true).first(), u"　月"_s);
+    EXPECT_EQ(MonthHeadings(false).first(), u"　日"_s);
+}
+
+CalendarShift Shift(const QDate& d, const char* start, const char* end, int id, const char* name, const char* nick)
+{
+    return CalendarShift{d, QString::fromUtf8(start), QString::fromUtf8(end), id,
+                         id ? std::optional(QString::fromUtf8(name)) : std::nullopt,
+                         id ? std::optional(QString::fromUtf8(nick)) : std::nullopt};
+}
+
+TEST(MonthCells, ShiftLinesMarkerDisplayAndCounts)
+{
+    const MonthFrame f = MonthFrameFor(QDate(2026, 5, 1), false);
+    const QList<CalendarShift> rows{Shift(QDate(2026, 4, 30), "e01:00", "05:00", 3, "上田", "うえ"),
+                                    Shift(QDate(2026, 5, 5), "09:00", "17:00", 1, "青木", "あお"),
+                                    Shift(QDate(2026, 5, 5), "e01:30", "06:00", 2, "井上", "いの"),
+                                    Shift(QDate(2026, 5, 31), "e02:00", "06:00", 2, "井上", "いの")};
+    CalendarOptions o;
+    o.nicknames = false;
+    MonthCells off = BuildMonthShiftCells(f, rows, {}, {}, o);
+    // Without the option a marked start stays on its day, after the others.
+    EXPECT_EQ(off.text[DayPosition(f, 5)], u"  5  こどもの日\r\n 09:00 - 17:00  青木\r\n 01:30 - 06:00  井上\r\n"_s);
+    EXPECT_EQ(off.text[DayPosition(f, 1)], u"  1  \r\n"_s);
+    EXPECT_EQ(off.counts.shifts, 2);
+    o.midnightNextDay = true;
+    MonthCells on = BuildMonthShiftCells(f, rows, {}, {}, o);
+    EXPECT_EQ(on.text[DayPosition(f, 1)], u"  1  \r\n 01:00 - 05:00  上田\r\n"_s);
+    EXPECT_EQ(on.text[DayPosition(f, 6)], u"  6  振替休日\r\n 01:30 - 06:00  井上\r\n"_s);
+    EXPECT_FALSE(on.text[DayPosition(f, 31)].contains(u"井上"_s));  // goes to June 1st
+    o.unassignedOnly = true;
+    EXPECT_EQ(BuildMonthShiftCells(f, {Shift(QDate(2026, 5, 8), "10:00", "15:00", 0, "", "")}, {}, {}, o)
+                  .text[DayPosition(f, 8)],
+              u"  8  \r\n 10:00 - 15:00\r\n"_s);
+}
+
+TEST(MonthCells, ScheduleAndReservationLinesOnANarrowScreen)
+{
+    const MonthFrame f = MonthFrameFor(QDate(2026, 6, 1), false);
+    const QList<BookEntry> entries{{QDate(2026, 6, 3), std::nullopt, std::nullopt, u"全体会議と打ち合わせ資料"_s},
+                                   {QDate(2026, 6, 3), u"09:30"_s, std::nullopt, u"棚卸しの準備をする"_s}};
+    const QList<ReservationEntry> reservations{
+        {QDate(2026, 6, 3), u"18:00"_s, std::nullopt, u"山本太郎様"_s, u"4"_s, std::nullopt, std::nullopt},
+        {QDate(2026, 6, 3), u"19:00"_s, std::nullopt, u"佐々木"_s, std::nullopt, std::nullopt, std::nullopt},
+        {QDate(2026, 6, 3), std::nullopt, std::nullopt, u"匿名"_s, std::nullopt, std::nullopt, std::nullopt}};
+    CalendarOptions o;
+    o.schedule = true;
+    o.reservations = true;
+    const MonthCells cells = BuildMonthShiftCells(f, {}, entries, reservations, o);
+    EXPECT_EQ(cells.text[DayPosition(f, 3)],
+              u"  3  \r\n-------------------- \r\n 全体会議と打ち合わせ\r\n 09:30  棚卸しの準備\r\n"
+              u"-------------------- \r\n 18:00  山本太郎 4名様\r\n 19:00  佐々木様\r\n"_s);
+    EXPECT_EQ(cells.counts.schedule, 3);
+    EXPECT_EQ(cells.counts.reservations, 3);
+    EXPECT_EQ(cells.counts.Total(), 7);
+}
+
+TEST(MonthCells, PeopleOffAreDecidedByKeyNotByName)
+{
+    const MonthFrame f = MonthFrameFor(QDate(2026, 6, 1), false);
+    // 青木 was renamed in the ledger; the shift still carries the old name.
+    const QList<CalendarCandidate> staff{{1, u"青木新"_s, u"あお"_s}, {2, u"井上"_s, u"あお"_s}, {3, u"上田"_s, QString()}};
+    const QList<CalendarShift> rows{Shift(QDate(2026, 6, 10), "09:00", "17:00", 1, "青木旧", "あお")};
+    CalendarOptions o;
+    o.nicknames = false;
+    const MonthCells cells = BuildMonthOffDutyCells(f, rows, staff, {}, {}, o);
+    EXPECT_EQ(cells.text[DayPosition(f, 10)], u"  10  \r\n 井上\r\n 上田\r\n"_s);
+    EXPECT_EQ(cells.text[DayPosition(f, 11)], u"  11  \r\n 青木新\r\n 井上\r\n 上田\r\n"_s);
+    EXPECT_EQ(cells.counts.shifts, 4);
+    // With nicknames, two people sharing one are still told apart, and one
+    // without a nickname is never listed.
+    o.nicknames = true;
+    const MonthCells nick = BuildMonthOffDutyCells(f, rows, staff, {}, {}, o);
+    EXPECT_EQ(nick.text[DayPosition(f, 10)], u"  10  \r\n あお\r\n"_s);
+}
+
+struct WeekCase {
+    const char* label;
+    QDate chosen;
+    bool monday;
+    QDate start;
+};
+void PrintTo(const WeekCase& c, std::ostream* os) { *os << c.label; }
+class WeekStartTest : public ::testing::TestWithParam<WeekCase> {};
+TEST_P(WeekStartTest, WeekStartsOnItsFirstDay) { EXPECT_EQ(WeekStartOf(GetParam().chosen, GetParam().monday), GetParam().start); }
+INSTANTIATE_TEST_SUITE_P(Weeks, WeekStartTest,
+                         ::testing::Values(WeekCase{"SaturdaySundayFirst", QDate(2024, 2, 3), false, QDate(2024, 1, 28)},
+                                           WeekCase{"SundayMondayFirst", QDate(2024, 2, 4), true, QDate(2024, 1, 29)},
+                                           WeekCase{"AcrossTheYear", QDate(2027, 1, 1), true, QDate(2026, 12, 28)}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(WeekCells, HeadingsNavigationGapsAndLineCounts)
+{
+    EXPECT_EQ(WeekDayHeading(QDate(2024, 1, 29)), u"  ０１　／　２９　　（月）　  \r\n\r\n"_s);
+    EXPECT_TRUE(WeekDayHeading(QDate(2026, 1, 1)).contains(u"元日"_s));
+    const QDate start(2024, 1, 29);
+    QList<CalendarShift> rows;
+    for (int i = 0; i < 9; ++i)
+        rows << Shift(start.addDays(2), "09:00", "17:00", 1, "青木", "あお");
+    const QList<LedgerGap> gaps{{start.addDays(1), u"消えた人"_s}};
+    CalendarOptions o;
+    const WeekCells w = BuildWeekCells(start, rows, {}, {}, gaps, o);
+    EXPECT_EQ(w.text[8], u"  前週へ\r\n\r\n"_s);
+    EXPECT_EQ(w.text[9], u"  翌週へ\r\n\r\n"_s);
+    EXPECT_TRUE(w.text[7].contains(u"　01 / 30 (火)　　消えた人"_s));
+    EXPECT_TRUE(w.text[2].contains(u"　09:00 - 17:00　　あお\r\n"_s));
+    EXPECT_EQ(w.counts.shifts, 9);
+    EXPECT_EQ(WeekRowHeightTwips(w.counts.Total()), 2160);
+    EXPECT_EQ(WeekRowHeightTwips(5), 1800);
+    EXPECT_EQ(ToFullWidth(u"2名"_s), u"２名"_s);
+}
+
+// ---- Screen ----------------------------------------------------------------
+
+class ShiftCalendarScreenTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ShiftCalendar> Open(const QDate& day)
+    {
+        ScreenContext c;
+        c.db = wp.db();
+        c.session = &session;
+        c.rights = EditRights::Full();
+        c.opener = &opener;
+        auto s = std::make_unique<ShiftCalendar>(c, DayScheduleRequest{day});
+        s->show();
+        return s;
+    }
+    test::TempWorkplace wp{true};
+    SessionState session;
+    QStringList opened;
+    QList<ScreenRequest> requests;
+    FunctionOpener opener{[this](const QString& form, const ScreenRequest& r, QWidget*) {
+        opened << form;
+        requests << r;
+        return 0;
+    }};
+};
+
+TEST_F(ShiftCalendarScreenTest, MonthViewShowsTheSampleAndACellOpensItsDay)
+{
+    const QDate today = QDate::currentDate();
+    auto s = Open(today);
+    EXPECT_EQ(s->Mode(), ShiftCalendar::ViewMode::Month);
+    const MonthFrame f = MonthFrameFor(today, false);
+    EXPECT_EQ(s->RowCount(), f.weekRows);
+    const auto [row, column] = CellOfDay(f, today.day());
+    EXPECT_EQ(DayOfCellText(s->CellText(row - 1, column)), today.day());
+    EXPECT_GT(s->CellText(row - 1, column).count(u'\n'), 1);  // the sample has shifts every day
+    s->ClickCell(row - 1, column);
+    ASSERT_EQ(opened, QStringList{u"frmCalenSplashX"_s});
+    EXPECT_EQ(requests.last().As<DayEditorRequest>()->date, today);
+}
+
+TEST_F(ShiftCalendarScreenTest, WeekStepsMoveTheMonthPickerToTheWeeksMonth)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    s->ToggleView();
+    ASSERT_EQ(s->Mode(), ShiftCalendar::ViewMode::Week);
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 20));
+    s->StepForward();
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 27));
+    EXPECT_EQ(s->ShownMonth(), QDate(2026, 12, 1));
+    s->StepForward();
+    EXPECT_EQ(s->WeekStart(), QDate(2027, 1, 3));
+    EXPECT_EQ(s->ShownMonth(), QDate(2027, 1, 1));
+    EXPECT_EQ(s->ChosenDate(), QDate(2027, 1, 3));
+    s->StepBack();
+    s->StepBack();
+    EXPECT_EQ(s->ShownMonth(), QDate(2026, 12, 1));
+    // The navigation cells step too.
+    s->ClickCell(4, 1);
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 27));
+    s->ClickCell(4, 0);
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 20));
+}
+
+TEST_F(ShiftCalendarScreenTest, DeletedEmployeesShiftRaisesTheWarningAndHandOffsCarryThePeriod)
+{
+    const QDate day(2030, 3, 12);
+    wp.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('2030-03-12', 0, 999, '消えた人', '09:00', '12:00');"_s);
+    auto s = Open(day);
+    EXPECT_TRUE(s->GapWarningShown());
+    EXPECT_EQ(s->GapText(), u"03 / 12 (火)　　消えた人\n"_s);
+    s->HandOffHoursSummary();
+    ASSERT_EQ(opened.last(), u"DialogSyuukei"_s);
+    EXPECT_EQ(requests.last().As<HoursSummaryRequest>()->from, QDate(2030, 3, 1));
+    EXPECT_EQ(requests.last().As<HoursSummaryRequest>()->to, QDate(2030, 3, 31));
+    s->SetEmployeeText(u"該当者なし"_s);
+    EXPECT_FALSE(s->ChosenEmployee().has_value());
+}
+
+}  // namespace
+}  // namespace divez
