@@ -123,7 +123,7 @@ TEST(MonthCells, ScheduleAndReservationLinesOnANarrowScreen)
     o.reservations = true;
     const MonthCells cells = BuildMonthShiftCells(f, {}, entries, reservations, o);
     EXPECT_EQ(cells.text[DayPosition(f, 3)],
-              u"  3  \r\n-------------------- \r\n 全体会議と打ち合わせ\r\n 09:30  棚卸しの準備\r\n"
+              u"  3  \r\n-------------------- \r\n 全体会議と打ち合わせ\r\n 09:30  棚卸しの準備を\r\n"
               u"-------------------- \r\n 18:00  山本太郎 4名様\r\n 19:00  佐々木様\r\n"_s);
     EXPECT_EQ(cells.counts.schedule, 3);
     EXPECT_EQ(cells.counts.reservations, 3);
