@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -446,6 +448,47 @@ TEST_F(DailyLayoutTest, NameSearchesNeverPickTheUndecidedKey)
     EXPECT_FALSE(MatchStaff(staff, u"未定者ゼロ"_s).has_value());
     EXPECT_TRUE(StaffContaining(staff, u"ゼロ"_s).isEmpty());
     EXPECT_EQ(MatchStaff(staff, u"七"_s)->employeeId, 7);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// On the fixed 0-24 axis the thumb's left end stands for 0:00 (the highest
+// value); on a base-hour axis for the base hour (value 0).
+QRect ThumbAt(QScrollBar* bar, int value)
+{
+    bar->setValue(value);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
+TEST_F(DailyLayoutTest, TheThumbStandsWhereTheAxisStarts)
+{
+    for (const char* form : {"frmShiftB1z", "frmShiftB2z", "frmShiftB1x", "frmShiftB2x"}) {
+        SCOPED_TRACE(form);
+        auto s = Open(form, today);
+        s->show();
+        QScrollBar* bar = s->axisScroll();
+        const bool dayAxis = s->profile().axis.kind == AxisKind::FixedDay;
+        const QRect low = ThumbAt(bar, bar->minimum());
+        const QRect high = ThumbAt(bar, bar->maximum());
+        if (dayAxis)
+            EXPECT_LT(high.left(), low.left());
+        else
+            EXPECT_LT(low.left(), high.left());
+    }
 }
 
 }  // namespace
