@@ -119,6 +119,20 @@ TEST_P(BarGeometryTest, LeftAndWidth)
 INSTANTIATE_TEST_SUITE_P(Examples, BarGeometryTest, ::testing::ValuesIn(kBars),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST(BarGeometry, OneLengthRuleOnEveryAxis)
+{
+    // A bar runs from its start to its end on every layout, whatever the
+    // row's worked hours or break: 09:10 to 17:00 is 7 h 50 min long.
+    for (const LayoutProfile& p : AllLayoutProfiles()) {
+        if (!p.Has(ProfileControl::Chart))
+            continue;
+        SCOPED_TRACE(p.formName.toStdString());
+        const auto bar = BarGeometry(p.Frame(8, p.scroll.initial), u"09:10", u"17:00");
+        ASSERT_TRUE(bar.has_value());
+        EXPECT_NEAR(bar->width, (17.0 - (9 + 10 / 60.0)) * p.axis.pitch, 0.01);
+    }
+}
+
 TEST(BarGeometry, UnreadableTimesGiveNoBar)
 {
     const AxisFrame f = Profile("frmShiftB3x").Frame(8, 0);
