@@ -246,6 +246,9 @@ const SpinnerStepCase kSpinnerSteps[] = {
     {"B2x_base8_v9_29_start", "frmShiftB2x", 8, 9, 29, true, "e07:30"},
     {"B3x_base8_32_end_2400", "frmShiftB3x", 8, 0, 32, false, "24:00"},
     {"B3x_base8_32_start_next_morning", "frmShiftB3x", 8, 0, 32, true, "e00:00"},
+    {"B3x_base8_0_base_hour", "frmShiftB3x", 8, 0, 0, true, "08:00"},
+    {"B3x_base8_3_0930", "frmShiftB3x", 8, 0, 3, true, "09:30"},
+    {"B3x_base0_48_end_2400", "frmShiftB3x", 0, 0, 48, false, "24:00"},
 };
 
 class SpinnerStep : public ::testing::TestWithParam<SpinnerStepCase> {};
@@ -286,6 +289,8 @@ const SpinnerSyncCase kSpinnerSyncs[] = {
     {"B1x_base8_0915_2", "frmShiftB1x", 8, 0, "09:15", 2},
     {"B1x_base8_0945_4", "frmShiftB1x", 8, 0, "09:45", 4},
     {"B2x_base8_0700_next_morning_46", "frmShiftB2x", 8, 0, "07:00", 46},
+    {"B3x_base8_1730_19", "frmShiftB3x", 8, 0, "17:30", 19},
+    {"B3x_base8_0700_next_morning_46", "frmShiftB3x", 8, 0, "07:00", 46},
     {"B3x_base8_empty_stays", "frmShiftB3x", 8, 0, "", -1},
     {"B2z_unreadable_stays", "frmShiftB2z", 0, 17, "junk", -1},
 };
