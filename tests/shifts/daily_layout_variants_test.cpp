@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -396,6 +397,19 @@ TEST_F(DailyLayoutTest, EnterMovesOnLikeTabOnTheNarrowDayAxisLayout)
     EXPECT_NE(QApplication::focusWidget(), next);
     EXPECT_EQ(s->ShownDate(), shown);  // the button never saw the Enter
     EXPECT_TRUE(s->isVisible());       // nor did the dialog close
+}
+
+TEST_F(DailyLayoutTest, EnterOnTheDateStillGoesToAddingWhereEnterActsAsTab)
+{
+    auto s = Open("frmShiftB2z", today);
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    auto* date = s->findChild<QDateEdit*>(u"DTPicker1"_s);
+    ASSERT_NE(date, nullptr);
+    date->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &enter);
+    EXPECT_EQ(QApplication::focusWidget(), s->findChild<QPushButton*>(u"Command8"_s));
 }
 
 TEST_F(DailyLayoutTest, TheStartSpinnerNeverGivesTheEndOfTheDay)
