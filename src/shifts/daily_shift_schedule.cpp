@@ -27,19 +27,47 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const LayoutProfile& Profile() { return *ProfileFor(u"frmShiftB3x"); }
-
-QList<ShiftColumn> Columns()
+const LayoutProfile& DailyProfile(const LayoutProfile* profile)
 {
+    if (profile && profile->family == ScreenFamily::Daily)
+        return *profile;
+    return *ProfileFor(u"frmShiftB3x");
+}
+
+// Grid column widths in twips. The narrow layouts give the name and the
+// times a little less room; the 0-24 layouts give 残業時間 the width of the
+// other hour columns.
+struct DailyGridWidths {
+    int name = 1600;
+    int times = 860;
+    int overtime = 520;
+};
+
+DailyGridWidths GridWidthsFor(const LayoutProfile& p)
+{
+    const bool narrow = p.Has(ProfileControl::NarrowButtons);
+    const bool dayAxis = p.axis.kind == AxisKind::FixedDay;
+    DailyGridWidths w;
+    if (narrow) {
+        w.name = dayAxis ? 1550 : 1620;
+        w.times = 820;
+    }
+    w.overtime = dayAxis ? 820 : 520;
+    return w;
+}
+
+QList<ShiftColumn> Columns(const LayoutProfile& profile)
+{
+    const DailyGridWidths w = GridWidthsFor(profile);
     QList<ShiftColumn> cols = StoredShiftColumns();
     for (ShiftColumn& c : cols) {
         switch (c.field) {
-        case ShiftField::Name: c.widthTwips = 1600; break;
+        case ShiftField::Name: c.widthTwips = w.name; break;
         case ShiftField::Start:
-        case ShiftField::End: c.widthTwips = 860; break;
+        case ShiftField::End: c.widthTwips = w.times; break;
         case ShiftField::Break:
-        case ShiftField::Worked:
-        case ShiftField::Overtime: c.widthTwips = 520; break;
+        case ShiftField::Worked: c.widthTwips = 520; break;
+        case ShiftField::Overtime: c.widthTwips = w.overtime; break;
         case ShiftField::Early:
         case ShiftField::Night:
         case ShiftField::Special: c.widthTwips = 820; break;
@@ -49,13 +77,30 @@ QList<ShiftColumn> Columns()
     return cols;
 }
 
+// The dialog's first size: the chart's right edge plus a margin, and room
+// under the chart for what the layout puts there.
+QSize FirstSize(const LayoutProfile& p)
+{
+    int below = 1500;
+    if (p.Has(ProfileControl::SideLists))
+        below = 3400;
+    else if (p.Has(ProfileControl::FileLabel))
+        below = 2000;
+    const int width = p.chartRect.right() + 480;
+    const int height = p.chartRect.bottom() + below;
+    return QSize(width / 15, height / 15);
+}
+
 }  // namespace
 
 QString DailyShiftSchedule::DutyCaption(const DutyScope& duty) { return DayViewDutyCaption(duty); }
 
 DailyShiftSchedule::DailyShiftSchedule(const QSqlDatabase& db, ShiftScreenSettings settings,
-                                       EditRights rights, QWidget* parent, const QDate& day)
-    : ShiftScreenBase(db, Profile(), std::move(settings), rights, Columns(), parent), day_(day)
+                                       EditRights rights, QWidget* parent, const QDate& day,
+                                       const LayoutProfile* profile)
+    : ShiftScreenBase(db, DailyProfile(profile), std::move(settings), rights, Columns(DailyProfile(profile)),
+                      parent)
+    , day_(day)
 {
     duty_ = this->settings().duty;
     perDutyMode_ = this->settings().perDutyMode;
@@ -66,22 +111,27 @@ DailyShiftSchedule::DailyShiftSchedule(const QSqlDatabase& db, ShiftScreenSettin
     setWindowTitle(u"シフト勤務予定表"_s);
     BuildControls();
     ShowCaptions();
-    resize(17800 / 15, 11200 / 15);
+    resize(FirstSize(this->profile()));
     ActivateScreen();
 }
 
 void DailyShiftSchedule::BuildControls()
 {
-    auto* menus = new QMenuBar(this);
-    printAction_ = menus->addAction(u"　　印刷(&P)　　　"_s, this, &DailyShiftSchedule::HandOffShiftPrint);
-    printAction_->setObjectName(u"mnuPrint"_s);
-    mailAction_ = menus->addAction(u"　　メール送信(&M)　　"_s, this, &DailyShiftSchedule::HandOffShiftMail);
-    mailAction_->setObjectName(u"mnuMail"_s);
-    weekAction_ = menus->addAction(u"　　曜日別シフト(&W)　　"_s, this, &DailyShiftSchedule::OpenWeekdayShiftTable);
-    weekAction_->setObjectName(u"mnuWeek"_s);
-    basicAction_ = menus->addAction(u"　　基本シフト(&S)　　"_s, this, &DailyShiftSchedule::OpenBasicShiftEditor);
-    basicAction_->setObjectName(u"mnuShift"_s);
-    layout()->setMenuBar(menus);
+    const LayoutProfile& p = profile();
+    if (p.Has(ProfileControl::Menus)) {
+        auto* menus = new QMenuBar(this);
+        printAction_ = menus->addAction(u"　　印刷(&P)　　　"_s, this, &DailyShiftSchedule::HandOffShiftPrint);
+        printAction_->setObjectName(u"mnuPrint"_s);
+        mailAction_ = menus->addAction(u"　　メール送信(&M)　　"_s, this, &DailyShiftSchedule::HandOffShiftMail);
+        mailAction_->setObjectName(u"mnuMail"_s);
+        weekAction_ =
+            menus->addAction(u"　　曜日別シフト(&W)　　"_s, this, &DailyShiftSchedule::OpenWeekdayShiftTable);
+        weekAction_->setObjectName(u"mnuWeek"_s);
+        basicAction_ =
+            menus->addAction(u"　　基本シフト(&S)　　"_s, this, &DailyShiftSchedule::OpenBasicShiftEditor);
+        basicAction_->setObjectName(u"mnuShift"_s);
+        layout()->setMenuBar(menus);
+    }
 
     auto* top = new QWidget(this);
     auto* rows = new QVBoxLayout(top);
@@ -101,33 +151,47 @@ void DailyShiftSchedule::BuildControls()
     auto* next = FormButton(top, "Command2", u"　>> (&F)"_s, u"翌日に移動"_s);
     addButton_ = FormButton(top, "Command8", u"シフトの追加(&E)"_s);
     deleteButton_ = FormButton(top, "cmdMasterCancel", u"削除(&K)"_s);
-    dutyButton_ = FormButton(top, "Command5", u"勤務担当の表示(&C)"_s, u"シフト別に勤務担当を表示します"_s);
-    dutyPicker_ = new QComboBox(top);
-    dutyPicker_->setObjectName(u"dbcShift"_s);
-    dutyPicker_->setEditable(true);
-    dutyPicker_->setInsertPolicy(QComboBox::NoInsert);
-    dutyPicker_->setMinimumWidth(2415 / 15);
-    for (const Duty& d : duties_)
-        dutyPicker_->addItem(d.name, d.id);
-    dutyPicker_->setCurrentIndex(-1);
-    reloadButton_ = FormButton(top, "Command3", u"(&U)"_s);
-    for (QWidget* w : std::initializer_list<QWidget*>{dateLabel, picker_, previous, next, addButton_, deleteButton_,
-                                                      dutyButton_, dutyPicker_, reloadButton_})
+    for (QWidget* w : std::initializer_list<QWidget*>{dateLabel, picker_, previous, next, addButton_, deleteButton_})
         line1->addWidget(w);
+    if (p.Has(ProfileControl::DutyPicker)) {
+        dutyButton_ = FormButton(top, "Command5", u"勤務担当の表示(&C)"_s, u"シフト別に勤務担当を表示します"_s);
+        dutyPicker_ = new QComboBox(top);
+        dutyPicker_->setObjectName(u"dbcShift"_s);
+        dutyPicker_->setEditable(true);
+        dutyPicker_->setInsertPolicy(QComboBox::NoInsert);
+        dutyPicker_->setMinimumWidth(2415 / 15);
+        for (const Duty& d : duties_)
+            dutyPicker_->addItem(d.name, d.id);
+        dutyPicker_->setCurrentIndex(-1);
+        reloadButton_ = FormButton(top, "Command3", u"(&U)"_s);
+        line1->addWidget(dutyButton_);
+        line1->addWidget(dutyPicker_);
+        line1->addWidget(reloadButton_);
+        dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
+        ShowDutyPicker(false);
+    }
+    if (p.Has(ProfileControl::NarrowButtons)) {
+        // The narrow layouts have no menus: two buttons take their place.
+        editorButton_ = FormButton(top, "Command7", u"曜日別シフト(&S)"_s, u"曜日別基本シフトの登録"_s);
+        basicButton_ = FormButton(top, "Command3", u"基本シフト(&S)"_s, u"基本シフトの登録"_s);
+        line1->addWidget(editorButton_);
+        line1->addWidget(basicButton_);
+    }
     line1->addStretch(1);
-    dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
-    ShowDutyPicker(false);
 
     dutyCaption_ = new QLabel(DutyCaption(settings().duty), top);
     dutyCaption_->setObjectName(u"lblTantou"_s);
     dutyCaption_->setVisible(perDutyMode_);
     dutyCaption_->setCursor(Qt::PointingHandCursor);
     dutyCaption_->installEventFilter(this);
-    templateButton_ = FormButton(top, "Command4", u"曜日別シフトを追加(&N)"_s);
-    weekTableButton_ = FormButton(top, "Command6", u"曜日別シフト表(&W)"_s, u"一週間の勤務時間を従業員別に集計します"_s);
+    templateButton_ = FormButton(top, "Command4", Narrow() ? u"曜日別シフトを追加(&A)"_s : u"曜日別シフトを追加(&N)"_s);
     line2->addWidget(dutyCaption_);
     line2->addWidget(templateButton_);
-    line2->addWidget(weekTableButton_);
+    if (p.Has(ProfileControl::Menus)) {
+        weekTableButton_ =
+            FormButton(top, "Command6", u"曜日別シフト表(&W)"_s, u"一週間の勤務時間を従業員別に集計します"_s);
+        line2->addWidget(weekTableButton_);
+    }
     line2->addStretch(1);
 
     dateCaption_ = new QLabel(top);
@@ -150,40 +214,54 @@ void DailyShiftSchedule::BuildControls()
     line3->addWidget(basicPicker_);
     line3->addStretch(1);
 
-    staffList_ = new QListWidget(top);
-    staffList_->setObjectName(u"lstStaff"_s);
-    staffList_->setToolTip(u"休日予定者リスト"_s);
-    staffList_->setMaximumWidth(2175 / 15);
-    staffList_->setMaximumHeight(60);
-
     commandBar()->addWidget(top, 1);
-    commandBar()->addWidget(staffList_);
+    if (p.Has(ProfileControl::UnscheduledStaff)) {
+        staffList_ = new QListWidget(top);
+        staffList_->setObjectName(u"lstStaff"_s);
+        staffList_->setToolTip(u"休日予定者リスト"_s);
+        staffList_->setMaximumWidth(2175 / 15);
+        staffList_->setMaximumHeight(60);
+        commandBar()->addWidget(staffList_);
+    }
 
-    // The day's schedule book entries and reservations, side by side under the chart.
-    auto* lists = new QHBoxLayout;
-    auto* scheduleColumn = new QVBoxLayout;
-    auto* reservationColumn = new QVBoxLayout;
-    auto* scheduleLabel = new QLabel(u"　今日の予定"_s, this);
-    scheduleLabel->setObjectName(u"Label6"_s);
-    scheduleList_ = new QListWidget(this);
-    scheduleList_->setObjectName(u"List3"_s);
-    reservationLabel_ = new QLabel(u"　今日の予約"_s, this);
-    reservationLabel_->setObjectName(u"Label7"_s);
-    reservationList_ = new QListWidget(this);
-    reservationList_->setObjectName(u"List2"_s);
-    for (QListWidget* l : {scheduleList_, reservationList_})
-        l->setMaximumHeight(2100 / 15);
-    scheduleColumn->addWidget(scheduleLabel);
-    scheduleColumn->addWidget(scheduleList_);
-    reservationColumn->addWidget(reservationLabel_);
-    reservationColumn->addWidget(reservationList_);
-    lists->addLayout(scheduleColumn);
-    lists->addLayout(reservationColumn);
-    fileLabel_ = new QLabel(settings().openFileLabel, this);
-    fileLabel_->setObjectName(u"Label5"_s);
-    fileLabel_->setMinimumWidth(6855 / 15);
-    footer()->addWidget(fileLabel_);
-    footer()->addLayout(lists);
+    if (p.Has(ProfileControl::FileLabel)) {
+        fileLabel_ = new QLabel(settings().openFileLabel, this);
+        fileLabel_->setObjectName(u"Label5"_s);
+        fileLabel_->setMinimumWidth(6855 / 15);
+        footer()->addWidget(fileLabel_);
+    }
+    if (p.Has(ProfileControl::SideLists)) {
+        // The day's schedule book entries and reservations, side by side under the chart.
+        auto* lists = new QHBoxLayout;
+        auto* scheduleColumn = new QVBoxLayout;
+        auto* reservationColumn = new QVBoxLayout;
+        auto* scheduleLabel = new QLabel(u"　今日の予定"_s, this);
+        scheduleLabel->setObjectName(u"Label6"_s);
+        scheduleList_ = new QListWidget(this);
+        scheduleList_->setObjectName(u"List3"_s);
+        reservationLabel_ = new QLabel(u"　今日の予約"_s, this);
+        reservationLabel_->setObjectName(u"Label7"_s);
+        reservationList_ = new QListWidget(this);
+        reservationList_->setObjectName(u"List2"_s);
+        for (QListWidget* l : {scheduleList_, reservationList_})
+            l->setMaximumHeight(2100 / 15);
+        scheduleColumn->addWidget(scheduleLabel);
+        scheduleColumn->addWidget(scheduleList_);
+        reservationColumn->addWidget(reservationLabel_);
+        reservationColumn->addWidget(reservationList_);
+        lists->addLayout(scheduleColumn);
+        lists->addLayout(reservationColumn);
+        footer()->addLayout(lists);
+    }
+    // The Close button of the form; closing sweeps blank rows and keeps the
+    // hour scroll for the next screen (ShiftScreenBase::done).
+    auto* closeRow = new QHBoxLayout;
+    auto* closeButton = FormButton(this, "cmdClose", u"Close"_s);
+    closeButton->setAutoDefault(false);
+    closeRow->addStretch(1);
+    closeRow->addWidget(closeButton);
+    footer()->addLayout(closeRow);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     picker_->installEventFilter(this);
     namePicker_->installEventFilter(this);
@@ -195,22 +273,29 @@ void DailyShiftSchedule::BuildControls()
     connect(addButton_, &QPushButton::clicked, this, &DailyShiftSchedule::AddDayShift);
     connect(deleteButton_, &QPushButton::clicked, this, &DailyShiftSchedule::DeleteDayShift);
     connect(templateButton_, &QPushButton::clicked, this, &DailyShiftSchedule::CopyWeekdayShifts);
-    connect(weekTableButton_, &QPushButton::clicked, this, &DailyShiftSchedule::OpenWeekdayShiftTable);
-    connect(dutyButton_, &QPushButton::clicked, this, &DailyShiftSchedule::ToggleDutyPicker);
-    connect(reloadButton_, &QPushButton::clicked, this, &DailyShiftSchedule::ReloadShiftScreen);
-    connect(dutyPicker_, &QComboBox::activated, this, [this](int index) {
-        bool ok = false;
-        const int id = dutyPicker_->itemData(index).toInt(&ok);
-        if (ok)
-            SetRowDuty(id);
-        else
-            dutyPicker_->setEditText(QString());  // nothing readable: the row goes back to no duty
-    });
-    // Emptying the picker's text takes the row off its duty at once.
-    connect(dutyPicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text.isEmpty())
-            SetRowDuty(0);
-    });
+    if (weekTableButton_)
+        connect(weekTableButton_, &QPushButton::clicked, this, &DailyShiftSchedule::OpenWeekdayShiftTable);
+    if (editorButton_) {
+        connect(editorButton_, &QPushButton::clicked, this, &DailyShiftSchedule::OpenWeekdayShiftEditor);
+        connect(basicButton_, &QPushButton::clicked, this, &DailyShiftSchedule::OpenBasicShiftEditor);
+    }
+    if (dutyPicker_) {
+        connect(dutyButton_, &QPushButton::clicked, this, &DailyShiftSchedule::ToggleDutyPicker);
+        connect(reloadButton_, &QPushButton::clicked, this, &DailyShiftSchedule::ReloadShiftScreen);
+        connect(dutyPicker_, &QComboBox::activated, this, [this](int index) {
+            bool ok = false;
+            const int id = dutyPicker_->itemData(index).toInt(&ok);
+            if (ok)
+                SetRowDuty(id);
+            else
+                dutyPicker_->setEditText(QString());  // nothing readable: the row goes back to no duty
+        });
+        // Emptying the picker's text takes the row off its duty at once.
+        connect(dutyPicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (text.isEmpty())
+                SetRowDuty(0);
+        });
+    }
     // The picker lists what the typing fits; only a choice or Enter assigns,
     // so showing a row's name never changes the row.
     connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -230,14 +315,16 @@ void DailyShiftSchedule::BuildControls()
         if (index > 0)
             ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
     });
-    connect(staffList_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });
+    if (staffList_) {
+        connect(staffList_, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });
+    }
     connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const QSignalBlocker block(namePicker_);
         const int row = CurrentRow();
         namePicker_->setEditText(row >= 0 ? model()->Row(row).name.value_or(QString()) : QString());
         namePickerEdited_ = false;
-        if (!dutyPicker_->isHidden())
+        if (dutyPicker_ && !dutyPicker_->isHidden())
             ShowRowDutyInPicker();
     });
 }
@@ -248,7 +335,14 @@ void DailyShiftSchedule::SetOpener(ScreenOpener* opener)
     UpdateCommandStates();
 }
 
-void DailyShiftSchedule::SetSession(SessionState* session) { session_ = session; }
+void DailyShiftSchedule::SetSession(SessionState* session)
+{
+    session_ = session;
+    // The screen's load: no duty is chosen yet, whatever an earlier chooser
+    // left, so no add waits for a choice made elsewhere.
+    if (session_)
+        session_->NoDutyChosen = true;
+}
 
 void DailyShiftSchedule::ReadSession()
 {
@@ -269,13 +363,15 @@ void DailyShiftSchedule::ActivateScreen()
 {
     ReadSession();
     Reload();
+    // The hour scroll another screen left, when it lies in this one's range.
+    RestoreScrollPosition();
     RefillBasicShiftPicker();
     ShowDutyCaption();
-    basicAction_->setEnabled(CanEdit());
-    weekAction_->setEnabled(CanEdit() && HasOpener());
-    mailAction_->setEnabled(mailAllowed_ && HasOpener());
-    dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
-    dutyButton_->setEnabled(CanEdit());
+    if (dutyButton_) {
+        dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
+        dutyButton_->setEnabled(CanEdit());
+    }
+    UpdateCommandStates();
     if (addWaiting_)
         AddDayShift();
 }
@@ -288,12 +384,16 @@ void DailyShiftSchedule::ShowDutyCaption()
 
 void DailyShiftSchedule::ShowDutyPicker(bool visible)
 {
+    if (!dutyPicker_)
+        return;
     dutyPicker_->setVisible(visible);
     reloadButton_->setVisible(visible);
 }
 
 void DailyShiftSchedule::ShowRowDutyInPicker()
 {
+    if (!dutyPicker_)
+        return;
     const QSignalBlocker block(dutyPicker_);
     const int row = CurrentRow();
     // A duty that is not listed (0 among them) shows no name.
@@ -324,6 +424,8 @@ void DailyShiftSchedule::ChooseDutyScope()
 
 void DailyShiftSchedule::ToggleDutyPicker()
 {
+    if (!dutyPicker_)
+        return;
     if (!dutyPicker_->isHidden()) {
         ShowDutyPicker(false);
         grid()->setFocus();
@@ -341,6 +443,8 @@ void DailyShiftSchedule::SetRowDuty(int dutyId)
     if (!SetShiftRowDuty(db(), model()->Row(row).id, dutyId)) {
         // The row could not take the duty: the picker empties, as the row
         // would go back to no duty; nothing more can be written to it.
+        if (!dutyPicker_)
+            return;
         const QSignalBlocker block(dutyPicker_);
         dutyPicker_->setCurrentIndex(-1);
         dutyPicker_->setEditText(QString());
@@ -357,6 +461,13 @@ void DailyShiftSchedule::ReloadShiftScreen()
     const int row = CurrentRow() >= 0 ? CurrentRow() : 0;
     SetCurrentCell(row, ShiftField::Start);
     grid()->setFocus();
+}
+
+bool DailyShiftSchedule::KeepsOwnEnter(const QWidget* control) const
+{
+    // Enter on the date goes on to adding; Enter in the name picker assigns.
+    const auto within = [control](const QWidget* w) { return w && (w == control || w->isAncestorOf(control)); };
+    return ShiftScreenBase::KeepsOwnEnter(control) || within(picker_) || within(namePicker_);
 }
 
 bool DailyShiftSchedule::eventFilter(QObject* watched, QEvent* event)
@@ -408,16 +519,19 @@ void DailyShiftSchedule::RowsLoaded()
     // The ledger may have changed since the last day: read the staff afresh.
     staff_ = LoadStaffForChart();
 
-    staffList_->clear();
-    staffList_->addItems(UnscheduledStaff(staff_, model()->Rows()));
-
-    scheduleList_->clear();
-    scheduleList_->addItems(DayScheduleLines(db(), day_));
-    const QStringList reservations = DayReservationLines(db(), day_);
-    reservationList_->clear();
-    reservationList_->addItems(reservations);
-    reservationLabel_->setVisible(!reservations.isEmpty());
-    reservationList_->setVisible(!reservations.isEmpty());
+    if (staffList_) {
+        staffList_->clear();
+        staffList_->addItems(UnscheduledStaff(staff_, model()->Rows()));
+    }
+    if (scheduleList_) {
+        scheduleList_->clear();
+        scheduleList_->addItems(DayScheduleLines(db(), day_));
+        const QStringList reservations = DayReservationLines(db(), day_);
+        reservationList_->clear();
+        reservationList_->addItems(reservations);
+        reservationLabel_->setVisible(!reservations.isEmpty());
+        reservationList_->setVisible(!reservations.isEmpty());
+    }
     UpdateCommandStates();
 }
 
@@ -427,15 +541,26 @@ void DailyShiftSchedule::UpdateCommandStates()
     for (QWidget* w : std::initializer_list<QWidget*>{addButton_, deleteButton_, namePicker_, basicPicker_})
         w->setEnabled(CanEdit());
     templateButton_->setVisible(empty && CanEdit());
-    weekTableButton_->setVisible(empty && CanEdit());
-    weekTableButton_->setEnabled(HasOpener());
-    staffList_->setEnabled(CanEdit());
-    printAction_->setEnabled(HasOpener());
-    mailAction_->setEnabled(mailAllowed_ && HasOpener());
-    weekAction_->setEnabled(CanEdit() && HasOpener());
-    basicAction_->setEnabled(CanEdit());
+    if (weekTableButton_) {
+        weekTableButton_->setVisible(empty && CanEdit());
+        weekTableButton_->setEnabled(HasOpener());
+    }
+    if (staffList_)
+        staffList_->setEnabled(CanEdit());
+    if (printAction_) {
+        printAction_->setEnabled(HasOpener());
+        mailAction_->setEnabled(mailAllowed_ && HasOpener());
+        weekAction_->setEnabled(CanEdit() && HasOpener());
+        basicAction_->setEnabled(CanEdit());
+    }
+    // The narrow layouts' two buttons follow the add button (the rights).
+    if (editorButton_) {
+        editorButton_->setEnabled(CanEdit() && HasOpener());
+        basicButton_->setEnabled(CanEdit());
+    }
     // A day without rows, or a screen without rights, has no duty to show.
-    dutyButton_->setEnabled(!empty && CanEdit());
+    if (dutyButton_)
+        dutyButton_->setEnabled(!empty && CanEdit());
     if (empty || !CanEdit())
         ShowDutyPicker(false);
 }
@@ -547,15 +672,24 @@ void DailyShiftSchedule::CopyWeekdayShifts()
 {
     if (!CanEdit())
         return;
-    const TemplateCopyResult r = CopyWeekdayTemplateToDay(
-        db(), day_, settings().duty.IsAllDuties() ? std::nullopt : std::optional(settings().duty.DutyId));
+    // The template of the duty the rows are shown in (the chooser may have
+    // changed it since the screen opened).
+    const TemplateCopyResult r =
+        CopyWeekdayTemplateToDay(db(), day_, duty_.IsAllDuties() ? std::nullopt : std::optional(duty_.DutyId));
     if (!r) {
         Caution(this, u"曜日別シフトをコピーできませんでした。\n"_s + r.error);
         return;
     }
     if (r->templates == 0) {
-        if (AskYesNo(this, u" 曜日別シフトが登録されていません。曜日別シフトを登録しますか？"_s, u"Question"_s))
+        if (Narrow()) {
+            // The narrow layouts have no weekday table: they offer the
+            // weekday's template editor itself. Nothing is copied.
+            if (AskYesNo(this, u" 曜日別シフトを作成しまか？"_s, u"Question"_s))
+                OpenWeekdayShiftEditor();
+        } else if (AskYesNo(this, u" 曜日別シフトが登録されていません。曜日別シフトを登録しますか？"_s,
+                            u"Question"_s)) {
             OpenWeekdayShiftTable();
+        }
         return;
     }
     Reload();
@@ -602,14 +736,43 @@ void DailyShiftSchedule::OpenWeekdayShiftTable()
 {
     if (!HasOpener() || !CanEdit())
         return;
+    // The weekday screens share the hour scroll: they open where this one is.
+    StoreScrollPosition().Ignore();  // a lost position only changes where they start
     // The table opens on the shown day's weekday (a holiday counts as its weekday).
     OpenHandOff(u"frmCalendarD2"_s,
                 WeekdayTableRequest{WeekdayTableColumn(day_, session_ ? session_->WeekStartsMonday : settings().weekStartsMonday)});
     ActivateScreen();
 }
 
-QStringList DailyShiftSchedule::UnscheduledStaffNames() const { return ListTexts(staffList_); }
-QStringList DailyShiftSchedule::ScheduleLines() const { return ListTexts(scheduleList_); }
-QStringList DailyShiftSchedule::ReservationLines() const { return ListTexts(reservationList_); }
+void DailyShiftSchedule::OpenWeekdayShiftEditor()
+{
+    if (!HasOpener() || !CanEdit() || !Narrow())
+        return;
+    StoreScrollPosition().Ignore();  // a lost position only changes where the editor starts
+    // The editor of the same width and axis, on the shown day's weekday (a
+    // holiday counts as its weekday); 1 = Monday ... 7 = Sunday.
+    const QString form = profile().axis.kind == AxisKind::FixedDay ? u"frmShiftD2z"_s : u"frmShiftD2x"_s;
+    OpenHandOff(form, WeekdayTemplateRequest{day_.dayOfWeek()});
+    ActivateScreen();
+}
+
+void DailyShiftSchedule::AxisScrolled()
+{
+    // The floating name picker stood over a bar that has moved.
+    namePicker_->hidePopup();
+}
+
+QStringList DailyShiftSchedule::UnscheduledStaffNames() const
+{
+    return staffList_ ? ListTexts(staffList_) : QStringList();
+}
+QStringList DailyShiftSchedule::ScheduleLines() const
+{
+    return scheduleList_ ? ListTexts(scheduleList_) : QStringList();
+}
+QStringList DailyShiftSchedule::ReservationLines() const
+{
+    return reservationList_ ? ListTexts(reservationList_) : QStringList();
+}
 
 }  // namespace divez

@@ -19,20 +19,33 @@ class QPushButton;
 
 namespace divez {
 
-// The daily shift schedule (form frmShiftB3x, "シフト勤務予定表"): every shift
-// of one business day, of one duty or of all, in the grid beside the bar
-// chart on the base-hour axis. Day navigation sweeps the day that is left;
-// shifts are added, deleted, given an employee by name or from the list of
-// staff without a shift, filled from a basic shift or from the day's
-// weekday template. The day's schedule entries and reservations stand
-// beside it.
+// The daily shift schedule ("シフト勤務予定表"): every shift of one business
+// day, of one duty or of all, in the grid beside the bar chart. Day
+// navigation sweeps the day that is left; shifts are added, deleted, given
+// an employee by name or from the list of staff without a shift, filled from
+// a basic shift or from the day's weekday template.
+//
+// One class serves every layout of the daily schedule; the LayoutProfile of
+// its form name decides the rest:
+//   frmShiftB3x / B3z  wide: menus, duty picker, the list of staff without
+//                      a shift, the file name and the day's schedule entries
+//                      and reservations under the chart
+//   frmShiftB1x / B1z  medium: the same without the side lists; the hour
+//                      axis scrolls and its position is shared
+//   frmShiftB2x / B2z  narrow: fifteen bar rows, no menus, lists or duty
+//                      picker; two buttons open the basic shifts and the
+//                      narrow weekday template editor (B2z: Enter acts as Tab)
+// x forms draw the base-hour axis, z forms the fixed 0-24 axis.
 //
 // Hand-offs. Screens that live elsewhere (print, mail, the weekday table,
-// the duty chooser) are asked of the screen opener with typed requests:
+// the weekday template editor, the duty chooser) are asked of the screen
+// opener with typed requests:
 //   "DialogPrintS1": ShiftListPrintRequest on the shown day
 //   "DialogPrintS5": the same, undecided only off, all shifts on
 //   "frmMailAll":    ShiftMailRequest on the shown day, send shifts, all shifts
 //   "frmCalendarD2": WeekdayTableRequest, the shown weekday's column
+//   "frmShiftD2x" / "frmShiftD2z" (narrow layouts): WeekdayTemplateRequest
+//                    on the shown day's weekday
 //   "frmSplashA":    DutyChoiceRequest, the duty to show (0 shows none)
 // The duty chooser (frmSplashA) writes its outcome into the session's Duty
 // and NoDutyChosen; the screen reads them back through SetSession().
@@ -41,16 +54,20 @@ namespace divez {
 class DailyShiftSchedule : public ShiftScreenBase {
     Q_OBJECT
 public:
+    // `profile` is the layout of one of the daily forms; null (or another
+    // family's profile) gives the wide base-hour layout.
     DailyShiftSchedule(const QSqlDatabase& db, ShiftScreenSettings settings, EditRights rights,
-                       QWidget* parent = nullptr, const QDate& day = QDate::currentDate());
+                       QWidget* parent = nullptr, const QDate& day = QDate::currentDate(),
+                       const LayoutProfile* profile = nullptr);
 
     // The opener of the screens this one hands off to; without one those
     // commands are disabled. It must outlive the screen.
     void SetOpener(ScreenOpener* opener);
     // The main window's live session, read after each hand-off (the duty
     // scope the chooser left, NoDutyChosen, per-duty mode, mail allowed).
-    // It must outlive the screen. The screen writes only NoDutyChosen
-    // (cleared to "no duty" before it opens the chooser).
+    // It must outlive the screen. The screen writes only NoDutyChosen:
+    // cleared to "no duty" when the session is given (the screen's load) and
+    // before it opens the chooser, so an earlier choice never starts an add.
     void SetSession(SessionState* session);
 
     QDate ShownDate() const { return day_; }
@@ -72,6 +89,9 @@ public:
     void HandOffShiftPrint();                                      // mnuPrint
     void HandOffShiftMail();                                       // mnuMail
     void OpenWeekdayShiftTable();                                  // Command6, mnuWeek
+    // The narrow layouts: the weekday template editor of the same width and
+    // axis on the shown day's weekday; the day is read again afterwards.
+    void OpenWeekdayShiftEditor();                                 // Command7
     void ChooseDutyScope();            // a click on the duty caption lblTantou
     void ToggleDutyPicker();           // Command5
     // The duty picker dbcShift: a chosen duty goes on the current row; an
@@ -101,6 +121,8 @@ protected:
     ShiftRow NewRow() const override;
     CellEditOutcome EditName(int row, const QString& text) override;
     void RowsLoaded() override;
+    void AxisScrolled() override;
+    bool KeepsOwnEnter(const QWidget* control) const override;
 
 private:
     void BuildControls();
@@ -115,6 +137,7 @@ private:
     void ShowDutyPicker(bool visible);
     void ShowRowDutyInPicker();
     bool RunDutyChooser();
+    bool Narrow() const { return profile().Has(ProfileControl::NarrowButtons); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QDate day_;
@@ -145,7 +168,9 @@ private:
     QLabel* fileLabel_ = nullptr;            // Label5
     QPushButton* dutyButton_ = nullptr;      // Command5
     QComboBox* dutyPicker_ = nullptr;        // dbcShift
-    QPushButton* reloadButton_ = nullptr;    // Command3
+    QPushButton* reloadButton_ = nullptr;    // Command3 "(&U)" (wide and medium)
+    QPushButton* basicButton_ = nullptr;     // Command3 "基本シフト(&S)" (narrow)
+    QPushButton* editorButton_ = nullptr;    // Command7 "曜日別シフト(&S)" (narrow)
     QAction* printAction_ = nullptr;
     QAction* mailAction_ = nullptr;
     QAction* weekAction_ = nullptr;

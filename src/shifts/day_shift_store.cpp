@@ -29,8 +29,9 @@ QList<StaffName> LoadActiveStaff(const QSqlDatabase& db)
 QList<StaffName> StaffContaining(const QList<StaffName>& staff, const QString& text)
 {
     QList<StaffName> found;
+    // Key 0 never names an employee, whatever list the caller passes.
     for (const StaffName& s : staff)
-        if (s.name.contains(text, Qt::CaseInsensitive))
+        if (s.employeeId != 0 && s.name.contains(text, Qt::CaseInsensitive))
             found.append(s);
     return found;
 }
@@ -41,7 +42,7 @@ std::optional<StaffName> MatchStaff(const QList<StaffName>& staff, const QString
         return std::nullopt;
     QList<StaffName> exact;
     for (const StaffName& s : staff)
-        if (s.name == text)
+        if (s.employeeId != 0 && s.name == text)
             exact.append(s);
     if (exact.size() == 1)
         return exact.first();

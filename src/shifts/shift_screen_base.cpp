@@ -2,7 +2,8 @@
 
 #include "ui/messages.h"
 #include "chart/shift_chart.h"
-#include "shifts/time_spinner.h"
+#include "chart/spinner_scale.h"
+#include "workplace/settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,6 +63,10 @@ ShiftScreenBase::ShiftScreenBase(const QSqlDatabase& db, const LayoutProfile& pr
     model_->SetEditHandler(
         [this](int row, ShiftField field, const QString& text) { return EditCell(row, field, text); });
     BuildLayout();
+    // Where Enter acts as Tab the screen sees every key before the control
+    // that has the focus, so a button never takes Enter as a click.
+    if (profile_.Has(ProfileControl::EnterAsTab))
+        qApp->installEventFilter(this);
 }
 
 ShiftScreenBase::~ShiftScreenBase() = default;
@@ -113,6 +118,21 @@ void ShiftScreenBase::BuildLayout()
         if (!settings_.activeEmployeeNames.isEmpty())
             chart_->setActiveNames(settings_.activeEmployeeNames);
         side->addWidget(chart_, 1);
+        if (profile_.scroll.present) {
+            // On the fixed 0-24 axis the value counts back: the thumb's left
+            // end stands for the highest value (the chart starts at 0:00).
+            axisScroll_ = new QScrollBar(Qt::Horizontal, this);
+            axisScroll_->setObjectName(u"FlatScrollBar2"_s);
+            axisScroll_->setRange(profile_.scroll.minimum, profile_.scroll.maximum);
+            axisScroll_->setSingleStep(profile_.scroll.singleStep);
+            axisScroll_->setPageStep(profile_.scroll.pageStep);
+            axisScroll_->setInvertedAppearance(profile_.scroll.countsBack);
+            axisScroll_->setInvertedControls(profile_.scroll.countsBack);
+            axisScroll_->setValue(profile_.scroll.initial);
+            chart_->setScrollValue(profile_.scroll.initial);
+            connect(axisScroll_, &QScrollBar::valueChanged, this, &ShiftScreenBase::OnAxisScrolled);
+            side->addWidget(axisScroll_);
+        }
         body->addLayout(side, 1);
 
         connect(chart_, &ShiftChart::rowClicked, this, [this](int row, double) {
@@ -273,7 +293,61 @@ void ShiftScreenBase::done(int result)
 {
     if (!CloseCheck())
         return;
+    // The next scrolling shift screen opens where this one was left.
+    StoreScrollPosition().Ignore();  // a lost position only changes where the next screen starts
     QDialog::done(result);
+}
+
+int ShiftScreenBase::ScrollValue() const { return axisScroll_ ? axisScroll_->value() : 0; }
+
+void ShiftScreenBase::RestoreScrollPosition()
+{
+    if (!axisScroll_ || !profile_.Has(ProfileControl::ScrollRemembered))
+        return;
+    const SettingsStore store;
+    const std::optional<int> stored = store.TryRead(keys::FlatScrollBar);
+    // A value of another screen's range (or no number) leaves the axis alone.
+    if (!stored || *stored < axisScroll_->minimum() || *stored > axisScroll_->maximum())
+        return;
+    axisScroll_->setValue(*stored);
+}
+
+Result<> ShiftScreenBase::StoreScrollPosition()
+{
+    if (!axisScroll_ || !profile_.Has(ProfileControl::ScrollRemembered))
+        return Result<>::Ok();
+    SettingsStore store;
+    if (!store.Write(keys::FlatScrollBar, axisScroll_->value()))
+        return Result<>::Fail(u"設定ファイルに書き込めませんでした。"_s);
+    return Result<>::Ok();
+}
+
+void ShiftScreenBase::OnAxisScrolled(int value)
+{
+    if (chart_)
+        chart_->setScrollValue(value);
+    // The spinner stands for hours from the axis's first hour: it follows.
+    SyncTimeSpinner();
+    AxisScrolled();
+}
+
+bool ShiftScreenBase::KeepsOwnEnter(const QWidget* control) const
+{
+    return control == grid_ || grid_->isAncestorOf(control);
+}
+
+bool ShiftScreenBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && profile_.Has(ProfileControl::EnterAsTab)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* control = qobject_cast<QWidget*>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && control && control != this && control->window() == this && !KeepsOwnEnter(control)) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ShiftScreenBase::keyPressEvent(QKeyEvent* event)
@@ -371,9 +445,14 @@ void ShiftScreenBase::SyncTimeSpinner()
     const QModelIndex cur = grid_->currentIndex();
     if (!cur.isValid() || !IsTimeField(model_->FieldAt(cur.column())))
         return;
+    // An empty or unreadable cell leaves the spinner where it is; the mark
+    // is cleared on every way out, so the spinner never goes dead.
+    const SpinnerScale scale = SpinnerScaleOf(profile_, settings_.baseHour, ScrollValue());
+    const std::optional<int> value = SpinnerValueOf(scale, model_->data(cur, Qt::DisplayRole).toString());
+    if (!value)
+        return;
     spinnerSyncing_ = true;
-    spinner_->setValue(SpinnerValueForTime(model_->data(cur, Qt::DisplayRole).toString(),
-                                           settings_.baseHour, spinner_->maximum()));
+    spinner_->setValue(*value);
     spinnerSyncing_ = false;
 }
 
@@ -388,14 +467,16 @@ void ShiftScreenBase::OnSpinnerMoved(int value)
     if (!IsTimeField(field))
         return;
     const bool start = field == ShiftField::Start;
-    if (start && value > SpinnerStartMaximum(spinner_->maximum())) {
-        // A start further on would name a time of the next business day.
+    const SpinnerScale scale = SpinnerScaleOf(profile_, settings_.baseHour, ScrollValue());
+    if (start && value > StartSpinnerMaximum(scale)) {
+        // A start further on would be the end of the day (24:00) or a time
+        // of the next business day.
         spinnerSyncing_ = true;
-        spinner_->setValue(SpinnerStartMaximum(spinner_->maximum()));
+        spinner_->setValue(StartSpinnerMaximum(scale));
         spinnerSyncing_ = false;
         value = spinner_->value();
     }
-    const QString text = SpinnerTimeText(value, settings_.baseHour, start);
+    const QString text = SpinnerTimeOf(scale, value, start);
     const int row = cur.row();
     const CellEditOutcome outcome =
         StoreShiftTimes(db_, model_->Row(row).id, start ? std::optional(text) : std::nullopt,

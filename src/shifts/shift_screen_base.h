@@ -51,6 +51,20 @@ public:
     QTableView* grid() const { return grid_; }
     ShiftChart* chart() const { return chart_; }          // nullptr when the profile has none
     QScrollBar* timeSpinner() const { return spinner_; }  // nullptr when the profile has none
+    // The hour scroll under the chart (FlatScrollBar2); nullptr when the
+    // profile's axis does not scroll.
+    QScrollBar* axisScroll() const { return axisScroll_; }
+    // Its value in whole hours (0 without one). On the fixed 0-24 axis the
+    // value counts back: the chart starts at 24 - value.
+    int ScrollValue() const;
+
+    // The shared hour scroll position of the settings store: taken when it
+    // lies in this screen's range (another screen's value is left alone),
+    // stored on closing and before a hand-off to a screen that shares it.
+    // Storing fails only when the settings file cannot be written; the
+    // next screen then simply opens at its own first hour.
+    void RestoreScrollPosition();
+    Result<> StoreScrollPosition();
 
     // Reads the rows of RowQuery() again; the current row stays on the same
     // shift when it is still there.
@@ -80,6 +94,8 @@ protected:
     // After the rows were read, and after one row was stored.
     virtual void RowsLoaded() {}
     virtual void RowStored(int /*row*/) {}
+    // After the hour scroll moved the axis (the chart is already redrawn).
+    virtual void AxisScrolled() {}
     // Runs before every close; false keeps the screen open. The default
     // purges blank rows.
     virtual bool CloseCheck();
@@ -122,14 +138,20 @@ protected:
     void AssignListedStaff(QListWidget* list, const QString& name,
                            const std::function<void(const QString&)>& assign);
 
+    // Controls whose own Enter handling stays on a screen where Enter acts
+    // as Tab (the grid always). The families add their date and name pickers.
+    virtual bool KeepsOwnEnter(const QWidget* control) const;
+
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
     void ApplyColumnWidths();
     void OnCurrentChanged();
     void OnSpinnerMoved(int value);
+    void OnAxisScrolled(int value);
     void ShowOutcome(const CellEditOutcome& outcome);
 
     QSqlDatabase db_;
@@ -142,6 +164,7 @@ private:
     QTableView* grid_ = nullptr;
     ShiftChart* chart_ = nullptr;
     QScrollBar* spinner_ = nullptr;
+    QScrollBar* axisScroll_ = nullptr;
     QHBoxLayout* commandBar_ = nullptr;
     QVBoxLayout* footer_ = nullptr;
     bool spinnerSyncing_ = false;

@@ -9,6 +9,7 @@
 #include "shifts/shift_pair_view.h"
 #include "shifts/shift_period_deletion.h"
 #include "shifts/weekday_shift_expansion.h"
+#include "chart/layout_profile.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
@@ -41,15 +42,16 @@ void RegisterShiftScreens(ScreenTable& table)
     table.Add(QStringLiteral("frmShiftE"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
         return new BasicShiftEditor(c.db, SettingsOf(c), c.rights, c.parent);
     });
-    // The other layouts of the daily schedule show the wide base-hour one
-    // until they are built.
+    // Every layout of the daily schedule is one screen; the context's
+    // profile (the form's own) decides widths, axis and controls.
     const QStringList dailyForms{QStringLiteral("frmShiftB1x"), QStringLiteral("frmShiftB1z"),
                                  QStringLiteral("frmShiftB2x"), QStringLiteral("frmShiftB2z"),
                                  QStringLiteral("frmShiftB3x"), QStringLiteral("frmShiftB3z")};
     table.Add(dailyForms, [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         const auto* request = r.As<DayScheduleRequest>();
         const QDate day = request && request->date.isValid() ? request->date : QDate::currentDate();
-        auto* screen = new DailyShiftSchedule(c.db, SettingsOf(c), c.rights, c.parent, day);
+        const LayoutProfile* profile = c.profile ? c.profile : ProfileFor(c.form);
+        auto* screen = new DailyShiftSchedule(c.db, SettingsOf(c), c.rights, c.parent, day, profile);
         screen->SetOpener(c.opener);
         screen->SetSession(c.session);
         return screen;

@@ -201,6 +201,10 @@ inline const Setting<QString> CmbStartTime{"Settings/CmbStartTime",
                                            QStringLiteral("既定　0-24ﾜｲﾄﾞ")};
 inline const Setting<int> StartTime{"Settings/StartTime", 0};
 
+// The hour scroll of the shift screens whose time axis scrolls, in whole
+// hours; one key for all of them, each taking it only inside its own range.
+inline const Setting<int> FlatScrollBar{"Settings/FlatScrollBar", 0};
+
 // Shifts are managed per duty.
 inline const Setting<CheckBox> Check3{"Settings/Check3", CheckBox::Clear};
 

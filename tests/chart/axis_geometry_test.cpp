@@ -43,6 +43,8 @@ const BarCase kBars[] = {
     // Medium base-hour: the same pitch, scrolled by whole hours.
     {"B1x_1000_1230_base9", "frmShiftB1x", 9, 0, "10:00", "12:30", 720, 900},
     {"B1x_e0200_base9", "frmShiftB1x", 9, 0, "e02:00", "03:00", 6480, 360},
+    {"B1x_2200_0200_base9_overnight", "frmShiftB1x", 9, 0, "22:00", "02:00", 5040, 1440},
+    {"B1x_0900_base9_scroll7_left_of_chart", "frmShiftB1x", 9, 7, "09:00", "10:00", -2160, 360},
     {"D1x_0900_1700_base8", "frmShiftD1x", 8, 0, "09:00", "17:00", 720, 2880},
     {"D1x_e0130_0500_base8", "frmShiftD1x", 8, 0, "e01:30", "05:00", 6660, 1260},
     {"D1x_0900_base8_scroll3", "frmShiftD1x", 8, 3, "09:00", "17:00", -360, 2880},
@@ -73,6 +75,9 @@ const BarCase kBars[] = {
     {"B1z_0930_v17", "frmShiftB1z", 0, 17, "09:30", "10:00", 1960, 268},
     {"B1z_0930_v24", "frmShiftB1z", 0, 24, "09:30", "10:00", 5712, 268},
     {"B1z_0500_v17_left_of_chart", "frmShiftB1z", 0, 17, "05:00", "06:00", -452, 536},
+    {"B1z_0930_v18_one_hour_right", "frmShiftB1z", 0, 18, "09:30", "10:00", 2496, 268},
+    {"B2z_0930_v17", "frmShiftB2z", 0, 17, "09:30", "10:00", 1960, 268},
+    {"B2z_0930_v24", "frmShiftB2z", 0, 24, "09:30", "10:00", 5712, 268},
     {"B2z_0930_v12", "frmShiftB2z", 0, 12, "09:30", "10:00", -720, 268},
     {"B2z_0900_1730_v17", "frmShiftB2z", 0, 17, "09:00", "17:30", 1692, 4556},
     {"C2z_0900_1700_v24", "frmShiftC2z", 0, 24, "09:00", "17:00", 5444, 4288},
@@ -111,8 +116,22 @@ TEST_P(BarGeometryTest, LeftAndWidth)
     EXPECT_NEAR(*x, c.left, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, BarGeometryTest, ::testing::ValuesIn(kBars),
+INSTANTIATE_TEST_SUITE_P(Examples, BarGeometryTest, ::testing::ValuesIn(kBars),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST(BarGeometry, OneLengthRuleOnEveryAxis)
+{
+    // A bar runs from its start to its end on every layout, whatever the
+    // row's worked hours or break: 09:10 to 17:00 is 7 h 50 min long.
+    for (const LayoutProfile& p : AllLayoutProfiles()) {
+        if (!p.Has(ProfileControl::Chart))
+            continue;
+        SCOPED_TRACE(p.formName.toStdString());
+        const auto bar = BarGeometry(p.Frame(8, p.scroll.initial), u"09:10", u"17:00");
+        ASSERT_TRUE(bar.has_value());
+        EXPECT_NEAR(bar->width, (17.0 - (9 + 10 / 60.0)) * p.axis.pitch, 0.01);
+    }
+}
 
 TEST(BarGeometry, UnreadableTimesGiveNoBar)
 {

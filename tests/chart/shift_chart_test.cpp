@@ -206,6 +206,31 @@ TEST(ShiftChartRenderer, ZeroWidthAndUnreadableRowsDoNotStopTheOthers)
     EXPECT_EQ(img.pixelColor(InsideBar(z, r.frame(), bars[3])), chart_colours::kNamed);
 }
 
+TEST(ShiftChartRenderer, EveryShiftLayoutSkipsOnlyAnUnreadableRow)
+{
+    // A start that does not read (a hand-edited file, another program's
+    // marker) costs its own bar only; the rows after it are still drawn.
+    auto m = ShiftModel({{"A", "10:00", "11:00"}, {"B", "xx:00", "17:00"}, {"C", "9:3", "17:00"},
+                         {"D", "11:00", "12:30"}});
+    for (const LayoutProfile& p : AllLayoutProfiles()) {
+        if (p.family != ScreenFamily::Daily && p.family != ScreenFamily::Employee &&
+            p.family != ScreenFamily::WeekdayTemplate)
+            continue;
+        SCOPED_TRACE(p.formName.toStdString());
+        ShiftChartRenderer r(p);
+        r.setBaseHour(8);
+        const QList<BarItem> bars = BarsFromModel(*m, p, {});
+        ASSERT_EQ(bars.size(), 4);
+        const QImage img = PaintChart(r, bars, 4);
+        EXPECT_EQ(img.pixelColor(InsideBar(p, r.frame(), bars[0])), chart_colours::kNamed);
+        EXPECT_EQ(img.pixelColor(InsideBar(p, r.frame(), bars[3])), chart_colours::kNamed);
+        // Where the unreadable rows' bars would stand, the chart stays white.
+        const int y = int((BarTop(p.rows, 1) + 45) / kTwipsPerPixel);
+        const int x = int((HourToX(r.frame(), 10.5)) / kTwipsPerPixel);
+        EXPECT_EQ(img.pixelColor(x, y), QColor(Qt::white));
+    }
+}
+
 TEST(ShiftChartRenderer, RowsScrolledOutOfTheChartLeaveNoName)
 {
     // Rows scrolled above the first box (negative slots) would put their

@@ -1,5 +1,4 @@
 #include "shifts/shift_rows_store.h"
-#include "shifts/time_spinner.h"
 #include "support/fixture.h"
 
 #include "data/stored_date.h"
@@ -121,54 +120,6 @@ TEST_F(CellEdit, NameEditRecomputesAndEmptyNameIsNull)
     EXPECT_EQ(Cell("勤務時間").toDouble(), 9);
     ASSERT_TRUE(ApplyShiftCellEdit(wp.db(), 1, ShiftCellColumn::Name, u""_s, options, rules).stored());
     EXPECT_TRUE(wp.Scalar(u"SELECT 氏名 IS NULL FROM シフト表"_s).toBool());
-}
-
-// ---- Time spinner ----------------------------------------------------------------
-
-struct SpinnerCase {
-    const char* label;
-    int baseHour;
-    int value;
-    bool start;
-    const char* text;
-};
-
-// Test listings name a case by its label, not by its bytes.
-void PrintTo(const SpinnerCase& c, std::ostream* os) { *os << c.label; }
-
-class SpinnerText : public ::testing::TestWithParam<SpinnerCase> {};
-
-TEST_P(SpinnerText, ValueToCell)
-{
-    const SpinnerCase& c = GetParam();
-    EXPECT_EQ(SpinnerTimeText(c.value, c.baseHour, c.start), QString::fromUtf8(c.text));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Values, SpinnerText,
-    ::testing::Values(SpinnerCase{"Base8Zero", 8, 0, true, "08:00"}, SpinnerCase{"Base8Three", 8, 3, true, "09:30"},
-                      SpinnerCase{"Base8Hour24", 8, 32, false, "24:00"},
-                      SpinnerCase{"Base8Hour24Half", 8, 33, true, "24:30"},
-                      SpinnerCase{"Base8AfterMidnightStart", 8, 34, true, "e01:00"},
-                      SpinnerCase{"Base8AfterMidnightEnd", 8, 34, false, "01:00"},
-                      SpinnerCase{"Base0Hour24", 0, 48, false, "24:00"}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST(Spinner, ValueOfStoredTimes)
-{
-    EXPECT_EQ(SpinnerValueForTime(u"e01:00"_s, 8, 64), 34);
-    EXPECT_EQ(SpinnerValueForTime(u"17:30"_s, 8, 64), 19);
-    EXPECT_EQ(SpinnerValueForTime(u"07:00"_s, 8, 64), 46);
-    EXPECT_EQ(SpinnerValueForTime(u"09:15"_s, 8, 64), 2);
-    EXPECT_EQ(SpinnerValueForTime(u"09:45"_s, 8, 64), 4);
-    EXPECT_EQ(SpinnerValueForTime(u"07:00"_s, 8, 40), 40);
-}
-
-TEST(Spinner, StartNeverReachesTheNextBusinessDay)
-{
-    EXPECT_EQ(SpinnerStartMaximum(64), 47);
-    // The last start it can write with base hour 8 is 07:30 of the next morning.
-    EXPECT_EQ(SpinnerTimeText(SpinnerStartMaximum(64), 8, true), u"e07:30"_s);
 }
 
 }  // namespace
