@@ -113,6 +113,22 @@ void ShiftScreenBase::BuildLayout()
         if (!settings_.activeEmployeeNames.isEmpty())
             chart_->setActiveNames(settings_.activeEmployeeNames);
         side->addWidget(chart_, 1);
+        if (profile_.Has(ProfileControl::AxisScroll)) {
+            // On the 0-24 axis the value counts back (24 at the left end),
+            // so the bar runs the other way round.
+            const ScrollLayout& sc = profile_.scroll;
+            axisScroll_ = new QScrollBar(Qt::Horizontal, this);
+            axisScroll_->setObjectName(u"FlatScrollBar2"_s);
+            axisScroll_->setRange(sc.minimum, sc.maximum);
+            axisScroll_->setSingleStep(sc.singleStep);
+            axisScroll_->setPageStep(sc.pageStep);
+            axisScroll_->setInvertedAppearance(sc.countsBack);
+            axisScroll_->setInvertedControls(sc.countsBack);
+            axisScroll_->setValue(sc.initial);
+            chart_->setScrollValue(sc.initial);
+            connect(axisScroll_, &QScrollBar::valueChanged, chart_, &ShiftChart::setScrollValue);
+            side->addWidget(axisScroll_);
+        }
         body->addLayout(side, 1);
 
         connect(chart_, &ShiftChart::rowClicked, this, [this](int row, double) {
@@ -147,7 +163,7 @@ void ShiftScreenBase::Reload()
     const qint64 currentId = current >= 0 ? model_->Row(current).id : 0;
     const int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : -1;
 
-    model_->SetRows(LoadShiftRows(db_, RowQuery()));
+    model_->SetRows(LoadRows());
     ApplyColumnWidths();
     if (const int again = currentId ? model_->RowOfId(currentId) : -1; again >= 0)
         grid_->setCurrentIndex(model_->index(again, std::max(column, 0)));
@@ -166,6 +182,24 @@ void ShiftScreenBase::SetCurrentCell(int row, ShiftField field)
     if (row < 0 || row >= model_->rowCount() || column < 0)
         return;
     grid_->setCurrentIndex(model_->index(row, column));
+}
+
+QList<ShiftRow> ShiftScreenBase::LoadRows() const { return LoadShiftRows(db_, RowQuery()); }
+
+void ShiftScreenBase::RestoreAxisScroll(std::optional<int> stored)
+{
+    if (!axisScroll_ || !stored)
+        return;
+    if (*stored >= axisScroll_->minimum() && *stored <= axisScroll_->maximum())
+        axisScroll_->setValue(*stored);
+}
+
+int ShiftScreenBase::SpinnerOffset() const
+{
+    if (!chart_)
+        return 0;
+    const AxisFrame f = chart_->renderer().frame();
+    return 2 * (f.firstHour - f.baseHour);
 }
 
 ShiftRow ShiftScreenBase::NewRow() const
@@ -373,7 +407,7 @@ void ShiftScreenBase::SyncTimeSpinner()
         return;
     spinnerSyncing_ = true;
     spinner_->setValue(SpinnerValueForTime(model_->data(cur, Qt::DisplayRole).toString(),
-                                           settings_.baseHour, spinner_->maximum()));
+                                           settings_.baseHour, spinner_->maximum(), SpinnerOffset()));
     spinnerSyncing_ = false;
 }
 
@@ -388,14 +422,15 @@ void ShiftScreenBase::OnSpinnerMoved(int value)
     if (!IsTimeField(field))
         return;
     const bool start = field == ShiftField::Start;
-    if (start && value > SpinnerStartMaximum(spinner_->maximum())) {
+    const int offset = SpinnerOffset();
+    if (start && value > SpinnerStartMaximum(spinner_->maximum(), offset)) {
         // A start further on would name a time of the next business day.
         spinnerSyncing_ = true;
-        spinner_->setValue(SpinnerStartMaximum(spinner_->maximum()));
+        spinner_->setValue(SpinnerStartMaximum(spinner_->maximum(), offset));
         spinnerSyncing_ = false;
         value = spinner_->value();
     }
-    const QString text = SpinnerTimeText(value, settings_.baseHour, start);
+    const QString text = SpinnerTimeText(value, settings_.baseHour, start, offset);
     const int row = cur.row();
     const CellEditOutcome outcome =
         StoreShiftTimes(db_, model_->Row(row).id, start ? std::optional(text) : std::nullopt,

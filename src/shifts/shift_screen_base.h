@@ -73,6 +73,9 @@ protected:
     // ---- What the families fill in ----
     // The rows the grid shows.
     virtual ShiftRowQuery RowQuery() const = 0;
+    // Reads them; the default reads RowQuery(). A family whose rows are not
+    // one date's (a period) reads its own.
+    virtual QList<ShiftRow> LoadRows() const;
     // A new row's values (date, duty, name); the key is handed out on adding.
     virtual ShiftRow NewRow() const;
     // A name typed into the grid. The default stores the text as the name.
@@ -102,6 +105,10 @@ protected:
     void RefreshRow(int row);
     // Moves the spinner to the current cell's time without writing.
     void SyncTimeSpinner();
+    // The hour scroll under the chart (nullptr when the profile has none).
+    // A stored position outside the profile's range is not applied.
+    QScrollBar* axisScroll() const { return axisScroll_; }
+    void RestoreAxisScroll(std::optional<int> stored);
 
     // ---- Commands the day screens share ----
     // Reads the active staff afresh and gives their names to the chart.
@@ -130,6 +137,9 @@ private:
     void ApplyColumnWidths();
     void OnCurrentChanged();
     void OnSpinnerMoved(int value);
+    // Where the spinner starts on a scrolled axis, in half hours after the
+    // base hour.
+    int SpinnerOffset() const;
     void ShowOutcome(const CellEditOutcome& outcome);
 
     QSqlDatabase db_;
@@ -142,6 +152,7 @@ private:
     QTableView* grid_ = nullptr;
     ShiftChart* chart_ = nullptr;
     QScrollBar* spinner_ = nullptr;
+    QScrollBar* axisScroll_ = nullptr;
     QHBoxLayout* commandBar_ = nullptr;
     QVBoxLayout* footer_ = nullptr;
     bool spinnerSyncing_ = false;

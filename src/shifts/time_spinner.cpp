@@ -5,7 +5,7 @@
 
 namespace divez {
 
-int SpinnerValueForTime(const QString& text, int baseHour, int maximum)
+int SpinnerValueForTime(const QString& text, int baseHour, int maximum, int offset)
 {
     if (text.isEmpty())
         return 0;
@@ -18,12 +18,13 @@ int SpinnerValueForTime(const QString& text, int baseHour, int maximum)
     if (t < baseHour)
         t += 24;
     // Half to even, as 09:15 with base hour 8 stands at 2 and 09:45 at 4.
-    const double v = std::nearbyint(2 * (t - baseHour));
+    const double v = std::nearbyint(2 * (t - baseHour)) - offset;
     return std::clamp(static_cast<int>(v), 0, maximum);
 }
 
-QString SpinnerTimeText(int value, int baseHour, bool startColumn)
+QString SpinnerTimeText(int value, int baseHour, bool startColumn, int offset)
 {
+    value += offset;
     int h = baseHour + value / 2;
     const bool half = value % 2 != 0;
     if (h > 24)
@@ -34,6 +35,6 @@ QString SpinnerTimeText(int value, int baseHour, bool startColumn)
     return text;
 }
 
-int SpinnerStartMaximum(int maximum) { return std::min(maximum, 47); }
+int SpinnerStartMaximum(int maximum, int offset) { return std::min(maximum, 47 - offset); }
 
 }  // namespace divez

@@ -56,6 +56,9 @@ void RegisterStaffScreens(ScreenTable& table)
                 presets.selectByKey = true;
                 presets.sourceKeyText = QString::number(request->fromEmployeeId);
             }
+            if (request->fromName)
+                presets.sourceName = *request->fromName;
+            presets.sourceUndecided = request->fromUndecided;
         }
         return new ShiftReassignDialog(c.db, c.rights, presets, c.session ? c.session->Duty : DutyScope{},
                                        c.session && c.session->PerDutyMode, c.parent);

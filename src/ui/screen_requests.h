@@ -88,6 +88,8 @@ struct ShiftListPrintRequest {
     QDate to;
     std::optional<bool> undecidedOnly;  // 未定のシフト(&Z)
     std::optional<bool> allShifts;      // すべてのシフト(&A)
+    std::optional<QString> employeeName;  // the employee picker's text
+    std::optional<bool> perEmployee;      // 従業員別に印刷(&A)
 };
 
 // frmMailAll: the shift mail window on a period.
@@ -96,6 +98,7 @@ struct ShiftMailRequest {
     QDate to;
     bool sendShifts = false;  // シフトの送信(&U)
     bool allShifts = false;   // すべてのシフト(&A)
+    std::optional<QString> employeeName;  // "すべての従業員" or a name
 };
 
 // frmSplashName: hand one employee's shifts over to another, in a period.
@@ -103,6 +106,8 @@ struct ShiftReassignScreenRequest {
     int fromEmployeeId = 0;
     QDate from;
     QDate to;
+    std::optional<QString> fromName;  // the source picker's text
+    bool fromUndecided = false;       // the undecided shifts are the source
 };
 
 }  // namespace divez
