@@ -247,7 +247,7 @@ void EmployeeScheduleScreen::BuildControls()
         mailCheck_ = new QCheckBox(u"ﾒｰﾙ送信　Microsoft Outllook"_s, top);
         mailCheck_->setObjectName(u"Check1"_s);
         mailCheck_->setVisible(false);
-        mailCheck_->setChecked(SettingsStore().Read(divez::mailCheck) == CheckBox::Ticked);
+        mailCheck_->setChecked(SettingsStore().Read(keys::mailCheck) == CheckBox::Ticked);
     }
 
     namePicker_ = new QComboBox(top);
@@ -525,7 +525,7 @@ void EmployeeScheduleScreen::ActivateScreen()
     ReadSession();
     Reload();
     if (profile().Has(ProfileControl::ScrollRemembered))
-        RestoreAxisScroll(SettingsStore().TryRead(FlatScrollBar));
+        RestoreAxisScroll(SettingsStore().TryRead(keys::FlatScrollBar));
     basicPicker_->hide();
     FillBasicShiftPicker(basicPicker_);
     ShowDutyCaption();
@@ -832,7 +832,7 @@ void EmployeeScheduleScreen::OpenEmployeeWeekdayTable()
     // The table may open a scrolling chart of its own; the position comes
     // back from the store when this screen is active again.
     if (axisScroll() && profile().Has(ProfileControl::ScrollRemembered))
-        SettingsStore().Write(FlatScrollBar, axisScroll()->value());
+        SettingsStore().Write(keys::FlatScrollBar, axisScroll()->value());
     WeekdayTableRequest r;
     r.employeeText = PickerText();
     Open(u"frmCalendarD2"_s, r);
@@ -863,17 +863,12 @@ bool EmployeeScheduleScreen::CloseCheck()
     }
     SettingsStore store;
     if (mailCheck_)
-        store.Write(divez::mailCheck, mailCheck_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+        store.Write(keys::mailCheck, mailCheck_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
     if (axisScroll() && profile().Has(ProfileControl::ScrollRemembered))
-        store.Write(FlatScrollBar, axisScroll()->value());
+        store.Write(keys::FlatScrollBar, axisScroll()->value());
     if (session_)
         session_->Period = SharedPeriod{PeriodFrom(), PeriodTo()};
     return true;
-}
-
-void EmployeeScheduleScreen::keyPressEvent(QKeyEvent* event)
-{
-    ShiftScreenBase::keyPressEvent(event);
 }
 
 bool EmployeeScheduleScreen::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,8 @@
 #include "data/active_employees.h"
 #include "shifts/employee_schedule_store.h"
 #include "shifts/shift_screen_base.h"
+#include "ui/screen_request.h"
+#include "workplace/workplace_connect.h"
 
 #include <QDate>
 
@@ -100,7 +102,6 @@ protected:
     ShiftRow NewRow() const override;
     bool CloseCheck() override;
     void RowsLoaded() override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -114,7 +115,7 @@ private:
     void ShowDayCaption(const QDate& date);
     void PlaceRowPickers();
     bool RunDutyChooser();
-    void Open(const QString& form, const class ScreenRequest& request);
+    void Open(const QString& form, const ScreenRequest& request);
     std::optional<EmployeeScheduleQuery> Query() const;
     bool Narrow() const { return profile().Has(ProfileControl::NarrowButtons); }
     bool FixedDayAxis() const { return profile().axis.kind == AxisKind::FixedDay; }

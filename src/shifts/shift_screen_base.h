@@ -51,6 +51,7 @@ public:
     QTableView* grid() const { return grid_; }
     ShiftChart* chart() const { return chart_; }          // nullptr when the profile has none
     QScrollBar* timeSpinner() const { return spinner_; }  // nullptr when the profile has none
+    QScrollBar* axisScroll() const { return axisScroll_; }  // the hour scroll under the chart, or nullptr
 
     // Reads the rows of RowQuery() again; the current row stays on the same
     // shift when it is still there.
@@ -105,9 +106,7 @@ protected:
     void RefreshRow(int row);
     // Moves the spinner to the current cell's time without writing.
     void SyncTimeSpinner();
-    // The hour scroll under the chart (nullptr when the profile has none).
-    // A stored position outside the profile's range is not applied.
-    QScrollBar* axisScroll() const { return axisScroll_; }
+    // A stored hour scroll position outside the profile's range is not applied.
     void RestoreAxisScroll(std::optional<int> stored);
 
     // ---- Commands the day screens share ----

@@ -147,7 +147,7 @@ struct RangeCase {
     int spinnerMax;
     bool scrolls;
     int scrollMin, scrollMax, initial;
-    int slots;
+    int rowSlots;
     bool enterAsTab;
     bool narrowButtons;
 };
@@ -169,7 +169,7 @@ TEST_P(EmployeeRangeTest, SpinnerScrollRowsAndControls)
         EXPECT_EQ(p.scroll.maximum, c.scrollMax);
         EXPECT_EQ(p.scroll.initial, c.initial);
     }
-    EXPECT_EQ(p.rows.slotCount, c.slots);
+    EXPECT_EQ(p.rows.slotCount, c.rowSlots);
     EXPECT_EQ(p.Has(ProfileControl::EnterAsTab), c.enterAsTab);
     EXPECT_EQ(p.Has(ProfileControl::NarrowButtons), c.narrowButtons);
     EXPECT_EQ(p.Has(ProfileControl::Menus), !c.narrowButtons);

@@ -228,14 +228,14 @@ TEST_P(EmployeeTypedTimeTest, StartAndEnd)
 {
     const TypedCase& c = GetParam();
     auto s = Open(c.form);
-    s->TypeEmployeeText(u"佐藤"_s);
-    const int row = s->model()->RowOfId(1);
+    s->TypeEmployeeText(u"一郎"_s);  // 09:00 - 12:00 without a break
+    const int row = s->model()->RowOfId(7);
     ASSERT_GE(row, 0);
     const QString typed = QString::fromUtf8(c.typed);
     EXPECT_EQ(s->EditCell(row, ShiftField::Start, typed), c.start != nullptr);
     EXPECT_EQ(s->EditCell(row, ShiftField::End, typed), c.end != nullptr);
-    EXPECT_EQ(Value(1, "出勤時刻").toString(), QString::fromUtf8(c.start ? c.start : "09:00"));
-    EXPECT_EQ(Value(1, "退勤時刻").toString(), QString::fromUtf8(c.end ? c.end : "17:00"));
+    EXPECT_EQ(Value(7, "出勤時刻").toString(), QString::fromUtf8(c.start ? c.start : "09:00"));
+    EXPECT_EQ(Value(7, "退勤時刻").toString(), QString::fromUtf8(c.end ? c.end : "12:00"));
 }
 
 // Base hour 8, no rounding; the 0-24 layouts never mark a start.
@@ -420,17 +420,17 @@ TEST_F(EmployeeScheduleTest, ClosingSweepsBlankRowsAndHandsBackThePeriod)
 TEST_F(EmployeeScheduleTest, TheHourScrollIsRestoredOnlyWithinItsRange)
 {
     SettingsStore store;
-    ASSERT_TRUE(store.Write(FlatScrollBar, 3));
+    ASSERT_TRUE(store.Write(keys::FlatScrollBar, 3));
     auto day = Open("frmShiftC1z");
     EXPECT_EQ(day->axisScroll()->value(), 17);  // another axis's position
     day->axisScroll()->setValue(20);
     EXPECT_EQ(day->chart()->renderer().frame().firstHour, 4);
     day->reject();
-    EXPECT_EQ(SettingsStore().Read(FlatScrollBar), 20);
+    EXPECT_EQ(SettingsStore().Read(keys::FlatScrollBar), 20);
     auto again = Open("frmShiftC1z");
     EXPECT_EQ(again->axisScroll()->value(), 20);
 
-    ASSERT_TRUE(store.Write(FlatScrollBar, 3));
+    ASSERT_TRUE(store.Write(keys::FlatScrollBar, 3));
     auto base = Open("frmShiftC1x");
     EXPECT_EQ(base->axisScroll()->value(), 3);
     EXPECT_EQ(base->chart()->renderer().frame().firstHour, 11);
@@ -438,32 +438,32 @@ TEST_F(EmployeeScheduleTest, TheHourScrollIsRestoredOnlyWithinItsRange)
     auto wide = Open("frmShiftC3z");
     EXPECT_EQ(wide->axisScroll(), nullptr);
     wide->reject();
-    EXPECT_EQ(SettingsStore().Read(FlatScrollBar), 3);
+    EXPECT_EQ(SettingsStore().Read(keys::FlatScrollBar), 3);
 }
 
 TEST_F(EmployeeScheduleTest, TheSpinnerFollowsTheScrolledAxis)
 {
     auto s = Open("frmShiftC1z");
-    s->TypeEmployeeText(u"佐藤"_s);
-    const int row = s->model()->RowOfId(1);
+    s->TypeEmployeeText(u"一郎"_s);
+    const int row = s->model()->RowOfId(7);
     s->SetCurrentCell(row, ShiftField::Start);
     QScrollBar* spinner = s->timeSpinner();
     ASSERT_NE(spinner, nullptr);
     EXPECT_EQ(spinner->maximum(), 34);
     EXPECT_EQ(spinner->value(), 4);  // 09:00 from 07:00
     spinner->setValue(17);
-    EXPECT_EQ(Value(1, "出勤時刻").toString(), u"15:30"_s);
+    EXPECT_EQ(Value(7, "出勤時刻").toString(), u"15:30"_s);
     s->axisScroll()->setValue(20);
     spinner->setValue(16);
     spinner->setValue(17);
-    EXPECT_EQ(Value(1, "出勤時刻").toString(), u"12:30"_s);
+    EXPECT_EQ(Value(7, "出勤時刻").toString(), u"12:30"_s);
     // A start never becomes 24:00.
     s->axisScroll()->setValue(17);
     spinner->setValue(34);
-    EXPECT_EQ(Value(1, "出勤時刻").toString(), u"23:30"_s);
+    EXPECT_EQ(Value(7, "出勤時刻").toString(), u"23:30"_s);
     s->SetCurrentCell(row, ShiftField::End);
     spinner->setValue(34);
-    EXPECT_EQ(Value(1, "退勤時刻").toString(), u"24:00"_s);
+    EXPECT_EQ(Value(7, "退勤時刻").toString(), u"24:00"_s);
 }
 
 TEST(EmployeeSpinner, TextsAndPositionsOnBothAxes)
