@@ -5,6 +5,7 @@
 // hand-offs with their typed requests.
 #include "chart/shift_chart.h"
 #include "data/payroll_rules.h"
+#include "data/stored_date.h"
 #include "shift_screen_support.h"
 #include "shifts/core/shift_row_calculation.h"
 #include "shifts/employee_schedule_screen.h"
@@ -614,6 +615,46 @@ TEST_F(EmployeeScheduleTest, EveryLayoutOpensThroughTheScreenTable)
         if (const QByteArray dir = qgetenv("DIVEZ_SHOT_DIR"); !dir.isEmpty()) {
             screen->resize(screen->sizeHint().expandedTo(QSize(1000, 640)));
             screen->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(form + u".png"_s));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Every layout on the sample workplace: the first active employee's month
+// shows in the grid and as bars. With DIVEZ_SHOT_DIR set, each layout is
+// saved there as a picture for a look.
+TEST(EmployeeScheduleSample, EveryLayoutShowsTheSampleMonth)
+{
+    test::TempWorkplace wp{true};
+    test::ScriptedMessages messages;
+    const QDate first = FromStoredDate(
+        wp.Scalar(u"SELECT MIN(日付) FROM シフト表 WHERE 日付 > '2001-01-01' AND 氏名ID <> 0"_s).toString());
+    const QString name =
+        wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND COALESCE(退職, 0) <> -1 ORDER BY 氏名ID"_s)
+            .toString();
+    ASSERT_TRUE(first.isValid());
+    SessionState session;
+    session.BaseHour = 5;
+    session.DatabasePath = u"/data/sample.qrd"_s;
+    FunctionOpener opener{[](const QString&, const ScreenRequest&, QWidget*) { return 0; }};
+    for (const QString& form : EmployeeScheduleForms()) {
+        EmployeeScheduleScreen s(wp.db(), *ProfileFor(form), ShiftScreenSettings::FromSession(session),
+                                 EditRights::Full(), nullptr, first, first.addDays(30));
+        s.SetOpener(&opener);
+        s.SetSession(&session);
+        s.TypeEmployeeText(name);
+        EXPECT_GT(s.model()->rowCount(), 0) << form.toStdString();
+        EXPECT_FALSE(s.chart()->bars().isEmpty()) << form.toStdString();
+        if (const QByteArray dir = qgetenv("DIVEZ_SHOT_DIR"); !dir.isEmpty()) {
+            s.resize(form.at(9) == u'3' ? QSize(1280, 700) : form.at(9) == u'1' ? QSize(1000, 680) : QSize(790, 560));
+            s.show();
+            s.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(form + u"-sample.png"_s));
+            s.hide();
         }
     }
 }
