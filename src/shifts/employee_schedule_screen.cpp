@@ -335,6 +335,9 @@ void EmployeeScheduleScreen::BuildControls()
 
     for (QWidget* w : std::initializer_list<QWidget*>{fromPicker_, toPicker_, rowDatePicker_, namePicker_})
         w->installEventFilter(this);
+    // A double click on the row date opens that day in the day editor.
+    if (auto* edit = rowDatePicker_->findChild<QLineEdit*>())
+        edit->installEventFilter(this);
 }
 
 void EmployeeScheduleScreen::SetOpener(ScreenOpener* opener)
@@ -346,6 +349,14 @@ void EmployeeScheduleScreen::SetOpener(ScreenOpener* opener)
 void EmployeeScheduleScreen::SetSession(SessionState* session)
 {
     session_ = session;
+    // The screen takes the main window's state, and its size when normal.
+    if (session_) {
+        const MainGeometry& g = session_->Geometry;
+        if (g.State == WindowState::Maximised)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        else if (g.State == WindowState::Normal && g.Width > 0 && g.Height > 0)
+            resize(g.Width / 15, g.Height / 15);
+    }
     ActivateScreen();
 }
 
@@ -839,6 +850,15 @@ void EmployeeScheduleScreen::OpenEmployeeWeekdayTable()
     ActivateScreen();
 }
 
+void EmployeeScheduleScreen::OpenDayShiftEditorOn(const QDate& date)
+{
+    if (!opener_ || !date.isValid())
+        return;
+    Open(u"frmCalenSplashX"_s, DayEditorRequest{date, !CanEdit()});
+    ActivateScreen();
+    grid()->setFocus();
+}
+
 void EmployeeScheduleScreen::OpenDayShiftEditor()
 {
     const int row = CurrentRow() >= 0 ? CurrentRow() : (model()->rowCount() > 0 ? 0 : -1);
@@ -891,6 +911,11 @@ bool EmployeeScheduleScreen::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched != namePicker_
+        && (watched == rowDatePicker_ || watched->parent() == rowDatePicker_)) {
+        OpenDayShiftEditorOn(rowDatePicker_->date());
+        return true;
     }
     if (watched == namePicker_ && !Narrow()) {
         // The placeholder steps aside on a click and comes back on leaving empty.

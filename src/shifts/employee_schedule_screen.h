@@ -88,6 +88,7 @@ public:
     void ShowEmployeeCard();                   // mnuStaff
     void OpenEmployeeWeekdayTable();           // mnuWeek
     void OpenDayShiftEditor();                 // Label7, a bar's double click
+    void OpenDayShiftEditorOn(const QDate& date);  // a double click on the row date picker
     // Each return from a dialog: reload, restore the hour scroll, refill
     // the basic shifts, relabel, and run an add that waited for a duty.
     void ActivateScreen();

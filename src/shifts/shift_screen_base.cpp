@@ -405,9 +405,13 @@ void ShiftScreenBase::SyncTimeSpinner()
     const QModelIndex cur = grid_->currentIndex();
     if (!cur.isValid() || !IsTimeField(model_->FieldAt(cur.column())))
         return;
+    // An empty cell leaves the spinner where it stands; the next move of the
+    // spinner is the user's and is applied.
+    const QString text = model_->data(cur, Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
     spinnerSyncing_ = true;
-    spinner_->setValue(SpinnerValueForTime(model_->data(cur, Qt::DisplayRole).toString(),
-                                           settings_.baseHour, spinner_->maximum(), SpinnerOffset()));
+    spinner_->setValue(SpinnerValueForTime(text, settings_.baseHour, spinner_->maximum(), SpinnerOffset()));
     spinnerSyncing_ = false;
 }
 

@@ -209,3 +209,22 @@ TEST(EmployeeLayouts, TheWindowWidthAndAxisPickTheForm)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(EmployeeBars, AStartThatDoesNotReadSkipsOnlyItsOwnBar)
+{
+    const LayoutProfile& p = *ProfileFor(u"frmShiftC1z");
+    const AxisFrame f = p.Frame(0, 24);
+    // A start marked under another base hour still has its clock time.
+    const auto marked = BarGeometry(f, u"e03:00", u"06:00");
+    ASSERT_TRUE(marked.has_value());
+    EXPECT_DOUBLE_EQ(marked->left, 620 + 3 * 536);
+    EXPECT_DOUBLE_EQ(marked->width, 3 * 536);
+    EXPECT_FALSE(BarGeometry(f, u"ab", u"06:00").has_value());
+    EXPECT_FALSE(BarGeometry(f, u"", u"06:00").has_value());
+}
+
+}  // namespace
+}  // namespace divez

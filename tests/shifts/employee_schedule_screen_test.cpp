@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -582,6 +584,21 @@ TEST_F(EmployeeScheduleTest, WithoutRightsTheDayEditorOpensReadOnlyAndNoCardIsOf
     const auto* day = Last<DayEditorRequest>(u"frmCalenSplashX"_s);
     ASSERT_NE(day, nullptr);
     EXPECT_TRUE(day->readOnly);
+}
+
+TEST_F(EmployeeScheduleTest, ADoubleClickOnTheRowDateOpensThatDay)
+{
+    auto s = Open();
+    s->TypeEmployeeText(u"佐藤"_s);
+    auto* picker = s->findChild<QDateEdit*>(u"DTPicker3"_s);
+    ASSERT_NE(picker, nullptr);
+    s->SetNewShiftDate(QDate(2026, 4, 12));
+    auto* edit = picker->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    const auto* day = Last<DayEditorRequest>(u"frmCalenSplashX"_s);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(day->date, QDate(2026, 4, 12));
 }
 
 TEST_F(EmployeeScheduleTest, EveryLayoutOpensThroughTheScreenTable)
