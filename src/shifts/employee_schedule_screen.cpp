@@ -240,6 +240,7 @@ void EmployeeScheduleScreen::BuildControls()
         dayCaption_->setObjectName(u"Label7"_s);
         dayCaption_->setStyleSheet(u"QLabel { color: #0000c0; text-decoration: underline; }"_s);
         dayCaption_->setCursor(Qt::PointingHandCursor);
+        dayCaption_->setMinimumWidth(2055 / 15);
         line2->addWidget(dayCaption_);
     }
     if (pr.Has(ProfileControl::MailCheck)) {

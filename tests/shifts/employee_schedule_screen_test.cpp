@@ -671,6 +671,10 @@ TEST(EmployeeScheduleSample, EveryLayoutShowsTheSampleMonth)
             s.resize(form.at(9) == u'3' ? QSize(1280, 700) : form.at(9) == u'1' ? QSize(1000, 680) : QSize(790, 560));
             s.show();
             s.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(form + u"-sample.png"_s));
+            // A shift being added: the row date and basic-shift pickers over the new row.
+            s.SetNewShiftDate(first.addDays(3));
+            s.AddEmployeeShift();
+            s.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(form + u"-adding.png"_s));
             s.hide();
         }
     }
