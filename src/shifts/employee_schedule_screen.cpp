@@ -372,8 +372,12 @@ void EmployeeScheduleScreen::ReadSession()
 
 void EmployeeScheduleScreen::Open(const QString& form, const ScreenRequest& request)
 {
-    if (opener_)
-        opener_->Open(form, request, this);
+    if (!opener_)
+        return;
+    // What this screen opens is never allowed more than this screen is.
+    ScreenRequest asked = request;
+    asked.WithRights(CanEdit() ? EditRights::Full() : EditRights::ReadOnly());
+    opener_->Open(form, asked, this);
 }
 
 QDate EmployeeScheduleScreen::PeriodFrom() const { return fromPicker_->date(); }

@@ -584,6 +584,8 @@ TEST_F(EmployeeScheduleTest, WithoutRightsTheDayEditorOpensReadOnlyAndNoCardIsOf
     const auto* day = Last<DayEditorRequest>(u"frmCalenSplashX"_s);
     ASSERT_NE(day, nullptr);
     EXPECT_TRUE(day->readOnly);
+    ASSERT_TRUE(opened.last().request.Rights().has_value());
+    EXPECT_FALSE(opened.last().request.Rights()->CanEdit());
 }
 
 TEST_F(EmployeeScheduleTest, ADoubleClickOnTheRowDateOpensThatDay)
