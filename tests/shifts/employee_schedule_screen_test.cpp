@@ -16,6 +16,7 @@
 #include "ui/screen_table.h"
 #include "workplace/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -601,6 +602,25 @@ TEST_F(EmployeeScheduleTest, ADoubleClickOnTheRowDateOpensThatDay)
     const auto* day = Last<DayEditorRequest>(u"frmCalenSplashX"_s);
     ASSERT_NE(day, nullptr);
     EXPECT_EQ(day->date, QDate(2026, 4, 12));
+}
+
+TEST_F(EmployeeScheduleTest, EnterGoesFromPeriodToPeriodToAdding)
+{
+    for (const char* form : {"frmShiftC1x", "frmShiftC1z"}) {
+        auto s = Open(form);
+        s->show();
+        s->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s.get())) << form;
+        auto* from = s->findChild<QDateEdit*>(u"DTPicker1"_s);
+        auto* to = s->findChild<QDateEdit*>(u"DTPicker2"_s);
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        EXPECT_TRUE(to->hasFocus() || to->isAncestorOf(QApplication::focusWidget())) << form;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), s->findChild<QPushButton*>(u"Command8"_s)) << form;
+        EXPECT_TRUE(s->isVisible()) << form;  // Enter never closes the screen
+        s->hide();
+    }
 }
 
 TEST_F(EmployeeScheduleTest, EveryLayoutOpensThroughTheScreenTable)
