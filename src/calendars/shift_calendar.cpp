@@ -569,7 +569,8 @@ void ShiftCalendar::HandOffPrint()
         ShiftListPrintRequest r{weekStart_, weekStart_.addDays(6), undecided_->isChecked(), std::nullopt};
         r.schedule = schedule_->isChecked();
         r.reservations = reservations_->isChecked();
-        r.employeeText = employee;
+        r.employeeName = employee;
+        r.perEmployee = employee.has_value();
         OpenThrough(QStringLiteral("DialogPrintS1"), r);
     } else {
         OpenThrough(QStringLiteral("DialogPrintS11"),
@@ -588,13 +589,13 @@ void ShiftCalendar::HandOffMail()
     const auto [from, to] = ShownRange();
     if (outlook_->isChecked()) {
         ShiftListPrintRequest r{from, to, undecided_->isChecked(), !undecided_->isChecked()};
-        r.employeeText = employees_->currentText();
+        r.employeeName = employees_->currentText();
         OpenThrough(QStringLiteral("DialogPrintS5"), r);
     } else {
         if (mode_ != ViewMode::Week)
             mode_ = ViewMode::Month;
         OpenThrough(QStringLiteral("frmMailAll"),
-                    ShiftMailRequest{from, to, true, false, undecided_->isChecked(), employees_->currentText()});
+                    ShiftMailRequest{from, to, true, false, employees_->currentText(), undecided_->isChecked()});
     }
     // The calendar closes once the mail window has closed.
     closingAfterMail_ = true;
@@ -614,7 +615,7 @@ void ShiftCalendar::HandOffBulkChange()
         return;
     const auto [from, to] = ShownRange();
     OpenThrough(QStringLiteral("frmSplashName"),
-                ShiftReassignScreenRequest{chosenEmployee_.value_or(0), from, to, undecided_->isChecked()});
+                ShiftReassignScreenRequest{chosenEmployee_.value_or(0), from, to, employees_->currentText(), undecided_->isChecked()});
     Activate();
 }
 

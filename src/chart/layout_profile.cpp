@@ -183,6 +183,13 @@ QList<LayoutProfile> BuildProfiles()
               C::EnterAsTab),
     };
 
+    // The per-employee bars are headed by the date: no bar is marked as
+    // belonging to someone off the staff list.
+    for (LayoutProfile& p : all) {
+        if (p.family == ScreenFamily::Employee)
+            p.marksUnlisted = false;
+    }
+
     // The basic-shift list has a grid and no chart.
     {
         LayoutProfile p;

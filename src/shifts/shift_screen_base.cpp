@@ -161,13 +161,15 @@ void ShiftScreenBase::ApplyColumnWidths()
     }
 }
 
+QList<ShiftRow> ShiftScreenBase::LoadRows() const { return LoadShiftRows(db_, RowQuery()); }
+
 void ShiftScreenBase::Reload()
 {
     const int current = CurrentRow();
     const qint64 currentId = current >= 0 ? model_->Row(current).id : 0;
     const int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : -1;
 
-    model_->SetRows(LoadShiftRows(db_, RowQuery()));
+    model_->SetRows(LoadRows());
     ApplyColumnWidths();
     if (const int again = currentId ? model_->RowOfId(currentId) : -1; again >= 0)
         grid_->setCurrentIndex(model_->index(again, std::max(column, 0)));

@@ -66,6 +66,10 @@ public:
     void RestoreScrollPosition();
     Result<> StoreScrollPosition();
 
+    // Reads the rows a reload shows; the default reads RowQuery(). A family
+    // whose rows are not one date's (a period) reads its own.
+    virtual QList<ShiftRow> LoadRows() const;
+
     // Reads the rows of RowQuery() again; the current row stays on the same
     // shift when it is still there.
     void Reload();

@@ -9,6 +9,7 @@
 #include "shifts/shift_pair_view.h"
 #include "shifts/shift_period_deletion.h"
 #include "shifts/weekday_shift_expansion.h"
+#include "shifts/employee_schedule_screen.h"
 #include "chart/layout_profile.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -54,6 +55,26 @@ void RegisterShiftScreens(ScreenTable& table)
         auto* screen = new DailyShiftSchedule(c.db, SettingsOf(c), c.rights, c.parent, day, profile);
         screen->SetOpener(c.opener);
         screen->SetSession(c.session);
+        return screen;
+    });
+    // The per-employee schedule in each of its layouts; the form name picks
+    // the layout profile.
+    table.Add(EmployeeScheduleForms(), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const LayoutProfile* profile = c.profile ? c.profile : ProfileFor(c.form);
+        if (!profile || profile->family != ScreenFamily::Employee)
+            profile = ProfileFor(QStringLiteral("frmShiftC1x"));
+        const auto* request = r.As<EmployeeScheduleRequest>();
+        QDate from = request ? request->from : QDate();
+        QDate to = request ? request->to : QDate();
+        if (c.session && !from.isValid())
+            from = c.session->Period.From;
+        if (c.session && !to.isValid())
+            to = c.session->Period.To;
+        auto* screen = new EmployeeScheduleScreen(c.db, *profile, SettingsOf(c), c.rights, c.parent, from, to);
+        screen->SetOpener(c.opener);
+        screen->SetSession(c.session);
+        if (request && request->employeeId > 0)
+            screen->ChooseEmployeeById(request->employeeId);
         return screen;
     });
     table.Add(QStringLiteral("frmCalenSplashX"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {

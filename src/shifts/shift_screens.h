@@ -9,7 +9,8 @@ class ScreenTable;
 // (frmCalenSplashX) and the day status view (frmCalenSplashZ); the shift
 // maintenance tools: weekday expansion (frmShiftX), period deletion
 // (frmShiftG), holiday requests (frmShiftH), pair view (frmShiftI) and the
-// too-close shifts check (DialogShiftV).
+// too-close shifts check (DialogShiftV); the per-employee schedule in every
+// layout (frmShiftC*).
 void RegisterShiftScreens(ScreenTable& table);
 
 }  // namespace divez

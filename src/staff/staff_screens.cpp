@@ -52,11 +52,13 @@ void RegisterStaffScreens(ScreenTable& table)
                 presets.from = request->from;
             if (request->to.isValid())
                 presets.to = request->to;
-            presets.sourceUndecided = request->sourceUndecided;
             if (request->fromEmployeeId != 0) {
                 presets.selectByKey = true;
                 presets.sourceKeyText = QString::number(request->fromEmployeeId);
             }
+            if (request->fromName)
+                presets.sourceName = *request->fromName;
+            presets.sourceUndecided = request->fromUndecided;
         }
         return new ShiftReassignDialog(c.db, c.rights, presets, c.session ? c.session->Duty : DutyScope{},
                                        c.session && c.session->PerDutyMode, c.parent);

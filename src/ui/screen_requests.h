@@ -88,9 +88,10 @@ struct ShiftListPrintRequest {
     QDate to;
     std::optional<bool> undecidedOnly;  // 未定のシフト(&Z)
     std::optional<bool> allShifts;      // すべてのシフト(&A)
-    std::optional<bool> schedule;       // 予定表を印刷
-    std::optional<bool> reservations;   // 予約表を印刷
-    std::optional<QString> employeeText;  // print for this employee (従業員別に印刷)
+    std::optional<QString> employeeName;  // the employee picker's text
+    std::optional<bool> perEmployee;      // 従業員別に印刷(&A)
+    std::optional<bool> schedule;         // 予定表を印刷
+    std::optional<bool> reservations;     // 予約表を印刷
 };
 
 // DialogPrintS11: the shift calendar print dialog on a month.
@@ -99,7 +100,7 @@ struct CalendarPrintRequest {
     bool schedule = false;
     bool reservations = false;
     bool peopleOff = false;
-    std::optional<QString> employeeText;
+    std::optional<QString> employeeName;  // set when one employee is chosen (従業員別に印刷)
     bool undecidedOnly = false;
     bool midnightNextDay = false;
 };
@@ -110,8 +111,8 @@ struct ShiftMailRequest {
     QDate to;
     bool sendShifts = false;  // シフトの送信(&U)
     bool allShifts = false;   // すべてのシフト(&A)
+    std::optional<QString> employeeName;  // "すべての従業員" or a name
     std::optional<bool> undecidedOnly;    // 未定のシフト(&Z)
-    std::optional<QString> employeeText;  // the employee combo's text
 };
 
 // frmSplashName: hand one employee's shifts over to another, in a period.
@@ -119,7 +120,8 @@ struct ShiftReassignScreenRequest {
     int fromEmployeeId = 0;
     QDate from;
     QDate to;
-    bool sourceUndecided = false;  // the undecided shifts are the ones to hand over
+    std::optional<QString> fromName;  // the source picker's text
+    bool fromUndecided = false;       // the undecided shifts are the source
 };
 
 }  // namespace divez

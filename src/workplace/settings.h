@@ -169,6 +169,10 @@ inline const Setting<QString> FileParth2{"Settings/FileParth2", QString()};
 
 // Shift mail through Microsoft Outlook (a mailto: hand-off here).
 inline const Setting<CheckBox> mailCheck{"Settings/mailCheck", CheckBox::Clear};
+// The hour scroll of the scrolling shift charts, one key for all of them
+// (0-7 or 0-9 on the base-hour axis, 24 down to 17 or 12 on the 0-24 axis);
+// a chart leaves a value outside its own range alone.
+inline const Setting<int> FlatScrollBar{"Settings/FlatScrollBar", 0};
 // Back colour of today's schedule list, a BGR colour value.
 inline const Setting<int> Calender2Color{"Settings/Calender2Color", 15658751};
 // Calendars show dates by the base time.
@@ -200,10 +204,6 @@ inline const Setting<OnOff> BackupFile{"Settings/BackupFile", OnOff::Off};
 inline const Setting<QString> CmbStartTime{"Settings/CmbStartTime",
                                            QStringLiteral("既定　0-24ﾜｲﾄﾞ")};
 inline const Setting<int> StartTime{"Settings/StartTime", 0};
-
-// The hour scroll of the shift screens whose time axis scrolls, in whole
-// hours; one key for all of them, each taking it only inside its own range.
-inline const Setting<int> FlatScrollBar{"Settings/FlatScrollBar", 0};
 
 // Shifts are managed per duty.
 inline const Setting<CheckBox> Check3{"Settings/Check3", CheckBox::Clear};

@@ -1,6 +1,8 @@
 #include "workplace/settings.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
+#include "chart/layout_profile.h"
+#include "ui/screen_table.h"
 #include "ui/messages.h"
 #include "support/fixture.h"
 
@@ -179,6 +181,36 @@ TEST_F(MainWindowTest, MenuEntriesRunTheirButtonsCommands)
                                    QStringLiteral("frmInput"), QStringLiteral("frmInput"),
                                    QStringLiteral("DialogSetting"), QStringLiteral("DialogSetting"),
                                    QStringLiteral("frmTekiyo"), QStringLiteral("frmTekiyo")}));
+}
+
+TEST_F(MainWindowTest, TheEmployeeScheduleButtonOpensTheLayoutThatFitsTheWindow)
+{
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    MainWindow window({wp.path()});
+    window.Activate();
+    QStringList opened;
+    QStringList builtBy;
+    for (const char* form : {"frmShiftC1x", "frmShiftC2x", "frmShiftC3x", "frmShiftC1z", "frmShiftC2z",
+                             "frmShiftC3z"}) {
+        const ScreenFactory* built = window.Screens().Find(QString::fromLatin1(form));
+        ASSERT_NE(built, nullptr) << form;
+        const ScreenFactory real = *built;
+        window.Screens().Add(QString::fromLatin1(form),
+                             [&opened, &builtBy, real](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+                                 opened << c.form;
+                                 // The real screen is made with the form's own layout, then not run.
+                                 std::unique_ptr<QDialog> screen(real(c, r));
+                                 builtBy << (screen ? screen->objectName() : QString());
+                                 return nullptr;
+                             });
+    }
+    window.findChild<QPushButton*>(QStringLiteral("Command9"))->click();
+    const QString expected = ChooseLayoutVariant(ScreenFamily::Employee,
+                                                 window.State().session.AxisChoice == kWideAxisChoice,
+                                                 window.width() * 15);
+    EXPECT_EQ(opened, QStringList{expected});
+    EXPECT_EQ(builtBy, QStringList{expected});
 }
 
 struct MenuCase {
