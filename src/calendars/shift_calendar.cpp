@@ -200,6 +200,8 @@ void ShiftCalendar::BuildControls()
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
+    // The day marks (today's back colour, the chosen day's text) stay visible.
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
     connect(grid_, &QTableWidget::cellClicked, this, &ShiftCalendar::ClickCell);
 
     auto* layout = new QVBoxLayout(this);

@@ -188,6 +188,7 @@ void WeekdayShiftTable::BuildControls()
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
     connect(table_, &QTableWidget::cellClicked, this, [this](int, int column) {
         SetCurrentColumn(column);
         OpenWeekdayShiftEditor();

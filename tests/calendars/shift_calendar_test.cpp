@@ -266,3 +266,30 @@ TEST_F(ShiftCalendarScreenTest, DeletedEmployeesShiftRaisesTheWarningAndHandOffs
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(ShiftCalendarScreenshot, MonthAndWeekOfTheSample)
+{
+    test::TempWorkplace wp(true);
+    SessionState session;
+    ScreenContext c;
+    c.db = wp.db();
+    c.session = &session;
+    ShiftCalendar calendar(c, DayScheduleRequest{QDate::currentDate()});
+    calendar.show();
+    const QImage month = calendar.grab().toImage();
+    calendar.ToggleView();
+    const QImage week = calendar.grab().toImage();
+    EXPECT_EQ(month.size(), week.size());
+    EXPECT_EQ(calendar.RowCount(), 5);  // four rows of days and the step row
+    const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR");
+    if (!out.isEmpty()) {
+        month.save(out + QStringLiteral("/calendar_month.png"));
+        week.save(out + QStringLiteral("/calendar_week.png"));
+    }
+}
+
+}  // namespace
+}  // namespace divez
