@@ -95,8 +95,7 @@ void HoursSummaryDialog::Summarize()
     if (!session_->PerDutyMode) {
         duty_->hide();
     } else {
-        duty_->setText(session_->Duty.DutyId == 0 ? QStringLiteral("≪　すべての勤務担当　≫　")
-                                                  : QStringLiteral("≪　") + session_->Duty.DutyName + QStringLiteral("　≫"));
+        duty_->setText(DutyCaptionText(session_->Duty));
         duty_->show();
     }
 }

@@ -1,6 +1,7 @@
 #include "calendars/shift_calendar.h"
 
 #include "data/active_employees.h"
+#include "ui/all_employees_pick.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "workplace/axis_choice.h"
@@ -148,7 +149,7 @@ void ShiftCalendar::BuildControls()
     employees_->setEditable(true);
     employees_->setInsertPolicy(QComboBox::NoInsert);
     employees_->setMinimumWidth(2340 / kTwipsPerPx);
-    employees_->lineEdit()->installEventFilter(this);
+    AllEmployeesPick::Install(employees_);
     connect(employees_, &QComboBox::editTextChanged, this, [this] { RunEmployeeFilter(); });
     const auto box = [&](const QString& name, const QString& caption, const QString& tip, QAction* twinAction) {
         auto* b = new QCheckBox(caption, this);
@@ -291,13 +292,13 @@ void ShiftCalendar::ShowDutyCaption()
     }
     dutyCaption_->show();
     if (session_->Duty.DutyId != 0) {
-        dutyCaption_->setText(QStringLiteral("≪　") + session_->Duty.DutyName + QStringLiteral("　≫"));
+        dutyCaption_->setText(DutyCaptionText(session_->Duty));
         // The people off are offered for all duties only.
         if (peopleOff_->isChecked())
             SetOption(QStringLiteral("Check6"), false);
         peopleOff_->setEnabled(false);
     } else {
-        dutyCaption_->setText(QStringLiteral("≪　すべての勤務担当　≫　"));
+        dutyCaption_->setText(DutyCaptionText(session_->Duty));
         peopleOff_->setEnabled(true);
     }
 }
@@ -639,16 +640,6 @@ int ShiftCalendar::RowCount() const { return grid_->rowCount(); }
 bool ShiftCalendar::GapWarningShown() const { return !warning_->isHidden(); }
 QString ShiftCalendar::GapText() const { return warningText_->toPlainText(); }
 
-bool ShiftCalendar::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == employees_->lineEdit()) {
-        if (event->type() == QEvent::MouseButtonPress && employees_->currentText() == kAllEmployees)
-            employees_->setEditText(QString());
-        else if (event->type() == QEvent::FocusOut && employees_->currentText().isEmpty())
-            employees_->setEditText(kAllEmployees);
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void ShiftCalendar::done(int result)
 {

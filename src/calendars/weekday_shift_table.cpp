@@ -6,6 +6,7 @@
 #include "data/stored_date.h"
 #include "printing/core/printer_catalog.h"
 #include "printing/print_dialog.h"
+#include "ui/all_employees_pick.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -121,8 +122,7 @@ void WeekdayShiftTable::BuildControls()
     employees_->setMinimumWidth(2460 / kTwipsPerPx);
     nameLabel->setBuddy(employees_);
     connect(employees_, &QComboBox::editTextChanged, this, [this] { RunEmployeeFilter(); });
-    // The "all" text makes way for typing and comes back when the box is left empty.
-    employees_->lineEdit()->installEventFilter(this);
+    AllEmployeesPick::Install(employees_);
     unassigned_ = new QCheckBox(QStringLiteral("未定のシフト(&Z)"), bar);
     unassigned_->setObjectName(QStringLiteral("Check1"));
     connect(unassigned_, &QCheckBox::clicked, this, &WeekdayShiftTable::SetUnassignedOnly);
@@ -368,9 +368,7 @@ void WeekdayShiftTable::ShowDutyCaption()
         dutyCaption_->hide();
         return;
     }
-    dutyCaption_->setText(session_->Duty.DutyId == 0
-                              ? QStringLiteral("≪　すべての勤務担当　≫　")
-                              : QStringLiteral("≪　") + session_->Duty.DutyName + QStringLiteral("　≫"));
+    dutyCaption_->setText(DutyCaptionText(session_->Duty));
     dutyCaption_->show();
 }
 
@@ -519,18 +517,6 @@ void WeekdayShiftTable::PrintTable()
     Activate();
 }
 
-bool WeekdayShiftTable::eventFilter(QObject* watched, QEvent* event)
-{
-    // The "all employees" text makes way for typing and comes back when the
-    // box is left empty.
-    if (watched == employees_->lineEdit()) {
-        if (event->type() == QEvent::MouseButtonPress && employees_->currentText() == kAllEmployees)
-            employees_->setEditText(QString());
-        else if (event->type() == QEvent::FocusOut && employees_->currentText().isEmpty())
-            employees_->setEditText(kAllEmployees);
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 QStringList WeekdayShiftTable::WeekdayTotalsLines() const { return TableLines(perWeekday_); }
 QStringList WeekdayShiftTable::EmployeeTotalsLines() const { return TableLines(perEmployee_); }

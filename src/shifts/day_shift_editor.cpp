@@ -99,12 +99,7 @@ DayViewCaption DayViewCaptionFor(const QDate& day, const QString& holidaySeparat
     return c;
 }
 
-QString DayViewDutyCaption(const DutyScope& duty)
-{
-    if (duty.IsAllDuties())
-        return u"≪　すべての勤務担当　≫　"_s;
-    return u"≪　"_s + duty.DutyName + u"　≫"_s;
-}
+QString DayViewDutyCaption(const DutyScope& duty) { return DutyCaptionText(duty); }
 
 int ScrollForClickedBar(int bar, int value)
 {

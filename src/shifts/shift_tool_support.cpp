@@ -151,12 +151,7 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-QString ToolDutyCaption(const DutyScope& duty)
-{
-    if (duty.IsAllDuties())
-        return QStringLiteral("≪　すべての勤務担当　≫　");
-    return QStringLiteral("≪　") + duty.DutyName + QStringLiteral("　≫");
-}
+QString ToolDutyCaption(const DutyScope& duty) { return DutyCaptionText(duty); }
 
 QString RequestDayText(const QDate& date)
 {

@@ -252,8 +252,7 @@ void ShiftReassignDialog::UpdateDutyLabel()
         lblTantou_->hide();
         return;
     }
-    lblTantou_->setText(duty_.DutyId != 0 ? u"≪　"_s + duty_.DutyName + u"　≫"_s
-                                          : u"≪　すべての勤務担当　≫　"_s);
+    lblTantou_->setText(DutyCaptionText(duty_));
     lblTantou_->show();
 }
 

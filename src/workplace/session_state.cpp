@@ -296,4 +296,11 @@ LogoutOptions ReadLogoutOptions(const SettingsStore& store)
     return options;
 }
 
+QString DutyCaptionText(const DutyScope& duty)
+{
+    if (duty.IsAllDuties())
+        return QStringLiteral("≪　すべての勤務担当　≫　");
+    return QStringLiteral("≪　") + duty.DutyName + QStringLiteral("　≫");
+}
+
 }  // namespace divez

@@ -73,6 +73,10 @@ struct DutyScope {
     bool operator==(const DutyScope&) const = default;
 };
 
+// The duty caption of the screens: "≪　" + name + "　≫", or
+// "≪　すべての勤務担当　≫　" for all duties.
+QString DutyCaptionText(const DutyScope& duty);
+
 // ---- Window geometry -------------------------------------------------------
 
 enum class WindowState { Normal = 0, Minimised = 1, Maximised = 2 };
