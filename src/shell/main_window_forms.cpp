@@ -3,6 +3,7 @@
 // have yet opens a placeholder that says so.
 #include "calendars/calendar_screens.h"
 #include "chart/layout_profile.h"
+#include "payroll/payroll_screens.h"
 #include "printing/printing_screens.h"
 #include "shell/about_dialog.h"
 #include "shell/admin_login.h"
@@ -32,6 +33,7 @@ void MainWindow::RegisterScreens()
     RegisterShiftScreens(screens_);
     RegisterPrintingScreens(screens_);
     RegisterCalendarScreens(screens_);
+    RegisterPayrollScreens(screens_);
     RegisterShellScreens();
 
     // The duty pickers follow the register's changes.

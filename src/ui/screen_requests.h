@@ -122,4 +122,12 @@ struct ShiftReassignScreenRequest {
     bool sourceUndecided = false;  // the undecided shifts are the ones to hand over
 };
 
+// DialogPrintD: the pay or bonus envelope dialog on a period (invalid dates:
+// the session's period).
+struct PayEnvelopeRequest {
+    QDate from;
+    QDate to;
+    bool payEnvelopes = true;  // Check1: pay envelopes, else bonus envelopes
+};
+
 }  // namespace divez

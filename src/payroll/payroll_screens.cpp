@@ -1,0 +1,16 @@
+#include "payroll/payroll_screens.h"
+
+#include "data/paths.h"
+#include "payroll/payroll_run_window.h"
+#include "ui/screen_table.h"
+
+namespace divez {
+
+void RegisterPayrollScreens(ScreenTable& table)
+{
+    table.Add(QStringLiteral("DialogPrintAA"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new PayrollRunWindow(c.db, c.session, c.rights, c.opener, ProgramFolder(), c.parent);
+    });
+}
+
+}  // namespace divez
