@@ -11,6 +11,9 @@
 #include <QVariant>
 
 #include <limits>
+#include <memory>
+
+#include <sqlite3.h>
 
 namespace divez {
 
@@ -70,17 +73,29 @@ PayHistoryRow RowOf(const QSqlQuery& q)
     return r;
 }
 
-QVariantList ValuesOf(const PayHistoryRow& r)
+const QString kActiveEmployees = ActiveEmployeeCondition();
+
+bool BindText(sqlite3_stmt* stmt, int index, const QByteArray& utf8)
 {
-    return {r.id,          r.employeeId,    r.name,          ToStoredDate(r.from), ToStoredDate(r.to),
-            r.daysWorked,  r.workHours,     r.overtimeHours, r.earlyHours,         r.nightHours,
-            r.hourlyRate,  r.overtimeRate,  r.earlyRate,     r.nightRate,          r.basePay,
-            r.overtimePay, r.earlyPay,      r.nightPay,      r.specialAllowance,   r.commuting,
-            r.pension,     r.socialInsurance, r.incomeTax,   r.adjustmentLabel,    r.residentTax,
-            r.staffPurchases, r.adjustment, r.net};
+    return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 
-const QString kActiveEmployees = ActiveEmployeeCondition();
+// Binds the 28 columns of a row in their stored order (dates given as
+// stored text).
+bool BindRow(sqlite3_stmt* stmt, const PayHistoryRow& r, const QByteArray& from, const QByteArray& to)
+{
+    int i = 0;
+    auto whole = [&](qint64 v) { return sqlite3_bind_int64(stmt, ++i, v) == SQLITE_OK; };
+    auto real = [&](double v) { return sqlite3_bind_double(stmt, ++i, v) == SQLITE_OK; };
+    auto text = [&](const QByteArray& v) { return BindText(stmt, ++i, v); };
+    return whole(r.id) && whole(r.employeeId) && text(r.name.toUtf8()) && text(from) && text(to) &&
+           whole(r.daysWorked) && real(r.workHours) && real(r.overtimeHours) && real(r.earlyHours) &&
+           real(r.nightHours) && whole(r.hourlyRate) && whole(r.overtimeRate) && whole(r.earlyRate) &&
+           whole(r.nightRate) && whole(r.basePay) && whole(r.overtimePay) && whole(r.earlyPay) &&
+           whole(r.nightPay) && whole(r.specialAllowance) && whole(r.commuting) && whole(r.pension) &&
+           whole(r.socialInsurance) && whole(r.incomeTax) && text(r.adjustmentLabel.toUtf8()) &&
+           whole(r.residentTax) && whole(r.staffPurchases) && whole(r.adjustment) && whole(r.net);
+}
 
 DbResult ReadEmployeeDeductions(const QSqlDatabase& db, QList<int>& order, QHash<int, EmployeeDeductions>& byId)
 {
@@ -238,15 +253,25 @@ PayrollRunOutcome RunPayroll(const QSqlDatabase& db, const PayPeriod& period, co
     }
     out.rowsReplaced = remove.numRowsAffected();
 
+    // Rows go in through one native prepared statement: a month's run for a
+    // thousand employees should cost about as much as reading the month once.
+    sqlite3* handle = NativeHandle(db);
     QString placeholders;
     for (int i = 0; i < PayHistoryColumns().size(); ++i)
         placeholders += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO 給料明細履歴 (") + PayHistoryColumns().join(QLatin1Char(',')) +
-                        QStringLiteral(") VALUES (") + placeholders + QLatin1Char(')'))) {
-        out.result = QueryFailed(insert);
+    const QByteArray insertSql = (QStringLiteral("INSERT INTO 給料明細履歴 (") +
+                                  PayHistoryColumns().join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                                  placeholders + QLatin1Char(')'))
+                                     .toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (!handle || sqlite3_prepare_v2(handle, insertSql.constData(), int(insertSql.size()), &raw, nullptr) != SQLITE_OK) {
+        out.result = DbResult::Fail(handle ? QString::fromUtf8(sqlite3_errmsg(handle))
+                                           : QStringLiteral("データベースが開かれていません。"));
         return out;
     }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(raw, sqlite3_finalize);
+    const QByteArray from = ToStoredDate(period.from).toUtf8();
+    const QByteArray to = ToStoredDate(period.to).toUtf8();
     for (const PayrollEmployee& employee : std::as_const(employees)) {
         ComputedPay pay = ComputePay(employee, totals.value(employee.id), rules, table);
         if (!pay.tax.Found())
@@ -261,14 +286,12 @@ PayrollRunOutcome RunPayroll(const QSqlDatabase& db, const PayPeriod& period, co
             out.notices.clear();
             return out;
         }
-        const QVariantList values = ValuesOf(pay.row);
-        for (int i = 0; i < values.size(); ++i)
-            insert.bindValue(i, values.at(i));
-        if (!insert.exec()) {
-            out.result = QueryFailed(insert);
+        if (!BindRow(insert.get(), pay.row, from, to) || sqlite3_step(insert.get()) != SQLITE_DONE) {
+            out.result = DbResult::Fail(QString::fromUtf8(sqlite3_errmsg(handle)));
             out.notices.clear();
             return out;
         }
+        sqlite3_reset(insert.get());
         ++out.rowsStored;
     }
     out.result = transaction.Commit();
