@@ -123,6 +123,11 @@ TEST_F(PayrollRulesDialogTest, RoundingCaptionsFollowTheUnit)
     Child<QRadioButton>(dialog, "Option2")->click();
     EXPECT_TRUE(Child<QSpinBox>(dialog, "Text2")->isEnabled());
     EXPECT_EQ(Child<QLabel>(dialog, "Label8")->toolTip(), QStringLiteral("遅刻しても早退しても、7分までは大目に見ます。"));
+    const QString shots = qEnvironmentVariable("DIVEZ_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        dialog.show();
+        dialog.grab().save(shots + QStringLiteral("/payroll_rules.png"));
+    }
 }
 
 TEST_F(PayrollRulesDialogTest, BaseHourChoiceRewritesTheStoredTimes)

@@ -297,3 +297,29 @@ TEST(PayExportTest, FailedWriteKeepsTheOldFile)
 
 }  // namespace
 }  // namespace divez
+
+#include "payroll/payroll_screens.h"
+
+namespace divez {
+namespace {
+
+TEST(PayrollScreensTest, FormNamesOpenThePayrollScreens)
+{
+    test::TempWorkplace w;
+    SessionState session;
+    ScreenTable table;
+    RegisterPayrollScreens(table);
+    for (const char* form : {"DialogPrintAA", "DialogSetting"}) {
+        const ScreenFactory* factory = table.Find(QLatin1String(form));
+        ASSERT_NE(factory, nullptr) << form;
+        ScreenContext context;
+        context.db = w.db();
+        context.session = &session;
+        std::unique_ptr<QDialog> dialog((*factory)(context, {}));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QLatin1String(form));
+    }
+}
+
+}  // namespace
+}  // namespace divez
