@@ -6,6 +6,13 @@
 // recomputation). Money is whole yen; amounts are computed in 64 bits and
 // checked against the 32-bit range of the stored columns by the caller
 // (FitsStoredMoney).
+//
+// For a screen that computes one employee's pay (a pay slip, the planned
+// pay): ReadPayrollEmployees and ReadAttendanceTotals (pay_history_store.h)
+// give the inputs, LoadMonthlyTaxTable (monthly_tax_table.h) the table once
+// per screen, ComputePay the row; after a hand edit of 特別手当, 通勤手当,
+// 従業員販売 or 調整額, RecomputeDeductions gives 社会保険等, 所得税 and
+// 支給額 again. Tax alone: MonthlyWithholding (withholding.h).
 
 #include "payroll/core/monthly_tax_table.h"
 #include "payroll/core/pay_history_row.h"
