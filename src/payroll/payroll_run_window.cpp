@@ -2,9 +2,12 @@
 
 #include "data/stored_date.h"
 #include "payroll/core/exact_money.h"
+#include "payroll/core/pay_slip_print.h"
+#include "payroll/core/payroll_list_print.h"
 #include "payroll/pay_detail_view.h"
 #include "payroll/pay_export.h"
 #include "payroll/pay_rows_model.h"
+#include "printing/core/print_canvas.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -538,45 +541,133 @@ void PayrollRunWindow::StoreAdjustment(qint64 rowId, PayAdjustmentField field, c
     RecomputeStoredPay();
 }
 
-void PayrollRunWindow::RunPrintCommand(const PrintCommand& command)
+bool PayrollRunWindow::PrintAvailable()
 {
-    if (command)
-        command(*this);
-    else
-        Inform(this, QStringLiteral("この印刷は、まだ用意されていません。"));
+    if (print_.confirm && print_.open)
+        return true;
+    Inform(this, QStringLiteral("この画面からは印刷できません。"));
+    return false;
+}
+
+bool PayrollRunWindow::PrintSlipOf(int employeeId, QString* error)
+{
+    PayHistoryRow row;
+    bool found = false;
+    if (const DbResult r = ReadPeriodPayRowOf(db_, Period(), employeeId, row, found); !r) {
+        *error = r.error;
+        return false;
+    }
+    if (!found)
+        return true;  // nothing stored for exactly this period: no slip
+    QList<SlipAttendanceRow> attendance;
+    if (const DbResult r = ReadSlipAttendance(db_, employeeId, row.from, row.to, attendance); !r) {
+        *error = r.error;
+        return false;
+    }
+    std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("給料明細"), error);
+    if (!canvas)
+        return false;
+    PaySlipStyle style;
+    style.companyName = session_ ? session_->CompanyName : QString();
+    style.fontName = session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック");
+    const Result<> printed = PrintPaySlip(*canvas, row, attendance, style);
+    if (!printed)
+        *error = printed.error;
+    return printed.ok;
 }
 
 void PayrollRunWindow::PrintPeriodPaySlips()
 {
+    if (!Period().IsValid())
+        return;
+    ShowPeriodHistory();
     if (ShownRows().isEmpty()) {
         Inform(this, QStringLiteral("該当する給料明細がありません。"));
         return;
     }
     if (!RecomputeStoredPay())
         return;
-    RunPrintCommand(periodSlips_);
+    if (!AskYesNo(this, QStringLiteral(" 該当するすべての従業員の給料明細を印刷します。よろしいですか？"),
+                  QStringLiteral("Question"), QMessageBox::Yes))
+        return;
+    if (!PrintAvailable() || !print_.confirm(*this))
+        return;
+    QList<PayrollEmployee> employees;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = true;
+    if (const DbResult r = ReadPayrollEmployees(db_, employees); !r) {
+        ok = false;
+        error = r.error;
+    }
+    // One job per slip, in key order; retired staff get none here.
+    for (const PayrollEmployee& e : std::as_const(employees)) {
+        if (!ok)
+            break;
+        ok = PrintSlipOf(e.id, &error);
+    }
+    SetCurrentRowIndex(0);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        Caution(this, QStringLiteral("給料明細を印刷できませんでした。\n") + error);
 }
 
 void PayrollRunWindow::PrintSelectedPaySlip()
 {
+    if (!Period().IsValid())
+        return;
     if (ShownRows().isEmpty()) {
         Inform(this, QStringLiteral("該当する給料明細がありません。"));
         return;
     }
     if (!RecomputeNetPay())
         return;
-    RunPrintCommand(selectedSlip_);
+    const PayHistoryRow* current = CurrentRow();
+    if (!current)
+        return;
+    const PayHistoryRow row = *current;
+    if (!AskYesNo(this, row.name + QStringLiteral(" の給料明細を印刷します。よろしいですか？"),
+                  QStringLiteral("Question"), QMessageBox::Yes))
+        return;
+    if (!PrintAvailable() || !print_.confirm(*this))
+        return;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = PrintSlipOf(row.employeeId, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        Caution(this, QStringLiteral("給料明細を印刷できませんでした。\n") + error);
 }
 
 void PayrollRunWindow::PrintPayrollList()
 {
+    if (!Period().IsValid())
+        return;
+    if (!RecomputeStoredPay())
+        return;
     if (ShownRows().isEmpty()) {
         Inform(this, QStringLiteral("該当する給料明細がありません。"));
         return;
     }
-    if (!RecomputeStoredPay())
+    if (!PrintAvailable() || !print_.confirm(*this))
         return;
-    RunPrintCommand(listPrinter_);
+    QList<PayrollListRow> rows;
+    if (const DbResult r = ReadPayrollListRows(db_, Period(), rows); !r) {
+        Caution(this, QStringLiteral("給料支払明細を読み込めませんでした。\n") + r.error);
+        return;
+    }
+    QString error;
+    std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("給料支払明細"), &error);
+    if (!canvas) {
+        Caution(this, error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Result<> printed = divez::PrintPayrollList(*canvas, Period(), rows,
+                                                     session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック"));
+    QApplication::restoreOverrideCursor();
+    if (!printed)
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + printed.error);
 }
 
 void PayrollRunWindow::OpenPayDetailView()

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -23,6 +24,7 @@ class QTableView;
 namespace divez {
 
 class PayRowsModel;
+class PrintCanvas;
 class ScreenOpener;
 
 // Where the payroll window's parts stand for a client size (twips): the
@@ -49,14 +51,15 @@ public:
                      const QString& taxTableFolder, QWidget* parent = nullptr);
     ~PayrollRunWindow() override;
 
-    // Print commands that other parts of the program provide (the pay slips
-    // of the period and of the current row, the payroll list). Each is called
-    // after the recomputation its print needs; unset, the command says that
-    // it is not available.
-    using PrintCommand = std::function<void(PayrollRunWindow& window)>;
-    void SetPeriodSlipPrinter(PrintCommand command) { periodSlips_ = std::move(command); }
-    void SetSelectedSlipPrinter(PrintCommand command) { selectedSlip_ = std::move(command); }
-    void SetListPrinter(PrintCommand command) { listPrinter_ = std::move(command); }
+    // How the window prints: the print dialog (true when the user chose to
+    // print) and a print job on the chosen printer (null, with the reason in
+    // `error`, when none can be opened). Without it the print commands say
+    // that printing is not available.
+    struct PrintService {
+        std::function<bool(QWidget& parent)> confirm;
+        std::function<std::unique_ptr<PrintCanvas>(const QString& documentName, QString* error)> open;
+    };
+    void SetPrintService(PrintService service) { print_ = std::move(service); }
 
     // How a written workbook is opened (default: the desktop's application).
     void SetFileOpener(std::function<void(const QString& path)> opener) { fileOpener_ = std::move(opener); }
@@ -102,7 +105,8 @@ private:
     bool EnsureTaxTable();
     void SyncRows(QTableView* from);
     PayRunRules RunRules() const;
-    void RunPrintCommand(const PrintCommand& command);
+    bool PrintAvailable();
+    bool PrintSlipOf(int employeeId, QString* error);
     qint64 SecondaryRateMicros() const;
 
     QSqlDatabase db_;
@@ -129,9 +133,7 @@ private:
     PayRowsModel* adjustmentModel_ = nullptr;
     QFrame* orphanFrame_ = nullptr;       // Frame2
     QPlainTextEdit* orphanText_ = nullptr;  // Text35
-    PrintCommand periodSlips_;
-    PrintCommand selectedSlip_;
-    PrintCommand listPrinter_;
+    PrintService print_;
     std::function<void(const QString&)> fileOpener_;
 };
 

@@ -1,7 +1,7 @@
 #include "payroll/payroll_screens.h"
 
 #include "data/paths.h"
-#include "payroll/payroll_list_command.h"
+#include "payroll/payroll_print_service.h"
 #include "payroll/payroll_rules_dialog.h"
 #include "payroll/payroll_run_window.h"
 #include "ui/screen_table.h"
@@ -12,7 +12,7 @@ void RegisterPayrollScreens(ScreenTable& table)
 {
     table.Add(QStringLiteral("DialogPrintAA"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
         auto* window = new PayrollRunWindow(c.db, c.session, c.rights, c.opener, ProgramFolder(), c.parent);
-        window->SetListPrinter(PayrollListCommand(c.db, c.session, c.printer, c.printers));
+        window->SetPrintService(SystemPrintService(c.session, c.printer, c.printers));
         return window;
     });
     table.Add(QStringLiteral("DialogSetting"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {

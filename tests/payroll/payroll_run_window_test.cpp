@@ -4,6 +4,7 @@
 #include "payroll/pay_detail_view.h"
 #include "payroll/pay_export.h"
 #include "payroll/pay_rows_model.h"
+#include "printing/core/print_canvas.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -122,6 +123,45 @@ TEST_F(PayrollRunWindowTest, RunStoresAndShowsThePeriod)
     const QString dir = qEnvironmentVariable("DIVEZ_SHOT_DIR");
     if (!dir.isEmpty())
         window->grab().save(dir + QStringLiteral("/payroll_window.png"));
+}
+
+// Slips of the period: one job per active employee with a row, in key
+// order; the retired employee's row prints only as the selected slip.
+TEST_F(PayrollRunWindowTest, SlipsPrintOneJobEach)
+{
+    auto window = Open();
+    window->RunPayroll();
+    w.Run(QStringLiteral("INSERT INTO 給料明細履歴 (ID, 氏名ID, 氏名, 期間1, 期間2, 支給額) "
+                         "VALUES (80, 3, '鈴木', '2026-04-01', '2026-04-30', 1)"));
+    QTemporaryDir dir;
+    QStringList jobs;
+    PayrollRunWindow::PrintService service;
+    service.confirm = [](QWidget&) { return true; };
+    service.open = [&](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+        jobs << dir.filePath(QStringLiteral("job%1.pdf").arg(jobs.size()));
+        return PainterCanvas::ForPdfFile(jobs.last());
+    };
+    window->SetPrintService(service);
+    window->PrintPeriodPaySlips();
+    ASSERT_EQ(jobs.size(), 2);
+    auto textOf = [](const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_TRUE(textOf(jobs[0]).contains(QStringLiteral("山田")));
+    EXPECT_TRUE(textOf(jobs[1]).contains(QStringLiteral("佐藤")));
+
+    window->SetCurrentRowIndex(window->ShownRows().size() - 1);
+    ASSERT_EQ(window->CurrentRow()->employeeId, 3);
+    window->PrintSelectedPaySlip();
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_TRUE(textOf(jobs[2]).contains(QStringLiteral("鈴木")));
+
+    window->PrintPayrollList();
+    ASSERT_EQ(jobs.size(), 4);
+    EXPECT_TRUE(textOf(jobs[3]).contains(QStringLiteral("給料支払明細")));
 }
 
 TEST_F(PayrollRunWindowTest, NoToTheQuestionChangesNothing)
