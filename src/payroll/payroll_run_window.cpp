@@ -115,6 +115,14 @@ PayrollRunWindow::PayrollRunWindow(const QSqlDatabase& db, SessionState* session
     QDate from = session_ && session_->Period.From.isValid() ? session_->Period.From : today;
     QDate to = session_ && session_->Period.To.isValid() ? session_->Period.To : today;
     SetPeriod(from, to);
+    // The main window's state, and its size when it is a normal window.
+    if (session_) {
+        const MainGeometry& g = session_->Geometry;
+        if (g.State == WindowState::Maximised)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        else if (g.State == WindowState::Normal && g.Width > 0 && g.Height > 0)
+            resize(g.Width / kTwipsPerPixel, g.Height / kTwipsPerPixel);
+    }
     tableLoad_ = LoadMonthlyTaxTable(taxTableFolder_, table_);
     ShowPeriodHistory();
 }
