@@ -682,6 +682,7 @@ void PayrollRunWindow::OpenPayDetailView()
 {
     PayDetailView view(CurrentRow() ? *CurrentRow() : PayHistoryRow{}, CurrentRow() != nullptr, this);
     view.exec();
+    ReloadWhenEmpty();
 }
 
 void PayrollRunWindow::HandOffPayEnvelopes()
@@ -693,12 +694,21 @@ void PayrollRunWindow::HandOffPayEnvelopes()
     request.to = toEdit_->date();
     request.payEnvelopes = true;
     opener_->Open(QStringLiteral("DialogPrintD"), request, this);
+    ReloadWhenEmpty();
 }
 
 void PayrollRunWindow::ExportPayToExcel()
 {
     ExportPeriodPay(*this, db_, session_ ? session_->DatabasePath : QString(), Period(), ShownRows().isEmpty(),
                     fileOpener_);
+}
+
+void PayrollRunWindow::ReloadWhenEmpty()
+{
+    // Back from another screen with nothing shown: rows may have been stored
+    // meanwhile (by another screen or program), so look again.
+    if (ShownRows().isEmpty())
+        ShowPeriodHistory();
 }
 
 void PayrollRunWindow::ListOrphanAttendance()

@@ -101,6 +101,7 @@ private:
     void FromDateChanged();
     void ToDateChanged();
     void ShowHistory(PeriodMatch match);
+    void ReloadWhenEmpty();
     void StoreAdjustment(qint64 rowId, PayAdjustmentField field, const QVariant& value);
     bool EnsureTaxTable();
     void SyncRows(QTableView* from);

@@ -439,9 +439,6 @@ DbResult ReadOrphanAttendance(const QSqlDatabase& db, const PayPeriod& period, Q
     return DbResult::Ok();
 }
 
-}  // namespace divez
-
-namespace divez {
 
 const QStringList& PayExportColumns()
 {

@@ -96,10 +96,6 @@ struct OrphanAttendance {
 [[nodiscard]] DbResult ReadOrphanAttendance(const QSqlDatabase& db, const PayPeriod& period,
                                             QList<OrphanAttendance>& rows);
 
-}  // namespace divez
-
-namespace divez {
-
 // The 31 column headings of the pay export, in their order.
 const QStringList& PayExportColumns();
 
