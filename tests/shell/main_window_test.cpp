@@ -181,6 +181,15 @@ TEST_F(MainWindowTest, MenuEntriesRunTheirButtonsCommands)
                                    QStringLiteral("frmTekiyo"), QStringLiteral("frmTekiyo")}));
 }
 
+TEST_F(MainWindowTest, PayrollScreensOpenByTheirFormNames)
+{
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    MainWindow window({wp.path()});
+    EXPECT_TRUE(window.Screens().Contains(QStringLiteral("DialogPrintAA")));
+    EXPECT_TRUE(window.Screens().Contains(QStringLiteral("DialogSetting")));
+}
+
 struct MenuCase {
     const char* name;
     const char* caption;
