@@ -3,6 +3,7 @@
 // have yet opens a placeholder that says so.
 #include "calendars/calendar_screens.h"
 #include "chart/layout_profile.h"
+#include "payroll/payroll_screens.h"
 #include "printing/printing_screens.h"
 #include "shell/about_dialog.h"
 #include "shell/admin_login.h"
@@ -21,8 +22,12 @@
 #include "workplace/companions.h"
 #include "workplace/help_pages.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
+#include <QSignalBlocker>
 
 namespace divez {
 
@@ -32,7 +37,28 @@ void MainWindow::RegisterScreens()
     RegisterShiftScreens(screens_);
     RegisterPrintingScreens(screens_);
     RegisterCalendarScreens(screens_);
+    RegisterPayrollScreens(screens_);
     RegisterShellScreens();
+
+    // The unit and base-time controls follow the payroll rules dialog.
+    if (const ScreenFactory* rulesFactory = screens_.Find(QStringLiteral("DialogSetting"))) {
+        const ScreenFactory base = *rulesFactory;
+        screens_.Add(QStringLiteral("DialogSetting"), [this, base](const ScreenContext& c, const ScreenRequest& r) {
+            QDialog* dialog = base(c, r);
+            if (dialog)
+                connect(dialog, &QDialog::finished, this, [this] {
+                    const SessionState& s = state_->session;
+                    const QSignalBlocker unitBlock(combo1_);
+                    const QSignalBlocker axisBlock(combo2_);
+                    combo1_->setCurrentText(s.CalculationUnit);
+                    label6_->setText(UnitLabelText(s.CalculationUnit));
+                    combo2_->setCurrentText(s.AxisChoice);
+                    UpdateAxisLabels();
+                    Command(QStringLiteral("mnuEdate"))->setChecked(s.MidnightDateDisplay);
+                });
+            return dialog;
+        });
+    }
 
     // The duty pickers follow the register's changes.
     if (const ScreenFactory* registerFactory = screens_.Find(QStringLiteral("frmKubun"))) {

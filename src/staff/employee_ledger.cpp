@@ -773,7 +773,8 @@ bool EmployeeLedger::CheckBoxInput(QLineEdit* box, int column)
     if (t.isEmpty() || row < 0 || !rights_.CanEdit())
         return true;
     if (IsNumberColumn(column)) {
-        if (ParseWholeNumber(t))
+        if (column == Col(u"雇用保険料率"_s) ? EmploymentInsuranceRateValue(t).has_value()
+                                             : ParseWholeNumber(t).has_value())
             return true;
     } else if (IsDateColumn(column)) {
         if (const std::optional<QString> d = NormalizeLedgerDate(t)) {

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
@@ -38,6 +40,16 @@ EmployeeColumnKind KindOfEmployeeColumn(const QString& column)
     if (whole.contains(column))
         return EmployeeColumnKind::Whole;
     return EmployeeColumnKind::Text;
+}
+
+std::optional<QVariant> EmploymentInsuranceRateValue(const QString& text)
+{
+    static const QRegularExpression rate(u"^\\d{1,3}(\\.\\d{1,3})?$"_s);
+    const QString t = text.trimmed();
+    if (!rate.match(t).hasMatch())
+        return std::nullopt;
+    const double r = t.toDouble();
+    return r == std::floor(r) ? QVariant(static_cast<int>(r)) : QVariant(r);
 }
 
 QVariantList NewEmployeeValues(int key)

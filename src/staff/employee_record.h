@@ -17,6 +17,11 @@ int EmployeeColumnIndex(const QString& column);  // -1 when unknown
 enum class EmployeeColumnKind { Key, Text, Whole, YesNo };
 EmployeeColumnKind KindOfEmployeeColumn(const QString& column);
 
+// The employment-insurance rate (雇用保険料率) is per thousand and may carry
+// up to three decimals ("5.5"); the value to store, or nothing when the text
+// is not such a rate. A whole rate stays a whole number.
+std::optional<QVariant> EmploymentInsuranceRateValue(const QString& text);
+
 // The values a new employee row starts with, in column order: 0 in every
 // whole-number column, "" in every text column, 甲欄 as tax class, no (0)
 // in both yes/no columns.

@@ -79,6 +79,13 @@ bool LedgerModel::SetText(int row, int column, const QString& text)
             value = 0;
             break;
         }
+        if (name == u"雇用保険料率"_s) {
+            const std::optional<QVariant> rate = EmploymentInsuranceRateValue(text);
+            if (!rate)
+                return false;
+            value = *rate;
+            break;
+        }
         const std::optional<qint64> n = ParseWholeNumber(text);
         if (!n || *n < INT_MIN || *n > INT_MAX)
             return false;

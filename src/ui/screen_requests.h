@@ -124,4 +124,12 @@ struct ShiftReassignScreenRequest {
     bool fromUndecided = false;       // the undecided shifts are the source
 };
 
+// DialogPrintD: the pay or bonus envelope dialog on a period (invalid dates:
+// the session's period).
+struct PayEnvelopeRequest {
+    QDate from;
+    QDate to;
+    bool payEnvelopes = true;  // Check1: pay envelopes, else bonus envelopes
+};
+
 }  // namespace divez

@@ -213,6 +213,15 @@ TEST_F(MainWindowTest, TheEmployeeScheduleButtonOpensTheLayoutThatFitsTheWindow)
     EXPECT_EQ(builtBy, QStringList{expected});
 }
 
+TEST_F(MainWindowTest, PayrollScreensOpenByTheirFormNames)
+{
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    MainWindow window({wp.path()});
+    EXPECT_TRUE(window.Screens().Contains(QStringLiteral("DialogPrintAA")));
+    EXPECT_TRUE(window.Screens().Contains(QStringLiteral("DialogSetting")));
+}
+
 struct MenuCase {
     const char* name;
     const char* caption;

@@ -123,3 +123,21 @@ TEST(EmployeeRecord, Eras)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(EmploymentInsuranceRateTest, AcceptsPerThousandWithDecimals)
+{
+    EXPECT_EQ(EmploymentInsuranceRateValue(QStringLiteral("5.5")), QVariant(5.5));
+    EXPECT_EQ(EmploymentInsuranceRateValue(QStringLiteral("6")), QVariant(6));
+    EXPECT_EQ(EmploymentInsuranceRateValue(QStringLiteral("6.0")), QVariant(6));
+    EXPECT_EQ(EmploymentInsuranceRateValue(QStringLiteral(" 15.25 ")), QVariant(15.25));
+    EXPECT_FALSE(EmploymentInsuranceRateValue(QStringLiteral("abc")));
+    EXPECT_FALSE(EmploymentInsuranceRateValue(QStringLiteral("-1")));
+    EXPECT_FALSE(EmploymentInsuranceRateValue(QStringLiteral("5.")));
+    EXPECT_FALSE(EmploymentInsuranceRateValue(QStringLiteral("1.2345")));
+}
+
+}  // namespace
+}  // namespace divez

@@ -1,0 +1,26 @@
+#include "payroll/payroll_print_service.h"
+
+#include "printing/core/print_canvas.h"
+#include "printing/core/printer_catalog.h"
+#include "printing/print_dialog.h"
+
+namespace divez {
+
+PayrollRunWindow::PrintService SystemPrintService(SessionState* session, CurrentPrinter* printer,
+                                                  SystemPrinterCatalog* printers)
+{
+    if (!session || !printer || !printers)
+        return {};
+    PayrollRunWindow::PrintService service;
+    service.confirm = [session, printer, printers](QWidget& parent) {
+        PrintDialog dialog(*session, *printer, *printers, &parent);
+        dialog.exec();
+        return session->PrintConfirmed;
+    };
+    service.open = [printer, printers](const QString& documentName, QString* error) {
+        return OpenPrintCanvas(*printer, *printers, documentName, error);
+    };
+    return service;
+}
+
+}  // namespace divez
