@@ -68,6 +68,17 @@ int GridColumnTwips(const QString& column)
     return widths.value(column, 820);
 }
 
+// A grid cell as shown: dates in the screens' yyyy/MM/dd, the rest as stored.
+QString CellText(const QString& column, const QVariant& value)
+{
+    if (column == u"日付"_s) {
+        const QDate date = FromStoredDate(value.toString());
+        if (date.isValid())
+            return ToShownDate(date);
+    }
+    return value.toString();
+}
+
 // The banner strip: a plain background with the chosen picture drawn
 // unscaled from its top-left corner behind the controls; a double click
 // offers another picture.
@@ -479,7 +490,10 @@ void TimeCardWindow::FillRuleLines()
 bool TimeCardWindow::event(QEvent* e)
 {
     const bool handled = QMainWindow::event(e);
-    if (e->type() == QEvent::WindowActivate && !started_)
+    // The start-up runs at the first activation; a window that is shown
+    // without ever being activated (a desktop that keeps the focus
+    // elsewhere) starts up just after it is shown.
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && !started_)
         QTimer::singleShot(0, this, &TimeCardWindow::StartUp);
     return handled;
 }
@@ -811,7 +825,7 @@ void TimeCardWindow::AppendGridRow(qint64 id)
     for (int c = 0; c < gridModel_->columnCount(); ++c) {
         const QString name = gridModel_->horizontalHeaderItem(c)->text();
         const int source = int(columns.indexOf(name));
-        items.append(new QStandardItem(source >= 0 ? rows.first().at(source).toString() : QString()));
+        items.append(new QStandardItem(source >= 0 ? CellText(name, rows.first().at(source)) : QString()));
     }
     gridModel_->appendRow(items);
 }
@@ -937,8 +951,8 @@ void TimeCardWindow::RefreshAttendanceGrid()
     gridModel_->setHorizontalHeaderLabels(columns);
     for (const QVariantList& row : rows) {
         QList<QStandardItem*> items;
-        for (const QVariant& v : row)
-            items.append(new QStandardItem(v.toString()));
+        for (int c = 0; c < row.size(); ++c)
+            items.append(new QStandardItem(CellText(columns.value(c), row.at(c))));
         gridModel_->appendRow(items);
     }
     for (int c = 0; c < columns.size(); ++c) {

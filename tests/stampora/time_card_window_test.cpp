@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QInputDialog>
 #include <QLabel>
@@ -326,6 +327,81 @@ TEST_F(TimeCardWindowTest, PictureOfTheWindow)
     Click(u"Command1"_s);
     if (!folder.isEmpty())
         window->grab().save(QDir(folder).filePath(u"stampora-panel.png"_s));
+}
+
+
+TEST_F(TimeCardWindowTest, EnterMovesToTheNextBoxAndIsNotTyped)
+{
+    Open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    IdBox()->setFocus();
+    QTest::keyClick(IdBox(), Qt::Key_Return);
+    EXPECT_TRUE(IdBox()->text().isEmpty());
+    EXPECT_TRUE(NameBox()->hasFocus() || NameBox()->lineEdit()->hasFocus());
+}
+
+TEST_F(TimeCardWindowTest, ClickingANameInTheGridChoosesThatEmployee)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-10', 3, '佐藤花子', '09:00', '')"_s);
+    Open();
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), u"2026/03/10"_s);
+    emit grid->clicked(grid->model()->index(0, 4));  // a time: nothing
+    EXPECT_FALSE(window->HasSelection());
+    emit grid->clicked(grid->model()->index(0, 3));
+    EXPECT_TRUE(window->HasSelection());
+    EXPECT_EQ(NameBox()->currentText(), u"佐藤花子"_s);
+    EXPECT_EQ(IdBox()->text(), u"3"_s);
+}
+
+TEST_F(TimeCardWindowTest, ClockOutAfterMidnightCompletesYesterdaysRow)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-09', 3, '佐藤花子', '22:00', '')"_s);
+    now = QDateTime(QDate(2026, 3, 10), QTime(1, 30));
+    Open();
+    QTest::keyClicks(IdBox(), u"3"_s);
+    Click(u"Command3"_s);
+    EXPECT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"日付 || '|' || 退勤時刻 || '|' || 勤務時間 || '|' || 深夜時間"_s, u"ID = 5"_s),
+              u"2026-03-09|01:30|3.5|3.5"_s);
+}
+
+TEST_F(TimeCardWindowTest, AnUnreadablePictureIsReported)
+{
+    Open();
+    const QString notAPicture = QDir(wp.folder()).filePath(u"note.txt"_s);
+    QFile f(notAPicture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    const FileHandler previous = SetFileHandler([&](QWidget*, const FileRequest& r) {
+        EXPECT_EQ(r.title, u"画像ファイルを開く"_s);
+        return notAPicture;
+    });
+    window->ChooseBannerPicture();
+    SetFileHandler(previous);
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests.first().text, u"読み込めない形式のﾌｧｲﾙです。"_s);
+    EXPECT_EQ(messages.requests.first().title, u"入力事項の確認"_s);
+}
+
+
+TEST_F(TimeCardWindowTest, AClockInThatCouldNotBeStoredIsReportedAsSuch)
+{
+    wp.Run(u"CREATE TRIGGER refuse BEFORE INSERT ON 出勤簿 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    Open();
+    QTest::keyClicks(IdBox(), u"3"_s);
+    Click(u"Command2"_s);
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_TRUE(messages.requests.first().text.startsWith(u"出勤を記録できませんでした。"_s));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Find<QTableView>(u"DataGrid1"_s)->model()->rowCount(), 0);
+    // The person stays chosen, ready to try again.
+    EXPECT_EQ(IdBox()->text(), u"3"_s);
 }
 
 }  // namespace
