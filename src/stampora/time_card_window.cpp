@@ -579,6 +579,7 @@ void TimeCardWindow::SetNameText(const QString& text)
     const bool was = settingText_;
     settingText_ = true;
     nameBox_->setEditText(text);
+    lastNameText_ = text;
     settingText_ = was;
 }
 
@@ -651,10 +652,18 @@ void TimeCardWindow::SelectEmployeeByName(const QString& text)
         return;
     lookup_ = found;
     SetNameChoices(found);
+    const QString previousText = lastNameText_;
+    lastNameText_ = text;
     if (found.size() == 1) {
-        // A partly typed name is completed.
-        if (nameBox_->currentText() != found.first().name)
-            SetNameText(found.first().name);
+        // A partly typed name is completed, the added part selected so that
+        // typing on replaces it. Only while typing forward: a person
+        // deleting characters must be able to empty the box.
+        const QString full = found.first().name;
+        const bool typingForward = text.size() > previousText.size();
+        if (typingForward && text != full) {
+            SetNameText(full);
+            nameBox_->lineEdit()->setSelection(int(text.size()), int(full.size() - text.size()));
+        }
         SetIdText(QString::number(found.first().id));
     } else if (found.size() > 1) {
         SetIdText(QString());

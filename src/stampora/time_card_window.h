@@ -113,6 +113,7 @@ private:
     QList<EmployeeChoice> lookup_;
     bool selectedById_ = true;
     bool settingText_ = false;  // the program is setting a box's text
+    QString lastNameText_;      // the name box's text before the last change
     QString bannerPictureFile_;
 
     QWidget* banner_ = nullptr;

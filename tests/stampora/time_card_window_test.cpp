@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QInputDialog>
 #include <QLabel>
@@ -166,6 +167,14 @@ TEST_F(TimeCardWindowTest, SelectionRules)
     EXPECT_FALSE(window->HasSelection());
 
     IdBox()->clear();
+    NameBox()->lineEdit()->setText(u"山"_s);
+    EXPECT_EQ(NameBox()->currentText(), u"山田太郎"_s);  // completed while typing
+    EXPECT_EQ(NameBox()->lineEdit()->selectedText(), u"田太郎"_s);
+    NameBox()->lineEdit()->setText(u"山田太"_s);  // deleting is not completed again
+    EXPECT_EQ(NameBox()->currentText(), u"山田太"_s);
+    EXPECT_TRUE(window->HasSelection());
+    EXPECT_EQ(IdBox()->text(), u"7"_s);
+
     NameBox()->lineEdit()->setText(u"田中"_s);
     EXPECT_FALSE(window->HasSelection());  // 田中 and 田中一郎
     EXPECT_FALSE(Find<QLabel>(u"Label2"_s)->isVisibleTo(window.get()));
@@ -402,6 +411,21 @@ TEST_F(TimeCardWindowTest, AClockInThatCouldNotBeStoredIsReportedAsSuch)
     EXPECT_EQ(Find<QTableView>(u"DataGrid1"_s)->model()->rowCount(), 0);
     // The person stays chosen, ready to try again.
     EXPECT_EQ(IdBox()->text(), u"3"_s);
+}
+
+
+TEST_F(TimeCardWindowTest, LeavingTheNameBoxChoosesTheExactName)
+{
+    Open();
+    NameBox()->lineEdit()->setText(u"田中"_s);  // 田中 and 田中一郎
+    EXPECT_FALSE(window->HasSelection());
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(NameBox()->lineEdit(), &leave);
+    EXPECT_TRUE(window->HasSelection());
+    EXPECT_TRUE(IdBox()->text().isEmpty());
+    Click(u"Command2"_s);
+    EXPECT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"氏名"_s, u"氏名ID = 8"_s), u"田中"_s);
 }
 
 }  // namespace
