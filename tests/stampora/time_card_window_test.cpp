@@ -428,5 +428,22 @@ TEST_F(TimeCardWindowTest, LeavingTheNameBoxChoosesTheExactName)
     EXPECT_EQ(Row(u"氏名"_s, u"氏名ID = 8"_s), u"田中"_s);
 }
 
+
+TEST_F(TimeCardWindowTest, LowWindowShrinksTheGridAndThePanelRestoresTheHeight)
+{
+    Open();
+    window->show();
+    EXPECT_FALSE(Find<QCheckBox>(u"Check3"_s)->isVisibleTo(window.get()));  // the day starts at midnight
+    EXPECT_FALSE(Find<QCheckBox>(u"Check3"_s)->isChecked());
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    EXPECT_EQ(grid->height(), 4695 / 15);
+    window->resize(window->width(), (7000 - 570) / 15);  // 7000 twips outside
+    EXPECT_EQ(grid->height(), (7000 - 3555) / 15);
+    AnswerPassword(QString());
+    Click(u"Command1"_s);
+    EXPECT_EQ(window->height(), (8250 - 570) / 15);
+    EXPECT_EQ(grid->height(), 4695 / 15);
+}
+
 }  // namespace
 }  // namespace divez
