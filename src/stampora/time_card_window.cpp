@@ -1115,9 +1115,10 @@ void TimeCardWindow::ChooseBannerPicture()
 
 void TimeCardWindow::StartTodaysShiftViewer()
 {
-    // By its absolute path beside this program, never through PATH; a
-    // missing viewer leaves everything as it is.
-    (void)LaunchCompanionProgram(TodaysShiftProgram());
+    // By its absolute path beside this program, never through PATH.
+    const LaunchOutcome launched = LaunchCompanionProgram(TodaysShiftProgram());
+    if (launched.status != LaunchStatus::Started)
+        Inform(this, u"今日のシフトを表示するプログラムを起動できませんでした。\n"_s + launched.path);
 }
 
 // ---- Closing ------------------------------------------------------------------------

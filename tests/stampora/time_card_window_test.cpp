@@ -445,5 +445,15 @@ TEST_F(TimeCardWindowTest, LowWindowShrinksTheGridAndThePanelRestoresTheHeight)
     EXPECT_EQ(grid->height(), 4695 / 15);
 }
 
+
+TEST_F(TimeCardWindowTest, AMissingViewerIsReported)
+{
+    Open();
+    Click(u"Command5"_s);  // no viewer beside the test program
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_TRUE(messages.requests.first().text.startsWith(u"今日のシフトを表示するプログラムを起動できませんでした。"_s));
+    EXPECT_TRUE(messages.requests.first().text.endsWith(u"/Dailora"_s));
+}
+
 }  // namespace
 }  // namespace divez
