@@ -310,7 +310,7 @@ void TimeCardWindow::BuildControls()
     separator_ = new QFrame(central);
     separator_->setObjectName(u"Picture5"_s);
     separator_->setGeometry(TwipRect(240, 7800, 11415, 135));
-    separator_->setFrameShape(QFrame::HLine);
+    separator_->setFrameShape(QFrame::NoFrame);
 
     // The day's schedule and reservations.
     listsFrame_ = new QFrame(central);

@@ -336,6 +336,10 @@ TEST_F(TimeCardWindowTest, PictureOfTheWindow)
     Click(u"Command1"_s);
     if (!folder.isEmpty())
         window->grab().save(QDir(folder).filePath(u"stampora-panel.png"_s));
+    Find<QCheckBox>(u"Check2"_s)->setChecked(true);
+    Click(u"Command4"_s);
+    if (!folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(u"stampora-per-employee.png"_s));
 }
 
 
