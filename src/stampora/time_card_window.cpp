@@ -939,8 +939,10 @@ void TimeCardWindow::RefreshAttendanceGrid()
 {
     if (!connected_)
         return;
-    if (Now().time().hour() < settings_.baseHour)
-        workingDate_ = workingDate_.addDays(-1);
+    // Before the base hour the business day that began yesterday is shown;
+    // taken from the clock each time, so repeated refreshes never step
+    // back further.
+    workingDate_ = ShownBusinessDate(Now(), settings_.baseHour);
     GridFilter filter = GridFilter::AllRows;
     int employeeId = 0;
     if (perEmployeeBox_->isChecked()) {

@@ -459,5 +459,27 @@ TEST_F(TimeCardWindowTest, AMissingViewerIsReported)
     EXPECT_TRUE(messages.requests.first().text.endsWith(u"/Dailora"_s));
 }
 
+
+TEST_F(TimeCardWindowTest, BeforeTheBaseHourTheGridStaysOnYesterdaysBusinessDay)
+{
+    shared.Write(keys::CmbStartTime, u"午前５時"_s);
+    shared.Write(keys::StartTime, 5);
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-09', 3, '佐藤花子', '22:00', ''), (6, '2026-03-08', 3, '佐藤花子', '22:00', '23:00')"_s);
+    now = QDateTime(QDate(2026, 3, 10), QTime(3, 0));
+    Open();
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    auto* perEmployee = Find<QCheckBox>(u"Check2"_s);
+    for (int i = 0; i < 3; ++i) {
+        perEmployee->setChecked(true);
+        QTest::keyClicks(IdBox(), u"3"_s);
+        ASSERT_EQ(grid->model()->rowCount(), 1) << i;
+        EXPECT_EQ(grid->model()->index(0, 0).data().toString(), u"5"_s);
+        IdBox()->clear();
+        perEmployee->setChecked(false);
+        EXPECT_EQ(window->WorkingDate(), QDate(2026, 3, 9));
+    }
+}
+
 }  // namespace
 }  // namespace divez
