@@ -1,8 +1,12 @@
 #include "timecard/core/time_card_store.h"
 
+#include "data/database.h"
 #include "support/fixture.h"
 
 #include <QSqlQuery>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +239,29 @@ TEST_F(TimeCardStoreTest, DayListsLines)
     EXPECT_EQ(lines, (QStringList{u"   定休明け"_s, u"     掃除"_s, u"   09:00  朝礼"_s, u"   e01:00  棚卸"_s}));
     ASSERT_TRUE(DayReservationLines(wp.db(), QDate(2026, 3, 10), &lines));
     EXPECT_EQ(lines, (QStringList{u"   高橋様"_s, u"   18:30  山本様"_s}));
+}
+
+
+TEST_F(TimeCardStoreTest, AClockInWaitsOutAnotherProgramsLongWrite)
+{
+    // Another program holds the file longer than one busy wait; the clock-in
+    // is tried again and then stored.
+    wp.Run(u"BEGIN IMMEDIATE"_s);
+    ClockInOutcome outcome;
+    std::thread clock([&] {
+        {
+            if (!OpenWorkplaceFile(wp.path(), u"clock"_s))
+                return;
+            const QSqlDatabase db = QSqlDatabase::database(u"clock"_s);
+            outcome = StoreClockIn(db, Request(3, u"佐藤花子"_s, u"09:00"_s, QTime(9, 0)));
+        }
+        CloseWorkplaceFile(u"clock"_s);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+    wp.Run(u"COMMIT"_s);
+    clock.join();
+    EXPECT_EQ(outcome.status, ClockInStatus::Stored) << outcome.error.toStdString();
+    EXPECT_EQ(Count(u"氏名ID = 3"_s), 1);
 }
 
 }  // namespace
