@@ -252,6 +252,19 @@ inline const Setting<QString> InetDir{"Settings/InetDir", QString()};
 QString DefaultMailServer();
 QString DefaultMailFrom();
 
+// The time card's own keys, in the store of application "Stampora": its
+// window's edges and size in twips, the banner picture, and the automatic
+// break and per-employee view of its administrator panel.
+namespace timecard {
+inline const Setting<int> MainLeft{"Settings/MainLeft", 0};
+inline const Setting<int> MainTop{"Settings/MainTop", 0};
+inline const Setting<int> AmainWindowWidth{"Settings/AmainWindowWidth", 12000};
+inline const Setting<int> AmainWindowHeight{"Settings/AmainWindowHeight", 8250};
+inline const Setting<QString> PictureFile{"Settings/PictureFile", QString()};
+inline const Setting<CheckBox> TimeCheck11{"Settings/TimeCheck11", CheckBox::Clear};
+inline const Setting<CheckBox> TimeCheck22{"Settings/TimeCheck22", CheckBox::Clear};
+}  // namespace timecard
+
 }  // namespace keys
 
 }  // namespace divez

@@ -1,0 +1,495 @@
+// The time card's work at the clock: choosing the employee, clocking in
+// and out, and the day's lists.
+#include "stampora/time_card_window.h"
+#include "stampora/twips.h"
+
+#include "data/stored_date.h"
+#include "ui/messages.h"
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <cmath>
+#include <limits>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QString kNotSelected = u"従業員氏名が選択されていません。"_s;
+const QString kHoursError = u"休憩時間または勤務時間に誤りがあります。"_s;
+
+// Grid column widths in twips, by column name (0 hides a column).
+int GridColumnTwips(const QString& column)
+{
+    static const QHash<QString, int> widths{
+        {u"ID"_s, 0},          {u"日付"_s, 1400},     {u"氏名ID"_s, 820},   {u"氏名"_s, 1700},
+        {u"出勤時刻"_s, 900},  {u"退勤時刻"_s, 900},  {u"休憩時間"_s, 820}, {u"勤務時間"_s, 820},
+        {u"残業時間"_s, 820},  {u"早朝時間"_s, 820},  {u"深夜時間"_s, 820}, {u"特別手当"_s, 820},
+        {u"通勤"_s, 0},        {u"担当ID"_s, 0}};
+    return widths.value(column, 820);
+}
+
+// A grid cell as shown: dates in the screens' yyyy/MM/dd, the rest as stored.
+QString CellText(const QString& column, const QVariant& value)
+{
+    if (column == u"日付"_s) {
+        const QDate date = FromStoredDate(value.toString());
+        if (date.isValid())
+            return ToShownDate(date);
+    }
+    return value.toString();
+}
+
+bool AskCaution(QWidget* parent, const QString& text)
+{
+    MessageRequest r;
+    r.icon = QMessageBox::Warning;
+    r.title = u"Caution"_s;
+    r.text = text;
+    r.buttons = QMessageBox::Yes | QMessageBox::No;
+    r.defaultButton = QMessageBox::No;
+    return ShowMessage(parent, r) == QMessageBox::Yes;
+}
+
+// The number typed into the ID box: digits with blanks around, or a decimal
+// rounded half to even; nothing for other text or a number beyond 32 bits.
+std::optional<qint64> ReadEmployeeNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double rounded = std::nearbyint(value);  // the default mode rounds halves to even
+    if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint64>(rounded);
+}
+
+}  // namespace
+
+// ---- Selection ----------------------------------------------------------------
+
+void TimeCardWindow::SetNameText(const QString& text)
+{
+    const bool was = settingText_;
+    settingText_ = true;
+    nameBox_->setEditText(text);
+    lastNameText_ = text;
+    settingText_ = was;
+}
+
+void TimeCardWindow::SetIdText(const QString& text)
+{
+    const bool was = settingText_;
+    settingText_ = true;
+    idBox_->setText(text);
+    settingText_ = was;
+}
+
+void TimeCardWindow::SetNameChoices(const QList<EmployeeChoice>& choices)
+{
+    const bool was = settingText_;
+    settingText_ = true;
+    const QString text = nameBox_->currentText();
+    const int cursor = nameBox_->lineEdit()->cursorPosition();
+    nameBox_->clear();
+    for (const EmployeeChoice& c : choices)
+        nameBox_->addItem(c.name, c.id);
+    nameBox_->setEditText(text);
+    nameBox_->lineEdit()->setCursorPosition(cursor);
+    settingText_ = was;
+}
+
+void TimeCardWindow::LookupEmployeeById(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const std::optional<qint64> number = ReadEmployeeNumber(text);
+    if (!number || !connected_) {
+        SetIdText(QString());
+        SetNameText(QString());
+        lookup_.clear();
+        shiftLine_->hide();
+        return;
+    }
+    const QString normal = QString::number(*number);
+    if (normal != text) {
+        const int cursor = idBox_->cursorPosition();
+        SetIdText(normal);
+        idBox_->setCursorPosition(std::min(cursor, int(normal.size())));
+    }
+    selectedById_ = true;
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QList<EmployeeChoice> found;
+    if (!FindEmployeeById(db, *number, &found)) {
+        SetIdText(QString());
+        SetNameText(QString());
+        lookup_.clear();
+        shiftLine_->hide();
+        return;
+    }
+    lookup_ = found;
+    SetNameChoices(found);
+    SetNameText(found.size() == 1 ? found.first().name : QString());
+    workingDate_ = Now().date();
+    ShowTodaysShift();
+    if (perEmployeeBox_->isChecked())
+        RefreshAttendanceGrid();
+}
+
+void TimeCardWindow::SelectEmployeeByName(const QString& text)
+{
+    if (!connected_)
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QList<EmployeeChoice> found;
+    if (!FindEmployeesByName(db, text, &found))
+        return;
+    lookup_ = found;
+    SetNameChoices(found);
+    const QString previousText = lastNameText_;
+    lastNameText_ = text;
+    if (found.size() == 1) {
+        // A partly typed name is completed, the added part selected so that
+        // typing on replaces it. Only while typing forward: a person
+        // deleting characters must be able to empty the box.
+        const QString full = found.first().name;
+        const bool typingForward = text.size() > previousText.size();
+        if (typingForward && text != full) {
+            SetNameText(full);
+            nameBox_->lineEdit()->setSelection(int(text.size()), int(full.size() - text.size()));
+        }
+        SetIdText(QString::number(found.first().id));
+    } else if (found.size() > 1) {
+        SetIdText(QString());
+    }
+    workingDate_ = Now().date();
+    if (perEmployeeBox_->isChecked())
+        RefreshAttendanceGrid();
+    ShowTodaysShift();
+}
+
+void TimeCardWindow::ShowTodaysShift()
+{
+    if (lookup_.size() != 1 || !connected_) {
+        shiftLine_->hide();
+        return;
+    }
+    workingDate_ = ShownBusinessDate(Now(), settings_.baseHour);
+    std::optional<QPair<QString, QString>> shift;
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!FirstShiftOfDay(db, lookup_.first().id, workingDate_, &shift))
+        shift.reset();
+    shiftLine_->setText(TodaysShiftText(shift));
+    shiftLine_->show();
+}
+
+void TimeCardWindow::OpenEmployeeLookup()
+{
+    if (!connected_)
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QList<EmployeeChoice> found;
+    if (FindEmployeesByName(db, nameBox_->currentText(), &found)) {
+        lookup_ = found;
+        SetNameChoices(found);
+    }
+}
+
+void TimeCardWindow::ResolveTypedName()
+{
+    const QString text = nameBox_->currentText();
+    if (text.isEmpty() || !connected_)
+        return;
+    if (lookup_.size() == 1) {
+        if (text != lookup_.first().name)
+            SetNameText(lookup_.first().name);
+        return;
+    }
+    // A name that is also part of a longer one (田中 beside 田中一郎) is
+    // chosen by its exact spelling when the box is left.
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QList<EmployeeChoice> exact;
+    if (FindEmployeesByExactName(db, text, &exact))
+        lookup_ = exact;
+}
+
+void TimeCardWindow::PickNameFromGrid(int row, int column)
+{
+    const QStandardItem* header = gridModel_->horizontalHeaderItem(column);
+    if (!header || header->text() != u"氏名"_s)
+        return;
+    const QString name = gridModel_->index(row, column).data().toString();
+    selectedById_ = false;
+    SetNameText(name);
+    SelectEmployeeByName(name);
+}
+
+void TimeCardWindow::RestoreFocus()
+{
+    if (selectedById_)
+        idBox_->setFocus();
+    else
+        nameBox_->setFocus();
+}
+
+void TimeCardWindow::ClearSelectionAfterStamp()
+{
+    if (perEmployeeBox_->isChecked())
+        return;
+    SetNameText(QString());
+    SetIdText(QString());
+    // The emptied name box matches every active employee again.
+    lookup_.clear();
+    if (connected_) {
+        QList<EmployeeChoice> all;
+        if (FindEmployeesByName(QSqlDatabase::database(connection_, false), QString(), &all)) {
+            lookup_ = all;
+            SetNameChoices(all);
+        }
+    }
+    shiftLine_->hide();
+}
+
+bool TimeCardWindow::DatedByBusinessDay() const
+{
+    // The box is hidden and clear when the business day starts at midnight.
+    return datingBox_->isChecked();
+}
+
+// ---- Clock-in and clock-out -----------------------------------------------------
+
+void TimeCardWindow::ClockIn()
+{
+    // A base-hour or rounding change made in the main program applies at once.
+    ReloadSharedSettings();
+    if (lookup_.size() != 1) {
+        Inform(this, kNotSelected);
+        RestoreFocus();
+        return;
+    }
+    if (!connected_) {
+        Inform(this, u"データベースに接続されていないため、出勤を記録できません。"_s);
+        RestoreFocus();
+        return;
+    }
+    const QDateTime now = Now();
+    const QDate today = now.date();
+    const HourOptions options = settings_.Options();
+    const ClockStamp start = ClockInStamp(now.time(), options);
+    workingDate_ = ClockInDate(today, start, settings_.baseHour, DatedByBusinessDay());
+
+    ClockInRequest request;
+    request.employee = lookup_.first();
+    request.date = workingDate_;
+    request.startText = ClockInStartText(start, settings_.baseHour);
+    request.now = now.time();
+    request.dayOffset = int(workingDate_.daysTo(today));
+
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    ClockInOutcome outcome = StoreClockIn(db, request);
+    if (outcome.status == ClockInStatus::NeedsConfirmation) {
+        if (!AskCaution(this, u" 出勤履歴があります。続けますか？"_s)) {
+            RestoreFocus();
+            return;
+        }
+        request.furtherConfirmed = true;
+        outcome = StoreClockIn(db, request);
+    }
+    switch (outcome.status) {
+    case ClockInStatus::Stored:
+        AppendGridRow(outcome.id);
+        ClearSelectionAfterStamp();
+        break;
+    case ClockInStatus::Refused:
+        Inform(this, u"出勤の入力はできませんでした。"_s);
+        break;
+    case ClockInStatus::NeedsConfirmation:
+    case ClockInStatus::DatabaseError:
+        Inform(this, u"出勤を記録できませんでした。もう一度「出勤」を押してください。\n"_s + outcome.error);
+        break;
+    }
+    RestoreFocus();
+}
+
+void TimeCardWindow::AppendGridRow(qint64 id)
+{
+    // The new row shows at once, below the rows already listed, as a row
+    // added to the grid's own rows; the next refresh sorts it in.
+    if (gridModel_->columnCount() == 0) {
+        RefreshAttendanceGrid();
+        return;
+    }
+    QStringList columns;
+    QList<QVariantList> rows;
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    if (!AttendanceRowById(db, id, &columns, &rows) || rows.isEmpty())
+        return;
+    QList<QStandardItem*> items;
+    for (int c = 0; c < gridModel_->columnCount(); ++c) {
+        const QString name = gridModel_->horizontalHeaderItem(c)->text();
+        const int source = int(columns.indexOf(name));
+        items.append(new QStandardItem(source >= 0 ? CellText(name, rows.first().at(source)) : QString()));
+    }
+    gridModel_->appendRow(items);
+}
+
+void TimeCardWindow::ClockOut()
+{
+    ReloadSharedSettings();
+    const QDateTime now = Now();
+    const QDate today = now.date();
+    workingDate_ = today;
+    if (lookup_.size() != 1) {
+        Inform(this, kNotSelected);
+        RestoreFocus();
+        return;
+    }
+    const bool automaticBreak = automaticBreakBox_->isChecked();
+    std::optional<int> breakMinutes = 0;
+    if (!automaticBreak) {
+        breakMinutes = ParseBreakEntry(breakBox_->text());
+        if (!breakMinutes) {
+            Inform(this, u"休憩時間に誤りがあります。"_s);
+            breakBox_->setFocus();
+            return;
+        }
+    }
+    if (!connected_) {
+        Inform(this, u"データベースに接続されていないため、退勤を記録できません。"_s);
+        RestoreFocus();
+        return;
+    }
+    const HourOptions options = settings_.Options();
+    const ClockStamp end = ClockOutStamp(now.time(), options);
+    workingDate_ = ClockOutSearchDate(today, end, settings_.baseHour, DatedByBusinessDay());
+
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const ClockOutTarget target = FindClockOutRow(db, lookup_.first().id, workingDate_);
+    switch (target.search) {
+    case ClockOutSearch::Found:
+        break;
+    case ClockOutSearch::AskToRedo:
+        if (!AskCaution(this, u" 退勤履歴があります。続けますか？"_s)) {
+            RestoreFocus();
+            return;
+        }
+        break;
+    case ClockOutSearch::NoRow:
+        Inform(this, u"前日までの出勤履歴を確認しましたが、出勤はありませんでした。"_s);
+        RestoreFocus();
+        return;
+    case ClockOutSearch::PreviousDayClosed:
+        Inform(this, u"前日までの出勤履歴を確認しましたが、退勤履歴がない出勤はありませんでした。"_s);
+        RestoreFocus();
+        return;
+    case ClockOutSearch::PreviousDayUnclear:
+        Inform(this, u"前日までの出勤履歴を確認しましたが、該当する出勤を特定できませんでした。"_s);
+        RestoreFocus();
+        return;
+    case ClockOutSearch::DatabaseError:
+        Inform(this, u"出勤の記録を読み取れませんでした。退勤は記録されていません。\n"_s + target.error);
+        RestoreFocus();
+        return;
+    }
+    if (!target.onSearchDay)
+        workingDate_ = target.row.date;
+
+    ClockOutInput input;
+    input.storedStart = target.row.start;
+    input.end = end;
+    input.breakMinutes = *breakMinutes;
+    input.automaticBreak = automaticBreak;
+    input.onSearchDay = target.onSearchDay;
+    const ClockOutHours hours = ComputeClockOut(input, options, rules_);
+    if (hours.outcome == ClockOutOutcome::NegativeHours) {
+        Inform(this, kHoursError);
+        RestoreFocus();
+        return;
+    }
+    if (hours.outcome == ClockOutOutcome::TooLong) {
+        Inform(this, kHoursError +
+                         u"\n勤務時間が23.5時間以上になるため、退勤は記録していません。"
+                         "出勤の記録は退勤前のまま残っています。管理者に連絡してください。"_s);
+        RestoreFocus();
+        return;
+    }
+    if (automaticBreak)
+        breakBox_->setText(QString::number(hours.breakMinutes));
+    if (const DbResult stored = StoreClockOut(db, target.row.id, hours); !stored) {
+        Inform(this, u"退勤を記録できませんでした。もう一度「退勤」を押してください。\n"_s + stored.error);
+        RestoreFocus();
+        return;
+    }
+    breakBox_->clear();
+    workingDate_ = Now().date();
+    RefreshAttendanceGrid();
+    ClearSelectionAfterStamp();
+    RestoreFocus();
+}
+
+// ---- Lists ------------------------------------------------------------------------
+
+void TimeCardWindow::RefreshAttendanceGrid()
+{
+    if (!connected_)
+        return;
+    // Before the base hour the business day that began yesterday is shown;
+    // taken from the clock each time, so repeated refreshes never step
+    // back further.
+    workingDate_ = ShownBusinessDate(Now(), settings_.baseHour);
+    GridFilter filter = GridFilter::AllRows;
+    int employeeId = 0;
+    if (perEmployeeBox_->isChecked()) {
+        if (nameBox_->currentText().isEmpty()) {
+            filter = GridFilter::NoEmployee;
+        } else {
+            filter = GridFilter::OneEmployee;
+            employeeId = lookup_.size() == 1 ? lookup_.first().id : -1;
+        }
+    }
+    QStringList columns;
+    QList<QVariantList> rows;
+    if (!AttendanceGridRows(QSqlDatabase::database(connection_, false), workingDate_, filter,
+                            employeeId, &columns, &rows))
+        return;
+    gridModel_->clear();
+    gridModel_->setHorizontalHeaderLabels(columns);
+    for (const QVariantList& row : rows) {
+        QList<QStandardItem*> items;
+        for (int c = 0; c < row.size(); ++c)
+            items.append(new QStandardItem(CellText(columns.value(c), row.at(c))));
+        gridModel_->appendRow(items);
+    }
+    for (int c = 0; c < columns.size(); ++c) {
+        const int twips = GridColumnTwips(columns.at(c));
+        grid_->setColumnHidden(c, twips == 0);
+        if (twips > 0)
+            grid_->setColumnWidth(c, Px(twips));
+    }
+}
+
+void TimeCardWindow::RefreshDayLists()
+{
+    if (!connected_)
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QStringList lines;
+    if (DayScheduleLines(db, workingDate_, &lines)) {
+        scheduleList_->clear();
+        scheduleList_->addItems(lines);
+    }
+    if (DayReservationLines(db, workingDate_, &lines)) {
+        reservationList_->clear();
+        reservationList_->addItems(lines);
+    }
+}
+
+}  // namespace divez

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "data/payroll_rules.h"
+#include "timecard/core/clock_rules.h"
+#include "timecard/core/time_card_settings.h"
+#include "timecard/core/time_card_store.h"
+#include "workplace/file_lock.h"
+#include "workplace/settings.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QTimer;
+class QWidget;
+
+namespace divez {
+
+class ClickLabel;
+
+// The time card's one window (form frmTimeCard): staff choose themselves by
+// number or name, see today's planned shift and clock in and out; the
+// attendance of the day and the day's schedule and reservations are listed
+// below. An administrator panel shows the payroll rules in force and three
+// options. The window owns its own connection to the workplace file (opened
+// at the first activation) and holds the shared lock on it while connected.
+// UI thread only.
+class TimeCardWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Where the window takes the current date and time from.
+    using TimeSource = std::function<QDateTime()>;
+
+    explicit TimeCardWindow(TimeSource now = {}, QWidget* parent = nullptr);
+    ~TimeCardWindow() override;
+
+    // The start-up sequence: connection, employee list, payroll rules,
+    // options, the day's lists. Runs once, at the first activation.
+    void StartUp();
+
+    void ClockIn();
+    void ClockOut();
+    void ToggleAdminPanel();
+    void CloseAdminPanel();
+    void ChooseBannerPicture();
+    void StartTodaysShiftViewer();
+    void RefreshAttendanceGrid();
+    void RefreshDayLists();
+
+    // The business date the window works on.
+    QDate WorkingDate() const { return workingDate_; }
+    // Exactly one employee is chosen.
+    bool HasSelection() const { return lookup_.size() == 1; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void LoadSettings();
+    void ReloadSharedSettings();
+    void FillRuleLines();
+    void SaveOwnSettings();
+    void Tick();
+
+    void LookupEmployeeById(const QString& text);
+    void SelectEmployeeByName(const QString& text);
+    void OpenEmployeeLookup();
+    void ResolveTypedName();
+    void PickNameFromGrid(int row, int column);
+    void ShowTodaysShift();
+    void SetNameText(const QString& text);
+    void SetIdText(const QString& text);
+    void SetNameChoices(const QList<EmployeeChoice>& choices);
+    void ClearSelectionAfterStamp();
+    void RestoreFocus();
+    void AppendGridRow(qint64 id);
+
+    void ApplyBreakEntryLayout(bool automatic);
+    void ApplyAttendanceViewLayout(bool perEmployee);
+    void ApplyGridHeight();
+    bool DatedByBusinessDay() const;
+    int OuterHeightTwips() const;
+    void SetOuterHeightTwips(int twips);
+    QDateTime Now() const;
+
+    TimeSource now_;
+    SettingsStore shared_;    // application divez: read only
+    SettingsStore own_;       // application Stampora
+    SharedTimeCardSettings settings_;
+    PayrollRules rules_;
+    RuleTexts ruleTexts_;
+    QString connection_;
+    bool connected_ = false;
+    bool started_ = false;
+    WorkplaceFileLock lock_;
+
+    QDate workingDate_;
+    QList<EmployeeChoice> lookup_;
+    bool selectedById_ = true;
+    bool settingText_ = false;  // the program is setting a box's text
+    QString lastNameText_;      // the name box's text before the last change
+    QString bannerPictureFile_;
+
+    QWidget* banner_ = nullptr;
+    QLabel* clockLabel_ = nullptr;        // lblDisp
+    QPushButton* viewerButton_ = nullptr; // Command5
+    QPushButton* loginButton_ = nullptr;  // Command1
+    QFrame* inputFrame_ = nullptr;        // Frame1
+    QLineEdit* idBox_ = nullptr;          // Text2
+    QComboBox* nameBox_ = nullptr;        // dbcName
+    QLabel* shiftLine_ = nullptr;         // Label2
+    QPushButton* clockInButton_ = nullptr;   // Command2
+    QWidget* breakEntry_ = nullptr;          // Picture4
+    QLabel* breakCaption_ = nullptr;         // Label14
+    QLineEdit* breakBox_ = nullptr;          // Text15
+    QPushButton* clockOutButton_ = nullptr;  // Command3
+    QTableView* grid_ = nullptr;             // DataGrid1
+    QStandardItemModel* gridModel_ = nullptr;
+    QFrame* adminPanel_ = nullptr;           // Frame4
+    QCheckBox* perEmployeeBox_ = nullptr;    // Check2
+    QCheckBox* datingBox_ = nullptr;         // Check3
+    QCheckBox* automaticBreakBox_ = nullptr; // Check1
+    QLabel* ruleBaseTime_ = nullptr;         // Label7
+    QLabel* ruleUnit_ = nullptr;             // Label13
+    QLabel* ruleRounding_ = nullptr;         // Label6
+    QLabel* ruleNight_ = nullptr;            // Label17
+    QLabel* ruleEarly_ = nullptr;            // Label18
+    QLabel* ruleOvertime_ = nullptr;         // Label19
+    QLabel* secondClock_ = nullptr;          // Label21
+    QLabel* statusLine_ = nullptr;           // Label1
+    QFrame* separator_ = nullptr;            // Picture5
+    QFrame* listsFrame_ = nullptr;           // Frame6
+    QListWidget* scheduleList_ = nullptr;    // List3
+    QListWidget* reservationList_ = nullptr; // List2
+    QTimer* clockTimer_ = nullptr;           // tmrClock
+};
+
+}  // namespace divez

@@ -1,0 +1,485 @@
+#include "stampora/time_card_window.h"
+
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "workplace/password.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+// Answers every message box from a script and keeps what was shown.
+class Messages {
+public:
+    Messages()
+    {
+        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            requests.append(r);
+            return answer;
+        });
+    }
+    ~Messages() { SetMessageHandler(previous_); }
+    QStringList Texts() const
+    {
+        QStringList t;
+        for (const auto& r : requests)
+            t << r.text;
+        return t;
+    }
+    QList<MessageRequest> requests;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+
+private:
+    MessageHandler previous_;
+};
+
+class TimeCardWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wp.Run(u"DELETE FROM 従業員情報; DELETE FROM 出勤簿; DELETE FROM シフト表;"
+               "INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (3, '佐藤花子', 0), (7, '山田太郎', 0), "
+               "(8, '田中', 0), (9, '田中一郎', 0), (10, '退職者', -1);"
+               "INSERT INTO シフト表 (ID, 日付, 氏名ID, 出勤時刻, 退勤時刻) VALUES "
+               "(1, '2026-03-10', 7, '09:00', '18:00');"
+               "UPDATE 給料支払者 SET 会社名 = 'カフェ・テスト';"_s);
+        ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+        shared.Sync();
+    }
+
+    void Open()
+    {
+        window = std::make_unique<TimeCardWindow>([this] { return now; });
+        window->StartUp();
+    }
+
+    template <class T>
+    T* Find(const QString& name)
+    {
+        T* w = window->findChild<T*>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    QLineEdit* IdBox() { return Find<QLineEdit>(u"Text2"_s); }
+    QComboBox* NameBox() { return Find<QComboBox>(u"dbcName"_s); }
+    void Click(const QString& button) { Find<QPushButton>(button)->click(); }
+    QString Row(const QString& columns, const QString& where)
+    {
+        return wp.Scalar(u"SELECT "_s + columns + u" FROM 出勤簿 WHERE "_s + where).toString();
+    }
+    int Rows() { return wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿"_s).toInt(); }
+
+    // Types into the password prompt once it is open and presses OK.
+    void AnswerPassword(const QString& text)
+    {
+        QTimer::singleShot(0, [text] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QInputDialog*>(w); d && d->isVisible()) {
+                    d->setTextValue(text);
+                    d->accept();
+                }
+            }
+            if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+                d->setTextValue(text);
+                d->accept();
+            }
+        });
+    }
+
+    test::TempWorkplace wp;
+    SettingsStore shared;
+    Messages messages;
+    QDateTime now{QDate(2026, 3, 10), QTime(9, 3)};
+    std::unique_ptr<TimeCardWindow> window;
+};
+
+TEST_F(TimeCardWindowTest, WithoutADatabasePathOnlyTheMessageShows)
+{
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, QString()));
+    Open();
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"使用するデータベースのファイル名が入力されていません。"_s);
+    Click(u"Command2"_s);
+    EXPECT_EQ(messages.Texts(), QStringList{u"従業員氏名が選択されていません。"_s});
+    EXPECT_EQ(window->windowTitle(), u"Time Card"_s);
+}
+
+TEST_F(TimeCardWindowTest, ClockInByIdAndOutByName)
+{
+    shared.Write(keys::timecheck1, CheckBox::Ticked);
+    shared.Write(keys::timeAD, 5);
+    Open();
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"カフェ・テスト"_s);
+
+    QTest::keyClicks(IdBox(), u"007"_s);
+    EXPECT_EQ(IdBox()->text(), u"7"_s);
+    EXPECT_EQ(NameBox()->currentText(), u"山田太郎"_s);
+    EXPECT_EQ(Find<QLabel>(u"Label2"_s)->text(), u"　今日のシフト予定　09:00 - 18:00"_s);
+    Click(u"Command2"_s);
+    ASSERT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"出勤時刻 || '|' || 退勤時刻 || '|' || 日付"_s, u"氏名ID = 7"_s), u"09:00||2026-03-10"_s);
+    EXPECT_TRUE(IdBox()->text().isEmpty());
+    EXPECT_TRUE(NameBox()->currentText().isEmpty());
+    EXPECT_EQ(Find<QTableView>(u"DataGrid1"_s)->model()->rowCount(), 1);
+
+    now = QDateTime(QDate(2026, 3, 10), QTime(18, 10));
+    NameBox()->lineEdit()->setText(u"山田"_s);
+    EXPECT_EQ(NameBox()->currentText(), u"山田太郎"_s);
+    EXPECT_EQ(IdBox()->text(), u"7"_s);
+    Find<QLineEdit>(u"Text15"_s)->setText(u"60"_s);
+    Click(u"Command3"_s);
+    ASSERT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"退勤時刻 || '|' || 休憩時間 || '|' || 勤務時間 || '|' || 残業時間 || '|' || 通勤"_s,
+                  u"氏名ID = 7"_s),
+              u"18:15|60|8.25|0.25|1"_s);
+    EXPECT_TRUE(Find<QLineEdit>(u"Text15"_s)->text().isEmpty());
+}
+
+TEST_F(TimeCardWindowTest, SelectionRules)
+{
+    Open();
+    QTest::keyClicks(IdBox(), u"x"_s);
+    EXPECT_TRUE(IdBox()->text().isEmpty());
+    QTest::keyClicks(IdBox(), u"10"_s);  // retired
+    EXPECT_EQ(IdBox()->text(), u"10"_s);
+    EXPECT_TRUE(NameBox()->currentText().isEmpty());
+    EXPECT_FALSE(window->HasSelection());
+
+    IdBox()->clear();
+    NameBox()->lineEdit()->setText(u"山"_s);
+    EXPECT_EQ(NameBox()->currentText(), u"山田太郎"_s);  // completed while typing
+    EXPECT_EQ(NameBox()->lineEdit()->selectedText(), u"田太郎"_s);
+    NameBox()->lineEdit()->setText(u"山田太"_s);  // deleting is not completed again
+    EXPECT_EQ(NameBox()->currentText(), u"山田太"_s);
+    EXPECT_TRUE(window->HasSelection());
+    EXPECT_EQ(IdBox()->text(), u"7"_s);
+
+    NameBox()->lineEdit()->setText(u"田中"_s);
+    EXPECT_FALSE(window->HasSelection());  // 田中 and 田中一郎
+    EXPECT_FALSE(Find<QLabel>(u"Label2"_s)->isVisibleTo(window.get()));
+    Click(u"Command2"_s);
+    EXPECT_EQ(messages.Texts(), QStringList{u"従業員氏名が選択されていません。"_s});
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(TimeCardWindowTest, AFurtherClockInAsksFirstAndNoStoresNothing)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-10', 3, '佐藤花子', '06:00', '08:00')"_s);
+    Open();
+    QTest::keyClicks(IdBox(), u"3"_s);
+    messages.answer = QMessageBox::No;
+    Click(u"Command2"_s);
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests.first().text, u" 出勤履歴があります。続けますか？"_s);
+    EXPECT_EQ(messages.requests.first().defaultButton, QMessageBox::No);
+    EXPECT_EQ(Rows(), 1);
+
+    messages.requests.clear();
+    messages.answer = QMessageBox::Yes;
+    Click(u"Command2"_s);
+    EXPECT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Row(u"MAX(ID)"_s, u"1 = 1"_s), u"6"_s);
+}
+
+TEST_F(TimeCardWindowTest, BreakEntryIsCheckedUnlessTheBreakIsAutomatic)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-10', 3, '佐藤花子', '09:00', '')"_s);
+    Open();
+    now = QDateTime(QDate(2026, 3, 10), QTime(18, 0));
+    QTest::keyClicks(IdBox(), u"3"_s);
+    Find<QLineEdit>(u"Text15"_s)->setText(u"ab"_s);
+    Click(u"Command3"_s);
+    EXPECT_EQ(messages.Texts(), QStringList{u"休憩時間に誤りがあります。"_s});
+    EXPECT_EQ(Row(u"IFNULL(退勤時刻, '')"_s, u"ID = 5"_s), QString());
+
+    messages.requests.clear();
+    Find<QCheckBox>(u"Check1"_s)->setChecked(true);
+    EXPECT_FALSE(Find<QWidget>(u"Picture4"_s)->isVisibleTo(window.get()));
+    EXPECT_EQ(Find<QPushButton>(u"Command3"_s)->x(), 7200 / 15);
+    Click(u"Command3"_s);
+    EXPECT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"退勤時刻 || '|' || 休憩時間 || '|' || 勤務時間"_s, u"ID = 5"_s), u"18:00|60|8.0"_s);
+}
+
+TEST_F(TimeCardWindowTest, TwentyThreeAndAHalfHoursLeaveTheRowOpen)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-09', 3, '佐藤花子', '09:00', '')"_s);
+    now = QDateTime(QDate(2026, 3, 10), QTime(8, 30));
+    Open();
+    QTest::keyClicks(IdBox(), u"3"_s);
+    Click(u"Command3"_s);
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_TRUE(messages.requests.first().text.startsWith(u"休憩時間または勤務時間に誤りがあります。"_s));
+    EXPECT_TRUE(messages.requests.first().text.contains(u"退勤は記録していません"_s));
+    EXPECT_EQ(Row(u"IFNULL(退勤時刻, '') || '|' || 勤務時間"_s, u"ID = 5"_s), u"|0.0"_s);
+}
+
+TEST_F(TimeCardWindowTest, ABaseHourChangeInTheMainProgramAppliesAtOnce)
+{
+    shared.Write(keys::CmbStartTime, u"午前５時"_s);
+    shared.Write(keys::StartTime, 0);
+    now = QDateTime(QDate(2026, 3, 10), QTime(2, 10));
+    Open();
+    EXPECT_TRUE(Find<QCheckBox>(u"Check3"_s)->isChecked());
+
+    // The main program moves the base hour while the time card runs.
+    SettingsStore mainProgram;
+    mainProgram.Write(keys::StartTime, 5);
+    mainProgram.Sync();
+
+    QTest::keyClicks(IdBox(), u"3"_s);
+    Click(u"Command2"_s);
+    EXPECT_EQ(Row(u"出勤時刻 || '|' || 日付"_s, u"氏名ID = 3"_s), u"e02:10|2026-03-09"_s);
+}
+
+TEST_F(TimeCardWindowTest, AdministratorPanelOnlyWithTheRightPassword)
+{
+    ASSERT_TRUE(SetAdminPassword(shared, u"Secret-1"_s));
+    shared.Sync();
+    Open();
+    auto* panel = Find<QFrame>(u"Frame4"_s);
+    AnswerPassword(u"secret-1"_s);
+    Click(u"Command1"_s);
+    EXPECT_FALSE(panel->isVisibleTo(window.get()));
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests.first().text, u"パスワードが正しくありません。もう一度入力してください !"_s);
+    EXPECT_EQ(messages.requests.first().title, u"管理者ログイン"_s);
+
+    AnswerPassword(u"Secret-1"_s);
+    Click(u"Command1"_s);
+    EXPECT_TRUE(panel->isVisibleTo(window.get()));
+    EXPECT_EQ(messages.requests.size(), 1);
+    // The stored hash is read, never rewritten.
+    EXPECT_TRUE(IsPasswordHash(shared.Read(keys::LoginPass)));
+
+    Click(u"Command1"_s);  // a second press closes without asking
+    EXPECT_FALSE(panel->isVisibleTo(window.get()));
+}
+
+TEST_F(TimeCardWindowTest, WithoutAPasswordAnEmptyEntryOpensThePanel)
+{
+    Open();
+    AnswerPassword(QString());
+    Click(u"Command1"_s);
+    EXPECT_TRUE(Find<QFrame>(u"Frame4"_s)->isVisibleTo(window.get()));
+    EXPECT_TRUE(messages.requests.isEmpty());
+}
+
+TEST_F(TimeCardWindowTest, PerEmployeeViewFiltersTheGridAndMovesTheLists)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-10', 3, '佐藤花子', '09:00', ''), (6, '2026-03-10', 7, '山田太郎', '08:00', '')"_s);
+    Open();
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    Find<QCheckBox>(u"Check2"_s)->setChecked(true);
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->height(), 1455 / 15);
+    EXPECT_EQ(Find<QFrame>(u"Frame6"_s)->y(), 4740 / 15);
+    QTest::keyClicks(IdBox(), u"7"_s);
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+}
+
+TEST_F(TimeCardWindowTest, ClosingAsksAndSavesTheOwnSettings)
+{
+    Open();
+    Find<QCheckBox>(u"Check1"_s)->setChecked(true);
+    messages.answer = QMessageBox::No;
+    EXPECT_FALSE(window->close());
+    messages.answer = QMessageBox::Yes;
+    EXPECT_TRUE(window->close());
+    SettingsStore own(u"Stampora"_s);
+    EXPECT_EQ(own.Read(keys::timecard::TimeCheck11), CheckBox::Ticked);
+    EXPECT_EQ(messages.requests.first().text, u"タイムカードを終了します。よろしいですか。"_s);
+}
+
+TEST_F(TimeCardWindowTest, PictureOfTheWindow)
+{
+    // Saves the window as a picture when a folder is given, for a person to look at.
+    const QString folder = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR");
+    test::TempWorkplace sample(true);
+    shared.Write(keys::cdbFileName, sample.path());
+    now = QDateTime(QDate::currentDate(), QTime(10, 30));
+    Open();
+    window->show();
+    QTest::keyClicks(IdBox(), u"1"_s);
+    const QPixmap shot = window->grab();
+    EXPECT_FALSE(shot.isNull());
+    if (!folder.isEmpty())
+        shot.save(QDir(folder).filePath(u"stampora.png"_s));
+    AnswerPassword(QString());
+    Click(u"Command1"_s);
+    if (!folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(u"stampora-panel.png"_s));
+    Find<QCheckBox>(u"Check2"_s)->setChecked(true);
+    Click(u"Command4"_s);
+    if (!folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(u"stampora-per-employee.png"_s));
+}
+
+
+TEST_F(TimeCardWindowTest, EnterMovesToTheNextBoxAndIsNotTyped)
+{
+    Open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    IdBox()->setFocus();
+    QTest::keyClick(IdBox(), Qt::Key_Return);
+    EXPECT_TRUE(IdBox()->text().isEmpty());
+    EXPECT_TRUE(NameBox()->hasFocus() || NameBox()->lineEdit()->hasFocus());
+}
+
+TEST_F(TimeCardWindowTest, ClickingANameInTheGridChoosesThatEmployee)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-10', 3, '佐藤花子', '09:00', '')"_s);
+    Open();
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), u"2026/03/10"_s);
+    emit grid->clicked(grid->model()->index(0, 4));  // a time: nothing
+    EXPECT_FALSE(window->HasSelection());
+    emit grid->clicked(grid->model()->index(0, 3));
+    EXPECT_TRUE(window->HasSelection());
+    EXPECT_EQ(NameBox()->currentText(), u"佐藤花子"_s);
+    EXPECT_EQ(IdBox()->text(), u"3"_s);
+}
+
+TEST_F(TimeCardWindowTest, ClockOutAfterMidnightCompletesYesterdaysRow)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-09', 3, '佐藤花子', '22:00', '')"_s);
+    now = QDateTime(QDate(2026, 3, 10), QTime(1, 30));
+    Open();
+    QTest::keyClicks(IdBox(), u"3"_s);
+    Click(u"Command3"_s);
+    EXPECT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"日付 || '|' || 退勤時刻 || '|' || 勤務時間 || '|' || 深夜時間"_s, u"ID = 5"_s),
+              u"2026-03-09|01:30|3.5|3.5"_s);
+}
+
+TEST_F(TimeCardWindowTest, AnUnreadablePictureIsReported)
+{
+    Open();
+    const QString notAPicture = QDir(wp.folder()).filePath(u"note.txt"_s);
+    QFile f(notAPicture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    const FileHandler previous = SetFileHandler([&](QWidget*, const FileRequest& r) {
+        EXPECT_EQ(r.title, u"画像ファイルを開く"_s);
+        return notAPicture;
+    });
+    window->ChooseBannerPicture();
+    SetFileHandler(previous);
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests.first().text, u"読み込めない形式のﾌｧｲﾙです。"_s);
+    EXPECT_EQ(messages.requests.first().title, u"入力事項の確認"_s);
+}
+
+
+TEST_F(TimeCardWindowTest, AClockInThatCouldNotBeStoredIsReportedAsSuch)
+{
+    wp.Run(u"CREATE TRIGGER refuse BEFORE INSERT ON 出勤簿 BEGIN SELECT RAISE(ABORT, 'disk full'); END"_s);
+    Open();
+    QTest::keyClicks(IdBox(), u"3"_s);
+    Click(u"Command2"_s);
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_TRUE(messages.requests.first().text.startsWith(u"出勤を記録できませんでした。"_s));
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Find<QTableView>(u"DataGrid1"_s)->model()->rowCount(), 0);
+    // The person stays chosen, ready to try again.
+    EXPECT_EQ(IdBox()->text(), u"3"_s);
+}
+
+
+TEST_F(TimeCardWindowTest, LeavingTheNameBoxChoosesTheExactName)
+{
+    Open();
+    NameBox()->lineEdit()->setText(u"田中"_s);  // 田中 and 田中一郎
+    EXPECT_FALSE(window->HasSelection());
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(NameBox()->lineEdit(), &leave);
+    EXPECT_TRUE(window->HasSelection());
+    EXPECT_TRUE(IdBox()->text().isEmpty());
+    Click(u"Command2"_s);
+    EXPECT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"氏名"_s, u"氏名ID = 8"_s), u"田中"_s);
+}
+
+
+TEST_F(TimeCardWindowTest, LowWindowShrinksTheGridAndThePanelRestoresTheHeight)
+{
+    Open();
+    window->show();
+    EXPECT_FALSE(Find<QCheckBox>(u"Check3"_s)->isVisibleTo(window.get()));  // the day starts at midnight
+    EXPECT_FALSE(Find<QCheckBox>(u"Check3"_s)->isChecked());
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    EXPECT_EQ(grid->height(), 4695 / 15);
+    window->resize(window->width(), (7000 - 570) / 15);  // 7000 twips outside
+    EXPECT_EQ(grid->height(), (7000 - 3555) / 15);
+    AnswerPassword(QString());
+    Click(u"Command1"_s);
+    EXPECT_EQ(window->height(), (8250 - 570) / 15);
+    EXPECT_EQ(grid->height(), 4695 / 15);
+}
+
+
+TEST_F(TimeCardWindowTest, AMissingViewerIsReported)
+{
+    Open();
+    Click(u"Command5"_s);  // no viewer beside the test program
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_TRUE(messages.requests.first().text.startsWith(u"今日のシフトを表示するプログラムを起動できませんでした。"_s));
+    EXPECT_TRUE(messages.requests.first().text.endsWith(u"/Dailora"_s));
+}
+
+
+TEST_F(TimeCardWindowTest, BeforeTheBaseHourTheGridStaysOnYesterdaysBusinessDay)
+{
+    shared.Write(keys::CmbStartTime, u"午前５時"_s);
+    shared.Write(keys::StartTime, 5);
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-09', 3, '佐藤花子', '22:00', ''), (6, '2026-03-08', 3, '佐藤花子', '22:00', '23:00')"_s);
+    now = QDateTime(QDate(2026, 3, 10), QTime(3, 0));
+    Open();
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    auto* perEmployee = Find<QCheckBox>(u"Check2"_s);
+    for (int i = 0; i < 3; ++i) {
+        perEmployee->setChecked(true);
+        QTest::keyClicks(IdBox(), u"3"_s);
+        ASSERT_EQ(grid->model()->rowCount(), 1) << i;
+        EXPECT_EQ(grid->model()->index(0, 0).data().toString(), u"5"_s);
+        IdBox()->clear();
+        perEmployee->setChecked(false);
+        EXPECT_EQ(window->WorkingDate(), QDate(2026, 3, 9));
+    }
+}
+
+}  // namespace
+}  // namespace divez
