@@ -97,13 +97,7 @@ ShiftPairView::ShiftPairView(const ScreenContext& c, QWidget* parent)
     grid_ = MakeShiftGrid(this, "DataGrid2", model_);
     root->addWidget(grid_, 1);
 
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch();
-    closeButton_ = new QPushButton(u"Close"_s, this);
-    closeButton_->setObjectName(u"cmdClose"_s);
-    closeButton_->setAutoDefault(false);
-    bottom->addWidget(closeButton_);
-    root->addLayout(bottom);
+    closeButton_ = AddCloseRow(root, this);
 
     auto* enter = new EnterMovesFocus(this);
     for (QWidget* w : {static_cast<QWidget*>(name1_), static_cast<QWidget*>(name2_),

@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QVBoxLayout>
+#include <QPushButton>
+#include <QHBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +105,18 @@ void ApplyShiftGridLayout(QTableView* grid, const ShiftRowsModel* model)
             grid->setColumnWidth(c, std::max(Px(cols[c].widthTwips), grid->horizontalHeader()->sectionSizeHint(c)));
     }
     grid->verticalHeader()->setDefaultSectionSize(Px(345.26));
+}
+
+QPushButton* AddCloseRow(QVBoxLayout* root, QWidget* owner)
+{
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    auto* close = new QPushButton(QStringLiteral("Close"), owner);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    close->setAutoDefault(false);
+    bottom->addWidget(close);
+    root->addLayout(bottom);
+    return close;
 }
 
 QTableView* MakeShiftGrid(QWidget* parent, const char* name, ShiftRowsModel* model)

@@ -18,7 +18,9 @@
 #include <functional>
 
 class QDateEdit;
+class QPushButton;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 namespace divez {
@@ -55,6 +57,8 @@ private:
 // A read-only grid of shift rows: every column of シフト表 under its own
 // name, the widths (twips, 0 hides) by field, rows 345 twips high.
 QTableView* MakeShiftGrid(QWidget* parent, const char* name, ShiftRowsModel* model);
+// The tools' bottom row: the "Close" button (cmdClose) at the right.
+QPushButton* AddCloseRow(QVBoxLayout* root, QWidget* owner);
 QList<ShiftColumn> ShiftColumnsWithWidths(const QList<QPair<ShiftField, int>>& widthsTwips);
 void ApplyShiftGridLayout(QTableView* grid, const ShiftRowsModel* model);
 
