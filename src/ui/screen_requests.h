@@ -132,4 +132,17 @@ struct PayEnvelopeRequest {
     bool payEnvelopes = true;  // Check1: pay envelopes, else bonus envelopes
 };
 
+// DialogHagakiA: the address print screen preset with what the employee
+// ledger shows (saved or not): the name box's text and the four fields that
+// print. `employeeId` names the ledger's employee, so the name box's filter
+// never puts another employee in its place.
+struct AddressPrintRequest {
+    int employeeId = 0;
+    QString nameBoxText;
+    QString name;
+    QString zip;
+    QString address1;
+    QString address2;
+};
+
 }  // namespace divez

@@ -1,0 +1,295 @@
+#include "payroll/address_print_dialog.h"
+
+#include "payroll/core/address_print.h"
+#include "payroll/core/rtf_document.h"
+#include "printing/core/print_canvas.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "workplace/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+class AddressPrintDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        place_.Run(u"DELETE FROM 従業員情報;"
+                   "INSERT INTO 従業員情報 (氏名ID, 氏名, 郵便番号, 住所1, 住所2) VALUES "
+                   "(1, '山田太郎', '100-0001', '東京都千代田区千代田1-1', 'サンプルビル3F'),"
+                   "(2, '山田', '1500001', '東京都渋谷区神宮前2-2', ''),"
+                   "(3, '佐藤花子', '530-0001', '大阪府大阪市北区梅田3-3', '梅田マンション101')"_s);
+        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            messages_.append(r.text);
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override { SetMessageHandler(previous_); }
+
+    test::TempWorkplace place_;
+    MessageHandler previous_;
+    QStringList messages_;
+};
+
+TEST_F(AddressPrintDialogTest, PickFromListPrintsThatExactEmployee)
+{
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    auto* box = dialog.findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(dialog.SelectedEmployeeId(), 1);  // first in 氏名ID order
+    const int index = box->findText(u"山田"_s, Qt::MatchExactly);
+    ASSERT_GE(index, 0);
+    box->setCurrentIndex(index);
+    EXPECT_EQ(dialog.SelectedEmployeeId(), 2);
+    EXPECT_EQ(dialog.Fields().name, u"山田"_s);
+    EXPECT_EQ(dialog.Fields().zip, u"1500001"_s);
+}
+
+TEST_F(AddressPrintDialogTest, TypedTextFiltersByContainsAndTypedWildcardsMatchThemselves)
+{
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    auto* box = dialog.findChild<QComboBox*>(u"dbcName"_s);
+    box->setEditText(u"花"_s);
+    EXPECT_EQ(box->count(), 1);
+    EXPECT_EQ(dialog.Fields().name, u"佐藤花子"_s);
+    box->setEditText(u"%"_s);
+    EXPECT_EQ(box->count(), 0);
+    EXPECT_TRUE(dialog.Fields().name.isEmpty());
+    dialog.PrintAddress();
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_EQ(messages_.first(), u"従業員氏名が選択されていません。"_s);
+}
+
+TEST_F(AddressPrintDialogTest, LedgerPresetPrintsWhatTheLedgerShows)
+{
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    AddressPrintRequest request;
+    request.employeeId = 2;
+    request.nameBoxText = u"山田"_s;
+    request.name = u"山田"_s;
+    request.zip = u"999-9999"_s;
+    request.address1 = u"未保存の住所"_s;
+    dialog.ApplyRequest(request);
+    EXPECT_EQ(dialog.SelectedEmployeeId(), 2);
+    EXPECT_EQ(dialog.Fields().zip, u"999-9999"_s);
+    EXPECT_EQ(dialog.Fields().address1, u"未保存の住所"_s);
+}
+
+TEST_F(AddressPrintDialogTest, ChoicesAreKeptWhenTheScreenCloses)
+{
+    {
+        AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+        EXPECT_EQ(dialog.PaperKind(), AddressPaperKind::Postcard);
+        EXPECT_EQ(dialog.AddressFont(), u"ＭＳ 明朝"_s);
+        EXPECT_EQ(dialog.Editor()->lineWrapColumnOrWidth(), 5103 / 15);
+        dialog.SetPaperKind(AddressPaperKind::EnvelopeA4);
+        EXPECT_EQ(dialog.Editor()->lineWrapColumnOrWidth(), 13608 / 15);
+        auto* text8 = dialog.findChild<QLineEdit*>(u"Text8"_s);
+        text8->setText(u"-9"_s);
+        emit text8->editingFinished();
+        EXPECT_EQ(text8->text(), u"-5"_s);
+        dialog.reject();
+    }
+    SettingsStore settings;
+    EXPECT_EQ(settings.ReadText("Settings/HagakiAop2", {}), u"True"_s);
+    EXPECT_EQ(settings.ReadText("Settings/HagakiAop4", {}), u"False"_s);
+    EXPECT_EQ(settings.ReadText("Printer/letterOffsetY", {}), u"-5"_s);
+    AddressPrintDialog again(place_.db(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(again.PaperKind(), AddressPaperKind::EnvelopeA4);
+}
+
+TEST_F(AddressPrintDialogTest, SavedBodyIsRecordedForTheChosenPaperAndLoadsNextTime)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"card.rtf"_s);
+    {
+        AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+        dialog.SetPaperKind(AddressPaperKind::StandardEnvelope);
+        dialog.Editor()->setPlainText(u"お元気ですか"_s);
+        const FileHandler old = SetFileHandler([&](QWidget*, const FileRequest&) { return path; });
+        dialog.RunToolbarCommand(u"保存"_s);
+        SetFileHandler(old);
+        dialog.reject();
+    }
+    SettingsStore settings;
+    EXPECT_EQ(settings.ReadText("Settings/sFile5", {}), path);
+    EXPECT_TRUE(settings.ReadText("Settings/sFile4", {}).isEmpty());
+    AddressPrintDialog again(place_.db(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(again.Editor()->toPlainText(), u"お元気ですか"_s);
+}
+
+TEST_F(AddressPrintDialogTest, BadBodyFileKeepsTheEditorAndTheKey)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bad.rtf"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1 {{{ truncated");
+    f.close();
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    dialog.Editor()->setPlainText(u"今の本文"_s);
+    EXPECT_FALSE(dialog.OpenBodyFile(path));
+    EXPECT_EQ(dialog.Editor()->toPlainText(), u"今の本文"_s);
+    EXPECT_EQ(messages_.size(), 1);
+    SettingsStore settings;
+    EXPECT_TRUE(settings.ReadText("Settings/sFile4", {}).isEmpty());
+}
+
+TEST_F(AddressPrintDialogTest, BoldTogglesOverAPartlyBoldSelection)
+{
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    QTextEdit* editor = dialog.Editor();
+    editor->setPlainText(u"あいうえお"_s);
+    QTextCursor c(editor->document());
+    c.setPosition(0);
+    c.setPosition(2, QTextCursor::KeepAnchor);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.mergeCharFormat(bold);
+    c.setPosition(0);
+    c.setPosition(5, QTextCursor::KeepAnchor);
+    editor->setTextCursor(c);
+    dialog.RunToolbarCommand(u"太字"_s);
+    auto weightAt = [&](int p) {
+        QTextCursor probe(editor->document());
+        probe.setPosition(p + 1);
+        return probe.charFormat().fontWeight();
+    };
+    for (int p = 0; p < 5; ++p)
+        EXPECT_GE(weightAt(p), QFont::Bold) << p;
+    dialog.RunToolbarCommand(u"太字"_s);
+    for (int p = 0; p < 5; ++p)
+        EXPECT_LT(weightAt(p), QFont::Bold) << p;
+}
+
+TEST_F(AddressPrintDialogTest, SizeBoxAcceptsFiftyAndRefusesFiftyOne)
+{
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    QTextEdit* editor = dialog.Editor();
+    editor->setPlainText(u"文字"_s);
+    editor->selectAll();
+    auto* text7 = dialog.findChild<QLineEdit*>(u"Text7"_s);
+    text7->setText(u"50"_s);
+    dialog.ApplySizeText();
+    EXPECT_EQ(editor->textCursor().charFormat().fontPointSize(), 50);
+    text7->setText(u"51"_s);
+    dialog.ApplySizeText();
+    EXPECT_EQ(editor->textCursor().charFormat().fontPointSize(), 50);
+    text7->setText(u"3"_s);
+    dialog.ApplySizeText();
+    EXPECT_EQ(editor->textCursor().charFormat().fontPointSize(), 3);
+}
+
+TEST_F(AddressPrintDialogTest, OnlyPicturesAreEmbeddedAndOnlyOnce)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(u"logo.png"_s);
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    const QString document = dir.filePath(u"letter.doc"_s);
+    QFile f(document);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xd0\xcf\x11\xe0 not a picture");
+    f.close();
+
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    dialog.PendingEmbedPath() = picture;
+    dialog.EmbedPendingDocument();
+    dialog.EmbedPendingDocument();
+    EXPECT_EQ(dialog.Editor()->toPlainText().count(QChar(0xfffc)), 1);
+    EXPECT_TRUE(dialog.PendingEmbedPath().isEmpty());
+    dialog.PendingEmbedPath() = document;
+    dialog.EmbedPendingDocument();
+    EXPECT_EQ(dialog.Editor()->toPlainText().count(QChar(0xfffc)), 1);
+    EXPECT_EQ(messages_.size(), 1);
+    EXPECT_TRUE(dialog.PendingEmbedPath().isEmpty());
+}
+
+struct PaperRow {
+    const char* name;
+    AddressPaperKind kind;
+};
+
+class AddressPdfTest : public AddressPrintDialogTest, public ::testing::WithParamInterface<PaperRow> {};
+
+TEST_P(AddressPdfTest, PageHoldsAddressAndBodyInItsRectangle)
+{
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    dialog.SetPaperKind(GetParam().kind);
+    QTextDocument body;
+    QTextCursor c(&body);
+    QTextCharFormat big;
+    big.setFontPointSize(16);
+    big.setFontWeight(QFont::Bold);
+    big.setForeground(QColor(0, 0, 200));
+    QTextBlockFormat centre;
+    centre.setAlignment(Qt::AlignHCenter);
+    c.setBlockFormat(centre);
+    c.insertText(u"暑中お見舞い申し上げます"_s, big);
+    QTextCharFormat plain;
+    plain.setFontPointSize(10.5);
+    c.insertBlock(QTextBlockFormat());
+    for (int i = 0; i < 60; ++i)
+        c.insertText(u"本文の行がここに続きます。"_s, plain);
+    ASSERT_TRUE(ReadRtf(WriteRtf(body), *dialog.Editor()->document()));
+
+    // Measured with the real fonts: the body stays in its rectangle.
+    RecordingCanvas recording(RecordingCanvas::Metric::Fonts);
+    dialog.DrawPage(recording, {});
+    ASSERT_TRUE(recording.EndDoc());
+    EXPECT_EQ(recording.PagesPrinted(), 1);
+    const QSizeF paper = AddressPaperSize(GetParam().kind).size(QPageSize::Millimeter);
+    const double bodyTop = PaperInfo(GetParam().kind).bodyTopTwips / kTwipsPerMm;
+    bool sawName = false;
+    bool sawBody = false;
+    for (const PrintOp& op : recording.Ops()) {
+        if (op.kind != PrintOp::Kind::Text)
+            continue;
+        if (op.text.contains(u"山田太郎"_s))
+            sawName = true;
+        if (op.text.contains(u"本文"_s) || op.text.contains(u"暑中"_s)) {
+            sawBody = true;
+            EXPECT_GE(op.y1, bodyTop - 0.01);
+            EXPECT_LE(op.y2, paper.height() + 0.5);
+            EXPECT_GE(op.x1, 5.0 - 0.01);
+        }
+    }
+    EXPECT_TRUE(sawName);
+    EXPECT_TRUE(sawBody);
+
+    // And as a PDF to look at.
+    const QString out = qEnvironmentVariable("DIVEZ_ADDRESS_PDF_DIR");
+    QTemporaryDir dir;
+    const QString pdf = (out.isEmpty() ? dir.path() : out) + u"/"_s + QString::fromUtf8(GetParam().name) + u".pdf"_s;
+    auto canvas = PainterCanvas::ForPdfFile(pdf, u"宛名印刷"_s);
+    dialog.DrawPage(*canvas, {});
+    ASSERT_TRUE(canvas->EndDoc());
+    EXPECT_GT(QFile(pdf).size(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, AddressPdfTest,
+                         ::testing::Values(PaperRow{"Postcard", AddressPaperKind::Postcard},
+                                           PaperRow{"StandardEnvelope", AddressPaperKind::StandardEnvelope},
+                                           PaperRow{"EnvelopeA5", AddressPaperKind::EnvelopeA5},
+                                           PaperRow{"EnvelopeA4", AddressPaperKind::EnvelopeA4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez
