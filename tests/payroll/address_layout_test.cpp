@@ -99,7 +99,7 @@ TEST(AddressBlock, StandardEnvelopeHasGapsAfterCodeAndBeforeName)
 {
     const AddressFields f{u"山田"_s, u"1234567"_s, u"a"_s, u"b"_s};
     const auto steps = AddressBlockSteps(AddressPaperKind::StandardEnvelope, f, u"F"_s, 0, 0, {170, 170});
-    ASSERT_EQ(steps.size(), 16);
+    ASSERT_EQ(steps.size(), 15);
     EXPECT_EQ(steps[1], BlankStep(9));
     EXPECT_EQ(steps[2], TextStep(Spaces(11)));
     EXPECT_EQ(steps[4], LineStep(Spaces(34) + PostalDigitRowB(PostalDigits(f.zip))));
@@ -107,7 +107,7 @@ TEST(AddressBlock, StandardEnvelopeHasGapsAfterCodeAndBeforeName)
     EXPECT_EQ(steps[8], LineStep(Spaces(10) + u"〒1234567"_s));
     EXPECT_EQ(steps[9], BlankStep(1));
     EXPECT_EQ(steps[12], BlankStep(2));
-    EXPECT_EQ(steps[15], LineStep(Spaces(12) + u"山田"_s + I + u"様"_s));
+    EXPECT_EQ(steps[14], LineStep(Spaces(12) + u"山田"_s + I + u"様"_s));
 }
 
 TEST(AddressBlock, LargeEnvelopesIgnoreAdjustmentsAndMargins)

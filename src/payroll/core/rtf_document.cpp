@@ -126,6 +126,7 @@ private:
         if (stack_.size() >= kRtfMaxDepth)
             return Result<>::Fail(u"RTF ファイルの入れ子が深すぎるため読み込めません。"_s);
         FlushBytes();
+        Flush();
         GroupState next = stack_.isEmpty() ? GroupState{} : Top();
         next.starred = false;
         next.firstWord = true;
@@ -140,6 +141,7 @@ private:
         if (stack_.isEmpty())
             return;
         FlushBytes();
+        Flush();  // the group's text keeps the group's formats
         const GroupState closing = stack_.takeLast();
         if (closing.dest == Dest::FontTable && pendingFontId_ >= 0) {
             // An entry without its closing ';'.
@@ -154,8 +156,6 @@ private:
         }
         if (stack_.isEmpty())
             closedOuter_ = true;
-        else if (Top().dest == Dest::Text && closing.dest == Dest::Text && !SameChars(Top().chars, closing.chars))
-            Flush();
     }
 
     static bool SameChars(const CharState& a, const CharState& b)
@@ -532,7 +532,7 @@ private:
     void Flush()
     {
         // Control characters other than the tab have no place in the body.
-        pending_.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t'; });
+        pending_.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f; });
         if (pending_.isEmpty())
             return;
         cursor_.insertText(pending_, Format());
@@ -628,9 +628,9 @@ QByteArray EscapeText(const QString& text, bool inFontTable = false)
             out += "\\line ";
         } else if (u == 0x00a0) {
             out += "\\~";
-        } else if (u >= 0x20 && u < 0x80) {
+        } else if (u >= 0x20 && u < 0x7f) {
             out += static_cast<char>(u);
-        } else if (u < 0x20) {
+        } else if (u < 0x20 || u == 0x7f) {
             // other control characters are dropped
         } else {
             // \uN with a CP932 fallback when the character has one, so old
