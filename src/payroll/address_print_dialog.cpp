@@ -89,6 +89,7 @@ AddressPrintDialog::AddressPrintDialog(const QSqlDatabase& db, SessionState* ses
     BuildUi();
     LoadSettings();
     RunQuery(QString(), 0);
+    OnSelectionChanged();
 }
 
 AddressPrintDialog::~AddressPrintDialog() = default;

@@ -222,6 +222,22 @@ TEST_F(AddressPrintDialogTest, OnlyPicturesAreEmbeddedAndOnlyOnce)
     EXPECT_TRUE(dialog.PendingEmbedPath().isEmpty());
 }
 
+TEST_F(AddressPrintDialogTest, ScreenShowsItsControls)
+{
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    dialog.show();
+    for (const char* name : {"dbcName", "Option4", "Option5", "Option1", "Option2", "Text1", "Text8",
+                             "txtFontName", "Command3", "Command7", "OKButton", "RichTextBox1",
+                             "Toolbar1", "Text7", "Command1", "Picture2"}) {
+        QWidget* w = dialog.findChild<QWidget*>(QString::fromUtf8(name));
+        ASSERT_TRUE(w) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+    }
+    const QString out = qEnvironmentVariable("DIVEZ_ADDRESS_PDF_DIR");
+    if (!out.isEmpty())
+        dialog.grab().save(out + u"/dialog.png"_s);
+}
+
 struct PaperRow {
     const char* name;
     AddressPaperKind kind;

@@ -62,7 +62,7 @@ TEST(RtfMutation, MutatedFilesReadOrAreRefused)
     const QList<QByteArray> seeds = Seeds();
     ASSERT_FALSE(seeds.isEmpty());
     QRandomGenerator rng(20240617);
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const QByteArray input = Mutate(seeds[int(rng.bounded(quint32(seeds.size())))], rng);
         QTextDocument doc;
         doc.setPlainText(QStringLiteral("keep"));
