@@ -1,4 +1,6 @@
 #include "payroll/core/address_layout.h"
+#include "payroll/core/address_print.h"
+#include "printing/core/print_canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,35 @@ TEST(PaperKinds, WrapWidthsAndKeys)
     EXPECT_EQ(PaperInfo(AddressPaperKind::EnvelopeA5).wrapWidthTwips, 8505);
     EXPECT_EQ(PaperInfo(AddressPaperKind::EnvelopeA4).wrapWidthTwips, 13608);
     EXPECT_STREQ(PaperInfo(AddressPaperKind::EnvelopeA4).bodyFileKey, "Settings/sFile2");
+}
+
+TEST(AddressBlock, PlayedOnACanvasLinesFollowTheFontHeight)
+{
+    // Cell metric: one line of a font is its size in points.
+    RecordingCanvas canvas(RecordingCanvas::Metric::Cells);
+    const AddressFields f{u"山田"_s, u"123-4567"_s, u"住所一"_s, u"住所二"_s};
+    PlayAddressSteps(canvas, AddressBlockSteps(AddressPaperKind::Postcard, f, u"ＭＳ 明朝"_s, 0, 0, {0, 255}));
+    ASSERT_TRUE(canvas.EndDoc());
+    const double pt = 25.4 / 72;
+    QList<PrintOp> texts;
+    for (const PrintOp& op : canvas.Ops())
+        if (op.kind == PrintOp::Kind::Text)
+            texts.append(op);
+    ASSERT_EQ(texts.size(), 6);
+    // 6 blank 4-point lines, then 4 spaces at 4 pt and the code row at 16 pt on that line.
+    EXPECT_NEAR(texts[0].y1, 6 * 4 * pt, 1e-9);
+    EXPECT_NEAR(texts[1].y1, 6 * 4 * pt, 1e-9);
+    EXPECT_NEAR(texts[1].x1, RecordingCanvas::CellWidthMm(Spaces(4), 4), 1e-9);
+    // Then the 16-point line, 4 blank 16-point lines and the 12-point lines.
+    const double code = 6 * 4 * pt + 16 * pt + 4 * 16 * pt;
+    EXPECT_NEAR(texts[2].y1, code, 1e-9);
+    EXPECT_EQ(texts[2].text, Spaces(6) + u"〒123-4567"_s);
+    EXPECT_NEAR(texts[3].y1, code + 12 * pt, 1e-9);
+    EXPECT_NEAR(texts[4].y1, code + 24 * pt, 1e-9);
+    // One blank 12-point line before the name at 14 points.
+    EXPECT_NEAR(texts[5].y1, code + 48 * pt, 1e-9);
+    EXPECT_EQ(texts[5].font.size, 14);
+    EXPECT_EQ(texts[5].text, Spaces(8) + u"山田　様"_s);
 }
 
 }  // namespace
