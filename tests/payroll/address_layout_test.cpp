@@ -167,7 +167,7 @@ struct RectRow {
     AddressPaperKind kind;
     int w, h;
     PhysicalOffset off;
-    TwipsRect expected;
+    BodyTwipsRect expected;
 };
 
 class BodyRectTest : public ::testing::TestWithParam<RectRow> {};

@@ -1,4 +1,6 @@
 #include "payroll/address_print_dialog.h"
+#include "payroll/address_screens.h"
+#include "ui/screen_table.h"
 
 #include "payroll/core/address_print.h"
 #include "payroll/core/rtf_document.h"
@@ -236,6 +238,26 @@ TEST_F(AddressPrintDialogTest, ScreenShowsItsControls)
     const QString out = qEnvironmentVariable("DIVEZ_ADDRESS_PDF_DIR");
     if (!out.isEmpty())
         dialog.grab().save(out + u"/dialog.png"_s);
+}
+
+TEST_F(AddressPrintDialogTest, RegisteredFormOpensWithTheLedgerPreset)
+{
+    ScreenTable table;
+    RegisterAddressScreens(table);
+    const ScreenFactory* factory = table.Find(u"DialogHagakiA"_s);
+    ASSERT_TRUE(factory);
+    ScreenContext context;
+    context.db = place_.db();
+    AddressPrintRequest request;
+    request.employeeId = 3;
+    request.nameBoxText = u"佐藤"_s;
+    request.name = u"佐藤花子"_s;
+    std::unique_ptr<QDialog> dialog((*factory)(context, request));
+    auto* address = qobject_cast<AddressPrintDialog*>(dialog.get());
+    ASSERT_TRUE(address);
+    EXPECT_EQ(address->objectName(), u"DialogHagakiA"_s);
+    EXPECT_EQ(address->windowTitle(), u"宛名印刷"_s);
+    EXPECT_EQ(address->SelectedEmployeeId(), 3);
 }
 
 struct PaperRow {

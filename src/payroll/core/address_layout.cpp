@@ -204,10 +204,10 @@ QList<AddressStep> AddressBlockSteps(AddressPaperKind kind, const AddressFields&
     return s;
 }
 
-TwipsRect BodyRectangle(AddressPaperKind kind, int paperWidthTwips, int paperHeightTwips,
+BodyTwipsRect BodyRectangle(AddressPaperKind kind, int paperWidthTwips, int paperHeightTwips,
                         const PhysicalOffset& offset)
 {
-    TwipsRect r;
+    BodyTwipsRect r;
     r.left = 284 - offset.x;
     r.top = PaperInfo(kind).bodyTopTwips - offset.y;
     const int fromLeft = paperWidthTwips - offset.x;

@@ -116,14 +116,14 @@ QList<AddressStep> AddressBlockSteps(AddressPaperKind kind, const AddressFields&
 // The body rectangle in the coordinates of the printable area (twips), so
 // that it sits 0.5 cm inside the paper's left and right edge, from the
 // kind's top down to the paper's bottom edge. W and H are the paper's size.
-struct TwipsRect {
+struct BodyTwipsRect {
     int left = 0;
     int top = 0;
     int right = 0;
     int bottom = 0;
-    friend bool operator==(const TwipsRect&, const TwipsRect&) = default;
+    friend bool operator==(const BodyTwipsRect&, const BodyTwipsRect&) = default;
 };
-TwipsRect BodyRectangle(AddressPaperKind kind, int paperWidthTwips, int paperHeightTwips,
+BodyTwipsRect BodyRectangle(AddressPaperKind kind, int paperWidthTwips, int paperHeightTwips,
                         const PhysicalOffset& offset);
 
 inline constexpr double kTwipsPerMm = 1440.0 / 25.4;

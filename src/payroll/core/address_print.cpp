@@ -81,7 +81,7 @@ void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps)
     }
 }
 
-void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const TwipsRect& rect)
+void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwipsRect& rect)
 {
     if (body.isEmpty() || rect.right <= rect.left || rect.bottom <= rect.top)
         return;

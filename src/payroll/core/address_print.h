@@ -25,7 +25,7 @@ void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps);
 
 // Draws the body laid out at the rectangle's width; lines that would reach
 // below the rectangle are left out. Pictures in the body are not printed.
-void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const TwipsRect& rect);
+void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwipsRect& rect);
 
 // One page: the address block, then the body below it. The canvas's paper
 // is set to the kind's paper, portrait. The caller ends the document.
