@@ -4,6 +4,7 @@
 #include "calendars/calendar_screens.h"
 #include "chart/layout_profile.h"
 #include "payroll/payroll_screens.h"
+#include "payroll/address_screens.h"
 #include "printing/printing_screens.h"
 #include "shell/about_dialog.h"
 #include "shell/admin_login.h"
@@ -35,6 +36,7 @@ void MainWindow::RegisterScreens()
 {
     RegisterStaffScreens(screens_);
     RegisterShiftScreens(screens_);
+    RegisterAddressScreens(screens_);
     RegisterPrintingScreens(screens_);
     RegisterCalendarScreens(screens_);
     RegisterPayrollScreens(screens_);

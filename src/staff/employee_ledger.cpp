@@ -152,6 +152,13 @@ void EmployeeLedger::SetReassignHandler(std::function<void(const ShiftReassignRe
     reassign_ = std::move(handler);
 }
 
+void EmployeeLedger::SetAddressPrintHandler(std::function<void(std::optional<int>)> handler)
+{
+    addressPrint_ = std::move(handler);
+    mnuArena_->setEnabled(bool(addressPrint_));
+    mnuArena_->setToolTip(QString());
+}
+
 void EmployeeLedger::SetSearchText(const QString& text)
 {
     dbcName_->setEditText(text);
@@ -209,8 +216,8 @@ void EmployeeLedger::BuildUi()
     body_ = new QWidget(this);
     outer->addWidget(body_);
 
-    // Postcard printing, import and export hand over to screens of their own
-    // that this version does not have yet.
+    // Postcard printing, import and export hand over to screens of their own;
+    // each stays disabled until its opener is given.
     const QString soon = u"準備中（この版ではまだ使えません）"_s;
     mnuArena_ = menuBar_->addAction(u"　　宛名印刷(&P)　　"_s);
     mnuArena_->setObjectName(u"mnuArena"_s);
@@ -222,6 +229,10 @@ void EmployeeLedger::BuildUi()
         a->setEnabled(false);
         a->setToolTip(soon);
     }
+    connect(mnuArena_, &QAction::triggered, this, [this] {
+        if (addressPrint_)
+            addressPrint_(ShownKey());
+    });
 
     line4_ = new QFrame(body_);
     line4_->setObjectName(u"Line4"_s);

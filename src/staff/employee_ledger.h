@@ -69,6 +69,9 @@ public:
     // The shift reassignment screen; without one the command says it is not
     // available yet.
     void SetReassignHandler(std::function<void(const ShiftReassignRequest&)> handler);
+    // Address printing of the shown employee ("宛名印刷(&P)"); the menu stays
+    // disabled without a handler.
+    void SetAddressPrintHandler(std::function<void(std::optional<int> employeeId)> handler);
 
     // The opener's preset of the search box; acts as a search.
     void SetSearchText(const QString& text);
@@ -155,6 +158,7 @@ private:
     EditRights rights_;
     UiHost* host_;
     std::function<void(const ShiftReassignRequest&)> reassign_;
+    std::function<void(std::optional<int>)> addressPrint_;
     QDate periodFrom_, periodTo_;
 
     LedgerModel* model_ = nullptr;

@@ -27,6 +27,13 @@ void RegisterStaffScreens(ScreenTable& table)
                                        session && session->PerDutyMode, ledger);
             dialog.exec();
         });
+        ScreenOpener* opener = c.opener;
+        if (opener)
+            ledger->SetAddressPrintHandler([opener, ledger, rights](std::optional<int> employeeId) {
+                AddressPrintRequest request;
+                request.employeeId = employeeId.value_or(0);
+                opener->Open(QStringLiteral("DialogHagakiA"), ScreenRequest(request).WithRights(rights), ledger);
+            });
         return ledger;
     });
     table.Add(QStringLiteral("frmTekiyoSub"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
