@@ -50,7 +50,7 @@ void RegisterCalendarScreens(ScreenTable& table)
         const QDate day = request && request->date.isValid() ? request->date : QDate::currentDate();
         SettingsStore settings;
         return new ScheduleEntryDialog(c, day, day, ScheduleBookEditable(c, r),
-                                       settings.Read(CalenCheck1) == CheckBox::Ticked, c.parent);
+                                       settings.Read(keys::CalenCheck1) == CheckBox::Ticked, c.parent);
     });
 }
 

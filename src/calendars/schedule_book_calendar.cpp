@@ -54,9 +54,9 @@ ScheduleBookCalendar::ScheduleBookCalendar(const ScreenContext& context, const Q
 {
     setObjectName(QStringLiteral("frmCalendarB"));
     SettingsStore settings;
-    colour_ = settings.Read(Calender2Color);
-    showWeekly_ = settings.Read(CalenCheck1) == CheckBox::Ticked;
-    view_ = settings.Read(mnuCheckWeekB) == OnOff::On ? View::Week : View::Month;
+    colour_ = settings.Read(keys::Calender2Color);
+    showWeekly_ = settings.Read(keys::CalenCheck1) == CheckBox::Ticked;
+    view_ = settings.Read(keys::mnuCheckWeekB) == OnOff::On ? View::Week : View::Month;
     const QDate today = QDate::currentDate();
     const QDate shown = shownDate.isValid() ? shownDate : today;
     month_ = QDate(shown.year(), shown.month(), 1);
@@ -91,7 +91,7 @@ ScheduleBookCalendar::ScheduleBookCalendar(const ScreenContext& context, const Q
     nextDay_->setObjectName(QStringLiteral("Check5"));
     nextDay_->setToolTip(QStringLiteral("日付を基準時刻（　既定値午前０時　）で表示します"));
     nextDay_->setGeometry(Px(12360), Px(240), Px(2415), Px(255));
-    nextDay_->setChecked(settings.Read(CalenCheck5) == CheckBox::Ticked);
+    nextDay_->setChecked(settings.Read(keys::CalenCheck5) == CheckBox::Ticked);
     // A business day that starts at midnight has no after-midnight entries.
     if (!context_.session || !AllowsMidnightDateDisplay(context_.session->AxisChoice)) {
         nextDay_->setChecked(false);
@@ -388,7 +388,7 @@ void ScheduleBookCalendar::ChooseColour()
     const int bgr = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
     ApplyColour(bgr);
     SettingsStore settings;
-    if (!settings.Write(Calender2Color, bgr))
+    if (!settings.Write(keys::Calender2Color, bgr))
         Caution(this, QStringLiteral("色の設定を保存できませんでした。"));
 }
 
@@ -396,7 +396,7 @@ void ScheduleBookCalendar::ResetColour()
 {
     ApplyColour(kResetColour);
     SettingsStore settings;
-    if (!settings.Write(Calender2Color, kResetColour))
+    if (!settings.Write(keys::Calender2Color, kResetColour))
         Caution(this, QStringLiteral("色の設定を保存できませんでした。"));
 }
 
@@ -435,8 +435,8 @@ void ScheduleBookCalendar::resizeEvent(QResizeEvent* event)
 void ScheduleBookCalendar::done(int result)
 {
     SettingsStore settings;
-    const bool saved = settings.Write(mnuCheckWeekB, view_ == View::Week ? OnOff::On : OnOff::Off) &&
-                       settings.Write(CalenCheck1, showWeekly_ ? CheckBox::Ticked : CheckBox::Clear);
+    const bool saved = settings.Write(keys::mnuCheckWeekB, view_ == View::Week ? OnOff::On : OnOff::Off) &&
+                       settings.Write(keys::CalenCheck1, showWeekly_ ? CheckBox::Ticked : CheckBox::Clear);
     if (!saved)
         Caution(this, QStringLiteral("予定表の表示設定を保存できませんでした。"));
     QDialog::done(result);

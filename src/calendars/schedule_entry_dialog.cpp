@@ -538,6 +538,10 @@ void ScheduleEntryDialog::ShowWeekdayEntries()
 
 void ScheduleEntryDialog::SetWeeklyMode(bool on)
 {
+    {
+        const QSignalBlocker block(weeklyMode_);
+        weeklyMode_->setChecked(on);
+    }
     if (on) {
         periodGrid_->hide();
         weekday_->show();

@@ -229,8 +229,9 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
         return false;
     };
     const double weeklyOffset = fixed ? 2 : 1.5;
-    const double weeklyBlock = cells.showWeekly ? 3 + 3.0 * w : 0;
-    auto rowHeight = [&](int dayLines) { return 3.0 * dayLines + weeklyBlock; };
+    // From a row's top to the foot of its last printed line.
+    const double below = cells.showWeekly ? 4 + 3.0 * w : 3;
+    auto rowHeight = [&](int dayLines) { return 3.0 * dayLines + below; };
 
     double top = six ? (fixed ? 15 : 20) : (fixed ? 20 : 15);
     double end = 0;
@@ -254,8 +255,8 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
         // Lines a row can show before the frame's bottom; a day with more
         // ends with a line that says how many are not shown.
         int shownLines = fixed ? (six ? 9 : 10) : m;
-        if (!fixed && top + rowHeight(shownLines) > kFrameBottom - 1)
-            shownLines = std::max(1, int((kFrameBottom - 1 - weeklyBlock - top) / 3));
+        if (!fixed && top + rowHeight(shownLines) > kFrameBottom)
+            shownLines = std::max(1, int((kFrameBottom - below - top) / 3));
         canvas.SetFontSize(9);
         for (int c = 0; c < 7; ++c) {
             const QStringList& lines = cells.dayLines[size_t(7 * r + c + 1)];

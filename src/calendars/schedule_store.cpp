@@ -23,9 +23,12 @@ std::optional<QString> OptionalText(const QVariant& v)
     return v.isNull() ? std::nullopt : std::optional(v.toString());
 }
 
+// An empty text stays an empty text: a null QString would be bound as NULL.
 QVariant Stored(const std::optional<QString>& v)
 {
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<QString>());
+    if (!v)
+        return QVariant(QMetaType::fromType<QString>());
+    return v->isNull() ? QVariant(QStringLiteral("")) : QVariant(*v);
 }
 
 Result<QList<ScheduleEntry>> Select(const QSqlDatabase& db, const QString& where, const QVariantList& values)

@@ -121,13 +121,13 @@ TEST(MonthCellsTest, LinesOfAMonthWithHolidayAndMarkedEntry)
 
     const MonthCells april = BuildMonthCells(QDate(2024, 4, 1), source, 10);
     EXPECT_EQ(april.firstColumn, 1);
-    EXPECT_EQ(april.cells[1 + 3], QStringLiteral("  3  \r\n 誕生日　　山田\r\n 09:00  朝礼のお知ら\r\n 01:30  棚卸\r\n"));
+    EXPECT_EQ(april.cells[1 + 3], QStringLiteral("  3  \r\n 誕生日　　山田\r\n 09:00  朝礼のお知らせ\r\n 01:30  棚卸\r\n"));
     EXPECT_EQ(april.lineSum, 4);
     EXPECT_EQ(april.rowHeightTwips, 1800);
 
     source.nextDayForMarked = true;
     const MonthCells moved = BuildMonthCells(QDate(2024, 5, 1), source, 10);
-    EXPECT_EQ(moved.cells[3 + 1], QStringLiteral("  1  \r\n 01:00  前日の夜\r\n"));
+    EXPECT_EQ(moved.cells[3 + 1], QStringLiteral("  1  \r\n 01:00  前日の夜勤\r\n"));
 }
 
 TEST(MonthCellsTest, WeeklyEntriesGetOneSeparatorAndRowsGrow)
@@ -143,7 +143,7 @@ TEST(MonthCellsTest, WeeklyEntriesGetOneSeparatorAndRowsGrow)
     const MonthCells m = BuildMonthCells(QDate(2024, 4, 1), source, 10);
     EXPECT_EQ(m.headers.first(), QStringLiteral("　月"));
     EXPECT_EQ(m.firstColumn, 0);
-    EXPECT_TRUE(m.cells[8].endsWith(QStringLiteral("\r\n-------------------- \r\n 08:30  朝礼とミーティ\r\n  掃除\r\n")));
+    EXPECT_TRUE(m.cells[8].endsWith(QStringLiteral("\r\n-------------------- \r\n 08:30  朝礼とミーティン\r\n  掃除\r\n")));
     EXPECT_EQ(m.lineSum, 10 + 3);
     EXPECT_EQ(m.rowHeightTwips, 1800 + (13 - 8) * 180);
 }
@@ -161,13 +161,21 @@ TEST(WeekCellsTest, LabelsEntriesNavigationAndSpareCell)
     const QDate first = FirstDayOfWeek(QDate(2024, 4, 3), false);
     EXPECT_EQ(first, QDate(2024, 3, 31));
     const WeekCells w = BuildWeekCells(first, source);
-    EXPECT_TRUE(w.cells[0].startsWith(QStringLiteral("  ０３　／　３１　　（日）　  \r\n\r\n")));
-    EXPECT_TRUE(w.cells[0].endsWith(QStringLiteral("　02:00 - 　前夜\r\n　09:00 - 10:00　会議\r\n　 - 　空の開始\r\n")));
+    EXPECT_TRUE(w.cells[0].startsWith(QStringLiteral("  ０３　／　３１　　（日）　  \r\n\r\n"))) << w.cells[0].toStdString();
+    // The Saturday entry after midnight comes in from the day before the week, too.
+    EXPECT_TRUE(w.cells[0].endsWith(QStringLiteral("　02:00 - 　前夜\r\n　09:00 - 10:00　会議\r\n　 - 　空の開始\r\n\r\n") +
+                                    QString(57, QLatin1Char('-')) + QStringLiteral("\r\n 03:00  土曜の深夜\r\n")));
     EXPECT_FALSE(w.cells[6].contains(QStringLiteral("見えない")));
     EXPECT_EQ(w.cells[7], QStringLiteral("\r\n") + QString(57, QLatin1Char('-')) + QStringLiteral("\r\n 03:00  土曜の深夜\r\n"));
     EXPECT_EQ(w.cells[8], QStringLiteral("  前週へ\r\n\r\n"));
     EXPECT_EQ(w.cells[9], QStringLiteral("  翌週へ\r\n\r\n"));
     EXPECT_EQ(FirstDayOfWeek(QDate(2024, 3, 31), true), QDate(2024, 3, 25));
+}
+
+TEST(MonthCellsTest, CharactersPerLineFollowTheWindowWidth)
+{
+    EXPECT_EQ(CellLineCharsFor(20000, 20000 - 1475), 13);
+    EXPECT_EQ(CellLineCharsFor(15400, 15400 - 1475), 10);
 }
 
 TEST(WeekCellsTest, RowHeightFollowsTheBusiestDay)

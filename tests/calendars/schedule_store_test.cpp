@@ -44,7 +44,7 @@ TEST(ScheduleStoreTest, PeriodListIsInTheBookOrder)
     QStringList order;
     for (const auto& e : *rows)
         order << *e.content;
-    EXPECT_EQ(order, (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(order.join(QLatin1Char(',')), QStringLiteral("a,b,c,d"));
     const auto weekly = LoadWeeklyEntries(w.db());
     ASSERT_TRUE(weekly);
     ASSERT_EQ(weekly->size(), 1);
