@@ -53,6 +53,7 @@ ScheduleBookCalendar::ScheduleBookCalendar(const ScreenContext& context, const Q
     : QDialog(parent), context_(context), editable_(editable)
 {
     setObjectName(QStringLiteral("frmCalendarB"));
+    setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     SettingsStore settings;
     colour_ = settings.Read(keys::Calender2Color);
     showWeekly_ = settings.Read(keys::CalenCheck1) == CheckBox::Ticked;
@@ -97,7 +98,8 @@ ScheduleBookCalendar::ScheduleBookCalendar(const ScreenContext& context, const Q
         nextDay_->setChecked(false);
         nextDay_->hide();
     }
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = close_;
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setAutoDefault(false);
     panel_ = new QWidget(this);
@@ -112,8 +114,7 @@ ScheduleBookCalendar::ScheduleBookCalendar(const ScreenContext& context, const Q
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->setFont(QFont(QStringLiteral("IPAPGothic"), 9));
-    close->setGeometry(Px(13440), Px(840), Px(1455), Px(375));
-    close->raise();
+    close->resize(Px(1455), Px(375));
 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(back_, &QPushButton::clicked, this, &ScheduleBookCalendar::StepBack);
@@ -263,6 +264,8 @@ void ScheduleBookCalendar::SizeColumns()
             grid_->setColumnWidth(c, Px(1990));
     }
     grid_->horizontalHeader()->setFixedHeight(Px(400));
+    const bool verticalOnly = view_ == View::Week || g >= 14000;
+    grid_->setHorizontalScrollBarPolicy(verticalOnly ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void ScheduleBookCalendar::StepWeek(int days)
@@ -428,6 +431,8 @@ void ScheduleBookCalendar::resizeEvent(QResizeEvent* event)
     const int h = height();
     panel_->setGeometry(0, Px(600), w, std::max(0, h - Px(1185)));
     grid_->setGeometry(Px(360), Px(240), std::max(Px(2000), w - Px(1475)), std::max(Px(1500), h - Px(1740)));
+    // The close button keeps to the top right, clear of the grid.
+    close_->move(std::max(Px(12000), w - close_->width() - Px(240)), Px(120));
     if (built_)
         SizeColumns();
 }

@@ -78,6 +78,7 @@ private:
     QCheckBox* nextDay_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* forward_ = nullptr;
+    QPushButton* close_ = nullptr;
     QWidget* panel_ = nullptr;
     QTableWidget* grid_ = nullptr;
 };

@@ -83,6 +83,8 @@ ScheduleEntryDialog::ScheduleEntryDialog(const ScreenContext& context, const QDa
     : QDialog(parent), context_(context), editable_(editable)
 {
     setObjectName(QStringLiteral("DialogCalender1"));
+    // Dates and weekdays read in Japanese whatever the system locale is.
+    setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     setWindowTitle(QStringLiteral("予定表"));
     resize(Px(11900), Px(8300));
     auto* frame = new QFrame(this);

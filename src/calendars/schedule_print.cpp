@@ -234,6 +234,18 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
     auto rowHeight = [&](int dayLines) { return 3.0 * dayLines + below; };
 
     double top = six ? (fixed ? 15 : 20) : (fixed ? 20 : 15);
+    // When the fullest day does not fit on a page, each week row takes the
+    // height of its own fullest day, so the quiet weeks do not take a page
+    // each, and rows go on to the next page where they stop fitting.
+    const bool overflow = !fixed && top + rowHeight(m) > kFrameBottom;
+    auto linesOfRow = [&](int r) {
+        if (!overflow)
+            return m;
+        int most = 1;
+        for (int c = 0; c < 7; ++c)
+            most = std::max(most, int(cells.dayLines[size_t(7 * r + c + 1)].size()) - 1);
+        return most;
+    };
     double end = 0;
     for (int r = 0; r < rowCount; ++r) {
         if (r > 0) {
@@ -242,7 +254,7 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
             } else {
                 double next = (six && r == 1) ? end + 3 : end + (s <= 19 ? 3 : 0);
                 // A row that would reach below the frame goes on to the next page.
-                if (pageBreakBefore(r) || next + rowHeight(m) > kFrameBottom) {
+                if ((!overflow && pageBreakBefore(r)) || next + rowHeight(linesOfRow(r)) > kFrameBottom) {
                     canvas.NewPage();
                     frame();
                     end = 17;
@@ -254,7 +266,8 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
         }
         // Lines a row can show before the frame's bottom; a day with more
         // ends with a line that says how many are not shown.
-        int shownLines = fixed ? (six ? 9 : 10) : m;
+        const int rowLines = linesOfRow(r);
+        int shownLines = fixed ? (six ? 9 : 10) : rowLines;
         if (!fixed && top + rowHeight(shownLines) > kFrameBottom)
             shownLines = std::max(1, int((kFrameBottom - below - top) / 3));
         canvas.SetFontSize(9);
@@ -268,7 +281,7 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
                 canvas.PrintAt(7 + 40 * c, top + 3 * j, text);
             }
         }
-        const int dayLinesUsed = fixed ? m : std::min(m, shownLines);
+        const int dayLinesUsed = fixed ? m : std::min(rowLines, shownLines);
         end = top + 3.0 * dayLinesUsed;
         if (cells.showWeekly) {
             const double dotted = top + 3.0 * dayLinesUsed + 3;

@@ -3,6 +3,7 @@
 #include "calendars/schedule_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -234,6 +235,30 @@ TEST_F(ScheduleScreensTest, BirthdaysAreAddedOnceAndSaySo)
     dialog.SetPeriod(QDate(2024, 12, 20), QDate(2025, 1, 10));
     dialog.AddBirthdays();
     EXPECT_EQ(Count(), 1);
+}
+
+// Saves pictures of the two screens to look at (DIVEZ_SCREEN_PREVIEW_DIR or a temp folder).
+TEST_F(ScheduleScreensTest, ScreensRender)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 終了時刻, 内容) VALUES "
+                         "(1, '2024-05-03', '10:00', '11:00', '祭りの準備'),"
+                         "(2, '2024-05-03', NULL, NULL, '誕生日　　山田'),"
+                         "(3, '2024-05-14', '09:00', '09:30', '朝礼と連絡事項の確認'),"
+                         "(4, '2000-01-03', '08:30', NULL, '朝礼')"));
+    const QString folder =
+        qEnvironmentVariable("DIVEZ_SCREEN_PREVIEW_DIR", QDir::tempPath() + QStringLiteral("/schedule-screens"));
+    QDir().mkpath(folder);
+    ScheduleBookCalendar book(context, QDate(2024, 5, 14), true, true);
+    book.resize(1100, 700);
+    book.show();
+    EXPECT_TRUE(book.grab().save(folder + QStringLiteral("/month.png")));
+    book.SwitchView();
+    EXPECT_TRUE(book.grab().save(folder + QStringLiteral("/week.png")));
+    ScheduleEntryDialog dialog(context, QDate(2024, 5, 1), QDate(2024, 5, 31), true, true);
+    dialog.show();
+    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/dialog.png")));
+    dialog.SetWeeklyMode(true);
+    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/weekly.png")));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"SixRowsNine", {2024, 6, 1}, false, 9, MonthLayout::FixedSixWeeks, 1},
                       LayoutCase{"SixRowsTen", {2024, 6, 1}, false, 10, MonthLayout::FlowingSixWeeks, 2},
                       LayoutCase{"SixRowsFromMonday", {2024, 9, 1}, true, 20, MonthLayout::FlowingSixWeeks, 4},
-                      LayoutCase{"SixtyOnOneDay", {2024, 5, 1}, false, 60, MonthLayout::FlowingFiveWeeks, 5}),
+                      LayoutCase{"SixtyOnOneDay", {2024, 5, 1}, false, 60, MonthLayout::FlowingFiveWeeks, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MonthPrintCellsTest, LabelsLinesAndWeeklyCarry)
