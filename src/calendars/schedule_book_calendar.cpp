@@ -1,5 +1,6 @@
 #include "calendars/schedule_book_calendar.h"
 
+#include "calendars/month_frame.h"
 #include "calendars/schedule_entry_dialog.h"
 #include "calendars/schedule_print.h"
 #include "ui/messages.h"
@@ -180,7 +181,7 @@ void ScheduleBookCalendar::BuildMonth()
 {
     const QDate last = month_.addMonths(1).addDays(-1);
     const int chars = CellLineCharsFor(width() * kTwipsPerPixel, GridWidthTwips());
-    monthCells_ = BuildMonthCells(month_, Source(month_, last), chars);
+    monthCells_ = BuildScheduleMonthCells(month_, Source(month_, last), chars);
     grid_->setUpdatesEnabled(false);
     grid_->clear();
     grid_->setColumnCount(7);
@@ -224,7 +225,7 @@ void ScheduleBookCalendar::BuildWeek()
 {
     if (selected_ < weekFirst_ || selected_ > weekFirst_.addDays(6))
         selected_ = weekFirst_;
-    const WeekCells w = BuildWeekCells(weekFirst_, Source(weekFirst_, weekFirst_.addDays(6)));
+    const ScheduleWeekCells w = BuildScheduleWeekCells(weekFirst_, Source(weekFirst_, weekFirst_.addDays(6)));
     grid_->setUpdatesEnabled(false);
     grid_->clear();
     grid_->setColumnCount(2);
@@ -255,13 +256,10 @@ void ScheduleBookCalendar::SizeColumns()
     if (view_ == View::Week) {
         for (int c = 0; c < 2; ++c)
             grid_->setColumnWidth(c, Px(int(std::nearbyint(g / 2.0))));
-    } else if (width() * kTwipsPerPixel > 15400) {
-        for (int c = 0; c < 6; ++c)
-            grid_->setColumnWidth(c, Px(int(std::nearbyint((g - 260) / 7.0))));
-        grid_->setColumnWidth(6, Px(int(std::nearbyint(g / 7.0 + 255))));
     } else {
+        const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPixel, g);
         for (int c = 0; c < 7; ++c)
-            grid_->setColumnWidth(c, Px(1990));
+            grid_->setColumnWidth(c, Px(columns.widths[c]));
     }
     grid_->horizontalHeader()->setFixedHeight(Px(400));
     const bool verticalOnly = view_ == View::Week || g >= 14000;
@@ -338,10 +336,11 @@ QDate ScheduleBookCalendar::DateOfCell(int row, int column) const
             return {};
         return weekFirst_.addDays(2 * row + column);
     }
-    const int n = row * 7 + column + 1 - monthCells_.firstColumn;
-    if (n < 1 || n > month_.daysInMonth())
+    // A month cell names its day in its third and fourth characters.
+    const int day = DayOfCellText(text);
+    if (day < 1 || day > month_.daysInMonth())
         return {};
-    return month_.addDays(n - 1);
+    return month_.addDays(day - 1);
 }
 
 void ScheduleBookCalendar::ClickCell(int row, int column)

@@ -72,7 +72,7 @@ private:
     bool showWeekly_ = false;  // Check1
     bool built_ = false;
     int colour_ = 15658751;
-    MonthCells monthCells_;
+    ScheduleMonthCells monthCells_;
 
     QDateEdit* monthPicker_ = nullptr;
     QCheckBox* nextDay_ = nullptr;

@@ -1,5 +1,6 @@
 #include "calendars/schedule_print.h"
 
+#include "calendars/month_frame.h"
 #include "data/holidays.h"
 #include "printing/core/print_canvas.h"
 #include "printing/core/printer_catalog.h"
@@ -47,7 +48,7 @@ void SetUpPage(PrintCanvas& canvas, bool landscape)
     canvas.SetOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-void MonthFrame(PrintCanvas& canvas, const MonthPrintCells& cells, bool compact, const QString& fontName,
+void DrawMonthFrame(PrintCanvas& canvas, const MonthPrintCells& cells, bool compact, const QString& fontName,
                 const QDate& today, bool weekStartsMonday)
 {
     const double band = compact ? 15 : 20;
@@ -131,13 +132,13 @@ MonthLayout MonthPrintCells::Layout() const
 MonthPrintCells BuildMonthPrintCells(const QDate& anyDayOfMonth, const CalendarSource& source)
 {
     MonthPrintCells m;
-    m.first = QDate(anyDayOfMonth.year(), anyDayOfMonth.month(), 1);
-    m.last = m.first.addMonths(1).addDays(-1);
+    const MonthFrame frame = MonthFrameFor(anyDayOfMonth, source.weekStartsMonday);
+    m.first = frame.start;
+    m.last = frame.end;
     m.showWeekly = source.showWeekly;
     m.weekStartsMonday = source.weekStartsMonday;
-    const int dow = m.first.dayOfWeek();
-    m.firstColumn = source.weekStartsMonday ? dow - 1 : dow % 7;
-    m.rows = (m.firstColumn + m.last.day() + 6) / 7;
+    m.firstColumn = frame.offset;
+    m.rows = frame.weekRows;
     auto cell = [&](const QDate& d) { return m.firstColumn + d.day(); };
     for (QDate d = m.first; d <= m.last; d = d.addDays(1)) {
         const QString holiday = HolidayNameWithSubstitute(d);
@@ -214,7 +215,7 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
     const bool compact = layout != MonthLayout::FixedFiveWeeks;
     const bool weekStartsMonday = cells.weekStartsMonday;
     SetUpPage(canvas, true);
-    auto frame = [&] { MonthFrame(canvas, cells, compact, fontName, today, weekStartsMonday); };
+    auto frame = [&] { DrawMonthFrame(canvas, cells, compact, fontName, today, weekStartsMonday); };
     frame();
     const int rowCount = six ? 6 : 5;
     const int m = cells.maxDayLines;

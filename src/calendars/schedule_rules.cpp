@@ -1,5 +1,6 @@
 #include "calendars/schedule_rules.h"
 
+#include "calendars/month_frame.h"
 #include "data/holidays.h"
 
 #include <QStringBuilder>
@@ -153,29 +154,20 @@ QString BirthdayEntryText(const QString& name) { return QStringLiteral("誕生�
 
 int CellLineCharsFor(int windowWidthTwips, int gridWidthTwips)
 {
-    if (windowWidthTwips <= 15400)
-        return 10;
-    const double chars = gridWidthTwips / 7.0 / 200.0;
-    return int(std::nearbyint(chars));
+    return MonthColumnLayout(windowWidthTwips, gridWidthTwips).cellLineChars;
 }
 
-MonthCells BuildMonthCells(const QDate& anyDayOfMonth, const CalendarSource& source, int cellLineChars)
+ScheduleMonthCells BuildScheduleMonthCells(const QDate& anyDayOfMonth, const CalendarSource& source, int cellLineChars)
 {
-    MonthCells m;
-    m.first = QDate(anyDayOfMonth.year(), anyDayOfMonth.month(), 1);
-    m.last = m.first.addMonths(1).addDays(-1);
-    const int dow = m.first.dayOfWeek();
-    m.firstColumn = source.weekStartsMonday ? dow - 1 : dow % 7;
-    static const char16_t* const sunday[] = {u"日", u"月", u"火", u"水", u"木", u"金", u"土"};
-    static const char16_t* const monday[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
-    for (int c = 0; c < 7; ++c)
-        m.headers << QStringLiteral("　") + QString::fromUtf16(source.weekStartsMonday ? monday[c] : sunday[c]);
-    const int lastDay = m.last.day();
-    for (int d = 1; d <= lastDay; ++d) {
-        const QDate date = m.first.addDays(d - 1);
-        m.cells[m.firstColumn + d] = QStringLiteral("  ") + QString::number(d) + QStringLiteral("  ") +
-                                     HolidayNameWithSubstitute(date) + kCrLf;
-    }
+    ScheduleMonthCells m;
+    const MonthFrame frame = MonthFrameFor(anyDayOfMonth, source.weekStartsMonday);
+    m.first = frame.start;
+    m.last = frame.end;
+    m.firstColumn = frame.offset;
+    m.headers = MonthHeadings(source.weekStartsMonday);
+    const int lastDay = frame.days;
+    for (int d = 1; d <= lastDay; ++d)
+        m.cells[size_t(DayPosition(frame, d))] = MonthDayLine(d, HolidayNameWithSubstitute(m.first.addDays(d - 1)));
     auto cellOf = [&](const QDate& day) -> QString& { return m.cells[m.firstColumn + day.day()]; };
 
     // Dated entries: the most lines of one day.
@@ -261,13 +253,8 @@ MonthCells BuildMonthCells(const QDate& anyDayOfMonth, const CalendarSource& sou
         }
     }
     m.lineSum = maxDayLines + maxWeeklyLines;
-    m.rows = 0;
-    for (int n = 1; n <= 36 && n <= lastDay + m.firstColumn; n += 7)
-        ++m.rows;
-    if (m.rows == 6)
-        m.rowHeightTwips = m.lineSum <= 7 ? 1500 : 1500 + (m.lineSum - 7) * 180;
-    else
-        m.rowHeightTwips = m.lineSum <= 8 ? 1800 : 1800 + (m.lineSum - 8) * 180;
+    m.rows = frame.weekRows;
+    m.rowHeightTwips = MonthRowHeightTwips(m.rows, m.lineSum);
     return m;
 }
 
@@ -277,9 +264,9 @@ QDate FirstDayOfWeek(const QDate& day, bool weekStartsMonday)
     return day.addDays(-(weekStartsMonday ? dow - 1 : dow % 7));
 }
 
-WeekCells BuildWeekCells(const QDate& firstDay, const CalendarSource& source)
+ScheduleWeekCells BuildScheduleWeekCells(const QDate& firstDay, const CalendarSource& source)
 {
-    WeekCells w;
+    ScheduleWeekCells w;
     w.firstDay = firstDay;
     w.lastDay = firstDay.addDays(6);
     for (int k = 0; k < 7; ++k) {

@@ -50,7 +50,7 @@ struct CalendarSource {
 
 // One month as 7 columns: cells[n] for n = 1 … 42 (cell 0 unused), the day d
 // in cell firstColumn + d, every line ending in CR LF.
-struct MonthCells {
+struct ScheduleMonthCells {
     QDate first;
     QDate last;
     int firstColumn = 0;
@@ -60,13 +60,13 @@ struct MonthCells {
     std::array<QString, 43> cells;
     QStringList headers;
 };
-MonthCells BuildMonthCells(const QDate& anyDayOfMonth, const CalendarSource& source, int cellLineChars);
+ScheduleMonthCells BuildScheduleMonthCells(const QDate& anyDayOfMonth, const CalendarSource& source, int cellLineChars);
 // Characters of an entry a month cell line shows, for a window and grid width in twips.
 int CellLineCharsFor(int windowWidthTwips, int gridWidthTwips);
 
 // A week as 5 rows × 2 columns; cells[k] holds firstDay + k (k = 0 … 9: the
 // seven days, the spare cell and the two navigation cells).
-struct WeekCells {
+struct ScheduleWeekCells {
     QDate firstDay;
     QDate lastDay;
     std::array<QString, 10> cells;
@@ -74,7 +74,7 @@ struct WeekCells {
     int rowHeightTwips = 0;
 };
 QDate FirstDayOfWeek(const QDate& day, bool weekStartsMonday);
-WeekCells BuildWeekCells(const QDate& firstDay, const CalendarSource& source);
+ScheduleWeekCells BuildScheduleWeekCells(const QDate& firstDay, const CalendarSource& source);
 
 inline const QString kPreviousWeekCell = QStringLiteral("  前週へ");
 inline const QString kNextWeekCell = QStringLiteral("  翌週へ");

@@ -57,9 +57,9 @@ struct LayoutCase {
     int pages;
 };
 
-class MonthLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+class ScheduleMonthLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(MonthLayoutTest, ChoosesTheLayoutAndStaysInTheFrame)
+TEST_P(ScheduleMonthLayoutTest, ChoosesTheLayoutAndStaysInTheFrame)
 {
     const LayoutCase& c = GetParam();
     CalendarSource source = BusyDay(c.month.addDays(9), c.busyEntries);
@@ -87,7 +87,7 @@ TEST_P(MonthLayoutTest, ChoosesTheLayoutAndStaysInTheFrame)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Months, MonthLayoutTest,
+    Months, ScheduleMonthLayoutTest,
     ::testing::Values(LayoutCase{"FiveRowsFew", {2024, 5, 1}, false, 3, MonthLayout::FixedFiveWeeks, 1},
                       LayoutCase{"FourRowsFebruary", {2026, 2, 1}, false, 10, MonthLayout::FixedFiveWeeks, 1},
                       LayoutCase{"FiveRowsEleven", {2024, 5, 1}, false, 11, MonthLayout::FlowingFiveWeeks, 2},
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"SixtyOnOneDay", {2024, 5, 1}, false, 60, MonthLayout::FlowingFiveWeeks, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MonthPrintCellsTest, LabelsLinesAndWeeklyCarry)
+TEST(ScheduleMonthPrintCellsTest, LabelsLinesAndWeeklyCarry)
 {
     CalendarSource source;
     source.showWeekly = true;

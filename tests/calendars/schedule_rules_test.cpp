@@ -104,14 +104,14 @@ ScheduleEntry Entry(qint64 id, QDate date, std::optional<QString> start, std::op
     return ScheduleEntry{id, date, std::move(start), std::move(end), std::move(content)};
 }
 
-TEST(MonthCellsTest, LinesOfAMonthWithHolidayAndMarkedEntry)
+TEST(ScheduleMonthCellsTest, LinesOfAMonthWithHolidayAndMarkedEntry)
 {
     CalendarSource source;
     source.dated = {Entry(1, {2024, 4, 30}, QStringLiteral("e01:00"), QStringLiteral("前日の夜勤")),
                     Entry(2, {2024, 4, 3}, std::nullopt, QStringLiteral("誕生日　　山田")),
                     Entry(3, {2024, 4, 3}, QStringLiteral("09:00"), QStringLiteral("朝礼のお知らせです")),
                     Entry(4, {2024, 4, 3}, QStringLiteral("e01:30"), QStringLiteral("棚卸"))};
-    const MonthCells m = BuildMonthCells(QDate(2024, 5, 17), source, 10);
+    const ScheduleMonthCells m = BuildScheduleMonthCells(QDate(2024, 5, 17), source, 10);
     EXPECT_EQ(m.first, QDate(2024, 5, 1));
     EXPECT_EQ(m.last, QDate(2024, 5, 31));
     EXPECT_EQ(m.firstColumn, 3);  // Wednesday with weeks from Sunday
@@ -119,18 +119,18 @@ TEST(MonthCellsTest, LinesOfAMonthWithHolidayAndMarkedEntry)
     EXPECT_EQ(m.cells[3 + 3], QStringLiteral("  3  憲法記念日\r\n"));
     EXPECT_EQ(m.headers.first(), QStringLiteral("　日"));
 
-    const MonthCells april = BuildMonthCells(QDate(2024, 4, 1), source, 10);
+    const ScheduleMonthCells april = BuildScheduleMonthCells(QDate(2024, 4, 1), source, 10);
     EXPECT_EQ(april.firstColumn, 1);
     EXPECT_EQ(april.cells[1 + 3], QStringLiteral("  3  \r\n 誕生日　　山田\r\n 09:00  朝礼のお知らせ\r\n 01:30  棚卸\r\n"));
     EXPECT_EQ(april.lineSum, 4);
     EXPECT_EQ(april.rowHeightTwips, 1800);
 
     source.nextDayForMarked = true;
-    const MonthCells moved = BuildMonthCells(QDate(2024, 5, 1), source, 10);
+    const ScheduleMonthCells moved = BuildScheduleMonthCells(QDate(2024, 5, 1), source, 10);
     EXPECT_EQ(moved.cells[3 + 1], QStringLiteral("  1  \r\n 01:00  前日の夜勤\r\n"));
 }
 
-TEST(MonthCellsTest, WeeklyEntriesGetOneSeparatorAndRowsGrow)
+TEST(ScheduleMonthCellsTest, WeeklyEntriesGetOneSeparatorAndRowsGrow)
 {
     CalendarSource source;
     source.showWeekly = true;
@@ -140,7 +140,7 @@ TEST(MonthCellsTest, WeeklyEntriesGetOneSeparatorAndRowsGrow)
                      Entry(12, {2000, 1, 3}, std::nullopt, std::nullopt)};
     for (int i = 0; i < 9; ++i)
         source.dated.append(Entry(20 + i, {2024, 4, 1}, QStringLiteral("10:00"), QStringLiteral("予定")));
-    const MonthCells m = BuildMonthCells(QDate(2024, 4, 1), source, 10);
+    const ScheduleMonthCells m = BuildScheduleMonthCells(QDate(2024, 4, 1), source, 10);
     EXPECT_EQ(m.headers.first(), QStringLiteral("　月"));
     EXPECT_EQ(m.firstColumn, 0);
     EXPECT_TRUE(m.cells[8].endsWith(QStringLiteral("\r\n-------------------- \r\n 08:30  朝礼とミーティン\r\n  掃除\r\n")));
@@ -148,7 +148,7 @@ TEST(MonthCellsTest, WeeklyEntriesGetOneSeparatorAndRowsGrow)
     EXPECT_EQ(m.rowHeightTwips, 1800 + (13 - 8) * 180);
 }
 
-TEST(WeekCellsTest, LabelsEntriesNavigationAndSpareCell)
+TEST(ScheduleWeekCellsTest, LabelsEntriesNavigationAndSpareCell)
 {
     CalendarSource source;
     source.showWeekly = true;
@@ -160,7 +160,7 @@ TEST(WeekCellsTest, LabelsEntriesNavigationAndSpareCell)
     source.weekly = {Entry(5, {2000, 1, 1}, QStringLiteral("e03:00"), QStringLiteral("土曜の深夜"))};
     const QDate first = FirstDayOfWeek(QDate(2024, 4, 3), false);
     EXPECT_EQ(first, QDate(2024, 3, 31));
-    const WeekCells w = BuildWeekCells(first, source);
+    const ScheduleWeekCells w = BuildScheduleWeekCells(first, source);
     EXPECT_TRUE(w.cells[0].startsWith(QStringLiteral("  ０３　／　３１　　（日）　  \r\n\r\n"))) << w.cells[0].toStdString();
     // The Saturday entry after midnight comes in from the day before the week, too.
     EXPECT_TRUE(w.cells[0].endsWith(QStringLiteral("　02:00 - 　前夜\r\n　09:00 - 10:00　会議\r\n　 - 　空の開始\r\n\r\n") +
@@ -172,19 +172,19 @@ TEST(WeekCellsTest, LabelsEntriesNavigationAndSpareCell)
     EXPECT_EQ(FirstDayOfWeek(QDate(2024, 3, 31), true), QDate(2024, 3, 25));
 }
 
-TEST(MonthCellsTest, CharactersPerLineFollowTheWindowWidth)
+TEST(ScheduleMonthCellsTest, CharactersPerLineFollowTheWindowWidth)
 {
     EXPECT_EQ(CellLineCharsFor(20000, 20000 - 1475), 13);
     EXPECT_EQ(CellLineCharsFor(15400, 15400 - 1475), 10);
 }
 
-TEST(WeekCellsTest, RowHeightFollowsTheBusiestDay)
+TEST(ScheduleWeekCellsTest, RowHeightFollowsTheBusiestDay)
 {
     CalendarSource source;
-    EXPECT_EQ(BuildWeekCells(QDate(2024, 3, 31), source).rowHeightTwips, 1800);
+    EXPECT_EQ(BuildScheduleWeekCells(QDate(2024, 3, 31), source).rowHeightTwips, 1800);
     for (int i = 0; i < 9; ++i)
         source.dated.append(Entry(i + 1, {2024, 4, 2}, QStringLiteral("10:00"), QStringLiteral("予定")));
-    const WeekCells w = BuildWeekCells(QDate(2024, 3, 31), source);
+    const ScheduleWeekCells w = BuildScheduleWeekCells(QDate(2024, 3, 31), source);
     EXPECT_EQ(w.lineSum, 10);
     EXPECT_EQ(w.rowHeightTwips, 2520);
 }
