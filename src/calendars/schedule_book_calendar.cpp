@@ -160,7 +160,7 @@ CalendarSource ScheduleBookCalendar::Source(const QDate& from, const QDate& to) 
     source.today = QDate::currentDate();
     source.selected = selected_;
     // A failed read shows the days without entries; the calendar stays usable.
-    source.dated = LoadScheduleEntries(context_.db, from.addDays(-1), to).ValueOr({});
+    source.dated = LoadBookEntriesOfPeriod(context_.db, from.addDays(-1), to).ValueOr({});
     if (showWeekly_)
         source.weekly = LoadWeeklyEntries(context_.db).ValueOr({});
     return source;

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -48,6 +49,19 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         model->setData(index, ToShownDate(static_cast<QDateEdit*>(editor)->date()));
+    }
+};
+
+// Time cells are typed as digits; the input method is asked for Latin input there.
+class TimeCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+        return editor;
     }
 };
 
@@ -151,6 +165,8 @@ ScheduleEntryDialog::ScheduleEntryDialog(const ScreenContext& context, const QDa
     weeklyGrid_->setGeometry(Twips(3600, 840, 8115, 6375));
     weeklyGrid_->hide();
     for (QTableWidget* g : {periodGrid_, weeklyGrid_}) {
+        g->setItemDelegateForColumn(kStartColumn, new TimeCellDelegate(g));
+        g->setItemDelegateForColumn(kEndColumn, new TimeCellDelegate(g));
         if (!editable_)
             g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         connect(g, &QTableWidget::itemChanged, this, &ScheduleEntryDialog::CellEdited);
@@ -200,7 +216,22 @@ ScheduleEntryDialog::ScheduleEntryDialog(const ScreenContext& context, const QDa
         }
         PeriodChanged();
     });
+    from_->installEventFilter(this);
+    to_->installEventFilter(this);
     SetPeriod(from, to);
+}
+
+bool ScheduleEntryDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the first date goes on to the last, and from there to adding.
+    if (event->type() == QEvent::KeyPress && (watched == from_ || watched == to_)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            (watched == from_ ? static_cast<QWidget*>(to_) : static_cast<QWidget*>(add_))->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ScheduleEntryDialog::ShowWeeklyInCalendar() const { return showWeekly_->isChecked(); }
@@ -227,14 +258,14 @@ void ScheduleEntryDialog::PeriodChanged()
 
 bool ScheduleEntryDialog::WeeklyMode() const { return weeklyMode_->isChecked(); }
 QTableWidget* ScheduleEntryDialog::CurrentGrid() const { return WeeklyMode() ? weeklyGrid_ : periodGrid_; }
-QList<ScheduleEntry>& ScheduleEntryDialog::CurrentEntries() { return WeeklyMode() ? weeklyEntries_ : periodEntries_; }
+QList<ScheduleEntryRow>& ScheduleEntryDialog::CurrentEntries() { return WeeklyMode() ? weeklyEntries_ : periodEntries_; }
 
 void ScheduleEntryDialog::Refuse()
 {
     Inform(this, QStringLiteral("予定表を変更する権限がありません。"));
 }
 
-void ScheduleEntryDialog::Fill(QTableWidget* grid, const QList<ScheduleEntry>& entries, bool weekdayColumn)
+void ScheduleEntryDialog::Fill(QTableWidget* grid, const QList<ScheduleEntryRow>& entries, bool weekdayColumn)
 {
     const QSignalBlocker block(grid);
     grid->clearContents();
@@ -243,7 +274,7 @@ void ScheduleEntryDialog::Fill(QTableWidget* grid, const QList<ScheduleEntry>& e
                                      weekdayColumn ? QStringLiteral("曜日") : QStringLiteral("日付"),
                                      QStringLiteral("開始時刻"), QStringLiteral("終了時刻"), QStringLiteral("内容")});
     for (int r = 0; r < entries.size(); ++r) {
-        const ScheduleEntry& e = entries[r];
+        const ScheduleEntryRow& e = entries[r];
         auto* id = new QTableWidgetItem(QString::number(e.id));
         id->setFlags(id->flags() & ~Qt::ItemIsEditable);
         grid->setItem(r, 0, id);
@@ -280,7 +311,7 @@ void ScheduleEntryDialog::UpdateButtons()
 
 void ScheduleEntryDialog::LoadPeriodEntries()
 {
-    const auto rows = LoadScheduleEntries(context_.db, From(), To());
+    const auto rows = LoadBookEntriesOfPeriod(context_.db, From(), To());
     if (!rows)
         Caution(this, QStringLiteral("予定を読み込めませんでした。\n") + rows.error);
     periodEntries_ = rows.ValueOr({});
@@ -292,15 +323,15 @@ void ScheduleEntryDialog::LoadPeriodEntries()
 void ScheduleEntryDialog::CellEdited(QTableWidgetItem* item)
 {
     QTableWidget* grid = item->tableWidget();
-    QList<ScheduleEntry>& entries = grid == weeklyGrid_ ? weeklyEntries_ : periodEntries_;
+    QList<ScheduleEntryRow>& entries = grid == weeklyGrid_ ? weeklyEntries_ : periodEntries_;
     const int row = item->row();
     const int column = item->column();
     if (row < 0 || row >= entries.size())
         return;
-    ScheduleEntry entry = entries[row];
+    ScheduleEntryRow entry = entries[row];
     auto restore = [&] {
         const QSignalBlocker block(grid);
-        const ScheduleEntry& stored = entries[row];
+        const ScheduleEntryRow& stored = entries[row];
         switch (column) {
         case kDateColumn: item->setText(ToShownDate(stored.date)); break;
         case kStartColumn: item->setText(stored.start.value_or(QString())); break;
@@ -387,7 +418,7 @@ void ScheduleEntryDialog::AddEntry()
         Refuse();
         return;
     }
-    ScheduleEntry entry;
+    ScheduleEntryRow entry;
     entry.start = QString();
     if (WeeklyMode()) {
         if (!weeklyDate_.isValid() || weeklyGrid_->isHidden())
@@ -402,7 +433,7 @@ void ScheduleEntryDialog::AddEntry()
         return;
     }
     entry.id = *id;
-    QList<ScheduleEntry>& entries = CurrentEntries();
+    QList<ScheduleEntryRow>& entries = CurrentEntries();
     entries.append(entry);
     QTableWidget* grid = CurrentGrid();
     Fill(grid, entries, false);
@@ -419,11 +450,11 @@ void ScheduleEntryDialog::DeleteCurrent()
         return;
     }
     QTableWidget* grid = CurrentGrid();
-    QList<ScheduleEntry>& entries = CurrentEntries();
+    QList<ScheduleEntryRow>& entries = CurrentEntries();
     const int row = grid->currentRow();
     if (grid->isHidden() || row < 0 || row >= entries.size())
         return;
-    const ScheduleEntry& e = entries[row];
+    const ScheduleEntryRow& e = entries[row];
     const QString what = WeeklyMode() ? weekday_->currentText()
                                       : QStringLiteral("%1 / %2 (%3)").arg(e.date.month()).arg(e.date.day()).arg(
                                             WeekdayLetter(e.date));
@@ -521,7 +552,7 @@ void ScheduleEntryDialog::ShowWeekdayEntries()
         ShowAllWeekly();
         return;
     }
-    const auto rows = LoadScheduleEntries(context_.db, weeklyDate_, weeklyDate_);
+    const auto rows = LoadBookEntriesOfPeriod(context_.db, weeklyDate_, weeklyDate_);
     if (!rows)
         Caution(this, QStringLiteral("予定を読み込めませんでした。\n") + rows.error);
     weeklyEntries_ = rows.ValueOr({});
@@ -609,7 +640,7 @@ void ScheduleEntryDialog::done(int result)
 {
     if (editable_) {
         QList<qint64> blank;
-        for (const ScheduleEntry& e : periodEntries_) {
+        for (const ScheduleEntryRow& e : periodEntries_) {
             if (e.IsBlank())
                 blank.append(e.id);
         }

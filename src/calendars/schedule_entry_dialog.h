@@ -34,8 +34,8 @@ public:
     void SetPeriod(const QDate& from, const QDate& to);
     QTableWidget* PeriodGrid() const { return periodGrid_; }
     QTableWidget* WeeklyGrid() const { return weeklyGrid_; }
-    const QList<ScheduleEntry>& PeriodEntries() const { return periodEntries_; }
-    const QList<ScheduleEntry>& WeeklyEntries() const { return weeklyEntries_; }
+    const QList<ScheduleEntryRow>& PeriodEntries() const { return periodEntries_; }
+    const QList<ScheduleEntryRow>& WeeklyEntries() const { return weeklyEntries_; }
 
     // The commands. Each writing command checks the rights itself.
     void LoadPeriodEntries();
@@ -57,12 +57,13 @@ public:
 
 protected:
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool WeeklyMode() const;
     QTableWidget* CurrentGrid() const;
-    QList<ScheduleEntry>& CurrentEntries();
-    void Fill(QTableWidget* grid, const QList<ScheduleEntry>& entries, bool weekdayColumn);
+    QList<ScheduleEntryRow>& CurrentEntries();
+    void Fill(QTableWidget* grid, const QList<ScheduleEntryRow>& entries, bool weekdayColumn);
     void CellEdited(QTableWidgetItem* item);
     void ShowWeekdayEntries();
     void ShowAllWeekly();
@@ -74,8 +75,8 @@ private:
     bool editable_ = false;
     QDate nextEntryDate_;
     QDate weeklyDate_;
-    QList<ScheduleEntry> periodEntries_;
-    QList<ScheduleEntry> weeklyEntries_;
+    QList<ScheduleEntryRow> periodEntries_;
+    QList<ScheduleEntryRow> weeklyEntries_;
     bool filling_ = false;
 
     QDateEdit* from_ = nullptr;

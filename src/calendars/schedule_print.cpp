@@ -24,17 +24,17 @@ constexpr double kFrameBottom = 195;
 bool IsMarked(const std::optional<QString>& start) { return start && start->startsWith(QLatin1Char('e')); }
 QString Shown(const QString& start) { return start.startsWith(QLatin1Char('e')) ? start.mid(1, 5) : start; }
 
-QString TimedLine(const ScheduleEntry& e)
+QString TimedLine(const ScheduleEntryRow& e)
 {
     return QLatin1Char(' ') + Shown(*e.start) + QStringLiteral("  ") + e.content.value_or(QString()).left(8);
 }
 
-QString DayLine(const ScheduleEntry& e)
+QString DayLine(const ScheduleEntryRow& e)
 {
     return e.start ? TimedLine(e) : QLatin1Char(' ') + e.content.value_or(QString()).left(10);
 }
 
-QString WeeklyLine(const ScheduleEntry& e)
+QString WeeklyLine(const ScheduleEntryRow& e)
 {
     return e.start ? TimedLine(e) : QStringLiteral("  ") + e.content->left(8);
 }
@@ -98,7 +98,7 @@ void ListHeader(PrintCanvas& canvas, const QDate& from, const QDate& to, bool la
     canvas.PrintAt(55, 11, QStringLiteral("内容"));
 }
 
-void EntryText(PrintCanvas& canvas, double t, const ScheduleEntry& e)
+void EntryText(PrintCanvas& canvas, double t, const ScheduleEntryRow& e)
 {
     canvas.SetFontSize(9);
     if (e.start && !e.start->isEmpty())
@@ -146,7 +146,7 @@ MonthPrintCells BuildMonthPrintCells(const QDate& anyDayOfMonth, const CalendarS
                                        (holiday.isEmpty() ? QStringLiteral(" 日") : QStringLiteral(" 日　") + holiday)};
     }
     const QDate dayBefore = m.first.addDays(-1);
-    for (const ScheduleEntry& e : source.dated) {
+    for (const ScheduleEntryRow& e : source.dated) {
         QDate day = e.date;
         if (day == dayBefore) {
             if (!source.nextDayForMarked || !IsMarked(e.start))
@@ -168,8 +168,8 @@ MonthPrintCells BuildMonthPrintCells(const QDate& anyDayOfMonth, const CalendarS
         std::array<QStringList, 43> carried;
         std::array<QStringList, 43> own;
         auto rowsOf = [&](const QDate& day) {
-            QList<const ScheduleEntry*> rows;
-            for (const ScheduleEntry& e : source.weekly) {
+            QList<const ScheduleEntryRow*> rows;
+            for (const ScheduleEntryRow& e : source.weekly) {
                 if (e.date == WeeklyDateOf(day) && e.content)
                     rows.append(&e);
             }
@@ -177,7 +177,7 @@ MonthPrintCells BuildMonthPrintCells(const QDate& anyDayOfMonth, const CalendarS
         };
         if (source.nextDayForMarked) {
             int n = 0;
-            for (const ScheduleEntry* e : rowsOf(dayBefore)) {
+            for (const ScheduleEntryRow* e : rowsOf(dayBefore)) {
                 if (IsMarked(e->start)) {
                     carried[size_t(cell(m.first))].append(WeeklyLine(*e));
                     ++n;
@@ -187,7 +187,7 @@ MonthPrintCells BuildMonthPrintCells(const QDate& anyDayOfMonth, const CalendarS
         }
         for (QDate d = m.first; d <= m.last; d = d.addDays(1)) {
             int count = 0;
-            for (const ScheduleEntry* e : rowsOf(d)) {
+            for (const ScheduleEntryRow* e : rowsOf(d)) {
                 if (IsMarked(e->start) && source.nextDayForMarked) {
                     if (d == m.last)
                         continue;
@@ -306,16 +306,16 @@ void DrawWeekScheduleList(PrintCanvas& canvas, const QDate& firstDay, const Cale
     double t = 2;
     ListHeader(canvas, firstDay, lastDay, false, fontName, now);
     auto weeklyOf = [&](const QDate& day) {
-        QList<ScheduleEntry> rows;
-        for (const ScheduleEntry& e : source.weekly) {
+        QList<ScheduleEntryRow> rows;
+        for (const ScheduleEntryRow& e : source.weekly) {
             if (e.date == WeeklyDateOf(day))
                 rows.append(e);
         }
         return rows;
     };
     auto datedOf = [&](const QDate& day) {
-        QList<ScheduleEntry> rows;
-        for (const ScheduleEntry& e : source.dated) {
+        QList<ScheduleEntryRow> rows;
+        for (const ScheduleEntryRow& e : source.dated) {
             if (e.date == day)
                 rows.append(e);
         }
@@ -341,7 +341,7 @@ void DrawWeekScheduleList(PrintCanvas& canvas, const QDate& firstDay, const Cale
             t = 2;
         }
         dayStart();
-        auto regularEntry = [&](const ScheduleEntry& e) {
+        auto regularEntry = [&](const ScheduleEntryRow& e) {
             if (t > 265) {
                 newPage();
                 regular = 0;
@@ -352,7 +352,7 @@ void DrawWeekScheduleList(PrintCanvas& canvas, const QDate& firstDay, const Cale
             t += 10;
             ++regular;
         };
-        auto weeklyEntry = [&](const ScheduleEntry& e) {
+        auto weeklyEntry = [&](const ScheduleEntryRow& e) {
             if (t > 265) {
                 newPage();
                 weekly = std::max(weekly, 1);
@@ -364,20 +364,20 @@ void DrawWeekScheduleList(PrintCanvas& canvas, const QDate& firstDay, const Cale
             ++weekly;
         };
         if (source.nextDayForMarked) {
-            for (const ScheduleEntry& e : datedOf(d.addDays(-1))) {
+            for (const ScheduleEntryRow& e : datedOf(d.addDays(-1))) {
                 if (IsMarked(e.start))
                     regularEntry(e);
             }
         }
         if (source.showWeekly && source.nextDayForMarked) {
-            for (const ScheduleEntry& e : weeklyOf(d.addDays(-1))) {
+            for (const ScheduleEntryRow& e : weeklyOf(d.addDays(-1))) {
                 if (IsMarked(e.start))
                     weeklyEntry(e);
             }
             t += 2;
         }
         int own = 0;
-        for (const ScheduleEntry& e : datedOf(d)) {
+        for (const ScheduleEntryRow& e : datedOf(d)) {
             if (source.nextDayForMarked && IsMarked(e.start))
                 continue;
             regularEntry(e);
@@ -386,7 +386,7 @@ void DrawWeekScheduleList(PrintCanvas& canvas, const QDate& firstDay, const Cale
         if (own == 0)
             t += 10;
         if (source.showWeekly) {
-            for (const ScheduleEntry& e : weeklyOf(d)) {
+            for (const ScheduleEntryRow& e : weeklyOf(d)) {
                 if (source.nextDayForMarked && IsMarked(e.start))
                     continue;
                 weeklyEntry(e);
@@ -396,7 +396,7 @@ void DrawWeekScheduleList(PrintCanvas& canvas, const QDate& firstDay, const Cale
     }
 }
 
-void DrawPeriodScheduleList(PrintCanvas& canvas, const QList<ScheduleEntry>& rows, const QDate& from,
+void DrawPeriodScheduleList(PrintCanvas& canvas, const QList<ScheduleEntryRow>& rows, const QDate& from,
                             const QDate& to, bool landscape, const QString& fontName, const QDateTime& now)
 {
     if (rows.isEmpty())
@@ -407,7 +407,7 @@ void DrawPeriodScheduleList(PrintCanvas& canvas, const QList<ScheduleEntry>& row
     QDate previous = rows.first().date;
     double t = 2;
     bool first = true;
-    for (const ScheduleEntry& e : rows) {
+    for (const ScheduleEntryRow& e : rows) {
         if (first || t > limit) {
             if (t > limit)
                 canvas.NewPage();
@@ -489,7 +489,7 @@ void RunWeekListPrint(const ScreenContext& context, const QDate& firstDay, const
     });
 }
 
-bool RunPeriodListPrint(const ScreenContext& context, const QList<ScheduleEntry>& rows, const QDate& from,
+bool RunPeriodListPrint(const ScreenContext& context, const QList<ScheduleEntryRow>& rows, const QDate& from,
                         const QDate& to, bool* landscape, QWidget* parent)
 {
     if (rows.isEmpty()) {

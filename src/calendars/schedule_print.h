@@ -55,7 +55,7 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
 void DrawWeekScheduleList(PrintCanvas& canvas, const QDate& firstDay, const CalendarSource& source,
                           const QString& fontName, const QDateTime& now);
 // Draws the period list on A4 pages.
-void DrawPeriodScheduleList(PrintCanvas& canvas, const QList<ScheduleEntry>& rows, const QDate& from,
+void DrawPeriodScheduleList(PrintCanvas& canvas, const QList<ScheduleEntryRow>& rows, const QDate& from,
                             const QDate& to, bool landscape, const QString& fontName, const QDateTime& now);
 
 void RunMonthCalendarPrint(const ScreenContext& context, const MonthPrintInput& input, QWidget* parent);
@@ -63,7 +63,7 @@ void RunWeekListPrint(const ScreenContext& context, const QDate& firstDay, const
                       QWidget* parent);
 // Asks for landscape or portrait first; nothing happens on No to both.
 // Gives back whether a page was printed; `landscape` keeps the answer.
-bool RunPeriodListPrint(const ScreenContext& context, const QList<ScheduleEntry>& rows, const QDate& from,
+bool RunPeriodListPrint(const ScreenContext& context, const QList<ScheduleEntryRow>& rows, const QDate& from,
                         const QDate& to, bool* landscape, QWidget* parent);
 
 }  // namespace divez

@@ -175,7 +175,7 @@ ScheduleMonthCells BuildScheduleMonthCells(const QDate& anyDayOfMonth, const Cal
     int maxDayLines = 1;
     QDate previous;
     const QDate dayBefore = m.first.addDays(-1);
-    for (const ScheduleEntry& e : source.dated) {
+    for (const ScheduleEntryRow& e : source.dated) {
         const bool marked = IsMarked(e.start);
         QDate day = e.date;
         if (day == dayBefore) {
@@ -210,7 +210,7 @@ ScheduleMonthCells BuildScheduleMonthCells(const QDate& anyDayOfMonth, const Cal
     // Weekly entries, read once for the seven weekly dates.
     int maxWeeklyLines = 0;
     if (source.showWeekly) {
-        auto place = [&](QString& cell, const ScheduleEntry& e, int& lines) {
+        auto place = [&](QString& cell, const ScheduleEntryRow& e, int& lines) {
             if (!cell.contains(kMonthSeparator)) {
                 cell += kCrLf + kMonthSeparator + kCrLf;
                 ++lines;
@@ -222,9 +222,9 @@ ScheduleMonthCells BuildScheduleMonthCells(const QDate& anyDayOfMonth, const Cal
             ++lines;
         };
         auto weeklyOf = [&](const QDate& day) {
-            QList<const ScheduleEntry*> rows;
+            QList<const ScheduleEntryRow*> rows;
             const QDate weekly = WeeklyDateOf(day);
-            for (const ScheduleEntry& e : source.weekly) {
+            for (const ScheduleEntryRow& e : source.weekly) {
                 if (e.date == weekly && e.content)
                     rows.append(&e);
             }
@@ -232,7 +232,7 @@ ScheduleMonthCells BuildScheduleMonthCells(const QDate& anyDayOfMonth, const Cal
         };
         if (source.nextDayForMarked) {
             int lines = 0;
-            for (const ScheduleEntry* e : weeklyOf(dayBefore)) {
+            for (const ScheduleEntryRow* e : weeklyOf(dayBefore)) {
                 if (IsMarked(e->start))
                     place(cellOf(m.first), *e, lines);
             }
@@ -241,7 +241,7 @@ ScheduleMonthCells BuildScheduleMonthCells(const QDate& anyDayOfMonth, const Cal
         for (int d = 1; d <= lastDay; ++d) {
             const QDate day = m.first.addDays(d - 1);
             int lines = 0;
-            for (const ScheduleEntry* e : weeklyOf(day)) {
+            for (const ScheduleEntryRow* e : weeklyOf(day)) {
                 if (IsMarked(e->start) && source.nextDayForMarked) {
                     if (day.addDays(1) <= m.last)
                         place(cellOf(day.addDays(1)), *e, lines);
@@ -282,7 +282,7 @@ ScheduleWeekCells BuildScheduleWeekCells(const QDate& firstDay, const CalendarSo
     int maxDayLines = 0;
     QDate previous;
     const QDate dayBefore = firstDay.addDays(-1);
-    for (const ScheduleEntry& e : source.dated) {
+    for (const ScheduleEntryRow& e : source.dated) {
         const bool marked = IsMarked(e.start);
         QDate day = e.date;
         if (day == dayBefore) {
@@ -314,7 +314,7 @@ ScheduleWeekCells BuildScheduleWeekCells(const QDate& firstDay, const CalendarSo
 
     int maxWeeklyLines = 0;
     if (source.showWeekly) {
-        auto place = [&](int k, const ScheduleEntry& e, int& lines) {
+        auto place = [&](int k, const ScheduleEntryRow& e, int& lines) {
             QString& cell = w.cells[k];
             if (!cell.contains(kWeekSeparatorRun)) {
                 cell += kCrLf + kWeekSeparator + kCrLf;
@@ -325,9 +325,9 @@ ScheduleWeekCells BuildScheduleWeekCells(const QDate& firstDay, const CalendarSo
             ++lines;
         };
         auto weeklyOf = [&](const QDate& day) {
-            QList<const ScheduleEntry*> rows;
+            QList<const ScheduleEntryRow*> rows;
             const QDate weekly = WeeklyDateOf(day);
-            for (const ScheduleEntry& e : source.weekly) {
+            for (const ScheduleEntryRow& e : source.weekly) {
                 if (e.date == weekly && e.content)
                     rows.append(&e);
             }
@@ -335,7 +335,7 @@ ScheduleWeekCells BuildScheduleWeekCells(const QDate& firstDay, const CalendarSo
         };
         if (source.nextDayForMarked) {
             int lines = 0;
-            for (const ScheduleEntry* e : weeklyOf(dayBefore)) {
+            for (const ScheduleEntryRow* e : weeklyOf(dayBefore)) {
                 if (IsMarked(e->start))
                     place(0, *e, lines);
             }
@@ -343,7 +343,7 @@ ScheduleWeekCells BuildScheduleWeekCells(const QDate& firstDay, const CalendarSo
         }
         for (int k = 0; k < 7; ++k) {
             int lines = 0;
-            for (const ScheduleEntry* e : weeklyOf(firstDay.addDays(k)))
+            for (const ScheduleEntryRow* e : weeklyOf(firstDay.addDays(k)))
                 place(IsMarked(e->start) && source.nextDayForMarked ? k + 1 : k, *e, lines);
             maxWeeklyLines = std::max(maxWeeklyLines, lines);
         }

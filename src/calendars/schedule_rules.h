@@ -39,8 +39,8 @@ QString BirthdayEntryText(const QString& name);
 
 // What the calendar builders read.
 struct CalendarSource {
-    QList<ScheduleEntry> dated;        // entries from the day before the first shown day to the last
-    QList<ScheduleEntry> weekly;       // every weekly entry (empty when they are not shown)
+    QList<ScheduleEntryRow> dated;        // entries from the day before the first shown day to the last
+    QList<ScheduleEntryRow> weekly;       // every weekly entry (empty when they are not shown)
     bool showWeekly = false;           // Check1
     bool nextDayForMarked = false;     // Check5: marked starts on the calendar day after
     bool weekStartsMonday = false;

@@ -31,9 +31,9 @@ QVariant Stored(const std::optional<QString>& v)
     return v->isNull() ? QVariant(QStringLiteral("")) : QVariant(*v);
 }
 
-Result<QList<ScheduleEntry>> Select(const QSqlDatabase& db, const QString& where, const QVariantList& values)
+Result<QList<ScheduleEntryRow>> Select(const QSqlDatabase& db, const QString& where, const QVariantList& values)
 {
-    using R = Result<QList<ScheduleEntry>>;
+    using R = Result<QList<ScheduleEntryRow>>;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(kColumns + where + kOrder))
@@ -42,9 +42,9 @@ Result<QList<ScheduleEntry>> Select(const QSqlDatabase& db, const QString& where
         q.addBindValue(v);
     if (!q.exec())
         return R::Fail(q.lastError().text());
-    QList<ScheduleEntry> rows;
+    QList<ScheduleEntryRow> rows;
     while (q.next()) {
-        rows.append(ScheduleEntry{q.value(0).toLongLong(), FromStoredDate(q.value(1).toString()),
+        rows.append(ScheduleEntryRow{q.value(0).toLongLong(), FromStoredDate(q.value(1).toString()),
                                   OptionalText(q.value(2)), OptionalText(q.value(3)), OptionalText(q.value(4))});
     }
     return R::Ok(std::move(rows));
@@ -64,17 +64,17 @@ Result<int> ExecCount(const QSqlDatabase& db, const QString& sql, const QVariant
 
 }  // namespace
 
-Result<QList<ScheduleEntry>> LoadScheduleEntries(const QSqlDatabase& db, const QDate& from, const QDate& to)
+Result<QList<ScheduleEntryRow>> LoadBookEntriesOfPeriod(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
     return Select(db, QStringLiteral("WHERE 日付 >= ? AND 日付 <= ?"), {ToStoredDate(from), ToStoredDate(to)});
 }
 
-Result<QList<ScheduleEntry>> LoadWeeklyEntries(const QSqlDatabase& db)
+Result<QList<ScheduleEntryRow>> LoadWeeklyEntries(const QSqlDatabase& db)
 {
-    return LoadScheduleEntries(db, FirstWeeklyDate(), LastWeeklyDate());
+    return LoadBookEntriesOfPeriod(db, FirstWeeklyDate(), LastWeeklyDate());
 }
 
-Result<qint64> AddScheduleEntry(const QSqlDatabase& db, const ScheduleEntry& entry)
+Result<qint64> AddScheduleEntry(const QSqlDatabase& db, const ScheduleEntryRow& entry)
 {
     qint64 id = 0;
     const DbResult added = AddRowWithNextId(db, kTable,
@@ -88,7 +88,7 @@ Result<qint64> AddScheduleEntry(const QSqlDatabase& db, const ScheduleEntry& ent
     return Result<qint64>::Ok(id);
 }
 
-DbResult UpdateScheduleEntry(const QSqlDatabase& db, const ScheduleEntry& entry)
+DbResult UpdateScheduleEntry(const QSqlDatabase& db, const ScheduleEntryRow& entry)
 {
     return Exec(db, QStringLiteral("UPDATE 予定表 SET 日付 = ?, 開始時刻 = ?, 終了時刻 = ?, 内容 = ? WHERE ID = ?"),
                 {ToStoredDate(entry.date), Stored(entry.start), Stored(entry.end), Stored(entry.content), entry.id});
@@ -178,11 +178,11 @@ Result<BirthdayRun> AddBirthdayEntries(const QSqlDatabase& db, const QDate& from
                 people.append({q.value(0).toString(), birth});
         }
     }
-    const auto existing = LoadScheduleEntries(db, from, to);
+    const auto existing = LoadBookEntriesOfPeriod(db, from, to);
     if (!existing)
         return R::FailFrom(existing);
     QSet<QString> entered;
-    for (const ScheduleEntry& e : *existing) {
+    for (const ScheduleEntryRow& e : *existing) {
         if (e.content)
             entered.insert(ToStoredDate(e.date) + QLatin1Char('|') + *e.content);
     }
@@ -194,7 +194,7 @@ Result<BirthdayRun> AddBirthdayEntries(const QSqlDatabase& db, const QDate& from
             const QString key = ToStoredDate(day) + QLatin1Char('|') + text;
             if (entered.contains(key))
                 continue;
-            const auto added = AddScheduleEntry(db, ScheduleEntry{0, day, std::nullopt, std::nullopt, text});
+            const auto added = AddScheduleEntry(db, ScheduleEntryRow{0, day, std::nullopt, std::nullopt, text});
             if (!added)
                 return R::FailFrom(added);
             entered.insert(key);

@@ -15,25 +15,25 @@
 
 namespace divez {
 
-struct ScheduleEntry {
+struct ScheduleEntryRow {
     qint64 id = 0;
     QDate date;
     std::optional<QString> start;    // 'hh:mm' or 'ehh:mm'; may be an empty text
     std::optional<QString> end;      // 'hh:mm'; may be an empty text
     std::optional<QString> content;  // no text: a blank entry
     bool IsBlank() const { return !content || content->isEmpty(); }
-    bool operator==(const ScheduleEntry&) const = default;
+    bool operator==(const ScheduleEntryRow&) const = default;
 };
 
 // Entries dated from..to, in the book's order (date, start, end, key).
-Result<QList<ScheduleEntry>> LoadScheduleEntries(const QSqlDatabase& db, const QDate& from, const QDate& to);
+Result<QList<ScheduleEntryRow>> LoadBookEntriesOfPeriod(const QSqlDatabase& db, const QDate& from, const QDate& to);
 // Every weekly entry, Saturday's first.
-Result<QList<ScheduleEntry>> LoadWeeklyEntries(const QSqlDatabase& db);
+Result<QList<ScheduleEntryRow>> LoadWeeklyEntries(const QSqlDatabase& db);
 
 // Adds an entry with the next free key and gives the key back.
-Result<qint64> AddScheduleEntry(const QSqlDatabase& db, const ScheduleEntry& entry);
+Result<qint64> AddScheduleEntry(const QSqlDatabase& db, const ScheduleEntryRow& entry);
 // Writes every column of the entry with its key.
-DbResult UpdateScheduleEntry(const QSqlDatabase& db, const ScheduleEntry& entry);
+DbResult UpdateScheduleEntry(const QSqlDatabase& db, const ScheduleEntryRow& entry);
 DbResult DeleteScheduleEntry(const QSqlDatabase& db, qint64 id);
 // Deletes every entry dated from..to; gives back how many went.
 Result<int> DeleteScheduleEntriesOfPeriod(const QSqlDatabase& db, const QDate& from, const QDate& to);

@@ -1,3 +1,4 @@
+#include "calendars/calendar_screens.h"
 #include "calendars/schedule_book_calendar.h"
 #include "calendars/schedule_entry_dialog.h"
 #include "calendars/schedule_store.h"
@@ -6,11 +7,14 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+
+#include <memory>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
 #include "ui/messages.h"
+#include "ui/screen_requests.h"
 
 namespace divez {
 namespace {
@@ -235,6 +239,40 @@ TEST_F(ScheduleScreensTest, BirthdaysAreAddedOnceAndSaySo)
     dialog.SetPeriod(QDate(2024, 12, 20), QDate(2025, 1, 10));
     dialog.AddBirthdays();
     EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ScheduleScreensTest, RegisteredBookOpensOnTheAskedDayWithTheBookRights)
+{
+    ScreenTable table;
+    RegisterCalendarScreens(table);
+    ASSERT_TRUE(table.Contains(QStringLiteral("frmCalendarB")));
+    ASSERT_TRUE(table.Contains(QStringLiteral("DialogCalender1")));
+    struct Case {
+        const char* name;
+        EditRights rights;
+        int stayEditable;
+        bool askedReadOnly;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"Administrator", EditRights::Full(), 0, false, true},
+        {"LoggedOut", EditRights::ReadOnly(), 0, false, false},
+        {"LoggedOutKeptEditable", EditRights::ReadOnly(), 1, false, true},
+        {"AskedReadOnly", EditRights::Full(), 1, true, false},
+    };
+    for (const Case& c : cases) {
+        context.rights = c.rights;
+        session.Logout.ScheduleBook = c.stayEditable;
+        ScreenRequest request = DayScheduleRequest{QDate(2024, 5, 14)};
+        if (c.askedReadOnly)
+            request.WithRights(EditRights::ReadOnly());
+        std::unique_ptr<QDialog> screen((*table.Find(QStringLiteral("frmCalendarB")))(context, request));
+        auto* book = qobject_cast<ScheduleBookCalendar*>(screen.get());
+        ASSERT_TRUE(book) << c.name;
+        EXPECT_EQ(book->Editable(), c.editable) << c.name;
+        EXPECT_EQ(book->SelectedDate(), QDate(2024, 5, 14)) << c.name;
+        EXPECT_EQ(book->ShownMonth(), QDate(2024, 5, 1)) << c.name;
+    }
 }
 
 // Saves pictures of the two screens to look at (DIVEZ_SCREEN_PREVIEW_DIR or a temp folder).

@@ -12,9 +12,9 @@
 namespace divez {
 namespace {
 
-ScheduleEntry Entry(qint64 id, QDate date, std::optional<QString> start, QString content)
+ScheduleEntryRow Entry(qint64 id, QDate date, std::optional<QString> start, QString content)
 {
-    return ScheduleEntry{id, date, std::move(start), std::nullopt, std::move(content)};
+    return ScheduleEntryRow{id, date, std::move(start), std::nullopt, std::move(content)};
 }
 
 CalendarSource BusyDay(const QDate& day, int entries)

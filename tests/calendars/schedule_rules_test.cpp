@@ -98,10 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
         BirthdayCase{"LeapDayInCommonYear", {1992, 2, 29}, {2023, 2, 1}, {2023, 3, 31}, {QDate(2023, 2, 28)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-ScheduleEntry Entry(qint64 id, QDate date, std::optional<QString> start, std::optional<QString> content,
+ScheduleEntryRow Entry(qint64 id, QDate date, std::optional<QString> start, std::optional<QString> content,
                     std::optional<QString> end = std::nullopt)
 {
-    return ScheduleEntry{id, date, std::move(start), std::move(end), std::move(content)};
+    return ScheduleEntryRow{id, date, std::move(start), std::move(end), std::move(content)};
 }
 
 TEST(ScheduleMonthCellsTest, LinesOfAMonthWithHolidayAndMarkedEntry)

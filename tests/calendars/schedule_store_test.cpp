@@ -7,9 +7,9 @@
 namespace divez {
 namespace {
 
-ScheduleEntry Entry(QDate date, std::optional<QString> start, std::optional<QString> content)
+ScheduleEntryRow Entry(QDate date, std::optional<QString> start, std::optional<QString> content)
 {
-    return ScheduleEntry{0, date, std::move(start), std::nullopt, std::move(content)};
+    return ScheduleEntryRow{0, date, std::move(start), std::nullopt, std::move(content)};
 }
 
 TEST(ScheduleStoreTest, KeysAreConsecutiveAndTheHighestIsReused)
@@ -39,7 +39,7 @@ TEST(ScheduleStoreTest, PeriodListIsInTheBookOrder)
     ASSERT_TRUE(AddScheduleEntry(w.db(), Entry({2024, 4, 1}, std::nullopt, QStringLiteral("a"))));
     ASSERT_TRUE(AddScheduleEntry(w.db(), Entry({2024, 4, 2}, QStringLiteral("08:00"), QStringLiteral("d"))));
     ASSERT_TRUE(AddScheduleEntry(w.db(), Entry({2000, 1, 3}, QStringLiteral("08:00"), QStringLiteral("weekly"))));
-    const auto rows = LoadScheduleEntries(w.db(), {2024, 4, 1}, {2024, 4, 30});
+    const auto rows = LoadBookEntriesOfPeriod(w.db(), {2024, 4, 1}, {2024, 4, 30});
     ASSERT_TRUE(rows);
     QStringList order;
     for (const auto& e : *rows)
@@ -56,9 +56,9 @@ TEST(ScheduleStoreTest, EditDeletePeriodAndPurge)
     test::TempWorkplace w;
     auto id = AddScheduleEntry(w.db(), Entry({2024, 4, 1}, QString(), std::nullopt));
     ASSERT_TRUE(id);
-    ScheduleEntry e{*id, {2024, 4, 2}, QStringLiteral("09:00"), QStringLiteral("10:00"), QStringLiteral("会議")};
+    ScheduleEntryRow e{*id, {2024, 4, 2}, QStringLiteral("09:00"), QStringLiteral("10:00"), QStringLiteral("会議")};
     ASSERT_TRUE(UpdateScheduleEntry(w.db(), e));
-    auto rows = LoadScheduleEntries(w.db(), {2024, 4, 2}, {2024, 4, 2});
+    auto rows = LoadBookEntriesOfPeriod(w.db(), {2024, 4, 2}, {2024, 4, 2});
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 1);
     EXPECT_EQ(rows->first(), e);
@@ -95,7 +95,7 @@ TEST(ScheduleStoreTest, BirthdaysOverYearEndsAndNoDuplicateOnARerun)
     ASSERT_TRUE(run) << run.error.toStdString();
     EXPECT_EQ(run->found, 2);
     EXPECT_EQ(run->added, 2);
-    const auto rows = LoadScheduleEntries(w.db(), {2024, 12, 20}, {2025, 1, 10});
+    const auto rows = LoadBookEntriesOfPeriod(w.db(), {2024, 12, 20}, {2025, 1, 10});
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 2);
     EXPECT_EQ(rows->at(0).date, QDate(2024, 12, 25));
