@@ -441,6 +441,9 @@ void ScheduleEntryDialog::AddEntry()
     const int row = int(entries.size()) - 1;
     grid->setCurrentCell(row, WeeklyMode() ? kStartColumn : kDateColumn);
     grid->setFocus();
+    // A new dated entry starts with its date open for a change.
+    if (!WeeklyMode() && isVisible())
+        grid->editItem(grid->item(row, kDateColumn));
 }
 
 void ScheduleEntryDialog::DeleteCurrent()

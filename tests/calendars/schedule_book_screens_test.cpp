@@ -4,6 +4,8 @@
 #include "calendars/schedule_store.h"
 
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QTest>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -151,6 +153,20 @@ TEST_F(ScheduleScreensTest, EntryDialogAddsEditsAndSweepsBlankEntries)
     EXPECT_EQ(Count(), 2);
     dialog.reject();
     EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ScheduleScreensTest, NewEntryOpensItsDateForAChange)
+{
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 2), true, false);
+    dialog.show();
+    dialog.AddEntry();
+    auto* editor = dialog.findChild<QDateEdit*>(QStringLiteral("DTPicker5"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->date(), QDate(2024, 4, 1));
+    editor->setDate(QDate(2024, 4, 2));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count(QStringLiteral("日付 = '2024-04-02'")), 1);
 }
 
 TEST_F(ScheduleScreensTest, EntryDialogMovesAnEntryAndWidensThePeriod)
