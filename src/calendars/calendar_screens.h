@@ -5,7 +5,8 @@ namespace divez {
 class ScreenTable;
 
 // Adds the calendar screens: the shift calendar (frmCalendarA), the weekday
-// shift table (frmCalendarD2) and the hours summary (DialogSyuukei).
+// shift table (frmCalendarD2), the hours summary (DialogSyuukei), the
+// schedule book (frmCalendarB) and its entry dialog (DialogCalender1).
 void RegisterCalendarScreens(ScreenTable& table);
 
 }  // namespace divez

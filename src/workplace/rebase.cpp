@@ -64,6 +64,9 @@ struct StagePlan {
     QString order;
     DateMove move;
     bool skipEmptyStart;
+    // Rows on the seven weekly dates of the schedule book stay within them,
+    // as the weekday templates do.
+    bool weeklyDatesCyclic = false;
 };
 
 // One row as read. The texts stay UTF-8 until the row rule needs them;
@@ -99,7 +102,8 @@ QList<StagePlan> Stages()
         {RebaseStage::DatedShifts, shifts, start, QStringLiteral(" NOT INDEXED WHERE 日付 >= ?"),
          {firstDated}, QStringLiteral(" ORDER BY ID"), DateMove::Linear, false},
         {RebaseStage::ScheduleBook, QStringLiteral("予定表"), QStringLiteral("開始時刻"),
-         QStringLiteral(" WHERE 日付 >= ?"), {firstDated}, bookOrder, DateMove::Linear, true},
+         QStringLiteral(" WHERE 日付 >= ?"), {ToStoredDate(WeekdayKeyDate(1))}, bookOrder, DateMove::Linear, true,
+         true},
         {RebaseStage::Reservations, QStringLiteral("予約表"), QStringLiteral("開始時刻"),
          QStringLiteral(" WHERE 日付 >= ?"), {firstDated}, bookOrder, DateMove::Linear, true},
     };
@@ -288,10 +292,12 @@ DbResult RunStage(const QSqlDatabase& db, const StagePlan& plan, int baseHour,
             progress(plan.stage, position, maximum);
         if (plan.skipEmptyStart && row.start.empty())
             continue;
-        if (!filter.MayChange(row.start))
-            continue;
         const QDate date = ReadStoredDate(row.dateText);
-        const RebasedRow rebased = RebaseRow(ToQString(row.start), date, baseHour, plan.move);
+        const bool cyclic = plan.weeklyDatesCyclic && date.isValid() && date < FirstBusinessDate();
+        if (!cyclic && !filter.MayChange(row.start))
+            continue;
+        const RebasedRow rebased =
+            RebaseRow(ToQString(row.start), date, baseHour, cyclic ? DateMove::WeekdayCyclic : plan.move);
         if (!rebased.changed)
             continue;
         changes.push_back({row.id, rebased.start.toUtf8(),

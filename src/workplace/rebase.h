@@ -61,8 +61,9 @@ using RebaseProgress = std::function<void(RebaseStage stage, int value, int maxi
 
 // Rewrites every stored start time of the open workplace file for
 // `baseHour` (0-12): basic shifts (marker only), attendance, weekday
-// templates (cyclic), dated shifts, and the schedule book and reservations
-// from 2000/01/08 on that have a start time. End times, hours and money are
+// templates (cyclic), dated shifts, the schedule book (its weekly entries
+// cyclic within their week) and reservations from 2000/01/08 on that have a
+// start time. End times, hours and money are
 // never touched. Each stage is one transaction; a stage that fails is
 // rolled back and skipped, the others go on (running again completes it).
 RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour,

@@ -185,6 +185,10 @@ inline const Setting<OnOff> mnuCheckWeek{"Settings/mnuCheckWeek", OnOff::Off};
 inline const Setting<CheckBox> CalenD2Check5{"Settings/CalenD2Check5", CheckBox::Clear};
 // Shift lines of the calendars show the employee's nickname.
 inline const Setting<OnOff> CalenNickName{"Settings/CalenNickName", OnOff::On};
+// The schedule book shows the weekly entries on every day.
+inline const Setting<CheckBox> CalenCheck1{"Settings/CalenCheck1", CheckBox::Clear};
+// The schedule book opens in its week view.
+inline const Setting<OnOff> mnuCheckWeekB{"Settings/mnuCheckWeekB", OnOff::Off};
 // Calendars and weekday columns start on Monday.
 inline const Setting<OnOff> startWeek{"Settings/startWeek", OnOff::Off};
 

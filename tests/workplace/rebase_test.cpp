@@ -163,7 +163,7 @@ TEST_F(RebaseStoredTimesTest, MovesEveryKindOfRowTo5)
     EXPECT_EQ(Row("出勤簿", 2, both), QStringLiteral("18:00 2024-05-02"));
 
     const char* book = "coalesce(開始時刻, '<null>') || ' ' || 日付";
-    EXPECT_EQ(Row("予定表", 1, book), QStringLiteral("03:00 2000-01-03"));  // weekly row untouched
+    EXPECT_EQ(Row("予定表", 1, book), QStringLiteral("e03:00 2000-01-02"));  // weekly: Monday -> Sunday
     EXPECT_EQ(Row("予定表", 2, book), QStringLiteral("e03:00 2024-05-01"));
     EXPECT_EQ(Row("予定表", 3, book), QStringLiteral(" 2024-05-02"));
     EXPECT_EQ(Row("予定表", 4, book), QStringLiteral("<null> 2024-05-02"));
@@ -181,7 +181,7 @@ TEST_F(RebaseStoredTimesTest, SecondRunChangesNothingAndBackTo0Restores)
 {
     const std::vector<QString> original = Dump();
     const RebaseResult first = RebaseStoredTimes(w.db(), 5);
-    EXPECT_EQ(first.rowsChanged, 7);
+    EXPECT_EQ(first.rowsChanged, 8);
     const std::vector<QString> at5 = Dump();
     const RebaseResult second = RebaseStoredTimes(w.db(), 5);
     EXPECT_TRUE(second.ok());
@@ -263,11 +263,26 @@ TEST_F(RebaseStoredTimesTest, ReportsProgressFromTheAttendanceStageOn)
         {S::Attendance, 0, 3},       {S::WeekdayTemplates, 0, 3}, {S::WeekdayTemplates, 1, 3},
         {S::WeekdayTemplates, 2, 3}, {S::DatedShifts, 0, 5},  {S::DatedShifts, 1, 5},
         {S::DatedShifts, 2, 5},      {S::DatedShifts, 3, 5},  {S::DatedShifts, 4, 5},
-        {S::ScheduleBook, 0, 4},     {S::ScheduleBook, 1, 4}, {S::ScheduleBook, 2, 4},
-        {S::ScheduleBook, 3, 4},     {S::Reservations, 0, 3}, {S::Reservations, 1, 3},
+        {S::ScheduleBook, 0, 5},     {S::ScheduleBook, 1, 5}, {S::ScheduleBook, 2, 5},
+        {S::ScheduleBook, 3, 5},     {S::ScheduleBook, 4, 5}, {S::Reservations, 0, 3}, {S::Reservations, 1, 3},
         {S::Reservations, 2, 3},
     };
     EXPECT_EQ(calls, want);
+}
+
+TEST_F(RebaseStoredTimesTest, WeeklyScheduleEntriesStayWithinTheirWeek)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES "
+                         "(10, '2000-01-01', '02:00', 'Saturday night'),"
+                         "(11, '2000-01-07', '23:00', 'Friday late')"));
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 5).ok());
+    const char* book = "開始時刻 || ' ' || 日付";
+    // The business day before Saturday 2000/01/01 is Friday 2000/01/07.
+    EXPECT_EQ(Row("予定表", 10, book), QStringLiteral("e02:00 2000-01-07"));
+    EXPECT_EQ(Row("予定表", 11, book), QStringLiteral("23:00 2000-01-07"));
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 0).ok());
+    EXPECT_EQ(Row("予定表", 10, book), QStringLiteral("02:00 2000-01-01"));
+    EXPECT_EQ(Row("予定表", 1, book), QStringLiteral("03:00 2000-01-03"));
 }
 
 }  // namespace

@@ -1,0 +1,319 @@
+#include "calendars/calendar_screens.h"
+#include "calendars/schedule_book_calendar.h"
+#include "calendars/schedule_entry_dialog.h"
+#include "calendars/schedule_store.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QTest>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+
+namespace divez {
+namespace {
+
+class ScheduleScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.BaseHour = 0;
+        context.db = w.db();
+        context.session = &session;
+        context.rights = EditRights::Full();
+        context.opener = &opener;
+        previous = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            messages << r.text;
+            return answer;
+        });
+    }
+    void TearDown() override { SetMessageHandler(previous); }
+
+    int Count(const QString& where = QStringLiteral("1")) const
+    {
+        return w.Scalar(QStringLiteral("SELECT COUNT(*) FROM 予定表 WHERE ") + where).toInt();
+    }
+
+    test::TempWorkplace w;
+    SessionState session;
+    QStringList opened;
+    FunctionOpener opener{[this](const QString& form, const ScreenRequest&, QWidget*) {
+        opened << form;
+        return 0;
+    }};
+    ScreenContext context;
+    QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    MessageHandler previous;
+};
+
+TEST_F(ScheduleScreensTest, MonthViewShowsTheEntriesOfTheMonth)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 終了時刻, 内容) VALUES "
+                         "(1, '2024-05-03', '10:00', '11:00', '祭りの準備'),"
+                         "(2, '2024-05-03', NULL, NULL, '誕生日　　山田'),"
+                         "(3, '2024-06-01', '09:00', NULL, '来月')"));
+    ScheduleBookCalendar book(context, QDate(2024, 5, 20), true, true);
+    book.show();
+    ASSERT_EQ(book.CurrentView(), ScheduleBookCalendar::View::Month);
+    EXPECT_EQ(book.ShownMonth(), QDate(2024, 5, 1));
+    EXPECT_EQ(book.Grid()->columnCount(), 7);
+    EXPECT_EQ(book.Grid()->rowCount(), 5);
+    // 1 May 2024 is a Wednesday: the 3rd stands in row 0, column 5.
+    EXPECT_EQ(book.CellText(0, 5), QStringLiteral("  3  憲法記念日\n 誕生日　　山田\n 10:00  祭りの準備"));
+    EXPECT_EQ(book.DateOfCell(0, 5), QDate(2024, 5, 3));
+    EXPECT_FALSE(book.DateOfCell(0, 0).isValid());
+    EXPECT_EQ(book.Grid()->currentRow(), 3);  // the 20th, the selected day
+    EXPECT_EQ(book.Grid()->currentColumn(), 1);
+    EXPECT_EQ(book.windowTitle(), QStringLiteral("今月の予定表"));
+}
+
+TEST_F(ScheduleScreensTest, MonthStepsCrossTheYearEnd)
+{
+    ScheduleBookCalendar book(context, QDate(2024, 1, 15), true, true);
+    book.show();
+    book.StepBack();
+    EXPECT_EQ(book.ShownMonth(), QDate(2023, 12, 1));
+    EXPECT_EQ(book.SelectedDate(), QDate(2023, 12, 1));
+    book.StepForward();
+    book.StepForward();
+    EXPECT_EQ(book.ShownMonth(), QDate(2024, 2, 1));
+}
+
+TEST_F(ScheduleScreensTest, WeekViewStepSetsTheMonthOfTheWeek)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 終了時刻, 内容) VALUES "
+                         "(1, '2024-12-31', '18:00', '20:00', '忘年会')"));
+    ScheduleBookCalendar book(context, QDate(2024, 12, 30), true, true);
+    book.show();
+    book.SwitchView();
+    ASSERT_EQ(book.CurrentView(), ScheduleBookCalendar::View::Week);
+    EXPECT_EQ(book.windowTitle(), QStringLiteral("今週の予定表"));
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 12, 29));
+    EXPECT_EQ(book.Grid()->rowCount(), 5);
+    EXPECT_TRUE(book.CellText(1, 0).endsWith(QStringLiteral("\n　18:00 - 20:00　忘年会")));
+    EXPECT_EQ(book.CellText(4, 1), QStringLiteral("  翌週へ\n"));
+    EXPECT_EQ(book.DateOfCell(2, 1), QDate(2025, 1, 3));
+    EXPECT_FALSE(book.DateOfCell(4, 0).isValid());
+
+    book.ClickCell(4, 1);  // 翌週へ
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2025, 1, 5));
+    EXPECT_EQ(book.ShownMonth(), QDate(2025, 1, 1));
+    EXPECT_EQ(book.SelectedDate(), QDate(2025, 1, 5));
+    book.StepForward();  // stays in January
+    EXPECT_EQ(book.ShownMonth(), QDate(2025, 1, 1));
+    book.SwitchView();
+    EXPECT_EQ(book.ShownMonth(), QDate(2025, 1, 1));
+}
+
+TEST_F(ScheduleScreensTest, ShiftStatusIsAskedOfTheOpener)
+{
+    ScheduleBookCalendar book(context, QDate(2024, 5, 20), true, true);
+    book.show();
+    book.findChild<QPushButton*>(QStringLiteral("Command8"))->click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmCalenSplashZ")});
+}
+
+TEST_F(ScheduleScreensTest, EntryDialogAddsEditsAndSweepsBlankEntries)
+{
+    session.BaseHour = 5;
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    dialog.AddEntry();
+    ASSERT_EQ(dialog.PeriodGrid()->rowCount(), 1);
+    EXPECT_EQ(Count(QStringLiteral("日付 = '2024-04-01' AND 開始時刻 = '' AND 内容 IS NULL")), 1);
+
+    dialog.EditCell(0, ScheduleEntryDialog::kStartColumn, QStringLiteral("0130"));
+    dialog.EditCell(0, ScheduleEntryDialog::kEndColumn, QStringLiteral("２３０"));
+    dialog.EditCell(0, ScheduleEntryDialog::kContentColumn, QStringLiteral("棚卸"));
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 開始時刻 || ' ' || 終了時刻 || ' ' || 内容 FROM 予定表")).toString(),
+              QStringLiteral("e01:30 02:30 棚卸"));
+    EXPECT_EQ(dialog.PeriodGrid()->item(0, ScheduleEntryDialog::kStartColumn)->text(), QStringLiteral("e01:30"));
+
+    dialog.EditCell(0, ScheduleEntryDialog::kEndColumn, QStringLiteral("0960"));
+    EXPECT_EQ(messages.last(), QStringLiteral("時刻に誤りがあります。"));
+    EXPECT_EQ(dialog.PeriodGrid()->item(0, ScheduleEntryDialog::kEndColumn)->text(), QStringLiteral("02:30"));
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 終了時刻 FROM 予定表")).toString(), QStringLiteral("02:30"));
+
+    answer = QMessageBox::No;
+    dialog.EditCell(0, ScheduleEntryDialog::kContentColumn, QString());
+    EXPECT_EQ(messages.last(), QStringLiteral("「内容」のない予定は削除されます。よろしいですか？"));
+    EXPECT_EQ(dialog.PeriodGrid()->item(0, ScheduleEntryDialog::kContentColumn)->text(), QStringLiteral("棚卸"));
+
+    answer = QMessageBox::Yes;
+    dialog.AddEntry();  // left blank: swept when the dialog closes
+    EXPECT_EQ(Count(), 2);
+    dialog.reject();
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ScheduleScreensTest, NewEntryOpensItsDateForAChange)
+{
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 2), true, false);
+    dialog.show();
+    dialog.AddEntry();
+    auto* editor = dialog.findChild<QDateEdit*>(QStringLiteral("DTPicker5"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->date(), QDate(2024, 4, 1));
+    editor->setDate(QDate(2024, 4, 2));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count(QStringLiteral("日付 = '2024-04-02'")), 1);
+}
+
+TEST_F(ScheduleScreensTest, EntryDialogMovesAnEntryAndWidensThePeriod)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES (7, '2024-04-01', '09:00', '会議')"));
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    dialog.EditCell(0, ScheduleEntryDialog::kDateColumn, QStringLiteral("2024/04/03"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 日付 FROM 予定表 WHERE ID = 7")).toString(), QStringLiteral("2024-04-03"));
+    EXPECT_EQ(dialog.To(), QDate(2024, 4, 3));
+    EXPECT_EQ(dialog.PeriodGrid()->rowCount(), 1);
+}
+
+TEST_F(ScheduleScreensTest, DeleteAndDeleteAllAsk)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES "
+                         "(1, '2024-04-01', '09:00', '朝礼'), (2, '2024-04-02', NULL, 'x'), (3, '2024-05-01', NULL, 'y')"));
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 30), true, false);
+    dialog.show();
+    dialog.PeriodGrid()->setCurrentCell(0, ScheduleEntryDialog::kContentColumn);
+    answer = QMessageBox::No;
+    dialog.DeleteCurrent();
+    EXPECT_EQ(messages.last(), QStringLiteral("4 / 1 (月)　朝礼を削除します。よろしいですか？"));
+    EXPECT_EQ(Count(), 3);
+    answer = QMessageBox::Yes;
+    dialog.DeleteAll();
+    EXPECT_EQ(messages.last(), QStringLiteral("表示中すべての予定を削除します。よろしいですか？"));
+    EXPECT_EQ(Count(), 1);
+    dialog.DeleteAll();
+    EXPECT_EQ(messages.last(), QStringLiteral("この期間に該当する予定がありません。"));
+}
+
+TEST_F(ScheduleScreensTest, WithoutRightsNothingIsWritten)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES (1, '2024-04-01', '09:00', '')"));
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), false, false);
+    dialog.show();
+    for (const char* name : {"cmdAdd", "Command2", "cmdDelete", "Command1", "Command3"})
+        EXPECT_FALSE(dialog.findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+    dialog.AddEntry();
+    dialog.DeleteAll();
+    dialog.AddBirthdays();
+    dialog.EditCell(0, ScheduleEntryDialog::kStartColumn, QStringLiteral("1000"));
+    dialog.SetWeeklyMode(true);
+    dialog.PickWeekday(QStringLiteral("土曜日"));
+    dialog.reject();
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 開始時刻 FROM 予定表")).toString(), QStringLiteral("09:00"));
+}
+
+TEST_F(ScheduleScreensTest, WeeklyModeShowsAndAddsWeekdayEntries)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES "
+                         "(1, '2000-01-03', '08:30', '朝礼'), (2, '2000-01-01', NULL, NULL)"));
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    dialog.SetWeeklyMode(true);
+    ASSERT_EQ(dialog.WeeklyEntries().size(), 1);
+    EXPECT_EQ(dialog.WeeklyEntries().first().content, QStringLiteral("朝礼"));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("Command6"))->isEnabled());
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Label5"))->text(), QStringLiteral("月曜日"));
+
+    dialog.PickWeekday(QStringLiteral("土曜日"));  // its blank entry goes, a new one comes
+    ASSERT_EQ(dialog.WeeklyEntries().size(), 1);
+    EXPECT_EQ(dialog.WeeklyEntries().first().start, QStringLiteral(""));
+    EXPECT_FALSE(dialog.WeeklyEntries().first().content.has_value());
+    EXPECT_EQ(Count(QStringLiteral("日付 = '2000-01-01'")), 1);
+    EXPECT_EQ(dialog.WeeklyGrid()->currentColumn(), ScheduleEntryDialog::kStartColumn);
+    dialog.EditCell(0, ScheduleEntryDialog::kContentColumn, QStringLiteral("棚卸"));
+    EXPECT_EQ(Count(QStringLiteral("日付 = '2000-01-01' AND 内容 = '棚卸'")), 1);
+    dialog.SetWeeklyMode(false);
+    EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("Command6"))->isEnabled());
+}
+
+TEST_F(ScheduleScreensTest, BirthdaysAreAddedOnceAndSaySo)
+{
+    w.Run(QStringLiteral("DELETE FROM 従業員情報;"
+                         "INSERT INTO 従業員情報 (氏名ID, 氏名, 生年月日, 退職) VALUES (1, '山田', '1990/12/25', 0)"));
+    ScheduleEntryDialog dialog(context, QDate(2024, 12, 20), QDate(2025, 1, 10), true, false);
+    dialog.show();
+    dialog.AddBirthdays();
+    EXPECT_EQ(messages.last(), QStringLiteral("期間中に該当する従業員の誕生日を追加しました。"));
+    ASSERT_EQ(dialog.PeriodEntries().size(), 1);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("Command2"))->isEnabled());
+    dialog.SetPeriod(QDate(2024, 12, 20), QDate(2025, 1, 10));
+    dialog.AddBirthdays();
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ScheduleScreensTest, RegisteredBookOpensOnTheAskedDayWithTheBookRights)
+{
+    ScreenTable table;
+    RegisterCalendarScreens(table);
+    ASSERT_TRUE(table.Contains(QStringLiteral("frmCalendarB")));
+    ASSERT_TRUE(table.Contains(QStringLiteral("DialogCalender1")));
+    struct Case {
+        const char* name;
+        EditRights rights;
+        int stayEditable;
+        bool askedReadOnly;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"Administrator", EditRights::Full(), 0, false, true},
+        {"LoggedOut", EditRights::ReadOnly(), 0, false, false},
+        {"LoggedOutKeptEditable", EditRights::ReadOnly(), 1, false, true},
+        {"AskedReadOnly", EditRights::Full(), 1, true, false},
+    };
+    for (const Case& c : cases) {
+        context.rights = c.rights;
+        session.Logout.ScheduleBook = c.stayEditable;
+        ScreenRequest request = DayScheduleRequest{QDate(2024, 5, 14)};
+        if (c.askedReadOnly)
+            request.WithRights(EditRights::ReadOnly());
+        std::unique_ptr<QDialog> screen((*table.Find(QStringLiteral("frmCalendarB")))(context, request));
+        auto* book = qobject_cast<ScheduleBookCalendar*>(screen.get());
+        ASSERT_TRUE(book) << c.name;
+        EXPECT_EQ(book->Editable(), c.editable) << c.name;
+        EXPECT_EQ(book->SelectedDate(), QDate(2024, 5, 14)) << c.name;
+        EXPECT_EQ(book->ShownMonth(), QDate(2024, 5, 1)) << c.name;
+    }
+}
+
+// Saves pictures of the two screens to look at (DIVEZ_SCREEN_PREVIEW_DIR or a temp folder).
+TEST_F(ScheduleScreensTest, ScreensRender)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 終了時刻, 内容) VALUES "
+                         "(1, '2024-05-03', '10:00', '11:00', '祭りの準備'),"
+                         "(2, '2024-05-03', NULL, NULL, '誕生日　　山田'),"
+                         "(3, '2024-05-14', '09:00', '09:30', '朝礼と連絡事項の確認'),"
+                         "(4, '2000-01-03', '08:30', NULL, '朝礼')"));
+    const QString folder =
+        qEnvironmentVariable("DIVEZ_SCREEN_PREVIEW_DIR", QDir::tempPath() + QStringLiteral("/schedule-screens"));
+    QDir().mkpath(folder);
+    ScheduleBookCalendar book(context, QDate(2024, 5, 14), true, true);
+    book.resize(1100, 700);
+    book.show();
+    EXPECT_TRUE(book.grab().save(folder + QStringLiteral("/month.png")));
+    book.SwitchView();
+    EXPECT_TRUE(book.grab().save(folder + QStringLiteral("/week.png")));
+    ScheduleEntryDialog dialog(context, QDate(2024, 5, 1), QDate(2024, 5, 31), true, true);
+    dialog.show();
+    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/dialog.png")));
+    dialog.SetWeeklyMode(true);
+    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/weekly.png")));
+}
+
+}  // namespace
+}  // namespace divez
