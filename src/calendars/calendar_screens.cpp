@@ -1,6 +1,7 @@
 #include "calendars/calendar_screens.h"
 
 #include "calendars/hours_summary_dialog.h"
+#include "calendars/reservation_calendar.h"
 #include "calendars/shift_calendar.h"
 #include "calendars/weekday_shift_table.h"
 #include "ui/screen_requests.h"
@@ -20,6 +21,10 @@ void RegisterCalendarScreens(ScreenTable& table)
     table.Add(QStringLiteral("DialogSyuukei"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         const auto* request = r.As<HoursSummaryRequest>();
         return new HoursSummaryDialog(c, request ? *request : HoursSummaryRequest{}, c.parent);
+    });
+    table.Add(QStringLiteral("frmCalendarC"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const auto* request = r.As<DayScheduleRequest>();
+        return new ReservationCalendar(c, request ? *request : DayScheduleRequest{}, c.parent);
     });
 }
 
