@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -39,6 +40,26 @@ const char16_t* const kFieldLabels[] = {u"開始時刻(&S)", u"終了時刻(&L)"
                                         u"最低人数(&Q)", u"座席(&W)",     u"内容(&Y)",       u"ご担当者(&C)",
                                         u"料金(&F)",     u"TEL(&B)",      u"携帯(&M)",       u"ご住所(&I)",
                                         u"",             u"備考(&R)"};
+
+// The date column shows and edits the date as yyyy/MM/dd, whatever the locale.
+class DateCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.userType() == QMetaType::QDate)
+            return value.toDate().toString(QStringLiteral("yyyy/MM/dd"));
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        auto* editor = new QDateEdit(parent);
+        editor->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        editor->setMinimumDate(QDate(2001, 1, 1));
+        editor->setCalendarPopup(true);
+        return editor;
+    }
+};
 
 }  // namespace
 
@@ -147,6 +168,7 @@ void ReservationEntryDialog::BuildControls()
         headings << ReservationColumnName(static_cast<C>(c));
     grid_->setHorizontalHeaderLabels(headings);
     grid_->setColumnHidden(0, true);
+    grid_->setItemDelegateForColumn(1, new DateCellDelegate(grid_));
     const int widths[] = {0, 1520, 900, 900, 1800, 900, 900, 900, 0, 0, 0, 0, 0, 0, 3600, 3600};
     for (int c = 1; c < kReservationColumns; ++c)
         if (widths[c] > 0)
