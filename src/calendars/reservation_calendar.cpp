@@ -1,12 +1,17 @@
 #include "calendars/reservation_calendar.h"
 
 #include "calendars/calendar_cells.h"
+#include "calendars/reservation_calendar_print.h"
 #include "calendars/reservation_entry_dialog.h"
 #include "calendars/reservation_store.h"
+#include "printing/core/print_canvas.h"
+#include "printing/core/printer_catalog.h"
+#include "printing/print_dialog.h"
 #include "ui/messages.h"
 #include "workplace/axis_choice.h"
 #include "workplace/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDateEdit>
@@ -115,6 +120,8 @@ void ReservationCalendar::BuildControls()
             &ReservationCalendar::ShowShiftStatus);
     connect(button("Command7", QStringLiteral("表示切替(&W)"), {}), &QPushButton::clicked, this,
             &ReservationCalendar::ToggleView);
+    print_ = button("Command3", QStringLiteral("印刷(&P)"), {});
+    connect(print_, &QPushButton::clicked, this, &ReservationCalendar::PrintMonth);
     connect(button("Command5", QStringLiteral("Color"), QStringLiteral("フォーム背景色の変更")),
             &QPushButton::clicked, this, &ReservationCalendar::ChooseColor);
     QPushButton* reset = button("Command6", QStringLiteral("<"), QStringLiteral("規定値に戻す"));
@@ -152,6 +159,9 @@ void ReservationCalendar::UpdateCaption()
     setWindowTitle(weekView_ ? QStringLiteral("今週の予約表") : QStringLiteral("今月の予約表"));
     previous_->setToolTip(weekView_ ? QStringLiteral("前週へ移動") : QStringLiteral("前月へ移動"));
     next_->setToolTip(weekView_ ? QStringLiteral("翌週へ移動") : QStringLiteral("翌月へ移動"));
+    // The week list print is not part of this screen yet: printing works on
+    // the month view.
+    print_->setEnabled(!weekView_);
 }
 
 void ReservationCalendar::ApplyColor(const QColor& color)
@@ -343,6 +353,49 @@ void ReservationCalendar::ShowShiftStatus()
     if (!context_.opener)
         return;
     context_.opener->Open(QStringLiteral("frmCalenSplashZ"), DayStatusRequest{chosen_, color_}, this);
+    Rebuild();
+}
+
+Result<ReservationCalendarPage> ReservationCalendar::MonthPage() const
+{
+    const MonthFrame frame = MonthFrameFor(month_->date(), MondayFirst());
+    const bool midnight = midnight_->isChecked();
+    auto rows = LoadReservationRows(context_.db, midnight ? frame.start.addDays(-1) : frame.start, frame.end);
+    if (!rows)
+        return Result<ReservationCalendarPage>::FailFrom(rows);
+    ReservationCalendarPage page = BuildReservationCalendarPage(frame, *rows, midnight);
+    page.mondayFirst = MondayFirst();
+    page.fontName = session_->PrintFontName;
+    page.dateLine = QStringLiteral("DATE : ") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    return Result<ReservationCalendarPage>::Ok(std::move(page));
+}
+
+void ReservationCalendar::PrintMonth()
+{
+    if (weekView_ || !context_.printer || !context_.printers)
+        return;
+    session_->PrintConfirmed = false;
+    PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
+    dialog.exec();
+    if (!session_->PrintConfirmed)
+        return;
+    const auto page = MonthPage();
+    if (!page) {
+        Caution(this, QStringLiteral("予約表を読めませんでした。\n") + page.error);
+        return;
+    }
+    QString error;
+    auto canvas = OpenPrintCanvas(*context_.printer, *context_.printers, QStringLiteral("予約表"), &error);
+    if (!canvas) {
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DrawReservationCalendar(*canvas, *page);
+    const bool ended = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!ended)
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
     Rebuild();
 }
 

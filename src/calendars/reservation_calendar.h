@@ -4,6 +4,7 @@
 // dialog for that day; every return rebuilds the view from the book.
 
 #include "calendars/month_frame.h"
+#include "calendars/reservation_calendar_print.h"
 #include "calendars/reservation_cells.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -37,6 +38,9 @@ public:
     void ToggleView();
     void ClickCell(int row, int column);
     void OpenEntry(const QDate& day);
+    // The shown month as it prints, and its print through the print dialog.
+    Result<ReservationCalendarPage> MonthPage() const;
+    void PrintMonth();
 
     void done(int result) override;
 
@@ -66,6 +70,7 @@ private:
     QDateEdit* month_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
+    QPushButton* print_ = nullptr;
     QCheckBox* midnight_ = nullptr;
     QTableWidget* grid_ = nullptr;
 };
