@@ -22,8 +22,9 @@ bool IsMarked(const ReservationRow& row)
 
 std::optional<QString> ShownStartTime(const ReservationRow& row)
 {
+    // An empty start is no time, as a missing one: the name stands alone.
     const auto& start = row.At(C::Start);
-    if (IsMissingValue(start))
+    if (IsMissingValue(start) || start->isEmpty())
         return std::nullopt;
     return IsMarked(row) ? start->mid(1, 5) : *start;
 }

@@ -17,7 +17,7 @@
 namespace divez {
 
 // The start time as shown: the stored text without the after-midnight
-// marker; nothing when the start is missing.
+// marker; nothing when the start is missing or empty (no time).
 std::optional<QString> ShownStartTime(const ReservationRow& row);
 
 // The calendar day a row is shown on: its business day, or the day after

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MonthLineCase{"TimedCutNameParty", u"18:00"_s, u"長谷川花子"_s, u"4"_s, u" 18:00  長谷川花4名様\r\n"},
         MonthLineCase{"MarkerDropped", u"e01:30"_s, u"田中"_s, u"2"_s, u" 01:30  田中2名様\r\n"},
-        MonthLineCase{"EmptyStartKeepsBlanks", u""_s, u"田中"_s, u"2"_s, u"   田中2名様\r\n"},
+        MonthLineCase{"EmptyStartIsNoTime", u""_s, u"田中"_s, u"2"_s, u" 田中2名様\r\n"},
         MonthLineCase{"NoStart", std::nullopt, u"田中"_s, u"2"_s, u" 田中2名様\r\n"},
         MonthLineCase{"MissingParty", u"12:00"_s, u"田中"_s, std::nullopt, u" 12:00  田中様\r\n"},
         MonthLineCase{"EmptyParty", u"12:00"_s, u"田中"_s, u""_s, u" 12:00  田中名様\r\n"},
@@ -73,6 +73,7 @@ TEST(ReservationWeekLine, FourForms)
     EXPECT_EQ(ReservationWeekLine(Row(d, std::nullopt, u"田中"_s, u"3"_s, {}, u"A席"_s, u"昼"_s)),
               u"　　田中 ３名様　A席  昼\r\n"_s);
     EXPECT_EQ(ReservationWeekLine(Row(d, std::nullopt, u"田中"_s, std::nullopt)), u"　　田中様   \r\n"_s);
+    EXPECT_EQ(ReservationWeekLine(Row(d, u""_s, u"田中"_s, u"3"_s)), u"　　田中 ３名様　  \r\n"_s);
 }
 
 TEST(ReservationMonthCells, MarkedRowsMoveToTheNextDayWhenAsked)
