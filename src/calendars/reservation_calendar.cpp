@@ -4,6 +4,7 @@
 #include "calendars/reservation_calendar_print.h"
 #include "calendars/reservation_entry_dialog.h"
 #include "calendars/reservation_store.h"
+#include "calendars/reservation_week_print.h"
 #include "printing/core/print_canvas.h"
 #include "printing/core/printer_catalog.h"
 #include "printing/print_dialog.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDateTime>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -121,7 +123,7 @@ void ReservationCalendar::BuildControls()
     connect(button("Command7", QStringLiteral("表示切替(&W)"), {}), &QPushButton::clicked, this,
             &ReservationCalendar::ToggleView);
     print_ = button("Command3", QStringLiteral("印刷(&P)"), {});
-    connect(print_, &QPushButton::clicked, this, &ReservationCalendar::PrintMonth);
+    connect(print_, &QPushButton::clicked, this, &ReservationCalendar::PrintShown);
     connect(button("Command5", QStringLiteral("Color"), QStringLiteral("フォーム背景色の変更")),
             &QPushButton::clicked, this, &ReservationCalendar::ChooseColor);
     QPushButton* reset = button("Command6", QStringLiteral("<"), QStringLiteral("規定値に戻す"));
@@ -159,9 +161,6 @@ void ReservationCalendar::UpdateCaption()
     setWindowTitle(weekView_ ? QStringLiteral("今週の予約表") : QStringLiteral("今月の予約表"));
     previous_->setToolTip(weekView_ ? QStringLiteral("前週へ移動") : QStringLiteral("前月へ移動"));
     next_->setToolTip(weekView_ ? QStringLiteral("翌週へ移動") : QStringLiteral("翌月へ移動"));
-    // The week list print is not part of this screen yet: printing works on
-    // the month view.
-    print_->setEnabled(!weekView_);
 }
 
 void ReservationCalendar::ApplyColor(const QColor& color)
@@ -370,9 +369,25 @@ Result<ReservationCalendarPage> ReservationCalendar::MonthPage() const
     return Result<ReservationCalendarPage>::Ok(std::move(page));
 }
 
-void ReservationCalendar::PrintMonth()
+Result<ReservationWeekList> ReservationCalendar::WeekList() const
 {
-    if (weekView_ || !context_.printer || !context_.printers)
+    ReservationWeekList list;
+    list.weekStart = weekStart_;
+    list.midnightNextDay = midnight_->isChecked();
+    list.fontName = session_->PrintFontName;
+    const QDateTime now = QDateTime::currentDateTime();
+    list.dateLine = QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ") +
+                    now.toString(QStringLiteral("HH:mm:ss"));
+    auto rows = LoadReservationRows(context_.db, weekStart_.addDays(-1), weekStart_.addDays(6));
+    if (!rows)
+        return Result<ReservationWeekList>::FailFrom(rows);
+    list.rows = *rows;
+    return Result<ReservationWeekList>::Ok(std::move(list));
+}
+
+void ReservationCalendar::PrintShown()
+{
+    if (!context_.printer || !context_.printers)
         return;
     session_->PrintConfirmed = false;
     PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
@@ -380,8 +395,9 @@ void ReservationCalendar::PrintMonth()
     if (!session_->PrintConfirmed)
         return;
     const auto page = MonthPage();
-    if (!page) {
-        Caution(this, QStringLiteral("予約表を読めませんでした。\n") + page.error);
+    const auto week = WeekList();
+    if (!page || !week) {
+        Caution(this, QStringLiteral("予約表を読めませんでした。\n") + (page ? week.error : page.error));
         return;
     }
     QString error;
@@ -391,7 +407,10 @@ void ReservationCalendar::PrintMonth()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    DrawReservationCalendar(*canvas, *page);
+    if (weekView_)
+        DrawReservationWeekList(*canvas, *week);
+    else
+        DrawReservationCalendar(*canvas, *page);
     const bool ended = canvas->EndDoc();
     QApplication::restoreOverrideCursor();
     if (!ended)

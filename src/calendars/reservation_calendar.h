@@ -6,6 +6,7 @@
 #include "calendars/month_frame.h"
 #include "calendars/reservation_calendar_print.h"
 #include "calendars/reservation_cells.h"
+#include "calendars/reservation_week_print.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
@@ -38,9 +39,11 @@ public:
     void ToggleView();
     void ClickCell(int row, int column);
     void OpenEntry(const QDate& day);
-    // The shown month as it prints, and its print through the print dialog.
+    // The shown month and the shown week as they print, and the print of
+    // the view shown through the print dialog.
     Result<ReservationCalendarPage> MonthPage() const;
-    void PrintMonth();
+    Result<ReservationWeekList> WeekList() const;
+    void PrintShown();
 
     void done(int result) override;
 

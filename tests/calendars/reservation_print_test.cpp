@@ -1,4 +1,5 @@
 #include "calendars/reservation_calendar_print.h"
+#include "calendars/reservation_week_print.h"
 #include "printing/core/print_canvas.h"
 #include "support/fixture.h"
 
@@ -106,6 +107,101 @@ TEST(ReservationCalendarPrint, BusyDayToPdf)
     const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
     if (!keep.isEmpty())
         QFile::copy(path, QDir(keep).filePath(u"reservation_calendar.pdf"_s));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using C = ReservationColumn;
+
+ReservationWeekList Week(const QList<ReservationRow>& rows, bool midnight = false)
+{
+    ReservationWeekList list;
+    list.weekStart = QDate(2024, 1, 7);  // Sunday
+    list.midnightNextDay = midnight;
+    list.fontName = u"ＭＳ ゴシック"_s;
+    list.dateLine = u"DATE : 2024/01/01   12:00:00"_s;
+    list.rows = rows;
+    return list;
+}
+
+TEST(ReservationWeekListPrint, EmptyWeekIsOnePageWithSevenDays)
+{
+    RecordingCanvas canvas;
+    DrawReservationWeekList(canvas, Week({}));
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_EQ(canvas.PagesPrinted(), 1);
+    const QStringList texts = TextsOn(canvas, 1);
+    EXPECT_TRUE(texts.contains(u"01/08 (月)"_s));
+    EXPECT_TRUE(texts.contains(u"01/13 (土)"_s));
+    EXPECT_TRUE(texts.contains(u"　予約表　期間 2024/01/07 ～ 2024/01/13"_s));
+    EXPECT_NEAR(canvas.Pages().first().SizeMm().height(), 297, 0.5);
+}
+
+TEST(ReservationWeekListPrint, BusyDayContinuesOnANewPageWithItsDateAgain)
+{
+    QList<ReservationRow> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << Booking(QDate(2024, 1, 8), u"12:00"_s, u"客%1"_s.arg(i));
+    RecordingCanvas canvas;
+    DrawReservationWeekList(canvas, Week(rows));
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_EQ(canvas.PagesPrinted(), 2);
+    EXPECT_TRUE(TextsOn(canvas, 2).contains(u"01/08 (月)"_s));
+    QStringList all = TextsOn(canvas, 1) + TextsOn(canvas, 2);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(all.contains(u"客%1"_s.arg(i))) << i;
+    for (int p = 1; p <= 2; ++p)
+        for (const PrintOp& op : canvas.OpsOnPage(p))
+            EXPECT_LE(op.y1, 285.0);
+}
+
+TEST(ReservationWeekListPrint, AfterMidnightRowsMoveToTheNextDay)
+{
+    const QList<ReservationRow> rows{Booking(QDate(2024, 1, 6), u"e01:30"_s, u"前夜"_s),
+                                     Booking(QDate(2024, 1, 13), u"e02:00"_s, u"翌週"_s),
+                                     Booking(QDate(2024, 1, 7), u""_s, u"時刻なし"_s)};
+    RecordingCanvas on;
+    DrawReservationWeekList(on, Week(rows, true));
+    ASSERT_TRUE(on.EndDoc());
+    EXPECT_TRUE(TextsOn(on, 1).contains(u"前夜"_s));
+    EXPECT_TRUE(TextsOn(on, 1).contains(u"01:30"_s));
+    EXPECT_FALSE(TextsOn(on, 1).contains(u"翌週"_s));
+    RecordingCanvas off;
+    DrawReservationWeekList(off, Week(rows, false));
+    ASSERT_TRUE(off.EndDoc());
+    EXPECT_FALSE(TextsOn(off, 1).contains(u"前夜"_s));
+    EXPECT_TRUE(TextsOn(off, 1).contains(u"02:00"_s));
+}
+
+TEST(ReservationWeekListPrint, BusyWeekToPdf)
+{
+    QList<ReservationRow> rows;
+    for (int i = 0; i < 35; ++i) {
+        ReservationRow r = Booking(QDate(2024, 1, 9), u"%1:30"_s.arg(11 + i % 10), u"長いお名前の団体様ご一行その%1"_s.arg(i));
+        r.At(C::End) = u"22:00"_s;
+        r.At(C::PartyMin) = u"8"_s;
+        r.At(C::Seat) = u"座敷"_s;
+        r.At(C::Content) = u"宴会コース飲み放題付き"_s;
+        r.At(C::Price) = u"50000"_s;
+        r.At(C::Remarks) = u"アレルギー：えび、かに"_s;
+        rows << r;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"week.pdf"_s);
+    {
+        auto canvas = PainterCanvas::ForPdfFile(path);
+        DrawReservationWeekList(*canvas, Week(rows));
+        ASSERT_TRUE(canvas->EndDoc()) << canvas->ErrorString().toStdString();
+        EXPECT_EQ(canvas->PagesPrinted(), 2);
+    }
+    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
+    if (!keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(u"reservation_week.pdf"_s));
 }
 
 }  // namespace
