@@ -343,6 +343,8 @@ void ReservationCalendar::OpenEntry(const QDate& day)
         return;
     chosen_ = day;
     ReservationEntryDialog dialog(context_.db, day, CanEdit(), session_, color_, this);
+    dialog.SetListPrinter([this](QWidget* parent, const QList<ReservationRow>& rows, const QDate& from,
+                                 const QDate& to) { PrintList(parent, rows, from, to); });
     dialog.exec();
     Rebuild();
 }
@@ -416,6 +418,41 @@ void ReservationCalendar::PrintShown()
     if (!ended)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
     Rebuild();
+}
+
+void ReservationCalendar::PrintList(QWidget* parent, const QList<ReservationRow>& rows, const QDate& from,
+                                    const QDate& to)
+{
+    // The list prints on A4 portrait in the columns of the week list.
+    if (!AskYesNo(parent, QStringLiteral("縦書きで印刷します。よろしいですか？")))
+        return;
+    if (!context_.printer || !context_.printers)
+        return;
+    session_->PrintConfirmed = false;
+    PrintDialog dialog(*session_, *context_.printer, *context_.printers, parent);
+    dialog.exec();
+    if (!session_->PrintConfirmed)
+        return;
+    ReservationListPrint list;
+    list.from = from;
+    list.to = to;
+    list.fontName = session_->PrintFontName;
+    const QDateTime now = QDateTime::currentDateTime();
+    list.dateLine = QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ") +
+                    now.toString(QStringLiteral("HH:mm:ss"));
+    list.rows = rows;
+    QString error;
+    auto canvas = OpenPrintCanvas(*context_.printer, *context_.printers, QStringLiteral("予約表"), &error);
+    if (!canvas) {
+        Caution(parent, QStringLiteral("印刷できませんでした。\n") + error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DrawReservationPortraitList(*canvas, list);
+    const bool ended = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!ended)
+        Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
 }
 
 void ReservationCalendar::resizeEvent(QResizeEvent* event)

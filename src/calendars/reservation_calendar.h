@@ -44,6 +44,7 @@ public:
     Result<ReservationCalendarPage> MonthPage() const;
     Result<ReservationWeekList> WeekList() const;
     void PrintShown();
+    void PrintList(QWidget* parent, const QList<ReservationRow>& rows, const QDate& from, const QDate& to);
 
     void done(int result) override;
 

@@ -145,6 +145,16 @@ void ReservationEntryDialog::BuildControls()
     connect(toggle_, &QPushButton::clicked, this, &ReservationEntryDialog::ToggleDetail);
     connect(delete_, &QPushButton::clicked, this, &ReservationEntryDialog::DeleteCurrent);
     connect(deleteAll_, &QPushButton::clicked, this, &ReservationEntryDialog::DeleteShown);
+    print_ = button("Command6", QStringLiteral("印刷(&P)"));
+    print_->hide();
+    connect(print_, &QPushButton::clicked, this, [this] {
+        if (rows_.isEmpty()) {
+            Inform(this, QStringLiteral("この期間に該当する予約がありません。"));
+            return;
+        }
+        if (listPrinter_)
+            listPrinter_(this, rows_, from_->date(), to_->date());
+    });
     left->addWidget(periodLabel);
     left->addWidget(from_);
     auto* toRow = new QHBoxLayout;
@@ -158,6 +168,8 @@ void ReservationEntryDialog::BuildControls()
     left->addSpacing(24);
     left->addWidget(delete_);
     left->addWidget(deleteAll_);
+    left->addSpacing(24);
+    left->addWidget(print_);
     left->addStretch(1);
 
     grid_ = new QTableWidget(this);
@@ -265,6 +277,12 @@ void ReservationEntryDialog::BuildControls()
     layout->addLayout(bottom);
 }
 
+void ReservationEntryDialog::SetListPrinter(ListPrinter printer)
+{
+    listPrinter_ = std::move(printer);
+    print_->setVisible(listPrinter_ && !InDetail());
+}
+
 void ReservationEntryDialog::LoadPeriod()
 {
     auto rows = LoadReservationRows(db_, from_->date(), to_->date());
@@ -321,6 +339,7 @@ void ReservationEntryDialog::UpdateButtons()
     toggle_->setEnabled(editable_ && any);
     toggle_->setText(detail ? QStringLiteral("一覧表示(&V)") : QStringLiteral("個別表示(&V)"));
     delete_->setVisible(!detail);
+    print_->setVisible(listPrinter_ && !detail);
     deleteAll_->setVisible(!detail);
     delete_->setEnabled(editable_ && any);
     deleteAll_->setEnabled(editable_ && any);

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <optional>
 
 class QDateEdit;
@@ -45,6 +46,12 @@ public:
     void DeleteCurrent();
     void DeleteShown();
     void ExtendPeriod();
+
+    // Who prints the list shown ("印刷(&P)" appears once one is set): the
+    // rows and the period.
+    using ListPrinter = std::function<void(QWidget* parent, const QList<ReservationRow>& rows, const QDate& from,
+                                           const QDate& to)>;
+    void SetListPrinter(ListPrinter printer);
 
     void done(int result) override;
 
@@ -81,6 +88,8 @@ private:
     QPushButton* toggle_ = nullptr;
     QPushButton* delete_ = nullptr;
     QPushButton* deleteAll_ = nullptr;
+    QPushButton* print_ = nullptr;
+    ListPrinter listPrinter_;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QStackedWidget* pages_ = nullptr;

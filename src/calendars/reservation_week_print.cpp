@@ -17,13 +17,14 @@ bool Marked(const ReservationRow& row)
     return !IsMissingValue(start) && start->startsWith(QLatin1Char('e'));
 }
 
-void DrawHeader(PrintCanvas& canvas, const ReservationWeekList& list)
+void DrawHeader(PrintCanvas& canvas, const QString& fontName, const QDate& from, const QDate& to,
+                const QString& dateLine)
 {
-    canvas.SetFont(list.fontName, 11);
-    canvas.PrintAt(10, 5, QStringLiteral("　予約表　期間 ") + list.weekStart.toString(QStringLiteral("yyyy/MM/dd")) +
-                              QStringLiteral(" ～ ") + list.weekStart.addDays(6).toString(QStringLiteral("yyyy/MM/dd")));
+    canvas.SetFont(fontName, 11);
+    canvas.PrintAt(10, 5, QStringLiteral("　予約表　期間 ") + from.toString(QStringLiteral("yyyy/MM/dd")) +
+                              QStringLiteral(" ～ ") + to.toString(QStringLiteral("yyyy/MM/dd")));
     canvas.SetFontSize(9);
-    canvas.PrintAt(150, 5, list.dateLine);
+    canvas.PrintAt(150, 5, dateLine);
     canvas.SetDrawStyle(LineStyle::Solid);
     canvas.SetDrawWidth(2);
     canvas.DrawRoundedBox(10, 10, 200, 285, 1);
@@ -42,10 +43,15 @@ void DrawHeader(PrintCanvas& canvas, const ReservationWeekList& list)
     canvas.PrintAt(163, 11, QStringLiteral("備考"));
 }
 
-void DayStart(PrintCanvas& canvas, int y, const QDate& day)
+void DrawHeader(PrintCanvas& canvas, const ReservationWeekList& list)
+{
+    DrawHeader(canvas, list.fontName, list.weekStart, list.weekStart.addDays(6), list.dateLine);
+}
+
+void DayStart(PrintCanvas& canvas, int y, const QDate& day, int width = 2)
 {
     canvas.SetDrawStyle(LineStyle::Solid);
-    canvas.SetDrawWidth(2);
+    canvas.SetDrawWidth(width);
     canvas.Line(10, y + 13, 200, y + 13);
     canvas.SetDrawWidth(1);
     canvas.SetFontSize(9);
@@ -99,6 +105,30 @@ void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAb
 }
 
 }  // namespace
+
+void DrawReservationPortraitList(PrintCanvas& canvas, const ReservationListPrint& list)
+{
+    canvas.SetPaperSize(kPaperA4);
+    canvas.SetOrientation(QPageLayout::Portrait);
+    int y = kPageTop;
+    QDate previous;
+    for (qsizetype i = 0; i < list.rows.size(); ++i) {
+        const ReservationRow& row = list.rows[i];
+        if (y > kLastSlotTop) {
+            canvas.NewPage();
+            y = kPageTop;
+        }
+        if (y == kPageTop)
+            DrawHeader(canvas, list.fontName, list.from, list.to, list.dateLine);
+        if (i == 0 || row.date != previous)
+            DayStart(canvas, y, row.date, y == kPageTop ? 2 : 1);
+        else if (y == kPageTop)
+            DayStart(canvas, y, row.date, 2);
+        PrintRow(canvas, y, row, i > 0 && row.date == previous && y != kPageTop);
+        previous = row.date;
+        y += 10;
+    }
+}
 
 QString WeekListDateText(const QDate& day)
 {

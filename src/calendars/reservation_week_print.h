@@ -27,4 +27,16 @@ QString WeekListDateText(const QDate& day);
 
 void DrawReservationWeekList(PrintCanvas& canvas, const ReservationWeekList& list);
 
+// The entry dialog's list on A4 portrait in the same columns: the rows as
+// given, a solid rule and the date where a date begins and at the top of
+// every page, dotted rules between the reservations of one date.
+struct ReservationListPrint {
+    QDate from;
+    QDate to;
+    QString fontName;
+    QString dateLine;
+    QList<ReservationRow> rows;
+};
+void DrawReservationPortraitList(PrintCanvas& canvas, const ReservationListPrint& list);
+
 }  // namespace divez

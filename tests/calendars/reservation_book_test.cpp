@@ -279,6 +279,21 @@ TEST_F(ReservationScreenTest, DeleteOneAsksWithDateAndName)
     EXPECT_EQ(Count(), 1);
 }
 
+TEST_F(ReservationScreenTest, PrintButtonHandsOverTheRowsShown)
+{
+    Insert(u"2024-05-01"_s, u"12:00"_s, u"小林"_s);
+    Insert(u"2024-05-02"_s, u"12:00"_s, u"翌日"_s);
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    auto* print = dialog.findChild<QPushButton*>(u"Command6"_s);
+    EXPECT_TRUE(print->isHidden());
+    QList<ReservationRow> printed;
+    dialog.SetListPrinter([&](QWidget*, const QList<ReservationRow>& rows, const QDate&, const QDate&) { printed = rows; });
+    EXPECT_FALSE(print->isHidden());
+    print->click();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.first().Text(C::Name), u"小林"_s);
+}
+
 TEST_F(ReservationScreenTest, ExtendAddsSixDaysEachTime)
 {
     ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});

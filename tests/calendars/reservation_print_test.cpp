@@ -206,3 +206,32 @@ TEST(ReservationWeekListPrint, BusyWeekToPdf)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(ReservationPortraitListPrint, DatesRepeatAtPageTopsAndEveryRowPrints)
+{
+    using namespace Qt::Literals::StringLiterals;
+    ReservationListPrint list;
+    list.from = QDate(2024, 5, 1);
+    list.to = QDate(2024, 5, 2);
+    list.fontName = u"ＭＳ ゴシック"_s;
+    list.dateLine = u"DATE : 2024/05/01   12:00:00"_s;
+    for (int i = 0; i < 27; ++i)
+        list.rows << Booking(QDate(2024, 5, 1), u"12:00"_s, u"一日%1"_s.arg(i));
+    list.rows << Booking(QDate(2024, 5, 1), u"13:00"_s, u"次頁"_s);
+    list.rows << Booking(QDate(2024, 5, 2), u"13:00"_s, u"二日"_s);
+    RecordingCanvas canvas;
+    DrawReservationPortraitList(canvas, list);
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_EQ(canvas.PagesPrinted(), 2);
+    EXPECT_EQ(TextsOn(canvas, 1).count(u"05/01 (水)"_s), 1);
+    EXPECT_TRUE(TextsOn(canvas, 2).contains(u"05/01 (水)"_s));
+    EXPECT_TRUE(TextsOn(canvas, 2).contains(u"次頁"_s));
+    EXPECT_TRUE(TextsOn(canvas, 2).contains(u"05/02 (木)"_s));
+    EXPECT_TRUE(TextsOn(canvas, 1).contains(u"　予約表　期間 2024/05/01 ～ 2024/05/02"_s));
+}
+
+}  // namespace
+}  // namespace divez
