@@ -1,6 +1,7 @@
 #include "calendars/calendar_screens.h"
 
 #include "calendars/hours_summary_dialog.h"
+#include "calendars/reservation_calendar.h"
 #include "calendars/schedule_book_calendar.h"
 #include "calendars/schedule_entry_dialog.h"
 #include "calendars/shift_calendar.h"
@@ -51,6 +52,10 @@ void RegisterCalendarScreens(ScreenTable& table)
         SettingsStore settings;
         return new ScheduleEntryDialog(c, day, day, ScheduleBookEditable(c, r),
                                        settings.Read(keys::CalenCheck1) == CheckBox::Ticked, c.parent);
+    });
+    table.Add(QStringLiteral("frmCalendarC"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const auto* request = r.As<DayScheduleRequest>();
+        return new ReservationCalendar(c, request ? *request : DayScheduleRequest{}, c.parent);
     });
 }
 

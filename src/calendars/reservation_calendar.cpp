@@ -1,0 +1,471 @@
+#include "calendars/reservation_calendar.h"
+
+#include "calendars/calendar_cells.h"
+#include "calendars/reservation_calendar_print.h"
+#include "calendars/reservation_entry_dialog.h"
+#include "calendars/reservation_store.h"
+#include "calendars/reservation_week_print.h"
+#include "printing/core/print_canvas.h"
+#include "printing/core/printer_catalog.h"
+#include "printing/print_dialog.h"
+#include "ui/messages.h"
+#include "workplace/axis_choice.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDateTime>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace divez {
+
+namespace {
+
+constexpr int kTwipsPerPx = 15;
+const QColor kTodayBack(255, 232, 232);
+const QColor kChosenText(255, 128, 128);
+constexpr int kDefaultColorBgr = 15918822;  // RGB 230, 230, 242
+
+const Setting<int> kColorKey{"Settings/Calender3Color", kDefaultColorBgr};
+const Setting<OnOff> kWeekViewKey{"Settings/mnuCheckWeekC", OnOff::Off};
+
+QColor FromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+int ToBgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+
+QString WithoutLastBreak(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
+}  // namespace
+
+ReservationCalendar::ReservationCalendar(const ScreenContext& context, const DayScheduleRequest& request,
+                                         QWidget* parent)
+    : QDialog(parent), context_(context), session_(context.session ? context.session : &fallbackSession_)
+{
+    setObjectName(QStringLiteral("frmCalendarC"));
+    BuildControls();
+    const SettingsStore store;
+    // Start and name texts of a single U+0000 (older files) read as empty;
+    // only a user who may edit the book rewrites it.
+    if (CanEdit())
+        ClearNullCharReservationFields(context_.db).Ignore();
+    ApplyColor(FromBgr(store.Read(kColorKey)));
+    midnight_->setChecked(store.Read(keys::CalenCheck5) == CheckBox::Ticked);
+    if (!AllowsMidnightDateDisplay(session_->AxisChoice)) {
+        midnight_->setChecked(false);
+        midnight_->hide();
+    }
+    weekView_ = store.Read(kWeekViewKey) == OnOff::On;
+    // The week view opens on this week, the month view on the given day.
+    chosen_ = weekView_ || !request.date.isValid() ? QDate::currentDate() : request.date;
+    {
+        const QSignalBlocker block(month_);
+        month_->setDate(chosen_);
+    }
+    weekStart_ = WeekStartOf(chosen_, MondayFirst());
+    resize(15255 / kTwipsPerPx, 10800 / kTwipsPerPx);
+    Rebuild();
+}
+
+bool ReservationCalendar::CanEdit() const
+{
+    return context_.rights.CanEdit() || session_->Logout.ReservationBook != 0;
+}
+
+bool ReservationCalendar::MondayFirst() const { return session_->WeekStartsMonday; }
+
+void ReservationCalendar::BuildControls()
+{
+    auto* band = new QHBoxLayout;
+    auto* monthLabel = new QLabel(QStringLiteral("年/月(&D)"), this);
+    month_ = new QDateEdit(this);
+    month_->setObjectName(QStringLiteral("DTPicker1"));
+    month_->setDisplayFormat(QStringLiteral("yyyy年 M月"));
+    month_->setMinimumDate(QDate(2001, 1, 1));
+    monthLabel->setBuddy(month_);
+    connect(month_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (weekView_) {
+            chosen_ = d;
+            weekStart_ = WeekStartOf(chosen_, MondayFirst());
+        }
+        Rebuild();
+    });
+    auto button = [this, band](const char* name, const QString& text, const QString& tip) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setAutoDefault(false);
+        band->addWidget(b);
+        return b;
+    };
+    band->addWidget(monthLabel);
+    band->addWidget(month_);
+    previous_ = button("Command1", QStringLiteral("<"), QStringLiteral("前月へ移動"));
+    next_ = button("Command2", QStringLiteral(">"), QStringLiteral("翌月へ移動"));
+    previous_->setFixedWidth(28);
+    next_->setFixedWidth(28);
+    connect(previous_, &QPushButton::clicked, this, &ReservationCalendar::ShowPrevious);
+    connect(next_, &QPushButton::clicked, this, &ReservationCalendar::ShowNext);
+    connect(button("Command9", QStringLiteral("予約の追加(&E)"), {}), &QPushButton::clicked, this,
+            [this] { OpenEntry(chosen_); });
+    connect(button("Command8", QStringLiteral("シフト状況(&S)"), {}), &QPushButton::clicked, this,
+            &ReservationCalendar::ShowShiftStatus);
+    connect(button("Command7", QStringLiteral("表示切替(&W)"), {}), &QPushButton::clicked, this,
+            &ReservationCalendar::ToggleView);
+    print_ = button("Command3", QStringLiteral("印刷(&P)"), {});
+    connect(print_, &QPushButton::clicked, this, &ReservationCalendar::PrintShown);
+    connect(button("Command5", QStringLiteral("Color"), QStringLiteral("フォーム背景色の変更")),
+            &QPushButton::clicked, this, &ReservationCalendar::ChooseColor);
+    QPushButton* reset = button("Command6", QStringLiteral("<"), QStringLiteral("規定値に戻す"));
+    reset->setFixedWidth(28);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        ApplyColor(FromBgr(kDefaultColorBgr));
+        SettingsStore().Write(kColorKey, kDefaultColorBgr);
+    });
+    midnight_ = new QCheckBox(QStringLiteral("日付を既定値で表示(&Q)"), this);
+    midnight_->setObjectName(QStringLiteral("Check5"));
+    midnight_->setToolTip(QStringLiteral("日付を基準時刻（　既定値午前０時　）で表示します"));
+    connect(midnight_, &QCheckBox::clicked, this, [this] {
+        if (weekView_)
+            weekStart_ = WeekStartOf(chosen_, MondayFirst());
+        Rebuild();
+    });
+    band->addWidget(midnight_);
+    band->addStretch(1);
+
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
+    grid_->verticalHeader()->hide();
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(grid_, &QTableWidget::cellClicked, this, &ReservationCalendar::ClickCell);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(band);
+    layout->addWidget(grid_, 1);
+}
+
+void ReservationCalendar::UpdateCaption()
+{
+    setWindowTitle(weekView_ ? QStringLiteral("今週の予約表") : QStringLiteral("今月の予約表"));
+    previous_->setToolTip(weekView_ ? QStringLiteral("前週へ移動") : QStringLiteral("前月へ移動"));
+    next_->setToolTip(weekView_ ? QStringLiteral("翌週へ移動") : QStringLiteral("翌月へ移動"));
+}
+
+void ReservationCalendar::ApplyColor(const QColor& color)
+{
+    color_ = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, color);
+    setPalette(p);
+    setAutoFillBackground(true);
+    grid_->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; }")
+                                                 .arg(color.name()));
+}
+
+void ReservationCalendar::ChooseColor()
+{
+    const QColor picked = QColorDialog::getColor(QColor(0, 0, 255), this);
+    if (!picked.isValid())
+        return;
+    ApplyColor(picked);
+    if (!SettingsStore().Write(kColorKey, ToBgr(picked)))
+        Caution(this, QStringLiteral("背景色を設定に保存できませんでした。"));
+}
+
+void ReservationCalendar::Rebuild()
+{
+    UpdateCaption();
+    if (weekView_)
+        BuildWeek();
+    else
+        BuildMonth();
+}
+
+void ReservationCalendar::BuildMonth()
+{
+    frame_ = MonthFrameFor(month_->date(), MondayFirst());
+    const bool midnight = midnight_->isChecked();
+    const MonthColumns columns =
+        MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
+    auto rows = LoadReservationRows(context_.db, midnight ? frame_.start.addDays(-1) : frame_.start, frame_.end);
+    if (!rows)
+        Caution(this, QStringLiteral("予約表を読めませんでした。\n") + rows.error);
+    const ReservationMonthCells cells =
+        BuildReservationMonthCells(frame_, rows.ValueOr({}), midnight, columns.reservationNameChars);
+
+    grid_->clear();
+    grid_->setColumnCount(7);
+    grid_->setRowCount(frame_.weekRows);
+    grid_->setHorizontalHeaderLabels(MonthHeadings(MondayFirst()));
+    for (int c = 0; c < 7; ++c)
+        grid_->setColumnWidth(c, columns.widths.value(c, 1990) / kTwipsPerPx);
+    for (int p = 1; p <= frame_.weekRows * 7; ++p) {
+        auto* item = new QTableWidgetItem(WithoutLastBreak(cells.text[p]).replace(QStringLiteral("\r\n"),
+                                                                                 QStringLiteral("\n")));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid_->setItem((p - 1) / 7, (p - 1) % 7, item);
+    }
+    const int height = MonthRowHeightTwips(frame_.weekRows, cells.largestLines) / kTwipsPerPx;
+    const int lineHeight = grid_->fontMetrics().lineSpacing();
+    for (int r = 0; r < frame_.weekRows; ++r)
+        grid_->setRowHeight(r, std::max(height, lineHeight * cells.largestLines + 6));
+    const QDate today = QDate::currentDate();
+    if (today >= frame_.start && today <= frame_.end) {
+        const auto [row, column] = CellOfDay(frame_, today.day());
+        grid_->item(row - 1, column)->setBackground(kTodayBack);
+        grid_->setCurrentCell(row - 1, column);
+    }
+    if (chosen_ >= frame_.start && chosen_ <= frame_.end) {
+        const auto [row, column] = CellOfDay(frame_, chosen_.day());
+        grid_->item(row - 1, column)->setForeground(kChosenText);
+        grid_->setCurrentCell(row - 1, column);
+    }
+}
+
+void ReservationCalendar::BuildWeek()
+{
+    const QDate weekEnd = weekStart_.addDays(6);
+    const bool midnight = midnight_->isChecked();
+    auto rows = LoadReservationRows(context_.db, midnight ? weekStart_.addDays(-1) : weekStart_, weekEnd);
+    if (!rows)
+        Caution(this, QStringLiteral("予約表を読めませんでした。\n") + rows.error);
+    const ReservationWeekCells cells = BuildReservationWeekCells(weekStart_, rows.ValueOr({}), midnight);
+
+    grid_->clear();
+    grid_->setColumnCount(2);
+    grid_->setRowCount(5);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("　"), QStringLiteral("　")});
+    const int half = grid_->viewport()->width() / 2;
+    grid_->setColumnWidth(0, half);
+    grid_->setColumnWidth(1, half);
+    for (int k = 0; k < 10; ++k) {
+        auto* item = new QTableWidgetItem(WithoutLastBreak(cells.text[k]).replace(QStringLiteral("\r\n"),
+                                                                                 QStringLiteral("\n")));
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid_->setItem(k / 2, k % 2, item);
+    }
+    const int height = ReservationWeekRowHeightTwips(cells.largestLines) / kTwipsPerPx;
+    const int lineHeight = grid_->fontMetrics().lineSpacing();
+    for (int r = 0; r < 4; ++r)
+        grid_->setRowHeight(r, std::max(height, lineHeight * (cells.largestLines + 1) + 6));
+    grid_->setRowHeight(4, 600 / kTwipsPerPx);
+    const QDate today = QDate::currentDate();
+    if (today >= weekStart_ && today <= weekEnd) {
+        const int k = static_cast<int>(weekStart_.daysTo(today));
+        grid_->item(k / 2, k % 2)->setBackground(kTodayBack);
+        grid_->setCurrentCell(k / 2, k % 2);
+    }
+    if (chosen_ < weekStart_ || chosen_ > weekEnd)
+        chosen_ = weekStart_;
+    const int k = static_cast<int>(weekStart_.daysTo(chosen_));
+    grid_->item(k / 2, k % 2)->setForeground(kChosenText);
+    grid_->setCurrentCell(k / 2, k % 2);
+}
+
+void ReservationCalendar::ShowPrevious()
+{
+    if (weekView_) {
+        weekStart_ = weekStart_.addDays(-7);
+        Rebuild();
+        return;
+    }
+    month_->setDate(frame_.start.addMonths(-1));  // rebuilds through dateChanged
+}
+
+void ReservationCalendar::ShowNext()
+{
+    if (weekView_) {
+        weekStart_ = weekStart_.addDays(7);
+        Rebuild();
+        return;
+    }
+    month_->setDate(frame_.start.addMonths(1));
+}
+
+void ReservationCalendar::ToggleView()
+{
+    weekView_ = !weekView_;
+    if (weekView_) {
+        weekStart_ = WeekStartOf(chosen_, MondayFirst());
+    } else {
+        const QSignalBlocker block(month_);
+        month_->setDate(chosen_);
+    }
+    Rebuild();
+}
+
+std::optional<QDate> ReservationCalendar::DayOfCell(int row, int column) const
+{
+    if (weekView_) {
+        const int k = row * 2 + column;
+        if (k < 7)
+            return weekStart_.addDays(k);
+        return std::nullopt;
+    }
+    const QTableWidgetItem* item = grid_->item(row, column);
+    const int day = item ? DayOfCellText(item->text()) : 0;
+    if (day <= 0)
+        return std::nullopt;
+    return frame_.start.addDays(day - 1);
+}
+
+void ReservationCalendar::ClickCell(int row, int column)
+{
+    if (weekView_ && row == 4) {
+        if (column == 0)
+            ShowPrevious();
+        else
+            ShowNext();
+        return;
+    }
+    const auto day = DayOfCell(row, column);
+    if (!day)
+        return;
+    chosen_ = *day;
+    OpenEntry(*day);
+}
+
+void ReservationCalendar::OpenEntry(const QDate& day)
+{
+    if (!day.isValid())
+        return;
+    chosen_ = day;
+    ReservationEntryDialog dialog(context_.db, day, CanEdit(), session_, color_, this);
+    dialog.SetListPrinter([this](QWidget* parent, const QList<ReservationRow>& rows, const QDate& from,
+                                 const QDate& to) { PrintList(parent, rows, from, to); });
+    dialog.exec();
+    Rebuild();
+}
+
+void ReservationCalendar::ShowShiftStatus()
+{
+    if (!context_.opener)
+        return;
+    context_.opener->Open(QStringLiteral("frmCalenSplashZ"), DayStatusRequest{chosen_, color_}, this);
+    Rebuild();
+}
+
+Result<ReservationCalendarPage> ReservationCalendar::MonthPage() const
+{
+    const MonthFrame frame = MonthFrameFor(month_->date(), MondayFirst());
+    const bool midnight = midnight_->isChecked();
+    auto rows = LoadReservationRows(context_.db, midnight ? frame.start.addDays(-1) : frame.start, frame.end);
+    if (!rows)
+        return Result<ReservationCalendarPage>::FailFrom(rows);
+    ReservationCalendarPage page = BuildReservationCalendarPage(frame, *rows, midnight);
+    page.mondayFirst = MondayFirst();
+    page.fontName = session_->PrintFontName;
+    page.dateLine = QStringLiteral("DATE : ") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    return Result<ReservationCalendarPage>::Ok(std::move(page));
+}
+
+Result<ReservationWeekList> ReservationCalendar::WeekList() const
+{
+    ReservationWeekList list;
+    list.weekStart = weekStart_;
+    list.midnightNextDay = midnight_->isChecked();
+    list.fontName = session_->PrintFontName;
+    const QDateTime now = QDateTime::currentDateTime();
+    list.dateLine = QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ") +
+                    now.toString(QStringLiteral("HH:mm:ss"));
+    auto rows = LoadReservationRows(context_.db, weekStart_.addDays(-1), weekStart_.addDays(6));
+    if (!rows)
+        return Result<ReservationWeekList>::FailFrom(rows);
+    list.rows = *rows;
+    return Result<ReservationWeekList>::Ok(std::move(list));
+}
+
+void ReservationCalendar::PrintShown()
+{
+    if (!context_.printer || !context_.printers)
+        return;
+    session_->PrintConfirmed = false;
+    PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
+    dialog.exec();
+    if (!session_->PrintConfirmed)
+        return;
+    const auto page = MonthPage();
+    const auto week = WeekList();
+    if (!page || !week) {
+        Caution(this, QStringLiteral("予約表を読めませんでした。\n") + (page ? week.error : page.error));
+        return;
+    }
+    QString error;
+    auto canvas = OpenPrintCanvas(*context_.printer, *context_.printers, QStringLiteral("予約表"), &error);
+    if (!canvas) {
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (weekView_)
+        DrawReservationWeekList(*canvas, *week);
+    else
+        DrawReservationCalendar(*canvas, *page);
+    const bool ended = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!ended)
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
+    Rebuild();
+}
+
+void ReservationCalendar::PrintList(QWidget* parent, const QList<ReservationRow>& rows, const QDate& from,
+                                    const QDate& to)
+{
+    // The list prints on A4 portrait in the columns of the week list.
+    if (!AskYesNo(parent, QStringLiteral("縦書きで印刷します。よろしいですか？")))
+        return;
+    if (!context_.printer || !context_.printers)
+        return;
+    session_->PrintConfirmed = false;
+    PrintDialog dialog(*session_, *context_.printer, *context_.printers, parent);
+    dialog.exec();
+    if (!session_->PrintConfirmed)
+        return;
+    ReservationListPrint list;
+    list.from = from;
+    list.to = to;
+    list.fontName = session_->PrintFontName;
+    const QDateTime now = QDateTime::currentDateTime();
+    list.dateLine = QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ") +
+                    now.toString(QStringLiteral("HH:mm:ss"));
+    list.rows = rows;
+    QString error;
+    auto canvas = OpenPrintCanvas(*context_.printer, *context_.printers, QStringLiteral("予約表"), &error);
+    if (!canvas) {
+        Caution(parent, QStringLiteral("印刷できませんでした。\n") + error);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    DrawReservationPortraitList(*canvas, list);
+    const bool ended = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!ended)
+        Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
+}
+
+void ReservationCalendar::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (grid_)
+        Rebuild();
+}
+
+void ReservationCalendar::done(int result)
+{
+    SettingsStore().Write(kWeekViewKey, weekView_ ? OnOff::On : OnOff::Off);
+    QDialog::done(result);
+}
+
+}  // namespace divez

@@ -1,0 +1,185 @@
+#include "calendars/reservation_week_print.h"
+
+#include "calendars/reservation_cells.h"
+#include "printing/core/print_canvas.h"
+
+namespace divez {
+
+namespace {
+
+using C = ReservationColumn;
+constexpr int kPageTop = 2;
+constexpr int kLastSlotTop = 265;
+
+bool Marked(const ReservationRow& row)
+{
+    const auto& start = row.At(C::Start);
+    return !IsMissingValue(start) && start->startsWith(QLatin1Char('e'));
+}
+
+void DrawHeader(PrintCanvas& canvas, const QString& fontName, const QDate& from, const QDate& to,
+                const QString& dateLine)
+{
+    canvas.SetFont(fontName, 11);
+    canvas.PrintAt(10, 5, QStringLiteral("　予約表　期間 ") + from.toString(QStringLiteral("yyyy/MM/dd")) +
+                              QStringLiteral(" ～ ") + to.toString(QStringLiteral("yyyy/MM/dd")));
+    canvas.SetFontSize(9);
+    canvas.PrintAt(150, 5, dateLine);
+    canvas.SetDrawStyle(LineStyle::Solid);
+    canvas.SetDrawWidth(2);
+    canvas.DrawRoundedBox(10, 10, 200, 285, 1);
+    canvas.SetDrawWidth(1);
+    for (double x : {30.0, 50.0, 98.0, 113.0, 128.0, 160.0})
+        canvas.Line(x, 10, x, 285);
+    canvas.PrintAt(13, 11, QStringLiteral("日　付"));
+    canvas.PrintAt(31, 11, QStringLiteral("予約時間"));
+    canvas.PrintAt(55, 11, QStringLiteral("ご予約名"));
+    canvas.PrintAt(99, 11, QStringLiteral("人数"));
+    canvas.SetFontSize(4);
+    canvas.PrintAt(105, 12, QStringLiteral(" (最低人数)"));
+    canvas.SetFontSize(9);
+    canvas.PrintAt(116, 11, QStringLiteral("座席"));
+    canvas.PrintAt(131, 11, QStringLiteral("内容／料金"));
+    canvas.PrintAt(163, 11, QStringLiteral("備考"));
+}
+
+void DrawHeader(PrintCanvas& canvas, const ReservationWeekList& list)
+{
+    DrawHeader(canvas, list.fontName, list.weekStart, list.weekStart.addDays(6), list.dateLine);
+}
+
+void DayStart(PrintCanvas& canvas, int y, const QDate& day, int width = 2)
+{
+    canvas.SetDrawStyle(LineStyle::Solid);
+    canvas.SetDrawWidth(width);
+    canvas.Line(10, y + 13, 200, y + 13);
+    canvas.SetDrawWidth(1);
+    canvas.SetFontSize(9);
+    canvas.PrintAt(12, y + 15, WeekListDateText(day));
+}
+
+void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAbove)
+{
+    if (ruleAbove) {
+        canvas.SetDrawStyle(LineStyle::Dot);
+        canvas.SetDrawWidth(1);
+        canvas.Line(30, y + 13, 200, y + 13);
+        canvas.SetDrawStyle(LineStyle::Solid);
+    }
+    canvas.SetFontSize(9);
+    if (const auto time = ShownStartTime(row))
+        canvas.PrintAt(32, y + 15, *time);
+    auto present = [&row](C c) { return !IsMissingValue(row.At(c)); };
+    if (present(C::End))
+        canvas.PrintAt(41, y + 18, row.Text(C::End));
+    if (present(C::Name)) {
+        const QString name = row.Text(C::Name);
+        canvas.PrintAt(52, y + 15, name.left(13));
+        canvas.PrintAt(52, y + 18, name.mid(13, 14));
+        canvas.SetFontSize(8);
+        canvas.PrintAt(94, y + 18, QStringLiteral("様"));
+        canvas.SetFontSize(9);
+    }
+    if (present(C::PartyMax)) {
+        canvas.PrintRightAligned(92, QStringLiteral("最大人数"), y + 15, row.Text(C::PartyMax));
+        canvas.SetFontSize(8);
+        canvas.Print(QStringLiteral("名様"));
+        canvas.SetFontSize(9);
+    }
+    if (present(C::PartyMin)) {
+        const QString open = QStringLiteral("(") + row.Text(C::PartyMin);
+        canvas.PrintAt(canvas.RightAlignedX(97, QStringLiteral("最低人数"), open), y + 18, open + QStringLiteral(")"));
+    }
+    if (present(C::Seat))
+        canvas.PrintAt(114, y + 15, row.Text(C::Seat));
+    if (present(C::Content)) {
+        canvas.PrintAt(129, y + 15, row.Text(C::Content).left(9));
+        canvas.PrintAt(129, y + 18, row.Text(C::Content).mid(9, 5));
+    }
+    if (present(C::Price))
+        canvas.PrintRightAligned(152, QStringLiteral("料金"), y + 18, row.Text(C::Price));
+    if (present(C::Remarks)) {
+        canvas.PrintAt(162, y + 15, row.Text(C::Remarks).left(8));
+        canvas.PrintAt(162, y + 18, row.Text(C::Remarks).mid(8, 8));
+    }
+}
+
+}  // namespace
+
+void DrawReservationPortraitList(PrintCanvas& canvas, const ReservationListPrint& list)
+{
+    canvas.SetPaperSize(kPaperA4);
+    canvas.SetOrientation(QPageLayout::Portrait);
+    int y = kPageTop;
+    QDate previous;
+    for (qsizetype i = 0; i < list.rows.size(); ++i) {
+        const ReservationRow& row = list.rows[i];
+        if (y > kLastSlotTop) {
+            canvas.NewPage();
+            y = kPageTop;
+        }
+        if (y == kPageTop)
+            DrawHeader(canvas, list.fontName, list.from, list.to, list.dateLine);
+        if (i == 0 || row.date != previous)
+            DayStart(canvas, y, row.date, y == kPageTop ? 2 : 1);
+        else if (y == kPageTop)
+            DayStart(canvas, y, row.date, 2);
+        PrintRow(canvas, y, row, i > 0 && row.date == previous && y != kPageTop);
+        previous = row.date;
+        y += 10;
+    }
+}
+
+QString WeekListDateText(const QDate& day)
+{
+    static const char16_t* const names[] = {u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
+    return day.toString(QStringLiteral("MM/dd (")) + QString::fromUtf16(names[day.dayOfWeek() - 1]) +
+           QStringLiteral(")");
+}
+
+void DrawReservationWeekList(PrintCanvas& canvas, const ReservationWeekList& list)
+{
+    canvas.SetPaperSize(kPaperA4);
+    canvas.SetOrientation(QPageLayout::Portrait);
+    DrawHeader(canvas, list);
+    int y = kPageTop;
+    for (int k = 0; k < 7; ++k) {
+        const QDate day = list.weekStart.addDays(k);
+        if (y > kLastSlotTop) {
+            canvas.NewPage();
+            y = kPageTop;
+            DrawHeader(canvas, list);
+        }
+        DayStart(canvas, y, day);
+        int onPage = 0;
+        auto print = [&](const ReservationRow& row) {
+            if (y > kLastSlotTop) {
+                canvas.NewPage();
+                y = kPageTop;
+                DrawHeader(canvas, list);
+                DayStart(canvas, y, day);
+                onPage = 0;
+            }
+            PrintRow(canvas, y, row, onPage > 0);
+            y += 10;
+            ++onPage;
+        };
+        bool ownRows = false;
+        if (list.midnightNextDay)
+            for (const ReservationRow& row : list.rows)
+                if (row.date == day.addDays(-1) && Marked(row))
+                    print(row);
+        for (const ReservationRow& row : list.rows) {
+            if (row.date != day)
+                continue;
+            ownRows = true;
+            if (list.midnightNextDay && Marked(row))
+                continue;
+            print(row);
+        }
+        if (!ownRows)
+            y += 10;
+    }
+}
+
+}  // namespace divez

@@ -1,0 +1,359 @@
+#include "calendars/reservation_calendar.h"
+#include "calendars/reservation_cells.h"
+#include "calendars/reservation_entry_dialog.h"
+#include "calendars/reservation_store.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "workplace/session_state.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using C = ReservationColumn;
+
+ReservationRow Row(const QDate& day, std::optional<QString> start, std::optional<QString> name,
+                   std::optional<QString> party, std::optional<QString> end = {}, QString seat = {},
+                   QString content = {})
+{
+    ReservationRow r;
+    r.date = day;
+    r.At(C::Start) = std::move(start);
+    r.At(C::End) = std::move(end);
+    r.At(C::Name) = std::move(name);
+    r.At(C::PartyMax) = std::move(party);
+    r.At(C::Seat) = seat;
+    r.At(C::Content) = content;
+    return r;
+}
+
+// ---- Cell texts ------------------------------------------------------------
+
+struct MonthLineCase {
+    const char* label;
+    std::optional<QString> start, name, party;
+    const char16_t* line;
+};
+void PrintTo(const MonthLineCase& c, std::ostream* os) { *os << c.label; }
+class ReservationMonthLineTest : public ::testing::TestWithParam<MonthLineCase> {};
+
+TEST_P(ReservationMonthLineTest, Text)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ReservationMonthLine(Row(QDate(2024, 5, 1), c.start, c.name, c.party), 4), QString::fromUtf16(c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReservationMonthLineTest,
+    ::testing::Values(
+        MonthLineCase{"TimedCutNameParty", u"18:00"_s, u"長谷川花子"_s, u"4"_s, u" 18:00  長谷川花4名様\r\n"},
+        MonthLineCase{"MarkerDropped", u"e01:30"_s, u"田中"_s, u"2"_s, u" 01:30  田中2名様\r\n"},
+        MonthLineCase{"EmptyStartIsNoTime", u""_s, u"田中"_s, u"2"_s, u" 田中2名様\r\n"},
+        MonthLineCase{"NoStart", std::nullopt, u"田中"_s, u"2"_s, u" 田中2名様\r\n"},
+        MonthLineCase{"MissingParty", u"12:00"_s, u"田中"_s, std::nullopt, u" 12:00  田中様\r\n"},
+        MonthLineCase{"EmptyParty", u"12:00"_s, u"田中"_s, u""_s, u" 12:00  田中名様\r\n"},
+        MonthLineCase{"PartyCutToEight", std::nullopt, u"A"_s, u"123456789"_s, u" A12345678名様\r\n"},
+        MonthLineCase{"NoNameNoLine", u"12:00"_s, std::nullopt, u"2"_s, u""}));
+
+TEST(ReservationWeekLine, FourForms)
+{
+    const QDate d(2024, 5, 1);
+    EXPECT_EQ(ReservationWeekLine(Row(d, u"e01:30"_s, u"田中"_s, u"12"_s, u"03:00"_s, u"A席"_s, u"宴会"_s)),
+              u"　01:30 - 03:00　　田中 １２名様  A席  宴会\r\n"_s);
+    EXPECT_EQ(ReservationWeekLine(Row(d, u"18:00"_s, u"田中"_s, std::nullopt, std::nullopt, u"A席"_s)),
+              u"　18:00 - 　　田中様 A席  \r\n"_s);
+    EXPECT_EQ(ReservationWeekLine(Row(d, std::nullopt, u"田中"_s, u"3"_s, {}, u"A席"_s, u"昼"_s)),
+              u"　　田中 ３名様　A席  昼\r\n"_s);
+    EXPECT_EQ(ReservationWeekLine(Row(d, std::nullopt, u"田中"_s, std::nullopt)), u"　　田中様   \r\n"_s);
+    EXPECT_EQ(ReservationWeekLine(Row(d, u""_s, u"田中"_s, u"3"_s)), u"　　田中 ３名様　  \r\n"_s);
+}
+
+TEST(ReservationMonthCells, MarkedRowsMoveToTheNextDayWhenAsked)
+{
+    const MonthFrame frame = MonthFrameFor(QDate(2024, 5, 1), false);  // Wednesday: column 3
+    const QList<ReservationRow> rows{Row(QDate(2024, 4, 30), u"e01:30"_s, u"前夜"_s, u"2"_s),
+                                     Row(QDate(2024, 4, 30), u"23:00"_s, u"前日"_s, u"2"_s),
+                                     Row(QDate(2024, 5, 1), u"12:00"_s, u"昼"_s, u"3"_s),
+                                     Row(QDate(2024, 5, 31), u"e02:00"_s, u"翌月"_s, u"2"_s)};
+    const auto on = BuildReservationMonthCells(frame, rows, true, 4);
+    const int first = DayPosition(frame, 1);
+    EXPECT_EQ(on.text[first], u"  1  \r\n 01:30  前夜2名様\r\n 12:00  昼3名様\r\n"_s);
+    EXPECT_EQ(on.text[DayPosition(frame, 31)], u"  31  \r\n"_s);
+    EXPECT_EQ(on.largestLines, 3);
+
+    const auto off = BuildReservationMonthCells(frame, rows.mid(2), false, 4);
+    EXPECT_EQ(off.text[DayPosition(frame, 31)], u"  31  \r\n 02:00  翌月2名様\r\n"_s);
+    EXPECT_TRUE(off.text[1].isEmpty());
+}
+
+TEST(ReservationMonthCells, BusyDayKeepsEveryReservation)
+{
+    const MonthFrame frame = MonthFrameFor(QDate(2024, 5, 1), false);
+    QList<ReservationRow> rows;
+    for (int i = 0; i < 80; ++i)
+        rows << Row(QDate(2024, 5, 10), u"12:00"_s, u"客%1"_s.arg(i), u"2"_s);
+    const auto cells = BuildReservationMonthCells(frame, rows, false, 4);
+    EXPECT_EQ(cells.text[DayPosition(frame, 10)].count(u"\r\n"_s), 81);
+    EXPECT_EQ(cells.largestLines, 81);
+}
+
+TEST(ReservationWeekCells, HeadingsStepsAndRows)
+{
+    const QDate start(2024, 1, 14);  // Sunday
+    const auto cells = BuildReservationWeekCells(start, {Row(QDate(2024, 1, 16), u"18:00"_s, u"田中"_s, u"4"_s)}, false);
+    EXPECT_EQ(cells.text[2], u"  ０１　／　１６　　（火）　  \r\n\r\n　18:00 - 　　田中 ４名様    \r\n"_s);
+    EXPECT_TRUE(cells.text[7].isEmpty());
+    EXPECT_TRUE(cells.text[8].startsWith(u"  前週へ"_s));
+    EXPECT_TRUE(cells.text[9].startsWith(u"  翌週へ"_s));
+    EXPECT_EQ(ReservationWeekRowHeightTwips(7), 1800);
+    EXPECT_EQ(ReservationWeekRowHeightTwips(8), 2160);
+    EXPECT_EQ(ReservationWeekRowHeightTwips(20), 4320);
+}
+
+// ---- Screens ---------------------------------------------------------------
+
+class Answers {
+public:
+    Answers()
+    {
+        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            asked << r.text;
+            return answer;
+        });
+    }
+    ~Answers() { SetMessageHandler(previous_); }
+    QStringList asked;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+
+private:
+    MessageHandler previous_;
+};
+
+class ReservationScreenTest : public ::testing::Test {
+protected:
+    test::TempWorkplace workplace;
+    SessionState session;
+    Answers answers;
+
+    qint64 Insert(const QString& day, const QString& start, const QString& name)
+    {
+        workplace.Run(u"INSERT INTO 予約表 (日付, 開始時刻, ご予約名, 最大人数) VALUES ('%1', '%2', '%3', '2')"_s
+                          .arg(day, start, name));
+        return workplace.Scalar(u"SELECT MAX(ID) FROM 予約表"_s).toLongLong();
+    }
+    int Count() const { return workplace.Scalar(u"SELECT COUNT(*) FROM 予約表"_s).toInt(); }
+    QLineEdit* Field(ReservationEntryDialog& d, const char* name)
+    {
+        return d.findChild<QLineEdit*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(ReservationScreenTest, AddThenCancelDeletesOnlyTheNewRow)
+{
+    Insert(u"2024-05-01"_s, u"12:00"_s, u"小林"_s);
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.AddReservation();
+    EXPECT_TRUE(dialog.InDetail());
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(dialog.ShownIds().size(), 2);
+    dialog.CancelAdd();
+    EXPECT_FALSE(dialog.InDetail());
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(workplace.Scalar(u"SELECT ご予約名 FROM 予約表"_s).toString(), u"小林"_s);
+}
+
+TEST_F(ReservationScreenTest, FailedAddStopsWithAMessageAndCancelLeavesEveryRow)
+{
+    Insert(u"2024-05-01"_s, u"12:00"_s, u"小林"_s);
+    workplace.Run(u"CREATE TRIGGER no_add BEFORE INSERT ON 予約表 BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.AddReservation();
+    EXPECT_FALSE(dialog.InDetail());
+    ASSERT_FALSE(answers.asked.isEmpty());
+    EXPECT_TRUE(answers.asked.last().startsWith(u"予約を追加できませんでした。"_s));
+    dialog.CancelAdd();
+    dialog.ConfirmReservation();
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ReservationScreenTest, ConfirmStoresTheTypedTimesNameAndAStarForAMissingParty)
+{
+    session.BaseHour = 5;
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.AddReservation();
+    workplace.Run(u"UPDATE 予約表 SET 最大人数 = NULL"_s);
+    dialog.LoadPeriod();
+    Field(dialog, "Text15")->setText(u"2530"_s);
+    Field(dialog, "Text16")->setText(u"２７"_s);
+    Field(dialog, "Text2")->setText(u"加藤"_s);
+    dialog.ConfirmReservation();
+    EXPECT_FALSE(dialog.InDetail());
+    auto rows = LoadReservationRows(workplace.db(), QDate(2024, 5, 1), QDate(2024, 5, 1));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->first().Text(C::Start), u"e01:30"_s);
+    EXPECT_EQ(rows->first().Text(C::End), u"03:00"_s);
+    EXPECT_EQ(rows->first().Text(C::Name), u"加藤"_s);
+    EXPECT_EQ(rows->first().Text(C::PartyMax), u"＊"_s);
+}
+
+TEST_F(ReservationScreenTest, BadTimeKeepsThePanelAndWritesNothing)
+{
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.AddReservation();
+    Field(dialog, "Text15")->setText(u"12:75"_s);
+    Field(dialog, "Text2")->setText(u"加藤"_s);
+    dialog.ConfirmReservation();
+    EXPECT_TRUE(dialog.InDetail());
+    EXPECT_EQ(answers.asked.last(), u"時刻に誤りがあります。"_s);
+    EXPECT_TRUE(workplace.Scalar(u"SELECT 開始時刻 FROM 予約表"_s).isNull());
+}
+
+TEST_F(ReservationScreenTest, NamelessConfirmAsksAndNoKeepsTheRow)
+{
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.AddReservation();
+    answers.answer = QMessageBox::No;
+    dialog.ConfirmReservation();
+    EXPECT_EQ(answers.asked.last(), u"「ご予約名」のない予約は、削除されます。よろしいですか？"_s);
+    EXPECT_TRUE(dialog.InDetail());
+    EXPECT_EQ(Count(), 1);
+    answers.answer = QMessageBox::Yes;
+    dialog.ConfirmReservation();
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(ReservationScreenTest, GridTimeCellIsNormalisedOrRestored)
+{
+    session.BaseHour = 5;
+    Insert(u"2024-05-01"_s, u"12:00"_s, u"小林"_s);
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    auto* grid = dialog.findChild<QTableWidget*>(u"DataGrid1"_s);
+    grid->item(0, 2)->setText(u"2530"_s);
+    EXPECT_EQ(workplace.Scalar(u"SELECT 開始時刻 FROM 予約表"_s).toString(), u"e01:30"_s);
+    grid->item(0, 3)->setText(u"e1:30"_s);
+    EXPECT_EQ(workplace.Scalar(u"SELECT 終了時刻 FROM 予約表"_s).toString(), u"01:30"_s);
+    grid->item(0, 2)->setText(u"12:75"_s);
+    EXPECT_EQ(answers.asked.last(), u"時刻に誤りがあります。"_s);
+    EXPECT_EQ(grid->item(0, 2)->text(), u"e01:30"_s);
+    EXPECT_EQ(workplace.Scalar(u"SELECT 開始時刻 FROM 予約表"_s).toString(), u"e01:30"_s);
+}
+
+TEST_F(ReservationScreenTest, DeleteAllDeletesExactlyTheRowsShownAfterTheDateWidensThePeriod)
+{
+    const qint64 shown = Insert(u"2024-05-01"_s, u"12:00"_s, u"小林"_s);
+    Insert(u"2024-05-03"_s, u"12:00"_s, u"隣の日"_s);
+    const qint64 moved = Insert(u"2024-05-01"_s, u"13:00"_s, u"移動"_s);
+    Insert(u"2024-05-09"_s, u"12:00"_s, u"範囲外"_s);
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    EXPECT_EQ(dialog.ShownIds(), (QList<qint64>{shown, moved}));
+    auto* grid = dialog.findChild<QTableWidget*>(u"DataGrid1"_s);
+    grid->item(1, 1)->setData(Qt::EditRole, QDate(2024, 5, 5));  // widens the period to 05/05
+    const QList<qint64> ids = dialog.ShownIds();
+    dialog.DeleteShown();
+    EXPECT_EQ(answers.asked.last(), u" 表示中の予約をすべて削除します。よろしいですか？"_s);
+    for (qint64 id : ids)
+        EXPECT_EQ(workplace.Scalar(u"SELECT COUNT(*) FROM 予約表 WHERE ID = %1"_s.arg(id)).toInt(), 0);
+    EXPECT_EQ(ids.size(), 3);
+    EXPECT_EQ(Count(), 1);
+    dialog.DeleteShown();
+    EXPECT_EQ(answers.asked.last(), u"この期間に該当する予約がありません。"_s);
+}
+
+TEST_F(ReservationScreenTest, DeleteOneAsksWithDateAndName)
+{
+    Insert(u"2024-05-01"_s, u"12:00"_s, u"小林"_s);
+    Insert(u"2024-05-01"_s, u"13:00"_s, u"加藤"_s);
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.findChild<QTableWidget*>(u"DataGrid1"_s)->setCurrentCell(0, 4);
+    dialog.DeleteCurrent();
+    EXPECT_EQ(answers.asked.last(), u"5 / 1 (水) 小林様の予約を削除します。よろしいですか？"_s);
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ReservationScreenTest, PrintButtonHandsOverTheRowsShown)
+{
+    Insert(u"2024-05-01"_s, u"12:00"_s, u"小林"_s);
+    Insert(u"2024-05-02"_s, u"12:00"_s, u"翌日"_s);
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    auto* print = dialog.findChild<QPushButton*>(u"Command6"_s);
+    EXPECT_TRUE(print->isHidden());
+    QList<ReservationRow> printed;
+    dialog.SetListPrinter([&](QWidget*, const QList<ReservationRow>& rows, const QDate&, const QDate&) { printed = rows; });
+    EXPECT_FALSE(print->isHidden());
+    print->click();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.first().Text(C::Name), u"小林"_s);
+}
+
+TEST_F(ReservationScreenTest, ExtendAddsSixDaysEachTime)
+{
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.ExtendPeriod();
+    EXPECT_EQ(dialog.findChild<QDateEdit*>(u"DTPicker2"_s)->date(), QDate(2024, 5, 7));
+    dialog.ExtendPeriod();
+    EXPECT_EQ(dialog.findChild<QDateEdit*>(u"DTPicker2"_s)->date(), QDate(2024, 5, 13));
+}
+
+TEST_F(ReservationScreenTest, ClosingSweepsNamelessShownRowsWhenEditable)
+{
+    Insert(u"2024-05-01"_s, u"12:00"_s, u""_s);
+    Insert(u"2024-05-09"_s, u"12:00"_s, u""_s);
+    {
+        ReservationEntryDialog readOnly(workplace.db(), QDate(2024, 5, 1), false, &session, {});
+        EXPECT_FALSE(readOnly.findChild<QPushButton*>(u"cmdAdd"_s)->isEnabled());
+        readOnly.reject();
+    }
+    EXPECT_EQ(Count(), 2);
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.reject();
+    EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ReservationScreenTest, CalendarShowsTheMonthAndTheWeek)
+{
+    Insert(u"2024-05-10"_s, u"18:00"_s, u"小林"_s);
+    ScreenContext context;
+    context.db = workplace.db();
+    context.session = &session;
+    context.rights = EditRights::Full();
+    ReservationCalendar calendar(context, DayScheduleRequest{QDate(2024, 5, 10)});
+    EXPECT_FALSE(calendar.InWeekView());
+    EXPECT_EQ(calendar.windowTitle(), u"今月の予約表"_s);
+    const QTableWidget* grid = calendar.Grid();
+    ASSERT_EQ(grid->rowCount(), 5);
+    const MonthFrame frame = MonthFrameFor(QDate(2024, 5, 1), false);
+    const auto [row, column] = CellOfDay(frame, 10);
+    EXPECT_TRUE(grid->item(row - 1, column)->text().contains(u"18:00  小林2名様"_s));
+    calendar.ToggleView();
+    EXPECT_TRUE(calendar.InWeekView());
+    EXPECT_EQ(calendar.windowTitle(), u"今週の予約表"_s);
+    EXPECT_EQ(calendar.ShownWeekStart(), QDate(2024, 5, 5));
+    EXPECT_TRUE(calendar.Grid()->item(2, 1)->text().contains(u"小林 ２名様"_s));
+    calendar.ClickCell(4, 1);
+    EXPECT_EQ(calendar.ShownWeekStart(), QDate(2024, 5, 12));
+    calendar.reject();
+}
+
+TEST_F(ReservationScreenTest, CalendarRightsFollowTheLogoutOption)
+{
+    ScreenContext context;
+    context.db = workplace.db();
+    context.session = &session;
+    ReservationCalendar locked(context, DayScheduleRequest{QDate(2024, 5, 10)});
+    EXPECT_FALSE(locked.CanEdit());
+    session.Logout.ReservationBook = 1;
+    ReservationCalendar open(context, DayScheduleRequest{QDate(2024, 5, 10)});
+    EXPECT_TRUE(open.CanEdit());
+}
+
+}  // namespace
+}  // namespace divez

@@ -1,0 +1,237 @@
+#include "calendars/reservation_calendar_print.h"
+#include "calendars/reservation_week_print.h"
+#include "printing/core/print_canvas.h"
+#include "support/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using C = ReservationColumn;
+
+ReservationRow Booking(const QDate& day, const QString& start, const QString& name)
+{
+    ReservationRow r;
+    r.date = day;
+    r.At(C::Start) = start;
+    r.At(C::Name) = name;
+    r.At(C::PartyMax) = u"2"_s;
+    return r;
+}
+
+ReservationCalendarPage Page(const QDate& month, const QList<ReservationRow>& rows)
+{
+    ReservationCalendarPage page = BuildReservationCalendarPage(MonthFrameFor(month, false), rows, false);
+    page.fontName = u"ＭＳ ゴシック"_s;
+    page.dateLine = u"DATE : 2024/05/01"_s;
+    return page;
+}
+
+QStringList TextsOn(const RecordingCanvas& canvas, int page)
+{
+    QStringList texts;
+    for (const PrintOp& op : canvas.OpsOnPage(page))
+        if (op.kind == PrintOp::Kind::Text)
+            texts << op.text;
+    return texts;
+}
+
+TEST(ReservationCalendarPrint, CaptionsAndLines)
+{
+    EXPECT_EQ(ReservationPrintCaption(QDate(2024, 1, 1)), u"  1 日　元日"_s);
+    EXPECT_EQ(ReservationPrintCaption(QDate(2024, 1, 2)), u"  2 日"_s);
+    ReservationRow nameless = Booking(QDate(2024, 5, 10), u"13:00"_s, {});
+    nameless.At(C::Name).reset();
+    const auto page = Page(QDate(2024, 5, 1), {Booking(QDate(2024, 5, 10), u"e01:30"_s, u"長谷川花子"_s), nameless});
+    const QStringList& cell = page.cells[DayPosition(MonthFrameFor(QDate(2024, 5, 1), false), 10)];
+    EXPECT_EQ(cell, (QStringList{u"  10 日"_s, u" 01:30  長谷川花2名様"_s, QString()}));
+    EXPECT_EQ(page.maxCellLine, 2);
+}
+
+TEST(ReservationCalendarPrint, QuietMonthIsOneLandscapeA4Page)
+{
+    RecordingCanvas canvas;
+    DrawReservationCalendar(canvas, Page(QDate(2024, 5, 1), {}));
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_EQ(canvas.PagesPrinted(), 1);
+    const QSizeF size = canvas.Pages().first().SizeMm();
+    EXPECT_NEAR(size.width(), 297, 0.5);
+    EXPECT_NEAR(size.height(), 210, 0.5);
+    EXPECT_TRUE(TextsOn(canvas, 1).contains(u"2024/05月　　予約表"_s));
+}
+
+TEST(ReservationCalendarPrint, BusyDayGoesOnToFurtherPagesAndKeepsEveryLine)
+{
+    QList<ReservationRow> rows;
+    for (int i = 0; i < 120; ++i)
+        rows << Booking(QDate(2024, 5, 10), u"12:00"_s, u"客%1"_s.arg(i, 3, 10, QLatin1Char('0')));
+    RecordingCanvas canvas;
+    DrawReservationCalendar(canvas, Page(QDate(2024, 5, 1), rows));
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_GE(canvas.PagesPrinted(), 3);
+    QStringList all;
+    for (int p = 1; p <= canvas.PagesPrinted(); ++p) {
+        all << TextsOn(canvas, p);
+        for (const PrintOp& op : canvas.OpsOnPage(p))
+            if (op.kind == PrintOp::Kind::Text)
+                EXPECT_LE(op.y1, 195.0) << op.text.toStdString();
+        EXPECT_TRUE(TextsOn(canvas, p).contains(u"DATE : 2024/05/01"_s)) << p;
+    }
+    for (int i = 0; i < 120; ++i)
+        EXPECT_TRUE(all.contains(u" 12:00  客"_s + u"%1"_s.arg(i, 3, 10, QLatin1Char('0')) + u"2名様"_s)) << i;
+    EXPECT_TRUE(all.contains(u"  31 日"_s));
+}
+
+TEST(ReservationCalendarPrint, BusyDayToPdf)
+{
+    QList<ReservationRow> rows;
+    for (int i = 0; i < 70; ++i)
+        rows << Booking(QDate(2024, 5, 10), u"%1:00"_s.arg(10 + i % 12), u"予約%1"_s.arg(i));
+    rows << Booking(QDate(2024, 5, 3), u""_s, u"小林"_s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"calendar.pdf"_s);
+    {
+        auto canvas = PainterCanvas::ForPdfFile(path);
+        DrawReservationCalendar(*canvas, Page(QDate(2024, 5, 1), rows));
+        ASSERT_TRUE(canvas->EndDoc()) << canvas->ErrorString().toStdString();
+        EXPECT_GE(canvas->PagesPrinted(), 2);
+    }
+    EXPECT_TRUE(QFile::exists(path));
+    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
+    if (!keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(u"reservation_calendar.pdf"_s));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using C = ReservationColumn;
+
+ReservationWeekList Week(const QList<ReservationRow>& rows, bool midnight = false)
+{
+    ReservationWeekList list;
+    list.weekStart = QDate(2024, 1, 7);  // Sunday
+    list.midnightNextDay = midnight;
+    list.fontName = u"ＭＳ ゴシック"_s;
+    list.dateLine = u"DATE : 2024/01/01   12:00:00"_s;
+    list.rows = rows;
+    return list;
+}
+
+TEST(ReservationWeekListPrint, EmptyWeekIsOnePageWithSevenDays)
+{
+    RecordingCanvas canvas;
+    DrawReservationWeekList(canvas, Week({}));
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_EQ(canvas.PagesPrinted(), 1);
+    const QStringList texts = TextsOn(canvas, 1);
+    EXPECT_TRUE(texts.contains(u"01/08 (月)"_s));
+    EXPECT_TRUE(texts.contains(u"01/13 (土)"_s));
+    EXPECT_TRUE(texts.contains(u"　予約表　期間 2024/01/07 ～ 2024/01/13"_s));
+    EXPECT_NEAR(canvas.Pages().first().SizeMm().height(), 297, 0.5);
+}
+
+TEST(ReservationWeekListPrint, BusyDayContinuesOnANewPageWithItsDateAgain)
+{
+    QList<ReservationRow> rows;
+    for (int i = 0; i < 40; ++i)
+        rows << Booking(QDate(2024, 1, 8), u"12:00"_s, u"客%1"_s.arg(i));
+    RecordingCanvas canvas;
+    DrawReservationWeekList(canvas, Week(rows));
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_EQ(canvas.PagesPrinted(), 2);
+    EXPECT_TRUE(TextsOn(canvas, 2).contains(u"01/08 (月)"_s));
+    QStringList all = TextsOn(canvas, 1) + TextsOn(canvas, 2);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(all.contains(u"客%1"_s.arg(i))) << i;
+    for (int p = 1; p <= 2; ++p)
+        for (const PrintOp& op : canvas.OpsOnPage(p))
+            EXPECT_LE(op.y1, 285.0);
+}
+
+TEST(ReservationWeekListPrint, AfterMidnightRowsMoveToTheNextDay)
+{
+    const QList<ReservationRow> rows{Booking(QDate(2024, 1, 6), u"e01:30"_s, u"前夜"_s),
+                                     Booking(QDate(2024, 1, 13), u"e02:00"_s, u"翌週"_s),
+                                     Booking(QDate(2024, 1, 7), u""_s, u"時刻なし"_s)};
+    RecordingCanvas on;
+    DrawReservationWeekList(on, Week(rows, true));
+    ASSERT_TRUE(on.EndDoc());
+    EXPECT_TRUE(TextsOn(on, 1).contains(u"前夜"_s));
+    EXPECT_TRUE(TextsOn(on, 1).contains(u"01:30"_s));
+    EXPECT_FALSE(TextsOn(on, 1).contains(u"翌週"_s));
+    RecordingCanvas off;
+    DrawReservationWeekList(off, Week(rows, false));
+    ASSERT_TRUE(off.EndDoc());
+    EXPECT_FALSE(TextsOn(off, 1).contains(u"前夜"_s));
+    EXPECT_TRUE(TextsOn(off, 1).contains(u"02:00"_s));
+}
+
+TEST(ReservationWeekListPrint, BusyWeekToPdf)
+{
+    QList<ReservationRow> rows;
+    for (int i = 0; i < 35; ++i) {
+        ReservationRow r = Booking(QDate(2024, 1, 9), u"%1:30"_s.arg(11 + i % 10), u"長いお名前の団体様ご一行その%1"_s.arg(i));
+        r.At(C::End) = u"22:00"_s;
+        r.At(C::PartyMin) = u"8"_s;
+        r.At(C::Seat) = u"座敷"_s;
+        r.At(C::Content) = u"宴会コース飲み放題付き"_s;
+        r.At(C::Price) = u"50000"_s;
+        r.At(C::Remarks) = u"アレルギー：えび、かに"_s;
+        rows << r;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"week.pdf"_s);
+    {
+        auto canvas = PainterCanvas::ForPdfFile(path);
+        DrawReservationWeekList(*canvas, Week(rows));
+        ASSERT_TRUE(canvas->EndDoc()) << canvas->ErrorString().toStdString();
+        EXPECT_EQ(canvas->PagesPrinted(), 2);
+    }
+    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
+    if (!keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(u"reservation_week.pdf"_s));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(ReservationPortraitListPrint, DatesRepeatAtPageTopsAndEveryRowPrints)
+{
+    using namespace Qt::Literals::StringLiterals;
+    ReservationListPrint list;
+    list.from = QDate(2024, 5, 1);
+    list.to = QDate(2024, 5, 2);
+    list.fontName = u"ＭＳ ゴシック"_s;
+    list.dateLine = u"DATE : 2024/05/01   12:00:00"_s;
+    for (int i = 0; i < 27; ++i)
+        list.rows << Booking(QDate(2024, 5, 1), u"12:00"_s, u"一日%1"_s.arg(i));
+    list.rows << Booking(QDate(2024, 5, 1), u"13:00"_s, u"次頁"_s);
+    list.rows << Booking(QDate(2024, 5, 2), u"13:00"_s, u"二日"_s);
+    RecordingCanvas canvas;
+    DrawReservationPortraitList(canvas, list);
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_EQ(canvas.PagesPrinted(), 2);
+    EXPECT_EQ(TextsOn(canvas, 1).count(u"05/01 (水)"_s), 1);
+    EXPECT_TRUE(TextsOn(canvas, 2).contains(u"05/01 (水)"_s));
+    EXPECT_TRUE(TextsOn(canvas, 2).contains(u"次頁"_s));
+    EXPECT_TRUE(TextsOn(canvas, 2).contains(u"05/02 (木)"_s));
+    EXPECT_TRUE(TextsOn(canvas, 1).contains(u"　予約表　期間 2024/05/01 ～ 2024/05/02"_s));
+}
+
+}  // namespace
+}  // namespace divez
