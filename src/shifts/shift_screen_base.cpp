@@ -190,6 +190,16 @@ void ShiftScreenBase::SetCurrentCell(int row, ShiftField field)
     grid_->setCurrentIndex(model_->index(row, column));
 }
 
+HourOptions ShiftScreenBase::Hours() const
+{
+    HourOptions options = settings_.Hours();
+    if (profile_.axis.kind == AxisKind::FixedDay && profile_.Has(ProfileControl::Chart)) {
+        options.baseHour = 0;
+        options.fixedDayAxis = true;
+    }
+    return options;
+}
+
 ShiftRow ShiftScreenBase::NewRow() const
 {
     ShiftRow row;

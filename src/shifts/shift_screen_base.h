@@ -107,7 +107,10 @@ protected:
     // ---- Helpers for the families ----
     const QSqlDatabase& db() const { return db_; }
     const PayrollRules& rules() const { return rules_; }
-    HourOptions Hours() const { return settings_.Hours(); }
+    // The session's hour options; on the fixed 0:00-24:00 axis the day
+    // starts at midnight, so no start is marked and starts round without
+    // the marker rule.
+    HourOptions Hours() const;
     // The strip above the grid where the family puts its buttons.
     QHBoxLayout* commandBar() const { return commandBar_; }
     // The column under the grid and chart, for lists and notes.

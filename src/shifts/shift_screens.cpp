@@ -10,7 +10,11 @@
 #include "shifts/shift_period_deletion.h"
 #include "shifts/weekday_shift_expansion.h"
 #include "shifts/employee_schedule_screen.h"
+#include "shifts/weekday_template_screen.h"
 #include "chart/layout_profile.h"
+#include "data/stored_date.h"
+#include "printing/print_dialog.h"
+#include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
@@ -36,10 +40,53 @@ DayDutyChooser ChooserThrough(const ScreenContext& c)
     };
 }
 
+// The print dialog, then a job on the printer it left chosen; null when the
+// user cancelled or the printer could not be opened (the user is told).
+WeekdayTemplateScreen::PrintJobSource PrintJobThrough(const ScreenContext& c)
+{
+    SessionState* session = c.session;
+    CurrentPrinter* printer = c.printer;
+    SystemPrinterCatalog* printers = c.printers;
+    return [session, printer, printers](QWidget* parent) -> std::shared_ptr<PrintCanvas> {
+        if (!session || !printer || !printers)
+            return nullptr;
+        session->PrintConfirmed = false;
+        PrintDialog dialog(*session, *printer, *printers, parent);
+        dialog.exec();
+        if (!session->PrintConfirmed)
+            return nullptr;
+        QString error;
+        std::unique_ptr<PrintCanvas> canvas =
+            OpenPrintCanvas(*printer, *printers, QStringLiteral("曜日別シフト勤務予定表"), &error);
+        if (!canvas)
+            Inform(parent, error.isEmpty() ? QStringLiteral("印刷できませんでした。") : error);
+        return canvas;
+    };
+}
+
 }  // namespace
 
 void RegisterShiftScreens(ScreenTable& table)
 {
+    // The weekday templates in every layout; the opener chooses the form by
+    // ChooseLayoutVariant and names the weekday.
+    const QStringList weekdayForms{QStringLiteral("frmShiftD1z"), QStringLiteral("frmShiftD1x"),
+                                   QStringLiteral("frmShiftD2x"), QStringLiteral("frmShiftD2z"),
+                                   QStringLiteral("frmShiftD3x"), QStringLiteral("frmShiftD3z")};
+    table.Add(weekdayForms, [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const LayoutProfile* profile = c.profile ? c.profile : ProfileFor(c.form);
+        if (!profile || profile->family != ScreenFamily::WeekdayTemplate)
+            profile = ProfileFor(u"frmShiftD1z");
+        const auto* request = r.As<WeekdayTemplateRequest>();
+        const int weekday = request && request->weekday >= 1 && request->weekday <= 7 ? request->weekday : 1;
+        auto* screen = new WeekdayTemplateScreen(c.db, *profile, SettingsOf(c), c.rights, WeekdayKeyDate(weekday),
+                                                 c.parent);
+        screen->SetOpener(c.opener);
+        screen->SetSession(c.session);
+        screen->SetPrintJobSource(PrintJobThrough(c));
+        return screen;
+    });
+
     table.Add(QStringLiteral("frmShiftE"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
         return new BasicShiftEditor(c.db, SettingsOf(c), c.rights, c.parent);
     });

@@ -10,7 +10,7 @@ class ScreenTable;
 // maintenance tools: weekday expansion (frmShiftX), period deletion
 // (frmShiftG), holiday requests (frmShiftH), pair view (frmShiftI) and the
 // too-close shifts check (DialogShiftV); the per-employee schedule in every
-// layout (frmShiftC*).
+// layout (frmShiftC*); the weekday templates in every layout (frmShiftD*).
 void RegisterShiftScreens(ScreenTable& table);
 
 }  // namespace divez

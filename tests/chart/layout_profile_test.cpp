@@ -499,6 +499,13 @@ const ChoiceCase kChoices[] = {
     {"Employee_day_5000_narrow", E, true, 5000, "frmShiftC2z"},
     {"Weekday_day_15000_medium", W, true, 15000, "frmShiftD1z"},
     {"Weekday_base_20000_wide", W, false, 20000, "frmShiftD3x"},
+    {"Weekday_day_12000_narrow", W, true, 12000, "frmShiftD2z"},
+    {"Weekday_day_12001_medium", W, true, 12001, "frmShiftD1z"},
+    {"Weekday_day_18999_medium", W, true, 18999, "frmShiftD1z"},
+    {"Weekday_day_19000_wide", W, true, 19000, "frmShiftD3z"},
+    {"Weekday_base_12000_narrow", W, false, 12000, "frmShiftD2x"},
+    {"Weekday_base_17999_medium", W, false, 17999, "frmShiftD1x"},
+    {"Weekday_base_18000_wide", W, false, 18000, "frmShiftD3x"},
 };
 
 class LayoutChoice : public ::testing::TestWithParam<ChoiceCase> {};

@@ -178,3 +178,50 @@ TEST(ToHalfWidth, DigitsColonLetters)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// The fixed 0:00-24:00 axis: the same parsing, no start marked (whatever
+// the base hour says), starts rounded without the marker rule.
+struct DayAxisCase {
+    const char* label;
+    TimeCellColumn column;
+    const char* typed;
+    bool grace;
+    const char* stored;
+};
+void PrintTo(const DayAxisCase& c, std::ostream* os) { *os << c.label; }
+
+class ParseTimeCellDayAxisTest : public ::testing::TestWithParam<DayAxisCase> {};
+
+TEST_P(ParseTimeCellDayAxisTest, Stored)
+{
+    const DayAxisCase c = GetParam();
+    HourOptions o;
+    o.baseHour = 5;
+    o.fixedDayAxis = true;
+    o.graceRounding = c.grace;
+    o.roundingGraceMinutes = 5;
+    const TimeCellResult r = ParseTimeCell(QString::fromUtf8(c.typed), c.column, o);
+    ASSERT_TRUE(r.accepted) << r.message.toStdString();
+    EXPECT_EQ(r.text, QString::fromUtf8(c.stored));
+}
+
+const DayAxisCase kDayAxisCases[] = {
+    {"EarlyStartUnmarked", TimeCellColumn::Start, "3", false, "03:00"},
+    {"TypedMarkerDropped", TimeCellColumn::Start, "e9:00", false, "09:00"},
+    {"EmptyStartIsMidnight", TimeCellColumn::Start, "", false, "00:00"},
+    {"Start2430Folds", TimeCellColumn::Start, "24:30", false, "00:30"},
+    {"End2430Stays", TimeCellColumn::End, "24:30", false, "24:30"},
+    {"FullWidth2500", TimeCellColumn::Start, "２５：００", false, "01:00"},
+    {"Start4800", TimeCellColumn::Start, "48:00", false, "24:00"},
+    {"GraceRoundsEarlyStartUnmarked", TimeCellColumn::Start, "0255", true, "03:00"},
+    {"GraceCarriesTo24", TimeCellColumn::Start, "23:55", true, "24:00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, ParseTimeCellDayAxisTest, ::testing::ValuesIn(kDayAxisCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace divez

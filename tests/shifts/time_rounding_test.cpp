@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(GraceFive, RoundEndRangeTest, ::testing::ValuesIn(kEndR
 
 struct RoundCase {
     const char* label;
-    bool start;
+    TimeRounding mode;
     const char* text;
     int unit;
     int grace;
@@ -97,36 +97,59 @@ TEST_P(RoundTimeTest, Becomes)
     const RoundCase c = GetParam();
     const HourOptions o = Grace(c.unit, c.grace, c.on, c.baseHour);
     const QString text = QString::fromUtf8(c.text);
-    EXPECT_EQ(c.start ? RoundStartTime(text, o) : RoundEndTime(text, o), QString::fromUtf8(c.becomes));
+    EXPECT_EQ(RoundTime(text, c.mode, o), QString::fromUtf8(c.becomes));
 }
 
+constexpr TimeRounding S = TimeRounding::Start;
+constexpr TimeRounding W = TimeRounding::WideStart;
+constexpr TimeRounding E = TimeRounding::End;
+
 const RoundCase kRoundCases[] = {
-    {"StartNoGraceAlwaysUp", true, "09:01", 15, 0, true, 5, "09:15"},
-    {"StartNoGraceOnTheMark", true, "09:00", 15, 0, true, 5, "09:00"},
-    {"StartNoGraceNextHour", true, "09:46", 15, 0, true, 5, "10:00"},
-    {"EndNoGraceAlwaysDown", false, "17:14", 15, 0, true, 5, "17:00"},
-    {"StartCarriesPastMidnight", true, "23:55", 15, 5, true, 5, "24:00"},
-    {"StartCarriesNoGrace", true, "23:50", 15, 0, true, 5, "24:00"},
-    {"EndCarriesPast24", false, "24:57", 15, 5, true, 5, "25:00"},
-    {"EndCarriesTo24", false, "23:58", 15, 5, true, 5, "24:00"},
-    {"EndGraceUp", false, "17:56", 15, 5, true, 5, "18:00"},
-    {"StartGraceDown", true, "09:05", 15, 5, true, 5, "09:00"},
-    {"StartGraceUp", true, "09:06", 15, 5, true, 5, "09:15"},
-    {"StartBeforeTheHour", true, "08:55", 15, 5, true, 5, "09:00"},
-    {"MarkedStartKeepsMarker", true, "e02:55", 15, 5, true, 5, "e03:00"},
-    {"MarkedStartLiftedToBaseHour", true, "e04:55", 15, 5, true, 5, "05:00"},
-    {"LargeGraceMovesLateStartBack", true, "09:35", 15, 20, true, 5, "09:15"},
-    {"LargeGraceNoCarry", true, "09:55", 15, 20, true, 5, "09:45"},
-    {"LargeGraceEndNextHour", false, "17:40", 15, 20, true, 5, "18:00"},
-    {"Unit30StartGraceDown", true, "09:05", 30, 5, true, 5, "09:00"},
-    {"Unit30StartUp", true, "09:06", 30, 5, true, 5, "09:30"},
-    {"Unit30StartStays", true, "09:35", 30, 5, true, 5, "09:30"},
-    {"Unit30StartNextHour", true, "09:36", 30, 5, true, 5, "10:00"},
-    {"OffMarkedStartUnchanged", true, "e03:20", 15, 5, false, 5, "e03:20"},
-    {"OffStartUnchanged", true, "09:07", 15, 5, false, 5, "09:07"},
-    {"OffEndUnchanged", false, "17:14", 30, 5, false, 5, "17:14"},
-    {"RebuiltFromHourAndLastTwo", true, "09300", 15, 5, false, 5, "09:00"},
-    {"RebuiltFromHourAndLastTwoOn", true, "09300", 15, 5, true, 5, "09:00"},
+    {"StartNoGraceAlwaysUp", S, "09:01", 15, 0, true, 5, "09:15"},
+    {"StartNoGraceOnTheMark", S, "09:00", 15, 0, true, 5, "09:00"},
+    {"StartNoGraceNextHour", S, "09:46", 15, 0, true, 5, "10:00"},
+    {"EndNoGraceAlwaysDown", E, "17:14", 15, 0, true, 5, "17:00"},
+    {"StartCarriesPastMidnight", S, "23:55", 15, 5, true, 5, "24:00"},
+    {"StartCarriesNoGrace", S, "23:50", 15, 0, true, 5, "24:00"},
+    {"EndCarriesPast24", E, "24:57", 15, 5, true, 5, "25:00"},
+    {"EndCarriesTo24", E, "23:58", 15, 5, true, 5, "24:00"},
+    {"EndGraceUp", E, "17:56", 15, 5, true, 5, "18:00"},
+    {"StartGraceDown", S, "09:05", 15, 5, true, 5, "09:00"},
+    {"StartGraceUp", S, "09:06", 15, 5, true, 5, "09:15"},
+    {"StartBeforeTheHour", S, "08:55", 15, 5, true, 5, "09:00"},
+    {"MarkedStartKeepsMarker", S, "e02:55", 15, 5, true, 5, "e03:00"},
+    {"MarkedStartLiftedToBaseHour", S, "e04:55", 15, 5, true, 5, "05:00"},
+    {"LargeGraceMovesLateStartBack", S, "09:35", 15, 20, true, 5, "09:15"},
+    {"LargeGraceNoCarry", S, "09:55", 15, 20, true, 5, "09:45"},
+    {"LargeGraceEndNextHour", E, "17:40", 15, 20, true, 5, "18:00"},
+    {"Unit30StartGraceDown", S, "09:05", 30, 5, true, 5, "09:00"},
+    {"Unit30StartUp", S, "09:06", 30, 5, true, 5, "09:30"},
+    {"Unit30StartStays", S, "09:35", 30, 5, true, 5, "09:30"},
+    {"Unit30StartNextHour", S, "09:36", 30, 5, true, 5, "10:00"},
+    {"OffMarkedStartUnchanged", S, "e03:20", 15, 5, false, 5, "e03:20"},
+    {"OffStartUnchanged", S, "09:07", 15, 5, false, 5, "09:07"},
+    {"OffEndUnchanged", E, "17:14", 30, 5, false, 5, "17:14"},
+    {"RebuiltFromHourAndLastTwo", S, "09300", 15, 5, false, 5, "09:00"},
+    {"RebuiltFromHourAndLastTwoOn", S, "09300", 15, 5, true, 5, "09:00"},
+    // The fixed 0-24 axis: the same bands, no marker read or written.
+    {"WideStartGraceDown", W, "09:05", 15, 5, true, 0, "09:00"},
+    {"WideStartGraceUp", W, "09:06", 15, 5, true, 0, "09:15"},
+    {"WideStartQuarterDown", W, "09:20", 15, 5, true, 0, "09:15"},
+    {"WideStartHalf", W, "09:21", 15, 5, true, 0, "09:30"},
+    {"WideStartThreeQuarters", W, "09:50", 15, 5, true, 0, "09:45"},
+    {"WideStartNextHour", W, "09:51", 15, 5, true, 0, "10:00"},
+    {"WideStartNoGraceOnTheMark", W, "09:00", 15, 0, true, 0, "09:00"},
+    {"WideStartNoGraceUp", W, "09:01", 15, 0, true, 0, "09:15"},
+    {"WideStartNoGraceNextHour", W, "09:46", 15, 0, true, 0, "10:00"},
+    {"WideUnit30GraceDown", W, "09:05", 30, 5, true, 0, "09:00"},
+    {"WideUnit30Up", W, "09:06", 30, 5, true, 0, "09:30"},
+    {"WideUnit30Stays", W, "09:35", 30, 5, true, 0, "09:30"},
+    {"WideUnit30NextHour", W, "09:36", 30, 5, true, 0, "10:00"},
+    {"WideStartLeadingZeroBack", W, "08:55", 15, 5, true, 0, "09:00"},
+    {"WideStartCarriesTo24", W, "23:55", 15, 5, true, 0, "24:00"},
+    {"WideLargeGraceNoCarry", W, "09:55", 15, 20, true, 0, "09:45"},
+    {"WideOffUnchanged", W, "09:07", 15, 5, false, 0, "09:07"},
+    {"WideNeverAddsMarker", W, "02:55", 15, 5, true, 5, "03:00"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Examples, RoundTimeTest, ::testing::ValuesIn(kRoundCases),

@@ -12,6 +12,9 @@ struct HourOptions {
     bool graceRounding = false;     // "特例1": round entered times, no truncation of hours
     int roundingGraceMinutes = 0;   // RoundingGraceMinutes
     int baseHour = 5;               // BaseHour: start of the business day, 0-12
+    // The screen's time axis is the fixed 0:00-24:00 one: no start is
+    // marked as after midnight, and starts round without the marker rule.
+    bool fixedDayAxis = false;
 };
 
 // The unit of the calculation-unit box: exactly "３０分" means 30 minutes,

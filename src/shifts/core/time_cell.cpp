@@ -100,12 +100,16 @@ TimeCellResult ParseTimeCell(const QString& typed, TimeCellColumn column, const 
     if (hour < 0 || hour > 24 || minute < 0 || minute > 59 || t.size() != 5 || t[2] != u':')
         return Refused(BadTimeMessage());
 
-    // 8. A start before the base hour lies after midnight.
-    if (start && hour < options.baseHour)
+    // 8. A start before the base hour lies after midnight (never on the
+    // fixed 0:00-24:00 axis, which has no business-day morning after it).
+    if (start && !options.fixedDayAxis && hour < options.baseHour)
         t.prepend(u'e');
 
     // 9. The grace rounding (and the two-digit form).
-    t = start ? RoundStartTime(t, options) : RoundEndTime(t, options);
+    const TimeRounding rounding = !start                  ? TimeRounding::End
+                                  : options.fixedDayAxis ? TimeRounding::WideStart
+                                                         : TimeRounding::Start;
+    t = RoundTime(t, rounding, options);
     return {true, t, {}};
 }
 

@@ -98,4 +98,22 @@ QString RoundEndTime(const QString& text, const HourOptions& options)
     return hour + u':' + minute;
 }
 
+QString RoundStartTimeWide(const QString& text, const HourOptions& options)
+{
+    QString hour, minute;
+    if (!Rebuild(text.left(2), text.right(2), true, options, hour, minute))
+        return text;
+    return hour + u':' + minute;
+}
+
+QString RoundTime(const QString& text, TimeRounding mode, const HourOptions& options)
+{
+    switch (mode) {
+    case TimeRounding::Start: return RoundStartTime(text, options);
+    case TimeRounding::WideStart: return RoundStartTimeWide(text, options);
+    case TimeRounding::End: break;
+    }
+    return RoundEndTime(text, options);
+}
+
 }  // namespace divez

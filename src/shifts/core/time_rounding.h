@@ -33,5 +33,14 @@ std::optional<RoundedMinute> GraceRoundEndMinute(int minute, int unitMinutes, in
 QString RoundStartTime(const QString& text, const HourOptions& options);
 // The same for an end time (never marked); 24:57 can become 25:00.
 QString RoundEndTime(const QString& text, const HourOptions& options);
+// The start rounding of the fixed 0:00-24:00 axis: the same bands, but the
+// hour is always the first two characters and no marker is ever written
+// (23:55 can become 24:00).
+QString RoundStartTimeWide(const QString& text, const HourOptions& options);
+
+// The three roundings of an entered time, for callers that choose by the
+// cell and the screen's axis.
+enum class TimeRounding { Start, WideStart, End };
+QString RoundTime(const QString& text, TimeRounding mode, const HourOptions& options);
 
 }  // namespace divez

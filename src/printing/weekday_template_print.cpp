@@ -1,0 +1,401 @@
+#include "printing/weekday_template_print.h"
+
+#include "data/stored_date.h"
+#include "printing/core/printer_catalog.h"
+
+#include <QLocale>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+constexpr double kSmall = 8.25;
+const QColor kLightGrey{224, 224, 224};  // a bar with a name
+const QColor kDarkGrey{96, 96, 96};      // an undecided shift
+
+// Minutes of a stored time counted from the base hour; `marked` texts read
+// the hour after the marker. Unreadable parts count as 0.
+int MinutesFromBase(const QString& text, int baseHour, bool allowMarker)
+{
+    const bool marked = allowMarker && text.startsWith(u'e');
+    const int offset = marked ? 1 : 0;
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = text.mid(offset, 2).toInt(&hourOk);
+    const int minute = text.mid(offset + 3, 2).toInt(&minuteOk);
+    if (!hourOk || !minuteOk)
+        return 0;
+    return hour * 60 + minute - baseHour * 60;
+}
+
+bool HasName(const ShiftRow& row) { return row.name && !row.name->isEmpty(); }
+
+QString TitleText() { return u"　曜日別シフト勤務予定表 "_s; }
+
+QString PrintedStamp(const QDateTime& at)
+{
+    const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
+    return when.toString(u"yyyy/MM/dd"_s) + u"   "_s + when.toString(u"HH:mm:ss"_s);
+}
+
+void SolidPen(PrintCanvas& c)
+{
+    c.SetDrawStyle(LineStyle::Solid);
+    c.SetDrawWidth(1);
+}
+
+// A bar box filled grey with a black border.
+void GreyBox(PrintCanvas& c, double x1, double y1, double x2, double y2, const QColor& grey)
+{
+    c.SetDrawWidth(1);
+    c.SetFillColor(grey);
+    c.SetFillStyle(FillStyle::Solid);
+    c.Box(x1, y1, x2, y2, Qt::black);
+    c.SetFillStyle(FillStyle::Transparent);
+}
+
+void PrintWeekdayName(PrintCanvas& c, const QDate& date, double y)
+{
+    c.SetFontSize(12);
+    const QString name = TemplateWeekdayName(date);
+    if (!name.isEmpty())
+        c.PrintAt(10, y, name);
+    c.SetFontSize(kSmall);
+}
+
+// ---- Portrait ---------------------------------------------------------------
+
+constexpr int kPortraitAxis = 82;
+constexpr int kPortraitRight = 197;
+
+void DrawTemplatePageFrame(PrintCanvas& c, const TemplatePrintOptions& o)
+{
+    SolidPen(c);
+    c.DrawRoundedBox(7, 10, 197, 275, 1, Qt::black);
+    c.Line(7, 14, 197, 14, Qt::black);
+    for (const int x : {30, 50, 65, 80})
+        c.Line(x, 10, x, 275, Qt::black);
+    c.SetFont(o.fontName, kSmall);
+    // One run of 25 three-character labels, as the heading has always been.
+    QString scale;
+    for (int i = 0; i <= 24; ++i) {
+        const int h = o.baseHour + i;
+        const int n = h <= 24 ? h : h - 24;
+        scale += u' ' + QString::number(n);
+        if (n < 10)
+            scale += u' ';
+    }
+    c.PrintAt(80, 11, scale);
+    c.SetFontSize(10);
+    c.PrintAt(15, 3, o.perDutyMode ? QString(o.dutyCaption + TitleText()) : QString(TitleText() + u' '));
+    c.SetFontSize(kSmall);
+    c.PrintAt(155, 5, PrintedStamp(o.printedAt));
+    c.PrintAt(10, 11, u"日付"_s);
+    c.PrintAt(35, 11, u"氏名"_s);
+    c.PrintAt(51, 11, u"出勤時刻"_s);
+    c.PrintAt(66, 11, u"退勤時刻"_s);
+}
+
+void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
+{
+    const double top = y + 15;
+    c.SetFontSize(kSmall);
+    if (HasName(row))
+        c.PrintAt(31, top, *row.name);
+    c.SetFontSize(9);
+    c.PrintAt(52, top, PrintedTime(row.start));
+    c.PrintAt(67, top, row.end);
+    c.SetFontSize(kSmall);
+    if (o.perDutyMode && row.dutyId)
+        c.PrintAt(kPortraitAxis, top, QString::number(*row.dutyId));
+
+    PrintBar bar = TemplatePrintBar(row.start, row.end, o.baseHour);
+    if (kPortraitAxis + bar.endMm > kPortraitRight)
+        bar.endMm = 113;  // the bar ends at 195, inside the frame
+    GreyBox(c, kPortraitAxis + bar.startMm, top, kPortraitAxis + bar.endMm, y + 18,
+            HasName(row) ? kLightGrey : kDarkGrey);
+
+    c.SetFontSize(7);
+    QString label = HasName(row) ? *row.name : QString();
+    if (bar.startMm + 108 < kPortraitRight)
+        label += u' ' + PrintedTime(row.start) + u'-' + row.end;
+    c.PrintAt(kPortraitAxis + 1 + bar.startMm, top, label);
+    c.SetFontSize(kSmall);
+}
+
+void StartPortrait(PrintCanvas& c)
+{
+    c.SetPaperSize(kPaperA4);
+    c.SetOrientation(QPageLayout::Portrait);
+}
+
+Result<> Finish(PrintCanvas& c)
+{
+    if (!c.EndDoc())
+        return Result<>::Fail(c.ErrorString().isEmpty() ? u"印刷できませんでした。"_s : c.ErrorString());
+    return Result<>::Ok();
+}
+
+// ---- Landscape --------------------------------------------------------------
+
+constexpr int kLandscapeAxis = 132;
+constexpr int kLandscapeRight = 275;
+
+void DrawLandscapeHeader(PrintCanvas& c, const TemplatePrintOptions& o)
+{
+    SolidPen(c);
+    c.DrawRoundedBox(7, 10, 275, 200, 1, Qt::black);
+    c.Line(7, 14, 275, 14, Qt::black);
+    for (const int x : {30, 50, 65, 80, 90, 100, 110, 120, 130})
+        c.Line(x, 10, x, 200, Qt::black);
+    c.SetFont(o.fontName, kSmall);
+    QString scale;
+    for (int i = 0; i <= 30; ++i) {
+        const int h = o.baseHour + i;
+        scale += QString::number(h <= 24 ? h : h - 24).rightJustified(3, u' ');
+    }
+    c.PrintAt(130, 11, scale);
+    c.SetFontSize(10);
+    c.PrintAt(15, 3, o.perDutyMode ? QString(TitleText() + o.dutyCaption) : TitleText());
+    c.SetFontSize(kSmall);
+    c.PrintAt(230, 5, PrintedStamp(o.printedAt));
+    const QList<std::pair<int, QString>> heads = {
+        {10, u"曜日"_s}, {35, u"氏名"_s}, {51, u"出勤時刻"_s}, {66, u"退勤時刻"_s}, {81, u"休憩"_s},
+        {91, u"勤務"_s}, {101, u"残業"_s}, {111, u"早朝"_s}, {121, u"深夜"_s}};
+    for (const auto& [x, text] : heads)
+        c.PrintAt(x, 11, text);
+}
+
+void RightAligned(PrintCanvas& c, double rightEdge, double y, const QString& text)
+{
+    c.PrintAt(rightEdge - c.TextWidth(text), y, text);
+}
+
+void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
+{
+    const double top = y + 15;
+    c.SetFontSize(kSmall);
+    if (row.name)
+        c.PrintAt(31, top, *row.name);
+    c.SetFontSize(9);
+    c.PrintAt(54, top, PrintedTime(row.start));
+    c.PrintAt(69, top, row.end);
+    RightAligned(c, 89, top, PrintedMinutes(row.breakMinutes));
+    RightAligned(c, 99, top, PrintedHours(row.workedHours));
+    if (row.overtimeHours != 0)
+        RightAligned(c, 109, top, PrintedHours(row.overtimeHours));
+    if (row.earlyHours != 0)
+        RightAligned(c, 119, top, PrintedHours(row.earlyHours));
+    if (row.nightHours != 0)
+        RightAligned(c, 129, top, PrintedHours(row.nightHours));
+    c.SetFontSize(kSmall);
+    if (o.perDutyMode && row.dutyId)
+        c.PrintAt(kLandscapeAxis, top, QString::number(*row.dutyId));
+
+    PrintBar bar = TemplatePrintBar(row.start, row.end, o.baseHour);
+    if (kLandscapeAxis + bar.endMm > kLandscapeRight)
+        bar.endMm = 141;  // the bar ends at 273, inside the frame
+    GreyBox(c, kLandscapeAxis + bar.startMm, top, kLandscapeAxis + bar.endMm, y + 18,
+            row.name ? kLightGrey : kDarkGrey);
+    c.SetFontSize(7);
+    c.PrintAt(kLandscapeAxis + 2 + bar.startMm, top,
+              row.name.value_or(QString()) + u' ' + PrintedTime(row.start) + u'-' + row.end);
+    c.SetFontSize(kSmall);
+}
+
+Result<> PrintLandscape(PrintCanvas& c, const QList<ShiftRow>& rows, const TemplatePrintOptions& o,
+                        bool groupByWeekday)
+{
+    if (rows.isEmpty())
+        return Result<>::Ok();
+    c.SetPaperSize(kPaperA4);
+    c.SetOrientation(QPageLayout::Landscape);
+    int y = 2;
+    QDate previous = rows.first().date;
+    for (const ShiftRow& row : rows) {
+        if (y == 2 || y > 176) {
+            if (y > 176)
+                c.NewPage();
+            y = 2;
+            DrawLandscapeHeader(c, o);
+        }
+        if (groupByWeekday && row.date != previous) {
+            y += 2;
+            c.Line(7, y + 15, 275, y + 15, Qt::black);
+            y += 2;
+            PrintWeekdayName(c, row.date, y + 15);
+        }
+        if (y == 2) {
+            y += 2;
+            PrintWeekdayName(c, row.date, y + 15);
+        }
+        PrintLandscapeRow(c, row, y, o);
+        y += 4;
+        previous = row.date;
+    }
+    y += 2;
+    c.Line(7, y + 15, 275, y + 15, Qt::black);
+    return Finish(c);
+}
+
+struct CarryOverBar {
+    int endMm = 0;
+    QString label;
+    QColor grey;
+};
+
+// An after-midnight start whose end lies past the base hour runs on into
+// the next weekday's morning.
+std::optional<CarryOverBar> CarryOverOf(const ShiftRow& row, int baseHour)
+{
+    if (!row.start.startsWith(u'e'))
+        return std::nullopt;
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = row.end.left(2).toInt(&hourOk);
+    const int minute = row.end.right(2).toInt(&minuteOk);
+    if (!hourOk || !minuteOk || hour + minute / 60.0 <= baseHour)
+        return std::nullopt;
+    return CarryOverBar{RoundHalfEven((hour * 60 + minute - baseHour * 60) * 0.075),
+                        PrintedTime(row.start) + u'-' + row.end, HasName(row) ? kLightGrey : kDarkGrey};
+}
+
+constexpr int kMaxCarryOver = 101;
+
+}  // namespace
+
+QString TemplateWeekdayName(const QDate& keyDate)
+{
+    static const QStringList names = {u"月曜日"_s, u"火曜日"_s, u"水曜日"_s, u"木曜日"_s,
+                                      u"金曜日"_s, u"土曜日"_s, u"日曜日"_s};
+    const int weekday = WeekdayOfKeyDate(keyDate);
+    return weekday >= 1 && weekday <= 7 ? names.at(weekday - 1) : QString();
+}
+
+PrintBar TemplatePrintBar(const QString& start, const QString& end, int baseHour)
+{
+    int s = MinutesFromBase(start, baseHour, true);
+    int e = MinutesFromBase(end, baseHour, false);
+    if (s < 0) {
+        s += 1440;
+        e += 1440;
+    }
+    if (e < s)
+        e += 1440;
+    if (e == s)
+        e = s + 10;
+    return {RoundHalfEven(s * 0.075), RoundHalfEven(e * 0.075)};
+}
+
+QString PrintedTime(const QString& stored)
+{
+    return stored.startsWith(u'e') ? stored.mid(1, 5) : stored;
+}
+
+QString PrintedHours(double hours) { return QString::number(hours, 'f', 2); }
+QString PrintedMinutes(int minutes) { return QString::number(minutes); }
+
+Result<> PrintDayTemplatePortrait(PrintCanvas& canvas, const QList<ShiftRow>& rows,
+                                  const TemplatePrintOptions& options)
+{
+    if (rows.isEmpty())
+        return Result<>::Ok();
+    StartPortrait(canvas);
+    int y = 2;
+    for (const ShiftRow& row : rows) {
+        if (y == 2 || y > 253) {
+            if (y > 253)
+                canvas.NewPage();
+            DrawTemplatePageFrame(canvas, options);
+            y = 2;
+        }
+        if (y == 2)
+            PrintWeekdayName(canvas, row.date, y + 15);
+        PrintPortraitRow(canvas, row, y, options);
+        y += 4;
+    }
+    y += 2;
+    canvas.Line(7, y + 15, 197, y + 15, Qt::black);
+    return Finish(canvas);
+}
+
+Result<> PrintWeekTemplatePortrait(PrintCanvas& canvas, const QList<ShiftRow>& sundayRows,
+                                   const QList<ShiftRow>& weekRows, const TemplatePrintOptions& options)
+{
+    if (weekRows.isEmpty())
+        return Result<>::Ok();
+    QList<CarryOverBar> carry;
+    for (const ShiftRow& row : sundayRows) {
+        if (carry.size() >= kMaxCarryOver)
+            break;
+        if (const auto bar = CarryOverOf(row, options.baseHour))
+            carry.append(*bar);
+    }
+
+    StartPortrait(canvas);
+    QDate current = weekRows.first().date;
+    int y = 2;
+    bool first = true;
+    for (const ShiftRow& row : weekRows) {
+        if (y == 2 || y > 253) {
+            if (y > 253)
+                canvas.NewPage();
+            DrawTemplatePageFrame(canvas, options);
+            y = 2;
+        }
+        const bool newDay = row.date != current;
+        if (newDay) {
+            y += 2;
+            SolidPen(canvas);
+            canvas.Line(7, y + 15, 197, y + 15, Qt::black);
+            y += 2;
+            PrintWeekdayName(canvas, row.date, y + 15);
+        }
+        if (y == 2)
+            PrintWeekdayName(canvas, row.date, 17);
+        if ((first || newDay) && !carry.isEmpty()) {
+            for (const CarryOverBar& bar : carry) {
+                if (y > 251) {
+                    canvas.NewPage();
+                    DrawTemplatePageFrame(canvas, options);
+                    y = 2;
+                }
+                if (y == 2)
+                    PrintWeekdayName(canvas, row.date, 17);
+                GreyBox(canvas, kPortraitAxis, y + 15, kPortraitAxis + bar.endMm, y + 16.5, bar.grey);
+                canvas.SetFontSize(7);
+                canvas.PrintAt(kPortraitAxis + 1 + bar.endMm, y + 15, bar.label);
+                canvas.SetFontSize(kSmall);
+                y += 2;
+            }
+            y += 2;
+            carry.clear();
+        }
+        PrintPortraitRow(canvas, row, y, options);
+        y += 4;
+        current = row.date;
+        first = false;
+        if (carry.size() < kMaxCarryOver) {
+            if (const auto bar = CarryOverOf(row, options.baseHour))
+                carry.append(*bar);
+        }
+    }
+    y += 2;
+    canvas.Line(7, y + 15, 197, y + 15, Qt::black);
+    return Finish(canvas);
+}
+
+Result<> PrintDayTemplateLandscape(PrintCanvas& canvas, const QList<ShiftRow>& rows,
+                                   const TemplatePrintOptions& options)
+{
+    return PrintLandscape(canvas, rows, options, false);
+}
+
+Result<> PrintWeekTemplateLandscape(PrintCanvas& canvas, const QList<ShiftRow>& rows,
+                                    const TemplatePrintOptions& options)
+{
+    return PrintLandscape(canvas, rows, options, true);
+}
+
+}  // namespace divez

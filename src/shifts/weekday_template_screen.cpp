@@ -1,0 +1,576 @@
+#include "shifts/weekday_template_screen.h"
+
+#include "chart/shift_chart.h"
+#include "data/stored_date.h"
+#include "printing/weekday_template_print.h"
+#include "shifts/day_form_controls.h"
+#include "shifts/weekday_template_store.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+const QColor kSundayRed{192, 0, 0};
+
+// The grid of the template screens: the stored columns, the medium layout's
+// widths; the base-hour and narrow layouts have a narrower overtime column
+// and narrower times.
+QList<ShiftColumn> Columns(const LayoutProfile& profile)
+{
+    const bool narrow = profile.rows.slotCount < 20;
+    const bool baseHourAxis = profile.axis.kind == AxisKind::BaseHour;
+    QList<ShiftColumn> cols = StoredShiftColumns();
+    for (ShiftColumn& c : cols) {
+        switch (c.field) {
+        case ShiftField::Name: c.widthTwips = narrow ? (baseHourAxis ? 1620 : 1550) : 1600; break;
+        case ShiftField::Start:
+        case ShiftField::End: c.widthTwips = narrow ? 820 : 860; break;
+        case ShiftField::Break:
+        case ShiftField::Worked: c.widthTwips = 520; break;
+        case ShiftField::Overtime: c.widthTwips = baseHourAxis ? 520 : 820; break;
+        case ShiftField::Early:
+        case ShiftField::Night:
+        case ShiftField::Special: c.widthTwips = 820; break;
+        default: break;
+        }
+    }
+    return cols;
+}
+
+QString WeekdayNameOf(const QDate& keyDate)
+{
+    const int weekday = WeekdayOfKeyDate(keyDate);
+    return weekday >= 1 ? TemplateWeekdayNames().at(weekday - 1) : QString();
+}
+
+}  // namespace
+
+QString WeekdayTemplateScreen::LandscapeQuestion()
+{
+    return u"横書きで印刷します。よろしいですか？　縦書きの場合は「いいえ」を選択してください。"_s;
+}
+
+QString WeekdayTemplateScreen::AllWeekdaysQuestion(const QString& weekdayName)
+{
+    return u"すべての曜日別シフトを印刷します。よろしいですか？　"_s + weekdayName +
+           u" のシフトの場合は「いいえ」を選択してください。"_s;
+}
+
+QString WeekdayTemplateScreen::NotFoundMessage() { return u"該当する曜日別シフトが見つかりません。"_s; }
+
+WeekdayTemplateScreen::WeekdayTemplateScreen(const QSqlDatabase& db, const LayoutProfile& profile,
+                                             ShiftScreenSettings settings, EditRights rights,
+                                             const QDate& keyDate, QWidget* parent)
+    : ShiftScreenBase(db, profile, std::move(settings), rights, Columns(profile), parent),
+      keyDate_(WeekdayOfKeyDate(keyDate) ? keyDate : WeekdayKeyDate(1))
+{
+    duty_ = this->settings().duty;
+    perDutyMode_ = this->settings().perDutyMode;
+    setWindowTitle(u"曜日別シフトの登録"_s);
+    BuildControls();
+    resize(profile.chartRect.right() / 15 + 40, (profile.chartRect.bottom() + 900) / 15);
+    ActivateScreen();
+}
+
+void WeekdayTemplateScreen::BuildControls()
+{
+    const LayoutProfile& p = profile();
+    auto* top = new QWidget(this);
+    auto* rows = new QVBoxLayout(top);
+    rows->setContentsMargins(0, 0, 0, 0);
+    auto* line1 = new QHBoxLayout;
+    auto* line2 = new QHBoxLayout;
+    rows->addLayout(line1);
+    rows->addLayout(line2);
+
+    auto* chooserLabel = new QLabel(u"曜日(&D)"_s, top);
+    // The medium base-hour layouts name the label differently.
+    chooserLabel->setObjectName(p.axis.kind == AxisKind::BaseHour && p.rows.slotCount == 20 ? u"Label6"_s
+                                                                                             : u"Label2"_s);
+    chooser_ = new QComboBox(top);
+    chooser_->setObjectName(u"Combo2"_s);
+    chooser_->setEditable(true);
+    chooser_->setInsertPolicy(QComboBox::NoInsert);
+    chooser_->addItems(TemplateWeekdayNames());
+    chooser_->setMinimumWidth(TwipsToPx(1800));
+    chooserLabel->setBuddy(chooser_);
+    auto* previous = FormButton(top, "Command1", u"<"_s);
+    auto* next = FormButton(top, "Command2", u">"_s);
+    previous->setFixedWidth(TwipsToPx(400));
+    next->setFixedWidth(TwipsToPx(400));
+    addButton_ = FormButton(top, "Command8", u"シフトの追加(&E)"_s);
+    deleteButton_ = FormButton(top, "cmdMasterCancel", u"削除(&K)"_s);
+    deleteAllButton_ = FormButton(top, "Command5", u"すべて削除(&A)"_s);
+    basicButton_ = FormButton(top, "Command3", u"基本シフト(&S)"_s);
+    printButton_ = FormButton(top, "Command4", u"印刷(&P)"_s);
+    auto* close = FormButton(top, "cmdClose", u"Close"_s);
+    close->hide();  // Esc closes the screen; the button only carries the name
+    for (QWidget* w : std::initializer_list<QWidget*>{chooserLabel, chooser_, previous, next, addButton_,
+                                                      deleteButton_, deleteAllButton_, basicButton_, printButton_})
+        line1->addWidget(w);
+    line1->addStretch(1);
+    // The narrow layouts (fifteen bar rows) have no room for the basic-shift
+    // editor's button; their basic shifts come from the picker alone.
+    basicButton_->setVisible(p.rows.slotCount >= 20);
+
+    dutyCaption_ = new QLabel(top);
+    dutyCaption_->setObjectName(u"lblTantou"_s);
+    dutyCaption_->setCursor(Qt::PointingHandCursor);
+    dutyCaption_->installEventFilter(this);
+    caption_ = new QLabel(top);
+    caption_->setObjectName(u"Label5"_s);
+    QFont bold = caption_->font();
+    bold.setBold(true);
+    caption_->setFont(bold);
+    caption_->setMinimumWidth(TwipsToPx(1335));
+    nameHint_ = new QLabel(top);
+    nameHint_->setObjectName(u"Text21"_s);
+    nameHint_->setMinimumWidth(TwipsToPx(1215));
+    nameHint_->setVisible(p.Has(ProfileControl::NameHint));
+    namePicker_ = new QComboBox(top);
+    namePicker_->setObjectName(u"dbcName"_s);
+    namePicker_->setEditable(true);
+    namePicker_->setInsertPolicy(QComboBox::NoInsert);
+    namePicker_->setMinimumWidth(TwipsToPx(1600));
+    namePicker_->setToolTip(u"氏名"_s);
+    basicPicker_ = new QComboBox(top);
+    basicPicker_->setObjectName(u"Combo3"_s);
+    basicPicker_->setMinimumWidth(TwipsToPx(1695));
+    for (QWidget* w : std::initializer_list<QWidget*>{dutyCaption_, caption_, nameHint_, namePicker_, basicPicker_})
+        line2->addWidget(w);
+    line2->addStretch(1);
+
+    commandBar()->addWidget(top, 1);
+    if (p.Has(ProfileControl::UnscheduledStaff)) {
+        staffList_ = new QListWidget(this);
+        staffList_->setObjectName(u"lstStaff"_s);
+        staffList_->setMaximumWidth(TwipsToPx(2175));
+        staffList_->setMaximumHeight(60);
+        commandBar()->addWidget(staffList_);
+        connect(staffList_, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });
+    }
+
+    if (p.Has(ProfileControl::AxisScroll)) {
+        // Under the chart: the grid's width of room on the left.
+        auto* line = new QHBoxLayout;
+        line->addSpacing(grid()->width());
+        axisScroll_ = new QScrollBar(Qt::Horizontal, this);
+        axisScroll_->setObjectName(u"FlatScrollBar2"_s);
+        axisScroll_->setRange(p.scroll.minimum, p.scroll.maximum);
+        axisScroll_->setSingleStep(p.scroll.singleStep);
+        axisScroll_->setPageStep(p.scroll.pageStep);
+        // The 0-24 scroll counts back: its left end shows midnight.
+        axisScroll_->setInvertedAppearance(p.scroll.countsBack);
+        axisScroll_->setValue(p.scroll.initial);
+        line->addWidget(axisScroll_, 1);
+        footer()->addLayout(line);
+        if (chart())
+            chart()->setScrollValue(p.scroll.initial);
+        connect(axisScroll_, &QScrollBar::valueChanged, this, &WeekdayTemplateScreen::ScrollTimeAxis);
+    }
+
+    const bool canEdit = CanEdit();
+    for (QWidget* w : std::initializer_list<QWidget*>{addButton_, deleteButton_, deleteAllButton_, basicButton_,
+                                                      namePicker_, basicPicker_})
+        w->setEnabled(canEdit);
+    if (staffList_)
+        staffList_->setEnabled(canEdit);
+
+    connect(chooser_, &QComboBox::currentTextChanged, this, &WeekdayTemplateScreen::ShowWeekdayCaption);
+    connect(chooser_, &QComboBox::activated, this,
+            [this](int index) { ShowChosenWeekday(chooser_->itemText(index)); });
+    connect(previous, &QPushButton::clicked, this, &WeekdayTemplateScreen::ShowPreviousWeekday);
+    connect(next, &QPushButton::clicked, this, &WeekdayTemplateScreen::ShowNextWeekday);
+    connect(addButton_, &QPushButton::clicked, this, &WeekdayTemplateScreen::AddTemplateShift);
+    connect(deleteButton_, &QPushButton::clicked, this, &WeekdayTemplateScreen::DeleteTemplateShift);
+    connect(deleteAllButton_, &QPushButton::clicked, this, &WeekdayTemplateScreen::DeleteAllTemplateShifts);
+    connect(basicButton_, &QPushButton::clicked, this, &WeekdayTemplateScreen::OpenBasicShiftEditor);
+    connect(printButton_, &QPushButton::clicked, this, &WeekdayTemplateScreen::PrintTemplates);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The picker lists what the typing fits; a choice or Enter assigns, so
+    // showing a row's name never changes the row.
+    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        ListStaffContaining(namePicker_, staff_, text);
+        namePickerEdited_ = true;
+        if (nameHint_->isVisibleTo(this))
+            nameHint_->setText(text);
+    });
+    connect(namePicker_, &QComboBox::activated, this,
+            [this](int index) { AssignEmployeeByName(namePicker_->itemText(index)); });
+    connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (namePickerEdited_)
+            AssignEmployeeByName(namePicker_->currentText());
+        grid()->setFocus();
+    });
+    connect(basicPicker_, &QComboBox::activated, this, [this](int index) {
+        if (index > 0)
+            ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
+    });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const QSignalBlocker block(namePicker_);
+        const int row = CurrentRow();
+        const QString name = row >= 0 ? model()->Row(row).name.value_or(QString()) : QString();
+        namePicker_->setEditText(name);
+        nameHint_->setText(name);
+        namePickerEdited_ = false;
+    });
+}
+
+void WeekdayTemplateScreen::SetSession(SessionState* session)
+{
+    session_ = session;
+    ReadSession();
+}
+
+void WeekdayTemplateScreen::ReadSession()
+{
+    if (!session_)
+        return;
+    duty_ = session_->Duty;
+    perDutyMode_ = session_->PerDutyMode;
+}
+
+std::optional<int> WeekdayTemplateScreen::DutyFilter() const
+{
+    // The rows follow the duty scope alone, whatever the per-duty mode says.
+    return duty_.IsAllDuties() ? std::nullopt : std::optional(duty_.DutyId);
+}
+
+ShiftRowQuery WeekdayTemplateScreen::RowQuery() const
+{
+    ShiftRowQuery q;
+    q.date = keyDate_;
+    q.dutyId = DutyFilter();
+    return q;
+}
+
+ShiftRow WeekdayTemplateScreen::NewRow() const
+{
+    ShiftRow row;
+    row.date = keyDate_;
+    row.dutyId = duty_.DutyId;  // 0 under all duties
+    return row;
+}
+
+CellEditOutcome WeekdayTemplateScreen::EditName(int row, const QString& text)
+{
+    const ShiftRow& current = model()->Row(row);
+    if (current.name && *current.name == text && !text.isEmpty()) {
+        // The name as it stands (a retired employee's too) keeps its employee.
+        return ApplyShiftCellEdit(db(), current.id, ShiftCellColumn::Name, text, Hours(), rules(),
+                                  current.employeeId);
+    }
+    // Exactly one active employee or none: the row becomes undecided.
+    const std::optional<StaffName> match = MatchStaff(staff_, text);
+    return ApplyShiftCellEdit(db(), current.id, ShiftCellColumn::Name, match ? match->name : QString(), Hours(),
+                              rules(), match ? match->employeeId : 0);
+}
+
+void WeekdayTemplateScreen::RowsLoaded()
+{
+    if (staffList_) {
+        staffList_->clear();
+        staffList_->addItems(UnscheduledStaff(staff_, model()->Rows()));
+    }
+    if (CurrentRow() < 0 && model()->rowCount() > 0)
+        SetCurrentCell(0, ShiftField::Name);
+}
+
+int WeekdayTemplateScreen::SpinnerOffset() const
+{
+    const AxisFrame frame = profile().Frame(Hours().baseHour, AxisScrollValue());
+    return 2 * (frame.firstHour - frame.baseHour);
+}
+
+int WeekdayTemplateScreen::AxisScrollValue() const
+{
+    return axisScroll_ ? axisScroll_->value() : profile().scroll.initial;
+}
+
+QString WeekdayTemplateScreen::WeekdayCaption() const { return caption_->text(); }
+
+bool WeekdayTemplateScreen::CaptionIsRed() const
+{
+    return caption_->palette().color(QPalette::WindowText) == kSundayRed;
+}
+
+QStringList WeekdayTemplateScreen::UnscheduledStaffNames() const
+{
+    return staffList_ ? ListTexts(staffList_) : QStringList();
+}
+
+void WeekdayTemplateScreen::ShowWeekdayCaption(const QString& text)
+{
+    caption_->setText(text);
+    QPalette palette = caption_->palette();
+    palette.setColor(QPalette::WindowText,
+                     text == u"日曜日"_s ? kSundayRed : QApplication::palette().color(QPalette::WindowText));
+    caption_->setPalette(palette);
+}
+
+void WeekdayTemplateScreen::ActivateScreen()
+{
+    ReadSession();
+    staff_ = LoadStaffForChart();
+    chooser_->setCurrentText(WeekdayNameOf(keyDate_));
+    ShowWeekdayCaption(chooser_->currentText());
+    Reload();
+    RestoreScroll();
+    RefillBasicShiftPicker();
+    ShowDutyCaption();
+    if (addWaiting_)
+        AddTemplateShift();
+}
+
+void WeekdayTemplateScreen::RestoreScroll()
+{
+    if (!axisScroll_ || !profile().Has(ProfileControl::ScrollRemembered))
+        return;
+    // A position stored by a layout with another range is not applied.
+    const int stored = SettingsStore().Read(keys::FlatScrollBar);
+    if (stored >= axisScroll_->minimum() && stored <= axisScroll_->maximum())
+        axisScroll_->setValue(stored);
+}
+
+void WeekdayTemplateScreen::StoreScroll() const
+{
+    if (!axisScroll_ || !profile().Has(ProfileControl::ScrollRemembered))
+        return;
+    // A settings file that cannot be written only loses the position.
+    SettingsStore store;
+    store.Write(keys::FlatScrollBar, axisScroll_->value());
+}
+
+void WeekdayTemplateScreen::ScrollTimeAxis(int value)
+{
+    if (chart())
+        chart()->setScrollValue(value);
+}
+
+void WeekdayTemplateScreen::RefillBasicShiftPicker()
+{
+    FillBasicShiftPicker(basicPicker_);
+}
+
+void WeekdayTemplateScreen::ShowDutyCaption()
+{
+    dutyCaption_->setText(duty_.IsAllDuties() ? u"≪　すべての勤務担当　≫　"_s : u"≪　"_s + duty_.DutyName + u"　≫"_s);
+    dutyCaption_->setVisible(perDutyMode_);
+}
+
+void WeekdayTemplateScreen::SweepShownRows()
+{
+    if (model()->rowCount() == 0)
+        return;
+    SetCurrentCell(CurrentRow() >= 0 ? CurrentRow() : 0, ShiftField::Start);
+    // A sweep the database refuses leaves the rows as they were; the next
+    // weekday still shows.
+    PurgeBlankRows();
+}
+
+void WeekdayTemplateScreen::SwitchTo(const QDate& keyDate)
+{
+    SweepShownRows();
+    if (WeekdayOfKeyDate(keyDate))
+        keyDate_ = keyDate;
+    {
+        const QSignalBlocker block(chooser_);
+        chooser_->setCurrentText(WeekdayNameOf(keyDate_));
+    }
+    ShowWeekdayCaption(chooser_->currentText());
+    Reload();
+    if (model()->rowCount() > 0)
+        SetCurrentCell(0, ShiftField::Name);
+}
+
+void WeekdayTemplateScreen::ShowChosenWeekday(const QString& name) { SwitchTo(KeyDateOfWeekdayName(name)); }
+void WeekdayTemplateScreen::ShowPreviousWeekday() { SwitchTo(StepKeyDate(keyDate_, -1)); }
+void WeekdayTemplateScreen::ShowNextWeekday() { SwitchTo(StepKeyDate(keyDate_, 1)); }
+
+bool WeekdayTemplateScreen::RunDutyChooser()
+{
+    if (!opener_ || !session_)
+        return false;
+    // Only a duty really picked counts; an outcome left from an earlier
+    // choice never does.
+    session_->NoDutyChosen = true;
+    opener_->Open(u"frmSplashA"_s, DutyChoiceRequest{duty_.DutyId}, this);
+    return !session_->NoDutyChosen && session_->Duty.DutyId != 0;
+}
+
+void WeekdayTemplateScreen::AddTemplateShift()
+{
+    addWaiting_ = false;
+    if (!CanEdit())
+        return;
+    if (perDutyMode_ && duty_.IsAllDuties()) {
+        // The row needs a duty: once one is chosen, the activation that
+        // follows reloads that duty's rows and adds the row there.
+        addWaiting_ = RunDutyChooser();
+        if (addWaiting_)
+            ActivateScreen();
+        return;
+    }
+    if (!AddRow())
+        return;
+    basicPicker_->setCurrentIndex(0);
+    basicPicker_->show();
+    {
+        const QSignalBlocker block(namePicker_);
+        namePicker_->setEditText(QString());
+    }
+    namePicker_->show();
+    namePicker_->setFocus();
+}
+
+void WeekdayTemplateScreen::DeleteTemplateShift()
+{
+    // The list of staff without a row keeps its entries until the next load.
+    ConfirmAndDeleteCurrentRow();
+}
+
+void WeekdayTemplateScreen::DeleteAllTemplateShifts()
+{
+    if (!CanEdit())
+        return;
+    if (model()->rowCount() == 0) {
+        Inform(this, NotFoundMessage(), u"Information"_s);
+        return;
+    }
+    MessageRequest question;
+    question.icon = QMessageBox::Warning;
+    question.title = u"Caution"_s;
+    question.text = u" 表示中のシフトをすべて削除します。よろしいですか？"_s;
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    if (ShowMessage(this, question) != QMessageBox::Yes)
+        return;
+    if (const DbResult r = DeleteShiftRows(db(), RowQuery()); !r)
+        Inform(this, u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s, u"Information"_s);
+    Reload();
+}
+
+void WeekdayTemplateScreen::OpenBasicShiftEditor()
+{
+    if (!CanEdit() || !opener_)
+        return;
+    opener_->Open(u"frmShiftE"_s, {}, this);
+    ActivateScreen();
+}
+
+void WeekdayTemplateScreen::ChooseDutyScope()
+{
+    if (!perDutyMode_)
+        return;
+    RunDutyChooser();
+    ActivateScreen();
+}
+
+void WeekdayTemplateScreen::AssignEmployeeByName(const QString& text)
+{
+    const int row = CurrentRow();
+    if (!CanEdit() || row < 0)
+        return;
+    const std::optional<StaffName> match = MatchStaff(staff_, text);
+    if (EditCell(row, ShiftField::Name, match ? match->name : QString())) {
+        const QSignalBlocker block(namePicker_);
+        namePicker_->setEditText(match ? match->name : QString());
+    }
+    namePickerEdited_ = false;
+    SetCurrentCell(row, ShiftField::Name);
+}
+
+void WeekdayTemplateScreen::AssignUnscheduledStaff(const QString& name)
+{
+    if (!staffList_)
+        return;
+    AssignListedStaff(staffList_, name, [this](const QString& n) { AssignEmployeeByName(n); });
+}
+
+void WeekdayTemplateScreen::ApplyBasicShiftToCurrent(const QString& basicShiftName)
+{
+    ApplyBasicShiftToCurrentRow(basicShiftName);
+    basicPicker_->setCurrentIndex(0);
+}
+
+void WeekdayTemplateScreen::PrintTemplates()
+{
+    const bool landscape = AskYesNo(this, LandscapeQuestion(), u"Question"_s);
+    const bool allWeekdays = AskYesNo(this, AllWeekdaysQuestion(chooser_->currentText()), u"Question"_s);
+    if (!allWeekdays && model()->rowCount() == 0) {
+        Inform(this, NotFoundMessage(), u"Information"_s);
+        return;
+    }
+    if (!printJob_)
+        return;
+    const std::shared_ptr<PrintCanvas> canvas = printJob_(this);
+    if (!canvas) {
+        ActivateScreen();
+        return;
+    }
+    TemplatePrintOptions options;
+    options.baseHour = Hours().baseHour;
+    options.perDutyMode = perDutyMode_;
+    options.dutyCaption = dutyCaption_->text();
+    if (session_)
+        options.fontName = session_->PrintFontName;
+    options.printedAt = QDateTime::currentDateTime();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<> printed;
+    if (allWeekdays) {
+        const Result<QList<ShiftRow>> week = LoadWeekTemplateRows(db(), DutyFilter());
+        if (!week) {
+            printed = Result<>::FailFrom(week);
+        } else if (landscape) {
+            printed = PrintWeekTemplateLandscape(*canvas, *week, options);
+        } else {
+            ShiftRowQuery sunday;
+            sunday.date = WeekdayKeyDate(7);
+            sunday.dutyId = DutyFilter();
+            printed = PrintWeekTemplatePortrait(*canvas, LoadShiftRows(db(), sunday), *week, options);
+        }
+    } else {
+        printed = landscape ? PrintDayTemplateLandscape(*canvas, model()->Rows(), options)
+                            : PrintDayTemplatePortrait(*canvas, model()->Rows(), options);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!printed)
+        Inform(this, u"印刷できませんでした。"_s + printed.error, u"Information"_s);
+    ActivateScreen();
+}
+
+bool WeekdayTemplateScreen::CloseCheck()
+{
+    StoreScroll();
+    return ShiftScreenBase::CloseCheck();
+}
+
+bool WeekdayTemplateScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == dutyCaption_ && event->type() == QEvent::MouseButtonPress) {
+        ChooseDutyScope();
+        return true;
+    }
+    return ShiftScreenBase::eventFilter(watched, event);
+}
+
+}  // namespace divez

@@ -1,0 +1,480 @@
+// The weekday template screen driven offscreen on a fixture: weekday
+// switching and its sweep, row editing, the spinner, the rights, printing,
+// and every layout opened through the screen table.
+#include "shifts/weekday_template_screen.h"
+
+#include "chart/layout_profile.h"
+#include "chart/shift_chart.h"
+#include "data/stored_date.h"
+#include "shift_screen_support.h"
+#include "shifts/shift_screens.h"
+#include "support/fixture.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+#include "workplace/settings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class WeekdayTemplateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田', 0), (2, '山田　太郎', 0), "
+               "(3, '佐藤　花子', 0), (4, '鈴木　退職', -1)"_s);
+    }
+    std::unique_ptr<WeekdayTemplateScreen> Open(int weekday = 1, EditRights rights = EditRights::Full(),
+                                                const char* form = "frmShiftD1z", int baseHour = 5)
+    {
+        ShiftScreenSettings s;
+        s.baseHour = baseHour;  // the 0-24 layouts work from midnight whatever it says
+        s.graceRounding = false;
+        auto screen = std::make_unique<WeekdayTemplateScreen>(wp.db(), *ProfileFor(QString::fromLatin1(form)), s,
+                                                              rights, WeekdayKeyDate(weekday));
+        screen->SetSession(&session);
+        screen->SetOpener(&opener);
+        screen->ActivateScreen();
+        return screen;
+    }
+    QVariant Value(qint64 id, const char* column) const
+    {
+        return wp.Scalar(u"SELECT "_s + QString::fromUtf8(column) + u" FROM シフト表 WHERE ID = "_s +
+                         QString::number(id));
+    }
+    int Count(const QString& where) const
+    {
+        return wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE "_s + where).toInt();
+    }
+
+    test::TempWorkplace wp;
+    test::ScriptedMessages messages;
+    SessionState session;
+    QStringList opened;
+    FunctionOpener opener{[this](const QString& form, const ScreenRequest& r, QWidget*) {
+        opened << form;
+        if (form == u"frmSplashA"_s && chooserPick) {
+            session.Duty = DutyScope{chooserPick, u"ホール"_s};
+            session.NoDutyChosen = false;
+        }
+        (void)r;
+        return 0;
+    }};
+    int chooserPick = 0;
+};
+
+TEST_F(WeekdayTemplateTest, OpensOnTheKeyDateWithItsRowsAndCaption)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2000-01-07', 0, 3, '佐藤　花子', '09:00', '17:00'), (2, '2000-01-01', 0, 1, '山田', '09:00', '17:00')"_s);
+    auto s = Open(7);
+    EXPECT_EQ(s->objectName(), u"frmShiftD1z"_s);
+    EXPECT_EQ(s->windowTitle(), u"曜日別シフトの登録"_s);
+    EXPECT_EQ(s->ShownKeyDate(), QDate(2000, 1, 7));
+    EXPECT_EQ(s->WeekdayCaption(), u"日曜日"_s);
+    EXPECT_TRUE(s->CaptionIsRed());
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    EXPECT_EQ(s->UnscheduledStaffNames(), (QStringList{u"山田"_s, u"山田　太郎"_s}));
+    // Typing into the chooser changes the caption, not the rows.
+    s->findChild<QComboBox*>(u"Combo2"_s)->setEditText(u"月曜日"_s);
+    EXPECT_EQ(s->WeekdayCaption(), u"月曜日"_s);
+    EXPECT_FALSE(s->CaptionIsRed());
+    EXPECT_EQ(s->ShownKeyDate(), QDate(2000, 1, 7));
+}
+
+TEST_F(WeekdayTemplateTest, PreviousAndNextWrapRound)
+{
+    auto s = Open(1);
+    s->ShowPreviousWeekday();
+    EXPECT_EQ(s->ShownKeyDate(), QDate(2000, 1, 7));
+    EXPECT_EQ(s->WeekdayCaption(), u"日曜日"_s);
+    EXPECT_TRUE(s->CaptionIsRed());
+    s->ShowNextWeekday();
+    EXPECT_EQ(s->ShownKeyDate(), QDate(2000, 1, 1));
+    EXPECT_FALSE(s->CaptionIsRed());
+    s->ShowChosenWeekday(u"木曜日"_s);
+    EXPECT_EQ(s->ShownKeyDate(), QDate(2000, 1, 4));
+    s->ShowChosenWeekday(u"なにか"_s);  // no weekday: stays
+    EXPECT_EQ(s->ShownKeyDate(), QDate(2000, 1, 4));
+}
+
+TEST_F(WeekdayTemplateTest, SwitchingSweepsOnlyWithRights)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2000-01-01', 0, 3, '佐藤　花子', '00:00', '00:00'), (2, '2000-01-01', 0, 5, '', '09:00', '12:00')"_s);
+    {
+        auto ro = Open(1, EditRights::ReadOnly());
+        ro->ShowNextWeekday();
+        ro->ShowPreviousWeekday();
+        ro->reject();
+        EXPECT_EQ(Count(u"日付 = '2000-01-01'"_s), 2);
+        EXPECT_EQ(Value(2, "氏名ID").toInt(), 5);
+    }
+    auto s = Open(1);
+    s->ShowNextWeekday();
+    EXPECT_EQ(Count(u"ID = 1"_s), 0);                 // blank, named or not
+    EXPECT_EQ(Value(2, "氏名ID").toInt(), 0);          // no name: undecided
+    EXPECT_EQ(Value(2, "出勤時刻").toString(), u"09:00"_s);
+}
+
+TEST_F(WeekdayTemplateTest, AddAssignTypeAndDelete)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) VALUES "
+           "(9, '1999-01-01', 0, '日勤', '09:00', '18:00', 60)"_s);
+    auto s = Open(3);
+    s->AddTemplateShift();
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    const qint64 id = s->model()->Row(0).id;
+    EXPECT_EQ(id, 10);
+    EXPECT_EQ(Value(id, "日付").toString(), u"2000-01-03"_s);
+    EXPECT_EQ(Value(id, "担当ID").toInt(), 0);
+    EXPECT_TRUE(Value(id, "氏名").isNull());
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"00:00"_s);
+    EXPECT_EQ(Value(id, "通勤").toInt(), 0);
+
+    s->SetCurrentCell(0, ShiftField::Name);
+    s->AssignEmployeeByName(u"花子"_s);
+    EXPECT_EQ(Value(id, "氏名").toString(), u"佐藤　花子"_s);
+    EXPECT_EQ(Value(id, "氏名ID").toInt(), 3);
+    s->AssignEmployeeByName(u"山"_s);  // two fit: undecided
+    EXPECT_TRUE(Value(id, "氏名").isNull());
+    EXPECT_EQ(Value(id, "氏名ID").toInt(), 0);
+
+    s->ApplyBasicShiftToCurrent(u"日勤"_s);
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"09:00"_s);
+    EXPECT_DOUBLE_EQ(Value(id, "勤務時間").toDouble(), 8);
+    EXPECT_EQ(Value(id, "通勤").toInt(), 1);
+
+    // Times on the 0-24 axis: never marked, folded by the day's rules.
+    EXPECT_TRUE(s->EditCell(0, ShiftField::Start, u"e9:00"_s));
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"09:00"_s);
+    EXPECT_TRUE(s->EditCell(0, ShiftField::Start, u"３"_s));  // before base hour 5: still no marker
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"03:00"_s);
+    EXPECT_TRUE(s->EditCell(0, ShiftField::End, u"２５：００"_s));
+    EXPECT_EQ(Value(id, "退勤時刻").toString(), u"01:00"_s);
+    EXPECT_TRUE(s->EditCell(0, ShiftField::End, u"24:00"_s));
+    EXPECT_EQ(Value(id, "退勤時刻").toString(), u"24:00"_s);
+    EXPECT_TRUE(s->EditCell(0, ShiftField::Start, u"24:00"_s));
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"00:00"_s);
+    EXPECT_TRUE(s->EditCell(0, ShiftField::Break, QString()));
+    EXPECT_EQ(Value(id, "休憩時間").toInt(), 0);
+    for (const QString& bad : {u"9:3"_s, u"12:60"_s, u"ab"_s}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_FALSE(s->EditCell(0, ShiftField::Start, bad));
+        EXPECT_EQ(messages.Texts().last(), u"時刻に誤りがあります。"_s);
+        EXPECT_EQ(Value(id, "出勤時刻").toString(), u"00:00"_s);
+    }
+
+    s->DeleteTemplateShift();
+    EXPECT_EQ(messages.Texts().last(), u"未定のシフトを削除します。よろしいですか？"_s);
+    EXPECT_EQ(Count(u"ID = 10"_s), 0);
+    EXPECT_EQ(s->model()->rowCount(), 0);
+    const int shown = messages.shown.size();
+    s->DeleteTemplateShift();  // no rows: no question
+    EXPECT_EQ(messages.shown.size(), shown);
+}
+
+TEST_F(WeekdayTemplateTest, WideRoundingOfTypedStarts)
+{
+    ShiftScreenSettings settings;
+    settings.baseHour = 5;
+    settings.graceRounding = true;
+    settings.roundingGraceMinutes = 5;
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) VALUES (1, '2000-01-02', 0, 0, '00:00', '00:00')"_s);
+    WeekdayTemplateScreen s(wp.db(), *ProfileFor(u"frmShiftD1z"), settings, EditRights::Full(), WeekdayKeyDate(2));
+    ASSERT_EQ(s.model()->rowCount(), 1);
+    EXPECT_TRUE(s.EditCell(0, ShiftField::Start, u"0255"_s));
+    EXPECT_EQ(Value(1, "出勤時刻").toString(), u"03:00"_s);
+    EXPECT_TRUE(s.EditCell(0, ShiftField::Start, u"23:55"_s));
+    EXPECT_EQ(Value(1, "出勤時刻").toString(), u"24:00"_s);
+}
+
+TEST_F(WeekdayTemplateTest, DeleteAllAsksAndKeepsOtherDuties)
+{
+    auto empty = Open(2);
+    empty->DeleteAllTemplateShifts();
+    EXPECT_EQ(messages.Texts().last(), u"該当する曜日別シフトが見つかりません。"_s);
+
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2000-01-02', 1, 0, '09:00', '12:00'), (2, '2000-01-02', 2, 0, '09:00', '12:00'), "
+           "(3, '2000-01-03', 1, 0, '09:00', '12:00')"_s);
+    session.Duty = DutyScope{1, u"ホール"_s};
+    auto s = Open(2);
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    messages.answers = {QMessageBox::No};
+    s->DeleteAllTemplateShifts();
+    EXPECT_EQ(messages.shown.last().text, u" 表示中のシフトをすべて削除します。よろしいですか？"_s);
+    EXPECT_EQ(messages.shown.last().title, u"Caution"_s);
+    EXPECT_EQ(messages.shown.last().icon, QMessageBox::Warning);
+    EXPECT_EQ(Count(u"ID = 1"_s), 1);
+    s->DeleteAllTemplateShifts();
+    EXPECT_EQ(Count(u"ID IN (1, 2, 3)"_s), 2);
+    EXPECT_EQ(Count(u"ID = 1"_s), 0);
+    EXPECT_EQ(s->model()->rowCount(), 0);
+}
+
+TEST_F(WeekdayTemplateTest, AddUnderAllDutiesAsksForADuty)
+{
+    session.PerDutyMode = true;
+    auto s = Open(1);
+    auto* caption = s->findChild<QLabel*>(u"lblTantou"_s);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), u"≪　すべての勤務担当　≫　"_s);
+    // The chooser closed without a duty: nothing is added.
+    s->AddTemplateShift();
+    EXPECT_EQ(opened, QStringList{u"frmSplashA"_s});
+    EXPECT_EQ(Count(u"日付 = '2000-01-01'"_s), 0);
+    // A duty chosen: the weekday reloads in it and the row is added there.
+    chooserPick = 2;
+    s->AddTemplateShift();
+    EXPECT_EQ(s->ShownDuty().DutyId, 2);
+    EXPECT_EQ(caption->text(), u"≪　ホール　≫"_s);
+    EXPECT_FALSE(s->AddWaiting());
+    EXPECT_EQ(Count(u"日付 = '2000-01-01' AND 担当ID = 2"_s), 1);
+}
+
+TEST_F(WeekdayTemplateTest, SpinnerFollowsTheScrolledHours)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) VALUES (1, '2000-01-01', 0, 0, '09:00', '17:00')"_s);
+    auto s = Open(1);
+    QScrollBar* spinner = s->timeSpinner();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->maximum(), 34);
+    EXPECT_EQ(s->AxisScrollValue(), 17);
+    s->SetCurrentCell(0, ShiftField::Start);
+    EXPECT_EQ(spinner->value(), 4);  // 09:00 with 7:00 first
+    spinner->setValue(1);
+    EXPECT_EQ(Value(1, "出勤時刻").toString(), u"07:30"_s);
+    spinner->setValue(34);  // a start never becomes 24:00
+    EXPECT_EQ(Value(1, "出勤時刻").toString(), u"23:30"_s);
+    s->SetCurrentCell(0, ShiftField::End);
+    spinner->setValue(0);
+    EXPECT_EQ(Value(1, "退勤時刻").toString(), u"07:00"_s);
+    spinner->setValue(34);
+    EXPECT_EQ(Value(1, "退勤時刻").toString(), u"24:00"_s);
+    // Scrolled to midnight, the same position means another time.
+    s->findChild<QScrollBar*>(u"FlatScrollBar2"_s)->setValue(24);
+    spinner->setValue(18);
+    EXPECT_EQ(Value(1, "退勤時刻").toString(), u"09:00"_s);
+    // Moving it on the break column changes nothing.
+    s->SetCurrentCell(0, ShiftField::Break);
+    spinner->setValue(3);
+    EXPECT_EQ(Value(1, "退勤時刻").toString(), u"09:00"_s);
+}
+
+TEST_F(WeekdayTemplateTest, ReadOnlyRefusesEveryWrite)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2000-01-01', 0, 3, '佐藤　花子', '09:00', '17:00'), (2, '2000-01-01', 0, 0, NULL, '00:00', '00:00');"
+           "INSERT INTO シフト表 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) VALUES "
+           "(9, '1999-01-01', 0, '日勤', '10:00', '18:00', 60)"_s);
+    const QVariant before = wp.Scalar(u"SELECT group_concat(ID || 氏名ID || 出勤時刻 || 退勤時刻, ';') FROM シフト表"_s);
+    {
+        auto s = Open(1, EditRights::ReadOnly());
+        EXPECT_FALSE(s->findChild<QPushButton*>(u"Command8"_s)->isEnabled());
+        EXPECT_FALSE(s->findChild<QPushButton*>(u"Command5"_s)->isEnabled());
+        s->AddTemplateShift();
+        s->SetCurrentCell(0, ShiftField::Name);
+        s->DeleteTemplateShift();
+        s->DeleteAllTemplateShifts();
+        s->AssignEmployeeByName(u"山田"_s);
+        s->AssignUnscheduledStaff(u"山田"_s);
+        s->ApplyBasicShiftToCurrent(u"日勤"_s);
+        EXPECT_FALSE(s->EditCell(0, ShiftField::Start, u"10:00"_s));
+        s->SetCurrentCell(0, ShiftField::Start);
+        s->timeSpinner()->setValue(10);
+        s->OpenBasicShiftEditor();
+        s->ShowNextWeekday();
+        s->ShowPreviousWeekday();
+        s->reject();
+    }
+    EXPECT_EQ(wp.Scalar(u"SELECT group_concat(ID || 氏名ID || 出勤時刻 || 退勤時刻, ';') FROM シフト表"_s), before);
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(WeekdayTemplateTest, UnscheduledStaffClickAssigns)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) VALUES (1, '2000-01-05', 0, 0, '09:00', '17:00')"_s);
+    auto s = Open(5);
+    s->SetCurrentCell(0, ShiftField::Start);
+    s->AssignUnscheduledStaff(u"山田　太郎"_s);
+    EXPECT_EQ(messages.Texts().last(), u"氏名を変更します。よろしいですか？"_s);
+    EXPECT_EQ(Value(1, "氏名ID").toInt(), 2);
+    EXPECT_EQ(s->UnscheduledStaffNames(), (QStringList{u"山田"_s, u"佐藤　花子"_s}));
+}
+
+TEST_F(WeekdayTemplateTest, PrintChoices)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2000-01-02', 0, 3, '佐藤　花子', '09:00', '17:00'), (2, '2000-01-04', 0, 1, '山田', '10:00', '18:00')"_s);
+    auto s = Open(1);
+    int jobs = 0;
+    s->SetPrintJobSource([&](QWidget*) -> std::shared_ptr<PrintCanvas> {
+        ++jobs;
+        return nullptr;
+    });
+    // Monday has no rows: the shown weekday cannot be printed.
+    messages.answers = {QMessageBox::Yes, QMessageBox::No};
+    s->PrintTemplates();
+    ASSERT_EQ(messages.shown.size(), 3);
+    EXPECT_EQ(messages.shown[0].text, WeekdayTemplateScreen::LandscapeQuestion());
+    EXPECT_EQ(messages.shown[1].text,
+              u"すべての曜日別シフトを印刷します。よろしいですか？　月曜日 のシフトの場合は「いいえ」を選択してください。"_s);
+    EXPECT_EQ(messages.shown[2].text, u"該当する曜日別シフトが見つかりません。"_s);
+    EXPECT_EQ(jobs, 0);
+
+    // All weekdays in portrait, on a job that is really given.
+    auto recorded = std::make_shared<RecordingCanvas>();
+    s->SetPrintJobSource([&](QWidget*) -> std::shared_ptr<PrintCanvas> { return recorded; });
+    messages.answers = {QMessageBox::No, QMessageBox::Yes};
+    s->PrintTemplates();
+    ASSERT_EQ(recorded->JobsFinished(), 1);
+    EXPECT_EQ(recorded->Pages().first().orientation, QPageLayout::Portrait);
+    // Tuesday and Thursday, each under its own name.
+    int names = 0;
+    for (const PrintOp& op : recorded->Ops())
+        names += op.kind == PrintOp::Kind::Text && (op.text == u"火曜日"_s || op.text == u"木曜日"_s);
+    EXPECT_EQ(names, 2);
+
+    // The shown weekday in landscape.
+    s->ShowChosenWeekday(u"火曜日"_s);
+    auto landscape = std::make_shared<RecordingCanvas>();
+    s->SetPrintJobSource([&](QWidget*) -> std::shared_ptr<PrintCanvas> { return landscape; });
+    messages.answers = {QMessageBox::Yes, QMessageBox::No};
+    s->PrintTemplates();
+    ASSERT_EQ(landscape->JobsFinished(), 1);
+    EXPECT_EQ(landscape->Pages().first().orientation, QPageLayout::Landscape);
+}
+
+TEST_F(WeekdayTemplateTest, CancelledPrintDialogPrintsNothing)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2000-01-01', 0, 3, '佐藤　花子', '09:00', '17:00')"_s);
+    auto s = Open(1);
+    int asked = 0;
+    s->SetPrintJobSource([&](QWidget*) -> std::shared_ptr<PrintCanvas> {
+        ++asked;
+        return nullptr;
+    });
+    messages.answers = {QMessageBox::Yes, QMessageBox::No};
+    s->PrintTemplates();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(messages.shown.size(), 2);  // the two questions, nothing else
+}
+
+// ------------------------------------------------------------- every layout
+
+struct LayoutCase {
+    const char* form;
+    int spinnerMax;
+    bool scrolls;
+    int scrollMin;
+    int scrollMax;
+    int scrollStart;
+    bool staffList;
+    bool basicButton;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.form; }
+
+class WeekdayLayoutTest : public WeekdayTemplateTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(WeekdayLayoutTest, OpensThroughTheScreenTable)
+{
+    const LayoutCase c = GetParam();
+    const QString form = QString::fromLatin1(c.form);
+    ScreenTable table;
+    RegisterShiftScreens(table);
+    const ScreenFactory* factory = table.Find(form);
+    ASSERT_NE(factory, nullptr);
+    ScreenContext context;
+    context.form = form;
+    context.db = wp.db();
+    context.session = &session;
+    context.rights = EditRights::Full();
+    context.opener = &opener;
+    context.profile = ProfileFor(form);
+    std::unique_ptr<QDialog> dialog((*factory)(context, WeekdayTemplateRequest{4}));
+    auto* s = qobject_cast<WeekdayTemplateScreen*>(dialog.get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->objectName(), form);
+    EXPECT_EQ(s->ShownKeyDate(), QDate(2000, 1, 4));
+    EXPECT_EQ(s->WeekdayCaption(), u"木曜日"_s);
+    EXPECT_EQ(s->timeSpinner()->maximum(), c.spinnerMax);
+    auto* scroll = s->findChild<QScrollBar*>(u"FlatScrollBar2"_s);
+    EXPECT_EQ(scroll != nullptr, c.scrolls);
+    if (scroll) {
+        EXPECT_EQ(scroll->minimum(), c.scrollMin);
+        EXPECT_EQ(scroll->maximum(), c.scrollMax);
+        EXPECT_EQ(scroll->value(), c.scrollStart);
+    }
+    EXPECT_EQ(s->findChild<QListWidget*>(u"lstStaff"_s) != nullptr, c.staffList);
+    EXPECT_EQ(!s->findChild<QPushButton*>(u"Command3"_s)->isHidden(), c.basicButton);
+}
+
+const LayoutCase kLayouts[] = {
+    {"frmShiftD1z", 34, true, 17, 24, 17, true, true},
+    {"frmShiftD1x", 48, true, 0, 7, 0, true, true},
+    {"frmShiftD2x", 48, true, 0, 9, 0, false, false},
+    {"frmShiftD2z", 24, true, 12, 24, 16, false, false},
+    {"frmShiftD3x", 64, false, 0, 0, 0, false, true},
+    {"frmShiftD3z", 48, false, 0, 0, 0, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, WeekdayLayoutTest, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.form); });
+
+TEST_F(WeekdayTemplateTest, ScrollIsKeptOnlyByTheScrollingLayouts)
+{
+    SettingsStore store;
+    ASSERT_TRUE(store.Write(keys::FlatScrollBar, 5));
+    {
+        auto narrow = Open(1, EditRights::Full(), "frmShiftD2z");
+        EXPECT_EQ(narrow->AxisScrollValue(), 16);  // 5 belongs to another range
+        narrow->findChild<QScrollBar*>(u"FlatScrollBar2"_s)->setValue(20);
+        narrow->reject();
+    }
+    EXPECT_EQ(SettingsStore().Read(keys::FlatScrollBar), 20);
+    {
+        auto medium = Open(1);
+        EXPECT_EQ(medium->AxisScrollValue(), 20);
+        medium->reject();
+    }
+    {
+        auto wide = Open(1, EditRights::Full(), "frmShiftD3z");
+        wide->reject();
+    }
+    EXPECT_EQ(SettingsStore().Read(keys::FlatScrollBar), 20);
+}
+
+TEST_F(WeekdayTemplateTest, ScreenshotOnTheSample)
+{
+    test::TempWorkplace sample(true, u"weekday_sample"_s);
+    ShiftScreenSettings settings;
+    settings.activeEmployeeNames = {};
+    WeekdayTemplateScreen s(sample.db(), *ProfileFor(u"frmShiftD1z"), settings, EditRights::Full(),
+                            WeekdayKeyDate(1));
+    s.show();
+    const QImage shot = s.grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_SCREENS");
+    if (!keep.isEmpty()) {
+        QDir().mkpath(keep);
+        shot.save(keep + u"/frmShiftD1z.png"_s);
+    }
+}
+
+}  // namespace
+}  // namespace divez
