@@ -459,20 +459,25 @@ TEST_F(WeekdayTemplateTest, ScrollIsKeptOnlyByTheScrollingLayouts)
     EXPECT_EQ(SettingsStore().Read(keys::FlatScrollBar), 20);
 }
 
-TEST_F(WeekdayTemplateTest, ScreenshotOnTheSample)
+TEST_F(WeekdayTemplateTest, ScreenshotsOnTheSample)
 {
     test::TempWorkplace sample(true, u"weekday_sample"_s);
-    ShiftScreenSettings settings;
-    settings.activeEmployeeNames = {};
-    WeekdayTemplateScreen s(sample.db(), *ProfileFor(u"frmShiftD1z"), settings, EditRights::Full(),
-                            WeekdayKeyDate(1));
-    s.show();
-    const QImage shot = s.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
     const QString keep = qEnvironmentVariable("DIVEZ_KEEP_SCREENS");
-    if (!keep.isEmpty()) {
-        QDir().mkpath(keep);
-        shot.save(keep + u"/frmShiftD1z.png"_s);
+    for (const char* form : {"frmShiftD1z", "frmShiftD1x", "frmShiftD2x", "frmShiftD2z", "frmShiftD3x", "frmShiftD3z"}) {
+        SCOPED_TRACE(form);
+        ShiftScreenSettings settings;
+        settings.baseHour = QByteArray(form).endsWith('x') ? 8 : 0;
+        WeekdayTemplateScreen s(sample.db(), *ProfileFor(QString::fromLatin1(form)), settings, EditRights::Full(),
+                                WeekdayKeyDate(1));
+        s.show();
+        EXPECT_GT(s.model()->rowCount(), 0);
+        const QImage shot = s.grab().toImage();
+        EXPECT_FALSE(shot.isNull());
+        if (!keep.isEmpty()) {
+            QDir().mkpath(keep);
+            shot.save(keep + u'/' + QString::fromLatin1(form) + u".png"_s);
+        }
+        s.reject();
     }
 }
 
