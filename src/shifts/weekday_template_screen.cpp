@@ -225,6 +225,13 @@ void WeekdayTemplateScreen::BuildControls()
         if (index > 0)
             ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
     });
+    // A click on a bar's row makes its start the current cell, ready for a time.
+    if (chart()) {
+        connect(chart(), &ShiftChart::rowClicked, this, [this](int row, double) {
+            SetCurrentCell(row, ShiftField::Start);
+            grid()->setFocus();
+        });
+    }
     connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const QSignalBlocker block(namePicker_);
         const int row = CurrentRow();

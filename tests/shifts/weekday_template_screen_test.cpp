@@ -375,6 +375,47 @@ TEST_F(WeekdayTemplateTest, CancelledPrintDialogPrintsNothing)
     EXPECT_EQ(messages.shown.size(), 2);  // the two questions, nothing else
 }
 
+TEST_F(WeekdayTemplateTest, BarsFollowTheRowsAndTheirNames)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2000-01-06', 0, 3, '佐藤　花子', '09:00', '17:00'), (2, '2000-01-06', 0, 4, '鈴木　退職', '10:00', '18:00'), "
+           "(3, '2000-01-06', 0, 0, NULL, '11:00', '19:00')"_s);
+    auto s = Open(6);
+    QList<BarItem> bars = s->chart()->bars();
+    ASSERT_EQ(bars.size(), 3);
+    EXPECT_EQ(bars[0].kind, BarKind::Named);
+    EXPECT_EQ(bars[1].kind, BarKind::Unlisted);
+    EXPECT_EQ(bars[2].kind, BarKind::Unassigned);
+    EXPECT_EQ(BarColour(s->profile(), bars[1]), chart_colours::kUnassigned);
+    s->SetCurrentCell(1, ShiftField::Name);
+    bars = s->chart()->bars();
+    EXPECT_TRUE(bars[1].current);
+    EXPECT_EQ(BarColour(s->profile(), bars[1]), chart_colours::kUnlisted);
+    // A click on a row's band takes the grid to that row's start.
+    emit s->chart()->rowClicked(2, 12.0);
+    EXPECT_EQ(s->CurrentRow(), 2);
+    EXPECT_EQ(s->model()->FieldAt(s->grid()->currentIndex().column()), ShiftField::Start);
+}
+
+TEST_F(WeekdayTemplateTest, DutyCaptionClickChoosesTheScope)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2000-01-01', 2, 0, '09:00', '12:00'), (2, '2000-01-01', 1, 0, '09:00', '12:00')"_s);
+    auto off = Open(1);
+    off->ChooseDutyScope();  // per-duty mode off: nothing
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(off->findChild<QLabel*>(u"lblTantou"_s)->isHidden());
+    EXPECT_EQ(off->model()->rowCount(), 2);
+
+    session.PerDutyMode = true;
+    chooserPick = 2;
+    auto s = Open(1);
+    s->ChooseDutyScope();
+    EXPECT_EQ(opened, QStringList{u"frmSplashA"_s});
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    EXPECT_EQ(s->model()->Row(0).id, 1);
+}
+
 // ------------------------------------------------------------- every layout
 
 struct LayoutCase {
