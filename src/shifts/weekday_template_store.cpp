@@ -44,7 +44,7 @@ Result<QList<ShiftRow>> LoadWeekTemplateRows(const QSqlDatabase& db, std::option
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return Result<QList<ShiftRow>>::Fail(q.lastError().text());
+        return Result<QList<ShiftRow>>::Fail(u"曜日別シフトを読み込めませんでした。"_s);
     QList<ShiftRow> rows;
     while (q.next())
         rows << ShiftRowFromRecord(q.record());

@@ -331,6 +331,39 @@ TEST(Captions, FixedDayAxis)
     EXPECT_EQ(caps.last(), u"24:00");
 }
 
+TEST(Captions, WeekdayTemplateLayouts)
+{
+    // Narrow base-hour: a label every three hours, base hour 12 from 12:00 to 21:00.
+    const QStringList narrow12 = CaptionTexts("frmShiftD2x", 12, 0);
+    EXPECT_EQ(narrow12.first(), u"12:00");
+    EXPECT_EQ(narrow12.last(), u"21:00");
+    EXPECT_EQ(CaptionTexts("frmShiftD2x", 0, 0), Numbers({0, 3, 6, 9, 12, 15, 18, 21, 24, 3, 6, 9}, ":00"));
+    // Medium and wide base-hour: one caption an hour over 33 hours.
+    for (const char* form : {"frmShiftD1x", "frmShiftD3x"}) {
+        SCOPED_TRACE(form);
+        const QStringList base0 = CaptionTexts(form, 0, 0);
+        ASSERT_EQ(base0.size(), 33);
+        EXPECT_EQ(base0.at(24), u"24");
+        EXPECT_EQ(base0.last(), u"8");
+    }
+    // Medium base-hour at base hour 12 scrolled to 7: hour 19 on the first line, the last caption 20.
+    const LayoutProfile& d1x = Profile("frmShiftD1x");
+    const auto caps = AxisCaptions(d1x.axis, d1x.Frame(12, 7));
+    EXPECT_EQ(caps.at(7).text, u"19");
+    EXPECT_EQ(caps.at(7).x, 360);
+    EXPECT_EQ(caps.last().text, u"20");
+    // The 0-24 layouts: 0:00 to 24:00; the narrow one at its first scroll shows 8:00 first.
+    for (const char* form : {"frmShiftD1z", "frmShiftD2z", "frmShiftD3z"}) {
+        SCOPED_TRACE(form);
+        const QStringList day = CaptionTexts(form, 5, 16);
+        ASSERT_EQ(day.size(), 25);
+        EXPECT_EQ(day.first(), u"0:00");
+        EXPECT_EQ(day.last(), u"24:00");
+    }
+    const LayoutProfile& d2z = Profile("frmShiftD2z");
+    EXPECT_EQ(AxisCaptions(d2z.axis, d2z.Frame(0, 16)).at(8).x, 620);
+}
+
 TEST(HourLines, Table)
 {
     struct Case {
