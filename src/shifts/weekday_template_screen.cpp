@@ -11,6 +11,7 @@
 #include "workplace/settings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -123,6 +124,9 @@ void WeekdayTemplateScreen::BuildControls()
     printButton_ = FormButton(top, "Command4", u"印刷(&P)"_s);
     auto* close = FormButton(top, "cmdClose", u"Close"_s);
     close->hide();  // Esc closes the screen; the button only carries the name
+    landscapeChoice_ = new QCheckBox(u"A４横書印刷(&A)"_s, top);
+    landscapeChoice_->setObjectName(u"Check1"_s);
+    landscapeChoice_->hide();  // set by the print command's first question
     for (QWidget* w : std::initializer_list<QWidget*>{chooserLabel, chooser_, previous, next, addButton_,
                                                       deleteButton_, deleteAllButton_, basicButton_, printButton_})
         line1->addWidget(w);
@@ -521,6 +525,7 @@ void WeekdayTemplateScreen::ApplyBasicShiftToCurrent(const QString& basicShiftNa
 void WeekdayTemplateScreen::PrintTemplates()
 {
     const bool landscape = AskYesNo(this, LandscapeQuestion(), u"Question"_s);
+    landscapeChoice_->setChecked(landscape);
     const bool allWeekdays = AskYesNo(this, AllWeekdaysQuestion(chooser_->currentText()), u"Question"_s);
     if (!allWeekdays && model()->rowCount() == 0) {
         Inform(this, NotFoundMessage(), u"Information"_s);

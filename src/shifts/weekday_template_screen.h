@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -134,6 +135,7 @@ private:
     QComboBox* basicPicker_ = nullptr;    // Combo3
     QListWidget* staffList_ = nullptr;    // lstStaff
     QScrollBar* axisScroll_ = nullptr;    // FlatScrollBar2
+    QCheckBox* landscapeChoice_ = nullptr;  // Check1, the last print's orientation
 };
 
 }  // namespace divez

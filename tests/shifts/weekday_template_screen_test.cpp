@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +416,45 @@ TEST_F(WeekdayTemplateTest, DutyCaptionClickChoosesTheScope)
     EXPECT_EQ(opened, QStringList{u"frmSplashA"_s});
     ASSERT_EQ(s->model()->rowCount(), 1);
     EXPECT_EQ(s->model()->Row(0).id, 1);
+}
+
+TEST_F(WeekdayTemplateTest, SamplePrintsToPdf)
+{
+    test::TempWorkplace sample(true, u"weekday_pdf"_s);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ShiftScreenSettings settings;
+    WeekdayTemplateScreen s(sample.db(), *ProfileFor(u"frmShiftD1z"), settings, EditRights::Full(), WeekdayKeyDate(1));
+    s.SetSession(&session);
+    struct Choice {
+        const char* file;
+        QMessageBox::StandardButton landscape;
+        QMessageBox::StandardButton all;
+    };
+    const Choice choices[] = {{"monday_portrait.pdf", QMessageBox::No, QMessageBox::No},
+                              {"week_portrait.pdf", QMessageBox::No, QMessageBox::Yes},
+                              {"monday_landscape.pdf", QMessageBox::Yes, QMessageBox::No},
+                              {"week_landscape.pdf", QMessageBox::Yes, QMessageBox::Yes}};
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        s.SetPrintJobSource([&](QWidget*) -> std::shared_ptr<PrintCanvas> {
+            return std::shared_ptr<PrintCanvas>(PainterCanvas::ForPdfFile(path));
+        });
+        messages.answers = {c.landscape, c.all};
+        const qsizetype before = messages.shown.size();
+        s.PrintTemplates();
+        EXPECT_EQ(messages.shown.size(), before + 2);  // the two questions, no failure
+        QFile pdf(path);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+        const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
+        if (!keep.isEmpty()) {
+            QDir().mkpath(keep);
+            QFile::remove(keep + u'/' + QString::fromLatin1(c.file));
+            QFile::copy(path, keep + u'/' + QString::fromLatin1(c.file));
+        }
+    }
 }
 
 // ------------------------------------------------------------- every layout
