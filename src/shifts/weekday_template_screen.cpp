@@ -250,6 +250,14 @@ void WeekdayTemplateScreen::SetSession(SessionState* session)
 {
     session_ = session;
     ReadSession();
+    if (!session_)
+        return;
+    // The screen takes the main window's state, and its size when normal.
+    const MainGeometry& main = session_->Geometry;
+    if (main.State == WindowState::Maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    else if (main.State == WindowState::Normal && main.Width > 0 && main.Height > 0)
+        resize(TwipsToPx(main.Width), TwipsToPx(main.Height));
 }
 
 void WeekdayTemplateScreen::ReadSession()

@@ -457,6 +457,19 @@ TEST_F(WeekdayTemplateTest, SamplePrintsToPdf)
     }
 }
 
+TEST_F(WeekdayTemplateTest, TakesTheMainWindowsSize)
+{
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = 15000;
+    session.Geometry.Height = 9000;
+    auto normal = Open(1);
+    EXPECT_EQ(normal->size(), QSize(1000, 600));
+    EXPECT_FALSE(normal->windowState() & Qt::WindowMaximized);
+    session.Geometry.State = WindowState::Maximised;
+    auto maximised = Open(1);
+    EXPECT_TRUE(maximised->windowState() & Qt::WindowMaximized);
+}
+
 // ------------------------------------------------------------- every layout
 
 struct LayoutCase {
