@@ -539,8 +539,10 @@ void WeekdayTemplateScreen::PrintTemplates()
         Inform(this, NotFoundMessage(), u"Information"_s);
         return;
     }
-    if (!printJob_)
+    if (!printJob_) {
+        Inform(this, u"印刷先がありません。"_s, u"Information"_s);
         return;
+    }
     const std::shared_ptr<PrintCanvas> canvas = printJob_(this);
     if (!canvas) {
         ActivateScreen();
