@@ -123,12 +123,14 @@ void WeekdayTemplateScreen::BuildControls()
     basicButton_ = FormButton(top, "Command3", u"基本シフト(&S)"_s);
     printButton_ = FormButton(top, "Command4", u"印刷(&P)"_s);
     auto* close = FormButton(top, "cmdClose", u"Close"_s);
-    close->hide();  // Esc closes the screen; the button only carries the name
+    // Esc closes every layout; the narrow ones also show the button.
+    close->setVisible(p.rows.slotCount < 20);
     landscapeChoice_ = new QCheckBox(u"A４横書印刷(&A)"_s, top);
     landscapeChoice_->setObjectName(u"Check1"_s);
     landscapeChoice_->hide();  // set by the print command's first question
     for (QWidget* w : std::initializer_list<QWidget*>{chooserLabel, chooser_, previous, next, addButton_,
-                                                      deleteButton_, deleteAllButton_, basicButton_, printButton_})
+                                                      deleteButton_, deleteAllButton_, basicButton_, printButton_,
+                                                      close})
         line1->addWidget(w);
     line1->addStretch(1);
     // The narrow layouts (fifteen bar rows) have no room for the basic-shift

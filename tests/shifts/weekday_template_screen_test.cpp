@@ -517,6 +517,8 @@ TEST_P(WeekdayLayoutTest, OpensThroughTheScreenTable)
     }
     EXPECT_EQ(s->findChild<QListWidget*>(u"lstStaff"_s) != nullptr, c.staffList);
     EXPECT_EQ(!s->findChild<QPushButton*>(u"Command3"_s)->isHidden(), c.basicButton);
+    // The narrow layouts show their Close button; the others close on Esc alone.
+    EXPECT_EQ(!s->findChild<QPushButton*>(u"cmdClose"_s)->isHidden(), !c.basicButton);
 }
 
 const LayoutCase kLayouts[] = {
