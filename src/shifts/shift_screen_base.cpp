@@ -156,12 +156,8 @@ void ShiftScreenBase::ApplyColumnWidths()
     const QList<ShiftColumn>& cols = model_->columns();
     for (int c = 0; c < cols.size(); ++c) {
         grid_->setColumnHidden(c, cols[c].widthTwips <= 0);
-        // A column is never narrower than its heading, so no heading is cut
-        // (the stored widths were made for a narrower font).
         if (cols[c].widthTwips > 0)
-            grid_->setColumnWidth(c, std::max(Pixels(cols[c].widthTwips),
-                                              grid_->horizontalHeader()->fontMetrics().horizontalAdvance(
-                                                  cols[c].header) + 8));
+            grid_->setColumnWidth(c, Pixels(cols[c].widthTwips));
     }
 }
 

@@ -8,18 +8,17 @@
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
-#include "workplace/settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -175,25 +174,6 @@ void WeekdayTemplateScreen::BuildControls()
                 [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });
     }
 
-    if (p.Has(ProfileControl::AxisScroll)) {
-        // Under the chart: the grid's width of room on the left.
-        auto* line = new QHBoxLayout;
-        line->addSpacing(grid()->width());
-        axisScroll_ = new QScrollBar(Qt::Horizontal, this);
-        axisScroll_->setObjectName(u"FlatScrollBar2"_s);
-        axisScroll_->setRange(p.scroll.minimum, p.scroll.maximum);
-        axisScroll_->setSingleStep(p.scroll.singleStep);
-        axisScroll_->setPageStep(p.scroll.pageStep);
-        // The 0-24 scroll counts back: its left end shows midnight.
-        axisScroll_->setInvertedAppearance(p.scroll.countsBack);
-        axisScroll_->setValue(p.scroll.initial);
-        line->addWidget(axisScroll_, 1);
-        footer()->addLayout(line);
-        if (chart())
-            chart()->setScrollValue(p.scroll.initial);
-        connect(axisScroll_, &QScrollBar::valueChanged, this, &WeekdayTemplateScreen::ScrollTimeAxis);
-    }
-
     const bool canEdit = CanEdit();
     for (QWidget* w : std::initializer_list<QWidget*>{addButton_, deleteButton_, deleteAllButton_, basicButton_,
                                                       namePicker_, basicPicker_})
@@ -308,23 +288,22 @@ CellEditOutcome WeekdayTemplateScreen::EditName(int row, const QString& text)
 
 void WeekdayTemplateScreen::RowsLoaded()
 {
+    // A column is never narrower than its heading, so no heading is cut
+    // (the layout widths were made for a narrower font).
+    QHeaderView* header = grid()->horizontalHeader();
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        if (grid()->isColumnHidden(c))
+            continue;
+        const int needed = header->fontMetrics().horizontalAdvance(model()->columns().at(c).header) + 8;
+        if (grid()->columnWidth(c) < needed)
+            grid()->setColumnWidth(c, needed);
+    }
     if (staffList_) {
         staffList_->clear();
         staffList_->addItems(UnscheduledStaff(staff_, model()->Rows()));
     }
     if (CurrentRow() < 0 && model()->rowCount() > 0)
         SetCurrentCell(0, ShiftField::Name);
-}
-
-int WeekdayTemplateScreen::SpinnerOffset() const
-{
-    const AxisFrame frame = profile().Frame(Hours().baseHour, AxisScrollValue());
-    return 2 * (frame.firstHour - frame.baseHour);
-}
-
-int WeekdayTemplateScreen::AxisScrollValue() const
-{
-    return axisScroll_ ? axisScroll_->value() : profile().scroll.initial;
 }
 
 QString WeekdayTemplateScreen::WeekdayCaption() const { return caption_->text(); }
@@ -355,36 +334,11 @@ void WeekdayTemplateScreen::ActivateScreen()
     chooser_->setCurrentText(WeekdayNameOf(keyDate_));
     ShowWeekdayCaption(chooser_->currentText());
     Reload();
-    RestoreScroll();
+    RestoreScrollPosition();
     RefillBasicShiftPicker();
     ShowDutyCaption();
     if (addWaiting_)
         AddTemplateShift();
-}
-
-void WeekdayTemplateScreen::RestoreScroll()
-{
-    if (!axisScroll_ || !profile().Has(ProfileControl::ScrollRemembered))
-        return;
-    // A position stored by a layout with another range is not applied.
-    const int stored = SettingsStore().Read(keys::FlatScrollBar);
-    if (stored >= axisScroll_->minimum() && stored <= axisScroll_->maximum())
-        axisScroll_->setValue(stored);
-}
-
-void WeekdayTemplateScreen::StoreScroll() const
-{
-    if (!axisScroll_ || !profile().Has(ProfileControl::ScrollRemembered))
-        return;
-    // A settings file that cannot be written only loses the position.
-    SettingsStore store;
-    store.Write(keys::FlatScrollBar, axisScroll_->value());
-}
-
-void WeekdayTemplateScreen::ScrollTimeAxis(int value)
-{
-    if (chart())
-        chart()->setScrollValue(value);
 }
 
 void WeekdayTemplateScreen::RefillBasicShiftPicker()
@@ -580,12 +534,6 @@ void WeekdayTemplateScreen::PrintTemplates()
     if (!printed)
         Inform(this, u"印刷できませんでした。"_s + printed.error, u"Information"_s);
     ActivateScreen();
-}
-
-bool WeekdayTemplateScreen::CloseCheck()
-{
-    StoreScroll();
-    return ShiftScreenBase::CloseCheck();
 }
 
 bool WeekdayTemplateScreen::eventFilter(QObject* watched, QEvent* event)

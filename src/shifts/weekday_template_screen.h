@@ -14,7 +14,6 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QScrollBar;
 
 namespace divez {
 
@@ -64,7 +63,6 @@ public:
     const DutyScope& ShownDuty() const { return duty_; }
     bool AddWaiting() const { return addWaiting_; }
     QStringList UnscheduledStaffNames() const;
-    int AxisScrollValue() const;
 
     // ---- Commands ----
     void ShowChosenWeekday(const QString& name);  // a pick from Combo2's list
@@ -79,7 +77,6 @@ public:
     void AssignEmployeeByName(const QString& text);   // dbcName
     void AssignUnscheduledStaff(const QString& name); // lstStaff
     void ApplyBasicShiftToCurrent(const QString& basicShiftName);  // Combo3
-    void ScrollTimeAxis(int value);               // FlatScrollBar2
     // What the screen does each time it becomes active: reload the weekday
     // in the (possibly new) duty scope, put the stored hour scroll back,
     // refill the basic shifts, relabel, and run a waiting add.
@@ -95,8 +92,6 @@ protected:
     ShiftRow NewRow() const override;
     CellEditOutcome EditName(int row, const QString& text) override;
     void RowsLoaded() override;
-    bool CloseCheck() override;
-    int SpinnerOffset() const override;
 
 private:
     void BuildControls();
@@ -104,8 +99,6 @@ private:
     void ShowWeekdayCaption(const QString& text);
     void SwitchTo(const QDate& keyDate);
     void SweepShownRows();
-    void RestoreScroll();
-    void StoreScroll() const;
     void RefillBasicShiftPicker();
     void ShowDutyCaption();
     bool RunDutyChooser();
@@ -134,7 +127,6 @@ private:
     QComboBox* namePicker_ = nullptr;     // dbcName
     QComboBox* basicPicker_ = nullptr;    // Combo3
     QListWidget* staffList_ = nullptr;    // lstStaff
-    QScrollBar* axisScroll_ = nullptr;    // FlatScrollBar2
     QCheckBox* landscapeChoice_ = nullptr;  // Check1, the last print's orientation
 };
 

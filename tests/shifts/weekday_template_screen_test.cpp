@@ -254,7 +254,7 @@ TEST_F(WeekdayTemplateTest, SpinnerFollowsTheScrolledHours)
     QScrollBar* spinner = s->timeSpinner();
     ASSERT_NE(spinner, nullptr);
     EXPECT_EQ(spinner->maximum(), 34);
-    EXPECT_EQ(s->AxisScrollValue(), 17);
+    EXPECT_EQ(s->ScrollValue(), 17);
     s->SetCurrentCell(0, ShiftField::Start);
     EXPECT_EQ(spinner->value(), 4);  // 09:00 with 7:00 first
     spinner->setValue(1);
@@ -539,14 +539,14 @@ TEST_F(WeekdayTemplateTest, ScrollIsKeptOnlyByTheScrollingLayouts)
     ASSERT_TRUE(store.Write(keys::FlatScrollBar, 5));
     {
         auto narrow = Open(1, EditRights::Full(), "frmShiftD2z");
-        EXPECT_EQ(narrow->AxisScrollValue(), 16);  // 5 belongs to another range
+        EXPECT_EQ(narrow->ScrollValue(), 16);  // 5 belongs to another range
         narrow->findChild<QScrollBar*>(u"FlatScrollBar2"_s)->setValue(20);
         narrow->reject();
     }
     EXPECT_EQ(SettingsStore().Read(keys::FlatScrollBar), 20);
     {
         auto medium = Open(1);
-        EXPECT_EQ(medium->AxisScrollValue(), 20);
+        EXPECT_EQ(medium->ScrollValue(), 20);
         medium->reject();
     }
     {
