@@ -536,6 +536,13 @@ void WeekdayTemplateScreen::PrintTemplates()
     ActivateScreen();
 }
 
+bool WeekdayTemplateScreen::KeepsOwnEnter(const QWidget* control) const
+{
+    // Enter in the name picker assigns what was typed and goes back to the grid.
+    const auto within = [control](const QWidget* w) { return w && (w == control || w->isAncestorOf(control)); };
+    return ShiftScreenBase::KeepsOwnEnter(control) || within(namePicker_);
+}
+
 bool WeekdayTemplateScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == dutyCaption_ && event->type() == QEvent::MouseButtonPress) {

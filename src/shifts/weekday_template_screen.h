@@ -92,6 +92,7 @@ protected:
     ShiftRow NewRow() const override;
     CellEditOutcome EditName(int row, const QString& text) override;
     void RowsLoaded() override;
+    bool KeepsOwnEnter(const QWidget* control) const override;
 
 private:
     void BuildControls();

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QLineEdit>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QFile>
 
@@ -468,6 +470,21 @@ TEST_F(WeekdayTemplateTest, TakesTheMainWindowsSize)
     session.Geometry.State = WindowState::Maximised;
     auto maximised = Open(1);
     EXPECT_TRUE(maximised->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(WeekdayTemplateTest, EnterInTheNamePickerAssigns)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) VALUES (1, '2000-01-01', 0, 0, '09:00', '17:00')"_s);
+    auto s = Open(1);
+    s->show();
+    s->SetCurrentCell(0, ShiftField::Name);
+    auto* picker = s->findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_NE(picker, nullptr);
+    picker->setFocus();
+    picker->lineEdit()->insert(u"花子"_s);  // as typed (an input method commits the text)
+    QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Value(1, "氏名ID").toInt(), 3);
+    EXPECT_EQ(Value(1, "氏名").toString(), u"佐藤　花子"_s);
 }
 
 // ------------------------------------------------------------- every layout
