@@ -498,6 +498,7 @@ struct LayoutCase {
     int scrollStart;
     bool staffList;
     bool basicButton;
+    const char* spinnerFirst;  // the time of spinner position 0 at the first scroll, base hour 5
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.form; }
 
@@ -507,6 +508,8 @@ TEST_P(WeekdayLayoutTest, OpensThroughTheScreenTable)
 {
     const LayoutCase c = GetParam();
     const QString form = QString::fromLatin1(c.form);
+    session.BaseHour = 5;
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) VALUES (1, '2000-01-04', 0, 0, '10:00', '12:00')"_s);
     ScreenTable table;
     RegisterShiftScreens(table);
     const ScreenFactory* factory = table.Find(form);
@@ -534,17 +537,21 @@ TEST_P(WeekdayLayoutTest, OpensThroughTheScreenTable)
     }
     EXPECT_EQ(s->findChild<QListWidget*>(u"lstStaff"_s) != nullptr, c.staffList);
     EXPECT_EQ(!s->findChild<QPushButton*>(u"Command3"_s)->isHidden(), c.basicButton);
+    // The spinner's first position on the layout's axis.
+    s->SetCurrentCell(0, ShiftField::Start);
+    s->timeSpinner()->setValue(0);
+    EXPECT_EQ(Value(1, "出勤時刻").toString(), QString::fromLatin1(c.spinnerFirst));
     // The narrow layouts show their Close button; the others close on Esc alone.
     EXPECT_EQ(!s->findChild<QPushButton*>(u"cmdClose"_s)->isHidden(), !c.basicButton);
 }
 
 const LayoutCase kLayouts[] = {
-    {"frmShiftD1z", 34, true, 17, 24, 17, true, true},
-    {"frmShiftD1x", 48, true, 0, 7, 0, true, true},
-    {"frmShiftD2x", 48, true, 0, 9, 0, false, false},
-    {"frmShiftD2z", 24, true, 12, 24, 16, false, false},
-    {"frmShiftD3x", 64, false, 0, 0, 0, false, true},
-    {"frmShiftD3z", 48, false, 0, 0, 0, true, true},
+    {"frmShiftD1z", 34, true, 17, 24, 17, true, true, "07:00"},
+    {"frmShiftD1x", 48, true, 0, 7, 0, true, true, "05:00"},
+    {"frmShiftD2x", 48, true, 0, 9, 0, false, false, "05:00"},
+    {"frmShiftD2z", 24, true, 12, 24, 16, false, false, "08:00"},
+    {"frmShiftD3x", 64, false, 0, 0, 0, false, true, "05:00"},
+    {"frmShiftD3z", 48, false, 0, 0, 0, true, true, "00:00"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, WeekdayLayoutTest, ::testing::ValuesIn(kLayouts),
