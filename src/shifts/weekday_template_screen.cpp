@@ -218,6 +218,13 @@ void WeekdayTemplateScreen::BuildControls()
             grid()->setFocus();
         });
     }
+    // The basic-shift picker stands by while a start or end is the current cell.
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                const bool timeCell = current.isValid() && (model()->FieldAt(current.column()) == ShiftField::Start ||
+                                                            model()->FieldAt(current.column()) == ShiftField::End);
+                basicPicker_->setVisible(timeCell);
+            });
     connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const QSignalBlocker block(namePicker_);
         const int row = CurrentRow();
@@ -336,6 +343,7 @@ void WeekdayTemplateScreen::ActivateScreen()
     Reload();
     RestoreScrollPosition();
     RefillBasicShiftPicker();
+    basicPicker_->hide();
     ShowDutyCaption();
     if (addWaiting_)
         AddTemplateShift();

@@ -156,6 +156,12 @@ TEST_F(WeekdayTemplateTest, AddAssignTypeAndDelete)
     EXPECT_TRUE(Value(id, "氏名").isNull());
     EXPECT_EQ(Value(id, "氏名ID").toInt(), 0);
 
+    auto* basicPicker = s->findChild<QComboBox*>(u"Combo3"_s);
+    EXPECT_TRUE(basicPicker->isVisibleTo(s.get()));  // shown after an add
+    s->SetCurrentCell(0, ShiftField::Break);
+    EXPECT_FALSE(basicPicker->isVisibleTo(s.get()));
+    s->SetCurrentCell(0, ShiftField::End);
+    EXPECT_TRUE(basicPicker->isVisibleTo(s.get()));
     s->ApplyBasicShiftToCurrent(u"日勤"_s);
     EXPECT_EQ(Value(id, "出勤時刻").toString(), u"09:00"_s);
     EXPECT_DOUBLE_EQ(Value(id, "勤務時間").toDouble(), 8);
