@@ -356,7 +356,7 @@ void WeekdayTemplateScreen::RefillBasicShiftPicker()
 
 void WeekdayTemplateScreen::ShowDutyCaption()
 {
-    dutyCaption_->setText(duty_.IsAllDuties() ? u"≪　すべての勤務担当　≫　"_s : u"≪　"_s + duty_.DutyName + u"　≫"_s);
+    dutyCaption_->setText(DutyCaptionText(duty_));
     dutyCaption_->setVisible(perDutyMode_);
 }
 
