@@ -1,6 +1,7 @@
 // The main window as the one screen opener: every form name goes through the
 // screen table that the screen folders fill; a form that this build does not
 // have yet opens a placeholder that says so.
+#include "attendance/attendance_screens.h"
 #include "calendars/calendar_screens.h"
 #include "chart/layout_profile.h"
 #include "payroll/payroll_screens.h"
@@ -37,6 +38,7 @@ void MainWindow::RegisterScreens()
     RegisterStaffScreens(screens_);
     RegisterShiftScreens(screens_);
     RegisterAddressScreens(screens_);
+    RegisterAttendanceScreens(screens_);
     RegisterPrintingScreens(screens_);
     RegisterCalendarScreens(screens_);
     RegisterPayrollScreens(screens_);

@@ -145,4 +145,14 @@ struct AddressPrintRequest {
     QString address2;
 };
 
+// DialogExportD: the attendance export on a period (its first and last day).
+struct AttendanceExportRequest {
+    QDate from;
+    QDate to;
+};
+
+// DialogInport: the import dialog with its attendance option ("出勤簿")
+// chosen.
+struct AttendanceImportRequest {};
+
 }  // namespace divez

@@ -219,7 +219,7 @@ inline const Setting<CheckBox> EmploCheck{"Settings/EmploCheck", CheckBox::Clear
 // defaults to 0, the time-card program to 1 (same key).
 inline const Setting<CheckBox> inputCheck3{"Settings/inputCheck3", CheckBox::Clear};
 inline const Setting<CheckBox> inputCheck3TimeCard{"Settings/inputCheck3", CheckBox::Ticked};
-inline const Setting<CheckBox> frmInputCheck1{"Settings/frmInputCheck1", CheckBox::Clear};
+inline const Setting<CheckBox> frmInputCheck1{"Settings/frmInputCheck1", CheckBox::Ticked};
 
 // Mail accounts: 0 is the default account, 1-4 the sub accounts, whose keys
 // carry the digit as suffix. UserPass holds the password sealed by

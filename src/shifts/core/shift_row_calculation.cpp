@@ -64,8 +64,9 @@ RowCalculationResult ShiftHoursCalculation(const QSqlDatabase& db, HourRowTable 
         breakValue = read.value(2);
     read.finish();
 
-    const ShiftHoursResult hours =
-        ComputeShiftHours(ShiftHoursInputFromText(start, end, breakValue), options, rules);
+    const ShiftHoursResult hours = ComputeShiftHours(
+        ShiftHoursInputFromText(edit.hoursStart.value_or(start), edit.hoursEnd.value_or(end), breakValue),
+        options, rules);
     switch (hours.outcome) {
     case ShiftHoursOutcome::Computed: break;
     case ShiftHoursOutcome::BreakTooLong: return Failed(RowCalculationStatus::RefusedBreakTooLong);

@@ -21,6 +21,11 @@ struct ShiftRowEdit {
     std::optional<QString> start;        // 出勤時刻 as the time parsing left it
     std::optional<QString> end;          // 退勤時刻
     std::optional<QVariant> breakMinutes;  // 休憩時間
+    // The times the hours are computed from when they differ from the times
+    // stored: the attendance book keeps a corrected time as typed and
+    // computes the hours from its grace-rounded form.
+    std::optional<QString> hoursStart;
+    std::optional<QString> hoursEnd;
 };
 
 enum class RowCalculationStatus {

@@ -1,0 +1,88 @@
+// Loading a month of the attendance book must stay under 50 ms, so that
+// changing the period or the employee feels immediate. A month of 50
+// employees (1,500 rows, a few still open) is read and listed, and the list
+// painted once.
+#include "attendance/attendance_book.h"
+#include "attendance/attendance_rows_model.h"
+#include "data/database.h"
+#include "workplace/session_state.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace divez;
+using namespace Qt::Literals::StringLiterals;
+
+bool BuildWorkplace(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(u"bench.qrd"_s);
+    if (!CreateWorkplaceFile(path, WorkplaceScripts(false)).ok || !OpenWorkplaceFile(path, u"bench"_s).ok)
+        return false;
+    QString sql = u"BEGIN;"_s;
+    for (int e = 1; e <= 50; ++e)
+        sql += u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (%1, '従業員%1', 0);"_s.arg(e);
+    int id = 0;
+    for (int day = 1; day <= 30; ++day) {
+        for (int e = 1; e <= 50; ++e) {
+            const bool open = (day == 30 && e % 10 == 0);
+            sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "
+                   "VALUES (%1, '2030-04-%2', %3, '従業員%3', '%4', '%5', 60, 7.5, 1);"_s.arg(++id)
+                       .arg(day, 2, 10, QLatin1Char('0'))
+                       .arg(e)
+                       .arg(e % 3 == 0 ? u"e03:00"_s : u"09:00"_s, open ? QString() : u"17:30"_s);
+        }
+    }
+    sql += u"COMMIT;"_s;
+    return ExecScript(QSqlDatabase::database(u"bench"_s), sql).ok;
+}
+
+void BM_LoadMonthOfAttendance(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    if (!BuildWorkplace(dir)) {
+        state.SkipWithError("the workplace file could not be built");
+        return;
+    }
+    {
+        SessionState session;
+        session.Period = {QDate(2030, 4, 1), QDate(2030, 4, 30)};
+        session.Geometry.State = WindowState::Normal;
+        AttendanceBook book(QSqlDatabase::database(u"bench"_s), session, EditRights::Full(), nullptr);
+        book.resize(1190, 750);
+        QImage image(book.size(), QImage::Format_ARGB32_Premultiplied);
+        for (auto _ : state) {
+            book.RefreshAttendanceList();
+            book.render(&image);
+            benchmark::DoNotOptimize(image.constBits());
+        }
+        state.counters["rows"] = book.ListModel()->rowCount();
+    }
+    CloseWorkplaceFile(u"bench"_s);
+}
+
+BENCHMARK(BM_LoadMonthOfAttendance)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir userDir;  // nothing of a real user's folder is touched
+    qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", userDir.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
+        qputenv("DIVEZ_PROGRAM_DIR", (QCoreApplication::applicationDirPath() + u"/../bin"_s).toLocal8Bit());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

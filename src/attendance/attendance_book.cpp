@@ -1,0 +1,974 @@
+#include "attendance/attendance_book.h"
+
+#include "attendance/attendance_book_layout.h"
+#include "attendance/attendance_rows_model.h"
+#include "attendance/core/attendance_print.h"
+#include "data/stored_date.h"
+#include "printing/core/print_canvas.h"
+#include "printing/print_dialog.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
+QRect PxRect(const QRect& twips)
+{
+    return QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
+}
+QDate EarliestDate() { return QDate(2001, 1, 1); }
+
+template <class W>
+W* Make(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& twips)
+{
+    auto* l = Make<QLabel>(parent, name);
+    l->setText(text);
+    l->setGeometry(PxRect(twips));
+    return l;
+}
+
+QDateEdit* MakePicker(QWidget* parent, const char* name)
+{
+    auto* p = Make<QDateEdit>(parent, name);
+    p->setCalendarPopup(true);
+    p->setDisplayFormat(u"yyyy/MM/dd"_s);
+    p->setInputMethodHints(Qt::ImhPreferNumbers);
+    return p;
+}
+
+QLineEdit* MakeTimeBox(QWidget* parent, const char* name, const QRect& twips)
+{
+    auto* box = Make<QLineEdit>(parent, name);
+    box->setGeometry(PxRect(twips));
+    box->setAlignment(Qt::AlignRight);
+    box->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = Make<QPushButton>(parent, name);
+    b->setText(text);
+    // Enter moves on as Tab does; it never presses a button by itself.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+// Column widths of the two grids, in twips; 0 hides a column, -1 keeps the
+// default width.
+void SizeGrid(QTableView* grid, bool panel)
+{
+    grid->verticalHeader()->setDefaultSectionSize(Px(345.26));
+    grid->verticalHeader()->setMinimumSectionSize(Px(300));
+    const int widths[kAttendanceColumnCount] = {
+        0, 1600, 0, 1700, 1000, 1000, 900, 900,
+        panel ? 0 : 900, panel ? 0 : 900, panel ? 0 : 900, panel ? 0 : 820, panel ? 0 : -1, -1};
+    for (int c = 0; c < kAttendanceColumnCount; ++c) {
+        grid->setColumnHidden(c, widths[c] == 0);
+        if (widths[c] > 0)
+            grid->setColumnWidth(c, Px(widths[c]));
+    }
+}
+
+QTableView* MakeGrid(QWidget* parent, const char* name, AttendanceRowsModel* model, bool panel)
+{
+    auto* grid = Make<QTableView>(parent, name);
+    grid->setModel(model);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    grid->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+    SizeGrid(grid, panel);
+    return grid;
+}
+
+}  // namespace
+
+QString UnregisteredEmployeeMessage()
+{
+    return u"従業員氏名が登録されていません。従業員情報を入力してください。"_s;
+}
+QString NoAttendanceInPeriodMessage() { return u"この期間に該当する出勤簿はありません。"_s; }
+QString DeleteFailedMessage() { return u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s; }
+QString PrintAllEmployeesQuestion() { return u" 該当するすべての従業員の出勤簿を印刷します。よろしいですか？"_s; }
+
+AttendanceBook::AttendanceBook(const QSqlDatabase& db, SessionState& session, EditRights rights,
+                               ScreenOpener* opener, QWidget* parent)
+    : QDialog(parent), session_(session), rights_(rights), opener_(opener), store_(db)
+{
+    setObjectName(u"frmInput"_s);
+    setWindowTitle(u"出勤簿入力"_s);
+    BuildControls();
+    LoadFromSession();
+    PlaceControls();
+}
+
+AttendanceBook::~AttendanceBook() = default;
+
+void AttendanceBook::SetPrinter(CurrentPrinter* printer, PrinterCatalog* catalog)
+{
+    printer_ = printer;
+    catalog_ = catalog;
+}
+
+void AttendanceBook::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(u"MenuBar"_s);
+    printAction_ = menuBar_->addAction(u"　　印　刷(&P)　　"_s);
+    printAction_->setObjectName(u"mnuPrint"_s);
+    exportAction_ = menuBar_->addAction(u"　　エクスポート(&E)　　"_s);
+    exportAction_->setObjectName(u"mnuExcel"_s);
+    importAction_ = menuBar_->addAction(u"　　インポート(&R)　"_s);
+    importAction_->setObjectName(u"mnuInport"_s);
+    cardAction_ = menuBar_->addAction(u"　　従業員情報(&M)　　"_s);
+    cardAction_->setObjectName(u"mnuSyain"_s);
+    cardAction_->setEnabled(false);
+    // The import writes attendance rows; without rights it stays closed.
+    importAction_->setEnabled(rights_.CanEdit());
+    layout->setMenuBar(menuBar_);
+    body_ = new QWidget(this);
+    body_->setObjectName(u"Body"_s);
+    layout->addWidget(body_);
+    body_->installEventFilter(this);
+
+    // The upper band: the period, the two options and the bulk deletion.
+    band_ = Make<QLabel>(body_, "Picture5");
+    band_->setAutoFillBackground(true);
+    band_->setFrameShape(QFrame::Box);
+    MakeLabel(body_, "Label1", u"期間(&T)"_s, QRect(240, 180, 750, 330));
+    fromPicker_ = MakePicker(body_, "DTPicker2");
+    fromPicker_->setGeometry(PxRect(QRect(1000, 150, 1800, 360)));
+    MakeLabel(body_, "Label2", u"～"_s, QRect(2880, 180, 300, 330));
+    toPicker_ = MakePicker(body_, "DTPicker3");
+    toPicker_->setGeometry(PxRect(QRect(3200, 150, 1800, 360)));
+    perEmployee_ = Make<QCheckBox>(body_, "Check1");
+    perEmployee_->setText(u"従業員別表示(&W)"_s);
+    perEmployee_->setGeometry(PxRect(QRect(5300, 150, 2400, 360)));
+    followBaseHour_ = Make<QCheckBox>(body_, "Check3");
+    followBaseHour_->setText(u"日付は基準時刻に合わせる(&Q)"_s);
+    followBaseHour_->setGeometry(PxRect(QRect(7800, 150, 3600, 360)));
+    bulkDeleteLink_ = Make<ClickLabel>(body_, "Label15");
+    bulkDeleteLink_->setText(u"出勤簿の削除"_s);
+    bulkDeleteLink_->setStyleSheet(u"color: #0000c0; text-decoration: underline;"_s);
+    bulkDeleteLink_->setCursor(Qt::PointingHandCursor);
+
+    // The entry frame.
+    entryFrame_ = Make<QGroupBox>(body_, "Frame3");
+    entryFrame_->setTitle(u"出勤簿の入力"_s);
+    MakeLabel(entryFrame_, "Label3", u"日付(&D)"_s, QRect(120, 360, 800, 330));
+    entryDate_ = MakePicker(entryFrame_, "DTPicker1");
+    entryDate_->setGeometry(PxRect(QRect(960, 330, 1800, 360)));
+    MakeLabel(entryFrame_, "Label4", u"従業員氏名(&N)"_s, QRect(2960, 360, 1500, 330));
+    nameBox_ = Make<QComboBox>(entryFrame_, "dbcName");
+    nameBox_->setEditable(true);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setCompleter(nullptr);
+    nameBox_->setGeometry(PxRect(QRect(4500, 330, 2800, 360)));
+    nameBox_->lineEdit()->installEventFilter(this);
+    employeeIdBox_ = Make<QLineEdit>(entryFrame_, "Text16");
+    employeeIdBox_->setVisible(false);
+    employeeIdBox_->setReadOnly(true);
+
+    MakeLabel(entryFrame_, "Label5", u"出勤時刻"_s, QRect(120, 840, 900, 330));
+    startHour_ = MakeTimeBox(entryFrame_, "Text1", QRect(1000, 810, 500, 360));
+    MakeLabel(entryFrame_, "Label6", u":"_s, QRect(1530, 840, 120, 330));
+    startMinute_ = MakeTimeBox(entryFrame_, "Text13", QRect(1680, 810, 500, 360));
+    MakeLabel(entryFrame_, "Label7", u"退勤時刻"_s, QRect(2400, 840, 900, 330));
+    endHour_ = MakeTimeBox(entryFrame_, "Text3", QRect(3280, 810, 500, 360));
+    MakeLabel(entryFrame_, "Label8", u":"_s, QRect(3810, 840, 120, 330));
+    endMinute_ = MakeTimeBox(entryFrame_, "Text14", QRect(3960, 810, 500, 360));
+    MakeLabel(entryFrame_, "Label9", u"休憩時間"_s, QRect(4680, 840, 900, 330));
+    breakBox_ = MakeTimeBox(entryFrame_, "Text15", QRect(5560, 810, 600, 360));
+    MakeLabel(entryFrame_, "Label10", u"分"_s, QRect(6200, 840, 300, 330));
+    entryButton_ = MakeButton(entryFrame_, "cmdSubAdd", u"入　　力(&I)"_s);
+    entryButton_->setGeometry(PxRect(QRect(6700, 780, 1500, 420)));
+
+    // The list and its caption.
+    listModel_ = new AttendanceRowsModel(this);
+    list_ = MakeGrid(body_, "DataGrid1", listModel_, false);
+    list_->installEventFilter(this);
+    captionBand_ = Make<QLabel>(body_, "Picture1");
+    ruleCaption_ = Make<QLabel>(captionBand_, "Label13");
+    ruleCaption_->setGeometry(Px(120), Px(60), Px(12000), Px(300));
+
+    // The panel of the rows still open.
+    panel_ = Make<QGroupBox>(body_, "Frame1");
+    MakeLabel(panel_, "Label16", u"退勤時間が入力されていません"_s, QRect(120, 120, 4000, 330));
+    panelClose_ = MakeButton(panel_, "Command1", u"×"_s);
+    panelDelete_ = MakeButton(panel_, "Command2", u"削除(&K)"_s);
+    panelUpdate_ = MakeButton(panel_, "Command3", u"更新(&U)"_s);
+    panelModel_ = new AttendanceRowsModel(this);
+    panelGrid_ = MakeGrid(panel_, "DataGrid2", panelModel_, true);
+    panelGrid_->installEventFilter(this);
+    panel_->setVisible(false);
+
+    deleteButton_ = MakeButton(body_, "cmdMasterCancel", u"削除(&K)"_s);
+    closeButton_ = MakeButton(body_, "cmdClose", u"Close"_s);
+
+    calendar_ = Make<QCalendarWidget>(body_, "MonthView1");
+    calendar_->setVisible(false);
+    calendar_->setMinimumDate(EarliestDate());
+    calendar_->resize(Px(3600), Px(2700));
+    calendar_->installEventFilter(this);
+
+    // Rights: a book opened for viewing offers no command that writes.
+    const bool canEdit = rights_.CanEdit();
+    listModel_->SetEditable(canEdit);
+    panelModel_->SetEditable(canEdit);
+    deleteButton_->setEnabled(canEdit);
+    panelDelete_->setEnabled(canEdit);
+    entryButton_->setEnabled(canEdit);
+    auto correction = [this](QTableView* grid) {
+        return [this, grid](const AttendanceRow& row, AttendanceColumn column, const QString& typed) {
+            return CorrectCell(row, column, typed, grid);
+        };
+    };
+    listModel_->SetCorrectionHandler(correction(list_));
+    panelModel_->SetCorrectionHandler(correction(panelGrid_));
+
+    connect(printAction_, &QAction::triggered, this, &AttendanceBook::PrintAttendance);
+    connect(exportAction_, &QAction::triggered, this, &AttendanceBook::OpenAttendanceExport);
+    connect(importAction_, &QAction::triggered, this, &AttendanceBook::OpenAttendanceImport);
+    connect(cardAction_, &QAction::triggered, this, &AttendanceBook::ShowEmployeeCard);
+    connect(fromPicker_, &QDateEdit::dateChanged, this, [this] { KeepAttendancePeriod(true); });
+    connect(toPicker_, &QDateEdit::dateChanged, this, [this] { KeepAttendancePeriod(false); });
+    connect(perEmployee_, &QCheckBox::clicked, this, &AttendanceBook::RefreshAttendanceList);
+    connect(bulkDeleteLink_, &ClickLabel::clicked, this, &AttendanceBook::OpenAttendanceBulkDelete);
+    connect(nameBox_, &QComboBox::editTextChanged, this, &AttendanceBook::FilterAttendanceEmployees);
+    connect(entryButton_, &QPushButton::clicked, this, &AttendanceBook::AttendanceEntry);
+    connect(deleteButton_, &QPushButton::clicked, this, &AttendanceBook::DeleteListRow);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(panelClose_, &QPushButton::clicked, this, &AttendanceBook::ClosePanel);
+    connect(panelDelete_, &QPushButton::clicked, this, &AttendanceBook::DeletePanelRow);
+    connect(panelUpdate_, &QPushButton::clicked, this, &AttendanceBook::UpdatePanel);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { ShowDateCalendar(current); });
+    connect(calendar_, &QCalendarWidget::clicked, this, &AttendanceBook::PickRowDate);
+    const std::pair<QLineEdit*, int> limits[] = {
+        {startHour_, 3}, {startMinute_, 2}, {endHour_, 2}, {endMinute_, 2}, {breakBox_, 3}};
+    for (const auto& [box, limit] : limits) {
+        connect(box, &QLineEdit::textChanged, this, [this, box = box, limit = limit] { ClearOverlongEntry(box, limit); });
+    }
+    for (QDateEdit* picker : {entryDate_, fromPicker_, toPicker_})
+        picker->installEventFilter(this);
+}
+
+void AttendanceBook::LoadFromSession()
+{
+    // The period is taken first and the earliest date set afterwards, so an
+    // earlier stored date is brought into range.
+    const QDate today = QDate::currentDate();
+    {
+        const QSignalBlocker a(fromPicker_);
+        const QSignalBlocker b(toPicker_);
+        fromPicker_->setDate(session_.Period.From.isValid() ? session_.Period.From : today);
+        toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : today);
+        for (QDateEdit* p : {entryDate_, fromPicker_, toPicker_})
+            p->setMinimumDate(EarliestDate());
+        if (toPicker_->date() < fromPicker_->date())
+            toPicker_->setDate(fromPicker_->date());
+    }
+    SettingsStore settings;
+    perEmployee_->setChecked(settings.Read(keys::frmInputCheck1) == CheckBox::Ticked);
+
+    const MainGeometry& g = session_.Geometry;
+    resize(Px(StoredWindowSize(g.Width, 12000)), Px(StoredWindowSize(g.Height, 8520)));
+    if (g.State == WindowState::Maximised) {
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        move(Px(settings.Read(keys::MainLeft)), Px(settings.Read(keys::MainTop)));
+    }
+
+    entryDate_->setDate(today);
+    ruleCaption_->setText(
+        RoundingRuleCaption(session_.GraceRounding, session_.CalculationUnit, session_.RoundingGraceMinutes));
+
+    // A business day that starts at midnight has no day before to date by.
+    const std::optional<int> axisBase = BaseHourOfChoice(session_.AxisChoice);
+    if (axisBase && *axisBase == 0) {
+        followBaseHour_->setVisible(false);
+        followBaseHour_->setChecked(false);
+    } else {
+        followBaseHour_->setVisible(true);
+        followBaseHour_->setChecked(settings.Read(keys::inputCheck3) == CheckBox::Ticked);
+    }
+
+    QList<AttendanceEmployee> employees;
+    if (const DbResult r = store_.ActiveEmployees(employees); !r)
+        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
+    FillEmployeeList(employees);
+}
+
+HourOptions AttendanceBook::Options() const
+{
+    HourOptions o;
+    o.unitMinutes = session_.CalculationUnitMinutes();
+    o.graceRounding = session_.GraceRounding;
+    o.roundingGraceMinutes = session_.RoundingGraceMinutes;
+    o.baseHour = session_.BaseHour;
+    return o;
+}
+
+void AttendanceBook::PlaceControls()
+{
+    // The window's outer size in twips, as the layout rules count it.
+    const int w = body_->width() * kTwipsPerPixel + 120;
+    const int h = (body_->height() + menuBar_->sizeHint().height()) * kTwipsPerPixel + 600;
+    const AttendanceBookPlaces p = PlaceAttendanceBook(w, h);
+    band_->setGeometry(0, 0, body_->width(), Px(660));
+    bulkDeleteLink_->setGeometry(Px(std::max(11600, p.bandWidth - 1900)), Px(180), Px(1500), Px(330));
+    entryFrame_->setGeometry(Px(120), Px(720), Px(p.entryFrameWidth), Px(1440));
+    list_->setGeometry(PxRect(p.list));
+    captionBand_->setGeometry(PxRect(p.ruleCaption));
+    closeButton_->setGeometry(PxRect(p.closeButton));
+    QRect del = p.deleteButton;
+    // Wide enough, the button sits at the right end of the entry frame's
+    // second row (the rule's top 1240 counts from the window's outer edge).
+    if (!p.deleteBesideClose)
+        del.moveTo(del.x() + 120, 720 + 780);
+    deleteButton_->setGeometry(PxRect(del));
+    deleteButton_->raise();
+    closeButton_->raise();
+    const QRect listPx = PxRect(p.list);
+    panel_->setGeometry(listPx.x(), listPx.y() + listPx.height() / 2, listPx.width(), listPx.height() / 2);
+    panelUpdate_->setGeometry(panel_->width() - Px(3600), Px(90), Px(1100), Px(375));
+    panelDelete_->setGeometry(panel_->width() - Px(2400), Px(90), Px(1100), Px(375));
+    panelClose_->setGeometry(panel_->width() - Px(1200), Px(90), Px(600), Px(375));
+    panelGrid_->setGeometry(Px(60), Px(540), panel_->width() - Px(120), panel_->height() - Px(600));
+}
+
+bool AttendanceBook::PanelShown() const { return !panel_->isHidden(); }
+
+std::optional<int> AttendanceBook::ChosenEmployeeId() const
+{
+    bool ok = false;
+    const int id = employeeIdBox_->text().toInt(&ok);
+    return ok ? std::optional<int>(id) : std::nullopt;
+}
+
+// ---- Opening, activation and closing -------------------------------------------------
+
+void AttendanceBook::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        Activate();
+    }
+}
+
+void AttendanceBook::Activate() { RefreshAttendanceList(); }
+
+void AttendanceBook::done(int result)
+{
+    // An open cell editor hands over what was typed first.
+    perEmployee_->setFocus();
+    if (!WritePendingCorrections()) {
+        MessageRequest ask;
+        ask.icon = QMessageBox::Warning;
+        ask.title = u"Caution"_s;
+        ask.text = u"保存できなかった修正があります。修正を破棄して閉じますか？"_s;
+        ask.buttons = QMessageBox::Yes | QMessageBox::No;
+        ask.defaultButton = QMessageBox::No;
+        if (ShowMessage(this, ask) != QMessageBox::Yes)
+            return;
+        pending_.clear();
+    }
+    SettingsStore settings;
+    bool saved = settings.Write(keys::frmInputCheck1, perEmployee_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    if (!isMinimized()) {
+        saved = settings.Write(keys::MainLeft, x() * kTwipsPerPixel) && saved;
+        saved = settings.Write(keys::MainTop, y() * kTwipsPerPixel) && saved;
+    }
+    saved = settings.Write(keys::inputCheck3,
+                           followBaseHour_->isChecked() ? CheckBox::Ticked : CheckBox::Clear) && saved;
+    if (!saved)
+        Inform(this, u"設定を保存できませんでした。出勤簿のデータには影響ありません。"_s);
+    QDialog::done(result);
+}
+
+void AttendanceBook::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool AttendanceBook::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == body_ && event->type() == QEvent::Resize) {
+        PlaceControls();
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && watched == entryDate_) {
+            nameBox_->setFocus();
+            return true;
+        }
+        if (enter && watched == fromPicker_) {
+            toPicker_->setFocus();
+            return true;
+        }
+        if (enter && watched == toPicker_) {
+            entryDate_->setFocus();
+            return true;
+        }
+    } else if (watched == nameBox_->lineEdit() && event->type() == QEvent::FocusIn) {
+        // The employee list follows what the box holds, without listing.
+        QList<AttendanceEmployee> employees;
+        if (store_.ActiveEmployeesContaining(nameBox_->currentText(), employees).ok)
+            FillEmployeeList(employees);
+    } else if (watched == nameBox_->lineEdit() && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Its own drop-down list and a message box are no leaving of the box.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            CheckAttendanceEmployeeName();
+    } else if (watched == calendar_ && event->type() == QEvent::FocusOut) {
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+            !calendar_->isAncestorOf(QApplication::focusWidget()))
+            calendar_->setVisible(false);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Lists ---------------------------------------------------------------------------
+
+void AttendanceBook::RefreshAttendanceList()
+{
+    // A correction still waiting for its write goes first, so that the new
+    // list shows what is stored.
+    if (!pending_.isEmpty() && !WritePendingCorrections())
+        Inform(this, u"保存できなかった修正があります。もう一度保存するには、その行を修正し直してください。"_s);
+    std::optional<int> employee;
+    if (perEmployee_->isChecked() && !nameBox_->currentText().isEmpty())
+        employee = ChosenEmployeeId();
+    QList<AttendanceRow> rows;
+    if (const DbResult r = store_.List(fromPicker_->date(), toPicker_->date(), employee, rows); !r) {
+        rows.clear();
+        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
+    }
+    calendar_->setVisible(false);
+    {
+        const QSignalBlocker block(list_->selectionModel());
+        listModel_->SetRows(rows);
+        if (!rows.isEmpty())
+            list_->setCurrentIndex(listModel_->index(static_cast<int>(rows.size()) - 1,
+                                                     static_cast<int>(AttendanceColumn::Name)));
+    }
+    RefreshOpenRowPanel();
+}
+
+void AttendanceBook::RefreshOpenRowPanel()
+{
+    QList<AttendanceRow> rows;
+    if (const DbResult r = store_.ListOpen(fromPicker_->date(), toPicker_->date(), rows); !r) {
+        rows.clear();
+        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
+    }
+    panelModel_->SetRows(rows);
+    panel_->setVisible(!rows.isEmpty());
+    if (!rows.isEmpty())
+        panel_->raise();
+    UpdateEntryButton();
+}
+
+void AttendanceBook::UpdateEntryButton()
+{
+    // While rows wait for their clock-out, the entry waits too.
+    entryButton_->setEnabled(rights_.CanEdit() && panel_->isHidden());
+}
+
+void AttendanceBook::ClosePanel()
+{
+    panelModel_->Clear();
+    panel_->setVisible(false);
+    UpdateEntryButton();
+}
+
+void AttendanceBook::UpdatePanel() { RefreshAttendanceList(); }
+
+// ---- Name box ------------------------------------------------------------------------
+
+void AttendanceBook::FillEmployeeList(const QList<AttendanceEmployee>& employees)
+{
+    employees_ = employees;
+    const QSignalBlocker block(nameBox_);
+    const QString text = nameBox_->currentText();
+    nameBox_->clear();
+    for (const AttendanceEmployee& e : employees)
+        nameBox_->addItem(e.name, e.id);
+    nameBox_->setCurrentIndex(-1);
+    nameBox_->setEditText(text);
+    // The hidden key box follows the list's first row.
+    employeeIdBox_->setText(employees.isEmpty() ? QString() : QString::number(employees.first().id));
+}
+
+void AttendanceBook::FilterAttendanceEmployees(const QString& text)
+{
+    if (filtering_)
+        return;
+    filtering_ = true;
+    QList<AttendanceEmployee> employees;
+    if (const DbResult r = store_.ActiveEmployeesContaining(text, employees); !r) {
+        employees.clear();
+        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
+    }
+    FillEmployeeList(employees);
+    RefreshAttendanceList();
+    if (employees.size() == 1) {
+        const QSignalBlocker block(nameBox_);
+        nameBox_->setEditText(employees.first().name);
+    }
+    cardAction_->setEnabled(employees.size() == 1);
+    filtering_ = false;
+}
+
+void AttendanceBook::CheckAttendanceEmployeeName()
+{
+    const QString name = nameBox_->currentText();
+    if (checkingName_ || name.isEmpty())
+        return;
+    checkingName_ = true;
+    QList<AttendanceEmployee> named;
+    const DbResult r = store_.ActiveEmployeesNamed(name, named);
+    if (!r) {
+        checkingName_ = false;
+        return;
+    }
+    if (!named.isEmpty()) {
+        employeeIdBox_->setText(QString::number(named.first().id));
+        checkingName_ = false;
+        return;
+    }
+    Inform(this, UnregisteredEmployeeMessage());
+    if (opener_)
+        opener_->Open(u"frmTekiyo"_s, EmployeeLedgerRequest{}, this);
+    // An employee added in the ledger can be chosen at once.
+    {
+        const QSignalBlocker block(nameBox_);
+        nameBox_->setEditText(QString());
+    }
+    QList<AttendanceEmployee> employees;
+    if (store_.ActiveEmployees(employees).ok)
+        FillEmployeeList(employees);
+    cardAction_->setEnabled(false);
+    checkingName_ = false;
+    Activate();
+}
+
+// ---- Period and calendar ---------------------------------------------------------------
+
+void AttendanceBook::KeepAttendancePeriod(bool fromChanged)
+{
+    if (fromPicker_->date() > toPicker_->date()) {
+        if (fromChanged) {
+            const QSignalBlocker block(toPicker_);
+            toPicker_->setDate(fromPicker_->date());
+        } else {
+            const QSignalBlocker block(fromPicker_);
+            fromPicker_->setDate(toPicker_->date());
+        }
+    }
+    RefreshAttendanceList();
+}
+
+void AttendanceBook::ShowDateCalendar(const QModelIndex& current)
+{
+    if (listModel_->rowCount() == 0 || !current.isValid() || !rights_.CanEdit())
+        return;
+    if (current.column() != static_cast<int>(AttendanceColumn::Date)) {
+        calendar_->setVisible(false);
+        return;
+    }
+    const AttendanceRow& row = listModel_->RowAt(current.row());
+    calendarRowId_ = row.id;
+    const int firstVisible = list_->rowAt(0);
+    const int visibleRow = std::max(0, current.row() - std::max(0, firstVisible));
+    const int top = Px(CalendarTopTwips(visibleRow) - kAttendanceListTop) + list_->y();
+    const int left = list_->x() + list_->columnViewportPosition(current.column()) + list_->verticalHeader()->width();
+    calendar_->move(left, std::min(top, std::max(0, body_->height() - calendar_->height())));
+    if (row.date.isValid())
+        calendar_->setSelectedDate(row.date);
+    calendar_->setVisible(true);
+    calendar_->raise();
+    calendar_->setFocus();
+}
+
+void AttendanceBook::PickRowDate(const QDate& date)
+{
+    calendar_->setVisible(false);
+    if (!rights_.CanEdit() || calendarRowId_ == 0)
+        return;
+    const qint64 id = calendarRowId_;
+    if (date < fromPicker_->date() &&
+        AskYesNoAbout(DateOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        fromPicker_->setDate(date);
+    if (date > toPicker_->date() &&
+        AskYesNoAbout(DateOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        toPicker_->setDate(date);
+    if (const DbResult r = store_.SetDate(id, date); !r) {
+        Inform(this, u"日付を保存できませんでした。\n"_s + r.error);
+    } else {
+        for (int i = 0; i < listModel_->rowCount(); ++i) {
+            if (listModel_->RowAt(i).id == id) {
+                AttendanceRow moved = listModel_->RowAt(i);
+                moved.date = date;
+                listModel_->Replace(i, moved);
+            }
+        }
+    }
+    list_->setFocus();
+}
+
+// ---- Entry boxes ---------------------------------------------------------------------
+
+void AttendanceBook::ClearOverlongEntry(QLineEdit* box, int limit)
+{
+    if (box->text().size() > limit)
+        box->clear();
+}
+
+AttendanceEntryBoxes AttendanceBook::EntryBoxes() const
+{
+    return {startHour_->text(), startMinute_->text(), endHour_->text(), endMinute_->text(), breakBox_->text()};
+}
+
+void AttendanceBook::SetEntryBoxes(const AttendanceEntryBoxes& b)
+{
+    startHour_->setText(b.startHour);
+    startMinute_->setText(b.startMinute);
+    endHour_->setText(b.endHour);
+    endMinute_->setText(b.endMinute);
+    breakBox_->setText(b.breakMinutes);
+}
+
+void AttendanceBook::FocusEntryBox(EntryFocus focus)
+{
+    QWidget* target = nullptr;
+    switch (focus) {
+    case EntryFocus::None: return;
+    case EntryFocus::Name: nameBox_->setFocus(); return;
+    case EntryFocus::Date: entryDate_->setFocus(); return;
+    case EntryFocus::StartHour: target = startHour_; break;
+    case EntryFocus::StartMinute: target = startMinute_; break;
+    case EntryFocus::EndHour: target = endHour_; break;
+    case EntryFocus::EndMinute: target = endMinute_; break;
+    case EntryFocus::Break: target = breakBox_; break;
+    }
+    target->setFocus();
+    static_cast<QLineEdit*>(target)->selectAll();
+}
+
+bool AttendanceBook::AskYesNoAbout(const QString& text, const QString& title, QMessageBox::Icon icon)
+{
+    MessageRequest ask;
+    ask.icon = icon;
+    ask.title = title;
+    ask.text = text;
+    ask.buttons = QMessageBox::Yes | QMessageBox::No;
+    ask.defaultButton = QMessageBox::No;
+    return ShowMessage(this, ask) == QMessageBox::Yes;
+}
+
+void AttendanceBook::AttendanceEntry()
+{
+    if (!rights_.CanEdit())
+        return;
+    // The name must be an active employee's exact name; a partial text never
+    // reaches a stored row.
+    AttendanceEntryInput in;
+    in.pickedDate = entryDate_->date();
+    in.employeeName = nameBox_->currentText();
+    if (!in.employeeName.isEmpty()) {
+        QList<AttendanceEmployee> named;
+        if (const DbResult r = store_.ActiveEmployeesNamed(in.employeeName, named); !r) {
+            Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
+            return;
+        }
+        if (!named.isEmpty()) {
+            in.employeeId = named.first().id;
+            employeeIdBox_->setText(QString::number(named.first().id));
+        }
+    }
+    in.boxes = EntryBoxes();
+    in.dateFollowsBaseHour = followBaseHour_->isVisible() && followBaseHour_->isChecked();
+    const HourOptions options = Options();
+    const AttendanceEntryPlan plan = PlanAttendanceEntry(in, options, session_.Payroll);
+    if (!plan.accepted) {
+        SetEntryBoxes(plan.boxes);
+        Inform(this, plan.message);
+        FocusEntryBox(plan.focus);
+        return;
+    }
+
+    // The duplicate check looks at the day the row will be stored on, before
+    // any question that leads to a write.
+    bool duplicate = false;
+    if (const DbResult r = store_.HasRowOn(*in.employeeId, plan.storedDate, duplicate); !r) {
+        Inform(this, u"出勤簿を読み取れませんでした。入力した内容はそのまま残っています。\n"_s + r.error);
+        return;
+    }
+    if (duplicate && !AskYesNoAbout(DuplicateAttendanceQuestion(), u"Caution"_s, QMessageBox::Warning)) {
+        entryDate_->setFocus();
+        return;
+    }
+    if (plan.storedDate < fromPicker_->date() &&
+        AskYesNoAbout(DateOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        fromPicker_->setDate(plan.storedDate);
+    if (plan.storedDate > toPicker_->date() &&
+        AskYesNoAbout(DateOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        toPicker_->setDate(plan.storedDate);
+
+    NewAttendanceRow row;
+    row.date = plan.storedDate;
+    row.employeeId = *in.employeeId;
+    row.name = in.employeeName;
+    row.start = plan.start;
+    row.end = plan.end;
+    row.breakMinutes = plan.breakMinutes;
+    AttendanceRow stored;
+    if (const DbResult r = store_.AddEntry(row, options, session_.Payroll, stored); !r) {
+        // Nothing typed is lost: the boxes keep the entry for another try.
+        Inform(this, u"出勤簿に保存できませんでした。入力した内容はそのまま残っています。\n"_s + r.error);
+        return;
+    }
+    SetEntryBoxes({});
+    listModel_->Append(stored);
+    list_->setCurrentIndex(listModel_->index(listModel_->rowCount() - 1, static_cast<int>(AttendanceColumn::Name)));
+    entryDate_->setFocus();
+}
+
+// ---- Corrections ---------------------------------------------------------------------
+
+std::optional<AttendanceRow> AttendanceBook::CorrectCell(const AttendanceRow& row, AttendanceColumn column,
+                                                         const QString& typed, QTableView* grid)
+{
+    if (!rights_.CanEdit())
+        return std::nullopt;
+    const AttendanceCorrection c = PlanAttendanceCorrection(row, column, typed, Options(), session_.Payroll);
+    std::optional<AttendanceRow> result;
+    switch (c.action) {
+    case CorrectionAction::Discard:
+        break;
+    case CorrectionAction::Refuse:
+        Inform(this, c.message);
+        break;
+    case CorrectionAction::StoreField:
+    case CorrectionAction::StoreWithHours: {
+        AttendanceRow stored;
+        if (const DbResult r = store_.StoreCorrection(row.id, c, Options(), session_.Payroll, stored); !r) {
+            // The row keeps the correction on screen and is written again
+            // before the list is read anew or the book closes.
+            pending_.insert(row.id, c);
+            Inform(this, u"修正を保存できませんでした。この行は保存されていない状態のままです。\n"_s + r.error);
+            result = c.after;
+        } else {
+            pending_.remove(row.id);
+            result = stored;
+        }
+        break;
+    }
+    }
+    grid->setFocus();
+    return result;
+}
+
+bool AttendanceBook::WritePendingCorrections()
+{
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        AttendanceRow stored;
+        if (store_.StoreCorrection(it.key(), it.value(), Options(), session_.Payroll, stored).ok)
+            it = pending_.erase(it);
+        else
+            ++it;
+    }
+    return pending_.isEmpty();
+}
+
+// ---- Deletions -----------------------------------------------------------------------
+
+void AttendanceBook::DeleteRow(AttendanceRowsModel* model, QTableView* grid, bool fromPanel)
+{
+    if (!rights_.CanEdit() || model->rowCount() == 0)
+        return;
+    const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
+    const AttendanceRow row = model->RowAt(current);
+    if (!AskYesNoAbout(DeleteRowQuestion(row), u"Question"_s, QMessageBox::Question))
+        return;
+    if (const DbResult r = store_.Delete(row.id); !r) {
+        Inform(this, DeleteFailedMessage());
+        return;
+    }
+    pending_.remove(row.id);
+    if (fromPanel) {
+        RefreshAttendanceList();
+        return;
+    }
+    model->Remove(current);
+    if (model->rowCount() > 0)
+        grid->setCurrentIndex(model->index(std::min(current, model->rowCount() - 1),
+                                           static_cast<int>(AttendanceColumn::Name)));
+}
+
+void AttendanceBook::DeleteListRow() { DeleteRow(listModel_, list_, false); }
+
+void AttendanceBook::DeletePanelRow() { DeleteRow(panelModel_, panelGrid_, true); }
+
+// ---- Hand-offs -----------------------------------------------------------------------
+
+void AttendanceBook::OpenAttendanceBulkDelete()
+{
+    session_.Period.From = fromPicker_->date();
+    session_.Period.To = toPicker_->date();
+    listModel_->Clear();
+    if (opener_)
+        opener_->Open(u"frmInputB"_s, ScreenRequest{}, this);
+    Activate();
+}
+
+void AttendanceBook::OpenAttendanceExport()
+{
+    if (listModel_->rowCount() == 0) {
+        Inform(this, NoAttendanceInPeriodMessage());
+        return;
+    }
+    if (opener_)
+        opener_->Open(u"DialogExportD"_s, AttendanceExportRequest{fromPicker_->date(), toPicker_->date()}, this);
+    Activate();
+}
+
+void AttendanceBook::OpenAttendanceImport()
+{
+    if (!rights_.CanEdit())
+        return;
+    if (opener_)
+        opener_->Open(u"DialogInport"_s, AttendanceImportRequest{}, this);
+    Activate();
+}
+
+void AttendanceBook::ShowEmployeeCard()
+{
+    const std::optional<int> id = ChosenEmployeeId();
+    if (!id || !opener_)
+        return;
+    opener_->Open(u"frmTekiyoSub"_s, EmployeeCardRequest{*id}, this);
+    Activate();
+}
+
+// ---- Printing ------------------------------------------------------------------------
+
+bool AttendanceBook::PrintDocument(const QList<AttendanceRow>& rows, bool combined)
+{
+    QString error;
+    std::unique_ptr<PrintCanvas> canvas;
+    if (openPrintJob_)
+        canvas = openPrintJob_(u"出勤簿"_s, &error);
+    else if (printer_ && catalog_)
+        canvas = OpenPrintCanvas(*printer_, *catalog_, u"出勤簿"_s, &error);
+    if (!canvas) {
+        Inform(this, u"印刷を始められませんでした。\n"_s + error);
+        return false;
+    }
+    const AttendancePrintHead head{session_.CompanyName, session_.PrintFontName, fromPicker_->date(),
+                                   toPicker_->date()};
+    const DbResult r = combined ? PrintCombinedAttendanceList(*canvas, rows, head)
+                                : PrintEmployeeAttendanceBook(*canvas, rows, head);
+    if (!r) {
+        canvas->KillDoc();
+        Inform(this, u"出勤簿を印刷できませんでした。\n"_s + r.error);
+        return false;
+    }
+    return true;
+}
+
+bool AttendanceBook::PrintBooksOfAllEmployees()
+{
+    QList<AttendanceEmployee> employees;
+    if (const DbResult r = store_.AllEmployees(employees); !r) {
+        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
+        return false;
+    }
+    for (const AttendanceEmployee& e : employees) {
+        QList<AttendanceRow> rows;
+        if (const DbResult r = store_.ListByDateAndKey(e.id, fromPicker_->date(), toPicker_->date(), rows); !r) {
+            Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
+            return false;
+        }
+        if (!rows.isEmpty() && !PrintDocument(rows, false))
+            return false;
+    }
+    return true;
+}
+
+void AttendanceBook::PrintAttendance()
+{
+    if (listModel_->rowCount() == 0) {
+        Inform(this, NoAttendanceInPeriodMessage());
+        return;
+    }
+    const bool perEmployee = perEmployee_->isChecked();
+    const bool allBooks = perEmployee && nameBox_->currentText().isEmpty();
+    if (allBooks && !AskYesNoAbout(PrintAllEmployeesQuestion(), u"Question"_s, QMessageBox::Question))
+        return;
+    bool confirmed = false;
+    if (confirmPrint_) {
+        confirmed = confirmPrint_(this);
+    } else if (printer_ && catalog_) {
+        PrintDialog dialog(session_, *printer_, *catalog_, this);
+        dialog.exec();
+        confirmed = session_.PrintConfirmed;
+    }
+    if (!confirmed)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (allBooks)
+        PrintBooksOfAllEmployees();
+    else
+        PrintDocument(listModel_->Rows(), !perEmployee);
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace divez

@@ -1,0 +1,291 @@
+#include "attendance/attendance_bulk_delete.h"
+
+#include "attendance/attendance_rows_model.h"
+#include "data/stored_date.h"
+#include "ui/messages.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableView>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
+
+QDate EarliestDate() { return QDate(2001, 1, 1); }
+
+template <class W>
+W* Make(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QDateEdit* MakePicker(QWidget* parent, const char* name, const QDate& date)
+{
+    auto* p = Make<QDateEdit>(parent, name);
+    p->setCalendarPopup(true);
+    p->setDisplayFormat(u"yyyy/MM/dd"_s);
+    p->setDate(date.isValid() ? date : QDate::currentDate());
+    p->setMinimumDate(EarliestDate());
+    p->setInputMethodHints(Qt::ImhPreferNumbers);
+    return p;
+}
+
+// Replaces the names a name box lists without touching its text.
+void FillNames(QComboBox* box, const QList<AttendanceEmployee>& employees)
+{
+    const QSignalBlocker block(box);
+    const QString text = box->currentText();
+    box->clear();
+    for (const AttendanceEmployee& e : employees)
+        box->addItem(e.name, e.id);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+}
+
+}  // namespace
+
+QString AllEmployeesText() { return u"すべての従業員"_s; }
+
+AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedPeriod& period, EditRights rights,
+                                           QWidget* parent)
+    : QDialog(parent), store_(db), rights_(rights)
+{
+    setObjectName(u"frmInputB"_s);
+    setWindowTitle(u"出勤簿の削除"_s);
+    resize(Px(11400), Px(7800));
+
+    picture1_ = Make<QLabel>(this, "Picture1");
+    picture1_->setAutoFillBackground(true);
+    picture1_->setGeometry(0, 0, width(), Px(900));
+    auto* periodLabel = Make<QLabel>(this, "Label1");
+    periodLabel->setText(u"期間(&T)"_s);
+    periodLabel->setGeometry(Px(240), Px(300), Px(800), Px(330));
+
+    // The period never runs backwards; the earliest date is set after the
+    // shared period was taken, so an earlier date is brought into range.
+    fromPicker_ = MakePicker(this, "DTPicker2", period.From);
+    toPicker_ = MakePicker(this, "DTPicker3", period.To);
+    if (toPicker_->date() < fromPicker_->date())
+        toPicker_->setDate(fromPicker_->date());
+    periodLabel->setBuddy(fromPicker_);
+    fromPicker_->setGeometry(Px(1080), Px(270), Px(1700), Px(360));
+    auto* tilde = Make<QLabel>(this, "Label2");
+    tilde->setText(u"～"_s);
+    tilde->setGeometry(Px(2850), Px(300), Px(300), Px(330));
+    toPicker_->setGeometry(Px(3180), Px(270), Px(1700), Px(360));
+
+    auto* nameLabel = Make<QLabel>(this, "Label3");
+    nameLabel->setText(u"従業員氏名(&N)"_s);
+    nameLabel->setGeometry(Px(5200), Px(300), Px(1400), Px(330));
+    nameBox_ = Make<QComboBox>(this, "dbcName");
+    nameBox_->setEditable(true);
+    nameBox_->setCompleter(nullptr);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setGeometry(Px(6600), Px(270), Px(2400), Px(360));
+    nameLabel->setBuddy(nameBox_);
+    nameBox_->lineEdit()->installEventFilter(this);
+
+    grid_ = Make<QTableView>(this, "DataGrid1");
+    model_ = new AttendanceRowsModel(this);
+    grid_->setModel(model_);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->verticalHeader()->setDefaultSectionSize(Px(345.26));
+    grid_->setColumnHidden(static_cast<int>(AttendanceColumn::Id), true);
+    grid_->setColumnHidden(static_cast<int>(AttendanceColumn::EmployeeId), true);
+    grid_->setColumnWidth(static_cast<int>(AttendanceColumn::Date), Px(1200));
+    grid_->setColumnWidth(static_cast<int>(AttendanceColumn::Name), Px(1700));
+    for (int c = static_cast<int>(AttendanceColumn::Start); c <= static_cast<int>(AttendanceColumn::Night); ++c)
+        grid_->setColumnWidth(c, Px(900));
+
+    deleteButton_ = Make<QPushButton>(this, "cmdMasterCancel");
+    deleteButton_->setText(u"出勤簿の削除(&K)"_s);
+    deleteButton_->setEnabled(rights_.CanEdit());
+    auto* deleteNote = Make<QLabel>(this, "Label4");
+    deleteNote->setText(u"表示中のすべての出勤簿を削除します"_s);
+    closeButton_ = Make<QPushButton>(this, "cmdClose");
+    closeButton_->setText(u"Close"_s);
+    deleteButton_->setGeometry(Px(240), Px(1020), Px(1800), Px(400));
+    deleteNote->setGeometry(Px(2160), Px(1060), Px(4000), Px(330));
+
+    // The employee list starts with every employee; the filter follows the
+    // name box from here on.
+    QList<AttendanceEmployee> employees;
+    if (!store_.AllEmployees(employees).ok)
+        employees.clear();
+    FillNames(nameBox_, employees);
+    {
+        const QSignalBlocker block(nameBox_);
+        nameBox_->setEditText(AllEmployeesText());
+    }
+
+    for (QPushButton* b : {deleteButton_, closeButton_}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    fromPicker_->installEventFilter(this);
+    toPicker_->installEventFilter(this);
+
+    connect(fromPicker_, &QDateEdit::dateChanged, this, [this] { PeriodChanged(true); });
+    connect(toPicker_, &QDateEdit::dateChanged, this, [this] { PeriodChanged(false); });
+    connect(nameBox_, &QComboBox::editTextChanged, this, &AttendanceBulkDelete::FilterDeletionEmployees);
+    connect(deleteButton_, &QPushButton::clicked, this, &AttendanceBulkDelete::DeleteShownAttendance);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+AttendanceBulkDelete::~AttendanceBulkDelete() = default;
+
+const QList<AttendanceRow>& AttendanceBulkDelete::Listed() const { return model_->Rows(); }
+
+void AttendanceBulkDelete::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        ListAttendanceToDelete();
+    }
+}
+
+void AttendanceBulkDelete::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    picture1_->setGeometry(0, 0, width(), Px(900));
+    grid_->setGeometry(Px(240), Px(1560), width() - Px(480), height() - Px(1560) - Px(900));
+    closeButton_->setGeometry(width() - Px(1500), height() - Px(700), Px(1200), Px(400));
+}
+
+void AttendanceBulkDelete::keyPressEvent(QKeyEvent* event)
+{
+    // Enter moves on as Tab does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool AttendanceBulkDelete::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == fromPicker_ || watched == toPicker_)) {
+            (watched == fromPicker_ ? static_cast<QWidget*>(toPicker_) : static_cast<QWidget*>(nameBox_))->setFocus();
+            return true;
+        }
+    }
+    if (watched == nameBox_->lineEdit()) {
+        if (event->type() == QEvent::MouseButtonPress && nameBox_->currentText() == AllEmployeesText()) {
+            // Emptied so that a name can be typed.
+            nameBox_->setEditText(QString());
+        } else if (event->type() == QEvent::FocusOut && nameBox_->currentText().isEmpty()) {
+            nameBox_->setEditText(AllEmployeesText());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void AttendanceBulkDelete::PeriodChanged(bool fromChanged)
+{
+    if (fromPicker_->date() > toPicker_->date()) {
+        if (fromChanged) {
+            const QSignalBlocker block(toPicker_);
+            toPicker_->setDate(fromPicker_->date());
+        } else {
+            const QSignalBlocker block(fromPicker_);
+            fromPicker_->setDate(toPicker_->date());
+        }
+    }
+    ListAttendanceToDelete();
+}
+
+void AttendanceBulkDelete::FilterDeletionEmployees(const QString& text)
+{
+    if (filtering_)
+        return;
+    filtering_ = true;
+    QList<AttendanceEmployee> employees;
+    DbResult read;
+    if (text == AllEmployeesText())
+        read = store_.AllEmployees(employees);
+    else
+        read = store_.AllEmployeesContaining(text, employees);
+    if (!read.ok)
+        employees.clear();
+    FillNames(nameBox_, employees);
+    // "すべての従業員" always means every employee, however many the ledger
+    // holds; a typed text restricts the deletion only when it names exactly
+    // one employee.
+    employeeFilter_.reset();
+    if (text != AllEmployeesText() && employees.size() == 1) {
+        employeeFilter_ = employees.first().id;
+        const QSignalBlocker block(nameBox_);
+        nameBox_->setEditText(employees.first().name);
+    }
+    filtering_ = false;
+    ListAttendanceToDelete();
+}
+
+void AttendanceBulkDelete::ListAttendanceToDelete()
+{
+    QList<AttendanceRow> rows;
+    const DbResult r = store_.List(fromPicker_->date(), toPicker_->date(), employeeFilter_, rows);
+    if (!r.ok) {
+        rows.clear();
+        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
+    }
+    model_->SetRows(rows);
+    if (!rows.isEmpty())
+        grid_->setCurrentIndex(model_->index(0, static_cast<int>(AttendanceColumn::Date)));
+}
+
+void AttendanceBulkDelete::DeleteShownAttendance()
+{
+    if (!rights_.CanEdit())
+        return;
+    if (model_->rowCount() == 0) {
+        Inform(this, u"この期間に該当する出勤簿のデータが在りません。"_s);
+        return;
+    }
+    MessageRequest first;
+    first.icon = QMessageBox::Warning;
+    first.title = u"Caution"_s;
+    first.text = u" 表示中のすべての出勤簿を削除します。よろしいですか？"_s;
+    first.buttons = QMessageBox::Yes | QMessageBox::No;
+    first.defaultButton = QMessageBox::No;
+    if (ShowMessage(this, first) != QMessageBox::Yes)
+        return;
+    MessageRequest second;
+    second.icon = QMessageBox::Question;
+    second.title = u"再確認"_s;
+    second.text = u" よろしいですか？"_s;
+    second.buttons = QMessageBox::Yes | QMessageBox::No;
+    second.defaultButton = QMessageBox::No;
+    if (ShowMessage(this, second) != QMessageBox::Yes)
+        return;
+
+    QList<qint64> ids;
+    for (const AttendanceRow& row : model_->Rows())
+        ids << row.id;
+    int deleted = 0;
+    const DbResult r = store_.DeleteListed(ids, fromPicker_->date(), toPicker_->date(), employeeFilter_, deleted);
+    if (!r.ok)
+        Inform(this, u"出勤簿を削除できませんでした。データはそのまま残っています。\n"_s + r.error);
+    ListAttendanceToDelete();
+}
+
+}  // namespace divez

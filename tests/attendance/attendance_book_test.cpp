@@ -1,0 +1,374 @@
+#include "attendance/attendance_book.h"
+
+#include "attendance/attendance_rows_model.h"
+#include "attendance_fixture.h"
+#include "book_support.h"
+#include "printing/core/print_canvas.h"
+#include "support/fixture.h"
+#include "ui/screen_requests.h"
+#include "workplace/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+using test::RecordingOpener;
+using test::ScriptedMessages;
+using test::TempWorkplace;
+
+template <class T = QWidget>
+T* Child(QWidget& w, const QString& name)
+{
+    T* c = w.findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name.toStdString();
+    return c;
+}
+
+// A workplace with three active employees, one retired, and a session on
+// April 2024 with the worked examples' payroll rules.
+class AttendanceBookTest : public ::testing::Test {
+protected:
+    AttendanceBookTest()
+    {
+        wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田太郎', 0), (2, '佐藤花子', 0),"
+               u" (3, '山田次郎', 0), (4, '田中一郎', -1);"_s);
+        session.Period = {QDate(2024, 4, 1), QDate(2024, 4, 30)};
+        session.Payroll = test::AttendanceRules();
+        session.CompanyName = u"テスト商店"_s;
+        session.BaseHour = 5;
+        session.AxisChoice = u"午前５時"_s;
+        session.Geometry.State = WindowState::Normal;
+        session.Geometry.Width = 15000;
+        session.Geometry.Height = 9000;
+    }
+
+    std::unique_ptr<AttendanceBook> Open(EditRights rights = EditRights::Full())
+    {
+        auto book = std::make_unique<AttendanceBook>(wp.db(), session, rights, &opener);
+        book->show();
+        return book;
+    }
+
+    void AddRow(qint64 id, const char* date, int employee, const char16_t* name, const char16_t* start,
+                const char16_t* end)
+    {
+        wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤)"
+               u" VALUES (%1, '%2', %3, '%4', '%5', '%6', 0, 8, 1)"_s.arg(id)
+                   .arg(QString::fromLatin1(date))
+                   .arg(employee)
+                   .arg(QString::fromUtf16(name), QString::fromUtf16(start), QString::fromUtf16(end)));
+    }
+
+    static void Enter(AttendanceBook& book, const QString& name, const QDate& date, const QString& sh,
+                      const QString& sm, const QString& eh, const QString& em, const QString& br)
+    {
+        Child<QDateEdit>(book, u"DTPicker1"_s)->setDate(date);
+        Child<QComboBox>(book, u"dbcName"_s)->setEditText(name);
+        Child<QLineEdit>(book, u"Text1"_s)->setText(sh);
+        Child<QLineEdit>(book, u"Text13"_s)->setText(sm);
+        Child<QLineEdit>(book, u"Text3"_s)->setText(eh);
+        Child<QLineEdit>(book, u"Text14"_s)->setText(em);
+        Child<QLineEdit>(book, u"Text15"_s)->setText(br);
+        book.AttendanceEntry();
+    }
+
+    int Count() const { return wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿"_s).toInt(); }
+
+    TempWorkplace wp;
+    SessionState session;
+    RecordingOpener opener;
+    ScriptedMessages messages;
+};
+
+TEST_F(AttendanceBookTest, OpensOnTheSharedPeriodWithItsRule)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    AddRow(2, "2024-05-02", 1, u"山田太郎", u"09:00", u"17:00");
+    session.GraceRounding = true;
+    session.RoundingGraceMinutes = 5;
+    auto book = Open();
+    EXPECT_EQ(book->objectName(), u"frmInput"_s);
+    EXPECT_EQ(book->windowTitle(), u"出勤簿入力"_s);
+    EXPECT_EQ(Child<QDateEdit>(*book, u"DTPicker2"_s)->date(), QDate(2024, 4, 1));
+    EXPECT_EQ(Child<QDateEdit>(*book, u"DTPicker3"_s)->date(), QDate(2024, 4, 30));
+    EXPECT_EQ(book->ListModel()->rowCount(), 1);
+    EXPECT_TRUE(Child<QCheckBox>(*book, u"Check1"_s)->isChecked());  // its default is on
+    EXPECT_EQ(Child<QLabel>(*book, u"Label13"_s)->text(),
+              u"出勤時刻、退勤時刻を各々１５分単位で切捨て計算します。ただし、前後　5分は切上げます。"_s);
+}
+
+TEST_F(AttendanceBookTest, EntryStoresTheRowAndEmptiesTheTimeBoxes)
+{
+    auto book = Open();
+    Enter(*book, u"佐藤花子"_s, QDate(2024, 4, 9), u"22"_s, u""_s, u"6"_s, u""_s, u"60"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 || '-' || 退勤時刻 || ' ' || 勤務時間 || ' ' || 日付 FROM 出勤簿"_s).toString(),
+              u"22:00-06:00 7.0 2024-04-09"_s);
+    EXPECT_TRUE(Child<QLineEdit>(*book, u"Text1"_s)->text().isEmpty());
+    EXPECT_TRUE(Child<QLineEdit>(*book, u"Text15"_s)->text().isEmpty());
+    EXPECT_EQ(Child<QComboBox>(*book, u"dbcName"_s)->currentText(), u"佐藤花子"_s);
+    const AttendanceRowsModel* list = book->ListModel();
+    ASSERT_GE(list->rowCount(), 1);
+    EXPECT_EQ(list->RowAt(list->rowCount() - 1).name, u"佐藤花子"_s);
+}
+
+TEST_F(AttendanceBookTest, MarkedStartIsDatedOnTheBusinessDayAndCheckedThere)
+{
+    ASSERT_TRUE(SettingsStore().Write(keys::inputCheck3, CheckBox::Ticked));
+    AddRow(1, "2024-04-09", 2, u"佐藤花子", u"18:00", u"23:00");
+    auto book = Open();
+    ASSERT_TRUE(Child<QCheckBox>(*book, u"Check3"_s)->isChecked());
+    // Picked on the 10th, the 03:00 start belongs to the 9th, where a row
+    // already stands: the question comes before anything is stored.
+    Enter(*book, u"佐藤花子"_s, QDate(2024, 4, 10), u"3"_s, u""_s, u"8"_s, u""_s, u""_s);
+    ASSERT_EQ(messages.Texts(), QStringList{u"同じ日付の出勤履歴があります。よろしいですか？"_s});
+    EXPECT_EQ(messages.requests[0].defaultButton, QMessageBox::No);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(Child<QLineEdit>(*book, u"Text1"_s)->text(), u"3"_s);  // what was typed stays
+    messages.answers = {QMessageBox::Yes};
+    book->AttendanceEntry();
+    ASSERT_EQ(Count(), 2);
+    EXPECT_EQ(wp.Scalar(u"SELECT 日付 || ' ' || 出勤時刻 FROM 出勤簿 WHERE ID = 2"_s).toString(),
+              u"2024-04-09 e03:00"_s);
+}
+
+TEST_F(AttendanceBookTest, DuplicateQuestionComesBeforeThePeriodQuestion)
+{
+    AddRow(1, "2024-05-03", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    Enter(*book, u"山田太郎"_s, QDate(2024, 5, 3), u"9"_s, u""_s, u"17"_s, u""_s, u""_s);
+    EXPECT_EQ(messages.Texts(), QStringList{u"同じ日付の出勤履歴があります。よろしいですか？"_s});
+    messages.requests.clear();
+    messages.answers = {QMessageBox::Yes, QMessageBox::No};
+    book->AttendanceEntry();
+    EXPECT_EQ(messages.Texts(), (QStringList{u"同じ日付の出勤履歴があります。よろしいですか？"_s,
+                                             u"期間外の日付です。表示期間を変更しますか？"_s}));
+    EXPECT_EQ(Count(), 2);  // No to widening the period still stores the row
+    EXPECT_EQ(Child<QDateEdit>(*book, u"DTPicker3"_s)->date(), QDate(2024, 4, 30));
+}
+
+TEST_F(AttendanceBookTest, RefusedTimesAndBreaksWriteNothing)
+{
+    auto book = Open();
+    Enter(*book, u"山田太郎"_s, QDate(2024, 4, 9), u"9"_s, u"75"_s, u"17"_s, u""_s, u""_s);
+    Enter(*book, u"山田太郎"_s, QDate(2024, 4, 9), u"9"_s, u""_s, u"17"_s, u""_s, u"1h"_s);
+    Enter(*book, u""_s, QDate(2024, 4, 9), u"9"_s, u""_s, u"17"_s, u""_s, u""_s);
+    Enter(*book, u"山田"_s, QDate(2024, 4, 9), u"9"_s, u""_s, u"17"_s, u""_s, u""_s);
+    EXPECT_EQ(messages.Texts(), (QStringList{u"時刻に誤りがあります。"_s, u"休憩時間に誤りがあります。"_s,
+                                             u"従業員氏名が選択されていません。"_s,
+                                             u"従業員氏名が選択されていません。"_s}));
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(AttendanceBookTest, FailedSaveSaysSoAndKeepsWhatWasTyped)
+{
+    wp.Run(u"CREATE TRIGGER refuse BEFORE INSERT ON 出勤簿 BEGIN SELECT RAISE(ABORT, 'locked'); END;"_s);
+    auto book = Open();
+    Enter(*book, u"山田太郎"_s, QDate(2024, 4, 9), u"9"_s, u"05"_s, u"17"_s, u"30"_s, u"45"_s);
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts().first().startsWith(u"出勤簿に保存できませんでした。"_s));
+    EXPECT_EQ(Child<QLineEdit>(*book, u"Text1"_s)->text(), u"9"_s);
+    EXPECT_EQ(Child<QLineEdit>(*book, u"Text14"_s)->text(), u"30"_s);
+    EXPECT_EQ(Child<QLineEdit>(*book, u"Text15"_s)->text(), u"45"_s);
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(AttendanceBookTest, ReadOnlyBookWritesNothing)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    AddRow(2, "2024-04-03", 2, u"佐藤花子", u"09:00", u"");
+    auto book = Open(EditRights::ReadOnly());
+    EXPECT_FALSE(Child<QPushButton>(*book, u"cmdSubAdd"_s)->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>(*book, u"cmdMasterCancel"_s)->isEnabled());
+    Enter(*book, u"山田太郎"_s, QDate(2024, 4, 9), u"9"_s, u""_s, u"17"_s, u""_s, u""_s);
+    messages.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    book->DeleteListRow();
+    book->DeletePanelRow();
+    AttendanceRowsModel* list = book->ListModel();
+    EXPECT_FALSE(list->flags(list->index(0, 4)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(list->setData(list->index(0, 6), u"60"_s));
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(wp.Scalar(u"SELECT 休憩時間 FROM 出勤簿 WHERE ID = 1"_s).toInt(), 0);
+    EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+TEST_F(AttendanceBookTest, OpenRowsPanelShowsEveryEmployeeAndHoldsTheEntry)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    AddRow(2, "2024-04-03", 2, u"佐藤花子", u"09:00", u"");
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (3, '2024-04-04', 3, '山田次郎', '10:00', NULL)"_s);
+    auto book = Open();
+    Child<QComboBox>(*book, u"dbcName"_s)->setEditText(u"山田太郎"_s);
+    EXPECT_EQ(book->ListModel()->rowCount(), 1);
+    EXPECT_TRUE(book->PanelShown());
+    EXPECT_EQ(book->PanelModel()->rowCount(), 2);
+    EXPECT_FALSE(Child<QPushButton>(*book, u"cmdSubAdd"_s)->isEnabled());
+    // The clock-out typed into the panel completes the row with its hours.
+    AttendanceRowsModel* panel = book->PanelModel();
+    ASSERT_TRUE(panel->setData(panel->index(0, static_cast<int>(AttendanceColumn::End)), u"1800"_s));
+    EXPECT_EQ(wp.Scalar(u"SELECT 退勤時刻 || ' ' || 勤務時間 FROM 出勤簿 WHERE ID = 2"_s).toString(), u"18:00 9.0"_s);
+    book->ClosePanel();
+    EXPECT_FALSE(book->PanelShown());
+    EXPECT_TRUE(Child<QPushButton>(*book, u"cmdSubAdd"_s)->isEnabled());
+}
+
+TEST_F(AttendanceBookTest, CorrectionsRecomputeOrAreRefused)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    AttendanceRowsModel* list = book->ListModel();
+    const auto col = [](AttendanceColumn c) { return static_cast<int>(c); };
+    ASSERT_TRUE(list->setData(list->index(0, col(AttendanceColumn::Break)), u"60"_s));
+    EXPECT_DOUBLE_EQ(wp.Scalar(u"SELECT 勤務時間 FROM 出勤簿"_s).toDouble(), 7);
+    ASSERT_TRUE(list->setData(list->index(0, col(AttendanceColumn::Start)), u"0130"_s));
+    EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 FROM 出勤簿"_s).toString(), u"e01:30"_s);
+    EXPECT_EQ(list->RowAt(0).start, u"e01:30"_s);
+    EXPECT_FALSE(list->setData(list->index(0, col(AttendanceColumn::End)), u"17:75"_s));
+    EXPECT_FALSE(list->setData(list->index(0, col(AttendanceColumn::Break)), u"1000"_s));
+    EXPECT_EQ(messages.Texts(), (QStringList{u"時刻に誤りがあります。"_s, u"休憩時間に誤りがあります。"_s}));
+    EXPECT_EQ(wp.Scalar(u"SELECT 退勤時刻 || ' ' || 休憩時間 FROM 出勤簿"_s).toString(), u"17:00 60"_s);
+}
+
+TEST_F(AttendanceBookTest, FailedCorrectionStaysPendingAndIsWrittenLater)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    wp.Run(u"CREATE TRIGGER refuse BEFORE UPDATE ON 出勤簿 BEGIN SELECT RAISE(ABORT, 'locked'); END;"_s);
+    AttendanceRowsModel* list = book->ListModel();
+    EXPECT_TRUE(list->setData(list->index(0, static_cast<int>(AttendanceColumn::Break)), u"30"_s));
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_TRUE(messages.Texts().first().startsWith(u"修正を保存できませんでした。"_s));
+    EXPECT_EQ(book->PendingCorrections(), 1);
+    EXPECT_EQ(list->RowAt(0).breakMinutes.toInt(), 30);
+    wp.Run(u"DROP TRIGGER refuse"_s);
+    book->UpdatePanel();
+    EXPECT_EQ(book->PendingCorrections(), 0);
+    EXPECT_EQ(wp.Scalar(u"SELECT 休憩時間 FROM 出勤簿"_s).toInt(), 30);
+}
+
+TEST_F(AttendanceBookTest, SingleDeletionAsksWithDateAndName)
+{
+    AddRow(1, "2024-04-01", 1, u"山田太郎", u"09:00", u"17:00");
+    AddRow(2, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    book->DeleteListRow();  // the last row is current; No keeps it
+    EXPECT_EQ(messages.Texts(), QStringList{u"4 / 2 (火) 山田太郎の出勤を削除します。よろしいですか？"_s});
+    EXPECT_EQ(Count(), 2);
+    messages.answers = {QMessageBox::Yes};
+    book->DeleteListRow();
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(book->ListModel()->rowCount(), 1);
+}
+
+TEST_F(AttendanceBookTest, NameBoxCompletesASingleMatchAndListsThatEmployee)
+{
+    AddRow(1, "2024-04-01", 1, u"山田太郎", u"09:00", u"17:00");
+    AddRow(2, "2024-04-02", 3, u"山田次郎", u"09:00", u"17:00");
+    auto book = Open();
+    auto* name = Child<QComboBox>(*book, u"dbcName"_s);
+    name->setEditText(u"山田"_s);
+    EXPECT_EQ(name->currentText(), u"山田"_s);  // two match: the text stands
+    EXPECT_EQ(book->ChosenEmployeeId(), 1);     // the lowest key is listed
+    EXPECT_EQ(book->ListModel()->rowCount(), 1);
+    name->setEditText(u"次"_s);
+    EXPECT_EQ(name->currentText(), u"山田次郎"_s);
+    EXPECT_EQ(book->ChosenEmployeeId(), 3);
+    book->ShowEmployeeCard();
+    ASSERT_EQ(opener.Forms(), QStringList{u"frmTekiyoSub"_s});
+    EXPECT_EQ(opener.opened[0].request.As<EmployeeCardRequest>()->employeeId, 3);
+}
+
+TEST_F(AttendanceBookTest, UnregisteredNameOpensTheLedgerAndEmptiesTheBox)
+{
+    auto book = Open();
+    auto* name = Child<QComboBox>(*book, u"dbcName"_s);
+    name->setEditText(u"田中一郎"_s);  // retired
+    book->CheckAttendanceEmployeeName();
+    EXPECT_EQ(messages.Texts(), QStringList{u"従業員氏名が登録されていません。従業員情報を入力してください。"_s});
+    EXPECT_EQ(opener.Forms(), QStringList{u"frmTekiyo"_s});
+    EXPECT_TRUE(name->currentText().isEmpty());
+}
+
+TEST_F(AttendanceBookTest, PeriodNeverRunsBackwards)
+{
+    auto book = Open();
+    auto* from = Child<QDateEdit>(*book, u"DTPicker2"_s);
+    auto* to = Child<QDateEdit>(*book, u"DTPicker3"_s);
+    from->setDate(QDate(2024, 5, 10));
+    EXPECT_EQ(to->date(), QDate(2024, 5, 10));
+    to->setDate(QDate(2024, 5, 1));
+    EXPECT_EQ(from->date(), QDate(2024, 5, 1));
+}
+
+TEST_F(AttendanceBookTest, HandOffsCarryThePeriod)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    Child<QDateEdit>(*book, u"DTPicker3"_s)->setDate(QDate(2024, 4, 20));
+    book->OpenAttendanceExport();
+    book->OpenAttendanceImport();
+    book->OpenAttendanceBulkDelete();
+    EXPECT_EQ(opener.Forms(), (QStringList{u"DialogExportD"_s, u"DialogInport"_s, u"frmInputB"_s}));
+    const auto* exportRequest = opener.opened[0].request.As<AttendanceExportRequest>();
+    ASSERT_NE(exportRequest, nullptr);
+    EXPECT_EQ(exportRequest->to, QDate(2024, 4, 20));
+    EXPECT_NE(opener.opened[1].request.As<AttendanceImportRequest>(), nullptr);
+    EXPECT_EQ(session.Period.To, QDate(2024, 4, 20));
+    EXPECT_EQ(book->ListModel()->rowCount(), 1);  // listed again on return
+}
+
+TEST_F(AttendanceBookTest, ExportOfAnEmptyListOpensNothing)
+{
+    auto book = Open();
+    book->OpenAttendanceExport();
+    EXPECT_EQ(messages.Texts(), QStringList{u"この期間に該当する出勤簿はありません。"_s});
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(AttendanceBookTest, PrintOverAllEmployeesMakesOneBookEach)
+{
+    AddRow(1, "2024-04-02", 3, u"山田次郎", u"09:00", u"17:00");
+    AddRow(2, "2024-04-01", 1, u"山田太郎", u"09:00", u"17:00");
+    AddRow(3, "2024-04-05", 4, u"田中一郎", u"09:00", u"17:00");
+    AddRow(4, "2024-04-06", 99, u"消えた人", u"09:00", u"17:00");
+    auto book = Open();
+    QStringList names;
+    book->SetPrintConfirmer([](QWidget*) { return true; });
+    book->SetPrintJobOpener([&names](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+        auto canvas = std::make_unique<RecordingCanvas>();
+        names << QString();
+        return canvas;
+    });
+    messages.answers = {QMessageBox::Yes};
+    book->PrintAttendance();
+    EXPECT_EQ(messages.Texts(), QStringList{u" 該当するすべての従業員の出勤簿を印刷します。よろしいですか？"_s});
+    EXPECT_EQ(names.size(), 3);  // employees 1, 3 and the retired 4; not the vanished key
+}
+
+TEST_F(AttendanceBookTest, ClosingStoresTheOptions)
+{
+    session.AxisChoice = u"午前０時"_s;
+    auto book = Open();
+    EXPECT_FALSE(Child<QCheckBox>(*book, u"Check3"_s)->isVisible());
+    Child<QCheckBox>(*book, u"Check1"_s)->setChecked(false);
+    book->accept();
+    SettingsStore settings;
+    EXPECT_EQ(settings.Read(keys::frmInputCheck1), CheckBox::Clear);
+    EXPECT_EQ(settings.Read(keys::inputCheck3), CheckBox::Clear);
+    EXPECT_TRUE(settings.Contains("Settings/inputCheck3"));
+}
+
+}  // namespace
+}  // namespace divez
