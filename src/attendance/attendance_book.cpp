@@ -171,8 +171,9 @@ void AttendanceBook::BuildControls()
     band_ = Make<QLabel>(body_, "Picture5");
     band_->setAutoFillBackground(true);
     band_->setFrameShape(QFrame::Box);
-    MakeLabel(body_, "Label1", u"期間(&T)"_s, QRect(240, 180, 750, 330));
+    QLabel* periodLabel = MakeLabel(body_, "Label1", u"期間(&T)"_s, QRect(240, 180, 750, 330));
     fromPicker_ = MakePicker(body_, "DTPicker2");
+    periodLabel->setBuddy(fromPicker_);
     fromPicker_->setGeometry(PxRect(QRect(1000, 150, 1800, 360)));
     MakeLabel(body_, "Label2", u"～"_s, QRect(2880, 180, 300, 330));
     toPicker_ = MakePicker(body_, "DTPicker3");
@@ -191,11 +192,13 @@ void AttendanceBook::BuildControls()
     // The entry frame.
     entryFrame_ = Make<QGroupBox>(body_, "Frame3");
     entryFrame_->setTitle(u"出勤簿の入力"_s);
-    MakeLabel(entryFrame_, "Label3", u"日付(&D)"_s, QRect(120, 360, 800, 330));
+    QLabel* dateLabel = MakeLabel(entryFrame_, "Label3", u"日付(&D)"_s, QRect(120, 360, 800, 330));
     entryDate_ = MakePicker(entryFrame_, "DTPicker1");
+    dateLabel->setBuddy(entryDate_);
     entryDate_->setGeometry(PxRect(QRect(960, 330, 1800, 360)));
-    MakeLabel(entryFrame_, "Label4", u"従業員氏名(&N)"_s, QRect(2960, 360, 1500, 330));
+    QLabel* nameLabel = MakeLabel(entryFrame_, "Label4", u"従業員氏名(&N)"_s, QRect(2960, 360, 1500, 330));
     nameBox_ = Make<QComboBox>(entryFrame_, "dbcName");
+    nameLabel->setBuddy(nameBox_);
     nameBox_->setEditable(true);
     nameBox_->setInsertPolicy(QComboBox::NoInsert);
     nameBox_->setCompleter(nullptr);
@@ -229,6 +232,7 @@ void AttendanceBook::BuildControls()
 
     // The panel of the rows still open.
     panel_ = Make<QGroupBox>(body_, "Frame1");
+    panel_->setAutoFillBackground(true);
     MakeLabel(panel_, "Label16", u"退勤時間が入力されていません"_s, QRect(120, 120, 4000, 330));
     panelClose_ = MakeButton(panel_, "Command1", u"×"_s);
     panelDelete_ = MakeButton(panel_, "Command2", u"削除(&K)"_s);
@@ -439,6 +443,9 @@ void AttendanceBook::keyPressEvent(QKeyEvent* event)
 
 bool AttendanceBook::eventFilter(QObject* watched, QEvent* event)
 {
+    // The body reports its children while they are being built.
+    if (!calendar_)
+        return QDialog::eventFilter(watched, event);
     if (watched == body_ && event->type() == QEvent::Resize) {
         PlaceControls();
     } else if (event->type() == QEvent::KeyPress) {

@@ -31,7 +31,9 @@ namespace divez {
 class AttendanceRowsModel;
 class ClickLabel;
 class PrintCanvas;
+class PrinterCatalog;
 class ScreenOpener;
+struct CurrentPrinter;
 
 // The attendance book (frmInput, "出勤簿入力"): the attendance rows of a
 // period, of all employees or of one, in a grid that is corrected cell by

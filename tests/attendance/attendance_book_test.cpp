@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -368,6 +369,29 @@ TEST_F(AttendanceBookTest, ClosingStoresTheOptions)
     EXPECT_EQ(settings.Read(keys::frmInputCheck1), CheckBox::Clear);
     EXPECT_EQ(settings.Read(keys::inputCheck3), CheckBox::Clear);
     EXPECT_TRUE(settings.Contains("Settings/inputCheck3"));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// The book with rows, the open-row panel and the rule caption, saved as a
+// picture to look at when DIVEZ_KEEP_PRINTS names a folder.
+TEST_F(AttendanceBookTest, ScreenPicture)
+{
+    for (int day = 1; day <= 12; ++day)
+        AddRow(day, qPrintable(QDate(2024, 4, day).toString(u"yyyy-MM-dd"_s)), 1 + day % 3,
+               day % 3 == 0 ? u"佐藤花子" : u"山田太郎", day % 4 == 0 ? u"e02:00" : u"09:00", u"17:30");
+    AddRow(20, "2024-04-20", 2, u"佐藤花子", u"09:00", u"");
+    auto book = Open();
+    book->resize(1000, 640);
+    QCoreApplication::processEvents();
+    const QImage picture = book->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (qEnvironmentVariableIsSet("DIVEZ_KEEP_PRINTS"))
+        picture.save(qEnvironmentVariable("DIVEZ_KEEP_PRINTS") + u"/attendance_book.png"_s);
 }
 
 }  // namespace

@@ -119,9 +119,9 @@ TEST(AttendancePrint, BookHeadAndRow)
     // The marked start prints without its marker, a 0 break prints nothing.
     EXPECT_EQ(TextsAt(canvas, 1, 65),
               (QStringList{u"04/01 (月)"_s, u"01:30"_s, u"06:00"_s, u"7.50"_s, u"0.00"_s, u"0.25"_s, u"0.00"_s}));
-    // An open row prints an empty end.
+    // An open row prints nothing for its end.
     EXPECT_EQ(TextsAt(canvas, 1, 70),
-              (QStringList{u"04/02 (火)"_s, u"09:00"_s, u""_s, u"60"_s, u"7.50"_s, u"0.00"_s, u"0.25"_s, u"0.00"_s}));
+              (QStringList{u"04/02 (火)"_s, u"09:00"_s, u"60"_s, u"7.50"_s, u"0.00"_s, u"0.25"_s, u"0.00"_s}));
 }
 
 TEST(AttendancePrint, ListShowsNamesAndTheDayCount)
