@@ -2,6 +2,7 @@
 
 #include "attendance/attendance_rows_model.h"
 #include "attendance_fixture.h"
+#include "data/database.h"
 #include "book_support.h"
 #include "printing/core/print_canvas.h"
 #include "support/fixture.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QApplication>
+#include <QSqlDatabase>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -392,6 +395,72 @@ TEST_F(AttendanceBookTest, ScreenPicture)
     EXPECT_FALSE(picture.isNull());
     if (qEnvironmentVariableIsSet("DIVEZ_KEEP_PRINTS"))
         picture.save(qEnvironmentVariable("DIVEZ_KEEP_PRINTS") + u"/attendance_book.png"_s);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST_F(AttendanceBookTest, CalendarMovesTheRowWithoutComputing)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    auto* list = Child<QTableView>(*book, u"DataGrid1"_s);
+    list->setCurrentIndex(book->ListModel()->index(0, static_cast<int>(AttendanceColumn::Date)));
+    EXPECT_TRUE(Child<QWidget>(*book, u"MonthView1"_s)->isVisible());
+    book->PickRowDate(QDate(2024, 3, 30));  // before the period: No keeps the period
+    EXPECT_EQ(messages.Texts(), QStringList{u"期間外の日付です。表示期間を変更しますか？"_s});
+    EXPECT_EQ(wp.Scalar(u"SELECT 日付 || ' ' || 勤務時間 FROM 出勤簿"_s).toString(), u"2024-03-30 8.0"_s);
+    EXPECT_EQ(Child<QDateEdit>(*book, u"DTPicker2"_s)->date(), QDate(2024, 4, 1));
+    EXPECT_FALSE(Child<QWidget>(*book, u"MonthView1"_s)->isVisible());
+}
+
+TEST_F(AttendanceBookTest, OverlongEntryEmptiesTheBox)
+{
+    auto book = Open();
+    auto* startHour = Child<QLineEdit>(*book, u"Text1"_s);
+    auto* endHour = Child<QLineEdit>(*book, u"Text3"_s);
+    startHour->setText(u"123"_s);
+    EXPECT_EQ(startHour->text(), u"123"_s);
+    startHour->setText(u"1234"_s);
+    EXPECT_TRUE(startHour->text().isEmpty());
+    endHour->setText(u"123"_s);
+    EXPECT_TRUE(endHour->text().isEmpty());
+}
+
+TEST_F(AttendanceBookTest, EnterMovesFromPeriodToEntryDateToName)
+{
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    auto* from = Child<QDateEdit>(*book, u"DTPicker2"_s);
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_TRUE(Child<QDateEdit>(*book, u"DTPicker3"_s)->hasFocus());
+    QTest::keyClick(Child<QDateEdit>(*book, u"DTPicker3"_s), Qt::Key_Return);
+    EXPECT_TRUE(Child<QDateEdit>(*book, u"DTPicker1"_s)->hasFocus());
+    QTest::keyClick(Child<QDateEdit>(*book, u"DTPicker1"_s), Qt::Key_Return);
+    EXPECT_TRUE(Child<QComboBox>(*book, u"dbcName"_s)->lineEdit()->hasFocus());
+}
+
+// The time-card program must be able to write while the book is open: the
+// book keeps no read open, so another connection gets the file at once.
+TEST_F(AttendanceBookTest, OpenBookHoldsNoLockOnTheFile)
+{
+    for (int day = 1; day <= 20; ++day)
+        AddRow(day, qPrintable(QDate(2024, 4, day).toString(u"yyyy-MM-dd"_s)), 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    ASSERT_EQ(book->ListModel()->rowCount(), 20);
+    const QString other = u"time-card"_s;
+    ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
+    {
+        QSqlDatabase db = QSqlDatabase::database(other, false);
+        ASSERT_TRUE(Exec(db, u"PRAGMA busy_timeout = 0"_s).ok);
+        EXPECT_TRUE(Exec(db, u"BEGIN EXCLUSIVE"_s).ok);
+        EXPECT_TRUE(Exec(db, u"ROLLBACK"_s).ok);
+    }
+    CloseWorkplaceFile(other);
 }
 
 }  // namespace

@@ -127,3 +127,21 @@ TEST_F(BulkDeleteTest, PeriodFollowsAndListsBothEnds)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST_F(BulkDeleteTest, ScreenPicture)
+{
+    Employees(u"(1, '山田太郎', 0), (2, '山田花子', 0)"_s);
+    for (int day = 1; day <= 6; ++day)
+        AddRow(day, qPrintable(QDate(2024, 4, day).toString(u"yyyy-MM-dd"_s)), 1 + day % 2);
+    auto screen = Open();
+    const QImage picture = screen->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (qEnvironmentVariableIsSet("DIVEZ_KEEP_PRINTS"))
+        picture.save(qEnvironmentVariable("DIVEZ_KEEP_PRINTS") + u"/attendance_bulk_delete.png"_s);
+}
+
+}  // namespace
+}  // namespace divez
