@@ -344,6 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
                        A::StoreWithHours, u"18:00", u"09:00", 9},
         CorrectionCase{"OpenRowStartStoredAlone", test::Options(), u"09:00", u"", 0, C::Start, u"0830",
                        A::StoreField, u"08:30", u"08:30", 0},
+        CorrectionCase{"OpenRowStartBeforeBaseHourGetsMarker", test::Options(), u"09:00", u"", 0, C::Start,
+                       u"0130", A::StoreField, u"e01:30", u"e01:30", 0},
         CorrectionCase{"OpenRowBreakStoredAlone", test::Options(), u"09:00", u"", 0, C::Break, u"30",
                        A::StoreField, u"30", u"09:00", 0}),
     [](const auto& info) { return std::string(info.param.name); });

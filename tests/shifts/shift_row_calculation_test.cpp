@@ -81,6 +81,17 @@ TEST_F(ShiftHoursCalculationTest, EditIsStoredWithItsHours)
     EXPECT_EQ(RowText(wp, u"シフト表"_s, 2), u"09:00|20:00|60|10|2|0|0|0|1"_s);
 }
 
+TEST_F(ShiftHoursCalculationTest, HoursFollowTheGivenTimesWhileTheRowKeepsItsOwn)
+{
+    // An attendance correction keeps 09:07 as typed; the hours follow 09:15.
+    ShiftRowEdit edit;
+    edit.start = u"09:07"_s;
+    edit.hoursStart = u"09:15"_s;
+    edit.hoursEnd = u"20:00"_s;
+    ASSERT_TRUE(ShiftHoursCalculation(wp.db(), HourRowTable::Attendance, 7, options, rules, edit).stored());
+    EXPECT_EQ(RowText(wp, u"出勤簿"_s, 7), u"09:07|20:00|60|9.75|1.75|0|0|0|1"_s);
+}
+
 TEST_F(ShiftHoursCalculationTest, TooLongBreakIsRefusedAndTheRowKeepsItsValues)
 {
     ASSERT_TRUE(ShiftHoursCalculation(wp.db(), HourRowTable::Shift, 2, options, rules).stored());

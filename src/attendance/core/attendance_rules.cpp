@@ -319,6 +319,15 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
     }
     }
 
+    // A corrected start before the base hour lies after midnight of the
+    // row's business day, whether or not the row is complete: the clock-out
+    // looks for an open row on the business day by its marked start.
+    if (column == AttendanceColumn::Start && c.cellText.left(2).toInt() < options.baseHour) {
+        c.cellText.prepend(u'e');
+        c.value = c.cellText;
+        c.after.start = c.cellText;
+    }
+
     // A row still open, or one whose start was emptied elsewhere, keeps the
     // edit without hours until both times are there.
     if (c.after.start.trimmed().isEmpty() || c.after.end.trimmed().isEmpty()) {
@@ -345,11 +354,6 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
     in.breakMinutes = breakMinutes;
     const ShiftHoursResult hours = ComputeShiftHours(in, options, rules);
 
-    if (column == AttendanceColumn::Start && c.cellText.left(2).toInt() < options.baseHour) {
-        c.cellText.prepend(u'e');
-        c.value = c.cellText;
-        c.after.start = c.cellText;
-    }
     if (!hours.computed())
         return refuse(BreakTooLongMessage());
 
