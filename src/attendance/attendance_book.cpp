@@ -249,7 +249,6 @@ void AttendanceBook::BuildControls()
     calendar_->setVisible(false);
     calendar_->setMinimumDate(EarliestDate());
     calendar_->resize(Px(3600), Px(2700));
-    calendar_->installEventFilter(this);
 
     // Rights: a book opened for viewing offers no command that writes.
     const bool canEdit = rights_.CanEdit();
@@ -284,6 +283,13 @@ void AttendanceBook::BuildControls()
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ShowDateCalendar(current); });
     connect(calendar_, &QCalendarWidget::clicked, this, &AttendanceBook::PickRowDate);
+    connect(calendar_, &QCalendarWidget::activated, this, &AttendanceBook::PickRowDate);
+    // The calendar goes away as soon as the focus leaves it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (calendar_->isVisible() && now && now->window() == this && now != calendar_ &&
+            !calendar_->isAncestorOf(now))
+            calendar_->setVisible(false);
+    });
     const std::pair<QLineEdit*, int> limits[] = {
         {startHour_, 3}, {startMinute_, 2}, {endHour_, 2}, {endMinute_, 2}, {breakBox_, 3}};
     for (const auto& [box, limit] : limits) {
@@ -473,10 +479,6 @@ bool AttendanceBook::eventFilter(QObject* watched, QEvent* event)
         // Its own drop-down list and a message box are no leaving of the box.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             CheckAttendanceEmployeeName();
-    } else if (watched == calendar_ && event->type() == QEvent::FocusOut) {
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
-            !calendar_->isAncestorOf(QApplication::focusWidget()))
-            calendar_->setVisible(false);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -80,9 +80,16 @@ bool AttendanceRowsModel::setData(const QModelIndex& index, const QVariant& valu
 {
     if (!editable_ || role != Qt::EditRole || !index.isValid() || index.row() >= rows_.size() || !handler_)
         return false;
+    // A message shown by the handler takes the focus from the cell editor,
+    // which hands its text over once more; that second hand-over is the
+    // same edit and is ignored.
+    if (handling_)
+        return false;
     const int row = index.row();
+    handling_ = true;
     const std::optional<AttendanceRow> stored =
         handler_(rows_.at(row), static_cast<AttendanceColumn>(index.column()), value.toString());
+    handling_ = false;
     if (!stored) {
         // The cell shows the stored value again.
         emit dataChanged(index, index);

@@ -47,6 +47,7 @@ public:
 private:
     QList<AttendanceRow> rows_;
     bool editable_ = false;
+    bool handling_ = false;
     CorrectionHandler handler_;
 };
 
