@@ -117,13 +117,13 @@ QTableView* MakeGrid(QWidget* parent, const char* name, AttendanceRowsModel* mod
 
 }  // namespace
 
-QString UnregisteredEmployeeMessage()
+QString AttendanceUnregisteredNameMessage()
 {
     return u"従業員氏名が登録されていません。従業員情報を入力してください。"_s;
 }
 QString NoAttendanceInPeriodMessage() { return u"この期間に該当する出勤簿はありません。"_s; }
-QString DeleteFailedMessage() { return u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s; }
-QString PrintAllEmployeesQuestion() { return u" 該当するすべての従業員の出勤簿を印刷します。よろしいですか？"_s; }
+QString AttendanceDeleteFailedMessage() { return u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s; }
+QString AttendancePrintAllQuestion() { return u" 該当するすべての従業員の出勤簿を印刷します。よろしいですか？"_s; }
 
 AttendanceBook::AttendanceBook(const QSqlDatabase& db, SessionState& session, EditRights rights,
                                ScreenOpener* opener, QWidget* parent)
@@ -327,7 +327,7 @@ void AttendanceBook::LoadFromSession()
 
     entryDate_->setDate(today);
     ruleCaption_->setText(
-        RoundingRuleCaption(session_.GraceRounding, session_.CalculationUnit, session_.RoundingGraceMinutes));
+        AttendanceRoundingCaption(session_.GraceRounding, session_.CalculationUnit, session_.RoundingGraceMinutes));
 
     // A business day that starts at midnight has no day before to date by.
     const std::optional<int> axisBase = BaseHourOfChoice(session_.AxisChoice);
@@ -592,7 +592,7 @@ void AttendanceBook::CheckAttendanceEmployeeName()
         checkingName_ = false;
         return;
     }
-    Inform(this, UnregisteredEmployeeMessage());
+    Inform(this, AttendanceUnregisteredNameMessage());
     if (opener_)
         opener_->Open(u"frmTekiyo"_s, EmployeeLedgerRequest{}, this);
     // An employee added in the ledger can be chosen at once.
@@ -636,7 +636,7 @@ void AttendanceBook::ShowDateCalendar(const QModelIndex& current)
     calendarRowId_ = row.id;
     const int firstVisible = list_->rowAt(0);
     const int visibleRow = std::max(0, current.row() - std::max(0, firstVisible));
-    const int top = Px(CalendarTopTwips(visibleRow) - kAttendanceListTop) + list_->y();
+    const int top = Px(AttendanceCalendarTopTwips(visibleRow) - kAttendanceListTop) + list_->y();
     const int left = list_->x() + list_->columnViewportPosition(current.column()) + list_->verticalHeader()->width();
     calendar_->move(left, std::min(top, std::max(0, body_->height() - calendar_->height())));
     if (row.date.isValid())
@@ -653,10 +653,10 @@ void AttendanceBook::PickRowDate(const QDate& date)
         return;
     const qint64 id = calendarRowId_;
     if (date < fromPicker_->date() &&
-        AskYesNoAbout(DateOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
         fromPicker_->setDate(date);
     if (date > toPicker_->date() &&
-        AskYesNoAbout(DateOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
         toPicker_->setDate(date);
     if (const DbResult r = store_.SetDate(id, date); !r) {
         Inform(this, u"日付を保存できませんでした。\n"_s + r.error);
@@ -694,18 +694,18 @@ void AttendanceBook::SetEntryBoxes(const AttendanceEntryBoxes& b)
     breakBox_->setText(b.breakMinutes);
 }
 
-void AttendanceBook::FocusEntryBox(EntryFocus focus)
+void AttendanceBook::FocusEntryBox(AttendanceEntryFocus focus)
 {
     QWidget* target = nullptr;
     switch (focus) {
-    case EntryFocus::None: return;
-    case EntryFocus::Name: nameBox_->setFocus(); return;
-    case EntryFocus::Date: entryDate_->setFocus(); return;
-    case EntryFocus::StartHour: target = startHour_; break;
-    case EntryFocus::StartMinute: target = startMinute_; break;
-    case EntryFocus::EndHour: target = endHour_; break;
-    case EntryFocus::EndMinute: target = endMinute_; break;
-    case EntryFocus::Break: target = breakBox_; break;
+    case AttendanceEntryFocus::None: return;
+    case AttendanceEntryFocus::Name: nameBox_->setFocus(); return;
+    case AttendanceEntryFocus::Date: entryDate_->setFocus(); return;
+    case AttendanceEntryFocus::StartHour: target = startHour_; break;
+    case AttendanceEntryFocus::StartMinute: target = startMinute_; break;
+    case AttendanceEntryFocus::EndHour: target = endHour_; break;
+    case AttendanceEntryFocus::EndMinute: target = endMinute_; break;
+    case AttendanceEntryFocus::Break: target = breakBox_; break;
     }
     target->setFocus();
     static_cast<QLineEdit*>(target)->selectAll();
@@ -765,10 +765,10 @@ void AttendanceBook::AttendanceEntry()
         return;
     }
     if (plan.storedDate < fromPicker_->date() &&
-        AskYesNoAbout(DateOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
         fromPicker_->setDate(plan.storedDate);
     if (plan.storedDate > toPicker_->date() &&
-        AskYesNoAbout(DateOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
         toPicker_->setDate(plan.storedDate);
 
     NewAttendanceRow row;
@@ -800,13 +800,13 @@ std::optional<AttendanceRow> AttendanceBook::CorrectCell(const AttendanceRow& ro
     const AttendanceCorrection c = PlanAttendanceCorrection(row, column, typed, Options(), session_.Payroll);
     std::optional<AttendanceRow> result;
     switch (c.action) {
-    case CorrectionAction::Discard:
+    case AttendanceCorrectionAction::Discard:
         break;
-    case CorrectionAction::Refuse:
+    case AttendanceCorrectionAction::Refuse:
         Inform(this, c.message);
         break;
-    case CorrectionAction::StoreField:
-    case CorrectionAction::StoreWithHours: {
+    case AttendanceCorrectionAction::StoreField:
+    case AttendanceCorrectionAction::StoreWithHours: {
         AttendanceRow stored;
         if (const DbResult r = store_.StoreCorrection(row.id, c, Options(), session_.Payroll, stored); !r) {
             // The row keeps the correction on screen and is written again
@@ -845,10 +845,10 @@ void AttendanceBook::DeleteRow(AttendanceRowsModel* model, QTableView* grid, boo
         return;
     const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
     const AttendanceRow row = model->RowAt(current);
-    if (!AskYesNoAbout(DeleteRowQuestion(row), u"Question"_s, QMessageBox::Question))
+    if (!AskYesNoAbout(AttendanceDeleteRowQuestion(row), u"Question"_s, QMessageBox::Question))
         return;
     if (const DbResult r = store_.Delete(row.id); !r) {
-        Inform(this, DeleteFailedMessage());
+        Inform(this, AttendanceDeleteFailedMessage());
         return;
     }
     pending_.remove(row.id);
@@ -960,7 +960,7 @@ void AttendanceBook::PrintAttendance()
     }
     const bool perEmployee = perEmployee_->isChecked();
     const bool allBooks = perEmployee && nameBox_->currentText().isEmpty();
-    if (allBooks && !AskYesNoAbout(PrintAllEmployeesQuestion(), u"Question"_s, QMessageBox::Question))
+    if (allBooks && !AskYesNoAbout(AttendancePrintAllQuestion(), u"Question"_s, QMessageBox::Question))
         return;
     bool confirmed = false;
     if (confirmPrint_) {

@@ -108,7 +108,7 @@ private:
     void KeepAttendancePeriod(bool fromChanged);
     void ShowDateCalendar(const QModelIndex& current);
     void ClearOverlongEntry(QLineEdit* box, int limit);
-    void FocusEntryBox(EntryFocus focus);
+    void FocusEntryBox(AttendanceEntryFocus focus);
     void SetEntryBoxes(const AttendanceEntryBoxes& boxes);
     AttendanceEntryBoxes EntryBoxes() const;
     std::optional<AttendanceRow> CorrectCell(const AttendanceRow& row, AttendanceColumn column, const QString& typed,
@@ -176,9 +176,9 @@ private:
 };
 
 // The question and message texts of the book that other code checks.
-QString UnregisteredEmployeeMessage();  // "従業員氏名が登録されていません。従業員情報を入力してください。"
+QString AttendanceUnregisteredNameMessage();  // "従業員氏名が登録されていません。従業員情報を入力してください。"
 QString NoAttendanceInPeriodMessage();  // "この期間に該当する出勤簿はありません。"
-QString DeleteFailedMessage();          // "データ削除中にエラーが発生しました。再度データの取消を行ってください。"
-QString PrintAllEmployeesQuestion();    // " 該当するすべての従業員の出勤簿を印刷します。よろしいですか？"
+QString AttendanceDeleteFailedMessage();          // "データ削除中にエラーが発生しました。再度データの取消を行ってください。"
+QString AttendancePrintAllQuestion();    // " 該当するすべての従業員の出勤簿を印刷します。よろしいですか？"
 
 }  // namespace divez

@@ -28,6 +28,6 @@ inline constexpr int kAttendanceButtonHeight = 375;
 
 // The top edge of the calendar laid over the list for a row `visibleRow`
 // rows below the first visible one.
-inline int CalendarTopTwips(int visibleRow) { return kAttendanceListRowTop + kAttendanceRowPitch * visibleRow; }
+inline int AttendanceCalendarTopTwips(int visibleRow) { return kAttendanceListRowTop + kAttendanceRowPitch * visibleRow; }
 
 }  // namespace divez

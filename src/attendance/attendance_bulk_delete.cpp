@@ -58,7 +58,7 @@ void FillNames(QComboBox* box, const QList<AttendanceEmployee>& employees)
 
 }  // namespace
 
-QString AllEmployeesText() { return u"すべての従業員"_s; }
+QString AttendanceAllEmployeesText() { return u"すべての従業員"_s; }
 
 AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedPeriod& period, EditRights rights,
                                            QWidget* parent)
@@ -130,7 +130,7 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
     FillNames(nameBox_, employees);
     {
         const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(AllEmployeesText());
+        nameBox_->setEditText(AttendanceAllEmployeesText());
     }
 
     for (QPushButton* b : {deleteButton_, closeButton_}) {
@@ -189,11 +189,11 @@ bool AttendanceBulkDelete::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == nameBox_->lineEdit()) {
-        if (event->type() == QEvent::MouseButtonPress && nameBox_->currentText() == AllEmployeesText()) {
+        if (event->type() == QEvent::MouseButtonPress && nameBox_->currentText() == AttendanceAllEmployeesText()) {
             // Emptied so that a name can be typed.
             nameBox_->setEditText(QString());
         } else if (event->type() == QEvent::FocusOut && nameBox_->currentText().isEmpty()) {
-            nameBox_->setEditText(AllEmployeesText());
+            nameBox_->setEditText(AttendanceAllEmployeesText());
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -220,7 +220,7 @@ void AttendanceBulkDelete::FilterDeletionEmployees(const QString& text)
     filtering_ = true;
     QList<AttendanceEmployee> employees;
     DbResult read;
-    if (text == AllEmployeesText())
+    if (text == AttendanceAllEmployeesText())
         read = store_.AllEmployees(employees);
     else
         read = store_.AllEmployeesContaining(text, employees);
@@ -231,7 +231,7 @@ void AttendanceBulkDelete::FilterDeletionEmployees(const QString& text)
     // holds; a typed text restricts the deletion only when it names exactly
     // one employee.
     employeeFilter_.reset();
-    if (text != AllEmployeesText() && employees.size() == 1) {
+    if (text != AttendanceAllEmployeesText() && employees.size() == 1) {
         employeeFilter_ = employees.first().id;
         const QSignalBlocker block(nameBox_);
         nameBox_->setEditText(employees.first().name);

@@ -66,6 +66,6 @@ private:
 };
 
 // The text of the name box that stands for every employee.
-QString AllEmployeesText();  // "すべての従業員"
+QString AttendanceAllEmployeesText();  // "すべての従業員"
 
 }  // namespace divez

@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Table, AttendanceBookPlacing,
 
 TEST(AttendanceCalendar, StepsOneRowDown)
 {
-    EXPECT_EQ(CalendarTopTwips(0), 2660);
-    EXPECT_EQ(CalendarTopTwips(3), 2660 + 3 * 360);
+    EXPECT_EQ(AttendanceCalendarTopTwips(0), 2660);
+    EXPECT_EQ(AttendanceCalendarTopTwips(3), 2660 + 3 * 360);
 }
 
 }  // namespace

@@ -65,15 +65,15 @@ struct PlaceCase {
     double y;
 };
 
-class PrintedRowPlaces : public ::testing::TestWithParam<PlaceCase> {};
+class AttendancePrintRowPlaces : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(PrintedRowPlaces, FollowThePageRows)
+TEST_P(AttendancePrintRowPlaces, FollowThePageRows)
 {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(PlaceOfPrintedRow(c.index), (PrintedRowPlace{c.page, c.y}));
+    EXPECT_EQ(PlaceOfAttendancePrintRow(c.index), (AttendancePrintRowPlace{c.page, c.y}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PrintedRowPlaces,
+INSTANTIATE_TEST_SUITE_P(Table, AttendancePrintRowPlaces,
                          ::testing::Values(PlaceCase{"FirstRow", 0, 1, 65}, PlaceCase{"LastOfFirstPage", 41, 1, 270},
                                            PlaceCase{"FirstOfSecondPage", 42, 2, 45},
                                            PlaceCase{"LastOfSecondPage", 87, 2, 270},
@@ -86,20 +86,20 @@ struct PageCountCase {
     int pages;
 };
 
-class PrintedPages : public ::testing::TestWithParam<PageCountCase> {};
+class AttendancePrintPages : public ::testing::TestWithParam<PageCountCase> {};
 
-TEST_P(PrintedPages, StartOnlyWhenARowFollows)
+TEST_P(AttendancePrintPages, StartOnlyWhenARowFollows)
 {
     const PageCountCase& c = GetParam();
     RecordingCanvas canvas;
     ASSERT_TRUE(PrintEmployeeAttendanceBook(canvas, Rows(c.rows), Head()).ok);
     EXPECT_EQ(canvas.PagesPrinted(), c.pages);
-    EXPECT_EQ(PrintedPageCount(c.rows), c.pages);
+    EXPECT_EQ(AttendancePrintPageCount(c.rows), c.pages);
     // The page number of the last page.
     EXPECT_EQ(TextsAt(canvas, c.pages, 283), QStringList{u' ' + QString::number(c.pages) + u' '});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PrintedPages,
+INSTANTIATE_TEST_SUITE_P(Table, AttendancePrintPages,
                          ::testing::Values(PageCountCase{"OneRow", 1, 1}, PageCountCase{"FullFirstPage", 42, 1},
                                            PageCountCase{"OneRowOver", 43, 2}, PageCountCase{"TwoFullPages", 88, 2},
                                            PageCountCase{"ThirdPage", 89, 3}),

@@ -30,8 +30,8 @@ TEST_P(AttendanceRounding, MovesMinutesToTheUnit)
 {
     const RoundingCase& c = GetParam();
     const HourOptions o = test::Options(c.unit, c.grace, c.graceMinutes);
-    const HourMinuteText in{QString::fromUtf16(c.hour), QString::fromUtf16(c.minute)};
-    const HourMinuteText out = c.start ? RoundAttendanceStart(in, o) : RoundAttendanceEnd(in, o);
+    const AttendanceHourMinute in{QString::fromUtf16(c.hour), QString::fromUtf16(c.minute)};
+    const AttendanceHourMinute out = c.start ? RoundAttendanceStart(in, o) : RoundAttendanceEnd(in, o);
     EXPECT_EQ(out.hour, QString::fromUtf16(c.wantHour));
     EXPECT_EQ(out.minute, QString::fromUtf16(c.wantMinute));
 }
@@ -67,7 +67,7 @@ struct EntryCase {
     double worked, overtime, early, night;
     int dayOffset;  // stored date relative to the picked date
     const char16_t* message;
-    EntryFocus focus;
+    AttendanceEntryFocus focus;
 };
 
 class AttendanceEntryTable : public ::testing::TestWithParam<EntryCase> {};
@@ -100,7 +100,7 @@ TEST_P(AttendanceEntryTable, ChecksAndComputes)
     EXPECT_EQ(plan.storedDate, in.pickedDate.addDays(c.dayOffset));
 }
 
-constexpr EntryFocus kNone = EntryFocus::None;
+constexpr AttendanceEntryFocus kNone = AttendanceEntryFocus::None;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AttendanceEntryTable,
@@ -134,29 +134,29 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"BreakLongerThanWorkRefused", test::Options(), {u"9", u"", u"10", u"", u"90"}, false,
                   false, u"", u"", 0, 0, 0, 0, 0, 0, u"出勤時刻、退勤時刻または休憩時間に誤りがあります。", kNone},
         EntryCase{"NoEndHour", test::Options(), {u"9", u"", u"", u"", u""}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時間が入力されていません。", EntryFocus::StartHour},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時間が入力されていません。", AttendanceEntryFocus::StartHour},
         EntryCase{"StartHourThreeCharacters", test::Options(), {u"100", u"", u"17", u"", u""}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"出勤時刻に誤りがあります。", EntryFocus::StartHour},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"出勤時刻に誤りがあります。", AttendanceEntryFocus::StartHour},
         EntryCase{"EndMinuteThreeCharacters", test::Options(), {u"9", u"", u"17", u"123", u""}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"退勤時刻に誤りがあります。", EntryFocus::EndHour},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"退勤時刻に誤りがあります。", AttendanceEntryFocus::EndHour},
         EntryCase{"StartMinuteAboveFiftyNineRefused", test::Options(), {u"9", u"75", u"17", u"", u""}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", EntryFocus::StartMinute},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", AttendanceEntryFocus::StartMinute},
         EntryCase{"EndMinuteAboveFiftyNineRefused", test::Options(), {u"9", u"", u"17", u"60", u""}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", EntryFocus::EndMinute},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", AttendanceEntryFocus::EndMinute},
         EntryCase{"LetterInStartHourRefused", test::Options(), {u"9a", u"", u"17", u"", u""}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", EntryFocus::StartHour},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", AttendanceEntryFocus::StartHour},
         EntryCase{"ColonInMinuteRefused", test::Options(), {u"9", u":3", u"17", u"", u""}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", EntryFocus::StartMinute},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", AttendanceEntryFocus::StartMinute},
         EntryCase{"EndHourBeyondOneFoldRefused", test::Options(), {u"9", u"", u"49", u"", u""}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", EntryFocus::EndHour},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", AttendanceEntryFocus::EndHour},
         EntryCase{"RoundedStartBeyondOneFoldRefused", test::Options(15, true, 0), {u"48", u"50", u"17", u"", u""},
-                  false, false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", EntryFocus::StartHour},
+                  false, false, u"", u"", 0, 0, 0, 0, 0, 0, u"時刻に誤りがあります。", AttendanceEntryFocus::StartHour},
         EntryCase{"BreakWithLettersRefused", test::Options(), {u"9", u"", u"17", u"", u"6O"}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"休憩時間に誤りがあります。", EntryFocus::Break},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"休憩時間に誤りがあります。", AttendanceEntryFocus::Break},
         EntryCase{"BreakOfFourDigitsRefused", test::Options(), {u"9", u"", u"17", u"", u"1000"}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"休憩時間に誤りがあります。", EntryFocus::Break},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"休憩時間に誤りがあります。", AttendanceEntryFocus::Break},
         EntryCase{"NegativeBreakRefused", test::Options(), {u"9", u"", u"17", u"", u"-5"}, false,
-                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"休憩時間に誤りがあります。", EntryFocus::Break},
+                  false, u"", u"", 0, 0, 0, 0, 0, 0, u"休憩時間に誤りがあります。", AttendanceEntryFocus::Break},
         EntryCase{"BreakOf999Accepted", test::Options(), {u"0", u"", u"24", u"", u"999"}, false,
                   true, u"e00:00", u"24:00", 999, 7.25, 0, 3, 4.25, 0, u"", kNone}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -170,7 +170,7 @@ TEST(AttendanceEntry, RefusesWithoutAChosenEmployee)
     const AttendanceEntryPlan plan = PlanAttendanceEntry(in, test::Options(), test::AttendanceRules());
     EXPECT_FALSE(plan.accepted);
     EXPECT_EQ(plan.message, u"従業員氏名が選択されていません。"_s);
-    EXPECT_EQ(plan.focus, EntryFocus::Name);
+    EXPECT_EQ(plan.focus, AttendanceEntryFocus::Name);
 }
 
 TEST(AttendanceEntry, RefusedBreakLeavesTheWorkedValuesInTheBoxes)
@@ -256,7 +256,7 @@ struct CorrectionCase {
     int storedBreak;
     AttendanceColumn column;
     const char16_t* typed;
-    CorrectionAction action;
+    AttendanceCorrectionAction action;
     const char16_t* cell;      // the cell text once stored, or the message of a refusal
     const char16_t* rowStart;  // the row's start once stored
     double worked;             // hours once stored (StoreWithHours)
@@ -272,16 +272,16 @@ TEST_P(AttendanceCorrectionTable, DecidesWhatTheEditDoes)
         PlanAttendanceCorrection(row, c.column, QString::fromUtf16(c.typed), c.options, test::AttendanceRules());
     ASSERT_EQ(k.action, c.action) << k.message.toStdString();
     switch (c.action) {
-    case CorrectionAction::Refuse:
+    case AttendanceCorrectionAction::Refuse:
         EXPECT_EQ(k.message, QString::fromUtf16(c.cell));
         break;
-    case CorrectionAction::Discard:
+    case AttendanceCorrectionAction::Discard:
         break;
-    case CorrectionAction::StoreField:
+    case AttendanceCorrectionAction::StoreField:
         EXPECT_EQ(k.cellText, QString::fromUtf16(c.cell));
         EXPECT_EQ(k.after.start, QString::fromUtf16(c.rowStart));
         break;
-    case CorrectionAction::StoreWithHours:
+    case AttendanceCorrectionAction::StoreWithHours:
         EXPECT_EQ(k.cellText, QString::fromUtf16(c.cell));
         EXPECT_EQ(k.after.start, QString::fromUtf16(c.rowStart));
         EXPECT_DOUBLE_EQ(k.after.worked, c.worked);
@@ -290,7 +290,7 @@ TEST_P(AttendanceCorrectionTable, DecidesWhatTheEditDoes)
     }
 }
 
-using A = CorrectionAction;
+using A = AttendanceCorrectionAction;
 using C = AttendanceColumn;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -357,7 +357,7 @@ TEST(AttendanceTexts, DeleteQuestion)
     AttendanceRow r;
     r.date = QDate(2024, 4, 1);
     r.name = u"山田太郎"_s;
-    EXPECT_EQ(DeleteRowQuestion(r), u"4 / 1 (月) 山田太郎の出勤を削除します。よろしいですか？"_s);
+    EXPECT_EQ(AttendanceDeleteRowQuestion(r), u"4 / 1 (月) 山田太郎の出勤を削除します。よろしいですか？"_s);
 }
 
 struct CaptionCase {
@@ -368,16 +368,16 @@ struct CaptionCase {
     const char16_t* want;
 };
 
-class RoundingCaption : public ::testing::TestWithParam<CaptionCase> {};
+class AttendanceRoundingCaptions : public ::testing::TestWithParam<CaptionCase> {};
 
-TEST_P(RoundingCaption, StatesTheRule)
+TEST_P(AttendanceRoundingCaptions, StatesTheRule)
 {
     const CaptionCase& c = GetParam();
-    EXPECT_EQ(RoundingRuleCaption(c.grace, QString::fromUtf16(c.unit), c.graceMinutes), QString::fromUtf16(c.want));
+    EXPECT_EQ(AttendanceRoundingCaption(c.grace, QString::fromUtf16(c.unit), c.graceMinutes), QString::fromUtf16(c.want));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, RoundingCaption,
+    Table, AttendanceRoundingCaptions,
     ::testing::Values(
         CaptionCase{"OffHalfHour", false, u"３０分", 0, u"勤務時間は､実働時間を３０分単位で切捨て計算します"},
         CaptionCase{"OffQuarter", false, u"１５分", 0, u"勤務時間は､実働時間を１５分単位で切捨て計算します"},

@@ -53,13 +53,13 @@ void PrintRow(PrintCanvas& canvas, const Layout& layout, const AttendanceRow& ro
     canvas.PrintAt(dateX, y, PrintedAttendanceDate(row.date));
     if (layout.withName)
         canvas.PrintAt(47, y, row.name);
-    canvas.PrintAt(layout.withName ? 78 : 60, y, PrintedStart(row.start));
+    canvas.PrintAt(layout.withName ? 78 : 60, y, AttendancePrintedStart(row.start));
     canvas.PrintAt(layout.withName ? 93 : 75, y, row.end);
-    canvas.PrintRightAligned(layout.withName ? 98 : 88, u"休憩時間"_s, y, PrintedBreak(row.breakMinutes));
-    canvas.PrintRightAligned(layout.withName ? 115 : 110, u"勤務時間"_s, y, PrintedHours(row.worked));
-    canvas.PrintRightAligned(layout.withName ? 130 : 125, u"残業時間"_s, y, PrintedHours(row.overtime));
-    canvas.PrintRightAligned(144, u"早朝時間"_s, y, PrintedHours(row.early));
-    canvas.PrintRightAligned(160, u"深夜時間"_s, y, PrintedHours(row.night));
+    canvas.PrintRightAligned(layout.withName ? 98 : 88, u"休憩時間"_s, y, AttendancePrintedBreak(row.breakMinutes));
+    canvas.PrintRightAligned(layout.withName ? 115 : 110, u"勤務時間"_s, y, AttendancePrintedHours(row.worked));
+    canvas.PrintRightAligned(layout.withName ? 130 : 125, u"残業時間"_s, y, AttendancePrintedHours(row.overtime));
+    canvas.PrintRightAligned(144, u"早朝時間"_s, y, AttendancePrintedHours(row.early));
+    canvas.PrintRightAligned(160, u"深夜時間"_s, y, AttendancePrintedHours(row.night));
     canvas.SetDrawStyle(LineStyle::Dot);
     canvas.Line(layout.ruleLeft, y + 4, 180, y + 4, Qt::black);
     canvas.SetDrawStyle(LineStyle::Solid);
@@ -90,13 +90,13 @@ DbResult PrintDocument(PrintCanvas& canvas, const QList<AttendanceRow>& rows, co
     canvas.PrintAt(75, 40, u"～"_s);
     canvas.PrintAt(80, 40, ToShownDate(head.to));
     if (layout.withName)
-        canvas.PrintAt(105, 40, u"(日数　"_s + Numbered(PeriodDayCount(head.from, head.to)) + u"　日)"_s);
+        canvas.PrintAt(105, 40, u"(日数　"_s + Numbered(AttendancePeriodDayCount(head.from, head.to)) + u"　日)"_s);
 
     canvas.DrawRoundedBox(20, 50, 185, 280, 1);
     PrintHeadings(canvas, layout, true);
     int page = 1;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const PrintedRowPlace place = PlaceOfPrintedRow(static_cast<int>(i));
+        const AttendancePrintRowPlace place = PlaceOfAttendancePrintRow(static_cast<int>(i));
         if (place.page != page) {
             // A page is ended only when another row follows, so a full last
             // page is not followed by an empty one.
@@ -123,28 +123,28 @@ QString PrintedAttendanceDate(const QDate& date)
 {
     if (!date.isValid())
         return {};
-    return date.toString(u"MM/dd"_s) + u" ("_s + JapaneseWeekday(date) + u')';
+    return date.toString(u"MM/dd"_s) + u" ("_s + AttendanceWeekdayName(date) + u')';
 }
 
-QString PrintedStart(const QString& stored)
+QString AttendancePrintedStart(const QString& stored)
 {
     return stored.startsWith(u'e') ? stored.mid(1, 5) : stored;
 }
 
-QString PrintedBreak(const QVariant& stored)
+QString AttendancePrintedBreak(const QVariant& stored)
 {
     const int minutes = ReadBreakMinutes(stored);
     return minutes == 0 ? QString() : QString::number(minutes);
 }
 
-QString PrintedHours(double hours) { return QString::number(hours, 'f', 2); }
+QString AttendancePrintedHours(double hours) { return QString::number(hours, 'f', 2); }
 
-int PeriodDayCount(const QDate& from, const QDate& to)
+int AttendancePeriodDayCount(const QDate& from, const QDate& to)
 {
     return static_cast<int>(from.daysTo(to)) + 1;
 }
 
-PrintedRowPlace PlaceOfPrintedRow(int index)
+AttendancePrintRowPlace PlaceOfAttendancePrintRow(int index)
 {
     if (index < kFirstPageRows)
         return {1, 65 + kRowPitch * index};
@@ -152,9 +152,9 @@ PrintedRowPlace PlaceOfPrintedRow(int index)
     return {2 + later / kLaterPageRows, 45 + kRowPitch * (later % kLaterPageRows)};
 }
 
-int PrintedPageCount(int rows)
+int AttendancePrintPageCount(int rows)
 {
-    return rows <= 0 ? 0 : PlaceOfPrintedRow(rows - 1).page;
+    return rows <= 0 ? 0 : PlaceOfAttendancePrintRow(rows - 1).page;
 }
 
 DbResult PrintEmployeeAttendanceBook(PrintCanvas& canvas, const QList<AttendanceRow>& rows,

@@ -34,24 +34,24 @@ struct AttendancePrintHead {
 // "mm/dd (aaa)": 04/01 (月).
 QString PrintedAttendanceDate(const QDate& date);
 // A start time without its after-midnight marker.
-QString PrintedStart(const QString& stored);
+QString AttendancePrintedStart(const QString& stored);
 // Whole minutes, nothing for 0.
-QString PrintedBreak(const QVariant& stored);
+QString AttendancePrintedBreak(const QVariant& stored);
 // Decimal hours with two decimals: 7.50, 0.25, 8.00.
-QString PrintedHours(double hours);
+QString AttendancePrintedHours(double hours);
 // Days from the first to the last day, both included.
-int PeriodDayCount(const QDate& from, const QDate& to);
+int AttendancePeriodDayCount(const QDate& from, const QDate& to);
 
 // Where the rows of a document go: the first page holds rows at y 65 to 270,
 // every later page rows at y 45 to 270, five millimetres apart.
-struct PrintedRowPlace {
+struct AttendancePrintRowPlace {
     int page = 1;
     double y = 0;
-    bool operator==(const PrintedRowPlace&) const = default;
+    bool operator==(const AttendancePrintRowPlace&) const = default;
 };
-PrintedRowPlace PlaceOfPrintedRow(int index);
+AttendancePrintRowPlace PlaceOfAttendancePrintRow(int index);
 // Pages a document of that many rows takes (a page is only started for a
 // row that needs it).
-int PrintedPageCount(int rows);
+int AttendancePrintPageCount(int rows);
 
 }  // namespace divez

@@ -29,9 +29,9 @@ QString TwoDigits(int n) { return n >= 0 && n < 10 ? u"0"_s + QString::number(n)
 
 // Shared by both roundings: the rounding applies only while grace rounding
 // is on and the minute reads as a whole number in one of the bands.
-HourMinuteText RoundBoxes(const HourMinuteText& in, const HourOptions& options, bool start)
+AttendanceHourMinute RoundBoxes(const AttendanceHourMinute& in, const HourOptions& options, bool start)
 {
-    HourMinuteText out = in;
+    AttendanceHourMinute out = in;
     if (options.graceRounding) {
         bool minuteOk = false;
         const int minute = in.minute.toInt(&minuteOk);
@@ -66,18 +66,18 @@ int FoldHour(int hour) { return hour > 24 ? hour - 24 : hour; }
 
 }  // namespace
 
-QString NoEmployeeChosenMessage() { return u"従業員氏名が選択されていません。"_s; }
-QString NoTimeEnteredMessage() { return u"時間が入力されていません。"_s; }
-QString DateOutsidePeriodQuestion() { return u"期間外の日付です。表示期間を変更しますか？"_s; }
-QString BadStartMessage() { return u"出勤時刻に誤りがあります。"_s; }
-QString BadEndMessage() { return u"退勤時刻に誤りがあります。"_s; }
+QString AttendanceNoEmployeeMessage() { return u"従業員氏名が選択されていません。"_s; }
+QString AttendanceNoTimeMessage() { return u"時間が入力されていません。"_s; }
+QString AttendanceOutsidePeriodQuestion() { return u"期間外の日付です。表示期間を変更しますか？"_s; }
+QString AttendanceBadStartMessage() { return u"出勤時刻に誤りがあります。"_s; }
+QString AttendanceBadEndMessage() { return u"退勤時刻に誤りがあります。"_s; }
 QString AttendanceBadTimeMessage() { return BadTimeMessage(); }
 QString AttendanceBadBreakMessage() { return BadBreakMessage(); }
 QString DuplicateAttendanceQuestion() { return u"同じ日付の出勤履歴があります。よろしいですか？"_s; }
-QString BreakTooLongMessage() { return u"出勤時刻、退勤時刻または休憩時間に誤りがあります。"_s; }
+QString AttendanceBreakTooLongMessage() { return u"出勤時刻、退勤時刻または休憩時間に誤りがあります。"_s; }
 QString BadAttendanceDateMessage() { return u"日付に誤りがあります。"_s; }
 
-QString RoundingRuleCaption(bool graceRounding, const QString& calculationUnitText, int graceMinutes)
+QString AttendanceRoundingCaption(bool graceRounding, const QString& calculationUnitText, int graceMinutes)
 {
     const bool thirty = CalculationUnit(calculationUnitText) == 30;
     const QString unit = thirty ? u"３０分"_s : u"１５分"_s;
@@ -87,12 +87,12 @@ QString RoundingRuleCaption(bool graceRounding, const QString& calculationUnitTe
            QString::number(graceMinutes) + u"分は切上げます。"_s;
 }
 
-HourMinuteText RoundAttendanceStart(const HourMinuteText& start, const HourOptions& options)
+AttendanceHourMinute RoundAttendanceStart(const AttendanceHourMinute& start, const HourOptions& options)
 {
     return RoundBoxes(start, options, true);
 }
 
-HourMinuteText RoundAttendanceEnd(const HourMinuteText& end, const HourOptions& options)
+AttendanceHourMinute RoundAttendanceEnd(const AttendanceHourMinute& end, const HourOptions& options)
 {
     return RoundBoxes(end, options, false);
 }
@@ -102,7 +102,7 @@ AttendanceEntryPlan PlanAttendanceEntry(const AttendanceEntryInput& input, const
 {
     AttendanceEntryPlan plan;
     plan.boxes = input.boxes;
-    auto refuse = [&plan](const QString& message, EntryFocus focus) {
+    auto refuse = [&plan](const QString& message, AttendanceEntryFocus focus) {
         plan.accepted = false;
         plan.message = message;
         plan.focus = focus;
@@ -110,27 +110,27 @@ AttendanceEntryPlan PlanAttendanceEntry(const AttendanceEntryInput& input, const
     };
 
     if (input.employeeName.trimmed().isEmpty() || !input.employeeId)
-        return refuse(NoEmployeeChosenMessage(), EntryFocus::Name);
+        return refuse(AttendanceNoEmployeeMessage(), AttendanceEntryFocus::Name);
     AttendanceEntryBoxes b = HalfWidthBoxes(input.boxes);
     if (b.startHour.isEmpty() || b.endHour.isEmpty())
-        return refuse(NoTimeEnteredMessage(), EntryFocus::StartHour);
+        return refuse(AttendanceNoTimeMessage(), AttendanceEntryFocus::StartHour);
     if (b.startHour.size() >= 3 || b.startMinute.size() >= 3)
-        return refuse(BadStartMessage(), EntryFocus::StartHour);
+        return refuse(AttendanceBadStartMessage(), AttendanceEntryFocus::StartHour);
     if (b.endHour.size() >= 3 || b.endMinute.size() >= 3)
-        return refuse(BadEndMessage(), EntryFocus::EndHour);
+        return refuse(AttendanceBadEndMessage(), AttendanceEntryFocus::EndHour);
     if (b.breakMinutes.size() >= 4)
-        return refuse(AttendanceBadBreakMessage(), EntryFocus::Break);
+        return refuse(AttendanceBadBreakMessage(), AttendanceEntryFocus::Break);
     // Only real times and whole minutes go on, as the grid corrections demand.
     if (!RealHour(b.startHour))
-        return refuse(AttendanceBadTimeMessage(), EntryFocus::StartHour);
+        return refuse(AttendanceBadTimeMessage(), AttendanceEntryFocus::StartHour);
     if (!RealMinute(b.startMinute))
-        return refuse(AttendanceBadTimeMessage(), EntryFocus::StartMinute);
+        return refuse(AttendanceBadTimeMessage(), AttendanceEntryFocus::StartMinute);
     if (!RealHour(b.endHour))
-        return refuse(AttendanceBadTimeMessage(), EntryFocus::EndHour);
+        return refuse(AttendanceBadTimeMessage(), AttendanceEntryFocus::EndHour);
     if (!RealMinute(b.endMinute))
-        return refuse(AttendanceBadTimeMessage(), EntryFocus::EndMinute);
+        return refuse(AttendanceBadTimeMessage(), AttendanceEntryFocus::EndMinute);
     if (!b.breakMinutes.isEmpty() && !AllDigits(b.breakMinutes))
-        return refuse(AttendanceBadBreakMessage(), EntryFocus::Break);
+        return refuse(AttendanceBadBreakMessage(), AttendanceEntryFocus::Break);
 
     // From here on the boxes show the values as they are worked on.
     if (b.startMinute.isEmpty())
@@ -139,8 +139,8 @@ AttendanceEntryPlan PlanAttendanceEntry(const AttendanceEntryInput& input, const
         b.endMinute = u"00"_s;
     if (b.breakMinutes.isEmpty())
         b.breakMinutes = u"0"_s;
-    const HourMinuteText start = RoundAttendanceStart({b.startHour, b.startMinute}, options);
-    const HourMinuteText end = RoundAttendanceEnd({b.endHour, b.endMinute}, options);
+    const AttendanceHourMinute start = RoundAttendanceStart({b.startHour, b.startMinute}, options);
+    const AttendanceHourMinute end = RoundAttendanceEnd({b.endHour, b.endMinute}, options);
     int startHour = FoldHour(start.hour.toInt());
     int endHour = FoldHour(end.hour.toInt());
     const int startMinute = start.minute.toInt();
@@ -152,11 +152,11 @@ AttendanceEntryPlan PlanAttendanceEntry(const AttendanceEntryInput& input, const
     // A start rounded up past the day's last hour is no time of the day either.
     if (startHour > 24) {
         plan.boxes = b;
-        return refuse(AttendanceBadTimeMessage(), EntryFocus::StartHour);
+        return refuse(AttendanceBadTimeMessage(), AttendanceEntryFocus::StartHour);
     }
     if (endHour > 24) {
         plan.boxes = b;
-        return refuse(AttendanceBadTimeMessage(), EntryFocus::EndHour);
+        return refuse(AttendanceBadTimeMessage(), AttendanceEntryFocus::EndHour);
     }
     // Only the hours decide whether the shift passes midnight.
     const bool overnight = endHour < startHour;
@@ -172,7 +172,7 @@ AttendanceEntryPlan PlanAttendanceEntry(const AttendanceEntryInput& input, const
     in.breakMinutes = b.breakMinutes.toInt();
     const ShiftHoursResult hours = ComputeShiftHours(in, options, rules);
     if (!hours.computed())
-        return refuse(BreakTooLongMessage(), EntryFocus::None);
+        return refuse(AttendanceBreakTooLongMessage(), AttendanceEntryFocus::None);
 
     plan.accepted = true;
     plan.hours = hours.columns;
@@ -233,11 +233,11 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
     c.after = row;
     const QString text = ToHalfWidth(typed).trimmed();
     auto discard = [&c] {
-        c.action = CorrectionAction::Discard;
+        c.action = AttendanceCorrectionAction::Discard;
         return c;
     };
     auto refuse = [&c](const QString& message) {
-        c.action = CorrectionAction::Refuse;
+        c.action = AttendanceCorrectionAction::Refuse;
         c.message = message;
         return c;
     };
@@ -249,7 +249,7 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
         c.after.commute = ok && v == 1.0 ? 1 : 0;
         c.value = c.after.commute;
         c.cellText = QString::number(c.after.commute);
-        c.action = CorrectionAction::StoreField;
+        c.action = AttendanceCorrectionAction::StoreField;
         return c;
     }
     case AttendanceColumn::Id:
@@ -331,7 +331,7 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
     // A row still open, or one whose start was emptied elsewhere, keeps the
     // edit without hours until both times are there.
     if (c.after.start.trimmed().isEmpty() || c.after.end.trimmed().isEmpty()) {
-        c.action = CorrectionAction::StoreField;
+        c.action = AttendanceCorrectionAction::StoreField;
         return c;
     }
 
@@ -344,8 +344,8 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
     int sh = 0, sm = 0, eh = 0, em = 0;
     ReadCalculationStart(c.after.start, sh, sm);
     ReadCalculationEnd(c.after.end, eh, em);
-    const HourMinuteText rs = RoundAttendanceStart({QString::number(sh), QString::number(sm)}, options);
-    const HourMinuteText re = RoundAttendanceEnd({QString::number(eh), QString::number(em)}, options);
+    const AttendanceHourMinute rs = RoundAttendanceStart({QString::number(sh), QString::number(sm)}, options);
+    const AttendanceHourMinute re = RoundAttendanceEnd({QString::number(eh), QString::number(em)}, options);
     ShiftHoursInput in;
     in.startHour = rs.hour.toInt();
     in.startMinute = rs.minute.toInt();
@@ -355,9 +355,9 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
     const ShiftHoursResult hours = ComputeShiftHours(in, options, rules);
 
     if (!hours.computed())
-        return refuse(BreakTooLongMessage());
+        return refuse(AttendanceBreakTooLongMessage());
 
-    c.action = CorrectionAction::StoreWithHours;
+    c.action = AttendanceCorrectionAction::StoreWithHours;
     c.hoursStart = rs.hour + u':' + rs.minute;
     c.hoursEnd = re.hour + u':' + re.minute;
     c.breakMinutes = breakMinutes;
@@ -377,21 +377,21 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
     return c;
 }
 
-QString JapaneseWeekday(const QDate& date)
+QString AttendanceWeekdayName(const QDate& date)
 {
     static const QString names = u"月火水木金土日"_s;
     return date.isValid() ? QString(names.at(date.dayOfWeek() - 1)) : QString();
 }
 
-QString DeleteQuestionDate(const QDate& date)
+QString AttendanceDeleteQuestionDate(const QDate& date)
 {
     return QString::number(date.month()) + u" / "_s + QString::number(date.day()) + u" ("_s +
-           JapaneseWeekday(date) + u')';
+           AttendanceWeekdayName(date) + u')';
 }
 
-QString DeleteRowQuestion(const AttendanceRow& row)
+QString AttendanceDeleteRowQuestion(const AttendanceRow& row)
 {
-    return DeleteQuestionDate(row.date) + u' ' + row.name + u"の出勤を削除します。よろしいですか？"_s;
+    return AttendanceDeleteQuestionDate(row.date) + u' ' + row.name + u"の出勤を削除します。よろしいですか？"_s;
 }
 
 }  // namespace divez

@@ -20,35 +20,35 @@ struct PayrollRules;
 
 // ---- Messages ----------------------------------------------------------------
 
-QString NoEmployeeChosenMessage();        // "従業員氏名が選択されていません。"
-QString NoTimeEnteredMessage();           // "時間が入力されていません。"
-QString DateOutsidePeriodQuestion();      // "期間外の日付です。表示期間を変更しますか？"
-QString BadStartMessage();                // "出勤時刻に誤りがあります。"
-QString BadEndMessage();                  // "退勤時刻に誤りがあります。"
+QString AttendanceNoEmployeeMessage();        // "従業員氏名が選択されていません。"
+QString AttendanceNoTimeMessage();           // "時間が入力されていません。"
+QString AttendanceOutsidePeriodQuestion();      // "期間外の日付です。表示期間を変更しますか？"
+QString AttendanceBadStartMessage();                // "出勤時刻に誤りがあります。"
+QString AttendanceBadEndMessage();                  // "退勤時刻に誤りがあります。"
 QString AttendanceBadTimeMessage();       // "時刻に誤りがあります。"
 QString AttendanceBadBreakMessage();      // "休憩時間に誤りがあります。"
 QString DuplicateAttendanceQuestion();    // "同じ日付の出勤履歴があります。よろしいですか？"
-QString BreakTooLongMessage();            // "出勤時刻、退勤時刻または休憩時間に誤りがあります。"
+QString AttendanceBreakTooLongMessage();            // "出勤時刻、退勤時刻または休憩時間に誤りがあります。"
 QString BadAttendanceDateMessage();       // "日付に誤りがあります。"
 
 // The caption under the list that states the rounding rule in force.
-QString RoundingRuleCaption(bool graceRounding, const QString& calculationUnitText, int graceMinutes);
+QString AttendanceRoundingCaption(bool graceRounding, const QString& calculationUnitText, int graceMinutes);
 
 // ---- Rounding of the hour and minute boxes ----------------------------------
 
 // An hour and a minute as the entry boxes hold them, as text.
-struct HourMinuteText {
+struct AttendanceHourMinute {
     QString hour;
     QString minute;
-    bool operator==(const HourMinuteText&) const = default;
+    bool operator==(const AttendanceHourMinute&) const = default;
 };
 
 // While grace rounding is on, moves the start minute to the unit (carrying a
 // full hour into the hour as plain digits, 23 becoming 24); a minute in no
 // band stays. In every case a one-character hour or minute gets a leading 0.
-HourMinuteText RoundAttendanceStart(const HourMinuteText& start, const HourOptions& options);
+AttendanceHourMinute RoundAttendanceStart(const AttendanceHourMinute& start, const HourOptions& options);
 // The same for the end, with the end bands.
-HourMinuteText RoundAttendanceEnd(const HourMinuteText& end, const HourOptions& options);
+AttendanceHourMinute RoundAttendanceEnd(const AttendanceHourMinute& end, const HourOptions& options);
 
 // ---- Hand entry ---------------------------------------------------------------
 
@@ -59,7 +59,7 @@ struct AttendanceEntryBoxes {
 };
 
 // The box that gets the focus (and has its text selected) after a refusal.
-enum class EntryFocus { None, Name, StartHour, StartMinute, EndHour, EndMinute, Break, Date };
+enum class AttendanceEntryFocus { None, Name, StartHour, StartMinute, EndHour, EndMinute, Break, Date };
 
 struct AttendanceEntryInput {
     QDate pickedDate;
@@ -77,7 +77,7 @@ struct AttendanceEntryInput {
 struct AttendanceEntryPlan {
     bool accepted = false;
     QString message;
-    EntryFocus focus = EntryFocus::None;
+    AttendanceEntryFocus focus = AttendanceEntryFocus::None;
     AttendanceEntryBoxes boxes;
 
     // The row to store when accepted.
@@ -112,7 +112,7 @@ std::optional<QString> NormaliseAttendanceTime(const QString& typed);
 std::optional<int> ParseAttendanceBreak(const QString& typed);
 
 // What finishing the edit of one cell does.
-enum class CorrectionAction {
+enum class AttendanceCorrectionAction {
     Discard,        // the row keeps its stored values, nothing is said
     Refuse,         // the row keeps its stored values; `message` is shown
     StoreField,     // the edited field is stored, the hours are not computed
@@ -120,7 +120,7 @@ enum class CorrectionAction {
 };
 
 struct AttendanceCorrection {
-    CorrectionAction action = CorrectionAction::Discard;
+    AttendanceCorrectionAction action = AttendanceCorrectionAction::Discard;
     QString message;
     AttendanceColumn column = AttendanceColumn::Id;
     QVariant value;     // the edited field's value to store
@@ -150,10 +150,10 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
 // ---- Shown texts -----------------------------------------------------------------
 
 // "m / d (aaa)": the date in the single-row delete question (4 / 1 (月)).
-QString DeleteQuestionDate(const QDate& date);
+QString AttendanceDeleteQuestionDate(const QDate& date);
 // The question of the single-row delete.
-QString DeleteRowQuestion(const AttendanceRow& row);
+QString AttendanceDeleteRowQuestion(const AttendanceRow& row);
 // The one-character Japanese weekday name.
-QString JapaneseWeekday(const QDate& date);
+QString AttendanceWeekdayName(const QDate& date);
 
 }  // namespace divez

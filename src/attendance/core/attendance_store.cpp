@@ -88,7 +88,7 @@ QString RowGoneMessage() { return u"この出勤簿の行は既に削除され�
 
 }  // namespace
 
-QString ContainsPattern(const QString& text)
+QString AttendanceNamePattern(const QString& text)
 {
     QString escaped = text;
     escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
@@ -177,7 +177,7 @@ DbResult AttendanceStore::AddEntry(const NewAttendanceRow& row, const HourOption
         const RowCalculationResult hours =
             ShiftHoursCalculation(db_, HourRowTable::Attendance, id, options, rules);
         if (!hours.stored()) {
-            return DbResult::Fail(hours.error.isEmpty() ? BreakTooLongMessage() : hours.error);
+            return DbResult::Fail(hours.error.isEmpty() ? AttendanceBreakTooLongMessage() : hours.error);
         }
         if (const DbResult done = tx.Commit(); !done)
             return done;
@@ -195,7 +195,7 @@ DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection&
                                           const HourOptions& options, const PayrollRules& rules,
                                           AttendanceRow& stored)
 {
-    if (c.action != CorrectionAction::StoreField && c.action != CorrectionAction::StoreWithHours)
+    if (c.action != AttendanceCorrectionAction::StoreField && c.action != AttendanceCorrectionAction::StoreWithHours)
         return DbResult::Fail(u"保存する修正がありません。"_s);
     {
         WriteTransaction tx(db_);
@@ -204,7 +204,7 @@ DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection&
         const bool timeOrBreak = c.column == AttendanceColumn::Start || c.column == AttendanceColumn::End ||
                                  c.column == AttendanceColumn::Break;
         // The edited field itself, unless the row calculation writes it.
-        if (c.action == CorrectionAction::StoreField || !timeOrBreak) {
+        if (c.action == AttendanceCorrectionAction::StoreField || !timeOrBreak) {
             QSqlQuery q(db_);
             q.prepare(u"UPDATE 出勤簿 SET "_s + ColumnName(c.column) + u" = ? WHERE ID = ?"_s);
             q.addBindValue(c.value);
@@ -214,7 +214,7 @@ DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection&
             if (q.numRowsAffected() == 0)
                 return DbResult::Fail(RowGoneMessage());
         }
-        if (c.action == CorrectionAction::StoreWithHours) {
+        if (c.action == AttendanceCorrectionAction::StoreWithHours) {
             ShiftRowEdit edit;
             if (c.column == AttendanceColumn::Start)
                 edit.start = c.value.toString();
@@ -228,7 +228,7 @@ DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection&
             switch (hours.status) {
             case RowCalculationStatus::Stored: break;
             case RowCalculationStatus::RowNotFound: return DbResult::Fail(RowGoneMessage());
-            case RowCalculationStatus::RefusedBreakTooLong: return DbResult::Fail(BreakTooLongMessage());
+            case RowCalculationStatus::RefusedBreakTooLong: return DbResult::Fail(AttendanceBreakTooLongMessage());
             case RowCalculationStatus::RefusedBadBreak: return DbResult::Fail(AttendanceBadBreakMessage());
             case RowCalculationStatus::DatabaseError: return DbResult::Fail(hours.error);
             }
@@ -299,7 +299,7 @@ DbResult AttendanceStore::ActiveEmployeesContaining(const QString& text,
                                                     QList<AttendanceEmployee>& employees) const
 {
     return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1 AND 氏名 LIKE ? ESCAPE '\\'"_s,
-                          {ContainsPattern(text)}, employees);
+                          {AttendanceNamePattern(text)}, employees);
 }
 
 DbResult AttendanceStore::ActiveEmployeesNamed(const QString& name, QList<AttendanceEmployee>& employees) const
@@ -314,7 +314,7 @@ DbResult AttendanceStore::AllEmployees(QList<AttendanceEmployee>& employees) con
 
 DbResult AttendanceStore::AllEmployeesContaining(const QString& text, QList<AttendanceEmployee>& employees) const
 {
-    return QueryEmployees(db_, u"氏名ID <> 0 AND 氏名 LIKE ? ESCAPE '\\'"_s, {ContainsPattern(text)},
+    return QueryEmployees(db_, u"氏名ID <> 0 AND 氏名 LIKE ? ESCAPE '\\'"_s, {AttendanceNamePattern(text)},
                           employees);
 }
 

@@ -92,6 +92,6 @@ private:
 
 // A typed text as a LIKE pattern that matches it anywhere: % and _ (and the
 // escape character itself) match only themselves.
-QString ContainsPattern(const QString& text);
+QString AttendanceNamePattern(const QString& text);
 
 }  // namespace divez
