@@ -180,10 +180,10 @@ void AttendanceBook::BuildControls()
     toPicker_->setGeometry(PxRect(QRect(3200, 150, 1800, 360)));
     perEmployee_ = Make<QCheckBox>(body_, "Check1");
     perEmployee_->setText(u"従業員別表示(&W)"_s);
-    perEmployee_->setGeometry(PxRect(QRect(5300, 150, 2400, 360)));
+    perEmployee_->setGeometry(PxRect(QRect(5150, 150, 2150, 360)));
     followBaseHour_ = Make<QCheckBox>(body_, "Check3");
     followBaseHour_->setText(u"日付は基準時刻に合わせる(&Q)"_s);
-    followBaseHour_->setGeometry(PxRect(QRect(7800, 150, 3600, 360)));
+    followBaseHour_->setGeometry(PxRect(QRect(7350, 150, 3250, 360)));
     bulkDeleteLink_ = Make<ClickLabel>(body_, "Label15");
     bulkDeleteLink_->setText(u"出勤簿の削除"_s);
     bulkDeleteLink_->setStyleSheet(u"color: #0000c0; text-decoration: underline;"_s);
@@ -362,7 +362,7 @@ void AttendanceBook::PlaceControls()
     const int h = (body_->height() + menuBar_->sizeHint().height()) * kTwipsPerPixel + 600;
     const AttendanceBookPlaces p = PlaceAttendanceBook(w, h);
     band_->setGeometry(0, 0, body_->width(), Px(660));
-    bulkDeleteLink_->setGeometry(Px(std::max(11600, p.bandWidth - 1900)), Px(180), Px(1500), Px(330));
+    bulkDeleteLink_->setGeometry(Px(std::max(10650, p.bandWidth - 1900)), Px(180), Px(1350), Px(330));
     entryFrame_->setGeometry(Px(120), Px(720), Px(p.entryFrameWidth), Px(1440));
     list_->setGeometry(PxRect(p.list));
     captionBand_->setGeometry(PxRect(p.ruleCaption));

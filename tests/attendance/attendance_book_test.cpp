@@ -395,6 +395,13 @@ TEST_F(AttendanceBookTest, ScreenPicture)
     EXPECT_FALSE(picture.isNull());
     if (qEnvironmentVariableIsSet("DIVEZ_KEEP_PRINTS"))
         picture.save(qEnvironmentVariable("DIVEZ_KEEP_PRINTS") + u"/attendance_book.png"_s);
+    // Narrower than 13800 twips, the delete button goes beside Close.
+    book->resize(800, 568);
+    QCoreApplication::processEvents();
+    EXPECT_LT(Child<QPushButton>(*book, u"cmdMasterCancel"_s)->geometry().right(),
+              Child<QPushButton>(*book, u"cmdClose"_s)->geometry().left());
+    if (qEnvironmentVariableIsSet("DIVEZ_KEEP_PRINTS"))
+        book->grab().save(qEnvironmentVariable("DIVEZ_KEEP_PRINTS") + u"/attendance_book_narrow.png"_s);
 }
 
 }  // namespace
