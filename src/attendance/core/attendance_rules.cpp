@@ -139,10 +139,18 @@ AttendanceEntryPlan PlanAttendanceEntry(const AttendanceEntryInput& input, const
         b.endMinute = u"00"_s;
     if (b.breakMinutes.isEmpty())
         b.breakMinutes = u"0"_s;
+    const bool typedOvernight = FoldHour(b.endHour.toInt()) < FoldHour(b.startHour.toInt());
     const AttendanceHourMinute start = RoundAttendanceStart({b.startHour, b.startMinute}, options);
-    const AttendanceHourMinute end = RoundAttendanceEnd({b.endHour, b.endMinute}, options);
-    int startHour = FoldHour(start.hour.toInt());
+    AttendanceHourMinute end = RoundAttendanceEnd({b.endHour, b.endMinute}, options);
+    const int startHour = FoldHour(start.hour.toInt());
     int endHour = FoldHour(end.hour.toInt());
+    // A short stint that the rounding turns round (09:50 to 09:58 becoming
+    // 10:00 to 09:45) ends at its rounded start: no time worked, never a
+    // shift through the night.
+    if (!typedOvernight && endHour < startHour) {
+        end = start;
+        endHour = startHour;
+    }
     const int startMinute = start.minute.toInt();
     const int endMinute = end.minute.toInt();
     b.startHour = TwoDigits(startHour);
@@ -345,7 +353,10 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
     ReadCalculationStart(c.after.start, sh, sm);
     ReadCalculationEnd(c.after.end, eh, em);
     const AttendanceHourMinute rs = RoundAttendanceStart({QString::number(sh), QString::number(sm)}, options);
-    const AttendanceHourMinute re = RoundAttendanceEnd({QString::number(eh), QString::number(em)}, options);
+    AttendanceHourMinute re = RoundAttendanceEnd({QString::number(eh), QString::number(em)}, options);
+    // A short stint that the rounding turns round counts no time.
+    if (!(eh < sh) && re.hour.toInt() < rs.hour.toInt())
+        re = rs;
     ShiftHoursInput in;
     in.startHour = rs.hour.toInt();
     in.startMinute = rs.minute.toInt();
