@@ -164,3 +164,24 @@ TEST(AttendancePrint, MonthOfOneEmployeeAsPdf)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(AttendancePrint, CombinedListOverTwoPagesAsPdf)
+{
+    QTemporaryDir dir;
+    const QString path = qEnvironmentVariableIsSet("DIVEZ_KEEP_PRINTS")
+                             ? qEnvironmentVariable("DIVEZ_KEEP_PRINTS") + u"/attendance_list.pdf"_s
+                             : dir.filePath(u"attendance_list.pdf"_s);
+    auto canvas = PainterCanvas::ForPdfFile(path, u"出勤簿"_s);
+    ASSERT_TRUE(canvas);
+    QList<AttendanceRow> rows = Rows(60);
+    for (int i = 0; i < rows.size(); i += 2)
+        rows[i].name = u"佐藤花子"_s;
+    ASSERT_TRUE(PrintCombinedAttendanceList(*canvas, rows, Head()).ok);
+    EXPECT_EQ(canvas->PagesPrinted(), 2);
+}
+
+}  // namespace
+}  // namespace divez
