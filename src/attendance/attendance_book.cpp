@@ -933,23 +933,22 @@ bool AttendanceBook::PrintDocument(const QList<AttendanceRow>& rows, bool combin
     return true;
 }
 
-bool AttendanceBook::PrintBooksOfAllEmployees()
+void AttendanceBook::PrintBooksOfAllEmployees()
 {
     QList<AttendanceEmployee> employees;
     if (const DbResult r = store_.AllEmployees(employees); !r) {
         Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
-        return false;
+        return;
     }
     for (const AttendanceEmployee& e : employees) {
         QList<AttendanceRow> rows;
         if (const DbResult r = store_.ListByDateAndKey(e.id, fromPicker_->date(), toPicker_->date(), rows); !r) {
             Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
-            return false;
+            return;
         }
         if (!rows.isEmpty() && !PrintDocument(rows, false))
-            return false;
+            return;
     }
-    return true;
 }
 
 void AttendanceBook::PrintAttendance()
@@ -975,8 +974,10 @@ void AttendanceBook::PrintAttendance()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (allBooks)
         PrintBooksOfAllEmployees();
-    else
-        PrintDocument(listModel_->Rows(), !perEmployee);
+    else {
+        // A document that fails has said so; nothing is left to undo.
+        [[maybe_unused]] const bool printed = PrintDocument(listModel_->Rows(), !perEmployee);
+    }
     QApplication::restoreOverrideCursor();
 }
 

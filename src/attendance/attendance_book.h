@@ -116,8 +116,9 @@ private:
     bool WritePendingCorrections();
     bool AskYesNoAbout(const QString& text, const QString& title, QMessageBox::Icon icon);
     void DeleteRow(AttendanceRowsModel* model, QTableView* grid, bool fromPanel);
-    bool PrintBooksOfAllEmployees();
-    bool PrintDocument(const QList<AttendanceRow>& rows, bool combined);
+    // Each document that fails says so and ends the print run.
+    void PrintBooksOfAllEmployees();
+    [[nodiscard]] bool PrintDocument(const QList<AttendanceRow>& rows, bool combined);
     void UpdateEntryButton();
 
     SessionState& session_;
