@@ -909,7 +909,7 @@ void AttendanceBook::ShowEmployeeCard()
 
 // ---- Printing ------------------------------------------------------------------------
 
-bool AttendanceBook::PrintDocument(const QList<AttendanceRow>& rows, bool combined)
+DbResult AttendanceBook::PrintDocument(const QList<AttendanceRow>& rows, bool combined)
 {
     QString error;
     std::unique_ptr<PrintCanvas> canvas;
@@ -917,38 +917,46 @@ bool AttendanceBook::PrintDocument(const QList<AttendanceRow>& rows, bool combin
         canvas = openPrintJob_(u"出勤簿"_s, &error);
     else if (printer_ && catalog_)
         canvas = OpenPrintCanvas(*printer_, *catalog_, u"出勤簿"_s, &error);
-    if (!canvas) {
-        Inform(this, u"印刷を始められませんでした。\n"_s + error);
-        return false;
-    }
+    if (!canvas)
+        return DbResult::Fail(u"印刷を始められませんでした。"_s + (error.isEmpty() ? QString() : u"\n"_s + error));
     const AttendancePrintHead head{session_.CompanyName, session_.PrintFontName, fromPicker_->date(),
                                    toPicker_->date()};
     const DbResult r = combined ? PrintCombinedAttendanceList(*canvas, rows, head)
                                 : PrintEmployeeAttendanceBook(*canvas, rows, head);
     if (!r) {
         canvas->KillDoc();
-        Inform(this, u"出勤簿を印刷できませんでした。\n"_s + r.error);
-        return false;
+        return DbResult::Fail(u"出勤簿を印刷できませんでした。\n"_s + r.error);
     }
-    return true;
+    return DbResult::Ok();
 }
 
-void AttendanceBook::PrintBooksOfAllEmployees()
+DbResult AttendanceBook::PrintBooksOfAllEmployees()
 {
     QList<AttendanceEmployee> employees;
-    if (const DbResult r = store_.AllEmployees(employees); !r) {
-        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
-        return;
-    }
+    if (const DbResult r = store_.AllEmployees(employees); !r)
+        return DbResult::Fail(u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
+    // A book that cannot be printed does not stop the others; the names of
+    // those left out are told at the end.
+    QStringList failed;
+    QString reason;
     for (const AttendanceEmployee& e : employees) {
         QList<AttendanceRow> rows;
         if (const DbResult r = store_.ListByDateAndKey(e.id, fromPicker_->date(), toPicker_->date(), rows); !r) {
-            Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
-            return;
+            failed << e.name;
+            reason = r.error;
+            continue;
         }
-        if (!rows.isEmpty() && !PrintDocument(rows, false))
-            return;
+        if (rows.isEmpty())
+            continue;
+        if (const DbResult r = PrintDocument(rows, false); !r) {
+            failed << e.name;
+            reason = r.error;
+        }
     }
+    if (!failed.isEmpty())
+        return DbResult::Fail(u"次の従業員の出勤簿を印刷できませんでした。\n"_s + failed.join(u"、"_s) + u"\n"_s +
+                              reason);
+    return DbResult::Ok();
 }
 
 void AttendanceBook::PrintAttendance()
@@ -972,13 +980,10 @@ void AttendanceBook::PrintAttendance()
     if (!confirmed)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (allBooks)
-        PrintBooksOfAllEmployees();
-    else {
-        // A document that fails has said so; nothing is left to undo.
-        [[maybe_unused]] const bool printed = PrintDocument(listModel_->Rows(), !perEmployee);
-    }
+    const DbResult printed = allBooks ? PrintBooksOfAllEmployees() : PrintDocument(listModel_->Rows(), !perEmployee);
     QApplication::restoreOverrideCursor();
+    if (!printed)
+        Inform(this, printed.error);
 }
 
 }  // namespace divez

@@ -116,9 +116,8 @@ private:
     bool WritePendingCorrections();
     bool AskYesNoAbout(const QString& text, const QString& title, QMessageBox::Icon icon);
     void DeleteRow(AttendanceRowsModel* model, QTableView* grid, bool fromPanel);
-    // Each document that fails says so and ends the print run.
-    void PrintBooksOfAllEmployees();
-    [[nodiscard]] bool PrintDocument(const QList<AttendanceRow>& rows, bool combined);
+    [[nodiscard]] DbResult PrintBooksOfAllEmployees();
+    [[nodiscard]] DbResult PrintDocument(const QList<AttendanceRow>& rows, bool combined);
     void UpdateEntryButton();
 
     SessionState& session_;

@@ -472,3 +472,46 @@ TEST_F(AttendanceBookTest, OpenBookHoldsNoLockOnTheFile)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST_F(AttendanceBookTest, PrintRunGoesOnAfterABookThatFails)
+{
+    AddRow(1, "2024-04-01", 1, u"山田太郎", u"09:00", u"17:00");
+    AddRow(2, "2024-04-02", 2, u"佐藤花子", u"09:00", u"17:00");
+    auto book = Open();
+    int jobs = 0;
+    book->SetPrintConfirmer([](QWidget*) { return true; });
+    book->SetPrintJobOpener([&jobs](const QString&, QString* error) -> std::unique_ptr<PrintCanvas> {
+        if (++jobs == 1) {
+            *error = u"プリンターがありません。"_s;
+            return nullptr;
+        }
+        return std::make_unique<RecordingCanvas>();
+    });
+    messages.answers = {QMessageBox::Yes};
+    book->PrintAttendance();
+    EXPECT_EQ(jobs, 2);
+    ASSERT_EQ(messages.Texts().size(), 2);
+    EXPECT_TRUE(messages.Texts()[1].startsWith(u"次の従業員の出勤簿を印刷できませんでした。\n山田太郎"_s));
+}
+
+TEST_F(AttendanceBookTest, CombinedListPrintsWhenListingEveryone)
+{
+    AddRow(1, "2024-04-01", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    Child<QCheckBox>(*book, u"Check1"_s)->setChecked(false);
+    int jobs = 0;
+    book->SetPrintConfirmer([](QWidget*) { return true; });
+    book->SetPrintJobOpener([&jobs](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+        ++jobs;
+        return std::make_unique<RecordingCanvas>();
+    });
+    book->PrintAttendance();
+    EXPECT_EQ(jobs, 1);
+    EXPECT_TRUE(messages.Texts().isEmpty());  // no question: one list, not every book
+}
+
+}  // namespace
+}  // namespace divez
