@@ -743,7 +743,7 @@ void AttendanceBook::AttendanceEntry()
         }
     }
     in.boxes = EntryBoxes();
-    in.dateFollowsBaseHour = followBaseHour_->isVisible() && followBaseHour_->isChecked();
+    in.dateFollowsBaseHour = !followBaseHour_->isHidden() && followBaseHour_->isChecked();
     const HourOptions options = Options();
     const AttendanceEntryPlan plan = PlanAttendanceEntry(in, options, session_.Payroll);
     if (!plan.accepted) {
