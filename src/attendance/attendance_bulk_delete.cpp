@@ -2,6 +2,7 @@
 
 #include "attendance/attendance_rows_model.h"
 #include "data/stored_date.h"
+#include "ui/all_employees_pick.h"
 #include "ui/messages.h"
 
 #include <QComboBox>
@@ -58,7 +59,7 @@ void FillNames(QComboBox* box, const QList<AttendanceEmployee>& employees)
 
 }  // namespace
 
-QString AttendanceAllEmployeesText() { return u"すべての従業員"_s; }
+QString AttendanceAllEmployeesText() { return AllEmployeesPick::AllText(); }
 
 AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedPeriod& period, EditRights rights,
                                            QWidget* parent)
@@ -97,7 +98,7 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
     nameBox_->setInsertPolicy(QComboBox::NoInsert);
     nameBox_->setGeometry(Px(6600), Px(270), Px(2400), Px(360));
     nameLabel->setBuddy(nameBox_);
-    nameBox_->lineEdit()->installEventFilter(this);
+    AllEmployeesPick::Install(nameBox_);
 
     grid_ = Make<QTableView>(this, "DataGrid1");
     model_ = new AttendanceRowsModel(this);
@@ -186,14 +187,6 @@ bool AttendanceBulkDelete::eventFilter(QObject* watched, QEvent* event)
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (watched == fromPicker_ || watched == toPicker_)) {
             (watched == fromPicker_ ? static_cast<QWidget*>(toPicker_) : static_cast<QWidget*>(nameBox_))->setFocus();
             return true;
-        }
-    }
-    if (watched == nameBox_->lineEdit()) {
-        if (event->type() == QEvent::MouseButtonPress && nameBox_->currentText() == AttendanceAllEmployeesText()) {
-            // Emptied so that a name can be typed.
-            nameBox_->setEditText(QString());
-        } else if (event->type() == QEvent::FocusOut && nameBox_->currentText().isEmpty()) {
-            nameBox_->setEditText(AttendanceAllEmployeesText());
         }
     }
     return QDialog::eventFilter(watched, event);

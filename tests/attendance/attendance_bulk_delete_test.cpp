@@ -5,7 +5,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,25 @@ TEST_F(BulkDeleteTest, ScreenPicture)
     EXPECT_FALSE(picture.isNull());
     if (qEnvironmentVariableIsSet("DIVEZ_KEEP_PRINTS"))
         picture.save(qEnvironmentVariable("DIVEZ_KEEP_PRINTS") + u"/attendance_bulk_delete.png"_s);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST_F(BulkDeleteTest, ClickEmptiesTheAllEmployeesTextAndLeavingPutsItBack)
+{
+    Employees(u"(1, '山田太郎', 0), (2, '山田花子', 0)"_s);
+    auto screen = Open();
+    auto* name = screen->findChild<QComboBox*>(u"dbcName"_s);
+    QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+    EXPECT_TRUE(name->currentText().isEmpty());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(name->lineEdit(), &out);
+    EXPECT_EQ(name->currentText(), u"すべての従業員"_s);
+    EXPECT_FALSE(screen->EmployeeFilter().has_value());
 }
 
 }  // namespace
