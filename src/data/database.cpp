@@ -7,7 +7,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -86,8 +91,21 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         return DbResult::Fail(query.lastError().text());
     for (const QVariant& v : values)
         query.addBindValue(v);
+    // Outside a transaction a statement refused as busy changed nothing and
+    // may run again; inside one, the caller's transaction decides.
+    sqlite3* handle = NativeHandle(db);
+    const bool standalone = handle && sqlite3_get_autocommit(handle) != 0;
+    if (standalone) {
+        const DbResult done = RetryBusy([&query] {
+            query.exec();
+            return query.lastError();
+        });
+        query.finish();
+        return done;
+    }
     if (!query.exec())
         return DbResult::Fail(query.lastError().text());
+    query.finish();
     return DbResult::Ok();
 }
 
@@ -133,12 +151,45 @@ QStringList WorkplaceScripts(bool withSample)
     return files;
 }
 
+namespace {
+
+bool IsBusy(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+DbResult RetryBusy(const std::function<QSqlError()>& attempt)
+{
+    // Each attempt already waits out the connection's busy timeout; between
+    // attempts the pause grows, so three programs writing at once (or one
+    // holding a long read) take turns instead of failing.
+    QElapsedTimer waited;
+    waited.start();
+    int pauseMs = 10;
+    for (;;) {
+        const QSqlError error = attempt();
+        if (!error.isValid())
+            return DbResult::Ok();
+        if (!IsBusy(error) || waited.elapsed() >= kBusyRetryLimitMs)
+            return DbResult::Fail(error.text());
+        QThread::msleep(pauseMs + QRandomGenerator::global()->bounded(pauseMs));
+        pauseMs = std::min(pauseMs * 2, 500);
+    }
+}
+
 WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
 {
-    QSqlQuery q(db_);
-    started_ = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const DbResult begun = RetryBusy([this] {
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return q.lastError();
+    });
+    started_ = begun.ok;
     if (!started_)
-        error_ = q.lastError().text();
+        error_ = begun.error;
 }
 
 WriteTransaction::~WriteTransaction()
@@ -153,10 +204,16 @@ DbResult WriteTransaction::Commit()
 {
     if (!started_)
         return DbResult::Fail(error_);
-    QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        error_ = q.lastError().text();
-        return DbResult::Fail(error_);
+    // A COMMIT that finds readers still busy leaves the transaction open, so
+    // it can simply be tried again.
+    const DbResult committed = RetryBusy([this] {
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("COMMIT"));
+        return q.lastError();
+    });
+    if (!committed) {
+        error_ = committed.error;
+        return committed;
     }
     done_ = true;
     return DbResult::Ok();

@@ -3,8 +3,11 @@
 #include "data/result.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 struct sqlite3;
 
@@ -37,6 +40,16 @@ DbResult CreateWorkplaceFile(const QString& path, const QStringList& scriptFiles
 // The scripts in ProgramFolder() that build an empty workplace file
 // (schema + fixed rows), optionally followed by the sample data.
 QStringList WorkplaceScripts(bool withSample);
+
+// How long a write keeps trying while other programs hold the file: well
+// beyond any ordinary add or save of the three programs, so a user never sees
+// a busy failure in normal use, yet a file held for good still fails.
+inline constexpr int kBusyRetryLimitMs = 30000;
+
+// Runs `attempt` (which returns its error, invalid on success) again with a
+// growing pause while it fails because the database is busy or locked, up to
+// kBusyRetryLimitMs. A failure carries the last error's text.
+DbResult RetryBusy(const std::function<QSqlError()>& attempt);
 
 // A unit of work: BEGIN IMMEDIATE on construction, ROLLBACK on destruction
 // unless Commit() succeeded, so an early return never leaves half a change.

@@ -11,7 +11,9 @@
 #include "ui/messages.h"
 #include "shell/placeholder_screen.h"
 #include "shell/window_controls.h"
+#include "workplace/background_backup.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +52,11 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAMain"));
     setWindowTitle(QStringLiteral("Kovaro　　Version 3.0"));
+    backup_ = new BackgroundBackup(this);
+    connect(backup_, &BackgroundBackup::Finished, this, [this](const FileOpResult& result) {
+        if (!result.ok())
+            Caution(this, kMsgBackupFailed);
+    });
     RegisterScreens();
     BuildMenus();
     BuildToolbar();
@@ -63,6 +70,11 @@ MainWindow::~MainWindow()
 }
 
 MainWindowState& MainWindow::State() { return *state_; }
+
+void MainWindow::WaitForBackup()
+{
+    backup_->Wait();
+}
 
 QSqlDatabase MainWindow::Database() const
 {

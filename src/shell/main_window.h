@@ -25,6 +25,7 @@ class QWidget;
 namespace divez {
 
 class MainWindowState;
+class BackgroundBackup;
 class TodayPanel;
 struct ConnectOutcome;
 
@@ -86,6 +87,10 @@ public:
 
     MainWindowState& State();
 
+    // Waits for the automatic backup copy taken in the background (its
+    // outcome is shown once the event loop runs).
+    void WaitForBackup();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -144,6 +149,7 @@ private:
     int modalDepth_ = 0;
     TodayPanel* todayPanel_ = nullptr;
     ScreenTable screens_;
+    BackgroundBackup* backup_ = nullptr;
 };
 
 }  // namespace divez

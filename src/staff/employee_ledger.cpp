@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include "ui/data_grid.h"
+
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -286,9 +288,9 @@ void EmployeeLedger::BuildUi()
     label35_->setObjectName(u"Label35"_s);
     label35_->setGeometry(Px(11000), Px(4700), 1, Px(200));
 
-    grid2_ = new QTableView(body_);
+    grid2_ = new DataGrid(body_);
     grid2_->setObjectName(u"DataGrid2"_s);
-    grid1_ = new QTableView(body_);
+    grid1_ = new DataGrid(body_);
     grid1_->setObjectName(u"DataGrid1"_s);
     grid2_->setGeometry(Px(240), Px(4920), Px(1815), Px(8025 - 6150));
     grid1_->setGeometry(Px(2040), Px(4920), Px(11880 - 2265), Px(8025 - 6150));

@@ -1,4 +1,7 @@
+#include "data/paths.h"
+#include "workplace/workplace_file.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
 #include "chart/layout_profile.h"
@@ -7,6 +10,9 @@
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +24,9 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace divez {
 namespace {
@@ -105,6 +114,9 @@ TEST_F(MainWindowTest, FirstStartOpensTheSampleMaximisedWithTheDefaultLabels)
     window.Activate();
     EXPECT_TRUE(window.IsDatabaseOpen());
     EXPECT_TRUE(window.DatabasePath().endsWith(QStringLiteral("sample.qrd")));
+    // Worked on as a copy in the user's folder, never the shipped file itself.
+    EXPECT_EQ(window.DatabasePath(), UserFile(QStringLiteral("sample.qrd")));
+    EXPECT_FALSE(SameFile(window.DatabasePath(), SamplePath()));
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(window.State().session.Period.From, QDate::currentDate());
     EXPECT_EQ(window.State().session.Period.To, QDate::currentDate());
@@ -336,6 +348,78 @@ TEST_F(MainWindowTest, MenuBarHoldsTheSevenMenusInOrderAndTheToolbarItsButtons)
 
 INSTANTIATE_TEST_SUITE_P(Entries, MainWindowMenuTest, ::testing::ValuesIn(kMenus),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the times a file is put in place in its folder (QSettings writes
+// through a temporary file and a rename), while alive.
+class FileWrites {
+public:
+    explicit FileWrites(const QString& path) : name_(QFileInfo(path).fileName().toLocal8Bit())
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        inotify_add_watch(fd_, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~FileWrites() { ::close(fd_); }
+    int Count()
+    {
+        alignas(inotify_event) char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && name_ == e->name)
+                    ++count_;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return count_;
+    }
+
+private:
+    int fd_ = -1;
+    QByteArray name_;
+    int count_ = 0;
+};
+
+TEST_F(MainWindowTest, ClosingWritesTheSettingsFileOnce)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    window.Activate();
+    FileWrites writes(SettingsStore().FilePath());
+    window.close();
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_TRUE(SettingsStore().Contains(keys::Check3.key));
+}
+
+TEST_F(MainWindowTest, AReadOnlyFileSaysSoAndKeepsEveryWritingCommandDisabled)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file modes do not bind the superuser";
+    test::TempWorkplace w(true);
+    ASSERT_TRUE(QFile::setPermissions(w.path(), QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    window.Activate();
+    ASSERT_TRUE(window.IsDatabaseOpen());
+    EXPECT_TRUE(messages.texts.contains(kMsgReadOnlyFile));
+    EXPECT_FALSE(window.State().session.Rights().CanEdit());
+    EXPECT_FALSE(window.Command(QStringLiteral("mnuDataBase"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, AFileOpenedReadOnlyHandsNoEditingRights)
+{
+    SessionState s;
+    EXPECT_TRUE(s.Rights().CanEdit());  // no password, nobody logged out
+    s.FileReadOnly = true;
+    EXPECT_FALSE(s.Rights().CanEdit());
+    s.Login.AdminLoggedIn = true;
+    EXPECT_FALSE(s.Rights().CanEdit());
+}
 
 }  // namespace
 }  // namespace divez
