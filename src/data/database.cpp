@@ -96,7 +96,7 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     sqlite3* handle = NativeHandle(db);
     const bool standalone = handle && sqlite3_get_autocommit(handle) != 0;
     if (standalone) {
-        const DbResult done = RetryBusy([&query] {
+        const DbResult done = RetryBusy(db, [&query] {
             query.exec();
             return query.lastError();
         });
@@ -161,7 +161,7 @@ bool IsBusy(const QSqlError& error)
 
 }  // namespace
 
-DbResult RetryBusy(const std::function<QSqlError()>& attempt)
+DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt)
 {
     // Each attempt already waits out the connection's busy timeout; between
     // attempts the pause grows, so three programs writing at once (or one
@@ -169,11 +169,28 @@ DbResult RetryBusy(const std::function<QSqlError()>& attempt)
     QElapsedTimer waited;
     waited.start();
     int pauseMs = 10;
+    qint64 limitMs = -1;  // read on the first refusal; the usual path costs nothing
     for (;;) {
         const QSqlError error = attempt();
         if (!error.isValid())
             return DbResult::Ok();
-        if (!IsBusy(error) || waited.elapsed() >= kBusyRetryLimitMs)
+        if (!IsBusy(error))
+            return DbResult::Fail(error.text());
+        if (limitMs < 0) {
+            sqlite3* handle = NativeHandle(db);
+            // sqlite3_busy_timeout() leaves no getter; the pragma reads it back.
+            int busyMs = 5000;
+            if (handle) {
+                sqlite3_stmt* statement = nullptr;
+                if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &statement, nullptr) ==
+                        SQLITE_OK &&
+                    sqlite3_step(statement) == SQLITE_ROW)
+                    busyMs = sqlite3_column_int(statement, 0);
+                sqlite3_finalize(statement);
+            }
+            limitMs = qint64(busyMs) * kBusyRetryRounds;
+        }
+        if (waited.elapsed() >= limitMs)
             return DbResult::Fail(error.text());
         QThread::msleep(pauseMs + QRandomGenerator::global()->bounded(pauseMs));
         pauseMs = std::min(pauseMs * 2, 500);
@@ -182,7 +199,7 @@ DbResult RetryBusy(const std::function<QSqlError()>& attempt)
 
 WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
 {
-    const DbResult begun = RetryBusy([this] {
+    const DbResult begun = RetryBusy(db_, [this] {
         QSqlQuery q(db_);
         q.exec(QStringLiteral("BEGIN IMMEDIATE"));
         return q.lastError();
@@ -206,7 +223,7 @@ DbResult WriteTransaction::Commit()
         return DbResult::Fail(error_);
     // A COMMIT that finds readers still busy leaves the transaction open, so
     // it can simply be tried again.
-    const DbResult committed = RetryBusy([this] {
+    const DbResult committed = RetryBusy(db_, [this] {
         QSqlQuery q(db_);
         q.exec(QStringLiteral("COMMIT"));
         return q.lastError();

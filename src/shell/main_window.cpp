@@ -602,7 +602,8 @@ void MainWindow::BuildPanels()
                [this] { RepairDatabase(); }),
         button(central, QStringLiteral("Command4"), QStringLiteral("ファイルを開く(&O)"),
                [this] { OpenFile(); }),
-        button(central, QStringLiteral("Command26"), QStringLiteral("ﾍﾙﾌﾟ(&T)"), open("HelpMain"))};
+        button(central, QStringLiteral("Command26"), QStringLiteral("ﾍﾙﾌﾟ(&T)"),
+               open("ConnectionTips"))};
     for (QPushButton* b : recoveryButtons_) {
         bottom->addWidget(b);
         b->hide();

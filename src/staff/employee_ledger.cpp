@@ -618,7 +618,13 @@ void EmployeeLedger::WireRules()
             [this](const QModelIndex& cur, const QModelIndex& prev) {
                 OnCurrentRowChanged(cur.isValid() ? cur.row() : -1, prev.isValid() ? prev.row() : -1);
             });
+    // The name grid and the data grid scroll together, row for row, which
+    // ever of them is scrolled (both keep a horizontal bar, so both show
+    // the same number of rows).
+    grid1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(grid1_->verticalScrollBar(), &QScrollBar::valueChanged, grid2_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(grid2_->verticalScrollBar(), &QScrollBar::valueChanged, grid1_->verticalScrollBar(),
             &QScrollBar::setValue);
     connect(model_, &LedgerModel::cellEdited, this, &EmployeeLedger::OnGridCellEdited);
     connect(model_, &LedgerModel::cellRefused, this, &EmployeeLedger::OnGridCellRefused);
@@ -982,9 +988,14 @@ void EmployeeLedger::OnLeavingCalendarDate(const QDate& date)
     if (!rights_.CanEdit())
         return;
     const QString text = date.toString(u"yyyy/MM/dd"_s);
-    text34_->setText(text);
+    // The bound box first: storing it re-binds the row, which would hide
+    // the prompt of a row that now has its leaving date; the picked date
+    // stays in view in its own box.
     text30_->setText(text);
     monthView2_->hide();
+    text34_->setText(text);
+    text34_->show();
+    label34_->show();
 }
 
 void EmployeeLedger::OnGridCellEdited(int row, int column)

@@ -10,10 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QVariant>
 
@@ -66,25 +69,61 @@ std::unique_ptr<QProcess> StartWriter(const QString& path, int adds)
     return process;
 }
 
-qint64 ShiftCount(const test::TempWorkplace& w)
+// A workplace file in memory-backed storage where there is one, so the
+// thousands of commits measure the locking, not the disk.
+class FastWorkplace {
+public:
+    FastWorkplace()
+        : dir_(QDir(QStringLiteral("/dev/shm")).exists() &&
+                       QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                   ? QStringLiteral("/dev/shm/divez-busy-XXXXXX")
+                   : QDir::tempPath() + QStringLiteral("/divez-busy-XXXXXX")),
+          path_(dir_.filePath(QStringLiteral("busy.qrd")))
+    {
+        const DbResult created = CreateWorkplaceFile(path_, WorkplaceScripts(false));
+        EXPECT_TRUE(created.ok) << created.error.toStdString();
+    }
+    const QString& path() const { return path_; }
+    qint64 Scalar(const QString& sql) const
+    {
+        const QString connection = QUuid::createUuid().toString();
+        if (!OpenWorkplaceFile(path_, connection, true).ok)
+            return -1;
+        qint64 n = -1;
+        {
+            QSqlQuery q(QSqlDatabase::database(connection, false));
+            if (q.exec(sql) && q.next())
+                n = q.value(0).toLongLong();
+        }
+        CloseWorkplaceFile(connection);
+        return n;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+void ExpectCleanEnd(QProcess& p)
 {
-    return w.Scalar(QStringLiteral("SELECT count(*) FROM シフト表")).toLongLong();
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const std::string output = p.readAll().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(p.exitCode(), 0) << output;
+    EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
 }
 
 TEST(BusyWriteTest, ThreeProgramsAddingAtOnceNeverFail)
 {
-    test::TempWorkplace w;
+    FastWorkplace w;
     constexpr int kAdds = 2000;
     std::vector<std::unique_ptr<QProcess>> writers;
     for (int i = 0; i < 3; ++i)
         writers.push_back(StartWriter(w.path(), kAdds));
-    for (auto& p : writers) {
-        ASSERT_TRUE(p->waitForFinished(120000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-    }
-    EXPECT_EQ(ShiftCount(w), 3 * kAdds);
-    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT count(DISTINCT ID) FROM シフト表")).toLongLong(),
-              3 * kAdds);
+    for (auto& p : writers)
+        ExpectCleanEnd(*p);
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT count(*) FROM シフト表")), 3 * kAdds);
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT count(DISTINCT ID) FROM シフト表")), 3 * kAdds);
 }
 
 TEST(BusyWriteTest, AWriteOutlastsAnotherProgramsLongRead)
@@ -103,8 +142,7 @@ TEST(BusyWriteTest, AWriteOutlastsAnotherProgramsLongRead)
         while (held.elapsed() < 7000)
             writer->waitForFinished(100);
     }
-    ASSERT_TRUE(writer->waitForFinished(60000));
-    EXPECT_EQ(writer->exitCode(), 0) << writer->readAll().toStdString();
+    ExpectCleanEnd(*writer);
     CloseWorkplaceFile(reader);
 }
 

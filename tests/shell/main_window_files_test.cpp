@@ -10,6 +10,8 @@
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -264,6 +266,26 @@ TEST_F(MainWindowFilesTest, ReconnectingAndQuittingLeaveNoQueryBehind)
     }
     for (const QString& w : QtWarnings::Seen())
         EXPECT_FALSE(w.contains(QStringLiteral("still in use"))) << w.toStdString();
+}
+
+TEST_F(MainWindowFilesTest, TheRecoveryHelpButtonShowsTheConnectionTips)
+{
+    Script script;
+    sample_.Run(QStringLiteral("DROP TABLE 担当"));
+    MainWindow window({sample_.path()});
+    auto* help = window.findChild<QPushButton*>(QStringLiteral("Command26"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisibleTo(&window));
+    QString title;
+    QTimer::singleShot(50, [&title] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("Label1")))
+                title = label->text();
+            modal->close();
+        }
+    });
+    help->click();
+    EXPECT_EQ(title, QStringLiteral("データベースの接続の失敗について"));
 }
 
 TEST_F(MainWindowFilesTest, CompactKeepsTheDataAndReopens)

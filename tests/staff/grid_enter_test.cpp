@@ -6,7 +6,12 @@
 #include "support/grid_typing.h"
 
 #include <QAbstractItemModel>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +65,54 @@ TEST_P(StaffGridRefusalTest, LedgerPutsBackAnUnknownTaxClass)
     EXPECT_TRUE(shown.isEmpty());
     const QString now = grid->model()->index(0, column).data().toString();
     EXPECT_TRUE(now == u"甲欄"_s || now == u"乙欄"_s) << now.toStdString();
+    screen.hide();
+}
+
+TEST(LedgerGrids, NamesAndDataScrollTogetherRowForRow)
+{
+    test::TempWorkplace w(true);
+    w.Run(u"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 160) "
+          "INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) SELECT i, '従業員' || i, 0 FROM n"_s);
+    EmployeeLedger screen(w.db(), EditRights::Full());
+    screen.show();
+    QTest::qWait(20);
+    auto* data = screen.findChild<QTableView*>(u"DataGrid1"_s);
+    auto* names = screen.findChild<QTableView*>(u"DataGrid2"_s);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(names, nullptr);
+    for (QTableView* scrolled : {data, names}) {
+        QTableView* other = scrolled == data ? names : data;
+        for (int value : {scrolled->verticalScrollBar()->maximum(), 7, 0}) {
+            scrolled->verticalScrollBar()->setValue(value);
+            QTest::qWait(5);
+            EXPECT_EQ(other->rowAt(0), scrolled->rowAt(0)) << value;
+            EXPECT_EQ(other->rowAt(other->viewport()->height() - 1),
+                      scrolled->rowAt(scrolled->viewport()->height() - 1))
+                << value;
+        }
+    }
+    screen.hide();
+}
+
+TEST(LedgerRetirement, ThePickedLeavingDateIsShownInItsBox)
+{
+    test::TempWorkplace w(true);
+    w.Run(u"UPDATE 従業員情報 SET 退社年月日 = NULL"_s);
+    EmployeeLedger screen(w.db(), EditRights::Full());
+    screen.show();
+    QTest::qWait(20);
+    auto* retired = screen.findChild<QCheckBox*>(u"Check1"_s);
+    auto* calendar = screen.findChild<QCalendarWidget*>(u"MonthView2"_s);
+    auto* box = screen.findChild<QLineEdit*>(u"Text34"_s);
+    ASSERT_NE(retired, nullptr);
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_NE(box, nullptr);
+    retired->click();
+    ASSERT_TRUE(calendar->isVisible());
+    emit calendar->clicked(QDate(2026, 3, 31));
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), u"2026/03/31"_s);
     screen.hide();
 }
 

@@ -424,7 +424,7 @@ void LeaveCrashedWrite(const QString& path)
               SQLITE_OK);
     ASSERT_TRUE(RunRaw(db, "PRAGMA journal_mode=DELETE; CREATE TABLE IF NOT EXISTS pad(x);"
                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 200) INSERT INTO pad SELECT randomblob(3000) FROM n;"));
+                           "WHERE i < 40) INSERT INTO pad SELECT randomblob(3000) FROM n;"));
     // A tiny page cache makes the change spill into the file before commit.
     ASSERT_TRUE(RunRaw(db, "PRAGMA cache_size=1; BEGIN; UPDATE pad SET x = randomblob(3000);"));
     ASSERT_GT(QFileInfo(journal).size(), 0);
