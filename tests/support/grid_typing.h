@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +32,9 @@ inline QStringList TypeIntoCell(QAbstractItemView* grid, const QModelIndex& inde
         if (!box || !box->isVisible())
             return;
         shown << box->text();
+        // A box that stays up while the user reads it runs its loop long
+        // enough to delete what was closed meanwhile.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (QAbstractButton* button = box->defaultButton() ? box->defaultButton() : box->escapeButton())
             button->click();
         else
