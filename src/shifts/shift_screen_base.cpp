@@ -161,6 +161,7 @@ void ShiftScreenBase::ApplyColumnWidths()
         if (cols[c].widthTwips > 0)
             grid_->setColumnWidth(c, Pixels(cols[c].widthTwips));
     }
+    FitColumnsToCaptions(grid_);
 }
 
 QList<ShiftRow> ShiftScreenBase::LoadRows() const { return LoadShiftRows(db_, RowQuery()); }

@@ -1,8 +1,27 @@
 #include "ui/data_grid.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <utility>
 
 namespace divez {
+
+void FitColumnsToCaptions(QTableView* grid)
+{
+    QHeaderView* header = grid ? grid->horizontalHeader() : nullptr;
+    if (!header || !grid->model())
+        return;
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString caption = grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin;
+        if (header->sectionSize(c) < needed)
+            grid->setColumnWidth(c, needed);
+    }
+}
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {}
 

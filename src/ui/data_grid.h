@@ -5,6 +5,11 @@
 
 namespace divez {
 
+// Widens every shown column of `grid` that is narrower than its caption, so
+// a heading sized for a narrower font still shows whole. Columns already
+// wide enough keep their widths.
+void FitColumnsToCaptions(QTableView* grid);
+
 // The grid of the editing screens. It ends cell edits safely when the
 // model refuses a value with a message box. Enter ends an edit through a
 // queued commit; when the screen moves the focus meanwhile, the editor is

@@ -349,8 +349,8 @@ TEST_F(MainWindowTest, MenuBarHoldsTheSevenMenusInOrderAndTheToolbarItsButtons)
 INSTANTIATE_TEST_SUITE_P(Entries, MainWindowMenuTest, ::testing::ValuesIn(kMenus),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Counts the times a file is put in place in its folder (QSettings writes
-// through a temporary file and a rename), while alive.
+// Counts the times a file is put in place in its folder, while alive:
+// QSettings writes a whole new file and renames it over the old one.
 class FileWrites {
 public:
     explicit FileWrites(const QString& path) : name_(QFileInfo(path).fileName().toLocal8Bit())
@@ -358,7 +358,7 @@ public:
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         QDir().mkpath(QFileInfo(path).absolutePath());
         inotify_add_watch(fd_, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
-                          IN_MOVED_TO | IN_CLOSE_WRITE);
+                          IN_MOVED_TO);
     }
     ~FileWrites() { ::close(fd_); }
     int Count()
@@ -390,6 +390,7 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsFileOnce)
     MessageRecorder messages;
     MainWindow window({w.path()});
     window.Activate();
+    ASSERT_TRUE(SettingsStore().Write(keys::Check3, CheckBox::Ticked));  // the file exists
     FileWrites writes(SettingsStore().FilePath());
     window.close();
     EXPECT_EQ(writes.Count(), 1);

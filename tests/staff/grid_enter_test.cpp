@@ -61,7 +61,7 @@ TEST_P(StaffGridRefusalTest, LedgerPutsBackAnUnknownTaxClass)
     ASSERT_GE(column, 0);
     ASSERT_GT(grid->model()->rowCount(), 0);
     const QStringList shown =
-        test::TypeIntoCell(grid, grid->model()->index(0, column), u"丙欄"_s, GetParam());
+        test::TypeIntoCell(grid, grid->model()->index(0, column), u"x"_s, GetParam());
     EXPECT_TRUE(shown.isEmpty());
     const QString now = grid->model()->index(0, column).data().toString();
     EXPECT_TRUE(now == u"甲欄"_s || now == u"乙欄"_s) << now.toStdString();

@@ -46,9 +46,16 @@ inline QStringList CutOffTexts(QWidget* root)
         if (!w->isVisibleTo(root->window()) || w->width() <= 0)
             continue;
         if (auto* label = qobject_cast<QLabel*>(w)) {
-            if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull() ||
+            if (label->text().isEmpty() || !label->pixmap().isNull() ||
                 Qt::mightBeRichText(label->text()))
                 continue;
+            if (label->wordWrap()) {
+                // A wrapped caption must fit the box's height.
+                const int needed = label->heightForWidth(label->width());
+                if (needed > label->height() + 1)
+                    note(label, label->text(), needed, label->height());
+                continue;
+            }
             const QString text = label->buddy() || label->text().contains(QLatin1Char('&'))
                                      ? ShownCaption(label->text())
                                      : label->text();
