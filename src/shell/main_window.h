@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -36,6 +37,9 @@ struct ConnectOutcome;
 // Start-up runs in the constructor; `Activate()` runs after start-up and
 // after every screen opened from here has closed (never on Qt's own
 // activation events, which message boxes would re-trigger).
+// The least width of the login password box.
+int PasswordBoxMinimumWidth(const QFontMetrics& metrics);
+
 class MainWindow : public QMainWindow, public ScreenOpener {
     Q_OBJECT
 

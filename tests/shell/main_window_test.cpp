@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -420,6 +421,65 @@ TEST_F(MainWindowTest, AFileOpenedReadOnlyHandsNoEditingRights)
     EXPECT_FALSE(s.Rights().CanEdit());
     s.Login.AdminLoggedIn = true;
     EXPECT_FALSE(s.Rights().CanEdit());
+}
+
+TEST_F(MainWindowTest, PanelLinksRunTheirMenuEntriesGuardedCommands)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    window.Activate();
+    QStringList opened;
+    for (const QString form : {QStringLiteral("frmCalendarD2"), QStringLiteral("frmShiftH"),
+                               QStringLiteral("frmShiftW"), QStringLiteral("frmTekiyo")})
+        window.Screens().Add(form, [&opened, form](const ScreenContext&, const ScreenRequest&) -> QDialog* {
+            opened << form;
+            return nullptr;
+        });
+    for (const QString link : {QStringLiteral("Label22"), QStringLiteral("Label15")}) {
+        auto* label = window.findChild<QLabel*>(link);
+        ASSERT_NE(label, nullptr) << link.toStdString();
+        emit label->linkActivated(QStringLiteral("#"));
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmCalendarD2"), QStringLiteral("frmShiftH")}));
+
+    // With fewer than two active employees the guard speaks first and the
+    // screen does not open.
+    opened.clear();
+    w.Run(QStringLiteral("UPDATE 従業員情報 SET 退職 = -1"));
+    QWidget* payroll = window.findChild<QWidget*>(QStringLiteral("Frame4"));
+    ASSERT_NE(payroll, nullptr);
+    payroll->show();
+    emit window.findChild<QLabel*>(QStringLiteral("Label15"))->linkActivated(QStringLiteral("#"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmTekiyo")});  // the ledger instead
+}
+
+TEST_F(MainWindowTest, DisabledLinksLookDisabled)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    auto* link = window.findChild<QLabel*>(QStringLiteral("Label21"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->text().contains(QStringLiteral("#0000c0")));
+    link->setEnabled(false);
+    EXPECT_FALSE(link->text().contains(QStringLiteral("#0000c0")));
+    EXPECT_FALSE(link->text().contains(QStringLiteral("<a ")));
+    link->setEnabled(true);
+    EXPECT_TRUE(link->text().contains(QStringLiteral("<a ")));
+}
+
+TEST_F(MainWindowTest, ThePasswordBoxIsWideEnoughForAPassword)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    window.showNormal();
+    window.resize(800, 568);
+    QApplication::processEvents();
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QChar(0x25CF)) * 16);
 }
 
 }  // namespace
