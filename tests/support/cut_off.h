@@ -65,6 +65,10 @@ inline QStringList CutOffTexts(QWidget* root)
             const int has = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
             if (widest > has + 1)
                 note(label, text, widest, has);
+            // Nor may a line lose its top or bottom.
+            const int tall = label->fontMetrics().height() * int(text.count(QLatin1Char('\n')) + 1);
+            if (tall > label->contentsRect().height() + 1)
+                note(label, text + QStringLiteral(" (height)"), tall, label->contentsRect().height());
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
             auto* button = static_cast<QAbstractButton*>(w);
             if (button->text().isEmpty())
