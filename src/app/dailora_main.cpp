@@ -1,6 +1,8 @@
 #include "dailora/dailora_window.h"
 #include "workplace/single_instance.h"
 
+#include "ui/japanese_language.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[])
@@ -8,6 +10,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dailora"));
     QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
+    // Japanese whatever the desktop speaks; without Qt's translations only its
+    // standard captions stay English.
+    divez::InstallJapaneseLanguage().Ignore();
     // A second start brings the running one to the front and ends before it
     // reads a setting or touches the database.
     divez::SingleInstance guard(QStringLiteral("Dailora"));

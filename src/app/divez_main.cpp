@@ -2,12 +2,17 @@
 #include "workplace/single_instance.h"
 #include "shell/main_window.h"
 
+#include "ui/japanese_language.h"
+
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Japanese whatever the desktop speaks; without Qt's translations only its
+    // standard captions stay English.
+    divez::InstallJapaneseLanguage().Ignore();
     QApplication::setApplicationName(QStringLiteral("divez"));
     QApplication::setOrganizationName(QStringLiteral("divez"));
     // A second start brings the running one to the front and ends before it

@@ -1,11 +1,9 @@
 #include "printing/core/print_canvas.h"
 #include "stampora/time_card_window.h"
+#include "ui/japanese_language.h"
 #include "workplace/single_instance.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
@@ -17,12 +15,9 @@ int main(int argc, char* argv[])
     divez::SingleInstance guard(QStringLiteral("Stampora"));
     if (guard.IsSecondary() && guard.ActivateFirst())
         return 0;
-    // Japanese whatever the system's language: dates, standard buttons and dialogs.
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtJapanese);
+    // Japanese whatever the system's language: dates, standard buttons and
+    // dialogs; without Qt's translations only its standard captions stay English.
+    divez::InstallJapaneseLanguage().Ignore();
     divez::InstallPrintFontSubstitutes();
     divez::TimeCardWindow window;
     guard.SetWindow(&window);

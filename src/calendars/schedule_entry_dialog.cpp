@@ -5,6 +5,8 @@
 #include "data/stored_date.h"
 #include "ui/messages.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -154,6 +156,9 @@ ScheduleEntryDialog::ScheduleEntryDialog(const ScreenContext& context, const QDa
     showWeekly_->setObjectName(QStringLiteral("Check3"));
     showWeekly_->setGeometry(Twips(360, 6240, 2895, 255));
     showWeekly_->setChecked(showWeekly);
+    // Captions sized for a narrower font grow to show whole.
+    for (QCheckBox* box : {weeklyMode_, showWeekly_})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
     weekdayLabel_ = new QLabel(this);
     weekdayLabel_->setObjectName(QStringLiteral("Label5"));
     weekdayLabel_->setGeometry(Twips(3600, 600, 8115, 240));

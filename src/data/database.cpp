@@ -7,7 +7,12 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -86,8 +91,21 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         return DbResult::Fail(query.lastError().text());
     for (const QVariant& v : values)
         query.addBindValue(v);
+    // Outside a transaction a statement refused as busy changed nothing and
+    // may run again; inside one, the caller's transaction decides.
+    sqlite3* handle = NativeHandle(db);
+    const bool standalone = handle && sqlite3_get_autocommit(handle) != 0;
+    if (standalone) {
+        const DbResult done = RetryBusy(db, [&query] {
+            query.exec();
+            return query.lastError();
+        });
+        query.finish();
+        return done;
+    }
     if (!query.exec())
         return DbResult::Fail(query.lastError().text());
+    query.finish();
     return DbResult::Ok();
 }
 
@@ -133,12 +151,62 @@ QStringList WorkplaceScripts(bool withSample)
     return files;
 }
 
+namespace {
+
+bool IsBusy(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt)
+{
+    // Each attempt already waits out the connection's busy timeout; between
+    // attempts the pause grows, so three programs writing at once (or one
+    // holding a long read) take turns instead of failing.
+    QElapsedTimer waited;
+    waited.start();
+    int pauseMs = 10;
+    qint64 limitMs = -1;  // read on the first refusal; the usual path costs nothing
+    for (;;) {
+        const QSqlError error = attempt();
+        if (!error.isValid())
+            return DbResult::Ok();
+        if (!IsBusy(error))
+            return DbResult::Fail(error.text());
+        if (limitMs < 0) {
+            sqlite3* handle = NativeHandle(db);
+            // sqlite3_busy_timeout() leaves no getter; the pragma reads it back.
+            int busyMs = 5000;
+            if (handle) {
+                sqlite3_stmt* statement = nullptr;
+                if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &statement, nullptr) ==
+                        SQLITE_OK &&
+                    sqlite3_step(statement) == SQLITE_ROW)
+                    busyMs = sqlite3_column_int(statement, 0);
+                sqlite3_finalize(statement);
+            }
+            limitMs = qint64(busyMs) * kBusyRetryRounds;
+        }
+        if (waited.elapsed() >= limitMs)
+            return DbResult::Fail(error.text());
+        QThread::msleep(pauseMs + QRandomGenerator::global()->bounded(pauseMs));
+        pauseMs = std::min(pauseMs * 2, 500);
+    }
+}
+
 WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
 {
-    QSqlQuery q(db_);
-    started_ = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const DbResult begun = RetryBusy(db_, [this] {
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        return q.lastError();
+    });
+    started_ = begun.ok;
     if (!started_)
-        error_ = q.lastError().text();
+        error_ = begun.error;
 }
 
 WriteTransaction::~WriteTransaction()
@@ -153,10 +221,16 @@ DbResult WriteTransaction::Commit()
 {
     if (!started_)
         return DbResult::Fail(error_);
-    QSqlQuery q(db_);
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        error_ = q.lastError().text();
-        return DbResult::Fail(error_);
+    // A COMMIT that finds readers still busy leaves the transaction open, so
+    // it can simply be tried again.
+    const DbResult committed = RetryBusy(db_, [this] {
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("COMMIT"));
+        return q.lastError();
+    });
+    if (!committed) {
+        error_ = committed.error;
+        return committed;
     }
     done_ = true;
     return DbResult::Ok();

@@ -3,8 +3,11 @@
 #include "data/result.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 struct sqlite3;
 
@@ -37,6 +40,18 @@ DbResult CreateWorkplaceFile(const QString& path, const QStringList& scriptFiles
 // The scripts in ProgramFolder() that build an empty workplace file
 // (schema + fixed rows), optionally followed by the sample data.
 QStringList WorkplaceScripts(bool withSample);
+
+// How long a write keeps trying while other programs hold the file: six
+// times the connection's own wait (30 s with the usual five seconds), well
+// beyond any ordinary add or save of the three programs, so a user never
+// sees a busy failure in normal use, yet a file held for good still fails.
+inline constexpr int kBusyRetryRounds = 6;
+
+// Runs `attempt` (which returns its error, invalid on success) again with a
+// growing pause while it fails because `db` is busy or locked, up to
+// kBusyRetryRounds times the connection's busy timeout. A failure carries the
+// last error's text.
+DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt);
 
 // A unit of work: BEGIN IMMEDIATE on construction, ROLLBACK on destruction
 // unless Commit() succeeded, so an early return never leaves half a change.

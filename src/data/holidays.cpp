@@ -84,7 +84,7 @@ QString NationalHoliday(const QDate& date)
         if (d == 5)
             return u"こどもの日"_s;
         if (date == QDate(2019, 5, 1))
-            return u"即位の日"_s;
+            return u"天皇の即位の日"_s;
         break;
     case 6:
         if (date == QDate(1993, 6, 9))
@@ -183,10 +183,8 @@ QString HolidayNameWithSubstitute(const QDate& date)
     // Sunday 3 May).
     if (IsSubstituteHoliday(date))
         return u"振替休日"_s;
-    if (IsBetweenHolidays(date)) {
-        // The days around the 2019 enthronement were announced as plain "休日".
-        return date.year() == 2019 ? u"休日"_s : u"国民の休日"_s;
-    }
+    if (IsBetweenHolidays(date))
+        return u"国民の休日"_s;
     return {};
 }
 

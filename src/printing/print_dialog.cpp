@@ -2,6 +2,8 @@
 
 #include "workplace/session_state.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -48,6 +50,13 @@ QLabel* PrinterChoiceDialog::MakeLabel(QWidget* parent, const char* name, const 
 {
     auto* label = Make<QLabel>(parent, name, place);
     label->setText(text);
+    // A caption sized for a narrower font grows to the left, towards the
+    // frame's margin, so it shows whole and still ends before its box.
+    if (const int needed = label->sizeHint().width(); !place.isNull() && needed > place.width()) {
+        const int right = place.x() + place.width();
+        const int left = std::max(0, right - needed);
+        label->setGeometry(left, place.y(), std::max(needed, right - left), place.height());
+    }
     return label;
 }
 

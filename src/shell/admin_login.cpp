@@ -211,6 +211,9 @@ LoginOutcome ToggleAdminLogin(QWidget* window, SessionState& session, SettingsSt
     }
     session.Login.LogIn();
     ApplyLoggedInLayout(window);
+    // A file opened for reading stays so for the administrator too.
+    if (session.FileReadOnly)
+        LockCommands(window, LogoutOptions{});
     session.MailAllowed = true;
     return LoginOutcome::LoggedIn;
 }

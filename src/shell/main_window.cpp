@@ -11,7 +11,9 @@
 #include "ui/messages.h"
 #include "shell/placeholder_screen.h"
 #include "shell/window_controls.h"
+#include "workplace/background_backup.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -50,6 +53,11 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmAMain"));
     setWindowTitle(QStringLiteral("Kovaro　　Version 3.0"));
+    backup_ = new BackgroundBackup(this);
+    connect(backup_, &BackgroundBackup::Finished, this, [this](const FileOpResult& result) {
+        if (!result.ok())
+            Caution(this, kMsgBackupFailed);
+    });
     RegisterScreens();
     BuildMenus();
     BuildToolbar();
@@ -63,6 +71,11 @@ MainWindow::~MainWindow()
 }
 
 MainWindowState& MainWindow::State() { return *state_; }
+
+void MainWindow::WaitForBackup()
+{
+    backup_->Wait();
+}
 
 QSqlDatabase MainWindow::Database() const
 {
@@ -371,12 +384,49 @@ void MainWindow::BuildToolbar()
     }
 }
 
+namespace {
+
+// A link's text in the colour of its state: blue while it can be used, the
+// grey of disabled text (and no underline) while it cannot.
+QString LinkHtml(const QString& caption, bool enabled)
+{
+    if (enabled)
+        return QStringLiteral("<a href=\"#\" style=\"color:#0000c0\">%1</a>").arg(caption.toHtmlEscaped());
+    return QStringLiteral("<span style=\"color:#808080\">%1</span>").arg(caption.toHtmlEscaped());
+}
+
+// Keeps a link label's text in step with its enabled state: the inline
+// colour of a link would otherwise look usable while it is disabled.
+class LinkLook : public QObject {
+public:
+    LinkLook(QLabel* label, QString caption) : QObject(label), caption_(std::move(caption)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange) {
+            auto* label = static_cast<QLabel*>(watched);
+            label->setText(LinkHtml(caption_, label->isEnabled()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString caption_;
+};
+
+}  // namespace
+
+int PasswordBoxMinimumWidth(const QFontMetrics& metrics)
+{
+    // Sixteen echo characters and the frame around them.
+    return metrics.horizontalAdvance(QChar(0x25CF)) * 16 + 12;
+}
+
 QLabel* MainWindow::AddLink(QWidget* frame, const QString& name, const QString& caption,
                             std::function<void()> handler)
 {
-    auto* label = new QLabel(QStringLiteral("<a href=\"#\" style=\"color:#0000c0\">%1</a>")
-                                 .arg(caption.toHtmlEscaped()),
-                             frame);
+    auto* label = new QLabel(LinkHtml(caption, true), frame);
+    label->installEventFilter(new LinkLook(label, caption));
     label->setObjectName(name);
     label->setAccessibleName(caption);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
@@ -458,6 +508,8 @@ void MainWindow::BuildPanels()
     password->setEchoMode(QLineEdit::Password);
     password->setAttribute(Qt::WA_InputMethodEnabled, false);
     password->setToolTip(QStringLiteral("管理者ログインパスワード"));
+    // Wide enough to see how much of a password has been typed.
+    password->setMinimumWidth(PasswordBoxMinimumWidth(password->fontMetrics()));
     f1->addWidget(passwordLabel);
     f1->addWidget(password);
     f1->addWidget(button(frame1, QStringLiteral("cmdOK"), QStringLiteral("OK"), [this] {
@@ -518,7 +570,9 @@ void MainWindow::BuildPanels()
     frame10->setObjectName(QStringLiteral("Frame10"));
     frame10->setLayout(new QVBoxLayout);
     AddLink(frame10, QStringLiteral("Label21"), QStringLiteral("基本シフトの登録　"), open("frmShiftE"));
-    AddLink(frame10, QStringLiteral("Label22"), QStringLiteral("曜日別シフト勤務表　"), open("frmShiftW"));
+    // These two links are their menu entries' commands, guard included.
+    AddLink(frame10, QStringLiteral("Label22"), QStringLiteral("曜日別シフト勤務表　"),
+            [this] { RunNavigationCommand(QStringLiteral("mnuCalenD2")); });
     frame10->layout()->addItem(new QSpacerItem(0, 24));
     AddLink(frame10, QStringLiteral("Label14"), QStringLiteral("シフト表の印刷　"), open("DialogPrintS1"));
     AddLink(frame10, QStringLiteral("Label19"), QStringLiteral("シフト表の印刷　カレンダー形式　"),
@@ -533,7 +587,8 @@ void MainWindow::BuildPanels()
     frame8->setLayout(new QVBoxLayout);
     AddLink(frame8, QStringLiteral("Label17"), QStringLiteral("重複するシフトの確認　"), open("DialogShiftV"));
     AddLink(frame8, QStringLiteral("Label23"), QStringLiteral("シフトの組合せ　"), open("frmShiftI"));
-    AddLink(frame8, QStringLiteral("Label15"), QStringLiteral("シフトから休日希望日を削除　"), open("frmShiftH"));
+    AddLink(frame8, QStringLiteral("Label15"), QStringLiteral("シフトから休日希望日を削除　"),
+            [this] { RunNavigationCommand(QStringLiteral("mnuDelete")); });
     AddLink(frame8, QStringLiteral("Label16"), QStringLiteral("シフト集計表、給料支払予定　"), open("frmShiftF"));
     AddLink(frame8, QStringLiteral("Label13"), QStringLiteral("シフト表のインポート　"), open("DialogInport"));
     AddLink(frame8, QStringLiteral("Label11"), QStringLiteral("シフト表のエクスポート　"), open("DialogExportB"));
@@ -590,7 +645,8 @@ void MainWindow::BuildPanels()
                [this] { RepairDatabase(); }),
         button(central, QStringLiteral("Command4"), QStringLiteral("ファイルを開く(&O)"),
                [this] { OpenFile(); }),
-        button(central, QStringLiteral("Command26"), QStringLiteral("ﾍﾙﾌﾟ(&T)"), open("HelpMain"))};
+        button(central, QStringLiteral("Command26"), QStringLiteral("ﾍﾙﾌﾟ(&T)"),
+               open("ConnectionTips"))};
     for (QPushButton* b : recoveryButtons_) {
         bottom->addWidget(b);
         b->hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -25,6 +26,7 @@ class QWidget;
 namespace divez {
 
 class MainWindowState;
+class BackgroundBackup;
 class TodayPanel;
 struct ConnectOutcome;
 
@@ -35,6 +37,9 @@ struct ConnectOutcome;
 // Start-up runs in the constructor; `Activate()` runs after start-up and
 // after every screen opened from here has closed (never on Qt's own
 // activation events, which message boxes would re-trigger).
+// The least width of the login password box.
+int PasswordBoxMinimumWidth(const QFontMetrics& metrics);
+
 class MainWindow : public QMainWindow, public ScreenOpener {
     Q_OBJECT
 
@@ -85,6 +90,10 @@ public:
     QAction* Command(const QString& name) const;
 
     MainWindowState& State();
+
+    // Waits for the automatic backup copy taken in the background (its
+    // outcome is shown once the event loop runs).
+    void WaitForBackup();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -144,6 +153,7 @@ private:
     int modalDepth_ = 0;
     TodayPanel* todayPanel_ = nullptr;
     ScreenTable screens_;
+    BackgroundBackup* backup_ = nullptr;
 };
 
 }  // namespace divez

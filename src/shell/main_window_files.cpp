@@ -64,14 +64,16 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
             s.DatabaseFolder = FolderOfPath(path);
         ok = ConnectAndLoad(path, &outcome);
     }
-    if (outcome.backupFailed)
-        Caution(this, kMsgBackupFailed);
     if (!ok) {
         ShowConnectFailure(outcome);
         return false;
     }
     ShowRecoveryButtons(false);
     RefreshDutyScope();
+    if (s.FileReadOnly) {
+        SetCommandsEnabled(true);
+        Inform(this, kMsgReadOnlyFile);
+    }
     if (!outcome.isBackupFile) {
         SettingsStore store;
         SaveDatabasePath(store, path);
@@ -82,6 +84,8 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
 void MainWindow::OfferRebase()
 {
     const SessionState& s = state_->session;
+    if (s.FileReadOnly)
+        return;  // nothing can be rewritten in a file opened for reading
     const QString question =
         IsWideAxisChoice(s.AxisChoice) ? kMsgRebaseToDefault : RebaseQuestion(s.AxisChoice);
     if (!AskYesNo(this, question))
@@ -176,6 +180,14 @@ void MainWindow::NewFile()
         return;
     SetCommandsEnabled(true);
     OpenForm(QStringLiteral("frmWiz"));
+    // The wizard may have registered employees: the check counts what the
+    // file holds now, not what it held when it was opened.
+    ActiveEmployees now;
+    if (LoadActiveEmployees(Database(), &now)) {
+        state_->employees = now;
+        state_->session.ActiveEmployeeNames = now.names;
+        state_->session.ActiveEmployeeNicknames = now.nicknames;
+    }
     auto* attendance = findChild<QPushButton*>(QStringLiteral("Command1"));
     if (attendance && attendance->isEnabled() && state_->employees.count() == 0) {
         Inform(this, kMsgNoEmployees);

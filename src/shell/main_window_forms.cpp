@@ -21,6 +21,7 @@
 #include "shifts/shift_screens.h"
 #include "staff/staff_screens.h"
 #include "ui/screen_requests.h"
+#include "ui/tips_window.h"
 #include "workplace/companions.h"
 #include "workplace/help_pages.h"
 
@@ -124,9 +125,15 @@ void MainWindow::RegisterShellScreens()
             [this] { DesktopShortcut(this, TimeCardShortcutName(), TimeCardProgram()); });
     command(QStringLiteral("ShortcutDailora"),
             [this] { DesktopShortcut(this, TodaysShiftShortcutName(), TodaysShiftProgram()); });
-    command(QStringLiteral("HelpMain"), [] { OpenHelpFile(ContentsHelpFile()); });
-    command(QStringLiteral("HelpProcedure"), [] { OpenHelpFile(WorkStepsHelpFile()); });
-    command(QStringLiteral("HelpSupport"), [] { OpenSupportPage(); });
+    // A missing page does nothing visible.
+    command(QStringLiteral("HelpMain"), [this] { OpenHelpFile(this, ContentsHelpFile()); });
+    command(QStringLiteral("HelpProcedure"), [this] { OpenHelpFile(this, WorkStepsHelpFile()); });
+    command(QStringLiteral("HelpSupport"), [this] { OpenSupportPage(this); });
+    screens_.Add(QStringLiteral("ConnectionTips"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        auto* tips = new TipsWindow(c.parent);
+        tips->SetTips(ConnectionFailureTips());
+        return tips;
+    });
 }
 
 int MainWindow::RunModal(QDialog* screen)

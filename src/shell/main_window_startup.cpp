@@ -7,6 +7,7 @@
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 #include "workplace/workplace_messages.h"
+#include "workplace/background_backup.h"
 #include "shell/main_window.h"
 #include "shell/admin_login.h"
 #include "shell/duty_choice.h"
@@ -62,16 +63,13 @@ QString MainWindow::ChooseDatabasePath(const QStringList& arguments) const
 
 QString MainWindow::SampleFileToOpen()
 {
-    // An installed program folder is read-only: the sample is then worked on
-    // as a copy in the user's folder, so the user's tries are kept.
-    const QString shipped = SamplePath();
-    if (QFileInfo(QFileInfo(shipped).absolutePath()).isWritable())
-        return shipped;
+    // The shipped sample is never worked on in place (a build's own copy
+    // would change under the tests and the next build): the user's tries go
+    // to a copy in the user's folder, made on the first start.
     const QString copy = UserFile(kSampleFileName);
-    if (!QFileInfo::exists(copy)) {
-        QFile::copy(shipped, copy);
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
+    if (!QFileInfo::exists(copy) && QFile::copy(SamplePath(), copy))
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadUser | QFileDevice::WriteUser);
     return copy;
 }
 
@@ -123,9 +121,17 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
 
     ShowFileName(path);
     s.DatabasePath = path;
-    if (!damaged.isEmpty() || !ConnectAndLoad(path, nullptr)) {
+    ConnectOutcome outcome;
+    if (!damaged.isEmpty() || !ConnectAndLoad(path, &outcome)) {
+        // A file of an older layout gets the same hint as opening it from the menu.
+        if (damaged.isEmpty() && outcome.failedStep == ConnectStep::DutyList)
+            Inform(this, kMsgNeedsRepair);
         StartupFailure();
         return;
+    }
+    if (s.FileReadOnly) {
+        SetCommandsEnabled(true);
+        Inform(this, kMsgReadOnlyFile);
     }
     startupDone_ = true;
 }
@@ -185,7 +191,11 @@ bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut)
     request.path = path;
     request.connectionName = ConnectionName();
     request.makeBackup = !s.NoAutoBackup;
+    request.backupLater = true;
     ConnectOutcome outcome = ConnectWorkplace(request, state_->lock);
+    s.FileReadOnly = outcome.ok() && outcome.readOnly;
+    if (outcome.backupPending)
+        backup_->Start(path, BackupCopyPath());
     s.ResetForNewFile();
     state_->employees = outcome.employees;
     s.ActiveEmployeeNames = outcome.employees.names;
@@ -210,6 +220,12 @@ bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut)
 
 void MainWindow::CloseDatabase()
 {
+    // The copy reads the file on its own connection; it ends before the
+    // file is closed, replaced or the program quits.
+    backup_->Wait();
+    // Nothing may still hold the connection when it is removed, or its
+    // queries would outlive it.
+    todayPanel_->SetDatabase(QSqlDatabase());
     DisconnectWorkplace(ConnectionName(), state_->lock);
     state_->connectionOpen = false;
 }
@@ -301,6 +317,7 @@ void MainWindow::SaveSettings()
         s.Geometry.Top = y() * kTwipsPerPixel;
     }
     SettingsStore store;
+    store.HoldWrites(true);  // every key of the shut-down in one write
     s.SaveToSettings(store);
     store.Sync();
 }

@@ -170,8 +170,15 @@ void EnableAllCommands(QWidget* window, const SessionState& session)
     SetControlVisible(window, QStringLiteral("Frame9"), true);
     // Also after a logout without a password: opening a file must not hand
     // back commands that the logout took away.
-    if (!session.Rights().CanEdit())
+    if (session.FileReadOnly) {
+        // Nothing that writes stays usable, whatever the logout options say;
+        // saving a copy elsewhere is the way to a writable file.
+        ApplyLoggedOutLayout(window, LogoutOptions{});
+        SetControlsEnabled(window, {QStringLiteral("mnuDataBase"), QStringLiteral("Command23")},
+                           false);
+    } else if (!session.Rights().CanEdit()) {
         ApplyLoggedOutLayout(window, ReadLogoutOptions(SettingsStore()));
+    }
 }
 
 }  // namespace divez

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include "ui/data_grid.h"
+
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -80,7 +82,7 @@ void ShiftScreenBase::BuildLayout()
     auto* body = new QHBoxLayout;
     outer->addLayout(body, 1);
 
-    grid_ = new QTableView(this);
+    grid_ = new DataGrid(this);
     grid_->setObjectName(u"DataGrid1"_s);
     grid_->setModel(model_);
     grid_->setItemDelegate(new ShiftCellDelegate(grid_));
@@ -159,6 +161,7 @@ void ShiftScreenBase::ApplyColumnWidths()
         if (cols[c].widthTwips > 0)
             grid_->setColumnWidth(c, Pixels(cols[c].widthTwips));
     }
+    FitColumnsToCaptions(grid_);
 }
 
 QList<ShiftRow> ShiftScreenBase::LoadRows() const { return LoadShiftRows(db_, RowQuery()); }

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include "ui/data_grid.h"
+
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -116,7 +118,7 @@ DutyRegister::DutyRegister(const QSqlDatabase& db, EditRights rights, QWidget* p
     };
 
     auto* outer = new QHBoxLayout(this);
-    grid_ = new QTableView(this);
+    grid_ = new DataGrid(this);
     grid_->setObjectName(u"DataGrid1"_s);
     grid_->setModel(model_);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);

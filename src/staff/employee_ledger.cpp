@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include "ui/data_grid.h"
+
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -286,9 +288,9 @@ void EmployeeLedger::BuildUi()
     label35_->setObjectName(u"Label35"_s);
     label35_->setGeometry(Px(11000), Px(4700), 1, Px(200));
 
-    grid2_ = new QTableView(body_);
+    grid2_ = new DataGrid(body_);
     grid2_->setObjectName(u"DataGrid2"_s);
-    grid1_ = new QTableView(body_);
+    grid1_ = new DataGrid(body_);
     grid1_->setObjectName(u"DataGrid1"_s);
     grid2_->setGeometry(Px(240), Px(4920), Px(1815), Px(8025 - 6150));
     grid1_->setGeometry(Px(2040), Px(4920), Px(11880 - 2265), Px(8025 - 6150));
@@ -616,7 +618,13 @@ void EmployeeLedger::WireRules()
             [this](const QModelIndex& cur, const QModelIndex& prev) {
                 OnCurrentRowChanged(cur.isValid() ? cur.row() : -1, prev.isValid() ? prev.row() : -1);
             });
+    // The name grid and the data grid scroll together, row for row, which
+    // ever of them is scrolled (both keep a horizontal bar, so both show
+    // the same number of rows).
+    grid1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(grid1_->verticalScrollBar(), &QScrollBar::valueChanged, grid2_->verticalScrollBar(),
+            &QScrollBar::setValue);
+    connect(grid2_->verticalScrollBar(), &QScrollBar::valueChanged, grid1_->verticalScrollBar(),
             &QScrollBar::setValue);
     connect(model_, &LedgerModel::cellEdited, this, &EmployeeLedger::OnGridCellEdited);
     connect(model_, &LedgerModel::cellRefused, this, &EmployeeLedger::OnGridCellRefused);
@@ -980,9 +988,14 @@ void EmployeeLedger::OnLeavingCalendarDate(const QDate& date)
     if (!rights_.CanEdit())
         return;
     const QString text = date.toString(u"yyyy/MM/dd"_s);
-    text34_->setText(text);
+    // The bound box first: storing it re-binds the row, which would hide
+    // the prompt of a row that now has its leaving date; the picked date
+    // stays in view in its own box.
     text30_->setText(text);
     monthView2_->hide();
+    text34_->setText(text);
+    text34_->show();
+    label34_->show();
 }
 
 void EmployeeLedger::OnGridCellEdited(int row, int column)

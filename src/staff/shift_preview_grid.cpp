@@ -2,6 +2,8 @@
 
 #include "staff/bulk_shift_changes.h"
 
+#include "ui/data_grid.h"
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QSqlQuery>
@@ -53,6 +55,7 @@ void ApplyShiftPreviewLayout(QTableView* grid)
         if (width > 0)
             grid->setColumnWidth(c, TwipsToPixels(width));
     }
+    FitColumnsToCaptions(grid);
 }
 
 bool ShowShiftPreview(const QSqlDatabase& db, const BoundQuery& query, QSqlQueryModel* model, QTableView* grid)

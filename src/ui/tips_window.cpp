@@ -94,7 +94,9 @@ void TipsWindow::Relayout()
     for (QLabel* line : lines_)
         width = std::max(width, line->sizeHint().width());
     width = std::max(width, 360);
-    const int lineHeight = Px(kLineHeightTwips);
+    // A line is never lower than its font (the bold title above all).
+    const int lineHeight = std::max({Px(kLineHeightTwips), title_->sizeHint().height(),
+                                     lines_[0]->sizeHint().height()});
     title_->setGeometry(left, Px(kTitleTopTwips), width, lineHeight);
     for (int i = 0; i < 7; ++i)
         lines_[i]->setGeometry(left, Px(TipLineTopTwips(i + 1)), width, lineHeight);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace divez {
@@ -66,6 +67,12 @@ WorkplaceFileLock::Outcome WorkplaceFileLock::DowngradeToShared()
 void WorkplaceFileLock::Release()
 {
     if (fd_ >= 0) {
+        // The last holder removes the side file. It is unlinked while held
+        // exclusively; a program that opened it just before checks after
+        // locking that its file still carries the name (Acquire), and starts
+        // again on a fresh one otherwise.
+        if (mode_ != Mode::None && ::flock(fd_, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd_, path_))
+            ::unlink(QFile::encodeName(LockPathFor(path_)).constData());
         ::flock(fd_, LOCK_UN);
         ::close(fd_);
     }
@@ -79,32 +86,61 @@ WorkplaceFileLock::Outcome WorkplaceFileLock::Acquire(const QString& workplacePa
 {
     Release();
     const QByteArray lockPath = QFile::encodeName(LockPathFor(workplacePath));
-    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);  // flock needs no write access
-    if (fd < 0)
-        return Outcome::Unavailable;
+    // Everybody who may open the workplace file must be able to lock it, so
+    // the side file takes the workplace file's access rights (read and
+    // write bits only).
+    mode_t access = 0600;
+    struct stat workplace {};
+    if (::stat(QFile::encodeName(workplacePath).constData(), &workplace) == 0)
+        access = (workplace.st_mode & 0666) | 0600;
 
     const int operation = (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        if (::flock(fd, operation) == 0)
-            break;
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            ::close(fd);
+        int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, access);
+        if (fd >= 0) {
+            ::fchmod(fd, access);  // the umask may have taken bits away
+        } else {
+            fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+            if (fd < 0)
+                fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);  // flock needs no write access
+        }
+        if (fd < 0)
             return Outcome::Unavailable;
+        for (;;) {
+            if (::flock(fd, operation) == 0)
+                break;
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(fd);
+                return Outcome::Unavailable;
+            }
+            if (errno == EWOULDBLOCK && waited.elapsed() >= waitMs) {
+                ::close(fd);
+                return Outcome::Busy;
+            }
+            QThread::msleep(50);
         }
-        if (errno == EWOULDBLOCK && waited.elapsed() >= waitMs) {
-            ::close(fd);
-            return Outcome::Busy;
+        // The last holder may have removed the side file between our open
+        // and our lock: a lock on a removed file guards nothing.
+        if (StillNamed(fd, workplacePath)) {
+            fd_ = fd;
+            mode_ = mode;
+            path_ = workplacePath;
+            return Outcome::Locked;
         }
-        QThread::msleep(50);
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
     }
-    fd_ = fd;
-    mode_ = mode;
-    path_ = workplacePath;
-    return Outcome::Locked;
+}
+
+bool WorkplaceFileLock::StillNamed(int fd, const QString& workplacePath)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 &&
+           ::stat(QFile::encodeName(LockPathFor(workplacePath)).constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 }  // namespace divez

@@ -14,8 +14,9 @@ namespace divez {
 // writing into an orphaned file and lose their work.
 //
 // The lock is a flock() on its own open file description: two lock objects
-// in one process exclude each other like two programs do. The side file is
-// left in place (deleting it would race with a program about to lock it).
+// in one process exclude each other like two programs do. The side file
+// takes the workplace file's access rights, so every OS user who shares the
+// workplace file can lock it, and the last holder removes it on release.
 // Not thread-safe; one owner.
 class WorkplaceFileLock {
 public:
@@ -56,6 +57,8 @@ public:
 private:
     enum class Mode { None, Shared, Exclusive };
     Outcome Acquire(const QString& workplacePath, Mode mode, int waitMs);
+    // The open side file is still the one the name leads to.
+    static bool StillNamed(int fd, const QString& workplacePath);
 
     int fd_ = -1;
     Mode mode_ = Mode::None;

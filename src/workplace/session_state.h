@@ -214,7 +214,13 @@ struct SessionState {
     // Derived values.
     TimeAxis Axis() const { return AxisOfChoice(AxisChoice); }
     int CalculationUnitMinutes() const { return divez::CalculationUnitMinutes(CalculationUnit); }
-    EditRights Rights() const { return EditRights::ForLogin(Login); }
+    // A file this user may not write (read-only file or folder) is opened
+    // for reading only; nothing may try to write it, whoever is logged in.
+    bool FileReadOnly = false;
+    EditRights Rights() const
+    {
+        return FileReadOnly ? EditRights::ReadOnly() : EditRights::ForLogin(Login);
+    }
     QString WorkplaceName() const { return WorkplaceBaseName(DatabasePath); }
 
     // Reads every stored value of the session; a missing key gives its

@@ -197,6 +197,8 @@ bool SettingsStore::WriteText(const char* key, const QString& text)
     if (!group.isEmpty())
         settings_->endGroup();
     settings_->setValue(name, text);
+    if (holdWrites_)
+        return settings_->status() == QSettings::NoError;
     return Sync();
 }
 

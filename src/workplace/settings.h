@@ -112,6 +112,10 @@ public:
     // Flushes pending writes and keeps the file private.
     bool Sync();
 
+    // While held, writes stay in memory until the next Sync(), so a whole
+    // set of keys (the shut-down) reaches the file in one write.
+    void HoldWrites(bool hold) { holdWrites_ = hold; }
+
 private:
     explicit SettingsStore(std::unique_ptr<QSettings> settings);
     std::optional<QString> FindKey(const QString& key) const;
@@ -127,6 +131,7 @@ private:
     }
 
     std::unique_ptr<QSettings> settings_;
+    bool holdWrites_ = false;
 };
 
 // Every key of the three programs' shared store (application `divez`),

@@ -64,6 +64,17 @@ bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& colu
     return false;
 }
 
+// Every table of the workplace layout is there (the file is complete enough
+// to stand in as the backup copy).
+bool HasWorkplaceTables(const QSqlDatabase& db)
+{
+    for (const QString& table : WorkplaceTables()) {
+        if (!HasTable(db, table))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
@@ -128,14 +139,13 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     // A folder where no lock file can be made (read-only) cannot be replaced
     // by anybody either; the file is opened without the lock.
 
-    if (request.makeBackup && !outcome.isBackupFile) {
-        outcome.backupAttempted = true;
-        const QString target =
-            request.backupTarget.isEmpty() ? BackupCopyPath() : request.backupTarget;
-        outcome.backupFailed = !MakeBackupCopyOfFile(request.path, target).ok();
-    }
-
-    if (const DbResult r = OpenWorkplaceFile(request.path, request.connectionName); !r) {
+    // The file is opened and read before it is copied: an empty file, one
+    // that is no database or one of an older layout must never take the
+    // place of the last good backup copy.
+    outcome.readOnly = IsReadOnlyWorkplace(request.path);
+    if (const DbResult r =
+            OpenWorkplaceFile(request.path, request.connectionName, outcome.readOnly);
+        !r) {
         lock.Release();
         return fail(ConnectStep::Connection, r.error);
     }
@@ -148,8 +158,29 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
         return fail(ConnectStep::PayrollRules, rules.error);
     if (const DbResult r = DutyRecordset(db, &outcome.duties); !r)
         return fail(ConnectStep::DutyList, r.error);
-    outcome.upgrade = UpgradeSchema(db);
+
+    // The copy is of the file as it was found, before the upgrade below.
+    if (request.makeBackup && !outcome.isBackupFile) {
+        if (!HasWorkplaceTables(db)) {
+            outcome.backupSkipped = true;
+        } else if (request.backupLater) {
+            outcome.backupPending = true;
+        } else {
+            outcome.backupAttempted = true;
+            const QString target =
+                request.backupTarget.isEmpty() ? BackupCopyPath() : request.backupTarget;
+            outcome.backupFailed = !MakeBackupCopy(db, target).ok();
+        }
+    }
+    if (!outcome.readOnly)
+        outcome.upgrade = UpgradeSchema(db);
     return outcome;
+}
+
+bool IsReadOnlyWorkplace(const QString& path)
+{
+    const QFileInfo file(path);
+    return !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
 }
 
 void DisconnectWorkplace(const QString& connectionName, WorkplaceFileLock& lock)

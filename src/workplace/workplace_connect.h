@@ -73,6 +73,9 @@ struct ConnectRequest {
     // of a file named Backup.qrd (the backup-file state).
     bool makeBackup = true;
     QString backupTarget;  // empty: BackupCopyPath()
+    // The copy is left to the caller (ConnectOutcome::backupPending), which
+    // takes it in the background so the window shows at once.
+    bool backupLater = false;
     // Replaces the loading of the payroll rules into ConnectOutcome::rules
     // (tests, or a caller that keeps them elsewhere); empty: LoadPayrollRules.
     std::function<DbResult(const QSqlDatabase&)> loadPayrollRules;
@@ -82,9 +85,16 @@ struct ConnectRequest {
 struct [[nodiscard]] ConnectOutcome {
     ConnectStep failedStep = ConnectStep::None;
     QString error;
+    // The file or its folder is not writable for this user: the connection
+    // is read-only and the schema upgrade is left out.
+    bool readOnly = false;
     bool isBackupFile = false;  // opened in the backup-file state
     bool backupAttempted = false;
     bool backupFailed = false;  // kMsgBackupFailed; the open goes on regardless
+    // The file lacks tables of the workplace layout: it is not copied over
+    // the last good backup.
+    bool backupSkipped = false;
+    bool backupPending = false;  // backupLater: the caller takes the copy
     ActiveEmployees employees;
     // Loaded from scratch, so nothing of the previously open file's rules
     // (its company name above all) survives a Null column of this one.
@@ -94,11 +104,16 @@ struct [[nodiscard]] ConnectOutcome {
     bool ok() const { return failedStep == ConnectStep::None; }
 };
 
-// Takes the shared lock on the file (into `lock`), makes the backup copy,
-// opens the named connection and runs the loads in order. A failure at the
+// Takes the shared lock on the file (into `lock`), opens the named
+// connection, runs the loads in order and, once the file has proved sound,
+// makes the backup copy (then the schema upgrade). A failure at the
 // connection releases the lock; after that the connection and the lock stay
 // as they are (the caller may DisconnectWorkplace()).
 ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock& lock);
+
+// True when this user cannot write `path`: the file itself, or its folder
+// (where SQLite keeps the journal of every write).
+bool IsReadOnlyWorkplace(const QString& path);
 
 // Closes the connection and gives up the lock.
 void DisconnectWorkplace(const QString& connectionName, WorkplaceFileLock& lock);

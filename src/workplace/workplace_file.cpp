@@ -135,28 +135,101 @@ bool SyncPath(const QString& path)
     return ok;
 }
 
-// Removes a work file left by an earlier failure.
-bool RemoveStale(const QString& workPath)
+// The side files SQLite keeps beside a database file. A rollback journal
+// left by a program that crashed while writing is "hot": the next open rolls
+// it back into whatever file then carries the name, so it must never outlive
+// the file it belongs to.
+const QStringList& SideFileSuffixes()
 {
-    const QFileInfo info(workPath);
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
+    return suffixes;
+}
+
+bool RemovePlainFile(const QString& path)
+{
+    const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return true;
     if (info.isDir())
         return false;
-    return QFile::remove(workPath);
+    return QFile::remove(path);
+}
+
+// Removes a work file left by an earlier failure, with its side files: a
+// stale journal would otherwise be rolled into the next work file of that name.
+bool RemoveStale(const QString& workPath)
+{
+    bool removed = RemovePlainFile(workPath);
+    for (const QString& suffix : SideFileSuffixes())
+        removed = RemovePlainFile(workPath + suffix) && removed;
+    return removed;
+}
+
+bool HasSideFiles(const QString& path)
+{
+    for (const QString& suffix : SideFileSuffixes()) {
+        if (QFileInfo::exists(path + suffix))
+            return true;
+    }
+    return false;
+}
+
+// Settles what a crashed writer left beside the target before the target is
+// replaced: opening it read-write rolls a hot journal back into the file it
+// belongs to; whatever is still there (a target too damaged to open) goes,
+// since the target is being replaced anyway. Runs under the exclusive lock,
+// so none of the three programs is using these files.
+bool SettleSideFiles(const QString& targetPath)
+{
+    if (!HasSideFiles(targetPath))
+        return true;
+    if (QFileInfo(targetPath).isFile()) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(targetPath).constData(), &db,
+                            SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 5000);
+            sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close(db);
+    }
+    bool removed = true;
+    for (const QString& suffix : SideFileSuffixes())
+        removed = RemovePlainFile(targetPath + suffix) && removed;
+    return removed;
+}
+
+// The replaced file is checked the way the programs will open it (read-write,
+// so a journal beside it would be rolled back first), not only as a work file.
+FileOpResult CheckAsOpened(const QString& path)
+{
+    PrivateConnection opened(path, false);
+    if (!opened.result())
+        return Failed(opened.result().error);
+    QSqlQuery q(opened.db());
+    const bool sound = q.exec(QStringLiteral("PRAGMA quick_check")) && q.next() &&
+                       q.value(0).toString() == QStringLiteral("ok");
+    q.finish();
+    if (!sound)
+        return Failed(QStringLiteral("置き換えたファイルが壊れています: ") + path);
+    return FileOpResult::Ok();
 }
 
 // Puts the finished work file in the target's place in one rename, so the
-// target is always either the old file or the complete new one.
+// target is always either the old file or the complete new one, and checks
+// the result as it will be opened.
 FileOpResult ReplaceWith(const QString& workPath, const QString& targetPath)
 {
     if (!SyncPath(workPath))
         return Failed(QStringLiteral("ファイルを書き込めません: ") + workPath);
+    if (!SettleSideFiles(targetPath))
+        return Failed(QStringLiteral("ジャーナルファイルを削除できません: ") + targetPath);
     if (::rename(QFile::encodeName(workPath).constData(),
                  QFile::encodeName(targetPath).constData()) != 0)
         return Failed(QStringLiteral("ファイルを置き換えられません: ") + targetPath);
+    RemoveStale(workPath);  // only side files can be left; the work file itself is gone
     SyncPath(QFileInfo(targetPath).absolutePath());
-    return FileOpResult::Ok();
+    return CheckAsOpened(targetPath);
 }
 
 // The new file keeps the access rights of the one it replaces; a file made
@@ -227,8 +300,11 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
 
 // The one road of every copy of a live database: lock the target, back up
 // into a work file beside it, check, rename into place.
+// `modeFrom` names the file whose access rights the copy takes (empty: the
+// target's own, as a replaced file keeps them).
 FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
-                              const QMap<QString, qint64>* expectedCounts = nullptr)
+                              const QMap<QString, qint64>* expectedCounts = nullptr,
+                              const QString& modeFrom = {})
 {
     sqlite3* handle = NativeHandle(source);
     if (!handle || !source.isOpen())
@@ -240,16 +316,16 @@ FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
     if (!RemoveStale(work))
         return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
     if (const DbResult copied = BackupInto(handle, work); !copied) {
-        QFile::remove(work);
+        RemoveStale(work);
         return Failed(copied.error);
     }
     FileOpResult checked = CheckCopy(work, TableNames(source), expectedCounts);
     if (checked)
-        TakePermissions(work, target);
+        TakePermissions(work, modeFrom.isEmpty() ? target : modeFrom);
     if (checked)
         checked = ReplaceWith(work, target);
     if (!checked)
-        QFile::remove(work);
+        RemoveStale(work);
     return checked;
 }
 
@@ -325,7 +401,9 @@ FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target)
 {
     if (SameFile(source.databaseName(), target))
         return FileOpResult::Ok();
-    return CopyLiveDatabase(source, target);
+    // The copy keeps the original's access rights: a file shared by a group
+    // is backed up as shared, a private one stays private.
+    return CopyLiveDatabase(source, target, nullptr, source.databaseName());
 }
 
 FileOpResult MakeBackupCopyOfFile(const QString& sourcePath, const QString& target)
@@ -335,7 +413,7 @@ FileOpResult MakeBackupCopyOfFile(const QString& sourcePath, const QString& targ
     PrivateConnection source(sourcePath, true);
     if (!source.result())
         return Failed(source.result().error);
-    return CopyLiveDatabase(source.db(), target);
+    return CopyLiveDatabase(source.db(), target, nullptr, sourcePath);
 }
 
 FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath)
@@ -363,7 +441,7 @@ FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath)
     if (result)
         result = ReplaceWith(work, target);
     if (!result)
-        QFile::remove(work);
+        RemoveStale(work);
     return result;
 }
 
@@ -404,7 +482,7 @@ FileOpResult CompactWorkplaceFile(const QString& path)
         if (!q.exec()) {
             const QString why = q.lastError().text();
             q = QSqlQuery();
-            QFile::remove(work);
+            RemoveStale(work);
             return Failed(why);
         }
     }
@@ -413,7 +491,7 @@ FileOpResult CompactWorkplaceFile(const QString& path)
     if (result)
         result = ReplaceWith(work, path);
     if (!result)
-        QFile::remove(work);
+        RemoveStale(work);
     return result;
 }
 
@@ -557,7 +635,7 @@ FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& user
     if (result)
         result = ReplaceWith(work, currentPath);
     if (!result)
-        QFile::remove(work);
+        RemoveStale(work);
     return result;
 }
 

@@ -18,6 +18,11 @@ inline const QString kMsgConnectFailed =
     QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。");
 inline const QString kMsgNeedsRepair = QStringLiteral(
     "現在使用中のファイルは更新する必要があります。「データベースの修復(R)」を行なってください。");
+// Said when a file this user may not write is opened (not a message of the
+// old program, which only failed at the first edit).
+inline const QString kMsgReadOnlyFile = QStringLiteral(
+    "このファイルは読み取り専用のため、表示のみできます。\n"
+    "データを変更するには、「名前を付けて保存」で書き込みできる場所に保存してから開いてください。");
 inline const QString kMsgBackupFileOpen = QStringLiteral(
     "現在ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙを開いています。このﾌｧｲﾙを「名前を付けて保存」してください。");
 inline const QString kFileNameCaptionPrefix = QStringLiteral("FILE NAME : ");

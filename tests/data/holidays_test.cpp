@@ -63,9 +63,9 @@ const HolidayCase kHolidays[] = {
     {"NoSubstitute7May2026", 2026, 5, 7, ""},
     // The 2019 enthronement.
     {"Showa2019", 2019, 4, 29, "昭和の日"},
-    {"RestDay30April2019", 2019, 4, 30, "休日"},
-    {"Enthronement2019", 2019, 5, 1, "即位の日"},
-    {"RestDay2May2019", 2019, 5, 2, "休日"},
+    {"RestDay30April2019", 2019, 4, 30, "国民の休日"},
+    {"Enthronement2019", 2019, 5, 1, "天皇の即位の日"},
+    {"RestDay2May2019", 2019, 5, 2, "国民の休日"},
     {"Constitution2019", 2019, 5, 3, "憲法記念日"},
     {"Greenery2019", 2019, 5, 4, "みどりの日"},
     {"Children2019", 2019, 5, 5, "こどもの日"},
@@ -198,7 +198,7 @@ TEST(Holidays, EquinoxFormulaMatchesAnnouncedDays1990To2030)
 // which had no emperor's birthday.
 TEST(Holidays, NationalHolidayCountPerYear)
 {
-    const QStringList extra = {u"振替休日"_s, u"国民の休日"_s, u"休日"_s, u"即位の日"_s,
+    const QStringList extra = {u"振替休日"_s, u"国民の休日"_s, u"天皇の即位の日"_s,
                                u"即位礼正殿の儀"_s};
     for (int year = 2000; year <= 2030; ++year) {
         int named = 0;

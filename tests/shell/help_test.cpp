@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,14 +134,20 @@ TEST(HelpPagesTest, EveryLinkLeadsToAShippedPage)
     }
 }
 
-TEST(HelpCommandsTest, OpensThePageInTheProgramFolder)
+TEST(HelpCommandsTest, OpensThePageInTheProgramsOwnViewer)
 {
-    UrlRecorder opened;
-    EXPECT_TRUE(OpenHelpFile(WorkStepsHelpFile()));
-    EXPECT_TRUE(OpenSupportPage());
-    ASSERT_EQ(opened.urls.size(), 2);
-    EXPECT_EQ(opened.urls[0], QUrl::fromLocalFile(QDir(ProgramFolder()).filePath(u"help/workflow.html"_s)));
-    EXPECT_EQ(opened.urls[1].fileName(), u"support.html"_s);
+    UrlRecorder opened;  // nothing goes to a desktop launcher
+    QWidget window;
+    EXPECT_TRUE(OpenHelpFile(&window, WorkStepsHelpFile()));
+    auto* viewer = window.findChild<HelpViewer*>(u"HelpViewer"_s);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->ShownPage(), QDir(ProgramFolder()).filePath(u"help/workflow.html"_s));
+    EXPECT_TRUE(OpenSupportPage(&window));
+    EXPECT_EQ(window.findChildren<HelpViewer*>().size(), 1);  // one viewer, the new page
+    EXPECT_EQ(QFileInfo(viewer->ShownPage()).fileName(), u"support.html"_s);
+    EXPECT_TRUE(opened.urls.isEmpty());
+    viewer->close();
 }
 
 TEST(HelpCommandsTest, MissingPageDoesNothingVisible)
@@ -149,7 +156,9 @@ TEST(HelpCommandsTest, MissingPageDoesNothingVisible)
     ProgramDirOverride programDir(empty.path());
     UrlRecorder opened;
     MessageRecorder messages;
-    EXPECT_FALSE(OpenHelpFile(ContentsHelpFile()));
+    QWidget window;
+    EXPECT_FALSE(OpenHelpFile(&window, ContentsHelpFile()));
+    EXPECT_EQ(window.findChild<HelpViewer*>(), nullptr);
     EXPECT_TRUE(opened.urls.isEmpty());
     EXPECT_TRUE(messages.requests.empty());
 }

@@ -10,6 +10,9 @@
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -173,6 +176,116 @@ TEST_F(MainWindowFilesTest, NewFileFromTemplateIsEmptyAndAsksForEmployees)
     EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM 給料支払者")), 1);
     EXPECT_TRUE(script.texts.contains(kMsgNoEmployees));
     EXPECT_EQ(opened, (QStringList{QStringLiteral("frmWiz"), QStringLiteral("frmTekiyo")}));
+}
+
+TEST_F(MainWindowFilesTest, TheNoEmployeesCheckCountsWhatTheWizardRegistered)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.Screens().Add(QStringLiteral("frmWiz"),
+                         [this, &window](const ScreenContext&, const ScreenRequest&) -> QDialog* {
+                             opened.append(QStringLiteral("frmWiz"));
+                             QSqlQuery q(window.Database());
+                             EXPECT_TRUE(q.exec(QStringLiteral(
+                                 "INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田', 0), "
+                                 "(2, '田中', 0)")));
+                             return nullptr;
+                         });
+    script.files << sample_.folder() + QStringLiteral("/new.qrd");
+    window.NewFile();
+    EXPECT_FALSE(script.texts.contains(kMsgNoEmployees));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmWiz")});
+}
+
+TEST_F(MainWindowFilesTest, StartingOnAnOlderLayoutShowsTheRepairHint)
+{
+    Script script;
+    sample_.Run(QStringLiteral("DROP TABLE 担当"));
+    MainWindow window({sample_.path()});
+    EXPECT_FALSE(window.IsDatabaseOpen());
+    ASSERT_FALSE(script.texts.isEmpty());
+    EXPECT_EQ(script.texts.first(), kMsgNeedsRepair);
+}
+
+TEST_F(MainWindowFilesTest, ABadFileGetsOneClearMessageAndKeepsTheBackup)
+{
+    Script script;
+    {
+        MainWindow first({sample_.path()});
+        first.WaitForBackup();
+    }
+    QFile backup(BackupCopyPath());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    const QByteArray good = backup.readAll();
+    backup.close();
+
+    const QString bad = sample_.folder() + QStringLiteral("/empty.qrd");
+    ASSERT_TRUE(QFile(bad).open(QIODevice::WriteOnly));
+    MainWindow window({sample_.path()});
+    window.WaitForBackup();
+    script.texts.clear();
+    EXPECT_FALSE(window.OpenDatabaseFile(bad));
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(script.texts, QStringList{kMsgConnectFailed});
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(backup.readAll() == good);
+}
+
+// Collects Qt's own warnings while alive.
+class QtWarnings {
+public:
+    QtWarnings() { previous_ = qInstallMessageHandler(&QtWarnings::Record); }
+    ~QtWarnings() { qInstallMessageHandler(previous_); }
+    static QStringList& Seen()
+    {
+        static QStringList seen;
+        return seen;
+    }
+
+private:
+    static void Record(QtMsgType, const QMessageLogContext&, const QString& text) { Seen() << text; }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(MainWindowFilesTest, ReconnectingAndQuittingLeaveNoQueryBehind)
+{
+    Script script;
+    test::TempWorkplace other(true);
+    QtWarnings::Seen().clear();
+    {
+        QtWarnings warnings;
+        {
+            MainWindow window({sample_.path()});
+            window.Activate();  // today's panel reads from the connection
+            ASSERT_TRUE(window.OpenDatabaseFile(other.path()));
+            window.Activate();
+            window.close();
+        }
+    }
+    for (const QString& w : QtWarnings::Seen())
+        EXPECT_FALSE(w.contains(QStringLiteral("still in use"))) << w.toStdString();
+}
+
+TEST_F(MainWindowFilesTest, TheRecoveryHelpButtonShowsTheConnectionTips)
+{
+    Script script;
+    sample_.Run(QStringLiteral("DROP TABLE 担当"));
+    MainWindow window({sample_.path()});
+    auto* help = window.findChild<QPushButton*>(QStringLiteral("Command26"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisibleTo(&window));
+    QString title;
+    QTimer::singleShot(50, [&title] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("Label1")))
+                title = label->text();
+            modal->close();
+        }
+    });
+    help->click();
+    EXPECT_EQ(title, QStringLiteral("データベースの接続の失敗について"));
 }
 
 TEST_F(MainWindowFilesTest, CompactKeepsTheDataAndReopens)

@@ -1,4 +1,7 @@
+#include "data/paths.h"
+#include "workplace/workplace_file.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
 #include "chart/layout_profile.h"
@@ -7,6 +10,10 @@
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +25,9 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace divez {
 namespace {
@@ -105,6 +115,9 @@ TEST_F(MainWindowTest, FirstStartOpensTheSampleMaximisedWithTheDefaultLabels)
     window.Activate();
     EXPECT_TRUE(window.IsDatabaseOpen());
     EXPECT_TRUE(window.DatabasePath().endsWith(QStringLiteral("sample.qrd")));
+    // Worked on as a copy in the user's folder, never the shipped file itself.
+    EXPECT_EQ(window.DatabasePath(), UserFile(QStringLiteral("sample.qrd")));
+    EXPECT_FALSE(SameFile(window.DatabasePath(), SamplePath()));
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(window.State().session.Period.From, QDate::currentDate());
     EXPECT_EQ(window.State().session.Period.To, QDate::currentDate());
@@ -336,6 +349,138 @@ TEST_F(MainWindowTest, MenuBarHoldsTheSevenMenusInOrderAndTheToolbarItsButtons)
 
 INSTANTIATE_TEST_SUITE_P(Entries, MainWindowMenuTest, ::testing::ValuesIn(kMenus),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Counts the times a file is put in place in its folder, while alive:
+// QSettings writes a whole new file and renames it over the old one.
+class FileWrites {
+public:
+    explicit FileWrites(const QString& path) : name_(QFileInfo(path).fileName().toLocal8Bit())
+    {
+        fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        inotify_add_watch(fd_, QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          IN_MOVED_TO);
+    }
+    ~FileWrites() { ::close(fd_); }
+    int Count()
+    {
+        alignas(inotify_event) char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && name_ == e->name)
+                    ++count_;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return count_;
+    }
+
+private:
+    int fd_ = -1;
+    QByteArray name_;
+    int count_ = 0;
+};
+
+TEST_F(MainWindowTest, ClosingWritesTheSettingsFileOnce)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    window.Activate();
+    ASSERT_TRUE(SettingsStore().Write(keys::Check3, CheckBox::Ticked));  // the file exists
+    FileWrites writes(SettingsStore().FilePath());
+    window.close();
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_TRUE(SettingsStore().Contains(keys::Check3.key));
+}
+
+TEST_F(MainWindowTest, AReadOnlyFileSaysSoAndKeepsEveryWritingCommandDisabled)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file modes do not bind the superuser";
+    test::TempWorkplace w(true);
+    ASSERT_TRUE(QFile::setPermissions(w.path(), QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    window.Activate();
+    ASSERT_TRUE(window.IsDatabaseOpen());
+    EXPECT_TRUE(messages.texts.contains(kMsgReadOnlyFile));
+    EXPECT_FALSE(window.State().session.Rights().CanEdit());
+    EXPECT_FALSE(window.Command(QStringLiteral("mnuDataBase"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, AFileOpenedReadOnlyHandsNoEditingRights)
+{
+    SessionState s;
+    EXPECT_TRUE(s.Rights().CanEdit());  // no password, nobody logged out
+    s.FileReadOnly = true;
+    EXPECT_FALSE(s.Rights().CanEdit());
+    s.Login.AdminLoggedIn = true;
+    EXPECT_FALSE(s.Rights().CanEdit());
+}
+
+TEST_F(MainWindowTest, PanelLinksRunTheirMenuEntriesGuardedCommands)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    window.Activate();
+    QStringList opened;
+    for (const QString form : {QStringLiteral("frmCalendarD2"), QStringLiteral("frmShiftH"),
+                               QStringLiteral("frmShiftW"), QStringLiteral("frmTekiyo")})
+        window.Screens().Add(form, [&opened, form](const ScreenContext&, const ScreenRequest&) -> QDialog* {
+            opened << form;
+            return nullptr;
+        });
+    for (const QString link : {QStringLiteral("Label22"), QStringLiteral("Label15")}) {
+        auto* label = window.findChild<QLabel*>(link);
+        ASSERT_NE(label, nullptr) << link.toStdString();
+        emit label->linkActivated(QStringLiteral("#"));
+    }
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("frmCalendarD2"), QStringLiteral("frmShiftH")}));
+
+    // With fewer than two active employees the guard speaks first and the
+    // screen does not open.
+    opened.clear();
+    w.Run(QStringLiteral("UPDATE 従業員情報 SET 退職 = -1"));
+    QWidget* payroll = window.findChild<QWidget*>(QStringLiteral("Frame4"));
+    ASSERT_NE(payroll, nullptr);
+    payroll->show();
+    emit window.findChild<QLabel*>(QStringLiteral("Label15"))->linkActivated(QStringLiteral("#"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("frmTekiyo")});  // the ledger instead
+}
+
+TEST_F(MainWindowTest, DisabledLinksLookDisabled)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    auto* link = window.findChild<QLabel*>(QStringLiteral("Label21"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->text().contains(QStringLiteral("#0000c0")));
+    link->setEnabled(false);
+    EXPECT_FALSE(link->text().contains(QStringLiteral("#0000c0")));
+    EXPECT_FALSE(link->text().contains(QStringLiteral("<a ")));
+    link->setEnabled(true);
+    EXPECT_TRUE(link->text().contains(QStringLiteral("<a ")));
+}
+
+TEST_F(MainWindowTest, ThePasswordBoxIsWideEnoughForAPassword)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    MainWindow window({w.path()});
+    window.showNormal();
+    window.resize(800, 568);
+    QApplication::processEvents();
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QChar(0x25CF)) * 16);
+}
 
 }  // namespace
 }  // namespace divez

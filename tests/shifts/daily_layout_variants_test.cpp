@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -163,7 +164,11 @@ TEST_P(DailyLayout, ControlsGridAndChart)
     EXPECT_EQ(widthOf(ShiftField::Name), qRound(c.nameWidth / 15.0));
     EXPECT_EQ(widthOf(ShiftField::Start), qRound(c.timeWidth / 15.0));
     EXPECT_EQ(widthOf(ShiftField::End), qRound(c.timeWidth / 15.0));
-    EXPECT_EQ(widthOf(ShiftField::Overtime), qRound(c.overtimeWidth / 15.0));
+    // A heading wider than the layout's column (the Japanese fonts here are
+    // wider than the original's) widens its column to show whole.
+    EXPECT_GE(widthOf(ShiftField::Overtime), qRound(c.overtimeWidth / 15.0));
+    EXPECT_GE(widthOf(ShiftField::Overtime),
+              grid->horizontalHeader()->fontMetrics().horizontalAdvance(u"残業時間"_s));
     EXPECT_TRUE(grid->isColumnHidden(s->model()->ColumnOf(ShiftField::Id)));
 
     ASSERT_NE(s->chart(), nullptr);

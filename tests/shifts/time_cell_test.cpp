@@ -112,6 +112,17 @@ const CellCase kCellCases[] = {
     {"Letters", S, 5, "ab", nullptr},
     {"LettersEnd", E, 5, "ab:cd", nullptr},
     {"TooLong", S, 5, "9:300", nullptr},
+    // Nothing but the exact forms: a longer text is never cut down to a time.
+    {"ThreeDigitHourEnd", E, 5, "252:30", nullptr},
+    {"ThreeDigitHourStart", S, 5, "324:00", nullptr},
+    {"FourDigitHour", S, 5, "2400:00", nullptr},
+    {"MarkedWithLongMinutes", S, 5, "e12:3456", nullptr},
+    {"MarkedWithLongMinutesEnd", E, 5, "e12:3456", nullptr},
+    {"SixDigits", E, 5, "123456", nullptr},
+    {"ColonOnly", S, 5, ":", nullptr},
+    {"SignedHour", S, 5, "+9:00", nullptr},
+    {"SpaceInside", E, 5, "9 :00", nullptr},
+    {"DoubleMarker", S, 5, "ee9:00", nullptr},
     // The break column.
     {"BreakEmpty", B, 5, "", "0"},
     {"BreakFullWidth", B, 5, "６０", "60"},

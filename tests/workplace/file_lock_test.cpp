@@ -1,5 +1,6 @@
 #include "workplace/file_lock.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -67,6 +68,37 @@ TEST_F(FileLockTest, NoLockFileInAMissingFolder)
     EXPECT_EQ(lock.AcquireShared(dir.filePath(QStringLiteral("missing/shop.qrd")), 0),
               Outcome::Unavailable);
     EXPECT_FALSE(lock.IsHeld());
+}
+
+TEST_F(FileLockTest, TheLastHolderRemovesTheLockFile)
+{
+    const QString lockFile = WorkplaceFileLock::LockPathFor(path);
+    WorkplaceFileLock a, b;
+    ASSERT_EQ(a.AcquireShared(path, 0), Outcome::Locked);
+    ASSERT_EQ(b.AcquireShared(path, 0), Outcome::Locked);
+    a.Release();
+    EXPECT_TRUE(QFileInfo::exists(lockFile));  // still held by b
+    WorkplaceFileLock command;
+    EXPECT_EQ(command.AcquireExclusive(path), Outcome::Busy);
+    b.Release();
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    // A fresh lock file works as before.
+    EXPECT_EQ(command.AcquireExclusive(path), Outcome::Locked);
+    EXPECT_EQ(a.AcquireShared(path, 0), Outcome::Busy);
+}
+
+TEST_F(FileLockTest, TheLockFileTakesTheWorkplaceFilesAccessRights)
+{
+    QFile workplace(path);
+    ASSERT_TRUE(workplace.open(QIODevice::WriteOnly));
+    workplace.close();
+    const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, shared));
+    WorkplaceFileLock lock;
+    ASSERT_EQ(lock.AcquireShared(path, 0), Outcome::Locked);
+    EXPECT_EQ(QFile::permissions(WorkplaceFileLock::LockPathFor(path)) & 0x0777, shared & 0x0777);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "workplace/workplace_file.h"
 #include "support/fixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QUuid>
@@ -233,6 +234,77 @@ TEST_F(ConnectTest, WaitsForNoWholeFileCommandForever)
     ASSERT_EQ(compaction.AcquireExclusive(w.path()), WorkplaceFileLock::Outcome::Locked);
     EXPECT_EQ(ConnectWorkplace(Request(w.path()), lock).failedStep, ConnectStep::Connection);
 }
+
+// What a bad file does to a good backup copy: nothing.
+struct BadFileCase {
+    const char* label;
+    // Turns the file at `path` into the bad one.
+    void (*spoil)(const test::TempWorkplace& w, const QString& path);
+    ConnectStep failedStep;  // None: it opens, but is not copied
+};
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+const BadFileCase kBadFiles[] = {
+    {"EmptyFile", [](const test::TempWorkplace&, const QString& p) { WriteBytes(p, {}); },
+     ConnectStep::ActiveEmployees},
+    {"TextFile",
+     [](const test::TempWorkplace&, const QString& p) { WriteBytes(p, QByteArray(5000, 'x')); },
+     ConnectStep::Connection},
+    {"OldLayout",
+     [](const test::TempWorkplace& w, const QString& p) {
+         w.Run(QStringLiteral("DROP TABLE 担当"));
+         ASSERT_TRUE(MakeBackupCopy(w.db(), p).ok());
+     },
+     ConnectStep::DutyList},
+    {"MissingReservations",
+     [](const test::TempWorkplace& w, const QString& p) {
+         w.Run(QStringLiteral("DROP TABLE 予約表"));
+         ASSERT_TRUE(MakeBackupCopy(w.db(), p).ok());
+     },
+     ConnectStep::None},
+};
+
+class BadFileBackupTest : public ::testing::TestWithParam<BadFileCase> {
+protected:
+    void TearDown() override { DisconnectWorkplace(name, lock); }
+
+    test::TempWorkplace w{true};
+    QString name = QUuid::createUuid().toString();
+    WorkplaceFileLock lock;
+};
+
+TEST_P(BadFileBackupTest, NeverReplacesTheLastGoodBackup)
+{
+    const QString backup = w.folder() + QStringLiteral("/Backup.qrd");
+    ASSERT_TRUE(MakeBackupCopy(w.db(), backup).ok());
+    QFile before(backup);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray good = before.readAll();
+    before.close();
+
+    const QString bad = w.folder() + QStringLiteral("/bad.qrd");
+    GetParam().spoil(w, bad);
+    ConnectRequest request;
+    request.path = bad;
+    request.connectionName = name;
+    request.backupTarget = backup;
+    request.lockWaitMs = 0;
+    const ConnectOutcome o = ConnectWorkplace(request, lock);
+    EXPECT_EQ(o.failedStep, GetParam().failedStep);
+    EXPECT_FALSE(o.backupFailed);  // nothing to warn about: the good copy stays
+    QFile after(backup);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == good);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadFileBackupTest, ::testing::ValuesIn(kBadFiles),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace divez

@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace divez {
 namespace {
@@ -397,6 +400,132 @@ TEST_F(RepairTest, RefusedWhileAnotherProgramIsConnected)
     EXPECT_EQ(RepairWorkplaceFile(w.path(), userCopy).status, FileOpStatus::InUse);
     EXPECT_EQ(Digest(w.path()), original);
     EXPECT_FALSE(QFileInfo::exists(userCopy));
+}
+
+// ---- Replacing a file that a crashed writer left behind --------------------
+
+bool RunRaw(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Leaves `path` as a program that died in the middle of a write leaves it:
+// some pages of the file already overwritten and the hot journal beside it,
+// which the next read-write open rolls back into whatever file has the name.
+void LeaveCrashedWrite(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QString journal = path + QStringLiteral("-journal");
+    const QString savedFile = path + QStringLiteral(".crashed");
+    const QString savedJournal = path + QStringLiteral(".crashed-journal");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(RunRaw(db, "PRAGMA journal_mode=DELETE; CREATE TABLE IF NOT EXISTS pad(x);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 40) INSERT INTO pad SELECT randomblob(3000) FROM n;"));
+    // A tiny page cache makes the change spill into the file before commit.
+    ASSERT_TRUE(RunRaw(db, "PRAGMA cache_size=1; BEGIN; UPDATE pad SET x = randomblob(3000);"));
+    ASSERT_GT(QFileInfo(journal).size(), 0);
+    ASSERT_TRUE(QFile::copy(path, savedFile));
+    ASSERT_TRUE(QFile::copy(journal, savedJournal));
+    ASSERT_TRUE(RunRaw(db, "ROLLBACK;"));
+    sqlite3_close(db);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(savedFile, path));
+    ASSERT_TRUE(QFile::rename(savedJournal, journal));
+}
+
+// The integrity of a file opened as the programs open it (read-write, so a
+// journal beside it is rolled back first).
+QString IntegrityAsOpened(const QString& path)
+{
+    const QString name = QUuid::createUuid().toString();
+    if (const DbResult opened = OpenWorkplaceFile(path, name, false); !opened)
+        return opened.error;
+    QString result;
+    {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        if (q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next())
+            result = q.value(0).toString();
+        else
+            result = q.lastError().text();
+    }
+    CloseWorkplaceFile(name);
+    return result;
+}
+
+TEST(CrashedWriterTest, TheLeftJournalIsHot)
+{
+    // The premise of the cases below: opening the left file changes it.
+    test::TempWorkplace w(true);
+    const QString target = w.folder() + QStringLiteral("/crashed.qrd");
+    ASSERT_TRUE(QFile::copy(w.path(), target));
+    LeaveCrashedWrite(target);
+    const QByteArray before = Digest(target);
+    EXPECT_EQ(IntegrityAsOpened(target), QStringLiteral("ok"));
+    EXPECT_NE(Digest(target), before);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-journal")));
+}
+
+struct ReplaceCase {
+    const char* label;
+    // Replaces `target` by a copy from the open workplace `w`.
+    FileOpResult (*run)(const test::TempWorkplace& w, const QString& target);
+};
+
+const ReplaceCase kReplaceCases[] = {
+    {"SaveAs",
+     [](const test::TempWorkplace& w, const QString& t) { return SaveAsCopy(w.db(), w.path(), t); }},
+    {"BackupOfOpenFile",
+     [](const test::TempWorkplace& w, const QString& t) { return MakeBackupCopy(w.db(), t); }},
+    {"BackupOfClosedFile",
+     [](const test::TempWorkplace& w, const QString& t) { return MakeBackupCopyOfFile(w.path(), t); }},
+    {"NewFile",
+     [](const test::TempWorkplace& w, const QString& t) { return NewFileFromTemplate(t, w.path()); }},
+};
+
+class ReplaceOverCrashedTest : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceOverCrashedTest, AStaleJournalOfTheTargetNeverReachesTheNewFile)
+{
+    test::TempWorkplace w(true);
+    const QString target = w.folder() + QStringLiteral("/target.qrd");
+    ASSERT_TRUE(QFile::copy(w.path(), target));
+    LeaveCrashedWrite(target);
+    ASSERT_TRUE(GetParam().run(w, target).ok());
+    EXPECT_EQ(IntegrityAsOpened(target), QStringLiteral("ok"));
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'pad'")),
+              0);
+}
+
+TEST_P(ReplaceOverCrashedTest, AStaleJournalOfALeftWorkFileIsRemovedWithIt)
+{
+    test::TempWorkplace w(true);
+    const QString target = w.folder() + QStringLiteral("/target.qrd");
+    const QString work = target + QStringLiteral(".copying");
+    ASSERT_TRUE(QFile::copy(w.path(), work));
+    LeaveCrashedWrite(work);
+    ASSERT_TRUE(GetParam().run(w, target).ok());
+    EXPECT_EQ(IntegrityAsOpened(target), QStringLiteral("ok"));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_FALSE(QFileInfo::exists(work + QStringLiteral("-journal")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ReplaceOverCrashedTest, ::testing::ValuesIn(kReplaceCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(BackupCopyTest, TheCopyKeepsTheModeOfTheOriginal)
+{
+    test::TempWorkplace w(true);
+    const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(w.path(), shared));
+    const QString target = w.folder() + QStringLiteral("/Backup.qrd");
+    ASSERT_TRUE(MakeBackupCopyOfFile(w.path(), target).ok());
+    EXPECT_EQ(QFile::permissions(target) & 0x0777, shared & 0x0777);
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ TimeCellResult ParseTimeCell(const QString& typed, TimeCellColumn column, const 
     QString t = ToHalfWidth(typed).trimmed();
 
     // 2. A typed marker is always dropped; it is set again below where it belongs.
+    // Only the marker goes: whatever follows is checked whole, never cut short.
     if (t.startsWith(u'e'))
-        t = t.mid(1, 5);
+        t = t.mid(1);
 
     // 3. A lost leading zero (9:30, :30), checked twice.
     for (int pass = 0; pass < 2; ++pass) {
@@ -85,6 +86,12 @@ TimeCellResult ParseTimeCell(const QString& typed, TimeCellColumn column, const 
     case 3: t = u'0' + t.left(1) + u':' + t.right(2); break;
     default: break;
     }
+
+    // Only the exact form hh:mm goes on: folding or reading the parts of
+    // anything else ("252:30", "2400:00") would store another time than typed.
+    if (t.size() != 5 || t[2] != u':' || TwoDigitNumber(QStringView(t).left(2)) < 0 ||
+        TwoDigitNumber(QStringView(t).right(2)) < 0)
+        return Refused(BadTimeMessage());
 
     // 5. Hours beyond the day, folded once: a start from 24 on, an end from
     // 25 on (an end of 24:xx is the end of the business day's last hour).

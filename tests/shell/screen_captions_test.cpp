@@ -1,0 +1,89 @@
+// Every built screen shows its captions whole: no label, check box, option
+// button or grid header whose text is wider than its box.
+#include "shell/main_window.h"
+#include "support/cut_off.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QSet>
+#include <QSettings>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+// Forms that run a command instead of showing a window (companion programs,
+// desktop entries, help pages).
+const QSet<QString>& CommandForms()
+{
+    static const QSet<QString> forms{
+        QStringLiteral("Stampora"),         QStringLiteral("Dailora"),
+        QStringLiteral("ShortcutStampora"), QStringLiteral("ShortcutDailora"),
+        QStringLiteral("HelpMain"),         QStringLiteral("HelpProcedure"),
+        QStringLiteral("HelpSupport"),
+    };
+    return forms;
+}
+
+// Opens `form` modally through the window, measures every window that
+// shows meanwhile (questions are answered No) and closes it.
+QStringList CutOffsOf(MainWindow& window, const QString& form)
+{
+    QStringList found;
+    QSet<QWidget*> measured;
+    QTimer inspector;
+    inspector.setInterval(20);
+    QObject::connect(&inspector, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->done(QMessageBox::No);
+            return;
+        }
+        if (!measured.contains(modal)) {
+            measured.insert(modal);
+            for (const QString& cut : test::CutOffTexts(modal))
+                found << modal->objectName() + QStringLiteral(": ") + cut;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    inspector.start();
+    window.Open(form, {}, &window);
+    return found;
+}
+
+TEST(ScreenCaptionsTest, EveryBuiltScreenShowsItsCaptionsWhole)
+{
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez"))
+        .clear();
+    test::TempWorkplace w(true);
+    // The questions and notes the screens show go to real boxes, which the
+    // inspector answers.
+    const MessageHandler previous = SetMessageHandler({});
+    MainWindow window({w.path()});
+    window.show();
+    QStringList found;
+    for (const QString& cut : test::CutOffTexts(&window))
+        found << QStringLiteral("frmAMain: ") + cut;
+    QStringList forms = window.Screens().Forms();
+    forms.sort();
+    for (const QString& form : forms) {
+        if (!CommandForms().contains(form))
+            found << CutOffsOf(window, form);
+    }
+    SetMessageHandler(previous);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    window.WaitForBackup();
+}
+
+}  // namespace
+}  // namespace divez
