@@ -8,6 +8,7 @@
 #include "printing/core/print_canvas.h"
 #include "printing/core/printer_catalog.h"
 #include "printing/print_dialog.h"
+#include "printing/print_job.h"
 #include "ui/messages.h"
 #include "workplace/axis_choice.h"
 #include "workplace/settings.h"
@@ -377,9 +378,7 @@ Result<ReservationWeekList> ReservationCalendar::WeekList() const
     list.weekStart = weekStart_;
     list.midnightNextDay = midnight_->isChecked();
     list.fontName = session_->PrintFontName;
-    const QDateTime now = QDateTime::currentDateTime();
-    list.dateLine = QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ") +
-                    now.toString(QStringLiteral("HH:mm:ss"));
+    list.dateLine = PrintDateLine();
     auto rows = LoadReservationRows(context_.db, weekStart_.addDays(-1), weekStart_.addDays(6));
     if (!rows)
         return Result<ReservationWeekList>::FailFrom(rows);
@@ -402,21 +401,15 @@ void ReservationCalendar::PrintShown()
         Caution(this, QStringLiteral("予約表を読めませんでした。\n") + (page ? week.error : page.error));
         return;
     }
-    QString error;
-    auto canvas = OpenPrintCanvas(*context_.printer, *context_.printers, QStringLiteral("予約表"), &error);
-    if (!canvas) {
-        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+    const bool weekView = weekView_;
+    if (!RunPrintJob(this, *context_.printer, *context_.printers, QStringLiteral("予約表"),
+                     [&](PrintCanvas& canvas) {
+                         if (weekView)
+                             DrawReservationWeekList(canvas, *week);
+                         else
+                             DrawReservationCalendar(canvas, *page);
+                     }))
         return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (weekView_)
-        DrawReservationWeekList(*canvas, *week);
-    else
-        DrawReservationCalendar(*canvas, *page);
-    const bool ended = canvas->EndDoc();
-    QApplication::restoreOverrideCursor();
-    if (!ended)
-        Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
     Rebuild();
 }
 
@@ -437,22 +430,10 @@ void ReservationCalendar::PrintList(QWidget* parent, const QList<ReservationRow>
     list.from = from;
     list.to = to;
     list.fontName = session_->PrintFontName;
-    const QDateTime now = QDateTime::currentDateTime();
-    list.dateLine = QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ") +
-                    now.toString(QStringLiteral("HH:mm:ss"));
+    list.dateLine = PrintDateLine();
     list.rows = rows;
-    QString error;
-    auto canvas = OpenPrintCanvas(*context_.printer, *context_.printers, QStringLiteral("予約表"), &error);
-    if (!canvas) {
-        Caution(parent, QStringLiteral("印刷できませんでした。\n") + error);
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    DrawReservationPortraitList(*canvas, list);
-    const bool ended = canvas->EndDoc();
-    QApplication::restoreOverrideCursor();
-    if (!ended)
-        Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
+    RunPrintJob(parent, *context_.printer, *context_.printers, QStringLiteral("予約表"),
+                [&list](PrintCanvas& canvas) { DrawReservationPortraitList(canvas, list); });
 }
 
 void ReservationCalendar::resizeEvent(QResizeEvent* event)

@@ -6,6 +6,7 @@
 #include "data/stored_date.h"
 #include "printing/core/printer_catalog.h"
 #include "printing/print_dialog.h"
+#include "printing/print_job.h"
 #include "ui/all_employees_pick.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
@@ -495,25 +496,14 @@ void WeekdayShiftTable::PrintTable()
     WeekdayPrintData data;
     const QString title = QStringLiteral("　曜日別シフト勤務予定表");
     data.title = session_->PerDutyMode ? dutyCaption_->text() + title : title;
-    const QDateTime now = QDateTime::currentDateTime();
-    data.dateLine = QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ")
-                    + now.toString(QStringLiteral("HH:mm:ss"));
+    data.dateLine = PrintDateLine();
     data.fontName = session_->PrintFontName;
     data.weekStartsMonday = session_->WeekStartsMonday;
     data.lines = WeekdayPrintLines(*rows, unassigned_->isChecked(), midnight_->isChecked());
     data.totals = employeeTotals_;
-    QString error;
-    auto canvas = OpenPrintCanvas(*context_.printer, *context_.printers, QStringLiteral("曜日別シフト勤務予定表"), &error);
-    if (!canvas) {
-        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+    if (!RunPrintJob(this, *context_.printer, *context_.printers, QStringLiteral("曜日別シフト勤務予定表"),
+                     [&data](PrintCanvas& canvas) { DrawWeekdayTable(canvas, data); }))
         return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    DrawWeekdayTable(*canvas, data);
-    const bool ended = canvas->EndDoc();
-    QApplication::restoreOverrideCursor();
-    if (!ended)
-        Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
     Activate();
 }
 

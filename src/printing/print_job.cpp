@@ -1,0 +1,37 @@
+#include "printing/print_job.h"
+
+#include "printing/core/print_canvas.h"
+#include "printing/core/printer_catalog.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+namespace divez {
+
+bool RunPrintJob(QWidget* parent, const CurrentPrinter& printer, const PrinterCatalog& catalog,
+                 const QString& documentName, const std::function<void(PrintCanvas&)>& draw)
+{
+    QString error;
+    auto canvas = OpenPrintCanvas(printer, catalog, documentName, &error);
+    if (!canvas) {
+        Caution(parent, QStringLiteral("印刷できませんでした。\n") + error);
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    draw(*canvas);
+    const bool ended = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!ended)
+        Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
+    return ended;
+}
+
+QString PrintDateLine()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QStringLiteral("DATE : ") + now.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("   ")
+           + now.toString(QStringLiteral("HH:mm:ss"));
+}
+
+}  // namespace divez
