@@ -6,6 +6,7 @@
 #include "data/stored_date.h"
 #include "printing/core/print_canvas.h"
 #include "printing/print_dialog.h"
+#include "ui/period_pickers.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -612,15 +613,7 @@ void AttendanceBook::CheckAttendanceEmployeeName()
 
 void AttendanceBook::KeepAttendancePeriod(bool fromChanged)
 {
-    if (fromPicker_->date() > toPicker_->date()) {
-        if (fromChanged) {
-            const QSignalBlocker block(toPicker_);
-            toPicker_->setDate(fromPicker_->date());
-        } else {
-            const QSignalBlocker block(fromPicker_);
-            fromPicker_->setDate(toPicker_->date());
-        }
-    }
+    KeepPeriodInOrder(fromPicker_, toPicker_, fromChanged);
     RefreshAttendanceList();
 }
 

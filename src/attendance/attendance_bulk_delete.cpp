@@ -2,6 +2,7 @@
 
 #include "attendance/attendance_rows_model.h"
 #include "data/stored_date.h"
+#include "ui/period_pickers.h"
 #include "ui/all_employees_pick.h"
 #include "ui/messages.h"
 
@@ -194,15 +195,7 @@ bool AttendanceBulkDelete::eventFilter(QObject* watched, QEvent* event)
 
 void AttendanceBulkDelete::PeriodChanged(bool fromChanged)
 {
-    if (fromPicker_->date() > toPicker_->date()) {
-        if (fromChanged) {
-            const QSignalBlocker block(toPicker_);
-            toPicker_->setDate(fromPicker_->date());
-        } else {
-            const QSignalBlocker block(fromPicker_);
-            fromPicker_->setDate(toPicker_->date());
-        }
-    }
+    KeepPeriodInOrder(fromPicker_, toPicker_, fromChanged);
     ListAttendanceToDelete();
 }
 

@@ -1,6 +1,7 @@
 #include "calendars/reservation_entry_dialog.h"
 
 #include "calendars/reservation_time.h"
+#include "ui/period_pickers.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
@@ -361,13 +362,7 @@ bool ReservationEntryDialog::SaveRow(const ReservationRow& row)
 
 void ReservationEntryDialog::PeriodChanged(bool startMoved)
 {
-    if (from_->date() > to_->date()) {
-        const QSignalBlocker a(from_), b(to_);
-        if (startMoved)
-            to_->setDate(from_->date());
-        else
-            from_->setDate(to_->date());
-    }
+    KeepPeriodInOrder(from_, to_, startMoved);
     LoadPeriod();
 }
 

@@ -170,13 +170,7 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     requestGrid_->setMinimumWidth(Px(1420 + 1550 + 600));
     grids->addWidget(requestGrid_);
 
-    shiftModel_ = new ShiftRowsModel(ShiftColumnsWithWidths({{ShiftField::Date, 1420},
-                                                             {ShiftField::Duty, 520},
-                                                             {ShiftField::Name, 1550},
-                                                             {ShiftField::Start, 820},
-                                                             {ShiftField::End, 820},
-                                                             {ShiftField::Break, 820},
-                                                             {ShiftField::Worked, 820}}),
+    shiftModel_ = new ShiftRowsModel(ToolPreviewColumns(),
                                      this);
     shiftGrid_ = MakeShiftGrid(this, "DataGrid2", shiftModel_);
     grids->addWidget(shiftGrid_, 1);

@@ -107,6 +107,17 @@ void ApplyShiftGridLayout(QTableView* grid, const ShiftRowsModel* model)
     grid->verticalHeader()->setDefaultSectionSize(Px(345.26));
 }
 
+QList<ShiftColumn> ToolPreviewColumns()
+{
+    return ShiftColumnsWithWidths({{ShiftField::Date, 1420},
+                                   {ShiftField::Duty, 520},
+                                   {ShiftField::Name, 1550},
+                                   {ShiftField::Start, 820},
+                                   {ShiftField::End, 820},
+                                   {ShiftField::Break, 820},
+                                   {ShiftField::Worked, 820}});
+}
+
 QPushButton* AddCloseRow(QVBoxLayout* root, QWidget* owner)
 {
     auto* bottom = new QHBoxLayout;

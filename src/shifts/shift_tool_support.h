@@ -60,6 +60,9 @@ QTableView* MakeShiftGrid(QWidget* parent, const char* name, ShiftRowsModel* mod
 // The tools' bottom row: the "Close" button (cmdClose) at the right.
 QPushButton* AddCloseRow(QVBoxLayout* root, QWidget* owner);
 QList<ShiftColumn> ShiftColumnsWithWidths(const QList<QPair<ShiftField, int>>& widthsTwips);
+// The shift list the tools show beside their work: date, duty, name, start,
+// end, break and worked hours.
+QList<ShiftColumn> ToolPreviewColumns();
 void ApplyShiftGridLayout(QTableView* grid, const ShiftRowsModel* model);
 
 // Enter in a screen's controls moves the focus to the next control as Tab

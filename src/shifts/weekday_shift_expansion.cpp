@@ -100,13 +100,7 @@ WeekdayShiftExpansion::WeekdayShiftExpansion(const ScreenContext& c, QWidget* pa
     status->addStretch();
     root->addLayout(status);
 
-    model_ = new ShiftRowsModel(ShiftColumnsWithWidths({{ShiftField::Date, 1420},
-                                                        {ShiftField::Duty, 520},
-                                                        {ShiftField::Name, 1550},
-                                                        {ShiftField::Start, 820},
-                                                        {ShiftField::End, 820},
-                                                        {ShiftField::Break, 820},
-                                                        {ShiftField::Worked, 820}}),
+    model_ = new ShiftRowsModel(ToolPreviewColumns(),
                                 this);
     grid_ = MakeShiftGrid(this, "DataGrid2", model_);
     root->addWidget(grid_, 1);
