@@ -392,14 +392,8 @@ void DailyShiftSchedule::ShowDutyPicker(bool visible)
 
 void DailyShiftSchedule::ShowRowDutyInPicker()
 {
-    if (!dutyPicker_)
-        return;
-    const QSignalBlocker block(dutyPicker_);
     const int row = CurrentRow();
-    // A duty that is not listed (0 among them) shows no name.
-    dutyPicker_->setCurrentIndex(row >= 0 ? dutyPicker_->findData(model()->Row(row).dutyId.value_or(-1)) : -1);
-    if (dutyPicker_->currentIndex() < 0)
-        dutyPicker_->setEditText(QString());
+    ShowDutyInPicker(dutyPicker_, row >= 0 ? model()->Row(row).dutyId : std::nullopt);
 }
 
 bool DailyShiftSchedule::RunDutyChooser()
@@ -443,11 +437,7 @@ void DailyShiftSchedule::SetRowDuty(int dutyId)
     if (!SetShiftRowDuty(db(), model()->Row(row).id, dutyId)) {
         // The row could not take the duty: the picker empties, as the row
         // would go back to no duty; nothing more can be written to it.
-        if (!dutyPicker_)
-            return;
-        const QSignalBlocker block(dutyPicker_);
-        dutyPicker_->setCurrentIndex(-1);
-        dutyPicker_->setEditText(QString());
+        ShowDutyInPicker(dutyPicker_, std::nullopt);
         return;
     }
     // The row stays shown until the next load, also under a duty outside

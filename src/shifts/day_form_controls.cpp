@@ -61,4 +61,14 @@ void ListStaffContaining(QComboBox* picker, const QList<StaffName>& staff, const
     picker->setEditText(text);
 }
 
+void ShowDutyInPicker(QComboBox* picker, std::optional<int> dutyId)
+{
+    if (!picker)
+        return;
+    const QSignalBlocker block(picker);
+    picker->setCurrentIndex(dutyId ? picker->findData(*dutyId) : -1);
+    if (picker->currentIndex() < 0)
+        picker->setEditText(QString());
+}
+
 }  // namespace divez

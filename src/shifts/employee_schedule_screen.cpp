@@ -613,11 +613,8 @@ void EmployeeScheduleScreen::ShowDutyPicker(bool visible)
 
 void EmployeeScheduleScreen::ShowRowDutyInPicker()
 {
-    const QSignalBlocker block(dutyPicker_);
     const int row = CurrentRow();
-    dutyPicker_->setCurrentIndex(row >= 0 ? dutyPicker_->findData(model()->Row(row).dutyId.value_or(-1)) : -1);
-    if (dutyPicker_->currentIndex() < 0)
-        dutyPicker_->setEditText(QString());
+    ShowDutyInPicker(dutyPicker_, row >= 0 ? model()->Row(row).dutyId : std::nullopt);
 }
 
 void EmployeeScheduleScreen::PlaceRowPickers()
@@ -756,11 +753,7 @@ void EmployeeScheduleScreen::SetRowDuty(int dutyId)
     if (!CanEdit() || row < 0)
         return;
     if (const DbResult set = SetShiftRowDuty(db(), model()->Row(row).id, dutyId); !set) {
-        if (dutyPicker_) {
-            const QSignalBlocker block(dutyPicker_);
-            dutyPicker_->setCurrentIndex(-1);
-            dutyPicker_->setEditText(QString());
-        }
+        ShowDutyInPicker(dutyPicker_, std::nullopt);
         return;
     }
     RefreshRow(row);
