@@ -4,6 +4,7 @@
 #include "attendance/attendance_screens.h"
 #include "calendars/calendar_screens.h"
 #include "chart/layout_profile.h"
+#include "mail/mail_screens.h"
 #include "payroll/payroll_screens.h"
 #include "payroll/address_screens.h"
 #include "printing/printing_screens.h"
@@ -20,6 +21,8 @@
 #include "shell/tax_table_update_dialog.h"
 #include "shifts/shift_screens.h"
 #include "staff/staff_screens.h"
+#include "transfer/export_screens.h"
+#include "transfer/import_screens.h"
 #include "ui/screen_requests.h"
 #include "ui/tips_window.h"
 #include "workplace/companions.h"
@@ -43,6 +46,9 @@ void MainWindow::RegisterScreens()
     RegisterPrintingScreens(screens_);
     RegisterCalendarScreens(screens_);
     RegisterPayrollScreens(screens_);
+    RegisterImportScreens(screens_);
+    RegisterExportScreens(screens_);
+    RegisterMailScreens(screens_);
     RegisterShellScreens();
 
     // The unit and base-time controls follow the payroll rules dialog.

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -154,5 +155,14 @@ struct AttendanceExportRequest {
 // DialogInport: the import dialog with its attendance option ("出勤簿")
 // chosen.
 struct AttendanceImportRequest {};
+
+// DialogExportMail: the data-transfer mail preset by an export screen with
+// the files it has just written (full paths), its subject and its summary
+// text block (lines ended by CR LF).
+struct TransferMailRequest {
+    QString subject;
+    QStringList attachments;
+    QString summary;
+};
 
 }  // namespace divez
