@@ -1,0 +1,180 @@
+#include "transfer/core/ftp_settings.h"
+#include "transfer/core/ftp_transfer.h"
+
+#include "support/local_servers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct AddressCase {
+    const char* name;
+    const char* url;
+    bool notSet;
+};
+
+class FtpAddressNotSetTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(FtpAddressNotSetTest, FollowsThePlaceholderRule)
+{
+    EXPECT_EQ(FtpAddressNotSet(QString::fromUtf8(GetParam().url)), GetParam().notSet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, FtpAddressNotSetTest,
+                         ::testing::Values(AddressCase{"Empty", "", true},
+                                           AddressCase{"Placeholder", "ftp://*****.***", true},
+                                           AddressCase{"HelpExample", "ftp://****.**/data/shift/", true},
+                                           AddressCase{"RealHost", "ftp://example.jp", false},
+                                           AddressCase{"NoScheme", "example.jp", false},
+                                           AddressCase{"ShortText", "ftp:/", false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(FtpSettingsTest, KeepsValuesAsTypedAndThePasswordSealed)
+{
+    QTemporaryDir dir;
+    SettingsStore store = SettingsStore::AtPath(dir.filePath(QStringLiteral("s.ini")));
+    const SecretBox box(dir.filePath(QStringLiteral("secret.key")));
+    const FtpSettings typed{QStringLiteral("ftp://example.jp/"), QStringLiteral("shop"),
+                            QStringLiteral("pa ss＃"), QStringLiteral(" /data/shift/ ")};
+    ASSERT_TRUE(SaveFtpSettings(store, box, typed).ok);
+
+    const FtpSettingsRead read = LoadFtpSettings(store, box);
+    EXPECT_TRUE(read.error.isEmpty());
+    EXPECT_EQ(read.settings, typed);
+    EXPECT_FALSE(ReadAll(store.FilePath()).contains(QStringLiteral("pa ss").toUtf8()));
+
+    // Another user's key cannot open the password: the rest still reads.
+    const SecretBox other(dir.filePath(QStringLiteral("other.key")));
+    const FtpSettingsRead foreign = LoadFtpSettings(store, other);
+    EXPECT_FALSE(foreign.error.isEmpty());
+    EXPECT_TRUE(foreign.settings.password.isEmpty());
+    EXPECT_EQ(foreign.settings.url, typed.url);
+}
+
+TEST(WorkFolderTest, TakesOnlyPlainFileNames)
+{
+    const Result<QString> plain = WorkFilePath(QStringLiteral("社員(従業員)2026_12_17.txt"));
+    ASSERT_TRUE(plain.ok) << plain.error.toStdString();
+    EXPECT_TRUE(QDir(QFileInfo(plain.value).absolutePath()).exists());
+    for (const char* bad : {"", ".", "..", "../x.txt", "a/b.txt", "a\\b.txt", "/etc/passwd"})
+        EXPECT_FALSE(WorkFilePath(QString::fromUtf8(bad)).ok) << bad;
+}
+
+class FtpTransferTest : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    QTemporaryDir local;
+};
+
+TEST_F(FtpTransferTest, SendsListsAndFetchesInTheStoredDirectory)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("data/shift")));
+    test::LocalFtpServer server(root.path());
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+
+    const QByteArray content = QByteArray("氏名\t時給\r\n山田\t1000\r\n");
+    const QString source = local.filePath(QStringLiteral("source.txt"));
+    ASSERT_TRUE(WriteAll(source, content));
+
+    FtpTransfer transfer({server.url(), {}, {}, QStringLiteral("data/shift")});
+    QList<int> states;
+    QString completed;
+    transfer.SetStateHandler([&](int state, const QString& response) {
+        states << state;
+        if (state == kFtpCompleted)
+            completed += response;
+    });
+
+    ASSERT_TRUE(transfer.Upload(source, QStringLiteral("シフト 12月.txt")).ok);
+    EXPECT_EQ(ReadAll(root.filePath(QStringLiteral("data/shift/シフト 12月.txt"))), content);
+
+    const Result<QString> listing = transfer.Listing();
+    ASSERT_TRUE(listing.ok) << listing.error.toStdString();
+    EXPECT_TRUE(listing.value.contains(QStringLiteral("シフト 12月.txt")));
+    EXPECT_TRUE(completed.contains(QStringLiteral("シフト 12月.txt")));
+
+    const Result<QStringList> names = transfer.Names();
+    ASSERT_TRUE(names.ok);
+    EXPECT_EQ(names.value, QStringList{QStringLiteral("シフト 12月.txt")});
+
+    const QString fetched = local.filePath(QStringLiteral("fetched.txt"));
+    ASSERT_TRUE(transfer.Download(QStringLiteral("シフト 12月.txt"), fetched).ok);
+    EXPECT_EQ(ReadAll(fetched), content);
+    transfer.Close();
+
+    EXPECT_EQ(states.first(), kFtpResolving);
+    EXPECT_TRUE(states.contains(kFtpCompleted));
+    EXPECT_EQ(states.last(), kFtpClosed);
+    EXPECT_FALSE(states.contains(kFtpError));
+}
+
+TEST_F(FtpTransferTest, RefusedCommandsFailAndLeaveNoHalfFile)
+{
+    test::LocalFtpServer server(root.path());
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    const QString source = local.filePath(QStringLiteral("source.txt"));
+    ASSERT_TRUE(WriteAll(source, "x"));
+
+    FtpTransfer wrongDir({server.url(), {}, {}, QStringLiteral("no/such/dir")});
+    bool errorReported = false;
+    wrongDir.SetStateHandler([&](int state, const QString&) { errorReported |= state == kFtpError; });
+    const Result<> upload = wrongDir.Upload(source, QStringLiteral("a.txt"));
+    EXPECT_FALSE(upload.ok);
+    EXPECT_FALSE(upload.error.isEmpty());
+    EXPECT_TRUE(errorReported);
+
+    FtpTransfer home({server.url(), {}, {}, {}});
+    const QString target = local.filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(WriteAll(target, "old"));
+    EXPECT_FALSE(home.Download(QStringLiteral("missing.txt"), target).ok);
+    EXPECT_EQ(ReadAll(target), QByteArray("old"));
+}
+
+TEST_F(FtpTransferTest, SendsAPasswordOnlyInsideTls)
+{
+    const QString source = local.filePath(QStringLiteral("source.txt"));
+    ASSERT_TRUE(WriteAll(source, "tls"));
+    qputenv("DIVEZ_CA_FILE", test::TestCertificatePath().toLocal8Bit());
+
+    test::LocalFtpServer tlsServer(root.path(), QStringLiteral("shop"), QStringLiteral("secret"), true);
+    ASSERT_TRUE(tlsServer.ok()) << tlsServer.error().toStdString();
+    FtpTransfer secure({tlsServer.url(), QStringLiteral("shop"), QStringLiteral("secret"), {}});
+    const Result<> sent = secure.Upload(source, QStringLiteral("tls.txt"));
+    EXPECT_TRUE(sent.ok) << sent.error.toStdString();
+    EXPECT_EQ(ReadAll(root.filePath(QStringLiteral("tls.txt"))), QByteArray("tls"));
+
+    FtpTransfer wrongPassword({tlsServer.url(), QStringLiteral("shop"), QStringLiteral("nope"), {}});
+    const Result<> refused = wrongPassword.Upload(source, QStringLiteral("x.txt"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("ログイン"))) << refused.error.toStdString();
+
+    QTemporaryDir plainRoot;
+    test::LocalFtpServer plainServer(plainRoot.path(), QStringLiteral("shop"), QStringLiteral("secret"), false);
+    ASSERT_TRUE(plainServer.ok()) << plainServer.error().toStdString();
+    FtpTransfer plain({plainServer.url(), QStringLiteral("shop"), QStringLiteral("secret"), {}});
+    const Result<> withheld = plain.Upload(source, QStringLiteral("plain.txt"));
+    EXPECT_FALSE(withheld.ok);
+    EXPECT_TRUE(withheld.error.contains(QStringLiteral("TLS"))) << withheld.error.toStdString();
+    EXPECT_FALSE(QFile::exists(plainRoot.filePath(QStringLiteral("plain.txt"))));
+    qunsetenv("DIVEZ_CA_FILE");
+}
+
+}  // namespace
+}  // namespace divez
