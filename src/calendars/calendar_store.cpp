@@ -1,5 +1,7 @@
 #include "calendars/calendar_store.h"
 
+#include "data/reservation_store.h"
+
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -98,16 +100,17 @@ Result<QList<BookEntry>> LoadBookEntries(const QSqlDatabase& db, const QDate& fr
 
 Result<QList<ReservationEntry>> LoadReservationEntries(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
-    return Query<ReservationEntry>(
-        db,
-        QStringLiteral("SELECT 日付, 開始時刻, 終了時刻, ご予約名, 最大人数, 座席, 内容 FROM 予約表 "
-                       "WHERE 日付 >= ? AND 日付 <= ? ORDER BY 日付, 開始時刻, 終了時刻, ID"),
-        {ToStoredDate(from), ToStoredDate(to)}, [](const QSqlQuery& q) {
-            return ReservationEntry{FromStoredDate(q.value(0).toString()), OptionalText(q.value(1)),
-                                    OptionalText(q.value(2)), OptionalText(q.value(3)),
-                                    OptionalText(q.value(4)), OptionalText(q.value(5)),
-                                    OptionalText(q.value(6))};
-        });
+    // Read through the reservation book's own store, so every screen lists
+    // the same rows in the same order.
+    const Result<QList<ReservationRow>> rows = LoadReservationRows(db, from, to);
+    if (!rows)
+        return Result<QList<ReservationEntry>>::FailFrom(rows);
+    using C = ReservationColumn;
+    QList<ReservationEntry> entries;
+    for (const ReservationRow& row : rows.value)
+        entries << ReservationEntry{row.date,       row.At(C::Start), row.At(C::End),    row.At(C::Name),
+                                    row.At(C::PartyMax), row.At(C::Seat), row.At(C::Content)};
+    return Result<QList<ReservationEntry>>::Ok(entries);
 }
 
 }  // namespace divez

@@ -3,7 +3,7 @@
 #include "calendars/calendar_cells.h"
 #include "calendars/reservation_calendar_print.h"
 #include "calendars/reservation_entry_dialog.h"
-#include "calendars/reservation_store.h"
+#include "data/reservation_store.h"
 #include "calendars/reservation_week_print.h"
 #include "printing/core/print_canvas.h"
 #include "printing/core/printer_catalog.h"
@@ -416,9 +416,13 @@ void ReservationCalendar::PrintShown()
 void ReservationCalendar::PrintList(QWidget* parent, const QList<ReservationRow>& rows, const QDate& from,
                                     const QDate& to)
 {
-    // The list prints on A4 portrait in the columns of the week list.
-    if (!AskYesNo(parent, QStringLiteral("縦書きで印刷します。よろしいですか？")))
-        return;
+    // Landscape carries all ten columns; portrait the first seven.
+    bool landscape = true;
+    if (!AskYesNo(parent, QStringLiteral("横書きで印刷します。よろしいですか？　縦書きの場合は「いいえ」を選択してください。"))) {
+        if (!AskYesNo(parent, QStringLiteral("縦書きで印刷します。よろしいですか？")))
+            return;
+        landscape = false;
+    }
     if (!context_.printer || !context_.printers)
         return;
     session_->PrintConfirmed = false;
@@ -432,8 +436,9 @@ void ReservationCalendar::PrintList(QWidget* parent, const QList<ReservationRow>
     list.fontName = session_->PrintFontName;
     list.dateLine = PrintDateLine();
     list.rows = rows;
+    list.landscape = landscape;
     RunPrintJob(parent, *context_.printer, *context_.printers, QStringLiteral("予約表"),
-                [&list](PrintCanvas& canvas) { DrawReservationPortraitList(canvas, list); });
+                [&list](PrintCanvas& canvas) { DrawReservationList(canvas, list); });
 }
 
 void ReservationCalendar::resizeEvent(QResizeEvent* event)

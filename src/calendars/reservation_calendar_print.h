@@ -7,7 +7,7 @@
 // is ever left off the sheet.
 
 #include "calendars/month_frame.h"
-#include "calendars/reservation_store.h"
+#include "data/reservation_store.h"
 
 #include <QDate>
 #include <QList>

@@ -5,7 +5,7 @@
 // with CR LF. Cells grow with their day: no reservation is ever left out.
 
 #include "calendars/month_frame.h"
-#include "calendars/reservation_store.h"
+#include "data/reservation_store.h"
 
 #include <QDate>
 #include <QList>

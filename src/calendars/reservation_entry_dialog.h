@@ -4,7 +4,7 @@
 // reservation or for one row at a time. Every change is saved at once; the
 // rows shown are the rows the delete commands and the close sweep act on.
 
-#include "calendars/reservation_store.h"
+#include "data/reservation_store.h"
 
 #include <QColor>
 #include <QDate>

@@ -17,20 +17,32 @@ bool Marked(const ReservationRow& row)
     return !IsMissingValue(start) && start->startsWith(QLatin1Char('e'));
 }
 
+// The page's right edge and its last slot top: the landscape list has room
+// for ten columns and 18 rows, the portrait pages for seven and 27.
+struct PageShape {
+    bool landscape = false;
+    double right() const { return landscape ? 285 : 200; }
+    double bottom() const { return landscape ? 195 : 285; }
+    int lastSlotTop() const { return landscape ? 175 : kLastSlotTop; }
+};
+
 void DrawHeader(PrintCanvas& canvas, const QString& fontName, const QDate& from, const QDate& to,
-                const QString& dateLine)
+                const QString& dateLine, PageShape shape = {})
 {
     canvas.SetFont(fontName, 11);
     canvas.PrintAt(10, 5, QStringLiteral("　予約表　期間 ") + from.toString(QStringLiteral("yyyy/MM/dd")) +
                               QStringLiteral(" ～ ") + to.toString(QStringLiteral("yyyy/MM/dd")));
     canvas.SetFontSize(9);
-    canvas.PrintAt(150, 5, dateLine);
+    canvas.PrintAt(shape.landscape ? 230 : 150, 5, dateLine);
     canvas.SetDrawStyle(LineStyle::Solid);
     canvas.SetDrawWidth(2);
-    canvas.DrawRoundedBox(10, 10, 200, 285, 1);
+    canvas.DrawRoundedBox(10, 10, shape.right(), shape.bottom(), 1);
     canvas.SetDrawWidth(1);
-    for (double x : {30.0, 50.0, 98.0, 113.0, 128.0, 160.0})
-        canvas.Line(x, 10, x, 285);
+    QList<double> rules{30.0, 50.0, 98.0, 113.0, 128.0, 160.0};
+    if (shape.landscape)
+        rules << 190.0 << 210.0 << 235.0;
+    for (double x : rules)
+        canvas.Line(x, 10, x, shape.bottom());
     canvas.PrintAt(13, 11, QStringLiteral("日　付"));
     canvas.PrintAt(31, 11, QStringLiteral("予約時間"));
     canvas.PrintAt(55, 11, QStringLiteral("ご予約名"));
@@ -39,8 +51,13 @@ void DrawHeader(PrintCanvas& canvas, const QString& fontName, const QDate& from,
     canvas.PrintAt(105, 12, QStringLiteral(" (最低人数)"));
     canvas.SetFontSize(9);
     canvas.PrintAt(116, 11, QStringLiteral("座席"));
-    canvas.PrintAt(131, 11, QStringLiteral("内容／料金"));
+    canvas.PrintAt(shape.landscape ? 130 : 131, 11, QStringLiteral("内容／料金"));
     canvas.PrintAt(163, 11, QStringLiteral("備考"));
+    if (shape.landscape) {
+        canvas.PrintAt(192, 11, QStringLiteral("ご担当者名"));
+        canvas.PrintAt(212, 11, QStringLiteral("TEL／携帯"));
+        canvas.PrintAt(240, 11, QStringLiteral("ご住所"));
+    }
 }
 
 void DrawHeader(PrintCanvas& canvas, const ReservationWeekList& list)
@@ -58,7 +75,7 @@ void DayStart(PrintCanvas& canvas, int y, const QDate& day, int width = 2)
     canvas.PrintAt(12, y + 15, WeekListDateText(day));
 }
 
-void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAbove)
+void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAbove, PageShape shape = {})
 {
     if (ruleAbove) {
         canvas.SetDrawStyle(LineStyle::Dot);
@@ -70,7 +87,9 @@ void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAb
     if (const auto time = ShownStartTime(row))
         canvas.PrintAt(32, y + 15, *time);
     auto present = [&row](C c) { return !IsMissingValue(row.At(c)); };
-    if (present(C::End))
+    // The landscape list leaves an end of "00:00" blank; the portrait pages
+    // print it as any other end.
+    if (present(C::End) && !(shape.landscape && row.Text(C::End) == QLatin1String("00:00")))
         canvas.PrintAt(41, y + 18, row.Text(C::End));
     if (present(C::Name)) {
         const QString name = row.Text(C::Name);
@@ -102,32 +121,64 @@ void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAb
         canvas.PrintAt(162, y + 15, row.Text(C::Remarks).left(8));
         canvas.PrintAt(162, y + 18, row.Text(C::Remarks).mid(8, 8));
     }
+    if (!shape.landscape)
+        return;
+    if (present(C::Staff))
+        canvas.PrintAt(192, y + 15, row.Text(C::Staff));
+    if (present(C::Tel))
+        canvas.PrintAt(212, y + 15, row.Text(C::Tel));
+    if (present(C::Mobile))
+        canvas.PrintAt(212, y + 18, row.Text(C::Mobile));
+    if (present(C::Address1))
+        canvas.PrintAt(237, y + 15, row.Text(C::Address1));
+    if (present(C::Address2))
+        canvas.PrintAt(237, y + 18, row.Text(C::Address2));
 }
 
 }  // namespace
 
-void DrawReservationPortraitList(PrintCanvas& canvas, const ReservationListPrint& list)
+void DrawReservationList(PrintCanvas& canvas, const ReservationListPrint& list)
 {
+    const PageShape shape{list.landscape};
     canvas.SetPaperSize(kPaperA4);
-    canvas.SetOrientation(QPageLayout::Portrait);
+    canvas.SetOrientation(list.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    auto rule = [&](int y, LineStyle style, int width) {
+        canvas.SetDrawStyle(style);
+        canvas.SetDrawWidth(width);
+        canvas.Line(10, y + 13, shape.right(), y + 13);
+        canvas.SetDrawStyle(LineStyle::Solid);
+        canvas.SetDrawWidth(1);
+    };
     int y = kPageTop;
     QDate previous;
     for (qsizetype i = 0; i < list.rows.size(); ++i) {
         const ReservationRow& row = list.rows[i];
-        if (y > kLastSlotTop) {
+        // A new page only for a further row, so a full last page adds none.
+        if (y > shape.lastSlotTop()) {
             canvas.NewPage();
             y = kPageTop;
         }
         if (y == kPageTop)
-            DrawHeader(canvas, list.fontName, list.from, list.to, list.dateLine);
-        if (i == 0 || row.date != previous)
-            DayStart(canvas, y, row.date, y == kPageTop ? 2 : 1);
+            DrawHeader(canvas, list.fontName, list.from, list.to, list.dateLine, shape);
+        const bool newDate = i == 0 || row.date != previous;
+        if (newDate && y != kPageTop)
+            rule(y, LineStyle::Solid, 1);
         else if (y == kPageTop)
-            DayStart(canvas, y, row.date, 2);
-        PrintRow(canvas, y, row, i > 0 && row.date == previous && y != kPageTop);
+            rule(y, LineStyle::Solid, 2);
+        else
+            rule(y, LineStyle::Dot, 1);
+        if (newDate || y == kPageTop) {
+            canvas.SetFontSize(9);
+            canvas.PrintAt(12, y + 15, WeekListDateText(row.date));
+        }
+        PrintRow(canvas, y, row, false, shape);
         previous = row.date;
         y += 10;
     }
+    // The dotted rule that closes the last row (on the frame's edge when the
+    // page is full).
+    if (!list.rows.isEmpty())
+        rule(y, LineStyle::Dot, 1);
 }
 
 QString WeekListDateText(const QDate& day)

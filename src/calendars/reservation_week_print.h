@@ -4,7 +4,7 @@
 // party, seat, contents and price, remarks) under a rounded frame with
 // column rules and headings repeated on every page.
 
-#include "calendars/reservation_store.h"
+#include "data/reservation_store.h"
 
 #include <QDate>
 #include <QList>
@@ -27,16 +27,18 @@ QString WeekListDateText(const QDate& day);
 
 void DrawReservationWeekList(PrintCanvas& canvas, const ReservationWeekList& list);
 
-// The entry dialog's list on A4 portrait in the same columns: the rows as
-// given, a solid rule and the date where a date begins and at the top of
-// every page, dotted rules between the reservations of one date.
+// The entry dialog's list on A4: landscape with all ten columns (18 rows a
+// page) or portrait with the first seven (27 rows). The rows as given, a
+// solid rule and the date where a date begins and at the top of every page,
+// dotted rules between the reservations of one date.
 struct ReservationListPrint {
     QDate from;
     QDate to;
     QString fontName;
     QString dateLine;
     QList<ReservationRow> rows;
+    bool landscape = false;
 };
-void DrawReservationPortraitList(PrintCanvas& canvas, const ReservationListPrint& list);
+void DrawReservationList(PrintCanvas& canvas, const ReservationListPrint& list);
 
 }  // namespace divez

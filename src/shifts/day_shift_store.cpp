@@ -1,5 +1,7 @@
 #include "shifts/day_shift_store.h"
 
+#include "data/reservation_store.h"
+
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "data/holidays.h"
@@ -185,7 +187,7 @@ QStringList DayScheduleLines(const QSqlDatabase& db, const QDate& day)
 
 QStringList DayReservationLines(const QSqlDatabase& db, const QDate& day)
 {
-    return DayLines(db, u"予約表"_s, u"ご予約名"_s, u"様"_s, day);
+    return ReservationDayLines(db, day).ValueOr({});
 }
 
 ZeroSweep SweepZeroTimeRows(const QSqlDatabase& db, const QList<ShiftRow>& rows)

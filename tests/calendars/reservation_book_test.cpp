@@ -1,7 +1,7 @@
 #include "calendars/reservation_calendar.h"
 #include "calendars/reservation_cells.h"
 #include "calendars/reservation_entry_dialog.h"
-#include "calendars/reservation_store.h"
+#include "data/reservation_store.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"

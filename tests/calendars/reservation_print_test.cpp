@@ -223,7 +223,7 @@ TEST(ReservationPortraitListPrint, DatesRepeatAtPageTopsAndEveryRowPrints)
     list.rows << Booking(QDate(2024, 5, 1), u"13:00"_s, u"次頁"_s);
     list.rows << Booking(QDate(2024, 5, 2), u"13:00"_s, u"二日"_s);
     RecordingCanvas canvas;
-    DrawReservationPortraitList(canvas, list);
+    DrawReservationList(canvas, list);
     ASSERT_TRUE(canvas.EndDoc());
     EXPECT_EQ(canvas.PagesPrinted(), 2);
     EXPECT_EQ(TextsOn(canvas, 1).count(u"05/01 (水)"_s), 1);
@@ -231,6 +231,127 @@ TEST(ReservationPortraitListPrint, DatesRepeatAtPageTopsAndEveryRowPrints)
     EXPECT_TRUE(TextsOn(canvas, 2).contains(u"次頁"_s));
     EXPECT_TRUE(TextsOn(canvas, 2).contains(u"05/02 (木)"_s));
     EXPECT_TRUE(TextsOn(canvas, 1).contains(u"　予約表　期間 2024/05/01 ～ 2024/05/02"_s));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+ReservationListPrint ListOf(int count, bool landscape)
+{
+    ReservationListPrint list;
+    list.from = QDate(2024, 5, 1);
+    list.to = QDate(2024, 5, 31);
+    list.fontName = u"ＭＳ ゴシック"_s;
+    list.dateLine = u"DATE : 2024/05/01   12:00:00"_s;
+    list.landscape = landscape;
+    for (int i = 0; i < count; ++i)
+        list.rows << Booking(QDate(2024, 5, 1), u"12:00"_s, u"客%1"_s.arg(i));
+    return list;
+}
+
+struct ListPagingCase {
+    const char* name;
+    bool landscape;
+    int rows;
+    int pages;
+};
+
+class ReservationListPaging : public ::testing::TestWithParam<ListPagingCase> {};
+
+// A full last page adds no blank page; one more row begins the next.
+TEST_P(ReservationListPaging, PagesHoldTheirRows)
+{
+    RecordingCanvas canvas;
+    DrawReservationList(canvas, ListOf(GetParam().rows, GetParam().landscape));
+    ASSERT_TRUE(canvas.EndDoc());
+    EXPECT_EQ(canvas.PagesPrinted(), GetParam().pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReservationListPaging,
+                         ::testing::Values(ListPagingCase{"Landscape18", true, 18, 1},
+                                           ListPagingCase{"Landscape19", true, 19, 2},
+                                           ListPagingCase{"Portrait27", false, 27, 1},
+                                           ListPagingCase{"Portrait28", false, 28, 2}),
+                         [](const auto& info) { return info.param.name; });
+
+bool HasLine(const RecordingCanvas& canvas, int page, double x1, double y, double x2, LineStyle style, int width)
+{
+    for (const PrintOp& op : canvas.OpsOnPage(page))
+        if (op.kind == PrintOp::Kind::Line && op.x1 == x1 && op.y1 == y && op.x2 == x2 && op.y2 == y &&
+            op.lineStyle == style && op.lineWidth == width)
+            return true;
+    return false;
+}
+
+TEST(ReservationLandscapeList, TenColumnsRulesAndTheClosingLine)
+{
+    ReservationListPrint list = ListOf(18, true);
+    ReservationRow& first = list.rows[0];
+    first.At(ReservationColumn::End) = u"00:00"_s;
+    first.At(ReservationColumn::Staff) = u"佐藤"_s;
+    first.At(ReservationColumn::Tel) = u"03-1234-5678"_s;
+    first.At(ReservationColumn::Mobile) = u"090-1111-2222"_s;
+    first.At(ReservationColumn::Address1) = u"東京都港区"_s;
+    first.At(ReservationColumn::Address2) = u"芝公園1-1"_s;
+    list.rows[1].date = QDate(2024, 5, 2);
+    RecordingCanvas canvas;
+    DrawReservationList(canvas, list);
+    ASSERT_TRUE(canvas.EndDoc());
+    const QSizeF size = canvas.Pages().first().SizeMm();
+    EXPECT_NEAR(size.width(), 297, 0.5);
+    const QStringList texts = TextsOn(canvas, 1);
+    for (const QString& t : {u"ご担当者名"_s, u"TEL／携帯"_s, u"ご住所"_s, u"佐藤"_s, u"03-1234-5678"_s,
+                             u"090-1111-2222"_s, u"東京都港区"_s, u"芝公園1-1"_s})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+    EXPECT_FALSE(texts.contains(u"00:00"_s));  // a landscape end of 00:00 stays blank
+    EXPECT_TRUE(HasLine(canvas, 1, 10, 15, 285, LineStyle::Solid, 2));  // first row of the page
+    EXPECT_TRUE(HasLine(canvas, 1, 10, 25, 285, LineStyle::Solid, 1));  // a new date
+    EXPECT_TRUE(HasLine(canvas, 1, 10, 35, 285, LineStyle::Solid, 1));  // back to 05/01: a new date too
+    EXPECT_TRUE(HasLine(canvas, 1, 10, 45, 285, LineStyle::Dot, 1));    // same date
+    EXPECT_TRUE(HasLine(canvas, 1, 10, 195, 285, LineStyle::Dot, 1));   // closing rule on the frame edge
+
+    ReservationListPrint portrait = list;
+    portrait.landscape = false;
+    RecordingCanvas upright;
+    DrawReservationList(upright, portrait);
+    ASSERT_TRUE(upright.EndDoc());
+    const QStringList uprightTexts = TextsOn(upright, 1);
+    EXPECT_TRUE(uprightTexts.contains(u"00:00"_s));
+    EXPECT_FALSE(uprightTexts.contains(u"佐藤"_s));
+    EXPECT_FALSE(uprightTexts.contains(u"ご住所"_s));
+}
+
+TEST(ReservationLandscapeList, BusyListToPdf)
+{
+    ReservationListPrint list = ListOf(0, true);
+    for (int i = 0; i < 25; ++i) {
+        ReservationRow r = Booking(QDate(2024, 5, 1 + i / 4), u"%1:00"_s.arg(11 + i % 8), u"長いお名前の団体様ご一行その%1"_s.arg(i));
+        r.At(ReservationColumn::End) = u"22:00"_s;
+        r.At(ReservationColumn::PartyMin) = u"8"_s;
+        r.At(ReservationColumn::Seat) = u"座敷"_s;
+        r.At(ReservationColumn::Content) = u"宴会コース飲み放題付き"_s;
+        r.At(ReservationColumn::Price) = u"50000"_s;
+        r.At(ReservationColumn::Staff) = u"佐藤"_s;
+        r.At(ReservationColumn::Tel) = u"03-1234-5678"_s;
+        r.At(ReservationColumn::Address1) = u"東京都港区芝公園1-1"_s;
+        list.rows << r;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"list.pdf"_s);
+    {
+        auto canvas = PainterCanvas::ForPdfFile(path);
+        DrawReservationList(*canvas, list);
+        ASSERT_TRUE(canvas->EndDoc()) << canvas->ErrorString().toStdString();
+        EXPECT_EQ(canvas->PagesPrinted(), 2);
+    }
+    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
+    if (!keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(u"reservation_list_landscape.pdf"_s));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "calendars/reservation_store.h"
+#include "data/reservation_store.h"
 #include "calendars/reservation_time.h"
 #include "support/fixture.h"
 

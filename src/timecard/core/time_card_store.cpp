@@ -1,5 +1,7 @@
 #include "timecard/core/time_card_store.h"
 
+#include "data/reservation_store.h"
+
 #include "data/active_employees.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
@@ -364,7 +366,12 @@ DbResult DayScheduleLines(const QSqlDatabase& db, const QDate& date, QStringList
 
 DbResult DayReservationLines(const QSqlDatabase& db, const QDate& date, QStringList* lines)
 {
-    return DayLines(db, u"予約表"_s, u"ご予約名"_s, u"様"_s, date, lines);
+    lines->clear();
+    const Result<QStringList> read = ReservationDayLines(db, date);
+    if (!read)
+        return DbResult::FailFrom(read);
+    *lines = read.value.isEmpty() ? QStringList{u"   "_s, u"   "_s, u"   "_s} : read.value;
+    return DbResult::Ok();
 }
 
 DbResult LoadRuleTexts(const QSqlDatabase& db, RuleTexts* out)

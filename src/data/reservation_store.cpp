@@ -1,4 +1,4 @@
-#include "calendars/reservation_store.h"
+#include "data/reservation_store.h"
 
 #include "data/database.h"
 #include "data/stored_date.h"
@@ -98,6 +98,24 @@ bool IsMissingValue(const std::optional<QString>& value)
 Result<QList<ReservationRow>> LoadReservationRows(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
     return Rows(db, QStringLiteral("日付 >= ? AND 日付 <= ?"), {ToStoredDate(from), ToStoredDate(to)});
+}
+
+Result<QStringList> ReservationDayLines(const QSqlDatabase& db, const QDate& day)
+{
+    const Result<QList<ReservationRow>> rows = LoadReservationRows(db, day, day);
+    if (!rows)
+        return Result<QStringList>::FailFrom(rows);
+    QStringList lines;
+    for (const ReservationRow& row : rows.value) {
+        QString line = QStringLiteral("   ");
+        const std::optional<QString>& start = row.At(ReservationColumn::Start);
+        if (!IsMissingValue(start) && !start->isEmpty())
+            line += (start->startsWith(QLatin1Char('e')) ? start->mid(1, 5) : *start) + QStringLiteral("  ");
+        if (!IsMissingValue(row.At(ReservationColumn::Name)))
+            line += row.Text(ReservationColumn::Name) + QStringLiteral("様");
+        lines << line;
+    }
+    return Result<QStringList>::Ok(lines);
 }
 
 Result<std::optional<ReservationRow>> LoadReservationRow(const QSqlDatabase& db, qint64 id)

@@ -46,6 +46,12 @@ bool IsMissingValue(const std::optional<QString>& value);
 // as text, end time as text, key.
 Result<QList<ReservationRow>> LoadReservationRows(const QSqlDatabase& db, const QDate& from, const QDate& to);
 
+// One day's reservations as the day lists show them (the daily schedule's
+// and the time card's "今日の予約"): three blanks, the start time without
+// its after-midnight marker and two blanks when there is a time, then the
+// name and "様" when there is a name. In the book's order.
+Result<QStringList> ReservationDayLines(const QSqlDatabase& db, const QDate& day);
+
 // One row by its key; nothing when it is gone.
 Result<std::optional<ReservationRow>> LoadReservationRow(const QSqlDatabase& db, qint64 id);
 
