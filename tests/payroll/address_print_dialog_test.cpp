@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextEdit>
 
 using namespace Qt::StringLiterals;
@@ -281,6 +282,14 @@ TEST_P(AddressPdfTest, PageHoldsAddressAndBodyInItsRectangle)
     centre.setAlignment(Qt::AlignHCenter);
     c.setBlockFormat(centre);
     c.insertText(u"暑中お見舞い申し上げます"_s, big);
+    // A picture in the body prints where it stands (after an RTF round trip).
+    QImage picture(96, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    body.addResource(QTextDocument::ImageResource, QUrl(u"picture1"_s), picture);
+    QTextImageFormat pictureFormat;
+    pictureFormat.setName(u"picture1"_s);
+    c.insertBlock(centre);
+    c.insertImage(pictureFormat);
     QTextCharFormat plain;
     plain.setFontPointSize(10.5);
     c.insertBlock(QTextBlockFormat());
@@ -297,7 +306,14 @@ TEST_P(AddressPdfTest, PageHoldsAddressAndBodyInItsRectangle)
     const double bodyTop = PaperInfo(GetParam().kind).bodyTopTwips / kTwipsPerMm;
     bool sawName = false;
     bool sawBody = false;
+    int pictures = 0;
     for (const PrintOp& op : recording.Ops()) {
+        if (op.kind == PrintOp::Kind::Image) {
+            ++pictures;
+            EXPECT_GE(op.y1, bodyTop - 0.01);
+            EXPECT_NEAR(op.x2 - op.x1, 25.4, 0.1);  // 96 screen pixels: one inch
+            EXPECT_NEAR(op.y2 - op.y1, 12.7, 0.1);
+        }
         if (op.kind != PrintOp::Kind::Text)
             continue;
         if (op.text.contains(u"山田太郎"_s))
@@ -311,6 +327,7 @@ TEST_P(AddressPdfTest, PageHoldsAddressAndBodyInItsRectangle)
     }
     EXPECT_TRUE(sawName);
     EXPECT_TRUE(sawBody);
+    EXPECT_EQ(pictures, 1);
 
     // And as a PDF to look at.
     const QString out = qEnvironmentVariable("DIVEZ_ADDRESS_PDF_DIR");

@@ -9,6 +9,8 @@
 #include <QPrinterInfo>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -81,6 +83,35 @@ void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps)
     }
 }
 
+namespace {
+
+// A picture of the body stands on the line's base line, at the size the
+// editor shows it (its own size when the format gives none).
+void DrawBodyPicture(PrintCanvas& canvas, const QTextDocument& doc, const QTextImageFormat& format, double xMm,
+                     double lineTopMm, double ascentMm)
+{
+    const QVariant resource = doc.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    QImage image = resource.value<QImage>();
+    if (image.isNull())
+        image = QImage::fromData(resource.toByteArray());
+    if (image.isNull())
+        return;
+    // Sizes in the editor are screen pixels (96 per inch).
+    constexpr double kMmPerScreenPx = 25.4 / 96.0;
+    double width = format.width() > 0 ? format.width() : image.width();
+    double height = format.height() > 0 ? format.height() : image.height();
+    if (format.width() > 0 && !(format.height() > 0))
+        height = image.height() * width / image.width();
+    else if (format.height() > 0 && !(format.width() > 0))
+        width = image.width() * height / image.height();
+    const double widthMm = width * kMmPerScreenPx;
+    const double heightMm = height * kMmPerScreenPx;
+    const double top = lineTopMm + ascentMm - heightMm;
+    canvas.DrawImage(xMm, top, xMm + widthMm, top + heightMm, image);
+}
+
+}  // namespace
+
 void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwipsRect& rect)
 {
     if (body.isEmpty() || rect.right <= rect.left || rect.bottom <= rect.top)
@@ -111,7 +142,7 @@ void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwip
             const int lineEnd = lineStart + line.textLength();
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
-                if (!fragment.isValid() || fragment.charFormat().isImageFormat())
+                if (!fragment.isValid())
                     continue;
                 const int fStart = fragment.position() - block.position();
                 const int fEnd = fStart + fragment.length();
@@ -119,6 +150,12 @@ void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwip
                 const int to = std::min(fEnd, lineEnd);
                 if (from >= to)
                     continue;
+                if (fragment.charFormat().isImageFormat()) {
+                    DrawBodyPicture(canvas, *doc, fragment.charFormat().toImageFormat(),
+                                    leftMm + LayoutPxToMm(blockPos.x() + line.cursorToX(from)),
+                                    topMm + lineTop, LayoutPxToMm(line.ascent()));
+                    continue;
+                }
                 QString text = fragment.text().mid(from - fStart, to - from);
                 text.replace(QChar::LineSeparator, QLatin1Char(' '));
                 text.replace(QChar(0xfffc), QLatin1Char(' '));

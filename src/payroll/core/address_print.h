@@ -23,8 +23,8 @@ PhysicalOffset PrinterPhysicalOffset(const CurrentPrinter& printer, const QPageS
 // Draws the steps from the top-left corner of the printable area.
 void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps);
 
-// Draws the body laid out at the rectangle's width; lines that would reach
-// below the rectangle are left out. Pictures in the body are not printed.
+// Draws the body laid out at the rectangle's width, its pictures standing on
+// their lines; lines that would reach below the rectangle are left out.
 void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwipsRect& rect);
 
 // One page: the address block, then the body below it. The canvas's paper

@@ -285,6 +285,15 @@ void PrintCanvas::FilledBox(double x1, double y1, double x2, double y2, const QC
     MoveTo(x2, y2);
 }
 
+void PrintCanvas::DrawImage(double x1, double y1, double x2, double y2, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    PrintOp op = StrokeOp(PrintOp::Kind::Image, x1, y1, x2, y2, Qt::black);
+    op.image = image;
+    Emit(op);
+}
+
 void PrintCanvas::Arc(double cx, double cy, double radius, double startAngle, double endAngle,
                       const QColor& colour)
 {
@@ -410,6 +419,10 @@ void PaintPrintOp(QPainter& painter, const PrintOp& op, double dotsPerMmX, doubl
         painter.fillRect(rect, op.fillColour);
         break;
     }
+    case PrintOp::Kind::Image:
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(pt(op.x1, op.y1), pt(op.x2, op.y2)).normalized(), op.image);
+        break;
     case PrintOp::Kind::Arc: {
         if (!(op.radius > 0))
             break;

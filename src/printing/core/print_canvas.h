@@ -51,11 +51,11 @@ struct PageSetup {
 // One drawing call as it reaches the back end. All coordinates are
 // millimetres from the top-left corner of the printable page.
 struct PrintOp {
-    enum class Kind { Text, Line, Box, FilledBox, Arc };
+    enum class Kind { Text, Line, Box, FilledBox, Arc, Image };
     Kind kind = Kind::Line;
     int page = 0;  // 1-based page of the job
     // Text: top-left corner (x1, y1) and the measured bottom-right (x2, y2).
-    // Line, Box, FilledBox: the two points. Arc: centre in (x1, y1).
+    // Line, Box, FilledBox, Image: the two corners. Arc: centre in (x1, y1).
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double radius = 0, startAngle = 0, endAngle = 0;  // Arc, radians
     QString text;
@@ -65,6 +65,7 @@ struct PrintOp {
     LineStyle lineStyle = LineStyle::Solid;
     bool filled = false;      // Box: inside filled with fillColour
     QColor fillColour{Qt::black};
+    QImage image;             // Image: drawn scaled into the rectangle
 };
 
 // Maps the Windows face names the settings and print-outs use to the
@@ -163,6 +164,8 @@ public:
     void Box(double x1, double y1, double x2, double y2, const QColor& colour);
     // The whole box filled with the colour (outline included).
     void FilledBox(double x1, double y1, double x2, double y2, const QColor& colour);
+    // A picture scaled into the rectangle (x1, y1)-(x2, y2).
+    void DrawImage(double x1, double y1, double x2, double y2, const QImage& image);
     void Arc(double cx, double cy, double radius, double startAngle, double endAngle,
              const QColor& colour) override;
     void DrawRoundedBox(double left, double top, double right, double bottom, double radius,

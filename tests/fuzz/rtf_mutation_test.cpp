@@ -1,6 +1,8 @@
 // Random mutations of valid body files must never crash the reader or leave
 // a half-read document: each either reads or is refused with a message. The
-// run is bounded (a fixed seed and count) so it takes a few seconds.
+// run is bounded (a fixed seed and count) so it takes a few seconds; the
+// coverage-guided fuzzer beside it (scripts/fuzz) runs the same check for
+// as long as it is given.
 #include "payroll/core/rtf_document.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ namespace {
 QList<QByteArray> Seeds()
 {
     QList<QByteArray> seeds;
-    const QDir dir(QStringLiteral(DIVEZ_TEST_DATA_DIR "/data"));
+    const QDir dir(QStringLiteral(DIVEZ_TEST_DATA_DIR "/corpus/rtf"));
     for (const QString& name : dir.entryList({QStringLiteral("*.rtf")}, QDir::Files)) {
         QFile f(dir.filePath(name));
         if (f.open(QIODevice::ReadOnly))
