@@ -536,10 +536,15 @@ void MainWindow::BuildPanels()
     outer->addWidget(frame7_);
 
     // Middle: shift management with today's panel, links, payroll.
+    // Tight margins: at its default width of 12000 twips the window still
+    // holds today's panel and the payroll column side by side.
     auto* middle = new QHBoxLayout;
+    middle->setSpacing(4);
     auto* frame5 = new QGroupBox(QStringLiteral("シフト勤務管理"), central);
     frame5->setObjectName(QStringLiteral("Frame5"));
     auto* f5 = new QGridLayout(frame5);
+    f5->setContentsMargins(4, 4, 4, 4);
+    f5->setHorizontalSpacing(4);
     auto guarded = [this](const char* control) {
         return [this, control] { RunNavigationCommand(QString::fromLatin1(control)); };
     };
@@ -600,6 +605,7 @@ void MainWindow::BuildPanels()
     auto* frame4 = new QGroupBox(QStringLiteral("給料計算"), central);
     frame4->setObjectName(QStringLiteral("Frame4"));
     auto* f4 = new QVBoxLayout(frame4);
+    f4->setContentsMargins(4, 4, 4, 4);
     f4->addWidget(button(frame4, QStringLiteral("Command1"), QStringLiteral("出勤簿"), guarded("Command1")));
     f4->addWidget(button(frame4, QStringLiteral("Command6"), QStringLiteral("勤務実績表"), guarded("Command6")));
     f4->addWidget(button(frame4, QStringLiteral("Command2"), QStringLiteral("給料明細作成"), guarded("Command2")));
@@ -609,6 +615,7 @@ void MainWindow::BuildPanels()
     auto* frame3 = new QGroupBox(QStringLiteral("計算の基準"), frame4);
     frame3->setObjectName(QStringLiteral("Frame3"));
     auto* f3 = new QVBoxLayout(frame3);
+    f3->setContentsMargins(4, 4, 4, 4);
     f3->addWidget(button(frame3, QStringLiteral("Command17"), QStringLiteral("従業員台帳"), guarded("Command17")));
     f3->addWidget(button(frame3, QStringLiteral("Command3"), QStringLiteral("詳細設定"), guarded("Command3")));
     combo1_ = new QComboBox(frame3);
@@ -621,6 +628,9 @@ void MainWindow::BuildPanels()
     label6_->setObjectName(QStringLiteral("Label6"));
     label8_ = new QLabel(QStringLiteral("基準時刻"), frame3);
     label8_->setObjectName(QStringLiteral("Label8"));
+    // The unit and base-hour lines wrap rather than widen the column.
+    label6_->setWordWrap(true);
+    label8_->setWordWrap(true);
     f3->addWidget(combo1_);
     f3->addWidget(combo2_);
     f3->addWidget(label6_);

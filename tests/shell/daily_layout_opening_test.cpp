@@ -51,11 +51,7 @@ TEST_P(DailyLayoutOpening, WidthAndAxisPickTheForm)
         MainWindow window({wp.path()});
         window.Activate();
         window.showNormal();
-        // The window's contents ask for more than the narrowest width; the
-        // choice is made from the width alone, so let it be that narrow.
-        window.setMinimumSize(1, 1);
-        if (window.centralWidget())
-            window.centralWidget()->setMinimumSize(1, 1);
+        // The window itself can be as narrow as its default 12000 twips.
         window.resize(c.widthTwips / 15, window.height());
         ASSERT_EQ(window.width() * 15, c.widthTwips);
         window.State().session.AxisChoice = c.dayAxis ? kWideAxisChoice : QStringLiteral("午前5時");
