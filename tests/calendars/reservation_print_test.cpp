@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace divez {
 namespace {
 
@@ -41,6 +43,25 @@ QStringList TextsOn(const RecordingCanvas& canvas, int page)
         if (op.kind == PrintOp::Kind::Text)
             texts << op.text;
     return texts;
+}
+
+// Draws into a PDF and gives the pages printed (-1 when the job failed);
+// with DIVEZ_KEEP_PRINTS set the file is kept there to be looked at.
+int PrintToPdf(const QString& keepName, const std::function<void(PrintCanvas&)>& draw)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(keepName);
+    int pages = -1;
+    {
+        auto canvas = PainterCanvas::ForPdfFile(path);
+        draw(*canvas);
+        if (canvas->EndDoc())
+            pages = canvas->PagesPrinted();
+    }
+    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
+    if (!keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(keepName));
+    return pages;
 }
 
 TEST(ReservationCalendarPrint, CaptionsAndLines)
@@ -95,18 +116,9 @@ TEST(ReservationCalendarPrint, BusyDayToPdf)
     for (int i = 0; i < 70; ++i)
         rows << Booking(QDate(2024, 5, 10), u"%1:00"_s.arg(10 + i % 12), u"予約%1"_s.arg(i));
     rows << Booking(QDate(2024, 5, 3), u""_s, u"小林"_s);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"calendar.pdf"_s);
-    {
-        auto canvas = PainterCanvas::ForPdfFile(path);
-        DrawReservationCalendar(*canvas, Page(QDate(2024, 5, 1), rows));
-        ASSERT_TRUE(canvas->EndDoc()) << canvas->ErrorString().toStdString();
-        EXPECT_GE(canvas->PagesPrinted(), 2);
-    }
-    EXPECT_TRUE(QFile::exists(path));
-    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
-    if (!keep.isEmpty())
-        QFile::copy(path, QDir(keep).filePath(u"reservation_calendar.pdf"_s));
+    EXPECT_GE(PrintToPdf(u"reservation_calendar.pdf"_s,
+                         [&](PrintCanvas& c) { DrawReservationCalendar(c, Page(QDate(2024, 5, 1), rows)); }),
+              2);
 }
 
 }  // namespace
@@ -191,17 +203,7 @@ TEST(ReservationWeekListPrint, BusyWeekToPdf)
         r.At(C::Remarks) = u"アレルギー：えび、かに"_s;
         rows << r;
     }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"week.pdf"_s);
-    {
-        auto canvas = PainterCanvas::ForPdfFile(path);
-        DrawReservationWeekList(*canvas, Week(rows));
-        ASSERT_TRUE(canvas->EndDoc()) << canvas->ErrorString().toStdString();
-        EXPECT_EQ(canvas->PagesPrinted(), 2);
-    }
-    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
-    if (!keep.isEmpty())
-        QFile::copy(path, QDir(keep).filePath(u"reservation_week.pdf"_s));
+    EXPECT_EQ(PrintToPdf(u"reservation_week.pdf"_s, [&](PrintCanvas& c) { DrawReservationWeekList(c, Week(rows)); }), 2);
 }
 
 }  // namespace
@@ -341,17 +343,8 @@ TEST(ReservationLandscapeList, BusyListToPdf)
         r.At(ReservationColumn::Address1) = u"東京都港区芝公園1-1"_s;
         list.rows << r;
     }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"list.pdf"_s);
-    {
-        auto canvas = PainterCanvas::ForPdfFile(path);
-        DrawReservationList(*canvas, list);
-        ASSERT_TRUE(canvas->EndDoc()) << canvas->ErrorString().toStdString();
-        EXPECT_EQ(canvas->PagesPrinted(), 2);
-    }
-    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
-    if (!keep.isEmpty())
-        QFile::copy(path, QDir(keep).filePath(u"reservation_list_landscape.pdf"_s));
+    EXPECT_EQ(PrintToPdf(u"reservation_list_landscape.pdf"_s, [&](PrintCanvas& c) { DrawReservationList(c, list); }),
+              2);
 }
 
 }  // namespace
