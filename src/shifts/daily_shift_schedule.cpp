@@ -5,6 +5,7 @@
 #include "shifts/basic_shift_editor.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/day_shift_editor.h"
+#include "shifts/row_duty_picker.h"
 #include "chart/shift_chart.h"
 
 #include <QAction>
@@ -154,21 +155,8 @@ void DailyShiftSchedule::BuildControls()
     for (QWidget* w : std::initializer_list<QWidget*>{dateLabel, picker_, previous, next, addButton_, deleteButton_})
         line1->addWidget(w);
     if (p.Has(ProfileControl::DutyPicker)) {
-        dutyButton_ = FormButton(top, "Command5", u"勤務担当の表示(&C)"_s, u"シフト別に勤務担当を表示します"_s);
-        dutyPicker_ = new QComboBox(top);
-        dutyPicker_->setObjectName(u"dbcShift"_s);
-        dutyPicker_->setEditable(true);
-        dutyPicker_->setInsertPolicy(QComboBox::NoInsert);
-        dutyPicker_->setMinimumWidth(2415 / 15);
-        for (const Duty& d : duties_)
-            dutyPicker_->addItem(d.name, d.id);
-        dutyPicker_->setCurrentIndex(-1);
-        reloadButton_ = FormButton(top, "Command3", u"(&U)"_s);
-        line1->addWidget(dutyButton_);
-        line1->addWidget(dutyPicker_);
-        line1->addWidget(reloadButton_);
-        dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
-        ShowDutyPicker(false);
+        rowDuty_ = new RowDutyPicker(top, line1, duties_, {}, {});
+        rowDuty_->button()->setVisible(perDutyMode_ && !duties_.isEmpty());
     }
     if (p.Has(ProfileControl::NarrowButtons)) {
         // The narrow layouts have no menus: two buttons take their place.
@@ -279,22 +267,10 @@ void DailyShiftSchedule::BuildControls()
         connect(editorButton_, &QPushButton::clicked, this, &DailyShiftSchedule::OpenWeekdayShiftEditor);
         connect(basicButton_, &QPushButton::clicked, this, &DailyShiftSchedule::OpenBasicShiftEditor);
     }
-    if (dutyPicker_) {
-        connect(dutyButton_, &QPushButton::clicked, this, &DailyShiftSchedule::ToggleDutyPicker);
-        connect(reloadButton_, &QPushButton::clicked, this, &DailyShiftSchedule::ReloadShiftScreen);
-        connect(dutyPicker_, &QComboBox::activated, this, [this](int index) {
-            bool ok = false;
-            const int id = dutyPicker_->itemData(index).toInt(&ok);
-            if (ok)
-                SetRowDuty(id);
-            else
-                dutyPicker_->setEditText(QString());  // nothing readable: the row goes back to no duty
-        });
-        // Emptying the picker's text takes the row off its duty at once.
-        connect(dutyPicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-            if (text.isEmpty())
-                SetRowDuty(0);
-        });
+    if (rowDuty_) {
+        connect(rowDuty_->button(), &QPushButton::clicked, this, &DailyShiftSchedule::ToggleDutyPicker);
+        connect(rowDuty_, &RowDutyPicker::reloadRequested, this, &DailyShiftSchedule::ReloadShiftScreen);
+        connect(rowDuty_, &RowDutyPicker::dutyChosen, this, &DailyShiftSchedule::SetRowDuty);
     }
     // The picker lists what the typing fits; only a choice or Enter assigns,
     // so showing a row's name never changes the row.
@@ -324,8 +300,8 @@ void DailyShiftSchedule::BuildControls()
         const int row = CurrentRow();
         namePicker_->setEditText(row >= 0 ? model()->Row(row).name.value_or(QString()) : QString());
         namePickerEdited_ = false;
-        if (dutyPicker_ && !dutyPicker_->isHidden())
-            ShowRowDutyInPicker();
+        if (rowDuty_ && rowDuty_->PickerShown())
+            rowDuty_->ShowDuty(CurrentRowDutyId());
     });
 }
 
@@ -367,9 +343,9 @@ void DailyShiftSchedule::ActivateScreen()
     RestoreScrollPosition();
     RefillBasicShiftPicker();
     ShowDutyCaption();
-    if (dutyButton_) {
-        dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
-        dutyButton_->setEnabled(CanEdit());
+    if (rowDuty_) {
+        rowDuty_->button()->setVisible(perDutyMode_ && !duties_.isEmpty());
+        rowDuty_->button()->setEnabled(CanEdit());
     }
     UpdateCommandStates();
     if (addWaiting_)
@@ -380,20 +356,6 @@ void DailyShiftSchedule::ShowDutyCaption()
 {
     dutyCaption_->setText(DutyCaption(duty_));
     dutyCaption_->setVisible(perDutyMode_);
-}
-
-void DailyShiftSchedule::ShowDutyPicker(bool visible)
-{
-    if (!dutyPicker_)
-        return;
-    dutyPicker_->setVisible(visible);
-    reloadButton_->setVisible(visible);
-}
-
-void DailyShiftSchedule::ShowRowDutyInPicker()
-{
-    const int row = CurrentRow();
-    ShowDutyInPicker(dutyPicker_, row >= 0 ? model()->Row(row).dutyId : std::nullopt);
 }
 
 bool DailyShiftSchedule::RunDutyChooser()
@@ -418,15 +380,8 @@ void DailyShiftSchedule::ChooseDutyScope()
 
 void DailyShiftSchedule::ToggleDutyPicker()
 {
-    if (!dutyPicker_)
-        return;
-    if (!dutyPicker_->isHidden()) {
-        ShowDutyPicker(false);
-        grid()->setFocus();
-        return;
-    }
-    ShowRowDutyInPicker();
-    ShowDutyPicker(true);
+    if (rowDuty_)
+        rowDuty_->Toggle(CurrentRowDutyId(), grid());
 }
 
 void DailyShiftSchedule::SetRowDuty(int dutyId)
@@ -437,7 +392,7 @@ void DailyShiftSchedule::SetRowDuty(int dutyId)
     if (!SetShiftRowDuty(db(), model()->Row(row).id, dutyId)) {
         // The row could not take the duty: the picker empties, as the row
         // would go back to no duty; nothing more can be written to it.
-        ShowDutyInPicker(dutyPicker_, std::nullopt);
+        rowDuty_->ShowDuty(std::nullopt);
         return;
     }
     // The row stays shown until the next load, also under a duty outside
@@ -549,10 +504,10 @@ void DailyShiftSchedule::UpdateCommandStates()
         basicButton_->setEnabled(CanEdit());
     }
     // A day without rows, or a screen without rights, has no duty to show.
-    if (dutyButton_)
-        dutyButton_->setEnabled(!empty && CanEdit());
-    if (empty || !CanEdit())
-        ShowDutyPicker(false);
+    if (rowDuty_)
+        rowDuty_->button()->setEnabled(!empty && CanEdit());
+    if (rowDuty_ && (empty || !CanEdit()))
+        rowDuty_->Show(false);
 }
 
 void DailyShiftSchedule::ShowCaptions()

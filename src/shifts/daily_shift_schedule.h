@@ -19,6 +19,8 @@ class QPushButton;
 
 namespace divez {
 
+class RowDutyPicker;
+
 // The daily shift schedule ("シフト勤務予定表"): every shift of one business
 // day, of one duty or of all, in the grid beside the bar chart. Day
 // navigation sweeps the day that is left; shifts are added, deleted, given
@@ -134,8 +136,6 @@ private:
     bool HasOpener() const { return opener_ != nullptr; }
     void ReadSession();
     void ShowDutyCaption();
-    void ShowDutyPicker(bool visible);
-    void ShowRowDutyInPicker();
     bool RunDutyChooser();
     bool Narrow() const { return profile().Has(ProfileControl::NarrowButtons); }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -166,9 +166,7 @@ private:
     QListWidget* reservationList_ = nullptr; // List2
     QLabel* reservationLabel_ = nullptr;     // Label7
     QLabel* fileLabel_ = nullptr;            // Label5
-    QPushButton* dutyButton_ = nullptr;      // Command5
-    QComboBox* dutyPicker_ = nullptr;        // dbcShift
-    QPushButton* reloadButton_ = nullptr;    // Command3 "(&U)" (wide and medium)
+    RowDutyPicker* rowDuty_ = nullptr;          // Command5, dbcShift, Command3 (wide and medium)
     QPushButton* basicButton_ = nullptr;     // Command3 "基本シフト(&S)" (narrow)
     QPushButton* editorButton_ = nullptr;    // Command7 "曜日別シフト(&S)" (narrow)
     QAction* printAction_ = nullptr;

@@ -43,13 +43,13 @@ QDateEdit* NewDayPicker(const QDate& day, QWidget* parent);
 // The texts a list shows, top to bottom.
 QStringList ListTexts(const QListWidget* list);
 
-// Lists in `picker` the staff whose names contain what was typed, keeping
-// the typed text; the picker's signals stay quiet.
 // Shows a row's duty in a duty picker (its item data are 担当ID); a duty
 // that is not listed (0 among them) or none leaves the picker empty.
 // Changes the picker quietly.
 void ShowDutyInPicker(QComboBox* picker, std::optional<int> dutyId);
 
+// Lists in `picker` the staff whose names contain what was typed, keeping
+// the typed text; the picker's signals stay quiet.
 void ListStaffContaining(QComboBox* picker, const QList<StaffName>& staff, const QString& text);
 
 // A label or frame that reports a left click: the day screens' controls that

@@ -3,6 +3,7 @@
 #include "chart/shift_chart.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/day_shift_editor.h"
+#include "shifts/row_duty_picker.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -195,33 +196,10 @@ void EmployeeScheduleScreen::BuildControls()
         connect(reassignButton_, &QPushButton::clicked, this, &EmployeeScheduleScreen::OpenShiftReassign);
     }
     if (pr.Has(ProfileControl::DutyPicker)) {
-        dutyButton_ = FormButton(top, "Command5", u"勤務担当の表示(&C)"_s, u"シフト別に勤務担当を表示します"_s);
-        dutyPicker_ = new QComboBox(top);
-        dutyPicker_->setObjectName(u"dbcShift"_s);
-        dutyPicker_->setEditable(true);
-        dutyPicker_->setInsertPolicy(QComboBox::NoInsert);
-        dutyPicker_->setToolTip(u"勤務担当を変更します"_s);
-        dutyPicker_->setMinimumWidth(2415 / 15);
-        for (const Duty& d : duties_)
-            dutyPicker_->addItem(d.name, d.id);
-        dutyPicker_->setCurrentIndex(-1);
-        reloadButton_ = FormButton(top, "Command3", u"(&U)"_s, u"シフト表を更新します"_s);
-        line1->addWidget(dutyButton_);
-        line1->addWidget(dutyPicker_);
-        line1->addWidget(reloadButton_);
-        ShowDutyPicker(false);
-        connect(dutyButton_, &QPushButton::clicked, this, &EmployeeScheduleScreen::ToggleDutyPicker);
-        connect(reloadButton_, &QPushButton::clicked, this, &EmployeeScheduleScreen::ReloadShiftScreen);
-        connect(dutyPicker_, &QComboBox::activated, this, [this](int index) {
-            bool ok = false;
-            const int id = dutyPicker_->itemData(index).toInt(&ok);
-            if (ok)
-                SetRowDuty(id);
-        });
-        connect(dutyPicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-            if (text.isEmpty())
-                SetRowDuty(0);
-        });
+        rowDuty_ = new RowDutyPicker(top, line1, duties_, u"勤務担当を変更します"_s, u"シフト表を更新します"_s);
+        connect(rowDuty_->button(), &QPushButton::clicked, this, &EmployeeScheduleScreen::ToggleDutyPicker);
+        connect(rowDuty_, &RowDutyPicker::reloadRequested, this, &EmployeeScheduleScreen::ReloadShiftScreen);
+        connect(rowDuty_, &RowDutyPicker::dutyChosen, this, &EmployeeScheduleScreen::SetRowDuty);
     }
     line1->addStretch(1);
 
@@ -322,8 +300,8 @@ void EmployeeScheduleScreen::BuildControls()
             return;
         }
         ShowDayCaption(model()->Row(row).date);
-        if (dutyPicker_ && !dutyPicker_->isHidden())
-            ShowRowDutyInPicker();
+        if (rowDuty_ && rowDuty_->PickerShown())
+            rowDuty_->ShowDuty(CurrentRowDutyId());
         const ShiftField f = model()->FieldAt(grid()->currentIndex().column());
         if (f != ShiftField::Start && f != ShiftField::End)
             basicPicker_->hide();
@@ -432,7 +410,8 @@ void EmployeeScheduleScreen::TypeEmployeeText(const QString& text)
     } else if (text.isEmpty()) {
         Reload();
     }
-    ShowDutyPicker(false);
+    if (rowDuty_)
+        rowDuty_->Show(false);
     UpdateCommandStates();
 }
 
@@ -583,11 +562,11 @@ void EmployeeScheduleScreen::UpdateCommandStates()
     basicPicker_->setEnabled(edit);
     if (dayCaption_)
         dayCaption_->setEnabled(rows);
-    if (dutyButton_) {
-        dutyButton_->setVisible(perDutyMode_ && !duties_.isEmpty());
-        dutyButton_->setEnabled(edit && rows && !duties_.isEmpty());
-        if (!dutyButton_->isEnabled())
-            ShowDutyPicker(false);
+    if (rowDuty_) {
+        rowDuty_->button()->setVisible(perDutyMode_ && !duties_.isEmpty());
+        rowDuty_->button()->setEnabled(edit && rows && !duties_.isEmpty());
+        if (!rowDuty_->button()->isEnabled())
+            rowDuty_->Show(false);
     }
     if (basicButton_)
         basicButton_->setEnabled(edit);
@@ -601,20 +580,6 @@ void EmployeeScheduleScreen::UpdateCommandStates()
         staffAction_->setEnabled(edit && chosen && opener_ != nullptr);
         changeAction_->setEnabled(edit && (chosen || ShowsUndecided()) && opener_ != nullptr);
     }
-}
-
-void EmployeeScheduleScreen::ShowDutyPicker(bool visible)
-{
-    if (!dutyPicker_)
-        return;
-    dutyPicker_->setVisible(visible);
-    reloadButton_->setVisible(visible);
-}
-
-void EmployeeScheduleScreen::ShowRowDutyInPicker()
-{
-    const int row = CurrentRow();
-    ShowDutyInPicker(dutyPicker_, row >= 0 ? model()->Row(row).dutyId : std::nullopt);
 }
 
 void EmployeeScheduleScreen::PlaceRowPickers()
@@ -736,15 +701,8 @@ void EmployeeScheduleScreen::ReloadShiftScreen()
 
 void EmployeeScheduleScreen::ToggleDutyPicker()
 {
-    if (!dutyPicker_)
-        return;
-    if (!dutyPicker_->isHidden()) {
-        ShowDutyPicker(false);
-        grid()->setFocus();
-        return;
-    }
-    ShowRowDutyInPicker();
-    ShowDutyPicker(true);
+    if (rowDuty_)
+        rowDuty_->Toggle(CurrentRowDutyId(), grid());
 }
 
 void EmployeeScheduleScreen::SetRowDuty(int dutyId)
@@ -753,7 +711,7 @@ void EmployeeScheduleScreen::SetRowDuty(int dutyId)
     if (!CanEdit() || row < 0)
         return;
     if (const DbResult set = SetShiftRowDuty(db(), model()->Row(row).id, dutyId); !set) {
-        ShowDutyInPicker(dutyPicker_, std::nullopt);
+        rowDuty_->ShowDuty(std::nullopt);
         return;
     }
     RefreshRow(row);

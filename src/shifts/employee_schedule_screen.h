@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace divez {
 
+class RowDutyPicker;
+
 class ScreenOpener;
 
 // The per-employee shift schedule ("従業員別シフト勤務予定表"): one
@@ -111,8 +113,6 @@ private:
     void ListEmployees(const QString& text);
     void ShowDutyCaption();
     void UpdateCommandStates();
-    void ShowDutyPicker(bool visible);
-    void ShowRowDutyInPicker();
     void ShowDayCaption(const QDate& date);
     void PlaceRowPickers();
     bool RunDutyChooser();
@@ -143,9 +143,7 @@ private:
     QLabel* fileLabel_ = nullptr;        // Label2
     QPushButton* addButton_ = nullptr;   // Command8
     QPushButton* deleteButton_ = nullptr;  // cmdMasterCancel
-    QPushButton* dutyButton_ = nullptr;  // Command5 (wide and medium)
-    QComboBox* dutyPicker_ = nullptr;    // dbcShift
-    QPushButton* reloadButton_ = nullptr;  // Command3 "(&U)"
+    RowDutyPicker* rowDuty_ = nullptr;  // Command5, dbcShift, Command3 (wide and medium)
     QPushButton* basicButton_ = nullptr;   // Command3 "基本シフト(&S)" (narrow)
     QPushButton* reassignButton_ = nullptr;  // Command5 "シフトの一括変更(&C)" (narrow)
     QAction* printAction_ = nullptr;

@@ -185,6 +185,12 @@ int ShiftScreenBase::CurrentRow() const
     return i.isValid() ? i.row() : -1;
 }
 
+std::optional<int> ShiftScreenBase::CurrentRowDutyId() const
+{
+    const int row = CurrentRow();
+    return row >= 0 ? model_->Row(row).dutyId : std::nullopt;
+}
+
 void ShiftScreenBase::SetCurrentCell(int row, ShiftField field)
 {
     const int column = model_->ColumnOf(field);

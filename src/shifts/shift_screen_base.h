@@ -76,6 +76,8 @@ public:
 
     // The grid's current row, -1 when none.
     int CurrentRow() const;
+    // The current row's duty (担当ID); nothing without a current row or duty.
+    std::optional<int> CurrentRowDutyId() const;
     void SetCurrentCell(int row, ShiftField field);
 
     // What typing into a cell does: the row is stored with its recomputed
