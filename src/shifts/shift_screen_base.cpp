@@ -1,5 +1,7 @@
 #include "shifts/shift_screen_base.h"
 
+#include "shifts/day_shift_store.h"
+
 #include "ui/messages.h"
 #include "chart/shift_chart.h"
 #include "chart/spinner_scale.h"
@@ -13,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include "ui/data_grid.h"
 
@@ -457,6 +460,21 @@ void ShiftScreenBase::AssignListedStaff(QListWidget* list, const QString& name,
     const QList<QListWidgetItem*> items = list->findItems(name, Qt::MatchExactly);
     if (!items.isEmpty())
         delete list->takeItem(list->row(items.first()));
+}
+
+bool ShiftScreenBase::AssignMatchedEmployee(const QList<StaffName>& staff, QComboBox* namePicker,
+                                            const QString& text)
+{
+    const int row = CurrentRow();
+    if (!CanEdit() || row < 0)
+        return false;
+    const std::optional<StaffName> match = MatchStaff(staff, text);
+    if (EditCell(row, ShiftField::Name, match ? match->name : QString())) {
+        const QSignalBlocker block(namePicker);
+        namePicker->setEditText(match ? match->name : QString());
+    }
+    SetCurrentCell(row, ShiftField::Name);
+    return true;
 }
 
 void ShiftScreenBase::SyncTimeSpinner()

@@ -146,6 +146,11 @@ protected:
     // the list.
     void AssignListedStaff(QListWidget* list, const QString& name,
                            const std::function<void(const QString&)>& assign);
+    // With rights: puts the employee of `staff` whose name `text` matches on
+    // the current row (no match clears the name), shows the name written in
+    // `namePicker` quietly and makes the name cell current. False when there
+    // were no rights or no current row.
+    bool AssignMatchedEmployee(const QList<StaffName>& staff, QComboBox* namePicker, const QString& text);
 
     // Controls whose own Enter handling stays on a screen where Enter acts
     // as Tab (the grid always). The families add their date and name pickers.

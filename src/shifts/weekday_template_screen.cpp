@@ -469,16 +469,8 @@ void WeekdayTemplateScreen::ChooseDutyScope()
 
 void WeekdayTemplateScreen::AssignEmployeeByName(const QString& text)
 {
-    const int row = CurrentRow();
-    if (!CanEdit() || row < 0)
-        return;
-    const std::optional<StaffName> match = MatchStaff(staff_, text);
-    if (EditCell(row, ShiftField::Name, match ? match->name : QString())) {
-        const QSignalBlocker block(namePicker_);
-        namePicker_->setEditText(match ? match->name : QString());
-    }
-    namePickerEdited_ = false;
-    SetCurrentCell(row, ShiftField::Name);
+    if (AssignMatchedEmployee(staff_, namePicker_, text))
+        namePickerEdited_ = false;
 }
 
 void WeekdayTemplateScreen::AssignUnscheduledStaff(const QString& name)
