@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace divez {
 
@@ -269,12 +270,17 @@ bool BonusSlipDialog::Recompute()
         const std::optional<qint64> yen = ReadYenBox(box->text());
         if (!yen) {
             method_->setText(QString::fromUtf8(kAmounts[i].caption) + QStringLiteral("の金額に誤りがあります。"));
-            box->setStyleSheet(QStringLiteral("QLineEdit { background-color: #FFC0C0; }"));
+            MarkAmountBox(box, true, kEditableColour);
             return false;
         }
-        box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(kEditableColour));
-        if (box->text().trimmed().isEmpty())
-            box->setText(QStringLiteral("0"));
+        MarkAmountBox(box, false, kEditableColour);
+        // An emptied box counts as 0 and shows it once the edit is over.
+        if (box->text().trimmed().isEmpty()) {
+            QTimer::singleShot(0, box, [box] {
+                if (box->text().trimmed().isEmpty())
+                    box->setText(QStringLiteral("0"));
+            });
+        }
         *targets[i] = *yen;
     }
     f.taxColumnText = employee_.taxColumnText;

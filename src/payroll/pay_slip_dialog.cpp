@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace divez {
 
@@ -420,21 +421,17 @@ void EmployeePaySlipDialog::AmountEdited(QLineEdit* box)
     const QString name = box->objectName();
     const std::optional<qint64> yen = ReadYenBox(box->text());
     if (!yen) {
-        box->setStyleSheet(QStringLiteral("QLineEdit { background-color: #FFC0C0; }"));
+        MarkAmountBox(box, true, kEditableColour);
         notice_->setText(AmountCaption(name) + QStringLiteral("の金額に誤りがあります。"));
         return;
     }
-    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(kEditableColour));
+    MarkAmountBox(box, false, kEditableColour);
     *AmountField(row_, name) = *yen;
     if (name == QLatin1String("Text9") || name == QLatin1String("Text23"))
         adjustmentEdited_ = true;
     RecomputeTaxAndNetPay();
-    // The edited box keeps what was typed; everything it feeds is shown anew.
-    filling_ = true;
-    const QString kept = box->text();
-    ShowPay();
-    box->setText(kept);
-    filling_ = false;
+    // The edited boxes keep what was typed; everything they feed is shown anew.
+    ShowPay(true);
 }
 
 bool EmployeePaySlipDialog::AmountsValid(QString* which) const
@@ -448,11 +445,16 @@ bool EmployeePaySlipDialog::AmountsValid(QString* which) const
     return true;
 }
 
-void EmployeePaySlipDialog::ShowPay()
+void EmployeePaySlipDialog::ShowPay(bool derivedOnly)
 {
     filling_ = true;
     const PayHistoryRow& r = row_;
-    auto set = [this](const char* name, const QString& text) { boxes_.value(QString::fromUtf8(name))->setText(text); };
+    auto set = [this, derivedOnly](const char* name, const QString& text) {
+        const QString control = QString::fromUtf8(name);
+        if (derivedOnly && (EditableAmounts().contains(control) || control == QLatin1String("Text22")))
+            return;
+        boxes_.value(control)->setText(text);
+    };
     const bool shown = computed_ && EmployeeChosen();
     auto yen = [shown](qint64 v) { return shown ? YenBoxText(v) : QString(); };
     auto hours = [shown](double v) { return shown ? HoursBoxText(v) : QString(); };
@@ -479,8 +481,10 @@ void EmployeePaySlipDialog::ShowPay()
     set("Text12", YenBoxText(taxableAfter_));
     set("Text13", shown ? employee_.taxColumnText : QString());
     set("Text24", shown ? QString::number(employee_.dependants) : QString());
-    for (const QString& name : EditableAmounts())
-        boxes_.value(name)->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(kEditableColour));
+    if (!derivedOnly) {
+        for (const QString& name : EditableAmounts())
+            MarkAmountBox(boxes_.value(name), false, kEditableColour);
+    }
     QString notice = tableLoad_ ? QString() : tableLoad_.error;
     if (shown && !tax_.Found())
         notice = NoTaxRowNotice(employee_.name, taxableAfter_);

@@ -62,7 +62,8 @@ public:
 
 private:
     void BuildUi();
-    void ShowPay();
+    // Writes the pay into the boxes; `derivedOnly` leaves the editable ones.
+    void ShowPay(bool derivedOnly = false);
     void AmountEdited(QLineEdit* box);
     void RecomputeTaxAndNetPay();
     void SetChosen(int employeeId);

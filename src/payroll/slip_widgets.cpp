@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <limits>
 
@@ -70,6 +71,17 @@ QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editabl
     if (editable && !editableColour.isEmpty())
         box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(editableColour));
     return box;
+}
+
+void MarkAmountBox(QLineEdit* box, bool bad, const QString& normalColour)
+{
+    if (box->property("badAmount").toBool() == bad)
+        return;
+    box->setProperty("badAmount", bad);
+    QTimer::singleShot(0, box, [box, bad, normalColour] {
+        box->setStyleSheet(
+            QStringLiteral("QLineEdit { background-color: %1; }").arg(bad ? QStringLiteral("#FFC0C0") : normalColour));
+    });
 }
 
 void MoveFocusOnEnter(QWidget* from, QWidget* to)

@@ -35,6 +35,11 @@ QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent);
 QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editable, const QString& editableColour,
                          QWidget* parent);
 
+// Shows an amount box as holding a bad amount (pink) or as usual (its
+// `normalColour`). The style changes once the edit that caused it has
+// finished: a line edit must not be restyled while it emits a text change.
+void MarkAmountBox(QLineEdit* box, bool bad, const QString& normalColour);
+
 // Enter (or Return) in `from` moves the focus to `to`.
 void MoveFocusOnEnter(QWidget* from, QWidget* to);
 
