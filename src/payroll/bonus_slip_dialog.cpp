@@ -92,8 +92,8 @@ void BonusSlipDialog::BuildUi()
         const char* caption;
         int y;
         bool editable;
-        int x = 1440;
-        int width = 2055;
+        int x = 1680;  // leaves the longest caption whole in the substituted fonts
+        int width = 1815;
     };
     const Row rows[] = {
         {"Text1", "賞与の金額(&B)", 1320, true},
@@ -106,11 +106,11 @@ void BonusSlipDialog::BuildUi()
         {"Text11", nullptr, 4200, false, 3840},
     };
     for (const Row& r : rows) {
-        if (r.caption)
-            MakeSlipLabel(QString::fromUtf8(r.caption), 240, r.y, frame);
         QLineEdit* box = MakeAmountBox(QString::fromUtf8(r.box), SlipRect(r.x, r.y, r.width, 300), r.editable,
                                        kEditableColour, frame);
         boxes_.insert(box->objectName(), box);
+        if (r.caption)
+            MakeSlipLabel(QString::fromUtf8(r.caption), 240, r.y, frame)->setBuddy(box);
     }
     MakeSlipLabel(QStringLiteral("支給額"), 3000, 4200, frame);
     boxes_.value(QStringLiteral("Text17"))->setText(QStringLiteral("0"));
@@ -128,7 +128,7 @@ void BonusSlipDialog::BuildUi()
     }
     auto* caption = new QLineEdit(QStringLiteral("調整額"), frame);
     caption->setObjectName(QStringLiteral("Text22"));
-    caption->setGeometry(SlipRect(240, 3720, 1095, 300));
+    caption->setGeometry(SlipRect(240, 3720, 1335, 300));
     caption->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(kEditableColour));
     boxes_.insert(caption->objectName(), caption);
 

@@ -365,6 +365,8 @@ void EmployeePaySlipDialog::LoadSlipEmployee()
                              QStringLiteral("残業時給： ") + QString::number(employee_.overtimeRate),
                              QStringLiteral("早朝時給： ") + QString::number(employee_.earlyRate),
                              QStringLiteral("深夜時給： ") + QString::number(employee_.nightRate)});
+        // One line high: the four rates are scrolled through.
+        rateList_->setFixedHeight(rateList_->sizeHintForRow(0) + 2 * rateList_->frameWidth());
     }
     ComputeSlipPay();
 }
