@@ -202,6 +202,17 @@ TEST_F(SlipScreensTest, PaySlipWorkedExamples)
     EXPECT_EQ(Box(*d, "Text33"), QStringLiteral("500"));
     EXPECT_EQ(Box(*d, "Text4"), QStringLiteral("10000"));  // the pass
     EXPECT_EQ(Box(*d, "Text8"), QStringLiteral("5"));
+    EXPECT_EQ(d->ShownPay().earlyRate, 1000);  // stored as the hourly rate
+
+    // A new period recomputes and keeps what the manager entered.
+    Type(*d, "Text23", QStringLiteral("700"));
+    Type(*d, "Text22", QStringLiteral("手当"));
+    d->SetPeriod(QDate(2026, 4, 1), QDate(2026, 4, 3));
+    EXPECT_EQ(Box(*d, "Text1"), QStringLiteral("24"));
+    EXPECT_EQ(Box(*d, "Text23"), QStringLiteral("700"));
+    EXPECT_EQ(Box(*d, "Text22"), QStringLiteral("手当"));
+    EXPECT_EQ(d->ShownPay().net, NetPay(d->ShownPay()));
+    d->SetPeriod(QDate(2026, 4, 1), QDate(2026, 4, 30));
 
     // The full name of 山田 is part of 山田太郎's: typing it in full chooses it.
     d->ChooseEmployee(QStringLiteral("山田"));
