@@ -184,6 +184,13 @@ void PayEnvelopeDialog::FilterEmployees(const QString& text)
     }
     listed_ = picks;
     current_ = listed_.isEmpty() ? -1 : 0;
+    // A name typed in full is that employee even when it is part of another.
+    for (int i = 0; i < listed_.size(); ++i) {
+        if (filter && listed_.at(i).name == *filter) {
+            current_ = i;
+            break;
+        }
+    }
     const QSignalBlocker block(nameBox_);
     const QString shown = nameBox_->currentText();
     nameBox_->clear();

@@ -595,6 +595,11 @@ TEST_F(SlipScreensTest, PayEnvelopesSkipEmployeesWithoutPay)
     EXPECT_EQ(jobs.size(), 3);
     EXPECT_TRUE(d.ComposedText().contains(QStringLiteral("                佐藤花子　　　殿")));
 
+    // 山田 typed in full is 山田, not 山田太郎 listed before it.
+    d.FilterEmployees(QStringLiteral("山田"));
+    ASSERT_EQ(d.Listed().size(), 2);
+    EXPECT_EQ(d.Listed().at(d.CurrentIndex()).id, 2);
+
     d.findChild<QComboBox*>(QStringLiteral("dbcName"))->setEditText(QString());
     d.PrintForOne();
     EXPECT_EQ(messages.last(), QStringLiteral("従業員氏名が選択されていません。"));
@@ -655,6 +660,49 @@ TEST(SlipScreenRegistrationTest, FormNamesOpenTheScreens)
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->objectName(), QLatin1String(form));
     }
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// The screens on the sample workplace: every active employee gets a slip.
+TEST(SlipScreensSampleTest, SampleEmployeesComputeAndPrint)
+{
+    test::TempWorkplace w(true);
+    SessionState session;
+    session.Period = {QDate(2007, 4, 1), QDate(2007, 4, 30)};
+    const MessageHandler previous =
+        SetMessageHandler([](QWidget*, const MessageRequest&) { return QMessageBox::Yes; });
+    QTemporaryDir dir;
+    int jobs = 0;
+    PayrollRunWindow::PrintService service;
+    service.confirm = [](QWidget&) { return true; };
+    service.open = [&](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+        return PainterCanvas::ForPdfFile(dir.filePath(QStringLiteral("job%1.pdf").arg(++jobs)));
+    };
+    QList<EmployeePick> picks;
+    ASSERT_TRUE(ReadEmployeePicks(w.db(), PickScope::Active, std::nullopt, picks).ok);
+    ASSERT_FALSE(picks.isEmpty());
+    EmployeePaySlipDialog slip(w.db(), &session, EditRights::Full(), nullptr, ProgramFolder());
+    slip.SetPrintService(service);
+    BonusSlipDialog bonus(w.db(), &session, EditRights::Full(), nullptr, ProgramFolder());
+    bonus.SetPrintService(service);
+    for (const EmployeePick& p : std::as_const(picks)) {
+        slip.ChooseEmployee(p.name);
+        ASSERT_EQ(slip.EmployeeId(), p.id) << p.name.toStdString();
+        slip.SaveAndPrintPaySlip();
+        bonus.ChooseEmployee(p.name);
+        ASSERT_EQ(bonus.EmployeeId(), p.id);
+        bonus.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("200000"));
+        bonus.SaveAndPrintBonusSlip();
+    }
+    EXPECT_EQ(jobs, 2 * picks.size());
+    PayHistoryBrowser browser(w.db(), &session, EditRights::Full());
+    EXPECT_GE(browser.ShownRows().size(), 2 * picks.size());
+    SetMessageHandler(previous);
 }
 
 }  // namespace
