@@ -498,7 +498,8 @@ void EmployeePaySlipDialog::OpenEmployeeCard()
 {
     if (!EmployeeChosen() || !opener_)
         return;
-    opener_->Open(QStringLiteral("frmTekiyoSub"), EmployeeCardRequest{employeeId_}, this);
+    opener_->Open(QStringLiteral("frmTekiyoSub"), ScreenRequest(EmployeeCardRequest{employeeId_}).WithRights(rights_),
+                  this);
     LoadSlipEmployee();
 }
 
