@@ -66,7 +66,12 @@ std::array<std::optional<qint64>, 11> RowAmounts(const PayrollListRow& r)
             r.residentTax, r.adjustment, r.staffPurchases, r.net};
 }
 
-void DrawFrame(PrintCanvas& canvas, const PayPeriod& period, const QString& fontName)
+// The last column: the bank account of the payroll list, or the row's own
+// period in the pay history list.
+enum class LastColumn { BankAccount, Period };
+
+void DrawFrame(PrintCanvas& canvas, const PayPeriod& period, const QString& fontName,
+               LastColumn last = LastColumn::BankAccount)
 {
     canvas.SetFont(fontName, 9);
     canvas.SetDrawWidth(1);
@@ -78,9 +83,12 @@ void DrawFrame(PrintCanvas& canvas, const PayPeriod& period, const QString& font
     canvas.Line(50, 15, 50, 185);
     canvas.DrawRoundedBox(20, 15, 270, 185, 1);
     canvas.PrintAt(25, 20, QStringLiteral("従業員氏名"));
-    for (const Column& c : kColumns)
-        canvas.PrintAt(c.headingX, 20, QString::fromUtf16(c.heading));
-    canvas.PrintAt(225, 20, QStringLiteral("振込先"));
+    for (const Column& c : kColumns) {
+        // The history list sets its first heading a millimetre further left.
+        const double x = last == LastColumn::Period && &c == &kColumns[0] ? 55 : c.headingX;
+        canvas.PrintAt(x, 20, QString::fromUtf16(c.heading));
+    }
+    canvas.PrintAt(225, 20, last == LastColumn::Period ? QStringLiteral("期間") : QStringLiteral("振込先"));
     canvas.SetDrawStyle(LineStyle::Dot);
     for (int y = 35; y <= 165; y += 10)
         canvas.Line(20, y, 270, y);
@@ -142,8 +150,10 @@ DbResult ReadPayrollListRows(const QSqlDatabase& db, const PayPeriod& period, QL
     return DbResult::Ok();
 }
 
-Result<> PrintPayrollList(PrintCanvas& canvas, const PayPeriod& period, const QList<PayrollListRow>& rows,
-                          const QString& fontName)
+namespace {
+
+Result<> PrintList(PrintCanvas& canvas, const PayPeriod& period, const QList<PayrollListRow>& rows,
+                   const QString& fontName, LastColumn last)
 {
     canvas.SetPaperSize(kPaperA4);
     canvas.SetOrientation(QPageLayout::Landscape);
@@ -152,12 +162,17 @@ Result<> PrintPayrollList(PrintCanvas& canvas, const PayPeriod& period, const QL
     for (int i = 0; i < rows.size(); ++i) {
         const PayrollListRow& r = rows.at(i);
         if (k == 0)
-            DrawFrame(canvas, period, fontName);
+            DrawFrame(canvas, period, fontName, last);
         const double y = 30 + 10 * k;
         canvas.PrintAt(25, y, r.name);
         const auto amounts = RowAmounts(r);
         PrintAmounts(canvas, y, amounts);
-        if (r.bankName) {
+        if (last == LastColumn::Period) {
+            if (r.periodFrom.isValid())
+                canvas.PrintAt(222, 26 + 10 * k, ToShownDate(r.periodFrom));
+            if (r.periodTo.isValid())
+                canvas.PrintAt(242, 26 + 10 * k, ToShownDate(r.periodTo));
+        } else if (r.bankName) {
             canvas.PrintAt(222, 26 + 10 * k, *r.bankName);
             canvas.PrintAt(242, 26 + 10 * k, r.branch);
             canvas.PrintAt(222, 30 + 10 * k, r.accountType);
@@ -175,7 +190,7 @@ Result<> PrintPayrollList(PrintCanvas& canvas, const PayPeriod& period, const QL
         }
     }
     if (rows.isEmpty())
-        DrawFrame(canvas, period, fontName);
+        DrawFrame(canvas, period, fontName, last);
     canvas.PrintAt(25, 180, QStringLiteral("合計"));
     std::array<std::optional<qint64>, 11> shown;
     for (std::size_t c = 0; c < totals.size(); ++c)
@@ -185,6 +200,20 @@ Result<> PrintPayrollList(PrintCanvas& canvas, const PayPeriod& period, const QL
         return Result<>::Fail(canvas.ErrorString().isEmpty() ? QStringLiteral("印刷できませんでした。")
                                                              : canvas.ErrorString());
     return Result<>::Ok();
+}
+
+}  // namespace
+
+Result<> PrintPayrollList(PrintCanvas& canvas, const PayPeriod& period, const QList<PayrollListRow>& rows,
+                          const QString& fontName)
+{
+    return PrintList(canvas, period, rows, fontName, LastColumn::BankAccount);
+}
+
+Result<> PrintPayHistoryList(PrintCanvas& canvas, const PayPeriod& period, const QList<PayrollListRow>& rows,
+                             const QString& fontName)
+{
+    return PrintList(canvas, period, rows, fontName, LastColumn::Period);
 }
 
 }  // namespace divez

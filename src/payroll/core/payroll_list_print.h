@@ -7,6 +7,7 @@
 #include "data/result.h"
 #include "payroll/core/pay_history_store.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -24,6 +25,9 @@ struct PayrollListRow {
     // The bank account; no transfer line when the bank name is empty (NULL).
     std::optional<QString> bankName;
     QString branch, accountType, accountNumber, accountHolder;
+    // The row's own period (the pay history list prints it instead of the
+    // bank account).
+    QDate periodFrom, periodTo;
 };
 
 // Pay rows of exactly the period joined with their employees (rows of
@@ -38,5 +42,11 @@ inline constexpr int kPayrollListRowsPerPage = 15;
 // could not be written.
 [[nodiscard]] Result<> PrintPayrollList(PrintCanvas& canvas, const PayPeriod& period,
                                         const QList<PayrollListRow>& rows, const QString& fontName);
+
+// The pay history list: the same page with the rows' own periods in the
+// last column, for the rows a history query showed (pay and bonus rows
+// alike) under the query's period.
+[[nodiscard]] Result<> PrintPayHistoryList(PrintCanvas& canvas, const PayPeriod& period,
+                                           const QList<PayrollListRow>& rows, const QString& fontName);
 
 }  // namespace divez

@@ -1,0 +1,365 @@
+#include "payroll/pay_envelope_dialog.h"
+
+#include "payroll/slip_widgets.h"
+#include "printing/core/print_canvas.h"
+#include "ui/messages.h"
+#include "ui/period_pickers.h"
+#include "ui/screen_requests.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace divez {
+
+namespace {
+
+// The placeholder halves: a click into the box clears "すべての従業員分",
+// leaving it empty puts it back. Neither filters.
+class PlaceholderPick : public QObject {
+public:
+    PlaceholderPick(QComboBox* box) : QObject(box), box_(box) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && box_->currentText() == PayEnvelopeDialog::AllText())
+            box_->lineEdit()->clear();
+        else if (event->type() == QEvent::FocusOut && box_->currentText().isEmpty())
+            box_->setEditText(PayEnvelopeDialog::AllText());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QComboBox* box_;
+};
+
+std::optional<QString> DialogFont(QWidget& parent, const QString& current)
+{
+    bool ok = false;
+    QFont initial(current, 16);
+    const QFont font = QFontDialog::getFont(&ok, initial, &parent, QStringLiteral("フォント"),
+                                            QFontDialog::MonospacedFonts);
+    if (!ok)
+        return std::nullopt;
+    return font.family();
+}
+
+}  // namespace
+
+const QString& PayEnvelopeDialog::AllText()
+{
+    static const QString text = QStringLiteral("すべての従業員分");
+    return text;
+}
+
+PayEnvelopeDialog::PayEnvelopeDialog(const QSqlDatabase& db, SessionState* session, QWidget* parent)
+    : QDialog(parent), db_(db), session_(session), chooseFont_(DialogFont)
+{
+    setObjectName(QStringLiteral("DialogPrintD"));
+    BuildUi();
+    const QDate today = QDate::currentDate();
+    {
+        const QSignalBlocker a(fromEdit_), b(toEdit_);
+        fromEdit_->setDate(session_ && session_->Period.From.isValid() ? session_->Period.From : today);
+        toEdit_->setDate(session_ && session_->Period.To.isValid() ? session_->Period.To : today);
+        KeepPeriodInOrder(fromEdit_, toEdit_, true);
+    }
+    FilterEmployees(QString());
+    nameBox_->setEditText(AllText());
+    fontName_->setText(session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック"));
+    UpdateCaption();
+}
+
+PayEnvelopeDialog::~PayEnvelopeDialog() = default;
+
+void PayEnvelopeDialog::BuildUi()
+{
+    setFixedSize(9000 / kSlipTwipsPerPixel, 6000 / kSlipTwipsPerPixel);
+    modeCheck_ = new QCheckBox(QStringLiteral("給料袋（外すと賞与袋）"), this);
+    modeCheck_->setObjectName(QStringLiteral("Check1"));
+    modeCheck_->setChecked(true);
+    modeCheck_->setGeometry(SlipRect(240, 180, 3600, 300));
+    connect(modeCheck_, &QCheckBox::toggled, this, &PayEnvelopeDialog::UpdateCaption);
+
+    auto* periodLabel = MakeSlipLabel(QStringLiteral("　　期間(&T)　　　　　　"), 240, 600, this);
+    fromEdit_ = MakeSlipDateEdit(QStringLiteral("DTPicker1"), this);
+    fromEdit_->setGeometry(SlipRect(1920, 600, 2055, 315));
+    periodLabel->setBuddy(fromEdit_);
+    MakeSlipLabel(QStringLiteral("～"), 4080, 600, this);
+    toEdit_ = MakeSlipDateEdit(QStringLiteral("DTPicker2"), this);
+    toEdit_->setGeometry(SlipRect(4440, 600, 2055, 315));
+    connect(fromEdit_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromEdit_, toEdit_, true); });
+    connect(toEdit_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromEdit_, toEdit_, false); });
+
+    auto* nameLabel = MakeSlipLabel(QStringLiteral("　従業員氏名(&N)"), 240, 1080, this);
+    nameBox_ = new QComboBox(this);
+    nameBox_->setObjectName(QStringLiteral("dbcName"));
+    nameBox_->setEditable(true);
+    nameBox_->setCompleter(nullptr);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setGeometry(SlipRect(1920, 1080, 2535, 315));
+    nameLabel->setBuddy(nameBox_);
+    nameBox_->lineEdit()->installEventFilter(new PlaceholderPick(nameBox_));
+    connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, &PayEnvelopeDialog::FilterEmployees);
+    connect(nameBox_, qOverload<int>(&QComboBox::activated), this, &PayEnvelopeDialog::ChooseListed);
+    MoveFocusOnEnter(fromEdit_, toEdit_);
+    MoveFocusOnEnter(toEdit_, nameBox_);
+
+    MakeSlipLabel(QStringLiteral("印刷フォント"), 240, 1560, this);
+    fontName_ = new QLineEdit(this);
+    fontName_->setObjectName(QStringLiteral("txtFontName"));
+    fontName_->setReadOnly(true);
+    fontName_->setGeometry(SlipRect(1920, 1560, 2535, 300));
+    auto* fontButton = new QPushButton(QStringLiteral("フォント"), this);
+    fontButton->setObjectName(QStringLiteral("Command1"));
+    fontButton->setGeometry(SlipRect(4560, 1530, 1200, 360));
+    connect(fontButton, &QPushButton::clicked, this, &PayEnvelopeDialog::ChooseFont);
+
+    auto* one = new QPushButton(QStringLiteral("従業員別印刷(&T)"), this);
+    one->setObjectName(QStringLiteral("Command2"));
+    one->setToolTip(QStringLiteral("従業員別に印刷"));
+    one->setGeometry(SlipRect(6600, 600, 2175, 375));
+    connect(one, &QPushButton::clicked, this, &PayEnvelopeDialog::PrintForOne);
+    auto* all = new QPushButton(QStringLiteral("印刷(&P)"), this);
+    all->setObjectName(QStringLiteral("Command3"));
+    all->setToolTip(QStringLiteral("該当するすべてを印刷"));
+    all->setGeometry(SlipRect(6600, 1080, 2175, 375));
+    connect(all, &QPushButton::clicked, this, &PayEnvelopeDialog::PrintForAll);
+
+    composer_ = new QTextEdit(this);
+    composer_->setObjectName(QStringLiteral("RichTextBox1"));
+    composer_->setReadOnly(true);
+    composer_->setLineWrapMode(QTextEdit::NoWrap);
+    composer_->setGeometry(SlipRect(240, 2100, 8520, 3120));
+
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    close->setGeometry(SlipRect(3720, 5400, 1575, 375));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void PayEnvelopeDialog::Apply(const PayEnvelopeRequest& request)
+{
+    modeCheck_->setChecked(request.payEnvelopes);
+    const QSignalBlocker a(fromEdit_), b(toEdit_);
+    if (request.from.isValid())
+        fromEdit_->setDate(request.from);
+    if (request.to.isValid())
+        toEdit_->setDate(request.to);
+    KeepPeriodInOrder(fromEdit_, toEdit_, false);
+    UpdateCaption();
+}
+
+bool PayEnvelopeDialog::PayMode() const
+{
+    return modeCheck_->isChecked();
+}
+
+PayPeriod PayEnvelopeDialog::Period() const
+{
+    return {fromEdit_->date(), toEdit_->date()};
+}
+
+void PayEnvelopeDialog::UpdateCaption()
+{
+    setWindowTitle(PayMode() ? QStringLiteral("給料袋印刷") : QStringLiteral("賞与袋印刷"));
+}
+
+void PayEnvelopeDialog::FilterEmployees(const QString& text)
+{
+    QList<EmployeePick> picks;
+    const std::optional<QString> filter =
+        text.isEmpty() || text == AllText() ? std::nullopt : std::optional<QString>(text);
+    if (const DbResult r = ReadEmployeePicks(db_, PickScope::Active, filter, picks); !r) {
+        Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + r.error);
+        return;
+    }
+    listed_ = picks;
+    current_ = listed_.isEmpty() ? -1 : 0;
+    // A name typed in full is that employee even when it is part of another.
+    for (int i = 0; i < listed_.size(); ++i) {
+        if (filter && listed_.at(i).name == *filter) {
+            current_ = i;
+            break;
+        }
+    }
+    const QSignalBlocker block(nameBox_);
+    const QString shown = nameBox_->currentText();
+    nameBox_->clear();
+    for (const EmployeePick& p : std::as_const(listed_))
+        nameBox_->addItem(p.name, p.id);
+    nameBox_->setEditText(shown);
+}
+
+void PayEnvelopeDialog::ChooseListed(int index)
+{
+    if (index < 0 || index >= listed_.size())
+        return;
+    // A name picked from the list is that employee, whatever else it fits.
+    current_ = index;
+    const QSignalBlocker block(nameBox_);
+    nameBox_->setEditText(listed_.at(index).name);
+}
+
+void PayEnvelopeDialog::ChooseFont()
+{
+    if (!chooseFont_)
+        return;
+    const std::optional<QString> chosen = chooseFont_(*this, fontName_->text());
+    if (!chosen)
+        return;
+    QString name = *chosen;
+    if (name.startsWith(QLatin1Char('@')))
+        name.remove(0, 1);  // a vertical-writing face prints under its own name
+    if (session_)
+        session_->PrintFontName = name;
+    fontName_->setText(name);
+}
+
+QString PayEnvelopeDialog::ComposedText() const
+{
+    return composer_->toPlainText();
+}
+
+void PayEnvelopeDialog::Compose(const QList<EnvelopeLine>& lines)
+{
+    composer_->clear();
+    QTextCursor cursor(composer_->document());
+    for (int i = 0; i < lines.size(); ++i) {
+        QTextCharFormat format;
+        format.setFontFamilies({fontName_->text()});
+        format.setFontPointSize(lines.at(i).size);
+        if (i > 0)
+            cursor.insertBlock(QTextBlockFormat(), format);
+        else
+            cursor.setCharFormat(format);
+        cursor.insertText(lines.at(i).text, format);
+    }
+}
+
+QList<EnvelopeLine> PayEnvelopeDialog::LinesFor(const EmployeePick& employee) const
+{
+    const QString company = session_ ? session_->CompanyName : QString();
+    return PayMode() ? PayEnvelopeLines(Period().from, Period().to, employee.name, company)
+                     : BonusEnvelopeLines(employee.name, company);
+}
+
+std::optional<qint64> PayEnvelopeDialog::EnvelopePayOf(int employeeId, QString* error) const
+{
+    PayrollEmployee employee;
+    bool found = false;
+    if (const DbResult r = ReadPayrollEmployee(db_, employeeId, employee, found); !r) {
+        *error = r.error;
+        return std::nullopt;
+    }
+    if (!found || employee.name.isEmpty())
+        return std::nullopt;
+    AttendanceTotals totals;
+    if (const DbResult r = ReadAttendanceTotalsOf(db_, employeeId, Period(), totals); !r) {
+        *error = r.error;
+        return std::nullopt;
+    }
+    return EnvelopePay(employee, totals);
+}
+
+bool PayEnvelopeDialog::PrintOne(const EmployeePick& employee, QString* error)
+{
+    const QList<EnvelopeLine> lines = LinesFor(employee);
+    Compose(lines);
+    std::unique_ptr<PrintCanvas> canvas =
+        print_.open(PayMode() ? QStringLiteral("給料袋") : QStringLiteral("賞与袋"), error);
+    if (!canvas)
+        return false;
+    const Result<> printed = PrintEnvelope(*canvas, lines, fontName_->text());
+    if (!printed)
+        *error = printed.error;
+    return printed.ok;
+}
+
+void PayEnvelopeDialog::PrintForOne()
+{
+    if (nameBox_->currentText().isEmpty() || current_ < 0 || current_ >= listed_.size()) {
+        Inform(this, QStringLiteral("従業員氏名が選択されていません。"));
+        nameBox_->setFocus();
+        return;
+    }
+    const EmployeePick employee = listed_.at(current_);
+    if (PayMode()) {
+        QString error;
+        const std::optional<qint64> pay = EnvelopePayOf(employee.id, &error);
+        if (!error.isEmpty()) {
+            Caution(this, QStringLiteral("給料を確認できませんでした。\n") + error);
+            return;
+        }
+        if ((!pay || *pay <= 0) &&
+            !AskYesNo(this, QStringLiteral("この期間の支給額はありません。印刷しますか？"))) {
+            nameBox_->setFocus();
+            return;
+        }
+    }
+    if (!print_.confirm || !print_.open) {
+        Inform(this, QStringLiteral("この画面からは印刷できません。"));
+        return;
+    }
+    if (!print_.confirm(*this))
+        return;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = PrintOne(employee, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+}
+
+void PayEnvelopeDialog::PrintForAll()
+{
+    if (listed_.size() == 1) {
+        PrintForOne();
+        return;
+    }
+    if (listed_.isEmpty())
+        return;
+    if (!print_.confirm || !print_.open) {
+        Inform(this, QStringLiteral("この画面からは印刷できません。"));
+        return;
+    }
+    if (!print_.confirm(*this))
+        return;
+    QString error;
+    bool ok = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const EmployeePick& employee : std::as_const(listed_)) {
+        if (PayMode()) {
+            const std::optional<qint64> pay = EnvelopePayOf(employee.id, &error);
+            if (!error.isEmpty()) {
+                ok = false;
+                break;
+            }
+            if (!pay || *pay <= 0)
+                continue;
+        }
+        if (!PrintOne(employee, &error)) {
+            ok = false;
+            break;
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+        return;
+    }
+    Inform(this, QStringLiteral("該当するすべての給料袋を印刷しました。"));
+    current_ = listed_.isEmpty() ? -1 : 0;
+    const QSignalBlocker block(nameBox_);
+    nameBox_->setEditText(AllText());
+}
+
+}  // namespace divez

@@ -1,0 +1,116 @@
+#include "payroll/slip_widgets.h"
+
+#include "payroll/core/exact_money.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <limits>
+
+namespace divez {
+
+namespace {
+
+class EnterMovesFocus : public QObject {
+public:
+    EnterMovesFocus(QWidget* next, QObject* parent) : QObject(parent), next_(next) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                next_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* next_;
+};
+
+}  // namespace
+
+QRect SlipRect(int x, int y, int w, int h)
+{
+    return QRect(x / kSlipTwipsPerPixel, y / kSlipTwipsPerPixel, w / kSlipTwipsPerPixel, h / kSlipTwipsPerPixel);
+}
+
+QDateEdit* MakeSlipDateEdit(const QString& objectName, QWidget* parent)
+{
+    auto* e = new QDateEdit(parent);
+    e->setObjectName(objectName);
+    e->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    e->setCalendarPopup(true);
+    e->setMinimumDate(kSlipEarliestDate);
+    e->setInputMethodHints(Qt::ImhPreferNumbers);
+    return e;
+}
+
+QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->move(x / kSlipTwipsPerPixel, y / kSlipTwipsPerPixel + 2);
+    return label;
+}
+
+QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editable, const QString& editableColour,
+                         QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(objectName);
+    box->setGeometry(geometry);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setInputMethodHints(Qt::ImhPreferNumbers);
+    box->setReadOnly(!editable);
+    if (editable && !editableColour.isEmpty())
+        box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(editableColour));
+    return box;
+}
+
+void MarkAmountBox(QLineEdit* box, bool bad, const QString& normalColour)
+{
+    if (box->property("badAmount").toBool() == bad)
+        return;
+    box->setProperty("badAmount", bad);
+    QTimer::singleShot(0, box, [box, bad, normalColour] {
+        box->setStyleSheet(
+            QStringLiteral("QLineEdit { background-color: %1; }").arg(bad ? QStringLiteral("#FFC0C0") : normalColour));
+    });
+}
+
+void MoveFocusOnEnter(QWidget* from, QWidget* to)
+{
+    from->installEventFilter(new EnterMovesFocus(to, from));
+}
+
+std::optional<qint64> ReadYenBox(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return 0;
+    const std::optional<qint64> micros = ParseMicros(trimmed);
+    if (!micros)
+        return std::nullopt;
+    const qint64 yen = DivideToYen(*micros, kMicro, YenRounding::HalfEven);
+    if (yen < std::numeric_limits<qint32>::min() || yen > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return yen;
+}
+
+QString YenBoxText(qint64 yen)
+{
+    return QString::number(yen);
+}
+
+QString HoursBoxText(double hours)
+{
+    return QString::number(hours, 'g', 10);
+}
+
+}  // namespace divez

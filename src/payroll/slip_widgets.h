@@ -1,0 +1,57 @@
+#pragma once
+
+// Small pieces the slip, bonus, history and envelope screens share: twips
+// geometry, period pickers, Enter moving the focus on, reading an amount box.
+
+#include "data/result.h"
+
+#include <QDate>
+#include <QRect>
+#include <QString>
+
+#include <optional>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace divez {
+
+inline constexpr int kSlipTwipsPerPixel = 15;
+inline const QDate kSlipEarliestDate(2001, 1, 1);
+
+// A rectangle in twips as pixels.
+QRect SlipRect(int x, int y, int w, int h);
+
+// A date picker of the screens: yyyy/MM/dd, calendar pop-up, from 2001/01/01.
+QDateEdit* MakeSlipDateEdit(const QString& objectName, QWidget* parent);
+
+// A label at a position in twips.
+QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent);
+
+// An amount box (right-aligned, input method off); read-only ones keep the
+// window colour, editable ones get `editableColour`.
+QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editable, const QString& editableColour,
+                         QWidget* parent);
+
+// Shows an amount box as holding a bad amount (pink) or as usual (its
+// `normalColour`). The style changes once the edit that caused it has
+// finished: a line edit must not be restyled while it emits a text change.
+void MarkAmountBox(QLineEdit* box, bool bad, const QString& normalColour);
+
+// Enter (or Return) in `from` moves the focus to `to`.
+void MoveFocusOnEnter(QWidget* from, QWidget* to);
+
+// The amount a box holds as whole yen: digits with an optional sign and
+// thousands commas; a fraction rounds to the nearest yen, halves to even.
+// An empty box is 0. Nothing for anything else or beyond the stored range.
+std::optional<qint64> ReadYenBox(const QString& text);
+
+// Whole yen as the boxes show them: plain digits, a leading minus sign.
+QString YenBoxText(qint64 yen);
+
+// Hours as the boxes show them (17.5, 8).
+QString HoursBoxText(double hours);
+
+}  // namespace divez
