@@ -1,6 +1,8 @@
 #include "printing/printing_screens.h"
 
 #include "printing/printer_settings_dialog.h"
+#include "printing/shift_calendar_print_dialog.h"
+#include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
 namespace divez {
@@ -11,6 +13,12 @@ void RegisterPrintingScreens(ScreenTable& table)
         if (!c.session || !c.printer || !c.printers)
             return nullptr;
         return new PrinterSettingsDialog(*c.session, *c.printer, *c.printers, c.parent);
+    });
+    table.Add(QStringLiteral("DialogPrintS11"), [](const ScreenContext& c, const ScreenRequest& request) -> QDialog* {
+        auto* dialog = new ShiftCalendarPrintDialog(c, c.parent);
+        if (const auto* r = request.As<CalendarPrintRequest>())
+            dialog->ApplyRequest(*r);
+        return dialog;
     });
 }
 

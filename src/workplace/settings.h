@@ -182,6 +182,9 @@ inline const Setting<int> FlatScrollBar{"Settings/FlatScrollBar", 0};
 inline const Setting<int> Calender2Color{"Settings/Calender2Color", 15658751};
 // Calendars show dates by the base time.
 inline const Setting<CheckBox> CalenCheck5{"Settings/CalenCheck5", CheckBox::Clear};
+// The calendar print's schedule-book and reservation lines.
+inline const Setting<CheckBox> printCheck7{"Settings/printCheck7", CheckBox::Clear};
+inline const Setting<CheckBox> printCheck8{"Settings/printCheck8", CheckBox::Clear};
 // The shift calendar's schedule-book and reservation lines, and its week view.
 inline const Setting<CheckBox> CalenCheck3{"Settings/CalenCheck3", CheckBox::Clear};
 inline const Setting<CheckBox> CalenCheck4{"Settings/CalenCheck4", CheckBox::Clear};

@@ -1,0 +1,591 @@
+#include "printing/shift_calendar_print_dialog.h"
+
+#include "printing/core/printer_catalog.h"
+#include "printing/print_dialog.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "workplace/axis_choice.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QFont>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace divez {
+
+namespace {
+
+const QString kPdfCaption = QStringLiteral("Acrobat Distiller");
+
+QString EmptyMonthQuestionMonth() { return QStringLiteral("この期間に該当するシフトはありません。印刷をしますか？"); }
+QString EmptyMonthQuestionPerEmployee() { return QStringLiteral("この期間に該当するシフトはありません。印刷しますか？"); }
+QString NothingPrintedMessage() { return QStringLiteral("印刷するページがありませんでした。何も印刷されていません。"); }
+QString NoEmployeeMessage() { return QStringLiteral("該当する従業員がいません。何も印刷されません。"); }
+
+template <class W>
+W* Make(QWidget* parent, const char* name, int x, int y, int w, int h)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+QString WithPdfSuffix(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
+}
+
+}  // namespace
+
+QString AllEmployeesPickText() { return QStringLiteral("すべての従業員分"); }
+
+ShiftCalendarPrintDialog::ShiftCalendarPrintDialog(const ScreenContext& context, QWidget* parent)
+    : QDialog(parent), context_(context), session_(context.session ? context.session : &fallbackSession_)
+{
+    setObjectName(QStringLiteral("DialogPrintS11"));
+    setWindowTitle(QStringLiteral("シフト勤務予定表印刷　（カレンダー形式）"));
+    BuildControls();
+
+    // Load: the employee list, today's month, the all-employee layout, the
+    // two remembered options and the date option by the base time.
+    check3_->setChecked(false);
+    SwitchLayout();
+    {
+        const QSignalBlocker block(dbcName_);
+        dbcName_->setEditText(AllEmployeesPickText());
+    }
+    FilterEmployeeList(AllEmployeesPickText());
+    dtPicker3_->setDate(QDate::currentDate());
+    const SettingsStore store;
+    check7_->setChecked(store.Read(keys::printCheck7) == CheckBox::Ticked);
+    check8_->setChecked(store.Read(keys::printCheck8) == CheckBox::Ticked);
+    if (!AllowsMidnightDateDisplay(session_->AxisChoice)) {
+        check2_->setChecked(false);
+        check2_->hide();
+    } else {
+        check2_->show();
+        check2_->setChecked(store.Read(keys::CalenCheck5) == CheckBox::Ticked);
+    }
+    Activate();
+}
+
+ShiftCalendarPrintDialog::~ShiftCalendarPrintDialog() = default;
+
+void ShiftCalendarPrintDialog::BuildControls()
+{
+    resize(520, 330);
+    picture1_ = Make<QLabel>(this, "Picture1", 0, 0, 520, 26);
+    picture1_->setAutoFillBackground(true);
+    picture1_->setStyleSheet(QStringLiteral("background-color: rgb(0, 0, 128);"));
+    lblTantou_ = Make<ClickLabel>(this, "lblTantou", 8, 4, 250, 18);
+    lblTantou_->setText(QStringLiteral("勤務担当"));
+    lblTantou_->setStyleSheet(QStringLiteral("color: white;"));
+    lblTantou_->setCursor(Qt::PointingHandCursor);
+    lblPrinterName_ = Make<ClickLabel>(this, "LblPrinterName", 262, 4, 250, 18);
+    lblPrinterName_->setStyleSheet(QStringLiteral("color: white;"));
+    lblPrinterName_->setCursor(Qt::PointingHandCursor);
+    connect(lblTantou_, &ClickLabel::clicked, this, &ShiftCalendarPrintDialog::OpenDutyChooser);
+    connect(lblPrinterName_, &ClickLabel::clicked, this, &ShiftCalendarPrintDialog::OpenPrinterSettings);
+
+    frame2_ = Make<QGroupBox>(this, "Frame2", 8, 32, 504, 258);
+    frame2_->setTitle(QStringLiteral("シフト表　（カレンダー形式）"));
+    label4_ = Make<QLabel>(frame2_, "Label4", 12, 26, 70, 22);
+    label4_->setText(QStringLiteral("年/月(&D)"));
+    dtPicker3_ = Make<QDateEdit>(frame2_, "DTPicker3", 86, 24, 140, 24);
+    dtPicker3_->setDisplayFormat(QStringLiteral("yyyy年 M月"));
+    dtPicker3_->setCalendarPopup(true);
+    label4_->setBuddy(dtPicker3_);
+    dtPicker3_->setInputMethodHints(Qt::ImhPreferNumbers);
+    dtPicker4_ = Make<QDateEdit>(frame2_, "DTPicker4", 0, 0, 10, 10);
+    dtPicker4_->hide();
+
+    check1_ = Make<QCheckBox>(frame2_, "Check1", 12, 58, 240, 22);
+    check1_->setText(QStringLiteral("未定のシフト(&Z)"));
+    check2_ = Make<QCheckBox>(frame2_, "Check2", 12, 82, 300, 22);
+    check2_->setText(QStringLiteral("日付を既定値(午前０時)で出力(&Q)"));
+    check3_ = Make<QCheckBox>(frame2_, "Check3", 12, 106, 240, 22);
+    check3_->setText(QStringLiteral("従業員別に印刷(&B)"));
+    check4_ = Make<QCheckBox>(frame2_, "Check4", 12, 130, 240, 22);
+    check4_->setText(QStringLiteral("休日予定者を印刷(&H)"));
+    frame5_ = Make<QGroupBox>(frame2_, "Frame5", 300, 54, 190, 62);
+    check7_ = Make<QCheckBox>(frame5_, "Check7", 10, 8, 170, 22);
+    check7_->setText(QStringLiteral("予定表を印刷(&J)"));
+    check8_ = Make<QCheckBox>(frame5_, "Check8", 10, 32, 170, 22);
+    check8_->setText(QStringLiteral("予約表を印刷(&K)"));
+
+    label7_ = Make<QLabel>(frame2_, "Label7", 12, 162, 100, 22);
+    label7_->setText(QStringLiteral("従業員氏名(&S)"));
+    dbcName_ = Make<QComboBox>(frame2_, "dbcName", 116, 160, 200, 24);
+    dbcName_->setEditable(true);
+    dbcName_->setInsertPolicy(QComboBox::NoInsert);
+    label7_->setBuddy(dbcName_);
+    txtID_ = Make<QLineEdit>(frame2_, "txtID", 0, 0, 10, 10);
+    txtID_->hide();
+
+    label21_ = Make<QLabel>(frame2_, "Label21", 300, 128, 110, 22);
+    label21_->setText(QStringLiteral("　　印刷部数(&C)"));
+    text26_ = Make<QSpinBox>(frame2_, "Text26", 412, 126, 70, 24);
+    // The copies stay within what a print run can sensibly produce.
+    text26_->setRange(1, 100);
+    text26_->setValue(1);
+    text26_->setInputMethodHints(Qt::ImhPreferNumbers);
+    label21_->setBuddy(text26_);
+
+    command3_ = Make<QPushButton>(frame2_, "Command3", 330, 200, 150, 30);
+    command3_->setText(QStringLiteral("印刷(&P)"));
+    command3_->setToolTip(QStringLiteral("月別シフト勤務予定表印刷"));
+    command4_ = Make<QPushButton>(frame2_, "Command4", 330, 200, 150, 30);
+    command4_->setText(QStringLiteral("印刷(&P)"));
+    command4_->setToolTip(QStringLiteral("月別シフト勤務予定表印刷"));
+    label1_ = Make<ClickLabel>(frame2_, "Label1", 340, 234, 140, 18);
+    label2_ = Make<ClickLabel>(frame2_, "Label2", 340, 234, 140, 18);
+    for (ClickLabel* label : {label1_, label2_}) {
+        label->setText(kPdfCaption);
+        label->setToolTip(QStringLiteral("PDFファイルに出力します"));
+        QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+        f.setPointSize(9);
+        f.setUnderline(true);
+        label->setFont(f);
+        label->setStyleSheet(QStringLiteral("color: rgb(0, 0, 192);"));
+        label->setCursor(Qt::PointingHandCursor);
+    }
+
+    cmdClose_ = Make<QPushButton>(this, "cmdClose", 412, 296, 100, 28);
+    cmdClose_->setText(QStringLiteral("Close"));
+    connect(cmdClose_, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(check1_, &QCheckBox::toggled, this, [this](bool on) { check4_->setEnabled(!on); });
+    connect(check4_, &QCheckBox::toggled, this, [this](bool on) { check1_->setEnabled(!on); });
+    connect(check3_, &QCheckBox::toggled, this, [this] {
+        SwitchLayout();
+        if (check3_->isChecked())
+            dbcName_->setFocus();
+        else
+            text26_->setFocus();
+    });
+    connect(dbcName_, &QComboBox::editTextChanged, this, &ShiftCalendarPrintDialog::FilterEmployeeList);
+    connect(command3_, &QPushButton::clicked, this, &ShiftCalendarPrintDialog::PrintMonth);
+    connect(command4_, &QPushButton::clicked, this, &ShiftCalendarPrintDialog::PrintPerEmployee);
+    connect(label1_, &ClickLabel::clicked, this, &ShiftCalendarPrintDialog::PrintMonthPdf);
+    connect(label2_, &ClickLabel::clicked, this, &ShiftCalendarPrintDialog::PrintPerEmployeePdf);
+    command3_->setDefault(false);
+    command3_->setAutoDefault(false);
+    command4_->setAutoDefault(false);
+    cmdClose_->setAutoDefault(false);
+}
+
+void ShiftCalendarPrintDialog::SwitchLayout()
+{
+    const bool perEmployee = check3_->isChecked();
+    label7_->setVisible(perEmployee);
+    dbcName_->setVisible(perEmployee);
+    command4_->setVisible(perEmployee);
+    label2_->setVisible(perEmployee);
+    command3_->setVisible(!perEmployee);
+    label1_->setVisible(!perEmployee);
+    if (perEmployee) {
+        check1_->setChecked(false);
+        check1_->setEnabled(false);
+    } else {
+        check1_->setEnabled(true);
+        dbcName_->setEditText(QString());
+    }
+    text26_->setEnabled(!perEmployee);
+    label21_->setEnabled(!perEmployee);
+    if (check4_->isChecked())
+        check1_->setEnabled(false);
+}
+
+void ShiftCalendarPrintDialog::FilterEmployeeList(const QString& text)
+{
+    std::optional<QString> filter;
+    if (text != AllEmployeesPickText())
+        filter = text;
+    auto rows = ReadActiveEmployees(context_.db, filter);
+    employees_ = rows ? *rows : QList<ActiveEmployee>();
+    {
+        const QSignalBlocker block(dbcName_);
+        const QString shown = dbcName_->currentText();
+        dbcName_->clear();
+        for (const ActiveEmployee& e : employees_)
+            dbcName_->addItem(e.name);
+        dbcName_->setEditText(shown);
+    }
+    txtID_->setText(employees_.isEmpty() ? QString() : QString::number(employees_.first().id));
+    if (employees_.size() == 1 && dbcName_->currentText() != employees_.first().name)
+        dbcName_->setEditText(employees_.first().name);
+}
+
+void ShiftCalendarPrintDialog::ApplyRequest(const CalendarPrintRequest& request)
+{
+    if (request.month.isValid())
+        dtPicker3_->setDate(request.month);
+    check7_->setChecked(request.schedule);
+    check8_->setChecked(request.reservations);
+    check4_->setChecked(request.peopleOff);
+    if (request.employeeName) {
+        dbcName_->setEditText(*request.employeeName);
+        check3_->setChecked(true);
+        check2_->setChecked(request.midnightNextDay);
+    }
+    check1_->setChecked(request.undecidedOnly);
+    check2_->setChecked(request.midnightNextDay);
+    Activate();
+}
+
+void ShiftCalendarPrintDialog::Activate()
+{
+    if (!session_->PerDutyMode) {
+        lblTantou_->hide();
+    } else {
+        lblTantou_->show();
+        lblTantou_->setText(DutyCaptionText(session_->Duty));
+        if (session_->Duty.IsAllDuties()) {
+            check4_->setEnabled(true);
+        } else {
+            check4_->setChecked(false);
+            check4_->setEnabled(false);
+        }
+    }
+    const QString device = context_.printer ? context_.printer->deviceName : QString();
+    lblPrinterName_->setText(QStringLiteral("Printer.DeviceName ") + device);
+}
+
+void ShiftCalendarPrintDialog::OpenPrinterSettings()
+{
+    if (context_.opener)
+        context_.opener->Open(QStringLiteral("frmPrinterP"), {}, this);
+    Activate();
+}
+
+void ShiftCalendarPrintDialog::OpenDutyChooser()
+{
+    if (!session_->PerDutyMode)
+        return;
+    if (context_.opener)
+        context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId}, this);
+    Activate();
+}
+
+CalendarPrintOptions ShiftCalendarPrintDialog::Options() const
+{
+    CalendarPrintOptions o;
+    o.month = dtPicker3_->date();
+    o.weekStartsMonday = session_->WeekStartsMonday;
+    o.dutyId = session_->Duty.DutyId;
+    o.undecidedOnly = check1_->isChecked();
+    o.midnightNextDay = check2_->isChecked();
+    o.peopleOff = check4_->isChecked();
+    o.schedule = check7_->isChecked();
+    o.reservations = check8_->isChecked();
+    return o;
+}
+
+CalendarPageHeader ShiftCalendarPrintDialog::Header() const
+{
+    CalendarPageHeader h;
+    h.month = dtPicker3_->date();
+    h.peopleOff = check4_->isChecked();
+    h.perDutyMode = session_->PerDutyMode;
+    h.dutyCaption = lblTantou_->text();
+    h.weekStartsMonday = session_->WeekStartsMonday;
+    h.fontName = session_->PrintFontName;
+    h.printedAt = QDateTime::currentDateTime();
+    return h;
+}
+
+void ShiftCalendarPrintDialog::SetMonthToFirstDay()
+{
+    const QDate d = dtPicker3_->date();
+    const QDate first(d.year(), d.month(), 1);
+    dtPicker3_->setDate(first);
+    dtPicker4_->setDate(first.addMonths(1).addDays(-1));
+}
+
+std::optional<ActiveEmployee> ShiftCalendarPrintDialog::SingleEmployee() const
+{
+    if (employees_.size() == 1)
+        return employees_.first();
+    return std::nullopt;
+}
+
+int ShiftCalendarPrintDialog::Copies() const { return text26_->value(); }
+
+bool ShiftCalendarPrintDialog::AskEmptyMonth(const std::optional<int>& employeeId, const QString& question)
+{
+    const auto has = MonthHasShifts(context_.db, Options(), employeeId);
+    if (!has) {
+        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + has.error);
+        return false;
+    }
+    if (*has)
+        return true;
+    MessageRequest ask;
+    ask.icon = QMessageBox::Question;
+    ask.title = QStringLiteral("Question");
+    ask.text = question;
+    ask.buttons = QMessageBox::Yes | QMessageBox::No;
+    ask.defaultButton = QMessageBox::Yes;
+    return ShowMessage(this, ask) == QMessageBox::Yes;
+}
+
+bool ShiftCalendarPrintDialog::ConfirmAllEmployees()
+{
+    const QString text = dbcName_->currentText();
+    if (!text.isEmpty() && text != AllEmployeesPickText())
+        return true;
+    MessageRequest ask;
+    ask.icon = QMessageBox::Question;
+    ask.title = QStringLiteral("Question");
+    ask.text = QStringLiteral("すべての従業員分を印刷します。よろしいですか？");
+    ask.buttons = QMessageBox::Yes | QMessageBox::No;
+    ask.defaultButton = QMessageBox::Yes;
+    if (ShowMessage(this, ask) != QMessageBox::Yes)
+        return false;
+    if (dbcName_->currentText() == AllEmployeesPickText())
+        FilterEmployeeList(AllEmployeesPickText());
+    else
+        dbcName_->setEditText(AllEmployeesPickText());
+    return true;
+}
+
+bool ShiftCalendarPrintDialog::PrintPlan(const CalendarPrintPlan& plan, int copies)
+{
+    lastPlan_ = plan;
+    lastPages_ = 0;
+    const QString document = CalendarPageTitle(Header());
+    QString error;
+    std::unique_ptr<PrintCanvas> canvas;
+    if (openPrintJob_)
+        canvas = openPrintJob_(document, &error);
+    else if (context_.printer && context_.printers)
+        canvas = OpenPrintCanvas(*context_.printer, *context_.printers, document, &error);
+    else
+        error = QStringLiteral("プリンタが選ばれていません。");
+    if (!canvas) {
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+        return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lastPages_ = DrawCalendarPlan(*canvas, plan, Header(), check7_->isChecked(), check8_->isChecked(), copies);
+    const bool ended = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!ended) {
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
+        return false;
+    }
+    if (lastPages_ == 0) {
+        Inform(this, NothingPrintedMessage());
+        return false;
+    }
+    return true;
+}
+
+bool ShiftCalendarPrintDialog::WritePlanPdf(const CalendarPrintPlan& plan, const QString& path, int copies)
+{
+    lastPlan_ = plan;
+    lastPages_ = 0;
+    if (plan.sheets.isEmpty()) {
+        Inform(this, NoEmployeeMessage());
+        return false;
+    }
+    auto canvas = PainterCanvas::ForPdfFile(path, CalendarPageTitle(Header()));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lastPages_ = DrawCalendarPlan(*canvas, plan, Header(), check7_->isChecked(), check8_->isChecked(), copies);
+    const bool ended = canvas->EndDoc();
+    QApplication::restoreOverrideCursor();
+    if (!ended) {
+        Caution(this, QStringLiteral("PDFファイルを作成できませんでした。\n") + canvas->ErrorString());
+        return false;
+    }
+    return lastPages_ > 0;
+}
+
+void ShiftCalendarPrintDialog::PrintMonth()
+{
+    SetMonthToFirstDay();
+    const std::optional<ActiveEmployee> single = SingleEmployee();
+    if (!AskEmptyMonth(single ? std::optional<int>(single->id) : std::nullopt, EmptyMonthQuestionMonth()))
+        return;
+    bool confirmed = false;
+    if (confirmPrint_) {
+        confirmed = confirmPrint_(this);
+    } else if (context_.printer && context_.printers) {
+        PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
+        dialog.exec();
+        confirmed = session_->PrintConfirmed;
+        Activate();
+    }
+    if (!confirmed)
+        return;
+    auto plan = CollectMonthCalendar(context_.db, Options(), single);
+    if (!plan) {
+        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+        return;
+    }
+    PrintPlan(*plan, Copies());
+    text26_->setValue(1);
+}
+
+void ShiftCalendarPrintDialog::PrintPerEmployee()
+{
+    if (!ConfirmAllEmployees())
+        return;
+    if (employees_.size() == 1) {
+        PrintMonth();
+        return;
+    }
+    SetMonthToFirstDay();
+    if (!AskEmptyMonth(std::nullopt, EmptyMonthQuestionPerEmployee()))
+        return;
+    if (employees_.isEmpty()) {
+        Inform(this, NoEmployeeMessage());
+        return;
+    }
+    bool confirmed = false;
+    if (confirmPrint_) {
+        confirmed = confirmPrint_(this);
+    } else if (context_.printer && context_.printers) {
+        PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
+        dialog.exec();
+        confirmed = session_->PrintConfirmed;
+        Activate();
+    }
+    if (!confirmed)
+        return;
+    auto plan = CollectEmployeeCalendars(context_.db, Options(), employees_);
+    if (!plan) {
+        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+        return;
+    }
+    PrintPlan(*plan, 1);
+}
+
+void ShiftCalendarPrintDialog::PrintMonthPdf()
+{
+    FileRequest ask;
+    ask.mode = FileDialogMode::Save;
+    ask.title = QStringLiteral("PDFファイルに出力");
+    ask.folder = session_->ExportFolder;
+    ask.filter = QStringLiteral("PDFファイル (*.pdf)");
+    const QString path = AskFileName(this, ask);
+    if (path.isEmpty())
+        return;
+    WriteMonthPdf(WithPdfSuffix(path));
+}
+
+bool ShiftCalendarPrintDialog::WriteMonthPdf(const QString& path)
+{
+    SetMonthToFirstDay();
+    const std::optional<ActiveEmployee> single = SingleEmployee();
+    if (!AskEmptyMonth(single ? std::optional<int>(single->id) : std::nullopt, EmptyMonthQuestionMonth()))
+        return false;
+    auto plan = CollectMonthCalendar(context_.db, Options(), single);
+    if (!plan) {
+        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+        return false;
+    }
+    const bool written = WritePlanPdf(*plan, path, Copies());
+    text26_->setValue(1);
+    return written;
+}
+
+void ShiftCalendarPrintDialog::PrintPerEmployeePdf()
+{
+    if (!ConfirmAllEmployees())
+        return;
+    bool separate = false;
+    if (employees_.size() > 1) {
+        MessageRequest ask;
+        ask.icon = QMessageBox::Question;
+        ask.title = QStringLiteral("Question");
+        ask.text = QStringLiteral("従業員ごとに別々のPDFファイルに出力しますか？\n"
+                                  "「いいえ」を選ぶと、すべての従業員を一つのファイルに出力します。");
+        ask.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        ask.defaultButton = QMessageBox::No;
+        const auto answer = ShowMessage(this, ask);
+        if (answer == QMessageBox::Cancel)
+            return;
+        separate = answer == QMessageBox::Yes;
+    }
+    FileRequest file;
+    file.mode = FileDialogMode::Save;
+    file.title = separate ? QStringLiteral("PDFファイルの名前（従業員名が付け加えられます）")
+                          : QStringLiteral("PDFファイルに出力");
+    file.folder = session_->ExportFolder;
+    file.filter = QStringLiteral("PDFファイル (*.pdf)");
+    const QString path = AskFileName(this, file);
+    if (path.isEmpty())
+        return;
+    if (separate)
+        WritePdfPerEmployee(WithPdfSuffix(path));
+    else
+        WritePerEmployeePdf(WithPdfSuffix(path));
+}
+
+bool ShiftCalendarPrintDialog::WritePerEmployeePdf(const QString& path)
+{
+    if (employees_.size() == 1)
+        return WriteMonthPdf(path);
+    SetMonthToFirstDay();
+    if (!AskEmptyMonth(std::nullopt, EmptyMonthQuestionPerEmployee()))
+        return false;
+    auto plan = CollectEmployeeCalendars(context_.db, Options(), employees_);
+    if (!plan) {
+        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+        return false;
+    }
+    return WritePlanPdf(*plan, path, 1);
+}
+
+bool ShiftCalendarPrintDialog::WritePdfPerEmployee(const QString& basePath)
+{
+    SetMonthToFirstDay();
+    if (!AskEmptyMonth(std::nullopt, EmptyMonthQuestionPerEmployee()))
+        return false;
+    if (employees_.isEmpty()) {
+        Inform(this, NoEmployeeMessage());
+        return false;
+    }
+    auto plan = CollectEmployeeCalendars(context_.db, Options(), employees_);
+    if (!plan) {
+        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+        return false;
+    }
+    lastPlan_ = *plan;
+    const QFileInfo base(basePath);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto written = WriteCalendarPdfPerEmployee(base.absolutePath(), base.completeBaseName(), *plan, Header(),
+                                                     check7_->isChecked(), check8_->isChecked());
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        Caution(this, written.error);
+        return false;
+    }
+    lastPages_ = static_cast<int>(written->size());
+    Inform(this, QString::number(written->size()) + QStringLiteral("件のPDFファイルを作成しました。\n") +
+                     base.absolutePath());
+    return true;
+}
+
+void ShiftCalendarPrintDialog::done(int result)
+{
+    SettingsStore store;
+    store.Write(keys::printCheck7, check7_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    store.Write(keys::printCheck8, check8_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    QDialog::done(result);
+}
+
+}  // namespace divez

@@ -1,0 +1,328 @@
+// The calendar print dialog on the sample workplace, driven offscreen: its
+// controls and layouts, the employee search, the print runs (on a recording
+// canvas) and the PDF outputs.
+#include "printing/shift_calendar_print_dialog.h"
+
+#include "printing/core/calendar_print_run.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "workplace/settings.h"
+#include "support/fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+// Answers every message with `answer` and keeps what was asked.
+class Answers {
+public:
+    explicit Answers(QMessageBox::StandardButton answer = QMessageBox::Yes)
+    {
+        previous_ = SetMessageHandler([this, answer](QWidget*, const MessageRequest& r) {
+            asked.append(r.text);
+            return answer;
+        });
+    }
+    ~Answers() { SetMessageHandler(previous_); }
+    QStringList asked;
+
+private:
+    MessageHandler previous_;
+};
+
+class CalendarPrintDialogTest : public ::testing::Test {
+protected:
+    CalendarPrintDialogTest() : workplace_(true)
+    {
+        session_.AxisChoice = u"午前５時"_s;
+        context_.db = workplace_.db();
+        context_.session = &session_;
+    }
+    std::unique_ptr<ShiftCalendarPrintDialog> Open()
+    {
+        auto dialog = std::make_unique<ShiftCalendarPrintDialog>(context_);
+        dialog->SetPrintConfirmer([](QWidget*) { return true; });
+        dialog->SetPrintJobOpener([](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+            return std::make_unique<RecordingCanvas>();
+        });
+        return dialog;
+    }
+    template <class W>
+    static W* Find(QWidget* w, const char* name)
+    {
+        return w->findChild<W*>(QString::fromLatin1(name));
+    }
+
+    test::TempWorkplace workplace_;
+    SessionState session_;
+    ScreenContext context_;
+};
+
+TEST_F(CalendarPrintDialogTest, OpensInTheAllEmployeeLayout)
+{
+    auto d = Open();
+    EXPECT_EQ(d->objectName(), u"DialogPrintS11"_s);
+    EXPECT_EQ(d->windowTitle(), u"シフト勤務予定表印刷　（カレンダー形式）"_s);
+    EXPECT_FALSE(Find<QPushButton>(d.get(), "Command3")->isHidden());
+    EXPECT_TRUE(Find<QPushButton>(d.get(), "Command4")->isHidden());
+    EXPECT_TRUE(Find<QComboBox>(d.get(), "dbcName")->isHidden());
+    EXPECT_EQ(Find<QComboBox>(d.get(), "dbcName")->currentText(), u"すべての従業員分"_s);
+    EXPECT_EQ(d->EmployeeList().size(), 7);
+    EXPECT_EQ(Find<QLabel>(d.get(), "Label1")->text(), u"Acrobat Distiller"_s);
+    EXPECT_TRUE(Find<QLabel>(d.get(), "lblTantou")->isHidden());
+    EXPECT_EQ(Find<QDateEdit>(d.get(), "DTPicker3")->date().month(), QDate::currentDate().month());
+}
+
+TEST_F(CalendarPrintDialogTest, DateOptionHiddenOnTheMidnightAxis)
+{
+    SettingsStore store;
+    ASSERT_TRUE(store.Write(keys::CalenCheck5, CheckBox::Ticked));
+    session_.AxisChoice = u"午前０時"_s;
+    auto d = Open();
+    EXPECT_TRUE(Find<QCheckBox>(d.get(), "Check2")->isHidden());
+    EXPECT_FALSE(Find<QCheckBox>(d.get(), "Check2")->isChecked());
+    session_.AxisChoice = u"午前５時"_s;
+    auto e = Open();
+    EXPECT_FALSE(Find<QCheckBox>(e.get(), "Check2")->isHidden());
+    EXPECT_TRUE(Find<QCheckBox>(e.get(), "Check2")->isChecked());
+}
+
+TEST_F(CalendarPrintDialogTest, UndecidedAndPeopleOffExcludeEachOther)
+{
+    auto d = Open();
+    auto* check1 = Find<QCheckBox>(d.get(), "Check1");
+    auto* check4 = Find<QCheckBox>(d.get(), "Check4");
+    check1->setChecked(true);
+    EXPECT_FALSE(check4->isEnabled());
+    check1->setChecked(false);
+    check4->setChecked(true);
+    EXPECT_FALSE(check1->isEnabled());
+}
+
+TEST_F(CalendarPrintDialogTest, ADutyInScopeClearsPeopleOff)
+{
+    session_.PerDutyMode = true;
+    session_.Duty = DutyScope{2, u"ホール"_s};
+    auto d = Open();
+    EXPECT_EQ(Find<QLabel>(d.get(), "lblTantou")->text(), u"≪　ホール　≫"_s);
+    EXPECT_FALSE(Find<QCheckBox>(d.get(), "Check4")->isEnabled());
+    session_.Duty = DutyScope{};
+    d->Activate();
+    EXPECT_EQ(Find<QLabel>(d.get(), "lblTantou")->text(), u"≪　すべての勤務担当　≫　"_s);
+    EXPECT_TRUE(Find<QCheckBox>(d.get(), "Check4")->isEnabled());
+}
+
+TEST_F(CalendarPrintDialogTest, NameSearchNarrowsAndCompletesOneMatch)
+{
+    auto d = Open();
+    Find<QCheckBox>(d.get(), "Check3")->setChecked(true);
+    auto* picker = Find<QComboBox>(d.get(), "dbcName");
+    EXPECT_EQ(picker->currentText(), u"すべての従業員分"_s);
+    const QString full = d->EmployeeList().at(1).name;
+    picker->setEditText(full.left(2));
+    ASSERT_EQ(d->EmployeeList().size(), 1);
+    EXPECT_EQ(picker->currentText(), full);
+    EXPECT_EQ(Find<QLineEdit>(d.get(), "txtID")->text(), QString::number(d->EmployeeList().first().id));
+}
+
+TEST_F(CalendarPrintDialogTest, ClosingStoresTheTwoBookOptions)
+{
+    {
+        auto d = Open();
+        Find<QCheckBox>(d.get(), "Check7")->setChecked(true);
+        d->reject();
+    }
+    SettingsStore store;
+    EXPECT_EQ(store.Read(keys::printCheck7), CheckBox::Ticked);
+    EXPECT_EQ(store.Read(keys::printCheck8), CheckBox::Clear);
+    auto again = Open();
+    EXPECT_TRUE(Find<QCheckBox>(again.get(), "Check7")->isChecked());
+}
+
+TEST_F(CalendarPrintDialogTest, MonthPrintCollectsTheSampleMonthAndResetsCopies)
+{
+    Answers answers;
+    auto d = Open();
+    Find<QSpinBox>(d.get(), "Text26")->setValue(3);
+    Find<QCheckBox>(d.get(), "Check7")->setChecked(true);
+    Find<QPushButton>(d.get(), "Command3")->click();
+    EXPECT_TRUE(answers.asked.isEmpty());
+    ASSERT_EQ(d->LastPlan().sheets.size(), 1);
+    const CalendarCells& cells = d->LastPlan().sheets.first().cells;
+    EXPECT_GE(cells.maxShiftLines, 4);
+    EXPECT_GE(cells.maxScheduleLines, 1);
+    EXPECT_GE(d->LastPagesPrinted(), 3);
+    EXPECT_EQ(Find<QSpinBox>(d.get(), "Text26")->value(), 1);
+    EXPECT_EQ(Find<QDateEdit>(d.get(), "DTPicker3")->date().day(), 1);
+}
+
+TEST_F(CalendarPrintDialogTest, EmptyMonthAsksAndNoPrintsNothing)
+{
+    Answers answers(QMessageBox::No);
+    auto d = Open();
+    Find<QDateEdit>(d.get(), "DTPicker3")->setDate(QDate(2019, 2, 10));
+    Find<QPushButton>(d.get(), "Command3")->click();
+    EXPECT_EQ(answers.asked, QStringList{u"この期間に該当するシフトはありません。印刷をしますか？"_s});
+    EXPECT_TRUE(d->LastPlan().sheets.isEmpty());
+    EXPECT_EQ(Find<QDateEdit>(d.get(), "DTPicker3")->date(), QDate(2019, 2, 1));
+}
+
+TEST_F(CalendarPrintDialogTest, PerEmployeePrintAsksThenPrintsEachActiveEmployee)
+{
+    Answers answers;
+    auto d = Open();
+    Find<QCheckBox>(d.get(), "Check3")->setChecked(true);
+    Find<QPushButton>(d.get(), "Command4")->click();
+    EXPECT_EQ(answers.asked.value(0), u"すべての従業員分を印刷します。よろしいですか？"_s);
+    EXPECT_EQ(Find<QComboBox>(d.get(), "dbcName")->currentText(), u"すべての従業員分"_s);
+    ASSERT_EQ(d->LastPlan().sheets.size(), 7);
+    EXPECT_EQ(d->LastPlan().sheets.first().employee->id, d->EmployeeList().first().id);
+    EXPECT_GE(d->LastPagesPrinted(), 7);
+}
+
+TEST_F(CalendarPrintDialogTest, PerEmployeeWithNobodyMatchingSaysSo)
+{
+    Answers answers;
+    auto d = Open();
+    Find<QCheckBox>(d.get(), "Check3")->setChecked(true);
+    Find<QComboBox>(d.get(), "dbcName")->setEditText(u"該当なしの名前"_s);
+    Find<QPushButton>(d.get(), "Command4")->click();
+    EXPECT_EQ(answers.asked.value(0), u"該当する従業員がいません。何も印刷されません。"_s);
+}
+
+TEST_F(CalendarPrintDialogTest, PeopleOffTakesTheLedgerAtPrintTime)
+{
+    Answers answers;
+    auto d = Open();
+    workplace_.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (90, '新人　一郎', 0)"_s);
+    Find<QCheckBox>(d.get(), "Check4")->setChecked(true);
+    Find<QPushButton>(d.get(), "Command3")->click();
+    ASSERT_EQ(d->LastPlan().sheets.size(), 1);
+    const CalendarCells& cells = d->LastPlan().sheets.first().cells;
+    const CalendarMonth& m = d->LastPlan().month;
+    // The new employee has no shift: listed off on every day.
+    bool listed = false;
+    for (int line = 1; line < cells.shifts.LineCount(CalendarCellOf(m, m.first)); ++line)
+        listed = listed || cells.shifts.At(CalendarCellOf(m, m.first), line) == u" 新人　一郎\r\n"_s;
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(CalendarPrintDialogTest, RequestOfTheMonthCalendarPresetsOneEmployee)
+{
+    auto d = Open();
+    const QString name = d->EmployeeList().at(2).name;
+    CalendarPrintRequest r{QDate(2026, 8, 20), true, false, false, name, false, true};
+    d->ApplyRequest(r);
+    EXPECT_TRUE(Find<QCheckBox>(d.get(), "Check3")->isChecked());
+    EXPECT_EQ(Find<QComboBox>(d.get(), "dbcName")->currentText(), name);
+    EXPECT_EQ(d->EmployeeList().size(), 1);
+    EXPECT_TRUE(Find<QCheckBox>(d.get(), "Check2")->isChecked());
+    EXPECT_EQ(Find<QDateEdit>(d.get(), "DTPicker3")->date(), QDate(2026, 8, 20));
+}
+
+// Renders the first page of a PDF as PNG beside it (for looking at it) and
+// gives the page count, or -1 when poppler is not installed.
+int PdfPages(const QString& pdf)
+{
+    if (QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty())
+        return -1;
+    QProcess info;
+    info.start(u"pdfinfo"_s, {pdf});
+    info.waitForFinished();
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    if (!qEnvironmentVariableIsEmpty("DIVEZ_LOOK_DIR")) {
+        QProcess::execute(u"pdftoppm"_s, {u"-r"_s, u"60"_s, u"-png"_s, pdf,
+                                         qEnvironmentVariable("DIVEZ_LOOK_DIR") + u"/"_s +
+                                             QFileInfo(pdf).completeBaseName()});
+    }
+    for (const QString& line : out.split(u'\n'))
+        if (line.startsWith(u"Pages:"_s))
+            return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+struct PdfCase {
+    const char* name;
+    bool peopleOff;
+    bool perEmployee;
+    bool books;
+    int copies;
+};
+
+class CalendarPdfTest : public CalendarPrintDialogTest, public ::testing::WithParamInterface<PdfCase> {};
+
+TEST_P(CalendarPdfTest, WritesTheSampleMonth)
+{
+    const PdfCase& c = GetParam();
+    Answers answers;
+    QTemporaryDir dir;
+    auto d = Open();
+    Find<QCheckBox>(d.get(), "Check4")->setChecked(c.peopleOff);
+    Find<QCheckBox>(d.get(), "Check7")->setChecked(c.books);
+    Find<QCheckBox>(d.get(), "Check8")->setChecked(c.books);
+    Find<QSpinBox>(d.get(), "Text26")->setValue(c.copies);
+    const QString path = dir.filePath(QString::fromLatin1(c.name) + u".pdf"_s);
+    bool written = false;
+    if (c.perEmployee) {
+        Find<QCheckBox>(d.get(), "Check3")->setChecked(true);
+        Find<QComboBox>(d.get(), "dbcName")->setEditText(u"すべての従業員分"_s);
+        written = d->WritePerEmployeePdf(path);
+    } else {
+        written = d->WriteMonthPdf(path);
+    }
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_GT(QFile(path).size(), 1000);
+    const int pages = PdfPages(path);
+    if (pages >= 0)
+        EXPECT_EQ(pages, d->LastPagesPrinted());
+    EXPECT_EQ(d->LastPlan().sheets.size(), c.perEmployee ? 7 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CalendarPdfTest,
+    ::testing::Values(PdfCase{"MonthNormal", false, false, false, 1}, PdfCase{"MonthBooks", false, false, true, 1},
+                      PdfCase{"MonthTwoCopies", false, false, false, 2}, PdfCase{"OffDuty", true, false, true, 1},
+                      PdfCase{"PerEmployee", false, true, true, 1}, PdfCase{"PerEmployeeOffDuty", true, true, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalendarPrintDialogTest, OneFilePerEmployee)
+{
+    Answers answers;
+    QTemporaryDir dir;
+    auto d = Open();
+    Find<QCheckBox>(d.get(), "Check3")->setChecked(true);
+    Find<QComboBox>(d.get(), "dbcName")->setEditText(u"すべての従業員分"_s);
+    ASSERT_TRUE(d->WritePdfPerEmployee(dir.filePath(u"勤務表.pdf"_s)));
+    const QStringList files = QDir(dir.path()).entryList({u"*.pdf"_s});
+    EXPECT_EQ(files.size(), 7);
+    const ActiveEmployee& first = d->EmployeeList().first();
+    EXPECT_TRUE(files.contains(u"勤務表_"_s + QString::number(first.id) + u"_"_s + SafeFileNamePart(first.name) +
+                               u".pdf"_s));
+}
+
+TEST(CalendarPdfFileNames, UnsafeCharactersBecomeUnderscores)
+{
+    EXPECT_EQ(SafeFileNamePart(u"../山田/太郎"_s), u".._山田_太郎"_s);
+    EXPECT_EQ(SafeFileNamePart(u".."_s), u"_"_s);
+    EXPECT_EQ(SafeFileNamePart(u"a:b*c"_s), u"a_b_c"_s);
+}
+
+}  // namespace
+}  // namespace divez
