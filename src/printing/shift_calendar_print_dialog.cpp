@@ -180,6 +180,10 @@ void ShiftCalendarPrintDialog::BuildControls()
     connect(command4_, &QPushButton::clicked, this, &ShiftCalendarPrintDialog::PrintPerEmployee);
     connect(label1_, &ClickLabel::clicked, this, &ShiftCalendarPrintDialog::PrintMonthPdf);
     connect(label2_, &ClickLabel::clicked, this, &ShiftCalendarPrintDialog::PrintPerEmployeePdf);
+    // Enter in the month picker goes on to the print button, in the name
+    // picker to the per-employee print button.
+    dtPicker3_->installEventFilter(this);
+    dbcName_->installEventFilter(this);
     command3_->setDefault(false);
     command3_->setAutoDefault(false);
     command4_->setAutoDefault(false);
@@ -578,6 +582,25 @@ bool ShiftCalendarPrintDialog::WritePdfPerEmployee(const QString& basePath)
     Inform(this, QString::number(written->size()) + QStringLiteral("件のPDFファイルを作成しました。\n") +
                      base.absolutePath());
     return true;
+}
+
+bool ShiftCalendarPrintDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == dtPicker3_) {
+                if (command3_->isVisible())
+                    command3_->setFocus();
+                return true;
+            }
+            if (watched == dbcName_) {
+                command4_->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ShiftCalendarPrintDialog::done(int result)

@@ -14,6 +14,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QApplication>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -263,6 +266,7 @@ struct PdfCase {
     bool perEmployee;
     bool books;
     int copies;
+    bool busy = false;  // a day with ten more shifts: the compact pages
 };
 
 class CalendarPdfTest : public CalendarPrintDialogTest, public ::testing::WithParamInterface<PdfCase> {};
@@ -272,6 +276,14 @@ TEST_P(CalendarPdfTest, WritesTheSampleMonth)
     const PdfCase& c = GetParam();
     Answers answers;
     QTemporaryDir dir;
+    if (c.busy) {
+        workplace_.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+                       "SELECT 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻 FROM シフト表 "
+                       "WHERE 日付 = date('now', 'localtime', 'start of month', '+9 days') AND 氏名ID <> 0; "
+                       "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+                       "SELECT 日付, 担当ID, 氏名ID, 氏名, 'e01:00', '05:00' FROM シフト表 "
+                       "WHERE 日付 = date('now', 'localtime', 'start of month', '+9 days') AND 氏名ID <> 0"_s);
+    }
     auto d = Open();
     Find<QCheckBox>(d.get(), "Check4")->setChecked(c.peopleOff);
     Find<QCheckBox>(d.get(), "Check7")->setChecked(c.books);
@@ -299,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
     Outputs, CalendarPdfTest,
     ::testing::Values(PdfCase{"MonthNormal", false, false, false, 1}, PdfCase{"MonthBooks", false, false, true, 1},
                       PdfCase{"MonthTwoCopies", false, false, false, 2}, PdfCase{"OffDuty", true, false, true, 1},
-                      PdfCase{"PerEmployee", false, true, true, 1}, PdfCase{"PerEmployeeOffDuty", true, true, false, 1}),
+                      PdfCase{"PerEmployee", false, true, true, 1}, PdfCase{"PerEmployeeOffDuty", true, true, false, 1},
+                      PdfCase{"MonthCompact", false, false, true, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CalendarPrintDialogTest, OneFilePerEmployee)
@@ -322,6 +335,48 @@ TEST(CalendarPdfFileNames, UnsafeCharactersBecomeUnderscores)
     EXPECT_EQ(SafeFileNamePart(u"../山田/太郎"_s), u".._山田_太郎"_s);
     EXPECT_EQ(SafeFileNamePart(u".."_s), u"_"_s);
     EXPECT_EQ(SafeFileNamePart(u"a:b*c"_s), u"a_b_c"_s);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Both layouts drawn offscreen; with DIVEZ_LOOK_DIR set they are kept as
+// pictures to look at.
+TEST_F(CalendarPrintDialogTest, BothLayoutsDraw)
+{
+    session_.PerDutyMode = true;
+    auto d = Open();
+    d->show();
+    const QImage all = d->grab().toImage();
+    Find<QCheckBox>(d.get(), "Check3")->setChecked(true);
+    const QImage each = d->grab().toImage();
+    EXPECT_FALSE(all.isNull());
+    EXPECT_NE(all, each);
+    if (!qEnvironmentVariableIsEmpty("DIVEZ_LOOK_DIR")) {
+        all.save(qEnvironmentVariable("DIVEZ_LOOK_DIR") + u"/dialog-all.png"_s);
+        each.save(qEnvironmentVariable("DIVEZ_LOOK_DIR") + u"/dialog-each.png"_s);
+    }
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST_F(CalendarPrintDialogTest, EnterInTheMonthPickerGoesToThePrintButton)
+{
+    auto d = Open();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    auto* month = Find<QDateEdit>(d.get(), "DTPicker3");
+    month->setFocus();
+    QTest::keyClick(month, Qt::Key_Return);
+    EXPECT_TRUE(Find<QPushButton>(d.get(), "Command3")->hasFocus());
+    EXPECT_TRUE(d->isVisible());
 }
 
 }  // namespace
