@@ -1,5 +1,6 @@
 #include "printing/core/calendar_print_store.h"
 
+#include "data/reservation_store.h"
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -109,14 +110,20 @@ Result<QList<ScheduleBookRow>> ReadScheduleBookRows(const QSqlDatabase& db, cons
 Result<QList<ReservationBookRow>> ReadReservationBookRows(const QSqlDatabase& db, const QDate& from,
                                                          const QDate& to)
 {
-    return ReadRows<ReservationBookRow>(
-        db,
-        QStringLiteral("SELECT 日付, 開始時刻, ご予約名, 最大人数 FROM 予約表 WHERE 日付 >= ? AND 日付 <= ? "
-                       "ORDER BY 日付, 開始時刻, 終了時刻"),
-        {ToStoredDate(from), ToStoredDate(to)}, [](const QSqlQuery& q) {
-            return ReservationBookRow{FromStoredDate(q.value(0).toString()), OptionalText(q.value(1)),
-                                      OptionalText(q.value(2)), OptionalText(q.value(3))};
-        });
+    // The reservation book's own store reads the rows; a value stored as the
+    // single character U+0000 counts as missing there and here.
+    const auto rows = LoadReservationRows(db, from, to);
+    if (!rows)
+        return Result<QList<ReservationBookRow>>::FailFrom(rows);
+    auto present = [](const std::optional<QString>& value) {
+        return IsMissingValue(value) ? std::nullopt : value;
+    };
+    QList<ReservationBookRow> lines;
+    lines.reserve(rows->size());
+    for (const ReservationRow& row : *rows)
+        lines.append({row.date, present(row.At(ReservationColumn::Start)), present(row.At(ReservationColumn::Name)),
+                      present(row.At(ReservationColumn::PartyMax))});
+    return Result<QList<ReservationBookRow>>::Ok(std::move(lines));
 }
 
 }  // namespace divez

@@ -38,7 +38,8 @@ Result<int> CountCalendarShifts(const QSqlDatabase& db, const QDate& from, const
                                 const std::optional<int>& employeeId);
 
 // The schedule-book and reservation entries of a period, in date, start,
-// end order (entries without a start first).
+// end order (entries without a start first). The reservations come through
+// the reservation book's store (data/reservation_store.h).
 Result<QList<ScheduleBookRow>> ReadScheduleBookRows(const QSqlDatabase& db, const QDate& from, const QDate& to);
 Result<QList<ReservationBookRow>> ReadReservationBookRows(const QSqlDatabase& db, const QDate& from,
                                                          const QDate& to);
