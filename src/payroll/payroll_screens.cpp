@@ -4,6 +4,7 @@
 #include "payroll/payroll_print_service.h"
 #include "payroll/payroll_rules_dialog.h"
 #include "payroll/payroll_run_window.h"
+#include "payroll/shift_pay_summary.h"
 #include "ui/screen_table.h"
 
 namespace divez {
@@ -17,6 +18,9 @@ void RegisterPayrollScreens(ScreenTable& table)
     });
     table.Add(QStringLiteral("DialogSetting"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
         return new PayrollRulesDialog(c.db, c.session, c.rights, c.parent);
+    });
+    table.Add(QStringLiteral("frmShiftF"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new ShiftPaySummary(c, ProgramFolder(), c.parent);
     });
 }
 
