@@ -56,7 +56,7 @@ protected:
         SetFileHandler(previousFiles);
     }
 
-    std::unique_ptr<ShiftPaySummary> Open(EditRights rights = EditRights::Full())
+    std::unique_ptr<ShiftPaySummary> Open(EditRights rights = EditRights::Full(), const QString& taxFolder = {})
     {
         ScreenContext c;
         c.form = u"frmShiftF"_s;
@@ -65,7 +65,7 @@ protected:
         c.rights = rights;
         c.opener = &opener;
         c.duties = &duties;
-        auto screen = std::make_unique<ShiftPaySummary>(c, ProgramFolder());
+        auto screen = std::make_unique<ShiftPaySummary>(c, taxFolder.isEmpty() ? ProgramFolder() : taxFolder);
         screen->SetFileOpener([this](const QString& path) { openedFiles << path; });
         screen->show();
         return screen;
@@ -297,6 +297,50 @@ TEST_F(ShiftPaySummaryTest, ExportRefusesWithoutRows)
     EXPECT_EQ(messages.last(), u"該当する期間のシフトが見つかりません。"_s);
     EXPECT_FALSE(QFile::exists(fileAnswer));
 }
+
+// Without a tax table the summary still shows, after saying once that the
+// income tax is left out.
+TEST_F(ShiftPaySummaryTest, MissingTaxTableIsToldOnce)
+{
+    QTemporaryDir empty;
+    auto screen = Open(EditRights::Full(), empty.path());
+    EXPECT_EQ(screen->DetailModel()->rowCount(), 3);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"所得税は計算されず"_s));
+    screen->RebuildSchedule();
+    screen->Activate();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(Cell(screen->DetailModel(), 2, u"所得税"_s), u"0"_s);
+}
+
+struct LayoutCase {
+    const char* name;
+    int width, height;
+    QRect details, names, close;
+};
+
+class ShiftPaySummaryLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ShiftPaySummaryLayoutTest, GridsFollowTheWindow)
+{
+    const LayoutCase& c = GetParam();
+    const ShiftPaySummaryLayout l = ShiftPaySummaryLayoutFor(c.width, c.height);
+    EXPECT_EQ(l.details, c.details);
+    EXPECT_EQ(l.names, c.names);
+    EXPECT_EQ(l.close, c.close);
+    EXPECT_EQ(l.grandTotal.width(), c.width - 895 < 0 ? 10740 : c.width - 895);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShiftPaySummaryLayoutTest,
+    ::testing::Values(
+        LayoutCase{"Designed", 15480, 11400, QRect(2160, 3360, 12770, 6840), QRect(360, 3360, 1815, 6840),
+                   QRect(13080, 10680, 1455, 375)},
+        LayoutCase{"Wide", 24000, 15000, QRect(2160, 3360, 21290, 10440), QRect(360, 3360, 1815, 10440),
+                   QRect(21600, 14280, 1455, 375)},
+        LayoutCase{"TooSmallKeepsDesignedExtents", 500, 3000, QRect(2160, 3360, 9495, 4935),
+                   QRect(360, 3360, 1815, 4935), QRect(-1900, 2280, 1455, 375)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez
