@@ -29,6 +29,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace divez {
 
 namespace {
@@ -56,6 +58,12 @@ QStandardItem* Cell(const QVariant& value, Qt::Alignment alignment = Qt::AlignLe
     item->setTextAlignment(alignment);
     item->setEditable(false);
     return item;
+}
+
+// A designed column width, widened to its heading where the font needs more.
+void SetColumnWidth(QTableView* grid, int column, int twips)
+{
+    grid->setColumnWidth(column, std::max(Px(twips), grid->horizontalHeader()->sectionSizeHint(column)));
 }
 
 QVariant Optional(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
@@ -208,7 +216,7 @@ void ShiftPaySummary::BuildUi()
     toEdit_->setGeometry(PxRect({3960, 120, 2535, 315}));
     auto* tilde = new QLabel(QStringLiteral(" ～"), strip_);
     tilde->setObjectName(QStringLiteral("Label3"));
-    tilde->setGeometry(PxRect({3600, 195, 360, 180}));
+    tilde->setGeometry(PxRect({3600, 150, 360, 270}));
     tilde->setStyleSheet(QStringLiteral("background: rgb(255, 224, 192);"));
     dayCount_ = new QLabel(strip_);
     dayCount_->setObjectName(QStringLiteral("Label22"));
@@ -530,11 +538,11 @@ void ShiftPaySummary::FillDetailGrid(const QList<PaymentScheduleRow>& rows, bool
         const bool extra = c >= PaymentScheduleColumns().size();  // the joined duty columns
         detailGrid_->setColumnHidden(c, !extra && hiddenInDetails.contains(name));
         if (!extra && hourColumns.contains(name))
-            detailGrid_->setColumnWidth(c, Px(1000));
+            SetColumnWidth(detailGrid_, c, 1000);
         const bool inNames = extra || (shownInNames.contains(name) && name != QStringLiteral("担当ID"));
         nameGrid_->setColumnHidden(c, !inNames);
         if (name == QStringLiteral("支給額"))
-            nameGrid_->setColumnWidth(c, Px(1600));
+            SetColumnWidth(nameGrid_, c, 1600);
     }
 }
 
@@ -559,9 +567,9 @@ void ShiftPaySummary::FillDutyTotals(const QList<PaymentScheduleRow>& rows)
             items << Cell(sum, Qt::AlignRight | Qt::AlignVCenter);
         dutyModel_->appendRow(items);
     }
-    dutyGrid_->setColumnWidth(0, Px(1850));
+    SetColumnWidth(dutyGrid_, 0, 1850);
     for (int c = 1; c < TotalsHeadings().size(); ++c)
-        dutyGrid_->setColumnWidth(c, Px(1450));
+        SetColumnWidth(dutyGrid_, c, 1450);
 }
 
 void ShiftPaySummary::FillGrandTotal()
@@ -576,9 +584,9 @@ void ShiftPaySummary::FillGrandTotal()
     for (const QVariant& sum : Sums(rows))
         items << Cell(rows.isEmpty() ? QVariant() : sum, right);  // sums over no rows are empty
     grandModel_->appendRow(items);
-    grandGrid_->setColumnWidth(0, Px(1850));
+    SetColumnWidth(grandGrid_, 0, 1850);
     for (int c = 1; c < headings.size(); ++c)
-        grandGrid_->setColumnWidth(c, Px(1450));
+        SetColumnWidth(grandGrid_, c, 1450);
 }
 
 void ShiftPaySummary::ChooseDuty()
