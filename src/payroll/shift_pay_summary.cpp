@@ -30,6 +30,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace divez {
 
@@ -487,7 +488,9 @@ void ShiftPaySummary::RebuildSchedule()
         text += UnlistedShiftLine(shift) + QLatin1Char('\n');
     unlistedText_->setPlainText(text);
     unlistedFrame_->setVisible(!text.isEmpty());
-    unknownDutyWarning_->setVisible(run_.schedule.undividedHours != run_.schedule.perDutyHours);
+    // The two passes add the same hours in different orders: only a real
+    // difference (hours of a duty that is not in 担当) shows the warning.
+    unknownDutyWarning_->setVisible(std::abs(run_.schedule.undividedHours - run_.schedule.perDutyHours) > 1e-6);
 
     const QStringList notices = tableLoad_ ? run_.schedule.notices : QStringList();
     if (!notices.isEmpty() && notices != lastNotices_)
