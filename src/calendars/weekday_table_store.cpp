@@ -17,53 +17,11 @@ std::optional<QString> OptionalText(const QVariant& v)
     return v.isNull() ? std::nullopt : std::optional(v.toString());
 }
 
-std::optional<double> OptionalNumber(const QVariant& v)
-{
-    return v.isNull() ? std::nullopt : std::optional(v.toDouble());
-}
-
-QVariant Stored(const std::optional<double>& v)
-{
-    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
-}
-
 int WeekdayOf(const QString& storedDate) { return FromStoredDate(storedDate).day(); }
 
-Result<HourSums> SumRows(const QSqlDatabase& db, const QString& where, const QVariantList& values)
+std::optional<int> DutyFilter(int dutyId)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT SUM(通勤), SUM(勤務時間), SUM(残業時間), SUM(早朝時間), SUM(深夜時間) "
-                                  "FROM シフト表 WHERE ")
-                   + where))
-        return Result<HourSums>::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return Result<HourSums>::Fail(q.lastError().text());
-    return Result<HourSums>::Ok(HourSums{OptionalNumber(q.value(0)), OptionalNumber(q.value(1)),
-                                         OptionalNumber(q.value(2)), OptionalNumber(q.value(3)),
-                                         OptionalNumber(q.value(4))});
-}
-
-// Appends one staged row with the next key of the scratch table.
-DbResult StageRow(const QSqlDatabase& db, const QVariant& employeeId, const QVariant& name, const QDate& from,
-                  const QVariant& to, const HourSums& s)
-{
-    return Exec(db,
-                QStringLiteral("INSERT INTO 給料支払予定 (ID, 氏名ID, 氏名, 期間1, 期間2, 勤務日数, 勤務時間, 残業時間, "
-                               "早朝時間, 深夜時間) VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM 給料支払予定), "
-                               "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {employeeId, name, ToStoredDate(from), to, Stored(s.days), Stored(s.worked), Stored(s.overtime),
-                 Stored(s.early), Stored(s.night)});
-}
-
-QString DutyCondition(int dutyId, QVariantList& values)
-{
-    if (dutyId == 0)
-        return QString();
-    values << dutyId;
-    return QStringLiteral(" AND 担当ID = ?");
+    return dutyId == 0 ? std::nullopt : std::optional(dutyId);
 }
 
 }  // namespace
@@ -147,17 +105,18 @@ Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int 
     WriteTransaction tx(db);
     if (!tx.Started())
         return R::Fail(tx.Error());
-    if (const DbResult cleared = Exec(db, QStringLiteral("DELETE FROM 給料支払予定")); !cleared)
+    if (const DbResult cleared = ClearPaymentSchedule(db); !cleared)
         return R::FailFrom(cleared);
     QList<WeekdayHourTotals> totals;
     for (int weekday = 1; weekday <= 7; ++weekday) {
-        QVariantList values{ToStoredDate(WeekdayKeyDate(weekday))};
-        const QString where = QStringLiteral("日付 = ?") + DutyCondition(dutyId, values);
-        const auto sums = SumRows(db, where, values);
+        const QDate key = WeekdayKeyDate(weekday);
+        const auto sums = SumShiftHours(db, ShiftHourFilter{key, key, std::nullopt, DutyFilter(dutyId)});
         if (!sums)
             return R::FailFrom(sums);
-        if (const DbResult staged = StageRow(db, QVariant(), QVariant(), WeekdayKeyDate(weekday), QVariant(), *sums);
-            !staged)
+        PaymentScheduleRow row;
+        row.from = key;
+        row.hours = *sums;
+        if (const DbResult staged = AppendPaymentScheduleRow(db, row); !staged)
             return R::FailFrom(staged);
         totals.append({weekday, *sums});
     }
@@ -173,7 +132,7 @@ Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, co
     WriteTransaction tx(db);
     if (!tx.Started())
         return R::Fail(tx.Error());
-    if (const DbResult cleared = Exec(db, QStringLiteral("DELETE FROM 給料支払予定")); !cleared)
+    if (const DbResult cleared = ClearPaymentSchedule(db); !cleared)
         return R::FailFrom(cleared);
     QList<std::pair<int, QString>> employees;
     {
@@ -188,14 +147,18 @@ Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, co
     }
     QList<EmployeeHourTotals> totals;
     for (const auto& [id, name] : employees) {
-        QVariantList values{id, ToStoredDate(from), ToStoredDate(to)};
-        const QString where = QStringLiteral("氏名ID = ? AND 日付 >= ? AND 日付 <= ?") + DutyCondition(dutyId, values);
-        const auto sums = SumRows(db, where, values);
+        const auto sums = SumShiftHours(db, ShiftHourFilter{from, to, id, DutyFilter(dutyId)});
         if (!sums)
             return R::FailFrom(sums);
         if (!sums->days || *sums->days == 0)
             continue;
-        if (const DbResult staged = StageRow(db, id, name, from, ToStoredDate(to), *sums); !staged)
+        PaymentScheduleRow row;
+        row.employeeId = id;
+        row.name = name;
+        row.from = from;
+        row.to = to;
+        row.hours = *sums;
+        if (const DbResult staged = AppendPaymentScheduleRow(db, row); !staged)
             return R::FailFrom(staged);
         totals.append({id, name, *sums});
     }

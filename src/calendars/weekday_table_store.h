@@ -6,6 +6,7 @@
 // the scratch table 給料支払予定 as the payment screens expect to find them.
 
 #include "data/result.h"
+#include "payroll/core/payment_schedule.h"
 
 #include <QDate>
 #include <QList>
@@ -52,15 +53,6 @@ struct UnlistedTemplateRow {
     QString name;  // the name stored in the row
 };
 Result<QList<UnlistedTemplateRow>> FindUnlistedTemplateRows(const QSqlDatabase& db, int dutyId);
-
-// Planned hours summed over stored rows. Empty sums stay empty (no rows).
-struct HourSums {
-    std::optional<double> days;  // sum of 通勤: the computed shifts
-    std::optional<double> worked;
-    std::optional<double> overtime;
-    std::optional<double> early;
-    std::optional<double> night;
-};
 
 struct WeekdayHourTotals {
     int weekday = 0;  // 1 = Monday … 7 = Sunday

@@ -9,6 +9,7 @@
 #include "payroll/payroll_rules_dialog.h"
 #include "payroll/payroll_run_window.h"
 #include "ui/screen_requests.h"
+#include "payroll/shift_pay_summary.h"
 #include "ui/screen_table.h"
 
 namespace divez {
@@ -55,6 +56,9 @@ void RegisterPayrollScreens(ScreenTable& table)
         return new PayrollRulesDialog(c.db, c.session, c.rights, c.parent);
     });
     RegisterSlipScreens(table);
+    table.Add(QStringLiteral("frmShiftF"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new ShiftPaySummary(c, ProgramFolder(), c.parent);
+    });
 }
 
 }  // namespace divez

@@ -191,6 +191,8 @@ inline const Setting<CheckBox> CalenCheck4{"Settings/CalenCheck4", CheckBox::Cle
 inline const Setting<OnOff> mnuCheckWeek{"Settings/mnuCheckWeek", OnOff::Off};
 // The weekday shift table's own after-midnight display.
 inline const Setting<CheckBox> CalenD2Check5{"Settings/CalenD2Check5", CheckBox::Clear};
+// The shift summary leaves monthly-paid employees out.
+inline const Setting<CheckBox> frmFCheck1{"Settings/frmFCheck1", CheckBox::Clear};
 // Shift lines of the calendars show the employee's nickname.
 inline const Setting<OnOff> CalenNickName{"Settings/CalenNickName", OnOff::On};
 // The schedule book shows the weekly entries on every day.

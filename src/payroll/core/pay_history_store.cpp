@@ -119,7 +119,9 @@ DbResult ReadEmployeeDeductions(const QSqlDatabase& db, QList<int>& order, QHash
 
 }  // namespace
 
-DbResult ReadPayrollEmployees(const QSqlDatabase& db, QList<PayrollEmployee>& employees)
+namespace {
+
+DbResult ReadPayrollEmployeesWhere(const QSqlDatabase& db, const QString& condition, QList<PayrollEmployee>& employees)
 {
     employees.clear();
     QSqlQuery q(db);
@@ -127,7 +129,7 @@ DbResult ReadPayrollEmployees(const QSqlDatabase& db, QList<PayrollEmployee>& em
     if (!q.exec(QStringLiteral("SELECT 氏名ID, 氏名, 給料, 時間給, 残業時給, 早朝時給, 深夜時給, 通勤手当, 定期代, "
                                "厚生年金, 社会保険, 労働保険, 住民税, 税表区分, 扶養親族, 雇用保険料率 "
                                "FROM 従業員情報 WHERE ") +
-                kActiveEmployees + QStringLiteral(" ORDER BY 氏名ID")))
+                condition + QStringLiteral(" ORDER BY 氏名ID")))
         return QueryFailed(q);
     while (q.next()) {
         PayrollEmployee e;
@@ -150,6 +152,18 @@ DbResult ReadPayrollEmployees(const QSqlDatabase& db, QList<PayrollEmployee>& em
         employees.append(e);
     }
     return DbResult::Ok();
+}
+
+}  // namespace
+
+DbResult ReadPayrollEmployees(const QSqlDatabase& db, QList<PayrollEmployee>& employees)
+{
+    return ReadPayrollEmployeesWhere(db, kActiveEmployees, employees);
+}
+
+DbResult ReadLedgerPayrollEmployees(const QSqlDatabase& db, QList<PayrollEmployee>& employees)
+{
+    return ReadPayrollEmployeesWhere(db, QStringLiteral("氏名ID <> 0"), employees);
 }
 
 DbResult ReadAttendanceTotals(const QSqlDatabase& db, const PayPeriod& period, QHash<int, AttendanceTotals>& totals)

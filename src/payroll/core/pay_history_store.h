@@ -37,6 +37,10 @@ enum class PeriodMatch {
 // Active employees (氏名ID not 0, 退職 not -1) in 氏名ID order.
 [[nodiscard]] DbResult ReadPayrollEmployees(const QSqlDatabase& db, QList<PayrollEmployee>& employees);
 
+// Every employee of the ledger but 氏名ID 0, retired ones included, in
+// 氏名ID order (the planned pay prices retired staff's remaining shifts too).
+[[nodiscard]] DbResult ReadLedgerPayrollEmployees(const QSqlDatabase& db, QList<PayrollEmployee>& employees);
+
 // The attendance totals of every employee over a period, by 氏名ID.
 [[nodiscard]] DbResult ReadAttendanceTotals(const QSqlDatabase& db, const PayPeriod& period,
                                             QHash<int, AttendanceTotals>& totals);

@@ -1,0 +1,302 @@
+#include "payroll/core/payment_schedule.h"
+
+#include "data/paths.h"
+#include "payroll/core/exact_money.h"
+#include "payroll/core/pay_history_store.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QDate kFrom(2026, 5, 1);
+const QDate kTo(2026, 5, 31);
+
+MonthlyTaxTable ShippedTable()
+{
+    MonthlyTaxTable table;
+    EXPECT_TRUE(LoadMonthlyTaxTable(ProgramFolder(), table));
+    return table;
+}
+
+PayRunRules Rules()
+{
+    PayRunRules rules;
+    rules.specialAllowanceAmount = 500;
+    rules.secondaryRatePercentMicros = MicrosOf(3.063);
+    return rules;
+}
+
+// One employee of the agreement table and the hours of one month, given
+// once as planned shifts and once as attendance.
+struct AgreementCase {
+    const char* name;
+    const char* employee;  // the VALUES of 従業員情報 (氏名ID 1)
+    const char* days;      // (date, worked, overtime, early, night, special, commute) rows
+};
+
+class PlannedPayAgreement : public ::testing::TestWithParam<AgreementCase> {};
+
+// The planned pay of a month equals the payroll run's pay of the same hours:
+// there is one computation, fed either way.
+TEST_P(PlannedPayAgreement, PlannedPayEqualsPayrollRun)
+{
+    const AgreementCase& c = GetParam();
+    test::TempWorkplace w;
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 給料, 時間給, 残業時給, 早朝時給, 深夜時給, 通勤手当, 定期代, "
+          "厚生年金, 社会保険, 労働保険, 住民税, 税表区分, 扶養親族, 雇用保険料率, 退職) VALUES "_s +
+          QString::fromUtf8(c.employee));
+    const QString days = QString::fromUtf8(c.days);
+    w.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
+          "SELECT column1, 0, 1, 'A', column2, column3, column4, column5, column6, column7 FROM (VALUES "_s +
+          days + u")"_s);
+    w.Run(u"INSERT INTO 出勤簿 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
+          "SELECT 日付, 担当ID, 氏名ID, 氏名, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤 FROM シフト表"_s);
+    const MonthlyTaxTable table = ShippedTable();
+
+    PayScheduleRequest request{kFrom, kTo, false, Rules(), true};
+    const auto planned = BuildPaySchedule(w.db(), request, table);
+    ASSERT_TRUE(planned) << planned.error.toStdString();
+    ASSERT_EQ(planned->schedule.undivided.size(), 1);
+
+    PayRunRules runRules = Rules();
+    const PayrollRunOutcome run = RunPayroll(w.db(), {kFrom, kTo}, runRules, table);
+    ASSERT_TRUE(run.result) << run.result.error.toStdString();
+    QList<PayHistoryRow> paid;
+    ASSERT_TRUE(ReadPayRows(w.db(), {kFrom, kTo}, PeriodMatch::Exact, paid));
+    ASSERT_EQ(paid.size(), 1);
+
+    PayHistoryRow plannedRow = *planned->schedule.undivided.first().pay;
+    PayHistoryRow paidRow = paid.first();
+    plannedRow.id = paidRow.id = 0;
+    EXPECT_EQ(plannedRow, paidRow);
+    EXPECT_NE(plannedRow.net, 0);
+
+    // And the table holds it as stored.
+    EXPECT_EQ(w.Scalar(u"SELECT 支給額 FROM 給料支払予定"_s).toLongLong(), paidRow.net);
+    EXPECT_EQ(w.Scalar(u"SELECT 所得税 FROM 給料支払予定"_s).toLongLong(), paidRow.incomeTax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Month, PlannedPayAgreement,
+    ::testing::Values(
+        AgreementCase{"HourlyWithPremiums",
+                      "(1, 'A', 0, 1100, 1400, 1200, 1500, 0, 0, 0, 0, 0, 0, '甲欄', 0, 0, 0)",
+                      "('2026-05-01', 8, 0, 1, 0, 0, 1), ('2026-05-02', 9.5, 1.5, 0, 2, 1, 1), "
+                      "('2026-05-20', 8, 0, 0, 0, 0, 1)"},
+        AgreementCase{"HourlyNightRateUnset",
+                      "(1, 'A', 0, 1000, 0, 0, 0, 400, 0, 0, 0, 0, 0, '甲欄', 0, 0, 0)",
+                      "('2026-05-03', 8, 0, 0, 3, 0, 1), ('2026-05-04', 8, 0, 0, 3, 0, 1)"},
+        AgreementCase{"SalariedWithDeductions",
+                      "(1, 'A', 320000, 0, 2000, 0, 250, 0, 12000, 28000, 15000, 0, 9000, '甲欄', 2, 6, 0)",
+                      "('2026-05-07', 9, 1, 0, 1, 0, 1), ('2026-05-08', 8, 0, 0, 0, 0, 1)"},
+        AgreementCase{"SecondaryColumnBelowTable",
+                      "(1, 'A', 0, 1200, 1500, 0, 1500, 300, 0, 0, 0, 800, 0, '乙欄', 0, 0, 0)",
+                      "('2026-05-10', 6, 0, 0, 0, 0, 1), ('2026-05-11', 6.5, 0, 0, 0.5, 0, 1)"},
+        AgreementCase{"CommuterPassAndDependant",
+                      "(1, 'A', 0, 1500, 1900, 0, 0, 0, 10000, 0, 0, 0, 3000, '甲欄', 1, 0, 0)",
+                      "('2026-05-12', 8, 0, 0, 0, 0, 1)"}),
+    [](const ::testing::TestParamInfo<AgreementCase>& info) { return std::string(info.param.name); });
+
+// Sums for one employee and duty, as the grouped query would give them.
+HourSums Hours(double days, double worked, double overtime = 0, double early = 0, double night = 0)
+{
+    return HourSums{days, worked, overtime, early, night, std::nullopt};
+}
+
+PayrollEmployee Hourly()
+{
+    PayrollEmployee e;
+    e.id = 1;
+    e.name = u"時給"_s;
+    e.hourlyRate = 1000;
+    e.commuterPass = 8000;
+    e.pension = 5000;
+    e.socialInsurance = 3000;
+    e.labourInsurance = 200;
+    e.residentTax = 2000;
+    return e;
+}
+
+PlannedScheduleInput TwoDuties(const PayrollEmployee& employee)
+{
+    PlannedScheduleInput in;
+    in.from = kFrom;
+    in.to = kTo;
+    in.employees = {employee};
+    in.duties = {{0, u"指定なし"_s}, {2, u"ホール"_s}, {5, u"厨房"_s}};
+    in.sums.insert({employee.id, 0}, Hours(10, 80, 0, 0, 4));
+    in.sums.insert({employee.id, 5}, Hours(5, 40, 2));
+    in.rules = Rules();
+    in.rules.specialAllowanceAmount = 0;
+    return in;
+}
+
+// Per-duty rows of an hourly employee: the fixed items go with the first
+// row only, so totals over the duties count them once.
+TEST(PlannedSchedule, HourlyFixedItemsCountOnceOverDuties)
+{
+    PayrollEmployee e = Hourly();
+    e.nightRate = 1250;
+    const PlannedSchedule s = ComputePlannedSchedule(TwoDuties(e), ShippedTable());
+    ASSERT_EQ(s.perDuty.size(), 2);
+    const PayHistoryRow& first = *s.perDuty[0].pay;
+    const PayHistoryRow& later = *s.perDuty[1].pay;
+    EXPECT_EQ(s.perDuty[0].dutyId, 0);
+    EXPECT_EQ(s.perDuty[1].dutyId, 5);
+    EXPECT_EQ(s.perDuty[1].dutyName, u"厨房"_s);
+    EXPECT_EQ(first.commuting, 8000);
+    EXPECT_EQ(first.pension, 5000);
+    EXPECT_EQ(first.socialInsurance, 3200);
+    EXPECT_EQ(first.residentTax, 2000);
+    EXPECT_EQ(first.nightPay, 1000);  // 4 h × 250
+    EXPECT_EQ(later.basePay, 38000);  // its own hours are still paid
+    EXPECT_EQ(later.overtimePay, 2000);
+    EXPECT_EQ(later.commuting, 0);
+    EXPECT_EQ(later.pension, 0);
+    EXPECT_EQ(later.socialInsurance, 0);
+    EXPECT_EQ(later.residentTax, 0);
+    EXPECT_EQ(later.incomeTax, 0);
+    EXPECT_EQ(later.net, 40000);
+    ASSERT_EQ(s.undivided.size(), 1);
+    EXPECT_EQ(s.undivided[0].pay->pension, 5000);
+    EXPECT_EQ(s.undivided[0].hours.days, 15);
+    EXPECT_DOUBLE_EQ(s.perDutyHours, 120);
+    EXPECT_DOUBLE_EQ(s.undividedHours, 120);
+}
+
+// A monthly-paid employee's later duty rows carry only their premiums.
+TEST(PlannedSchedule, SalariedLaterDutiesCarryPremiumsOnly)
+{
+    PayrollEmployee e = Hourly();
+    e.hourlyRate = 0;
+    e.salary = 250000;
+    e.nightRate = 300;
+    e.dailyCommuting = 500;
+    PlannedScheduleInput in = TwoDuties(e);
+    in.sums.insert({1, 2}, Hours(2, 16, 0, 0, 2));
+    const PlannedSchedule s = ComputePlannedSchedule(in, ShippedTable());
+    ASSERT_EQ(s.perDuty.size(), 3);
+    EXPECT_EQ(s.perDuty[0].pay->basePay, 250000);
+    EXPECT_EQ(s.perDuty[0].pay->commuting, 5000);
+    for (int i : {1, 2}) {
+        const PayHistoryRow& p = *s.perDuty[i].pay;
+        EXPECT_EQ(p.basePay, 0);
+        EXPECT_EQ(p.commuting, 0);
+        EXPECT_EQ(p.pension + p.socialInsurance + p.residentTax + p.incomeTax + p.staffPurchases, 0);
+        EXPECT_EQ(p.net, p.overtimePay + p.earlyPay + p.nightPay + p.specialAllowance);
+    }
+    EXPECT_EQ(s.perDuty[1].pay->nightPay, 600);
+    EXPECT_EQ(s.undivided[0].pay->basePay, 250000);
+    EXPECT_EQ(s.undivided[0].pay->commuting, 8500);
+
+    in.skipSalaried = true;
+    const PlannedSchedule skipped = ComputePlannedSchedule(in, ShippedTable());
+    EXPECT_TRUE(skipped.perDuty.isEmpty());
+    EXPECT_TRUE(skipped.undivided.isEmpty());
+    EXPECT_EQ(skipped.undividedHours, 0);
+}
+
+// Hours of a duty that is not in 担当 count only in the undivided rows,
+// which is what the screen's warning compares; a duty with 0 days gets no row.
+TEST(PlannedSchedule, UnknownDutyAndZeroDays)
+{
+    PlannedScheduleInput in = TwoDuties(Hourly());
+    in.sums.insert({1, 7}, Hours(1, 5));
+    in.sums.insert({1, 2}, Hours(0, 3));
+    const PlannedSchedule s = ComputePlannedSchedule(in, ShippedTable());
+    EXPECT_EQ(s.perDuty.size(), 2);
+    EXPECT_DOUBLE_EQ(s.perDutyHours, 120);
+    EXPECT_DOUBLE_EQ(s.undividedHours, 128);
+}
+
+TEST(PlannedSchedule, UnlistedShiftLine)
+{
+    EXPECT_EQ(UnlistedShiftLine({QDate(2024, 5, 31), u"田中"_s}), u"05 / 31 (金)　　田中"_s);
+    EXPECT_EQ(UnlistedShiftLine({QDate(2024, 3, 4), QString()}), u"03 / 04 (月)　　"_s);
+}
+
+class PayScheduleRebuild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 時間給, 定期代, 住民税) VALUES (1, 'A', 1000, 3000, 1000), "
+              "(2, 'B', 1200, 0, 0);"
+              "INSERT INTO 担当 (担当ID, 担当) VALUES (1, 'ホール');"
+              "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) VALUES "
+              "('2026-05-02', NULL, 1, 'A', 8, 1), ('2026-05-03', 1, 1, 'A', 6, 1), ('2026-05-04', 0, 2, 'B', 5, 1), "
+              "('2026-04-30', NULL, 2, 'B', 4, 1), ('2026-06-02', NULL, 2, 'B', 4, 1), "
+              "('2026-05-31', 0, 9, '消えた人', 4, 1);"
+              "INSERT INTO 給料支払予定 (ID, 氏名) VALUES (50, '前回');"_s);
+    }
+    Result<PayScheduleRun> Build(bool mayWrite)
+    {
+        return BuildPaySchedule(w.db(), PayScheduleRequest{kFrom, kTo, false, Rules(), mayWrite}, table);
+    }
+    qint64 Count(const QString& sql) { return w.Scalar(sql).toLongLong(); }
+
+    test::TempWorkplace w;
+    MonthlyTaxTable table = ShippedTable();
+};
+
+TEST_F(PayScheduleRebuild, ReplacesTableAndNormalisesMissingDuties)
+{
+    const auto run = Build(true);
+    ASSERT_TRUE(run) << run.error.toStdString();
+    EXPECT_TRUE(run->written);
+    EXPECT_EQ(run->schedule.perDuty.size(), 3);
+    EXPECT_EQ(run->schedule.undivided.size(), 2);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM 給料支払予定"_s), 2);
+    EXPECT_EQ(Count(u"SELECT MIN(ID) * 10 + MAX(ID) FROM 給料支払予定"_s), 12);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM 給料支払予定 WHERE 調整 IS NULL AND 調整額 IS NULL"_s), 2);
+    EXPECT_EQ(w.Scalar(u"SELECT 期間2 FROM 給料支払予定 WHERE ID = 1"_s).toString(), u"2026-05-31"_s);
+    // From the period's start on, the later one included; never before it.
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s), 1);
+    EXPECT_EQ(w.Scalar(u"SELECT 日付 FROM シフト表 WHERE 担当ID IS NULL"_s).toString(), u"2026-04-30"_s);
+    ASSERT_EQ(run->unlisted.size(), 1);
+    EXPECT_EQ(run->unlisted[0].name, u"消えた人"_s);
+}
+
+// Without rights nothing in the file changes, and the figures are the same.
+TEST_F(PayScheduleRebuild, WithoutRightsComputesTheSameInMemory)
+{
+    const auto readOnly = Build(false);
+    ASSERT_TRUE(readOnly);
+    EXPECT_FALSE(readOnly->written);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s), 3);
+    EXPECT_EQ(w.Scalar(u"SELECT 氏名 FROM 給料支払予定"_s).toString(), u"前回"_s);
+    const auto written = Build(true);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(readOnly->schedule.perDuty, written->schedule.perDuty);
+    EXPECT_EQ(readOnly->schedule.undivided, written->schedule.undivided);
+}
+
+// A failure half-way through the writes leaves the file as it was.
+TEST_F(PayScheduleRebuild, FailedWriteChangesNothing)
+{
+    w.Run(u"CREATE TRIGGER refuse_second BEFORE INSERT ON 給料支払予定 WHEN NEW.ID = 2 "
+          "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"_s);
+    const auto run = Build(true);
+    EXPECT_FALSE(run);
+    EXPECT_EQ(w.Scalar(u"SELECT group_concat(氏名) FROM 給料支払予定"_s).toString(), u"前回"_s);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s), 3);
+}
+
+TEST_F(PayScheduleRebuild, ShiftHourSumsFollowTheFilter)
+{
+    const auto all = SumShiftHours(w.db(), {kFrom, kTo, std::nullopt, std::nullopt});
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->worked, 23);
+    const auto dutyZero = SumShiftHours(w.db(), {kFrom, kTo, 1, 0});
+    ASSERT_TRUE(dutyZero);
+    EXPECT_EQ(dutyZero->worked, 8);  // a shift without a duty is the default duty's
+    const auto none = SumShiftHours(w.db(), {QDate(2020, 1, 1), QDate(2020, 1, 2), std::nullopt, std::nullopt});
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->worked.has_value());
+}
+
+}  // namespace
+}  // namespace divez

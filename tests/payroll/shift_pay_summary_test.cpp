@@ -1,0 +1,346 @@
+#include "payroll/shift_pay_summary.h"
+
+#include "data/paths.h"
+#include "payroll/payroll_screens.h"
+#include "printing/core/print_canvas.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+class ShiftPaySummaryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 給料, 時間給, 深夜時給, 定期代, 住民税) VALUES "
+              "(1, '山田', 0, 1000, 0, 3000, 1000), (2, '佐藤', 250000, 0, 0, 0, 0);"
+              "INSERT INTO 担当 (担当ID, 担当) VALUES (1, 'ホール'), (2, '厨房');"
+              "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 深夜時間, 通勤) VALUES "
+              "('2026-05-02', 0, 1, '山田', 8, 2, 1), ('2026-05-03', 1, 1, '山田', 6, 0, 1), "
+              "('2026-05-04', 2, 2, '佐藤', 8, 0, 1), ('2026-05-05', 7, 2, '佐藤', 4, 0, 1), "
+              "('2026-05-31', 1, 9, '消えた人', 4, 0, 1);"_s);
+        session.Period = {QDate(2026, 5, 1), QDate(2026, 5, 31)};
+        session.DatabasePath = dir.filePath(u"sample.qrd"_s);
+        session.DatabaseFolder = dir.path();
+        duties = {{1, u"ホール"_s}, {2, u"厨房"_s}};
+        previous = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            messages << r.text;
+            return (r.buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        });
+        previousFiles = SetFileHandler([this](QWidget*, const FileRequest& r) {
+            proposed = r.folder;
+            return fileAnswer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageHandler(previous);
+        SetFileHandler(previousFiles);
+    }
+
+    std::unique_ptr<ShiftPaySummary> Open(EditRights rights = EditRights::Full(), const QString& taxFolder = {})
+    {
+        ScreenContext c;
+        c.form = u"frmShiftF"_s;
+        c.db = w.db();
+        c.session = &session;
+        c.rights = rights;
+        c.opener = &opener;
+        c.duties = &duties;
+        auto screen = std::make_unique<ShiftPaySummary>(c, taxFolder.isEmpty() ? ProgramFolder() : taxFolder);
+        screen->SetFileOpener([this](const QString& path) { openedFiles << path; });
+        screen->show();
+        return screen;
+    }
+    QString Cell(QStandardItemModel* model, int row, const QString& heading)
+    {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (model->horizontalHeaderItem(c)->text() == heading)
+                return model->index(row, c).data().toString();
+        return u"<none>"_s;
+    }
+
+    test::TempWorkplace w;
+    QTemporaryDir dir;
+    SessionState session;
+    QList<Duty> duties;
+    QStringList messages;
+    QStringList openedFiles;
+    QString proposed;
+    QString fileAnswer;
+    MessageHandler previous;
+    FileHandler previousFiles;
+    QStringList opened;
+    FunctionOpener opener{[this](const QString& form, const ScreenRequest&, QWidget*) {
+        opened << form;
+        session.Duty = DutyScope{2, u"厨房"_s};
+        return 0;
+    }};
+};
+
+TEST_F(ShiftPaySummaryTest, RegisteredForTheMainWindow)
+{
+    ScreenTable table;
+    RegisterPayrollScreens(table);
+    EXPECT_TRUE(table.Contains(u"frmShiftF"_s));
+}
+
+TEST_F(ShiftPaySummaryTest, OpeningSummarisesThePeriod)
+{
+    auto screen = Open();
+    EXPECT_EQ(screen->DayCountText(), u"31 日間"_s);
+    EXPECT_FALSE(screen->DutyCaptionShown());
+    QStandardItemModel* details = screen->DetailModel();
+    ASSERT_EQ(details->rowCount(), 3);  // 山田 ×2 duties, 佐藤 in 厨房; duty 7 is unknown
+    EXPECT_EQ(Cell(details, 0, u"担当"_s), u"指定なし"_s);
+    EXPECT_EQ(Cell(details, 1, u"担当"_s), u"ホール"_s);
+    EXPECT_EQ(Cell(details, 0, u"深夜手当"_s), u"0"_s);  // an unset night rate gives no premium
+    EXPECT_EQ(Cell(details, 0, u"通勤手当"_s), u"3000"_s);
+    EXPECT_EQ(Cell(details, 1, u"通勤手当"_s), u"0"_s);
+    EXPECT_EQ(Cell(details, 1, u"住民税"_s), u"0"_s);
+    EXPECT_EQ(Cell(details, 2, u"基本給"_s), u"250000"_s);
+    EXPECT_EQ(screen->DutyTotalsModel()->rowCount(), 3);
+    EXPECT_EQ(Cell(screen->GrandTotalModel(), 0, u"勤務時間合計"_s), u"26"_s);
+    EXPECT_TRUE(screen->UnknownDutyWarningShown());
+    EXPECT_TRUE(screen->UnlistedShown());
+    EXPECT_EQ(screen->UnlistedText(), u"05 / 31 (日)　　消えた人\n"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+    // Only 氏名, 支給額 and the duty stay visible in the frozen column.
+    int visible = 0;
+    for (int c = 0; c < details->columnCount(); ++c)
+        visible += !screen->NameGrid()->isColumnHidden(c);
+    EXPECT_EQ(visible, 4);
+    EXPECT_TRUE(screen->DetailGrid()->isColumnHidden(2));
+
+    const QString shots = qEnvironmentVariable("DIVEZ_SHOT_DIR");
+    if (!shots.isEmpty())
+        screen->grab().save(shots + u"/shift_pay_summary.png"_s);
+}
+
+TEST_F(ShiftPaySummaryTest, PeriodAndOptionsShowAfterUpdateOnly)
+{
+    auto screen = Open();
+    auto* from = screen->findChild<QDateEdit*>(u"DTPicker1"_s);
+    auto* to = screen->findChild<QDateEdit*>(u"DTPicker2"_s);
+    from->setDate(QDate(2026, 6, 10));
+    EXPECT_EQ(to->date(), QDate(2026, 6, 10));
+    EXPECT_EQ(screen->DayCountText(), u"1 日間"_s);
+    EXPECT_EQ(screen->DetailModel()->rowCount(), 3);  // still the last run
+    to->setDate(QDate(2026, 6, 1));
+    EXPECT_EQ(from->date(), QDate(2026, 6, 1));
+    screen->findChild<QPushButton*>(u"Command3"_s)->click();
+    EXPECT_EQ(screen->DetailModel()->rowCount(), 0);
+    EXPECT_EQ(Cell(screen->GrandTotalModel(), 0, u"支給額合計"_s), QString());
+
+    screen->SetPeriod(QDate(2026, 5, 1), QDate(2026, 5, 31));
+    screen->findChild<QCheckBox*>(u"Check1"_s)->setChecked(true);
+    screen->RebuildSchedule();
+    EXPECT_EQ(screen->DetailModel()->rowCount(), 2);
+    screen->close();
+    EXPECT_EQ(session.Period.From, QDate(2026, 5, 1));
+    EXPECT_EQ(SettingsStore().Read(keys::frmFCheck1), CheckBox::Ticked);
+    auto again = Open();
+    EXPECT_TRUE(again->findChild<QCheckBox*>(u"Check1"_s)->isChecked());
+}
+
+TEST_F(ShiftPaySummaryTest, WithoutRightsWritesNothing)
+{
+    w.Run(u"UPDATE シフト表 SET 担当ID = NULL WHERE 日付 = '2026-05-02'; INSERT INTO 給料支払予定 (ID, 氏名) VALUES (9, 'x')"_s);
+    auto screen = Open(EditRights::ReadOnly());
+    EXPECT_EQ(screen->DetailModel()->rowCount(), 3);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 1);
+    EXPECT_EQ(w.Scalar(u"SELECT 氏名 FROM 給料支払予定"_s).toString(), u"x"_s);
+}
+
+TEST_F(ShiftPaySummaryTest, DutyChoiceFiltersTheGrids)
+{
+    session.PerDutyMode = true;
+    auto screen = Open();
+    EXPECT_TRUE(screen->DutyCaptionShown());
+    EXPECT_EQ(screen->DutyCaption(), u"≪　すべての勤務担当　≫　"_s);
+    screen->ChooseDuty();
+    EXPECT_EQ(opened, QStringList{u"frmSplashA"_s});
+    EXPECT_EQ(screen->DutyCaption(), u"≪　厨房　≫"_s);
+    ASSERT_EQ(screen->DetailModel()->rowCount(), 1);
+    EXPECT_EQ(screen->DetailModel()->columnCount(), 28);
+    EXPECT_EQ(screen->DutyTotalsModel()->rowCount(), 1);
+    EXPECT_EQ(Cell(screen->GrandTotalModel(), 0, u"勤務時間合計"_s), u"26"_s);  // never filtered
+
+    duties = {{1, u"ホール"_s}};
+    opened.clear();
+    screen->ChooseDuty();
+    EXPECT_TRUE(opened.isEmpty());  // one real duty: nothing to choose
+}
+
+TEST_F(ShiftPaySummaryTest, FrozenNamesFollowScrolling)
+{
+    for (int i = 0; i < 40; ++i)
+        w.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) VALUES ('2026-05-10', %1, 1, '山田', 1, 1);"_s
+                  .arg(100 + i));
+    for (int i = 0; i < 40; ++i)
+        w.Run(u"INSERT INTO 担当 (担当ID, 担当) VALUES (%1, 'd%1')"_s.arg(100 + i));
+    auto screen = Open();
+    ASSERT_GT(screen->DetailModel()->rowCount(), 40);
+    QApplication::processEvents();
+    screen->DetailGrid()->verticalScrollBar()->setValue(20);
+    ASSERT_EQ(screen->DetailGrid()->verticalScrollBar()->value(), 20) << screen->DetailGrid()->height();
+    EXPECT_EQ(screen->NameGrid()->verticalScrollBar()->value(), 20);
+}
+
+TEST_F(ShiftPaySummaryTest, PrintDrawsTheShownRows)
+{
+    auto screen = Open();
+    RecordingCanvas canvas;
+    int printed = 0;
+    screen->SetPrintRunner([&](QWidget&, const QString& name, const std::function<void(PrintCanvas&)>& draw) {
+        EXPECT_EQ(name, u"給料支払予定明細表"_s);
+        draw(canvas);
+        ++printed;
+        return canvas.EndDoc();
+    });
+    screen->findChild<QPushButton*>(u"Command1"_s)->click();
+    EXPECT_EQ(printed, 1);
+    int names = 0;
+    for (const PrintOp& op : canvas.Ops())
+        names += op.text == u"山田"_s;
+    EXPECT_EQ(names, 2);
+
+    screen->SetPeriod(QDate(2027, 1, 1), QDate(2027, 1, 2));
+    screen->RebuildSchedule();
+    screen->PrintSchedule();
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(messages.last(), u"該当する期間のシフトが見つかりません。"_s);
+}
+
+// Reads the cells of Sheet1 back, a row per line and cells joined by tabs.
+QStringList SheetRows(const QString& path)
+{
+    QProcess python;
+    python.start(u"python3"_s,
+                 {u"-c"_s,
+                  u"import sys, zipfile, re, html\n"
+                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                  "names = z.namelist()\n"
+                  "shared = []\n"
+                  "if 'xl/sharedStrings.xml' in names:\n"
+                  "    shared = [html.unescape(re.sub(r'<[^>]+>', '', s)) for s in "
+                  "re.findall(r'<si>(.*?)</si>', z.read('xl/sharedStrings.xml').decode(), re.S)]\n"
+                  "x = z.read('xl/worksheets/sheet1.xml').decode()\n"
+                  "for r in re.findall(r'<row .*?</row>', x, re.S):\n"
+                  "    out = []\n"
+                  "    for attrs, body in re.findall(r'<c ([^>]*?)(?:/>|>(.*?)</c>)', r, re.S):\n"
+                  "        v = re.search(r'<v>(.*?)</v>', body or '')\n"
+                  "        v = v.group(1) if v else ''\n"
+                  "        out.append(shared[int(v)] if 't=\"s\"' in attrs and v else v)\n"
+                  "    print('\\t'.join(out))\n"_s,
+                  path});
+    python.waitForFinished();
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(ShiftPaySummaryTest, ExportWritesTheRunShownAsXlsx)
+{
+    auto screen = Open();
+    // The pickers move on without an update: the workbook still holds the
+    // run that is shown, under that run's date.
+    screen->SetPeriod(QDate(2026, 7, 1), QDate(2026, 7, 31));
+    fileAnswer = dir.filePath(u"summary"_s);
+    screen->findChild<QPushButton*>(u"Command2"_s)->click();
+    EXPECT_TRUE(proposed.endsWith(u"sample(シフト勤務集計表)2026_05_31.xlsx"_s));
+    const QString written = fileAnswer + u".xlsx"_s;
+    ASSERT_TRUE(QFile::exists(written));
+    EXPECT_EQ(openedFiles, QStringList{written});
+    const QStringList rows = SheetRows(written);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].startsWith(u"氏名\t期間1\t期間2\t勤務日数"_s));
+    EXPECT_EQ(rows[0].split(u'\t').size(), 24);
+    EXPECT_TRUE(rows[1].startsWith(u"山田\t"_s));
+    EXPECT_TRUE(rows[2].startsWith(u"佐藤\t"_s));
+
+    // Asked before replacing; refused, the old file stays.
+    const qint64 size = QFileInfo(written).size();
+    fileAnswer = written;
+    (void)SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+        messages << r.text;
+        return QMessageBox::No;
+    });
+    screen->ExportToExcel();
+    EXPECT_EQ(messages.last(), u"指定した名前のファイルが存在します。\r上書きしますか？"_s);
+    EXPECT_EQ(QFileInfo(written).size(), size);
+    EXPECT_EQ(openedFiles.size(), 1);
+}
+
+TEST_F(ShiftPaySummaryTest, ExportRefusesWithoutRows)
+{
+    w.Run(u"DELETE FROM シフト表"_s);
+    auto screen = Open();
+    fileAnswer = dir.filePath(u"never.xlsx"_s);
+    screen->ExportToExcel();
+    EXPECT_EQ(messages.last(), u"該当する期間のシフトが見つかりません。"_s);
+    EXPECT_FALSE(QFile::exists(fileAnswer));
+}
+
+// Without a tax table the summary still shows, after saying once that the
+// income tax is left out.
+TEST_F(ShiftPaySummaryTest, MissingTaxTableIsToldOnce)
+{
+    QTemporaryDir empty;
+    auto screen = Open(EditRights::Full(), empty.path());
+    EXPECT_EQ(screen->DetailModel()->rowCount(), 3);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"所得税は計算されず"_s));
+    screen->RebuildSchedule();
+    screen->Activate();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(Cell(screen->DetailModel(), 2, u"所得税"_s), u"0"_s);
+}
+
+struct LayoutCase {
+    const char* name;
+    int width, height;
+    QRect details, names, close;
+};
+
+class ShiftPaySummaryLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ShiftPaySummaryLayoutTest, GridsFollowTheWindow)
+{
+    const LayoutCase& c = GetParam();
+    const ShiftPaySummaryLayout l = ShiftPaySummaryLayoutFor(c.width, c.height);
+    EXPECT_EQ(l.details, c.details);
+    EXPECT_EQ(l.names, c.names);
+    EXPECT_EQ(l.close, c.close);
+    EXPECT_EQ(l.grandTotal.width(), c.width - 895 < 0 ? 10740 : c.width - 895);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ShiftPaySummaryLayoutTest,
+    ::testing::Values(
+        LayoutCase{"Designed", 15480, 11400, QRect(2160, 3360, 12770, 6840), QRect(360, 3360, 1815, 6840),
+                   QRect(13080, 10680, 1455, 375)},
+        LayoutCase{"Wide", 24000, 15000, QRect(2160, 3360, 21290, 10440), QRect(360, 3360, 1815, 10440),
+                   QRect(21600, 14280, 1455, 375)},
+        LayoutCase{"TooSmallKeepsDesignedExtents", 500, 3000, QRect(2160, 3360, 9495, 4935),
+                   QRect(360, 3360, 1815, 4935), QRect(-1900, 2280, 1455, 375)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez
