@@ -233,7 +233,7 @@ void FtpFilePicker::Download()
 
 void FtpFilePicker::ToggleLog()
 {
-    if (frame1_->isVisible()) {
+    if (!frame1_->isHidden()) {
         frame1_->hide();
         list1_->show();
         label8_->setText(u"通信ログを表示　　"_s);

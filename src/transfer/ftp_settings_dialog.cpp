@@ -58,6 +58,7 @@ FtpSettingsDialog::FtpSettingsDialog(const FtpSettingsValues& stored, Store stor
     txtUser_ = box("txtUser", u"ログインIDを設定します。（設定がない場合は空白）"_s);
     txtPass_ = box("txtPass", u"ログインパスワードを設定します。（設定がない場合は空白）"_s);
     txtPass_->setEchoMode(QLineEdit::Password);
+    txtPass_->setStyleSheet(u"lineedit-password-character: 42;"_s);  // "*" for each character
     txtPass_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     txtDir_ = box("txtDir", u"サーバーのディレクトリを変更します。"_s);
 

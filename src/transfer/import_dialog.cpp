@@ -3,6 +3,7 @@
 #include "data/stored_date.h"
 #include "transfer/import_mapping_dialog.h"
 #include "ui/click_label.h"
+#include "ui/data_grid.h"
 #include "ui/messages.h"
 #include "ui/tips_window.h"
 
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QSqlRecord>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,6 +67,24 @@ const QList<int>& PreviewWidths(int index)
     return index == 0 ? ledger : index == 1 ? shifts : attendance;
 }
 
+// Shows the stored dates of a preview as the screens show dates (yyyy/MM/dd).
+class ShownDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || index.column() != dateColumn_)
+            return value;
+        const QDate date = FromStoredDate(value.toString());
+        return date.isValid() ? QVariant(ToShownDate(date)) : value;
+    }
+    void SetDateColumn(int column) { dateColumn_ = column; }
+
+private:
+    int dateColumn_ = -1;
+};
+
 }  // namespace
 
 ImportDialog::ImportDialog(const QSqlDatabase& db, const SessionState& session, EditRights rights,
@@ -107,6 +128,7 @@ ImportDialog::ImportDialog(const QSqlDatabase& db, const SessionState& session, 
     check5_->setObjectName(u"Check5"_s);
     command6_ = new QPushButton(u"インポート(&E)"_s, this);
     command6_->setObjectName(u"Command6"_s);
+    label10_->setBuddy(command6_);
     command6_->setEnabled(rights_.CanEdit());
     command11_ = new QPushButton(u"設定(&S)"_s, this);
     command11_->setObjectName(u"Command11"_s);
@@ -148,7 +170,9 @@ ImportDialog::ImportDialog(const QSqlDatabase& db, const SessionState& session, 
         models_[i] = new QSqlQueryModel(this);
         grids_[i] = new QTableView(this);
         grids_[i]->setObjectName(u"DataGrid%1"_s.arg(1 + i));
-        grids_[i]->setModel(models_[i]);
+        auto* shown = new ShownDates(this);
+        shown->setSourceModel(models_[i]);
+        grids_[i]->setModel(shown);
         grids_[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grids_[i]->verticalHeader()->setDefaultSectionSize(Px(345.26));
         grids_[i]->setMinimumHeight(Px(6420));
@@ -191,11 +215,11 @@ ImportDialog::ImportDialog(const QSqlDatabase& db, const SessionState& session, 
 
     auto* leftPanel = new QWidget(this);
     leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(Px(5400));
+    leftPanel->setFixedWidth(Px(6600));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(leftPanel);
     layout->addLayout(right, 1);
-    resize(Px(16000), Px(8400));
+    resize(Px(17400), Px(8400));
 
     connect(option1_, &QRadioButton::clicked, this, [this] { ChooseKind(ImportKind::Employees); });
     connect(option2_, &QRadioButton::clicked, this, [this] { ChooseKind(ImportKind::Shifts); });
@@ -470,6 +494,8 @@ void ImportDialog::ReloadPreview(int index)
     models_[index]->setQuery(std::move(q));
     while (models_[index]->canFetchMore())
         models_[index]->fetchMore();
+    if (auto* shown = dynamic_cast<ShownDates*>(grids_[index]->model()))
+        shown->SetDateColumn(models_[index]->record().indexOf(u"日付"_s));
     const QList<int>& widths = PreviewWidths(index);
     for (int c = 0; c < models_[index]->columnCount(); ++c) {
         const int w = widths.value(c, -1);
@@ -477,11 +503,15 @@ void ImportDialog::ReloadPreview(int index)
         if (w > 0)
             grids_[index]->setColumnWidth(c, Px(w));
     }
-    const int rows = models_[index]->rowCount();
+    FitColumnsToCaptions(grids_[index]);
+    QAbstractItemModel* model = grids_[index]->model();
+    const int rows = model->rowCount();
     if (rows > 0) {
+        // The ledger starts on its first row, the dated previews on their last.
         const int current = index == 0 ? 0 : rows - 1;
-        grids_[index]->setCurrentIndex(models_[index]->index(current, 1));
-        grids_[index]->scrollTo(models_[index]->index(current, 1));
+        const int column = index == 0 ? 0 : 1;
+        grids_[index]->setCurrentIndex(model->index(current, column));
+        grids_[index]->scrollTo(model->index(current, column));
     }
 }
 
