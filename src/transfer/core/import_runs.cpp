@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -264,6 +266,52 @@ ImportOutcome Cancelled()
     return o;
 }
 
+// One prepared insert on the connection's own handle: a year of rows goes in
+// without a value wrapper per column.
+class RowInsert {
+public:
+    RowInsert(const QSqlDatabase& db, const QString& sql)
+    {
+        sqlite3* handle = NativeHandle(db);
+        const QByteArray utf8 = sql.toUtf8();
+        if (!handle || sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
+            error_ = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"データベースが開かれていません。"_s;
+            stmt_ = nullptr;
+        }
+    }
+    ~RowInsert() { sqlite3_finalize(stmt_); }
+    RowInsert(const RowInsert&) = delete;
+    RowInsert& operator=(const RowInsert&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    const QString& error() const { return error_; }
+
+    void Int(int column, qint64 v) { sqlite3_bind_int64(stmt_, column, v); }
+    void Real(int column, double v) { sqlite3_bind_double(stmt_, column, v); }
+    // A null text is stored as NULL.
+    void Text(int column, const QString& v)
+    {
+        if (v.isNull())
+            sqlite3_bind_null(stmt_, column);
+        else
+            sqlite3_bind_text16(stmt_, column, v.utf16(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    // Runs the insert; an error text when the file refused the row.
+    QString Run()
+    {
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        if (rc == SQLITE_DONE)
+            return {};
+        return QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    QString error_;
+};
+
 // The start time with its marker read back for this file's base hour: the
 // row's date moves with it (within the template week for template rows).
 struct PlacedStart {
@@ -512,10 +560,11 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
     Result<qint64> lastId = HighestId(db, u"シフト表"_s);
     if (!lastId)
         return Failure(lastId.error);
-    QSqlQuery insert(db);
-    insert.prepare(
+    RowInsert insert(db,
         u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
         "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    if (!insert.ok())
+        return Failure(insert.error());
 
     ImportOutcome out;
     const int total = static_cast<int>(s.lines.size());
@@ -534,7 +583,7 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
             out.memo += Field(s, f, Name) + u"\r\n"_s;
             continue;
         }
-        const QVariant storedName = *id == 0 ? QVariant(QMetaType(QMetaType::QString)) : employee.value();
+        const QString storedName = *id == 0 ? QString() : employee.value().toString();
         const QDate date = ReadImportDate(Field(s, f, Date));
         if (!date.isValid())
             return Failure(u"日付「"_s + Field(s, f, Date) + u"」を読み取れません。"_s, line);
@@ -568,14 +617,22 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
         const ShiftHourColumns hours =
             RecomputeImportedHours(start, end, QString::number(*breakMinutes), options.hours);
         const PlacedStart placed = PlaceStart(start, date, options.baseHour, true);
-        const QVariantList values{++*lastId,        ToStoredDate(placed.date), duty,          *id,
-                                  storedName,       placed.start,              end,           *breakMinutes,
-                                  hours.worked,     hours.overtime,            hours.earlyMorning,
-                                  hours.lateNight,  hours.specialAllowance,    hours.commute};
-        for (int k = 0; k < values.size(); ++k)
-            insert.bindValue(k, values.at(k));
-        if (!insert.exec())
-            return Failure(insert.lastError().text(), line);
+        insert.Int(1, ++*lastId);
+        insert.Text(2, ToStoredDate(placed.date));
+        insert.Int(3, duty);
+        insert.Int(4, *id);
+        insert.Text(5, storedName);
+        insert.Text(6, placed.start);
+        insert.Text(7, end);
+        insert.Int(8, *breakMinutes);
+        insert.Real(9, hours.worked);
+        insert.Real(10, hours.overtime);
+        insert.Real(11, hours.earlyMorning);
+        insert.Real(12, hours.lateNight);
+        insert.Int(13, hours.specialAllowance);
+        insert.Int(14, hours.commute);
+        if (const QString refused = insert.Run(); !refused.isEmpty())
+            return Failure(refused, line);
         ++out.added;
         if (!Progress(prompts, handled, total))
             return Cancelled();
@@ -623,9 +680,10 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
     Result<qint64> lastId = HighestId(db, u"出勤簿"_s);
     if (!lastId)
         return Failure(lastId.error);
-    QSqlQuery insert(db);
-    insert.prepare(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
-                   "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    RowInsert insert(db, u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
+                         "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    if (!insert.ok())
+        return Failure(insert.error());
 
     ImportOutcome out;
     const int total = static_cast<int>(s.lines.size());
@@ -687,15 +745,21 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
             hours.commute = 1;
         }
         const PlacedStart placed = PlaceStart(start, date, options.baseHour, false);
-        const QVariantList values{++*lastId,       ToStoredDate(placed.date), *id,
-                                  employee.value(), placed.start,             end,
-                                  *breakMinutes,   hours.worked,              hours.overtime,
-                                  hours.earlyMorning, hours.lateNight,        hours.specialAllowance,
-                                  hours.commute};
-        for (int k = 0; k < values.size(); ++k)
-            insert.bindValue(k, values.at(k));
-        if (!insert.exec())
-            return Failure(insert.lastError().text(), line);
+        insert.Int(1, ++*lastId);
+        insert.Text(2, ToStoredDate(placed.date));
+        insert.Int(3, *id);
+        insert.Text(4, employee.value().toString());
+        insert.Text(5, placed.start);
+        insert.Text(6, end);
+        insert.Int(7, *breakMinutes);
+        insert.Real(8, hours.worked);
+        insert.Real(9, hours.overtime);
+        insert.Real(10, hours.earlyMorning);
+        insert.Real(11, hours.lateNight);
+        insert.Int(12, hours.specialAllowance);
+        insert.Int(13, hours.commute);
+        if (const QString refused = insert.Run(); !refused.isEmpty())
+            return Failure(refused, line);
         ++out.added;
         if (!Progress(prompts, out.added + out.other, total))
             return Cancelled();
