@@ -7,6 +7,7 @@
 // failure or a cancel leaves the file as it was and names the failing line.
 
 #include "transfer/core/column_mapping.h"
+#include "transfer/core/import_fields.h"
 #include "transfer/core/imported_hours.h"
 
 #include <QSqlDatabase>
@@ -93,20 +94,5 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
                            const ImportPrompts& prompts);
 ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOptions& options,
                                const ImportPrompts& prompts);
-
-// Field readers shared with the tests.
-// A whole number: blanks around it allowed, a fraction rounded to the nearest
-// whole number and a half to the even one; nothing for empty or no number.
-std::optional<qint64> ReadWholeNumber(const QString& text);
-// A decimal number; nothing for empty or no number.
-std::optional<double> ReadDecimal(const QString& text);
-// A date as yyyy/m/d or yyyy-m-d (a time after a blank is ignored).
-QDate ReadImportDate(const QString& text);
-// A time as "hh:mm" (from "h:mm", "hh:mm" or "hh:mm:ss"); with `allowMarker`
-// a leading "e" is kept. Empty when the text is no time.
-QString ReadImportTime(const QString& text, bool allowMarker);
-// A yes/no column as stored (-1 yes, 0 no) from the texts the ledger export
-// writes (True/False) and the usual others; nothing for an unknown text.
-std::optional<int> ReadYesNo(const QString& text);
 
 }  // namespace divez
