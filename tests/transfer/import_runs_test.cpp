@@ -535,5 +535,45 @@ TEST_F(ImportTest, ShiftExportImportsBackToTheSameRows)
     EXPECT_EQ(rows(), before);
 }
 
+TEST_F(ImportTest, LedgerExportImportsBackToTheSameEmployees)
+{
+    const QString all = QStringLiteral("SELECT * FROM 従業員情報 WHERE 氏名ID <> 0 ORDER BY 氏名ID");
+    auto rows = [&] {
+        QStringList out;
+        QSqlQuery q(w.db());
+        EXPECT_TRUE(q.exec(all));
+        while (q.next()) {
+            QStringList f;
+            for (int c = 0; c < q.record().count(); ++c)
+                f.append(q.value(c).toString());
+            out.append(f.join(QLatin1Char('|')));
+        }
+        return out;
+    };
+    w.Run(QStringLiteral("UPDATE 従業員情報 SET 特別手当 = 氏名ID * 100, 退職 = -1 WHERE 氏名ID = 2"));
+    const QStringList before = rows();
+    ASSERT_FALSE(before.isEmpty());
+    // The ledger export: 36 values in table order, yes/no as True/False.
+    QStringList lines{Row(MappingLabels(MappingKind::Employee))};
+    QSqlQuery q(w.db());
+    ASSERT_TRUE(q.exec(all));
+    while (q.next()) {
+        QStringList f;
+        for (int c = 0; c < 36; ++c) {
+            QString v = q.value(c).toString();
+            if (c == 32 || c == 33)
+                v = q.value(c).toInt() != 0 ? QStringLiteral("True") : QStringLiteral("False");
+            f.append(v);
+        }
+        lines.append(Row(f));
+    }
+    const QString path = WriteImportFile(dir.path(), lines);
+    w.Run(QStringLiteral("DELETE FROM 従業員情報 WHERE 氏名ID <> 0"));
+    const ImportOutcome o = ImportEmployeeLedger(w.db(), {path, false}, {});
+    ASSERT_EQ(o.status, ImportStatus::Completed) << o.FailureText().toStdString();
+    EXPECT_EQ(o.added, before.size());
+    EXPECT_EQ(rows(), before);
+}
+
 }  // namespace
 }  // namespace divez
