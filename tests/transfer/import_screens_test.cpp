@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -378,6 +379,10 @@ TEST_F(FtpPickerServerTest, ListsAndDownloadsOverTlsIntoTheWorkFolder)
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.LocalPath(), QDir(WorkFolder()).filePath(u"shift.txt"_s));
     EXPECT_TRUE(QFile::exists(picker.LocalPath()));
+    // The work folder is the user's alone.
+    EXPECT_EQ(QFileInfo(WorkFolder()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                        QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
     EXPECT_TRUE(picker.LogText().startsWith(u"通信状態"_s));
 }
 
