@@ -26,10 +26,20 @@ int Px(int twips) { return twips / kTwipsPerPixel; }
 
 const QString kMsgDownloadFailed = u"ダウンロードに失敗しました。FTP通信ログをご確認ください。"_s;
 
-// Keeps the hourglass up while a command runs, whatever way it ends.
+// Keeps the hourglass up and the picker marked busy while a command runs,
+// whatever way it ends.
 struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    explicit BusyCursor(bool& busy) : busy_(busy)
+    {
+        busy_ = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor()
+    {
+        QApplication::restoreOverrideCursor();
+        busy_ = false;
+    }
+    bool& busy_;
 };
 
 }  // namespace
@@ -177,12 +187,15 @@ void FtpFilePicker::Failed(const QString& reason)
 
 void FtpFilePicker::ListFiles()
 {
+    if (busy_)
+        return;
     listed_ = true;
     Result<QStringList> names;
     {
-        BusyCursor busy;
+        BusyCursor busy(busy_);
         names = transfer_->Names();
     }
+    listDone_ = true;
     if (!names) {
         Failed(names.error);
         return;
@@ -201,6 +214,8 @@ void FtpFilePicker::ChooseName(const QString& name)
 
 void FtpFilePicker::Download()
 {
+    if (busy_)
+        return;
     const QString name = text3_->text();
     if (name.isEmpty()) {
         Inform(this, u"ファイル名が選択されていません。"_s);
@@ -219,7 +234,7 @@ void FtpFilePicker::Download()
     }
     Result<> fetched;
     {
-        BusyCursor busy;
+        BusyCursor busy(busy_);
         fetched = transfer_->Download(name, *local);
     }
     if (!fetched) {

@@ -44,6 +44,11 @@ public:
     void Download();
     void ToggleLog();
     QString LogText() const;
+    // True while a command runs: the window stays painted meanwhile, and no
+    // second command may start on the same connection.
+    bool Busy() const { return busy_; }
+    // True once a listing has finished (well or not).
+    bool Listed() const { return listDone_; }
     QStringList OfferedNames() const;
 
 protected:
@@ -55,6 +60,8 @@ private:
 
     std::unique_ptr<FtpTransfer> transfer_;
     bool listed_ = false;
+    bool listDone_ = false;
+    bool busy_ = false;
     QString localPath_;
 
     QLineEdit* text1_;       // the site

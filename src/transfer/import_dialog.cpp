@@ -376,7 +376,9 @@ void ImportDialog::RunImport()
     hours.graceRounding = session_.GraceRounding;
     hours.rules = session_.Payroll;
     ImportOutcome outcome;
-    setEnabled(false);
+    // The commands wait while an import runs; its questions stay answerable.
+    for (QWidget* w : std::initializer_list<QWidget*>{command6_, command11_, cmdClose_, option1_, option2_, option3_, check3_})
+        w->setEnabled(false);
     switch (kind_) {
     case ImportKind::Employees:
         outcome = ImportEmployeeLedger(db_, {path, check1_->isChecked()}, Prompts());
@@ -396,7 +398,8 @@ void ImportDialog::RunImport()
         break;
     case ImportKind::None: break;
     }
-    setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{command6_, command11_, cmdClose_, option1_, option2_, option3_, check3_})
+        w->setEnabled(true);
     ShowOutcome(outcome);
     if (downloaded)
         QFile::remove(path);  // the downloaded copy, whatever the import did

@@ -3,6 +3,9 @@
 #include "transfer/import_dialog.h"
 #include "transfer/import_mapping_dialog.h"
 #include "transfer/single_import_screen.h"
+#include "transfer/import_screens.h"
+#include "ui/screen_table.h"
+#include "workplace/secret_box.h"
 
 #include "data/paths.h"
 #include "data/payroll_rules.h"
@@ -415,6 +418,53 @@ TEST_F(FtpPickerServerTest, SilentServerTimesOut)
     EXPECT_LT(clock.elapsed(), 10000);
     ASSERT_EQ(m.texts.size(), 1);
     EXPECT_TRUE(m.texts[0].startsWith(u"ダウンロードに失敗しました。"_s));
+}
+
+TEST_F(FtpPickerServerTest, ImportDialogFetchesImportsAndDeletesTheDownload)
+{
+    test::LocalFtpServer server(root.path(), u"shop"_s, u"secret"_s, true);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    AttendanceFile(root.filePath(u"data/shift.txt"_s), u"2036/03/01"_s, 1);
+    SettingsStore store;
+    ASSERT_TRUE(SaveFtpSettings(store, SecretBox(), {server.url(), u"shop"_s, u"secret"_s, u"data"_s}));
+
+    TempWorkplace w(true);
+    SessionState session = Session(w);
+    ScreenTable table;
+    RegisterImportScreens(table);
+    ScreenContext context;
+    context.db = w.db();
+    context.session = &session;
+    context.rights = EditRights::Full();
+    std::unique_ptr<QDialog> dialog(
+        (*table.Find(u"DialogInport"_s))(context, ImportRequest{ImportRequest::Kind::Attendance, true}));
+    auto* import = qobject_cast<ImportDialog*>(dialog.get());
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->Kind(), ImportKind::Attendance);
+    EXPECT_TRUE(Child<QCheckBox>(import, "Check3")->isChecked());
+    import->show();
+
+    Messages m;
+    QStringList offered;
+    std::function<void()> drive = [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* picker = qobject_cast<FtpFilePicker*>(top);
+            if (!picker || !picker->isVisible() || !picker->Listed() || picker->Busy())
+                continue;
+            offered = picker->OfferedNames();
+            picker->ChooseName(u"shift.txt"_s);
+            picker->Download();
+            return;
+        }
+        QTimer::singleShot(20, drive);
+    };
+    QTimer::singleShot(0, drive);
+    import->RunImport();
+    EXPECT_TRUE(offered.contains(u"shift.txt"_s));
+    EXPECT_EQ(import->FileName(), QDir(WorkFolder()).filePath(u"shift.txt"_s));
+    EXPECT_FALSE(QFile::exists(import->FileName()));
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 日付 = '2036-03-01'"_s).toInt(), 1);
+    EXPECT_EQ(Child<QLabel>(import, "Label2")->text(), u"入力件数　　　1 件"_s);
 }
 
 // ---- Single-purpose screens -------------------------------------------------
