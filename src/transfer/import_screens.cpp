@@ -24,6 +24,10 @@ QDialog* MakeFtpSettingsDialog(QWidget* parent)
     const SettingsStore store;
     const SecretBox box;
     const FtpSettingsRead read = LoadFtpSettings(store, box);
+    // A password sealed for another user cannot be shown: say so, so that an
+    // OK with the empty box is a choice, not a surprise.
+    if (!read.error.isEmpty())
+        Inform(parent, read.error);
     auto* dialog = new FtpSettingsDialog({read.settings.url, read.settings.user, read.settings.password, read.settings.dir},
                                          [](const FtpSettingsValues& v) {
                                              SettingsStore writable;

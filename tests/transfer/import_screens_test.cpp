@@ -489,5 +489,29 @@ TEST(SingleImportScreenTest, AttendanceScreenImportsAndCounts)
     EXPECT_FALSE(Child<QPushButton>(&s, "Command1")->isEnabled());
 }
 
+TEST(SingleImportScreenTest, EmployeeScreenUpdatesKnownEmployeesWhenTicked)
+{
+    TempWorkplace w(true);
+    QTemporaryDir dir;
+    QStringList line(36, u"0"_s);
+    line[0] = u"1"_s;
+    line[1] = u"山田　更新"_s;
+    line[15] = u"甲欄"_s;
+    line[32] = u"False"_s;
+    line[33] = u"False"_s;
+    const QString path = WriteFile(dir.filePath(u"n.txt"_s),
+                                   {MappingLabels(MappingKind::Employee).join(u"\t"_s), line.join(u"\t"_s)});
+    SingleImportScreen s(SingleImportScreen::Kind::Employees, w.db(), Session(w), EditRights::Full(), nullptr);
+    s.show();
+    Messages m;
+    s.SetFileName(path);
+    Child<QCheckBox>(&s, "Check1")->click();
+    s.RunImport();
+    EXPECT_EQ(m.texts, (QStringList{RecordCountQuestion(1), kMsgEmployeeExists, u"インポートは正常に完了しました"_s}));
+    EXPECT_EQ(Child<QLabel>(&s, "Label2")->text(), u"従業員情報　新規入力件数　　0 件"_s);
+    EXPECT_EQ(Child<QLabel>(&s, "Label3")->text(), u"従業員情報　　　更新件数　　1 件"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 1"_s).toString(), u"山田　更新"_s);
+}
+
 }  // namespace
 }  // namespace divez
