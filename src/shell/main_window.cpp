@@ -224,7 +224,7 @@ void MainWindow::BuildMenus()
     AddCommand(wage, QStringLiteral("mnuTimeCard"), QStringLiteral("タイムカード(&T)"), {},
                open("Stampora"));
     AddCommand(wage, QStringLiteral("mnuInport"), QStringLiteral("出勤簿のインポート(&R)"), {},
-               open("DialogInport"));
+               [this] { Open(QStringLiteral("DialogInport"), ImportRequest{ImportRequest::Kind::Attendance}, this); });
     wage->addSeparator();
     AddCommand(wage, QStringLiteral("mnuFileKill"), QStringLiteral("出勤簿の削除(&D)"), {},
                open("frmInputB"));
@@ -254,7 +254,7 @@ void MainWindow::BuildMenus()
     AddCommand(set, QStringLiteral("mnuPreNouhin"), QStringLiteral("従業員台帳の編集(&O)　　　　　"),
                QKeySequence(Qt::CTRL | Qt::Key_C), open("frmTekiyo"));
     AddCommand(set, QStringLiteral("mnuEmplo"), QStringLiteral("従業員情報のインポート(&I)"), {},
-               open("DialogInport"));
+               [this] { Open(QStringLiteral("DialogInport"), ImportRequest{ImportRequest::Kind::Employees}, this); });
 
     QMenu* option = bar->addMenu(QStringLiteral("表示(&V)　　　"));
     option->setObjectName(QStringLiteral("mnuOption"));

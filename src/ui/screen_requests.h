@@ -156,6 +156,15 @@ struct AttendanceExportRequest {
 // chosen.
 struct AttendanceImportRequest {};
 
+// DialogInport: the import dialog with one kind of data chosen and,
+// optionally, its FTP download ticked (the single-purpose import screens
+// hand over to it that way).
+struct ImportRequest {
+    enum class Kind { None, Employees, Shifts, Attendance };
+    Kind kind = Kind::None;
+    bool fromFtp = false;
+};
+
 // DialogExportMail: the data-transfer mail preset by an export screen with
 // the files it has just written (full paths), its subject and its summary
 // text block (lines ended by CR LF).
