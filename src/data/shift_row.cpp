@@ -101,4 +101,30 @@ DbResult SaveShiftRow(const QSqlDatabase& db, const ShiftRow& row)
     return DbResult::Ok();
 }
 
+DbResult LoadDatedShiftRows(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                            std::optional<int> employeeId, QList<ShiftRow>& rows)
+{
+    rows.clear();
+    QString sql = QStringLiteral("SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?");
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (employeeId) {
+        sql += QStringLiteral(" AND 氏名ID = ?");
+        values << *employeeId;
+    }
+    sql += QStringLiteral(" ORDER BY 日付, 出勤時刻, ID");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return DbResult::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    while (q.next())
+        rows.append(ShiftRowFromRecord(q.record()));
+    // Read to the end and let go at once, so the time card can write.
+    q.finish();
+    return DbResult::Ok();
+}
+
 }  // namespace divez
