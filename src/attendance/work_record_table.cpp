@@ -90,7 +90,7 @@ FormPlaces PlacesFor(const LayoutProfile& p)
         f.progress = {720, 7560, 3375, 135};
         f.legendActual = {4200, 7560, 2160, 270};
         f.legendLine = {6480, 7665, 2160, 30};
-        f.legendText = {6960, 7560, 1215, 255};
+        f.legendText = {6780, 7560, 1560, 255};
         f.close = {10200, 7440, 1455, 375};
         return f;
     }
@@ -114,7 +114,7 @@ FormPlaces PlacesFor(const LayoutProfile& p)
     f.legendActual = {4800, 9560, 1800, 270};
     f.legendNoShift = {6800, 9560, 2600, 270};
     f.legendLine = {9700, 9680, 1400, 30};
-    f.legendText = {11150, 9560, 1500, 270};
+    f.legendText = {11150, 9560, 1800, 270};
     f.close = {panelWidth - 1500, 9520, 1455, 400};
     return f;
 }
@@ -157,14 +157,16 @@ void WorkRecordTable::BuildControls()
         strip->setStyleSheet(u"background-color: %1;"_s.arg(Css(band)));
         auto* periodLabel = Make<QLabel>(this, "Label2");
         periodLabel->setText(u"期間(&T)"_s);
-        periodLabel->setGeometry(PxRect({120, 400, 720, 255}));
+        periodLabel->setGeometry(PxRect({90, 400, 750, 255}));
+        periodLabel_ = periodLabel;
         auto* tilde = Make<QLabel>(this, "Label7");
         tilde->setText(u"～"_s);
         tilde->setGeometry(PxRect({2660, 400, 220, 255}));
     } else {
         auto* periodLabel = Make<QLabel>(topBand_, "Label2");
         periodLabel->setText(u"期間(&T)"_s);
-        periodLabel->setGeometry(PxRect({300, 200, 760, 255}));
+        periodLabel->setGeometry(PxRect({240, 200, 820, 255}));
+        periodLabel_ = periodLabel;
         auto* tilde = Make<QLabel>(topBand_, "Label7");
         tilde->setText(u"～"_s);
         tilde->setGeometry(PxRect({3000, 200, 220, 255}));
@@ -180,6 +182,7 @@ void WorkRecordTable::BuildControls()
         return p;
     };
     fromPicker_ = picker("DTPicker1", f.from);
+    periodLabel_->setBuddy(fromPicker_);
     toPicker_ = picker("DTPicker2", f.to);
     dayPicker_ = picker("DTPicker3", {});
     dayPicker_->setVisible(false);
@@ -242,15 +245,30 @@ void WorkRecordTable::BuildControls()
     grid_->verticalHeader()->setDefaultSectionSize(Px(360));
     grid_->horizontalHeader()->setFixedHeight(Px(370));
     grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setMinimumSectionSize(Px(150));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    const int widths[] = {200, narrow ? 820 : 1020, 1300, 820, 820};
-    for (int c = 0; c < 5; ++c)
-        grid_->setColumnWidth(c, Px(widths[c]));
+    // The time columns are at least as wide as their headings in the font
+    // here; the name column gives up the difference, so the grid keeps its width.
+    // Nine points, as the list has always been set, so five columns fit.
+    QFont gridFont = grid_->font();
+    gridFont.setPointSizeF(9);
+    grid_->setFont(gridFont);
+    grid_->horizontalHeader()->setFont(gridFont);
+    const QFontMetrics metrics(gridFont);
+    const int timePx = std::max(Px(820), metrics.horizontalAdvance(u"退勤時刻"_s) + Px(120));
+    const int fixedPx = Px(200) + Px(narrow ? 820 : 1020) + 2 * timePx;
+    const int namePx = std::max(Px(900), grid_->width() - 2 * grid_->frameWidth() - fixedPx);
+    grid_->setColumnWidth(0, Px(200));
+    grid_->setColumnWidth(1, Px(narrow ? 820 : 1020));
+    grid_->setColumnWidth(2, namePx);
+    grid_->setColumnWidth(3, timePx);
+    grid_->setColumnWidth(4, timePx);
     grid_->setVisible(false);
+    grid_->raise();  // it covers the chart frame's left edge
 
     if (profile_.pictureScroll.present) {
         scroll_ = Make<QScrollBar>(this, "FlatScrollBar2");
@@ -300,8 +318,12 @@ void WorkRecordTable::BuildControls()
     auto* lineText = Make<QLabel>(this, "Label3");
     lineText->setText(u" シフト勤務予定"_s);
     lineText->setGeometry(PxRect(f.legendText));
-    if (narrow)
+    if (narrow) {
+        // The caption lies across the middle of the sample line.
         lineText->setAlignment(Qt::AlignCenter);
+        lineText->setAutoFillBackground(true);
+        lineText->raise();
+    }
 
     closeButton_ = MakeButton(this, "cmdClose", u"Close"_s);
     closeButton_->setGeometry(PxRect(f.close));

@@ -99,6 +99,7 @@ private:
     PrintRunner runPrint_;
 
     QWidget* topBand_ = nullptr;       // Picture2
+    QLabel* periodLabel_ = nullptr;    // Label2
     QDateEdit* fromPicker_ = nullptr;  // DTPicker1
     QDateEdit* toPicker_ = nullptr;    // DTPicker2
     QDateEdit* dayPicker_ = nullptr;   // DTPicker3 (hidden)

@@ -331,5 +331,16 @@ TEST_F(WorkRecordTableTest, PrintRefusesAnEmptyListAndPrintsWhatTheScreenLists)
     EXPECT_EQ(listed.size(), 6);
 }
 
+TEST_F(WorkRecordTableTest, LayoutsShowTheirCaptionsWhole)
+{
+    const QString shots = qEnvironmentVariable("DIVEZ_SHOTS");
+    for (const char* form : {"frmShiftA1", "frmShiftA2", "frmShiftA3"}) {
+        auto t = Open(form);
+        EXPECT_TRUE(test::CutOffTexts(t.get()).isEmpty()) << test::CutOffTexts(t.get()).join(u"\n"_s).toStdString();
+        if (!shots.isEmpty())
+            t->grab().save(QDir(shots).filePath(QString::fromLatin1(form) + u".png"_s));
+    }
+}
+
 }  // namespace
 }  // namespace divez
