@@ -15,6 +15,7 @@
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -329,6 +330,19 @@ TEST_F(WorkRecordTableTest, PrintRefusesAnEmptyListAndPrintsWhatTheScreenLists)
         listed << GridRow(*t, r).at(2) << GridRow(*t, r).at(3).trimmed();
     EXPECT_EQ(printed, listed);
     EXPECT_EQ(listed.size(), 6);
+}
+
+TEST_F(WorkRecordTableTest, EnterMovesOnLikeTab)
+{
+    auto t = Open("frmShiftA1");
+    t->activateWindow();
+    auto* from = Child<QDateEdit>(*t, "DTPicker1");
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Child<QDateEdit>(*t, "DTPicker2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    auto* name = Child<QComboBox>(*t, "dbcName");
+    EXPECT_TRUE(QApplication::focusWidget() == name || QApplication::focusWidget() == name->lineEdit());
 }
 
 TEST_F(WorkRecordTableTest, LayoutsShowTheirCaptionsWhole)
