@@ -356,5 +356,27 @@ TEST_F(WorkRecordTableTest, LayoutsShowTheirCaptionsWhole)
     }
 }
 
+// The sample workplace fills the current month with shifts and attendance.
+TEST(WorkRecordSample, CurrentMonthListsAndFits)
+{
+    test::TempWorkplace w(true);
+    SessionState session;
+    const QDate today = QDate::currentDate();
+    session.Period = {QDate(today.year(), today.month(), 1), QDate(today.year(), today.month(), today.daysInMonth())};
+    session.Geometry.State = WindowState::Normal;
+    session.BaseHour = 5;
+    FunctionOpener opener{[](const QString&, const ScreenRequest&, QWidget*) { return 0; }};
+    const QString shots = qEnvironmentVariable("DIVEZ_SHOTS");
+    for (const char* form : {"frmShiftA1", "frmShiftA2"}) {
+        WorkRecordTable t(w.db(), session, *ProfileFor(QString::fromLatin1(form)), &opener);
+        t.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+        EXPECT_GT(t.ListedTotal(), 0) << form;
+        EXPECT_TRUE(test::CutOffTexts(&t).isEmpty()) << test::CutOffTexts(&t).join(u"\n"_s).toStdString();
+        if (!shots.isEmpty())
+            t.grab().save(QDir(shots).filePath(u"sample_"_s + QString::fromLatin1(form) + u".png"_s));
+    }
+}
+
 }  // namespace
 }  // namespace divez
