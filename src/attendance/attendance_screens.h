@@ -4,8 +4,9 @@ namespace divez {
 
 class ScreenTable;
 
-// Adds the attendance book (frmInput) and the attendance bulk deletion
-// (frmInputB) to the screen table.
+// Adds the attendance book (frmInput), the attendance bulk deletion
+// (frmInputB) and the work-record table (frmShiftA1/A2/A3) to the screen
+// table.
 void RegisterAttendanceScreens(ScreenTable& table);
 
 }  // namespace divez

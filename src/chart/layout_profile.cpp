@@ -228,6 +228,39 @@ QList<LayoutProfile> BuildProfiles()
         all.append(p);
     }
 
+    // The work-record table: the chart lies in a frame beside the list grid
+    // and moves whole under it; every second hour has a line (every third on
+    // the narrow layout).
+    {
+        const auto workRecord = [](const char* form, QRect frame, int pictureLeft, int width, AxisLayout axis,
+                                   int rowSlots, ScrollLayout scroll) {
+            LayoutProfile p;
+            p.formName = QString::fromLatin1(form);
+            p.family = ScreenFamily::WorkRecord;
+            p.frameRect = frame;
+            p.pictureLeft = pictureLeft;
+            p.chartRect = QRect(frame.x() + pictureLeft, frame.y(), width, frame.height());
+            p.axis = axis;
+            p.rows = Rows(rowSlots);
+            p.pageSize = rowSlots;
+            p.plannedLineTop = 440;
+            p.pictureScroll = scroll;
+            p.controls = C::Chart | C::EnterAsTab;
+            if (scroll.present)
+                p.controls |= C::AxisScroll;
+            p.marksUnlisted = false;
+            return p;
+        };
+        AxisLayout wide = WideBaseAxis(19);
+        wide.gridStep = 2;
+        AxisLayout narrowAxis = NarrowBaseAxis();
+        narrowAxis.gridLines = 13;
+        all.append(workRecord("frmShiftA1", {720, 1440, 14175, 7935}, 3880, 13530, wide, 20, Scroll(0, 9, 1, 3, 0)));
+        all.append(workRecord("frmShiftA3", {720, 1440, 16575, 7935}, 3880, 13530, wide, 20, NoScroll()));
+        all.append(workRecord("frmShiftA2", {240, 1200, 11505, 6135}, 3720, 9765, narrowAxis, 15,
+                              Scroll(0, 9, 1, 3, 0)));
+    }
+
     // The main window's today timeline.
     {
         LayoutProfile p;

@@ -22,6 +22,7 @@ enum class ScreenFamily {
     BasicShift,       // the basic-shift list (no chart)
     DayView,          // the one-day pop-up editor and status view
     TodayPanel,       // the main window's today timeline
+    WorkRecord,       // the work-record table: actual boxes and planned lines
 };
 
 enum class ProfileControl : unsigned {
@@ -76,6 +77,13 @@ struct LayoutProfile {
     int axisLineY = 360;        // 0: no axis base line
     int captionTop = 120;
     int captionHeight = 255;
+    int plannedLineTop = 0;     // y of slot 0's planned-shift line (0: no such lines)
+    int pageSize = 0;           // rows a page (the work-record table)
+    // The work-record chart moves whole inside its frame, one hour a step
+    // (its captions and lines with it); the renderer itself never scrolls it.
+    ScrollLayout pictureScroll;
+    int pictureLeft = 0;        // the chart's left edge in its frame at scroll 0
+    QRect frameRect;            // the frame holding the grid and the chart, on the form
     NameLabelLayout names;
 
     bool Has(ProfileControl c) const { return controls.testFlag(c); }

@@ -228,13 +228,23 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
     for (const BarItem& b : bars) {
         if (!inView(b))
             continue;
+        if (pr.plannedLineTop > 0 && !b.plannedStart.isEmpty()) {
+            if (const auto planned = BarGeometry(fr, b.plannedStart, b.plannedEnd)) {
+                const double y = pr.plannedLineTop + double(pr.rows.pitch) * b.slot;
+                p.setPen(QPen(c::kPlannedLine, 30 * unit));  // two pixels
+                p.drawLine(ToUnits(target, QPointF(planned->left, y)),
+                           ToUnits(target, QPointF(planned->left + planned->width, y)));
+            }
+        }
+        if (b.boxHidden)
+            continue;
         const auto span = BarGeometry(fr, b.start, b.end);
         if (!span || span->width <= 0)
             continue;
         const QRectF r = ToUnits(target, BarRect(pr.rows, b.slot, *span));
         if (r.right() < target.left() || r.left() > target.right())
             continue;
-        p.fillRect(r, BarColour(pr, b));
+        p.fillRect(r, b.fill ? *b.fill : BarColour(pr, b));
         p.setPen(border);
         p.drawRect(r);
         p.setPen(Qt::black);
@@ -327,8 +337,17 @@ void ShiftChart::setCaptionColour(const QColor& colour)
     update();
 }
 
+void ShiftChart::setBars(const QList<BarItem>& bars, int rowCount)
+{
+    fixedBars_ = bars;
+    fixedRowCount_ = rowCount;
+    update();
+}
+
 QList<BarItem> ShiftChart::bars() const
 {
+    if (fixedBars_)
+        return *fixedBars_;
     if (!model_)
         return {};
     return BarsFromModel(*model_, renderer_.profile(), source_);
@@ -336,6 +355,8 @@ QList<BarItem> ShiftChart::bars() const
 
 int ShiftChart::RowCount() const
 {
+    if (fixedBars_)
+        return fixedRowCount_;
     return model_ ? model_->rowCount() : 0;
 }
 

@@ -35,6 +35,13 @@ struct BarItem {
     bool highlighted = false;  // the day editor's marked employee (name label colour)
     int slot = 0;           // row position in the chart, 0 = first row shown
     int row = -1;           // model row it came from
+    // The work-record chart: a box colour of its own, the planned shift as a
+    // line in the same slot (empty start: none), and rows that show only the
+    // planned line.
+    std::optional<QColor> fill;
+    bool boxHidden = false;
+    QString plannedStart;
+    QString plannedEnd;
 };
 
 // The chart's colours, as the screens have always shown them.
@@ -48,6 +55,9 @@ inline const QColor kHourLine{239, 239, 239};
 inline const QColor kRule{160, 160, 160};
 inline const QColor kCaptionBack{230, 230, 242};
 inline const QColor kHighlightName{255, 128, 128};     // salmon red
+inline const QColor kPlannedLine{255, 128, 128};       // light red line of a planned shift
+inline const QColor kActualWithShift{192, 192, 255};   // light blue
+inline const QColor kActualWithoutShift{230, 230, 242};  // pale
 }  // namespace chart_colours
 
 QColor BarColour(const LayoutProfile& profile, const BarItem& bar);
@@ -136,6 +146,9 @@ public:
     void setHighlightName(const QString& name);
     void setLabelProvider(std::function<QString(const QAbstractItemModel&, int)> label);
     void setCaptionColour(const QColor& colour);
+    // Bars given whole instead of read from a model (the work-record chart);
+    // rowCount decides how far the hour lines reach.
+    void setBars(const QList<BarItem>& bars, int rowCount);
 
     QList<BarItem> bars() const;
     QSize sizeHint() const override;
@@ -160,6 +173,8 @@ private:
     QPointer<QAbstractItemModel> model_;
     BarSource source_;
     QList<QMetaObject::Connection> connections_;
+    std::optional<QList<BarItem>> fixedBars_;
+    int fixedRowCount_ = 0;
 };
 
 }  // namespace divez

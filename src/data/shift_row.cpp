@@ -101,4 +101,56 @@ DbResult SaveShiftRow(const QSqlDatabase& db, const ShiftRow& row)
     return DbResult::Ok();
 }
 
+DbResult LoadDatedShiftRows(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                            std::optional<int> employeeId, QList<ShiftRow>& rows)
+{
+    rows.clear();
+    QString sql = QStringLiteral("SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?");
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (employeeId) {
+        sql += QStringLiteral(" AND 氏名ID = ?");
+        values << *employeeId;
+    }
+    sql += QStringLiteral(" ORDER BY 日付, 出勤時刻, ID");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return DbResult::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    // Columns found once by name, then read by position: a month of rows
+    // is read on every page turn of the work record.
+    const QSqlRecord head = q.record();
+    const auto at = [&head](const char* name) { return head.indexOf(QString::fromUtf8(name)); };
+    const int id = at("ID"), date = at("日付"), duty = at("担当ID"), employee = at("氏名ID"), name = at("氏名"),
+              start = at("出勤時刻"), end = at("退勤時刻"), pause = at("休憩時間"), worked = at("勤務時間"),
+              overtime = at("残業時間"), early = at("早朝時間"), night = at("深夜時間"), special = at("特別手当"),
+              commute = at("通勤");
+    while (q.next()) {
+        ShiftRow row;
+        row.id = q.value(id).toLongLong();
+        row.date = FromStoredDate(q.value(date).toString());
+        if (const QVariant v = q.value(duty); !v.isNull())
+            row.dutyId = v.toInt();
+        row.employeeId = q.value(employee).toInt();
+        if (const QVariant v = q.value(name); !v.isNull())
+            row.name = v.toString();
+        row.start = q.value(start).toString();
+        row.end = q.value(end).toString();
+        row.breakMinutes = q.value(pause).toInt();
+        row.workedHours = q.value(worked).toDouble();
+        row.overtimeHours = q.value(overtime).toDouble();
+        row.earlyHours = q.value(early).toDouble();
+        row.nightHours = q.value(night).toDouble();
+        row.specialAllowance = q.value(special).toInt();
+        row.commute = q.value(commute).toInt();
+        rows.append(row);
+    }
+    // Read to the end and let go at once, so the time card can write.
+    q.finish();
+    return DbResult::Ok();
+}
+
 }  // namespace divez

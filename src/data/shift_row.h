@@ -3,6 +3,7 @@
 #include "data/database.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -46,5 +47,10 @@ DbResult AddShiftRow(const QSqlDatabase& db, ShiftRow& row);
 
 // Writes every column of an existing row.
 DbResult SaveShiftRow(const QSqlDatabase& db, const ShiftRow& row);
+
+// The dated shifts of a period (both ends included), of one employee or of
+// all, ordered by date, start and key.
+DbResult LoadDatedShiftRows(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                            std::optional<int> employeeId, QList<ShiftRow>& rows);
 
 }  // namespace divez

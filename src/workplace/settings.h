@@ -169,6 +169,9 @@ inline const Setting<QDate> DTPicker3{"Settings/DTPicker3", QDate()};
 
 // Folders: the starting folder of the database file dialogs, and the last
 // folder of import/export files.
+// The work-record threshold text, shared by its three layouts (the narrow
+// one falls back to "１時間" when the key is missing).
+inline const Setting<QString> shiftcomb2{"Settings/shiftcomb2", QStringLiteral("すべての勤務実績")};
 inline const Setting<QString> FileParth1{"Settings/FileParth1", QString()};
 inline const Setting<QString> FileParth2{"Settings/FileParth2", QString()};
 

@@ -69,6 +69,10 @@ const ShapeCase kShapes[] = {
     {"frmCalenSplashX", ScreenFamily::DayView, {240, 1200, 6450, 4215}, B, 240, 270, 9, 3, 20},
     {"frmCalenSplashZ", ScreenFamily::DayView, {240, 960, 6450, 4335}, B, 240, 270, 9, 3, 20},
     {"frmAMain", ScreenFamily::TodayPanel, {1080, 1920, 6570, 4215}, B, 240, 300, 9, 3, 20},
+    // The work-record chart: its canvas at 3880 (narrow 3720) in a frame beside the grid.
+    {"frmShiftA1", ScreenFamily::WorkRecord, {4600, 1440, 13530, 7935}, B, 360, 360, 19, 2, 20},
+    {"frmShiftA3", ScreenFamily::WorkRecord, {4600, 1440, 13530, 7935}, B, 360, 360, 19, 2, 20},
+    {"frmShiftA2", ScreenFamily::WorkRecord, {3960, 1200, 9765, 6135}, B, 240, 600, 13, 3, 15},
 };
 
 class ProfileShape : public ::testing::TestWithParam<ShapeCase> {};
@@ -451,6 +455,32 @@ TEST(Profiles, EveryFormOnceAndNothingElse)
         EXPECT_TRUE(names.contains(QString::fromLatin1(c.form))) << c.form;
     EXPECT_EQ(ProfileFor(u"frmNothing"), nullptr);
     EXPECT_EQ(ProfileFor(u""), nullptr);
+}
+
+// The work-record chart: 360 twips an hour from 360 (wide) or 240 from 600
+// (narrow); slot i's box at 460 + 360 i, its planned line 20 twips above.
+TEST(Profiles, WorkRecordChartGeometry)
+{
+    const LayoutProfile& middle = Profile("frmShiftA1");
+    const AxisFrame f = middle.Frame(0, 0);
+    // Base hour 0: a 22:00-02:00 shift starts at 8280 and is 1440 wide.
+    const auto bar = BarGeometry(f, u"22:00", u"02:00");
+    ASSERT_TRUE(bar.has_value());
+    EXPECT_DOUBLE_EQ(bar->left, 8280);
+    EXPECT_DOUBLE_EQ(bar->width, 1440);
+    EXPECT_DOUBLE_EQ(BarTop(middle.rows, 3), 460 + 3 * 360);
+    EXPECT_EQ(middle.plannedLineTop, 440);
+    EXPECT_EQ(HourLineXs(middle.axis).last(), 360 + 720 * 18);
+    EXPECT_DOUBLE_EQ(HourToX(middle.Frame(5, 0), 5), 360);
+    EXPECT_TRUE(middle.pictureScroll.present);
+    EXPECT_FALSE(Profile("frmShiftA3").pictureScroll.present);
+    // Narrow, base hour 8: a marked 01:30 starts at 600 + 17.5 * 240 = 4800.
+    const LayoutProfile& narrow = Profile("frmShiftA2");
+    EXPECT_DOUBLE_EQ(*TimeTextToX(narrow.Frame(8, 0), u"e01:30"), 4800);
+    const auto night = BarGeometry(narrow.Frame(8, 0), u"22:00", u"02:00");
+    ASSERT_TRUE(night.has_value());
+    EXPECT_DOUBLE_EQ(night->width, 960);
+    EXPECT_EQ(narrow.pageSize, 15);
 }
 
 TEST(Profiles, BasicShiftListHasNoChart)

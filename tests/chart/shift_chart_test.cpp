@@ -178,6 +178,37 @@ TEST(ShiftChartRenderer, PaintsBarsWhereTheGeometrySays)
         img.save(QDir::temp().filePath(u"shift_chart_b3x.png"_s));
 }
 
+TEST(ShiftChartRenderer, WorkRecordBoxesAndPlannedLines)
+{
+    const LayoutProfile& profile = *ProfileFor(u"frmShiftA1");
+    ShiftChartRenderer r(profile);
+    r.setBaseHour(5);
+    BarItem actual;
+    actual.slot = 0;
+    actual.start = u"09:20"_s;
+    actual.end = u"17:00"_s;
+    actual.label = u"青木"_s;
+    actual.fill = chart_colours::kActualWithShift;
+    actual.plannedStart = u"09:00"_s;
+    actual.plannedEnd = u"17:00"_s;
+    BarItem plannedOnly;
+    plannedOnly.slot = 1;
+    plannedOnly.start = u"10:00"_s;
+    plannedOnly.end = u"15:00"_s;
+    plannedOnly.boxHidden = true;
+    plannedOnly.plannedStart = u"10:00"_s;
+    plannedOnly.plannedEnd = u"15:00"_s;
+    const QImage img = PaintChart(r, {actual, plannedOnly}, 20);
+    const AxisFrame f = r.frame();
+    const auto px = [](double twips) { return int(twips / kTwipsPerPixel); };
+    // The box of slot 0 in its own colour, the line 20 twips above it.
+    EXPECT_EQ(img.pixelColor(px(HourToX(f, 12)), px(460 + 200)), chart_colours::kActualWithShift);
+    EXPECT_EQ(img.pixelColor(px(HourToX(f, 9.1)), px(440)), chart_colours::kPlannedLine);
+    // Slot 1: the line only.
+    EXPECT_EQ(img.pixelColor(px(HourToX(f, 12.5)), px(440 + 360)), chart_colours::kPlannedLine);
+    EXPECT_EQ(img.pixelColor(px(HourToX(f, 12.5)), px(460 + 360 + 200)), QColor(Qt::white));
+}
+
 TEST(ShiftChartRenderer, ScaledPaintingKeepsTheGeometry)
 {
     // A device at twice the pixel density: the same chart, each twip 2/15 px.

@@ -1,0 +1,95 @@
+// Comparing a month of the work record must stay under 50 ms, so that a
+// page turn (which compares the whole period again) feels immediate. A month
+// of 50 employees: about 1,500 planned shifts and 1,500 attendance rows,
+// some late, some after midnight, some without a plan.
+#include "attendance/core/work_record.h"
+#include "data/database.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace divez;
+using namespace Qt::Literals::StringLiterals;
+
+bool BuildWorkplace(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(u"bench.qrd"_s);
+    if (!CreateWorkplaceFile(path, WorkplaceScripts(false)).ok || !OpenWorkplaceFile(path, u"bench"_s).ok)
+        return false;
+    QString sql = u"BEGIN;"_s;
+    for (int e = 1; e <= 50; ++e)
+        sql += u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (%1, '従業員%1', 0);"_s.arg(e);
+    int id = 0;
+    for (int day = 1; day <= 30; ++day) {
+        const QString date = u"2030-04-%1"_s.arg(day, 2, 10, QLatin1Char('0'));
+        for (int e = 1; e <= 50; ++e) {
+            const bool night = e % 5 == 0;
+            const QString planStart = night ? u"22:00"_s : u"09:00"_s;
+            const QString planEnd = night ? u"06:00"_s : u"17:00"_s;
+            if ((e + day) % 17 != 0)
+                sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+                       "VALUES (%1, '%2', 0, %3, '従業員%3', '%4', '%5');"_s.arg(++id)
+                           .arg(date)
+                           .arg(e)
+                           .arg(planStart, planEnd);
+            if ((e * day) % 19 != 0) {
+                const QString start = night ? (e % 2 ? u"e00:20"_s : u"22:10"_s) : (e % 3 ? u"09:00"_s : u"09:40"_s);
+                sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+                       "VALUES (%1, '%2', %3, '従業員%3', '%4', '%5');"_s.arg(++id)
+                           .arg(date)
+                           .arg(e)
+                           .arg(start, planEnd);
+            }
+        }
+    }
+    sql += u"COMMIT;"_s;
+    return ExecScript(QSqlDatabase::database(u"bench"_s), sql).ok;
+}
+
+void BM_CompareMonthOfFiftyEmployees(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    if (!BuildWorkplace(dir)) {
+        state.SkipWithError("the workplace file could not be built");
+        return;
+    }
+    {
+        const QSqlDatabase db = QSqlDatabase::database(u"bench"_s);
+        WorkRecordQuery query{QDate(2030, 4, 1), QDate(2030, 4, 30), std::nullopt, 15, 5};
+        qsizetype listed = 0;
+        for (auto _ : state) {
+            QList<WorkRecordEntry> entries;
+            if (!RunWorkRecordComparison(db, query, entries).ok) {
+                state.SkipWithError("the comparison failed");
+                break;
+            }
+            const WorkRecordPage page = WorkRecordPageOf(entries, 40, kWorkRecordPageSize);
+            benchmark::DoNotOptimize(page);
+            listed = entries.size();
+        }
+        state.counters["listed"] = double(listed);
+    }
+    CloseWorkplaceFile(u"bench"_s);
+}
+BENCHMARK(BM_CompareMonthOfFiftyEmployees)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir userDir;  // nothing of a real user's folder is touched
+    qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", userDir.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
+        qputenv("DIVEZ_PROGRAM_DIR", (QCoreApplication::applicationDirPath() + u"/../bin"_s).toLocal8Bit());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,711 @@
+#include "attendance/work_record_table.h"
+
+#include "attendance/core/attendance_store.h"
+#include "attendance/core/work_record_print.h"
+#include "chart/shift_chart.h"
+#include "printing/core/print_canvas.h"
+#include "printing/core/printer_catalog.h"
+#include "printing/print_dialog.h"
+#include "printing/print_job.h"
+#include "ui/all_employees_pick.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "ui/period_pickers.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+#include "workplace/session_state.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableWidget>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
+QRect PxRect(const QRect& twips)
+{
+    return QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
+}
+
+template <class W>
+W* Make(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = Make<QPushButton>(parent, name);
+    b->setText(text);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
+
+// Where the controls of each layout stand on the form, in twips.
+struct FormPlaces {
+    QSize client;
+    QRect from, to, name, threshold, refresh, print, caption, link, grid, scroll, count, next, legendPanel,
+        close, progress;
+    QRect legendActual, legendNoShift, legendLine, legendText;
+};
+
+FormPlaces PlacesFor(const LayoutProfile& p)
+{
+    FormPlaces f;
+    const QRect fr = p.frameRect;
+    if (p.pageSize == kNarrowWorkRecordPageSize) {
+        f.client = QSize(11880, 8010);
+        f.from = {840, 360, 1815, 315};
+        f.to = {2880, 360, 1935, 315};
+        f.name = {4920, 360, 2340, 315};
+        f.threshold = {7440, 360, 2415, 300};
+        f.refresh = {10080, 360, 1695, 375};
+        f.print = {10080, 720, 1695, 375};
+        f.caption = {480, 960, 5655, 255};
+        f.grid = {fr.x(), fr.y(), 3975, fr.height()};
+        f.scroll = {fr.x() + 3960, fr.y() + 5880, 7530, 255};
+        f.count = {1080, 7020, 855, 270};
+        f.next = {2400, 7020, 1575, 275};
+        f.progress = {720, 7560, 3375, 135};
+        f.legendActual = {4200, 7560, 2160, 270};
+        f.legendLine = {6480, 7665, 2160, 30};
+        f.legendText = {6780, 7560, 1560, 255};
+        f.close = {10200, 7440, 1455, 375};
+        return f;
+    }
+    const bool wide = !p.pictureScroll.present;
+    const int panelWidth = wide ? 16770 : 14375;
+    f.client = QSize(fr.right() + 600, 10320);
+    f.from = {1080, 160, 1900, 330};
+    f.to = {3240, 160, 1900, 330};
+    f.name = {5280, 160, 2400, 330};
+    f.threshold = {7920, 160, 1900, 330};
+    f.refresh = {9960, 100, 1455, 400};
+    f.print = {11520, 100, 1455, 400};
+    f.caption = {520, 1080, 7000, 285};
+    f.link = {wide ? 14400 : 11400, 1080, 2800, 285};
+    f.grid = {520, fr.y(), 4160, fr.height()};
+    f.scroll = {fr.x() + 3960, fr.y() + 7680, 10170, 255};
+    f.count = {1300, 9080, 1000, 270};
+    f.next = {2500, 9040, 2100, 300};
+    f.legendPanel = {525, 9420, panelWidth, 735};
+    f.progress = {700, 9600, 3375, 180};
+    f.legendActual = {4800, 9560, 1800, 270};
+    f.legendNoShift = {6800, 9560, 2600, 270};
+    f.legendLine = {9700, 9680, 1400, 30};
+    f.legendText = {11150, 9560, 1800, 270};
+    f.close = {panelWidth - 1500, 9520, 1455, 400};
+    return f;
+}
+
+QString AllText() { return AllEmployeesPick::AllText(); }
+
+}  // namespace
+
+WorkRecordTable::WorkRecordTable(const QSqlDatabase& db, SessionState& session, const LayoutProfile& profile,
+                                 ScreenOpener* opener, QWidget* parent)
+    : QDialog(parent), db_(db), session_(session), profile_(profile), opener_(opener)
+{
+    setObjectName(profile_.formName);
+    setWindowTitle(u"勤務実績表"_s);
+    BuildControls();
+    LoadFromSession();
+}
+
+WorkRecordTable::~WorkRecordTable() = default;
+
+void WorkRecordTable::SetPrinter(CurrentPrinter* printer, PrinterCatalog* catalog)
+{
+    printer_ = printer;
+    catalog_ = catalog;
+}
+
+void WorkRecordTable::BuildControls()
+{
+    const FormPlaces f = PlacesFor(profile_);
+    const bool narrow = Narrow();
+    const QColor band(230, 230, 242);
+
+    topBand_ = Make<QWidget>(this, "Picture2");
+    topBand_->setAutoFillBackground(true);
+    topBand_->setStyleSheet(u"background-color: %1;"_s.arg(Css(band)));
+    topBand_->setGeometry(0, 0, Px(f.client.width()), Px(narrow ? 255 : 980));
+    if (narrow) {
+        auto* strip = Make<QLabel>(this, "Label6");
+        strip->setGeometry(PxRect({0, 360, 7695, 315}));
+        strip->setStyleSheet(u"background-color: %1;"_s.arg(Css(band)));
+        auto* periodLabel = Make<QLabel>(this, "Label2");
+        periodLabel->setText(u"期間(&T)"_s);
+        periodLabel->setGeometry(PxRect({90, 400, 750, 255}));
+        periodLabel_ = periodLabel;
+        auto* tilde = Make<QLabel>(this, "Label7");
+        tilde->setText(u"～"_s);
+        tilde->setGeometry(PxRect({2660, 400, 220, 255}));
+    } else {
+        auto* periodLabel = Make<QLabel>(topBand_, "Label2");
+        periodLabel->setText(u"期間(&T)"_s);
+        periodLabel->setGeometry(PxRect({240, 200, 820, 255}));
+        periodLabel_ = periodLabel;
+        auto* tilde = Make<QLabel>(topBand_, "Label7");
+        tilde->setText(u"～"_s);
+        tilde->setGeometry(PxRect({3000, 200, 220, 255}));
+    }
+    QWidget* top = narrow ? static_cast<QWidget*>(this) : topBand_;
+
+    const auto picker = [top](const char* name, const QRect& place) {
+        auto* p = Make<QDateEdit>(top, name);
+        p->setCalendarPopup(true);
+        p->setDisplayFormat(u"yyyy/MM/dd"_s);
+        p->setInputMethodHints(Qt::ImhPreferNumbers);
+        p->setGeometry(PxRect(place));
+        return p;
+    };
+    fromPicker_ = picker("DTPicker1", f.from);
+    periodLabel_->setBuddy(fromPicker_);
+    toPicker_ = picker("DTPicker2", f.to);
+    dayPicker_ = picker("DTPicker3", {});
+    dayPicker_->setVisible(false);
+
+    nameBox_ = Make<QComboBox>(top, "dbcName");
+    nameBox_->setEditable(true);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setGeometry(PxRect(f.name));
+    AllEmployeesPick::Install(nameBox_);
+    employeeIdBox_ = Make<QLineEdit>(this, "Text16");
+    employeeIdBox_->setVisible(false);
+    allEmployees_ = Make<QCheckBox>(this, "Check2");
+    allEmployees_->setVisible(false);
+    allEmployees_->setChecked(true);
+
+    threshold_ = Make<QComboBox>(top, "Combo2");
+    threshold_->setEditable(true);
+    threshold_->setInsertPolicy(QComboBox::NoInsert);
+    threshold_->addItems(WorkRecordThresholdChoices());
+    threshold_->setGeometry(PxRect(f.threshold));
+
+    refreshButton_ = MakeButton(top, "Command1", u"更新(&U)"_s);
+    refreshButton_->setGeometry(PxRect(f.refresh));
+    printButton_ = MakeButton(top, "Command3", u"印刷(&P)"_s);
+    printButton_->setGeometry(PxRect(f.print));
+
+    thresholdCaption_ = Make<QLabel>(this, "label4");
+    thresholdCaption_->setGeometry(PxRect(f.caption));
+    if (narrow)
+        thresholdCaption_->setStyleSheet(u"color: #808080;"_s);
+    if (!narrow) {
+        dayLink_ = Make<ClickLabel>(this, "Label9");
+        dayLink_->setText(u"シフト状況"_s);
+        QFont linkFont(u"IPAPGothic"_s);
+        linkFont.setPointSizeF(9);
+        linkFont.setUnderline(true);
+        dayLink_->setFont(linkFont);
+        dayLink_->setStyleSheet(u"color: #0000c0;"_s);
+        dayLink_->setCursor(Qt::PointingHandCursor);
+        dayLink_->setGeometry(PxRect(f.link));
+        dayLink_->setEnabled(false);
+    }
+
+    // The chart lies in a frame right of the grid and moves whole inside it.
+    const QRect fr = profile_.frameRect;
+    frame_ = Make<QWidget>(this, "Picture3");
+    frame_->setGeometry(PxRect({fr.x() + profile_.pictureLeft, fr.y(), fr.width() - profile_.pictureLeft, fr.height()}));
+    chart_ = new ShiftChart(profile_, frame_);
+    chart_->setObjectName(u"Picture1"_s);
+    chart_->setBaseHour(session_.BaseHour);
+    chart_->setGeometry(0, 0, Px(profile_.chartRect.width()), Px(profile_.chartRect.height()));
+    chart_->setVisible(false);
+
+    grid_ = Make<QTableWidget>(this, "MSFlexGrid1");
+    grid_->setGeometry(PxRect(f.grid));
+    grid_->setColumnCount(5);
+    grid_->setHorizontalHeaderLabels({u"  "_s, u"日付"_s, u"氏名"_s, u"出勤時刻"_s, u"退勤時刻"_s});
+    grid_->verticalHeader()->setVisible(false);
+    grid_->verticalHeader()->setMinimumSectionSize(Px(300));
+    grid_->verticalHeader()->setDefaultSectionSize(Px(360));
+    grid_->horizontalHeader()->setFixedHeight(Px(370));
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setMinimumSectionSize(Px(150));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The time columns are at least as wide as their headings in the font
+    // here; the name column gives up the difference, so the grid keeps its width.
+    // Nine points, as the list has always been set, so five columns fit.
+    QFont gridFont = grid_->font();
+    gridFont.setPointSizeF(9);
+    grid_->setFont(gridFont);
+    grid_->horizontalHeader()->setFont(gridFont);
+    const QFontMetrics metrics(gridFont);
+    const int timePx = std::max(Px(820), metrics.horizontalAdvance(u"退勤時刻"_s) + Px(120));
+    const int fixedPx = Px(200) + Px(narrow ? 820 : 1020) + 2 * timePx;
+    const int namePx = std::max(Px(900), grid_->width() - 2 * grid_->frameWidth() - fixedPx);
+    grid_->setColumnWidth(0, Px(200));
+    grid_->setColumnWidth(1, Px(narrow ? 820 : 1020));
+    grid_->setColumnWidth(2, namePx);
+    grid_->setColumnWidth(3, timePx);
+    grid_->setColumnWidth(4, timePx);
+    grid_->setVisible(false);
+    grid_->raise();  // it covers the chart frame's left edge
+
+    if (profile_.pictureScroll.present) {
+        scroll_ = Make<QScrollBar>(this, "FlatScrollBar2");
+        scroll_->setOrientation(Qt::Horizontal);
+        scroll_->setRange(profile_.pictureScroll.minimum, profile_.pictureScroll.maximum);
+        scroll_->setSingleStep(profile_.pictureScroll.singleStep);
+        scroll_->setPageStep(profile_.pictureScroll.pageStep);
+        scroll_->setValue(profile_.pictureScroll.initial);
+        scroll_->setGeometry(PxRect(f.scroll));
+        connect(scroll_, &QScrollBar::valueChanged, this, [this] { PlaceChart(); });
+    }
+
+    countBox_ = Make<QLineEdit>(this, "Text1");
+    countBox_->setReadOnly(true);
+    countBox_->setAlignment(Qt::AlignRight);
+    countBox_->setGeometry(PxRect(f.count));
+    nextButton_ = MakeButton(this, "Command2", u"次の "_s);
+    nextButton_->setGeometry(PxRect(f.next));
+    if (narrow)
+        nextButton_->setStyleSheet(u"background-color: #e6e6f2;"_s);
+    nextButton_->setVisible(false);
+
+    if (!narrow) {
+        legend_ = Make<QWidget>(this, "Picture5");
+        legend_->setGeometry(PxRect(f.legendPanel));
+        legend_->lower();
+    }
+    progress_ = Make<QProgressBar>(this, "ProgressBar1");
+    progress_->setTextVisible(false);
+    progress_->setGeometry(PxRect(f.progress));
+    progress_->setVisible(false);
+
+    const auto legendBox = [this](const char* name, const QString& text, const QColor& colour, const QRect& place) {
+        auto* l = Make<QLabel>(this, name);
+        l->setText(text);
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(u"background-color: %1; border: 1px solid #a0a0a0;"_s.arg(Css(colour)));
+        l->setGeometry(PxRect(place));
+        return l;
+    };
+    legendBox("Text2_20", u"勤務実績"_s, chart_colours::kActualWithShift, f.legendActual);
+    if (!narrow)
+        legendBox("Text2_21", u"勤務実績（シフトなし）"_s, chart_colours::kActualWithoutShift, f.legendNoShift);
+    auto* line = Make<QFrame>(this, "Line2_20");
+    line->setStyleSheet(u"background-color: %1;"_s.arg(Css(chart_colours::kPlannedLine)));
+    line->setGeometry(PxRect(f.legendLine));
+    auto* lineText = Make<QLabel>(this, "Label3");
+    lineText->setText(u" シフト勤務予定"_s);
+    lineText->setGeometry(PxRect(f.legendText));
+    if (narrow) {
+        // The caption lies across the middle of the sample line.
+        lineText->setAlignment(Qt::AlignCenter);
+        lineText->setAutoFillBackground(true);
+        lineText->raise();
+    }
+
+    closeButton_ = MakeButton(this, "cmdClose", u"Close"_s);
+    closeButton_->setGeometry(PxRect(f.close));
+
+    connect(refreshButton_, &QPushButton::clicked, this, &WorkRecordTable::Refresh);
+    connect(nextButton_, &QPushButton::clicked, this, &WorkRecordTable::NextPage);
+    connect(printButton_, &QPushButton::clicked, this, &WorkRecordTable::RequestPrint);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(fromPicker_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromPicker_, toPicker_, true); });
+    connect(toPicker_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromPicker_, toPicker_, false); });
+    connect(threshold_, &QComboBox::editTextChanged, this, [this] { ShowThresholdCaption(); });
+    connect(nameBox_, &QComboBox::editTextChanged, this, &WorkRecordTable::FilterEmployees);
+    connect(nameBox_, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= employees_.size())
+            return;
+        const AttendanceEmployee chosen = employees_.at(index);
+        FilterEmployees(chosen.name);
+    });
+    if (!narrow) {
+        connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { ChooseListedDay(row, false); });
+        connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChooseListedDay(row, true); });
+        connect(dayLink_, &ClickLabel::clicked, this, &WorkRecordTable::OpenDayStatus);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(fromPicker_), static_cast<QWidget*>(toPicker_),
+                       static_cast<QWidget*>(nameBox_), static_cast<QWidget*>(threshold_)})
+        w->installEventFilter(this);
+    if (nameBox_->lineEdit())
+        nameBox_->lineEdit()->installEventFilter(this);
+    if (threshold_->lineEdit())
+        threshold_->lineEdit()->installEventFilter(this);
+    setTabOrder(fromPicker_, toPicker_);
+    setTabOrder(toPicker_, nameBox_);
+    setTabOrder(nameBox_, threshold_);
+    setTabOrder(threshold_, refreshButton_);
+    setTabOrder(refreshButton_, printButton_);
+}
+
+void WorkRecordTable::LoadFromSession()
+{
+    const QDate today = QDate::currentDate();
+    {
+        const QSignalBlocker a(fromPicker_);
+        const QSignalBlocker b(toPicker_);
+        fromPicker_->setDate(session_.Period.From.isValid() ? session_.Period.From : today);
+        toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : today);
+        for (QDateEdit* p : {fromPicker_, toPicker_, dayPicker_})
+            p->setMinimumDate(QDate(2001, 1, 1));
+        if (toPicker_->date() < fromPicker_->date())
+            toPicker_->setDate(fromPicker_->date());
+    }
+    dayPicker_->setDate(today);
+
+    const FormPlaces f = PlacesFor(profile_);
+    const MainGeometry& g = session_.Geometry;
+    resize(Px(std::max(f.client.width(), StoredWindowSize(g.Width, 12000))),
+           Px(std::max(f.client.height(), StoredWindowSize(g.Height, 8520) - 600)));
+    if (g.State == WindowState::Maximised)
+        setWindowState(Qt::WindowMaximized);
+
+    // The narrow layout has always opened on one hour, the others on all rows.
+    const SettingsStore settings;
+    const QString fallback = Narrow() ? u"１時間"_s : AllWorkRecordsChoice();
+    threshold_->setEditText(settings.Contains(keys::shiftcomb2.key) ? settings.Read(keys::shiftcomb2) : fallback);
+    ShowThresholdCaption();
+
+    AttendanceStore store(db_);
+    if (const DbResult r = store.ActiveEmployees(employees_); !r)
+        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
+    {
+        const QSignalBlocker block(nameBox_);
+        for (const AttendanceEmployee& e : employees_)
+            nameBox_->addItem(e.name, e.id);
+        nameBox_->setCurrentIndex(-1);
+        nameBox_->setEditText(AllText());
+    }
+    employeeIdBox_->setText(employees_.isEmpty() ? QString() : QString::number(employees_.first().id));
+    PlaceChart();
+}
+
+// ---- Activation, paging and the list ---------------------------------------------------
+
+void WorkRecordTable::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Built when first shown. The screen's own modal children (the day view,
+    // the print dialog) leave the list as it was when they close, so this
+    // is the only rebuild that is not asked for.
+    if (!shown_) {
+        shown_ = true;
+        Activate();
+    }
+}
+
+void WorkRecordTable::Activate()
+{
+    PlaceChart();
+    Refresh();
+    grid_->setVisible(true);
+    chart_->setVisible(true);
+}
+
+void WorkRecordTable::Refresh()
+{
+    pageStart_ = 0;
+    RunComparison();
+}
+
+void WorkRecordTable::NextPage()
+{
+    pageStart_ += profile_.pageSize;
+    RunComparison();
+}
+
+std::optional<int> WorkRecordTable::ChosenEmployeeId() const
+{
+    bool ok = false;
+    const int id = employeeIdBox_->text().toInt(&ok);
+    return ok ? std::optional<int>(id) : std::nullopt;
+}
+
+void WorkRecordTable::RunComparison()
+{
+    if (!Narrow())
+        countBox_->clear();
+    nextButton_->setText(u"次の "_s);
+    nextButton_->setVisible(false);
+    listedTotal_ = 0;
+    {
+        const QSignalBlocker block(nameBox_);
+        if (nameBox_->currentText().isEmpty())
+            nameBox_->setEditText(AllText());
+    }
+    if (nameBox_->currentText() == AllText())
+        allEmployees_->setChecked(true);
+    dayPicker_->setDate(fromPicker_->date());
+
+    const int days = int(fromPicker_->date().daysTo(toPicker_->date())) + 1;
+    progress_->setRange(0, std::max(1, days));
+    progress_->setValue(0);
+    progress_->setVisible(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    WorkRecordQuery query;
+    query.from = fromPicker_->date();
+    query.to = toPicker_->date();
+    query.thresholdMinutes = WorkRecordThresholdMinutes(threshold_->currentText());
+    query.baseHour = session_.BaseHour;
+    DbResult read = DbResult::Ok();
+    bool everyDayAttended = true;
+    entries_.clear();
+    if (!allEmployees_->isChecked()) {
+        query.employeeId = ChosenEmployeeId();
+    }
+    // One employee chosen but no employee known: nothing can be listed.
+    if (allEmployees_->isChecked() || query.employeeId)
+        read = RunWorkRecordComparison(db_, query, entries_, &everyDayAttended);
+    else
+        everyDayAttended = false;
+
+    progress_->setValue(progress_->maximum());
+    QApplication::restoreOverrideCursor();
+    if (!Narrow())
+        progress_->setVisible(false);
+    if (dayLink_ && !everyDayAttended) {
+        dayLink_->setText(u"シフト状況　"_s);
+        dayLink_->setEnabled(false);
+    }
+    const WorkRecordPage page = WorkRecordPageOf(entries_, pageStart_, profile_.pageSize);
+    ShowPage(page);
+    if (!read)
+        Inform(this, u"勤務実績を読み取れませんでした。\n"_s + read.error);
+}
+
+void WorkRecordTable::ShowPage(const WorkRecordPage& page)
+{
+    const bool narrow = Narrow();
+    grid_->clearContents();
+    grid_->setRowCount(profile_.pageSize);
+    QList<BarItem> bars;
+    for (int k = 0; k < page.rows.size(); ++k) {
+        const WorkRecordEntry& e = page.rows.at(k);
+        const WorkRecordRow& r = e.row;
+        const QString start = WorkRecordShownStart(r.start);
+        const QString trail = narrow ? QString() : u" "_s;
+        const QStringList cells{QString(), narrow ? WorkRecordNarrowDate(r.date) : WorkRecordListDate(r.date),
+                                r.name, start + trail, r.end + trail};
+        for (int c = 0; c < 5; ++c) {
+            auto* item = new QTableWidgetItem(cells.at(c));
+            if (c == 1)
+                item->setData(Qt::UserRole, r.date);
+            if (e.kind == WorkRecordKind::PlannedOnly && (c == 3 || c == 4))
+                item->setForeground(chart_colours::kPlannedLine);
+            grid_->setItem(k, c, item);
+        }
+        BarItem b;
+        b.slot = k;
+        b.row = k;
+        b.label = r.name;
+        b.start = r.start;
+        b.end = r.end;
+        if (e.kind == WorkRecordKind::PlannedOnly) {
+            b.boxHidden = true;
+            b.plannedStart = r.start;
+            b.plannedEnd = r.end;
+        } else if (e.planned) {
+            b.fill = chart_colours::kActualWithShift;
+            b.plannedStart = e.planned->start;
+            b.plannedEnd = e.planned->end;
+        } else {
+            b.fill = chart_colours::kActualWithoutShift;
+        }
+        bars.append(b);
+    }
+    for (int k = int(page.rows.size()); k < profile_.pageSize; ++k) {
+        for (int c = 0; c < 5; ++c)
+            grid_->setItem(k, c, new QTableWidgetItem(QString()));
+    }
+    chart_->setBars(bars, profile_.rows.slotCount);
+    countBox_->setText(page.countText);
+    listedTotal_ = page.total;
+    nextButton_->setText(page.nextCaption);
+    nextButton_->setVisible(page.hasNext);
+}
+
+void WorkRecordTable::PlaceChart()
+{
+    const int v = scroll_ ? scroll_->value() : 0;
+    chart_->move(-Px(double(v) * profile_.axis.pitch), 0);
+}
+
+// ---- Pickers --------------------------------------------------------------------------
+
+void WorkRecordTable::FilterEmployees(const QString& text)
+{
+    AttendanceStore store(db_);
+    QList<AttendanceEmployee> found;
+    const DbResult r = text == AllText() ? store.ActiveEmployees(found) : store.ActiveEmployeesContaining(text, found);
+    if (!r)
+        found.clear();
+    employees_ = found;
+    QString shown = text;
+    if (found.size() == 1 && text != AllText())
+        shown = found.first().name;
+    {
+        const QSignalBlocker block(nameBox_);
+        const int cursor = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
+        nameBox_->clear();
+        for (const AttendanceEmployee& e : found)
+            nameBox_->addItem(e.name, e.id);
+        nameBox_->setCurrentIndex(-1);
+        nameBox_->setEditText(shown);
+        if (nameBox_->lineEdit())
+            nameBox_->lineEdit()->setCursorPosition(shown == text ? cursor : int(shown.size()));
+    }
+    employeeIdBox_->setText(found.isEmpty() ? QString() : QString::number(found.first().id));
+    if (found.size() == 1 && text != AllText())
+        allEmployees_->setChecked(false);
+    if (shown.isEmpty())
+        allEmployees_->setChecked(true);
+}
+
+void WorkRecordTable::ShowThresholdCaption()
+{
+    thresholdCaption_->setText(WorkRecordThresholdCaption(threshold_->currentText(), Narrow()));
+}
+
+void WorkRecordTable::ChooseListedDay(int row, bool openView)
+{
+    const QTableWidgetItem* item = grid_->item(row, 1);
+    if (!item || item->text().isEmpty())
+        return;
+    // The row keeps the day it stands for, so a period over New Year (or a
+    // 29 February) opens the listed day itself.
+    const QDate day = item->data(Qt::UserRole).toDate();
+    if (!day.isValid())
+        return;
+    dayPicker_->setDate(day);
+    if (openView) {
+        OpenDayStatus();
+        return;
+    }
+    dayLink_->setText(item->text() + u"のシフト状況　"_s);
+    dayLink_->setEnabled(true);
+}
+
+void WorkRecordTable::OpenDayStatus()
+{
+    if (Narrow() || !opener_)
+        return;
+    opener_->Open(u"frmCalenSplashZ"_s, DayStatusRequest{dayPicker_->date(), QColor(Qt::white)}, this);
+}
+
+// ---- Printing -------------------------------------------------------------------------
+
+void WorkRecordTable::RequestPrint()
+{
+    if (listedTotal_ == 0) {
+        Inform(this, u"該当する勤務実績表が見つかりません。"_s);
+        return;
+    }
+    bool confirmed = false;
+    if (confirmPrint_) {
+        confirmed = confirmPrint_(this);
+    } else if (printer_ && catalog_) {
+        PrintDialog dialog(session_, *printer_, *catalog_, this);
+        dialog.exec();
+        confirmed = session_.PrintConfirmed;
+    }
+    if (confirmed)
+        PrintTable();
+}
+
+void WorkRecordTable::PrintTable()
+{
+    {
+        const QSignalBlocker block(nameBox_);
+        if (nameBox_->currentText().isEmpty())
+            nameBox_->setEditText(AllText());
+    }
+    if (nameBox_->currentText() == AllText())
+        allEmployees_->setChecked(true);
+    // The print reads the inputs as they stand and covers the whole period.
+    WorkRecordQuery query;
+    query.from = fromPicker_->date();
+    query.to = toPicker_->date();
+    query.thresholdMinutes = WorkRecordThresholdMinutes(threshold_->currentText());
+    query.baseHour = session_.BaseHour;
+    if (!allEmployees_->isChecked())
+        query.employeeId = ChosenEmployeeId();
+    QList<WorkRecordEntry> entries;
+    if (allEmployees_->isChecked() || query.employeeId) {
+        if (const DbResult r = RunWorkRecordComparison(db_, query, entries); !r) {
+            Inform(this, u"勤務実績を読み取れませんでした。\n"_s + r.error);
+            return;
+        }
+    }
+    const WorkRecordPrintHead head{query.from, query.to, session_.BaseHour, session_.PrintFontName,
+                                   QDateTime::currentDateTime()};
+    const QString document = u"勤務実績表"_s;
+    const auto draw = [&entries, &head](PrintCanvas& canvas) { DrawWorkRecordTable(canvas, entries, head); };
+    if (runPrint_)
+        runPrint_(document, draw);
+    else if (printer_ && catalog_)
+        RunPrintJob(this, *printer_, *catalog_, document, draw);
+}
+
+// ---- Keyboard, layout and closing -------------------------------------------------------
+
+bool WorkRecordTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void WorkRecordTable::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void WorkRecordTable::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    topBand_->resize(width(), topBand_->height());
+}
+
+void WorkRecordTable::done(int result)
+{
+    session_.Period = SharedPeriod{fromPicker_->date(), toPicker_->date()};
+    SettingsStore settings;
+    if (!settings.Write(keys::shiftcomb2, threshold_->currentText()))
+        Inform(this, u"設定を保存できませんでした。"_s);
+    QDialog::done(result);
+}
+
+}  // namespace divez

@@ -1,0 +1,382 @@
+// The work-record screen in its three layouts, driven with real widgets on
+// a small workplace file: the list, pages, pickers, hand-off, print and the
+// bars beside the rows.
+#include "attendance/attendance_screens.h"
+#include "attendance/core/work_record_print.h"
+#include "attendance/work_record_table.h"
+#include "chart/layout_profile.h"
+#include "chart/shift_chart.h"
+#include "printing/core/print_canvas.h"
+#include "support/cut_off.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+#include "workplace/session_state.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+class WorkRecordTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w_.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '青木', 0), (2, '井上', 0), (3, '上田', -1);"
+               "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+               "(1, '2025-04-01', 1, '青木', '09:20', '17:00'),"
+               "(2, '2025-04-01', 2, '井上', '09:00', '17:00'),"
+               "(3, '2025-04-02', 1, '青木', '22:00', '06:00'),"
+               "(4, '2025-04-03', 2, '井上', 'e01:30', '06:00');"
+               "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+               "(10, '2025-04-01', 0, 1, '青木', '09:00', '17:00'),"
+               "(11, '2025-04-01', 0, 2, '井上', '09:00', '17:00'),"
+               "(12, '2025-04-02', 0, 1, '青木', '22:00', '06:00'),"
+               "(13, '2025-04-02', 0, 2, '井上', '10:00', '15:00'),"
+               "(14, '2025-04-02', 0, 0, NULL, '10:00', '15:00');"_s);
+        session_.Period = {QDate(2025, 4, 1), QDate(2025, 4, 3)};
+        session_.Geometry.State = WindowState::Normal;
+        session_.Geometry.Width = 12000;
+        session_.Geometry.Height = 8520;
+        session_.BaseHour = 5;
+        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& m) {
+            messages_ << m.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override { SetMessageHandler(previous_); }
+
+    std::unique_ptr<WorkRecordTable> Open(const char* form)
+    {
+        const LayoutProfile* profile = ProfileFor(QString::fromLatin1(form));
+        EXPECT_NE(profile, nullptr);
+        auto screen = std::make_unique<WorkRecordTable>(w_.db(), session_, *profile, &opener_);
+        screen->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+        return screen;
+    }
+
+    static QStringList GridRow(WorkRecordTable& t, int row)
+    {
+        auto* grid = t.findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+        return cells;
+    }
+
+    template <class W>
+    static W* Child(WorkRecordTable& t, const char* name)
+    {
+        return t.findChild<W*>(QString::fromLatin1(name));
+    }
+
+    test::TempWorkplace w_;
+    SessionState session_;
+    QStringList messages_;
+    QList<std::pair<QString, QDate>> opened_;
+    FunctionOpener opener_{[this](const QString& form, const ScreenRequest& r, QWidget*) {
+        const auto* day = r.As<DayStatusRequest>();
+        opened_.append({form, day ? day->date : QDate()});
+        return 0;
+    }};
+    MessageHandler previous_;
+};
+
+TEST_F(WorkRecordTableTest, RegisteredForTheThreeWidths)
+{
+    ScreenTable table;
+    RegisterAttendanceScreens(table);
+    for (const char* form : {"frmShiftA1", "frmShiftA2", "frmShiftA3"}) {
+        EXPECT_TRUE(table.Contains(QString::fromLatin1(form)));
+        ASSERT_NE(ProfileFor(QString::fromLatin1(form)), nullptr);
+    }
+    EXPECT_EQ(ProfileFor(u"frmShiftA2"_s)->pageSize, 15);
+    EXPECT_EQ(ProfileFor(u"frmShiftA1"_s)->pageSize, 20);
+}
+
+TEST_F(WorkRecordTableTest, ListsThePeriodOnOpening)
+{
+    auto t = Open("frmShiftA1");
+    EXPECT_EQ(t->windowTitle(), u"勤務実績表"_s);
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"5 件"_s);
+    // All rows: both on-time rows, the night row against its own shift, the
+    // planned-only shift and the marked row without a plan.
+    // By start within the day: 井上 at 09:00 before 青木 at 09:20.
+    EXPECT_EQ(GridRow(*t, 0), (QStringList{u""_s, u"04/01 (火) "_s, u"井上"_s, u"09:00 "_s, u"17:00 "_s}));
+    EXPECT_EQ(GridRow(*t, 1), (QStringList{u""_s, u"04/01 (火) "_s, u"青木"_s, u"09:20 "_s, u"17:00 "_s}));
+    EXPECT_EQ(GridRow(*t, 2), (QStringList{u""_s, u"04/02 (水) "_s, u"青木"_s, u"22:00 "_s, u"06:00 "_s}));
+    EXPECT_EQ(GridRow(*t, 3), (QStringList{u""_s, u"04/02 (水) "_s, u"井上"_s, u"10:00 "_s, u"15:00 "_s}));
+    EXPECT_EQ(GridRow(*t, 4), (QStringList{u""_s, u"04/03 (木) "_s, u"井上"_s, u"01:30 "_s, u"06:00 "_s}));
+    auto* grid = Child<QTableWidget>(*t, "MSFlexGrid1");
+    EXPECT_EQ(grid->rowCount(), 20);
+    EXPECT_EQ(grid->item(3, 3)->foreground().color(), chart_colours::kPlannedLine);
+    EXPECT_FALSE(Child<QPushButton>(*t, "Command2")->isVisible());
+    EXPECT_EQ(Child<QLabel>(*t, "label4")->text(), u"【 すべての勤務実績を表示 】"_s);
+}
+
+TEST_F(WorkRecordTableTest, ThresholdNarrowsTheListAndTheNightRowIsOnTime)
+{
+    auto t = Open("frmShiftA1");
+    Child<QComboBox>(*t, "Combo2")->setEditText(u"１５分"_s);
+    EXPECT_EQ(Child<QLabel>(*t, "label4")->text(),
+              u"【 シフト勤務予定と勤務実績との差が １５分以上の勤務実績を表示 】"_s);
+    QTest::mouseClick(Child<QPushButton>(*t, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"3 件"_s);
+    EXPECT_EQ(GridRow(*t, 0).at(3), u"09:20 "_s);
+    EXPECT_EQ(GridRow(*t, 1).at(3), u"10:00 "_s);
+    EXPECT_EQ(GridRow(*t, 2).at(3), u"01:30 "_s);
+}
+
+TEST_F(WorkRecordTableTest, BarsFollowTheRowsOnTheBusinessDayAxis)
+{
+    auto t = Open("frmShiftA1");
+    auto* chart = Child<ShiftChart>(*t, "Picture1");
+    ASSERT_NE(chart, nullptr);
+    const QList<BarItem> bars = chart->bars();
+    ASSERT_EQ(bars.size(), 5);
+    EXPECT_EQ(bars[0].fill, chart_colours::kActualWithShift);
+    EXPECT_EQ(bars[0].plannedStart, u"09:00"_s);
+    EXPECT_TRUE(bars[3].boxHidden);
+    EXPECT_EQ(bars[4].fill, chart_colours::kActualWithoutShift);
+    EXPECT_TRUE(bars[4].plannedStart.isEmpty());
+    // Base hour 5: e01:30-06:00 from 360 + 20.5 h * 360, 4.5 hours long.
+    const auto span = BarGeometry(chart->renderer().frame(), bars[4].start, bars[4].end);
+    ASSERT_TRUE(span.has_value());
+    EXPECT_DOUBLE_EQ(span->left, 7740);
+    EXPECT_DOUBLE_EQ(span->width, 1620);
+    EXPECT_DOUBLE_EQ(BarTop(t->Profile().rows, 4), 460 + 4 * 360);
+}
+
+TEST_F(WorkRecordTableTest, ScrollMovesTheWholeChart)
+{
+    auto t = Open("frmShiftA1");
+    auto* chart = Child<ShiftChart>(*t, "Picture1");
+    Child<QScrollBar>(*t, "FlatScrollBar2")->setValue(3);
+    // 3880 - 3 * 360 = 2800 in the frame, i.e. 1080 twips left of the
+    // unscrolled place.
+    EXPECT_EQ(chart->x(), -72);
+    auto wide = Open("frmShiftA3");
+    EXPECT_EQ(Child<QScrollBar>(*wide, "FlatScrollBar2"), nullptr);
+}
+
+TEST_F(WorkRecordTableTest, PagesOfTwentyAndNextCaption)
+{
+    QString sql = u"BEGIN;"_s;
+    for (int i = 0; i < 40; ++i)
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '2025-04-03', 1, '青木', '%2:00', '23:00');"_s
+                   .arg(100 + i)
+                   .arg(6 + i % 12, 2, 10, QLatin1Char('0'));
+    w_.Run(sql + u"COMMIT;"_s);
+    auto t = Open("frmShiftA1");
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"45 件"_s);
+    auto* next = Child<QPushButton>(*t, "Command2");
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_EQ(next->text(), u"次の 25 件(&N)"_s);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(next->text(), u"次の 5 件(&N)"_s);
+    EXPECT_EQ(t->PageStart(), 20);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_FALSE(next->isVisible());
+    EXPECT_FALSE(GridRow(*t, 4).at(1).isEmpty());
+    EXPECT_TRUE(GridRow(*t, 5).at(1).isEmpty());
+    QTest::mouseClick(Child<QPushButton>(*t, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(t->PageStart(), 0);
+}
+
+TEST_F(WorkRecordTableTest, NarrowLayoutPagesFifteenWithShortDates)
+{
+    QString sql = u"BEGIN;"_s;
+    for (int i = 0; i < 11; ++i)
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '2025-04-03', 1, '青木', '%2:00', '23:00');"_s
+                   .arg(100 + i)
+                   .arg(6 + i, 2, 10, QLatin1Char('0'));
+    w_.Run(sql + u"COMMIT;"_s);
+    SettingsStore().Write(keys::shiftcomb2, AllWorkRecordsChoice());
+    auto t = Open("frmShiftA2");
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"16 件"_s);
+    EXPECT_EQ(Child<QTableWidget>(*t, "MSFlexGrid1")->rowCount(), 15);
+    EXPECT_EQ(Child<QPushButton>(*t, "Command2")->text(), u"次の 1 件(&N)"_s);
+    EXPECT_EQ(GridRow(*t, 0), (QStringList{u""_s, u"04/01"_s, u"井上"_s, u"09:00"_s, u"17:00"_s}));
+    EXPECT_EQ(Child<QLabel>(*t, "Label9"), nullptr);
+    EXPECT_TRUE(Child<QWidget>(*t, "ProgressBar1")->isVisible());
+}
+
+TEST_F(WorkRecordTableTest, NarrowLayoutDefaultsToOneHour)
+{
+    auto t = Open("frmShiftA2");
+    EXPECT_EQ(Child<QComboBox>(*t, "Combo2")->currentText(), u"１時間"_s);
+    EXPECT_EQ(Child<QLabel>(*t, "label4")->text(),
+              u"【 勤務予定時間と勤務実績との差が １時間以上の勤務実績を表示 】"_s);
+    auto base = Open("frmShiftA1");
+    EXPECT_EQ(Child<QComboBox>(*base, "Combo2")->currentText(), AllWorkRecordsChoice());
+}
+
+TEST_F(WorkRecordTableTest, ThresholdAndPeriodAreKeptWhenClosing)
+{
+    {
+        auto t = Open("frmShiftA1");
+        Child<QComboBox>(*t, "Combo2")->setEditText(u"３０分"_s);
+        Child<QDateEdit>(*t, "DTPicker2")->setDate(QDate(2025, 4, 20));
+        t->reject();
+    }
+    EXPECT_EQ(SettingsStore().Read(keys::shiftcomb2), u"３０分"_s);
+    EXPECT_EQ(session_.Period.To, QDate(2025, 4, 20));
+    auto again = Open("frmShiftA2");
+    EXPECT_EQ(Child<QComboBox>(*again, "Combo2")->currentText(), u"３０分"_s);
+}
+
+TEST_F(WorkRecordTableTest, PeriodPickersKeepTheirOrder)
+{
+    auto t = Open("frmShiftA1");
+    auto* from = Child<QDateEdit>(*t, "DTPicker1");
+    auto* to = Child<QDateEdit>(*t, "DTPicker2");
+    from->setDate(QDate(2025, 5, 1));
+    EXPECT_EQ(to->date(), QDate(2025, 5, 1));
+    to->setDate(QDate(2025, 4, 10));
+    EXPECT_EQ(from->date(), QDate(2025, 4, 10));
+}
+
+TEST_F(WorkRecordTableTest, OneEmployeeByPartOfTheName)
+{
+    auto t = Open("frmShiftA1");
+    auto* name = Child<QComboBox>(*t, "dbcName");
+    name->setEditText(u"井"_s);
+    EXPECT_EQ(name->currentText(), u"井上"_s);
+    EXPECT_FALSE(Child<QCheckBox>(*t, "Check2")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text16")->text(), u"2"_s);
+    QTest::mouseClick(Child<QPushButton>(*t, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"3 件"_s);
+    // A retired employee is never chosen; an emptied box means everybody.
+    name->setEditText(QString());
+    EXPECT_TRUE(Child<QCheckBox>(*t, "Check2")->isChecked());
+    QTest::mouseClick(Child<QPushButton>(*t, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(name->currentText(), u"すべての従業員"_s);
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"5 件"_s);
+}
+
+TEST_F(WorkRecordTableTest, ClickChoosesTheListedDayAndDoubleClickOpensIt)
+{
+    session_.Period = {QDate(2024, 12, 20), QDate(2025, 4, 3)};
+    auto t = Open("frmShiftA1");
+    auto* grid = Child<QTableWidget>(*t, "MSFlexGrid1");
+    emit grid->cellClicked(4, 2);
+    EXPECT_EQ(Child<QDateEdit>(*t, "DTPicker3")->date(), QDate(2025, 4, 3));
+    auto* link = Child<QLabel>(*t, "Label9");
+    EXPECT_EQ(link->text(), u"04/03 (木) のシフト状況　"_s);
+    EXPECT_TRUE(link->isEnabled());
+    const QString before = GridRow(*t, 0).join(u"|"_s);
+    emit grid->cellDoubleClicked(2, 1);
+    ASSERT_EQ(opened_.size(), 1);
+    EXPECT_EQ(opened_[0].first, u"frmCalenSplashZ"_s);
+    EXPECT_EQ(opened_[0].second, QDate(2025, 4, 2));
+    EXPECT_EQ(GridRow(*t, 0).join(u"|"_s), before);
+    // An empty row changes nothing.
+    emit grid->cellClicked(10, 1);
+    EXPECT_EQ(Child<QDateEdit>(*t, "DTPicker3")->date(), QDate(2025, 4, 2));
+}
+
+TEST_F(WorkRecordTableTest, PrintRefusesAnEmptyListAndPrintsWhatTheScreenLists)
+{
+    session_.Period = {QDate(2025, 6, 1), QDate(2025, 6, 2)};
+    auto t = Open("frmShiftA1");
+    bool asked = false;
+    t->SetPrintConfirmer([&asked](QWidget*) {
+        asked = true;
+        return true;
+    });
+    RecordingCanvas canvas;
+    QString printedDocument;
+    t->SetPrintRunner([&](const QString& document, const std::function<void(PrintCanvas&)>& draw) {
+        printedDocument = document;
+        draw(canvas);
+        return canvas.EndDoc();
+    });
+    QTest::mouseClick(Child<QPushButton>(*t, "Command3"), Qt::LeftButton);
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_EQ(messages_.first(), u"該当する勤務実績表が見つかりません。"_s);
+
+    Child<QDateEdit>(*t, "DTPicker1")->setDate(QDate(2025, 4, 1));
+    Child<QComboBox>(*t, "Combo2")->setEditText(u"１５分"_s);
+    QTest::mouseClick(Child<QPushButton>(*t, "Command1"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*t, "Command3"), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(printedDocument, u"勤務実績表"_s);
+    ASSERT_EQ(canvas.PagesPrinted(), 1);
+    // Name and start of every printed entry, in order, against the grid.
+    QStringList printed;
+    for (const PrintOp& op : canvas.Ops())
+        if (op.kind == PrintOp::Kind::Text && (op.x1 == 31 || op.x1 == 52) && op.y1 > 12)
+            printed << op.text;
+    QStringList listed;
+    for (int r = 0; r < t->ListedTotal(); ++r)
+        listed << GridRow(*t, r).at(2) << GridRow(*t, r).at(3).trimmed();
+    EXPECT_EQ(printed, listed);
+    EXPECT_EQ(listed.size(), 6);
+}
+
+TEST_F(WorkRecordTableTest, EnterMovesOnLikeTab)
+{
+    auto t = Open("frmShiftA1");
+    t->activateWindow();
+    auto* from = Child<QDateEdit>(*t, "DTPicker1");
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Child<QDateEdit>(*t, "DTPicker2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    auto* name = Child<QComboBox>(*t, "dbcName");
+    EXPECT_TRUE(QApplication::focusWidget() == name || QApplication::focusWidget() == name->lineEdit());
+}
+
+TEST_F(WorkRecordTableTest, LayoutsShowTheirCaptionsWhole)
+{
+    const QString shots = qEnvironmentVariable("DIVEZ_SHOTS");
+    for (const char* form : {"frmShiftA1", "frmShiftA2", "frmShiftA3"}) {
+        auto t = Open(form);
+        EXPECT_TRUE(test::CutOffTexts(t.get()).isEmpty()) << test::CutOffTexts(t.get()).join(u"\n"_s).toStdString();
+        if (!shots.isEmpty())
+            t->grab().save(QDir(shots).filePath(QString::fromLatin1(form) + u".png"_s));
+    }
+}
+
+// The sample workplace fills the current month with shifts and attendance.
+TEST(WorkRecordSample, CurrentMonthListsAndFits)
+{
+    test::TempWorkplace w(true);
+    SessionState session;
+    const QDate today = QDate::currentDate();
+    session.Period = {QDate(today.year(), today.month(), 1), QDate(today.year(), today.month(), today.daysInMonth())};
+    session.Geometry.State = WindowState::Normal;
+    session.BaseHour = 5;
+    FunctionOpener opener{[](const QString&, const ScreenRequest&, QWidget*) { return 0; }};
+    const QString shots = qEnvironmentVariable("DIVEZ_SHOTS");
+    for (const char* form : {"frmShiftA1", "frmShiftA2"}) {
+        WorkRecordTable t(w.db(), session, *ProfileFor(QString::fromLatin1(form)), &opener);
+        t.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+        EXPECT_GT(t.ListedTotal(), 0) << form;
+        EXPECT_TRUE(test::CutOffTexts(&t).isEmpty()) << test::CutOffTexts(&t).join(u"\n"_s).toStdString();
+        if (!shots.isEmpty())
+            t.grab().save(QDir(shots).filePath(u"sample_"_s + QString::fromLatin1(form) + u".png"_s));
+    }
+}
+
+}  // namespace
+}  // namespace divez

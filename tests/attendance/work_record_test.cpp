@@ -1,0 +1,324 @@
+// The work-record comparison: which rows are listed against which planned
+// shift, in which order, and how they fall on pages.
+#include "attendance/core/work_record.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QDate kDay(2025, 4, 1);
+
+WorkRecordRow Row(qint64 id, int employee, const QString& start, const QString& end, const QDate& date = kDay)
+{
+    return WorkRecordRow{id, date, employee, employee == 0 ? QString() : u"社員%1"_s.arg(employee), start, end};
+}
+
+// "kind:id" per listed entry, with "<planned id" for a compared row.
+QStringList Listed(const QList<WorkRecordEntry>& entries)
+{
+    QStringList out;
+    for (const WorkRecordEntry& e : entries) {
+        QString s = QString::number(int(e.kind)) + u":"_s + QString::number(e.row.id);
+        if (e.planned)
+            s += u"<"_s + QString::number(e.planned->id);
+        out << s;
+    }
+    return out;
+}
+
+// ---- Threshold texts ---------------------------------------------------------------
+
+struct ThresholdCase {
+    const char* label;
+    const char* text;
+    int minutes;
+};
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.label; }
+
+class ThresholdText : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(ThresholdText, ReadsAsWholeMinutes)
+{
+    EXPECT_EQ(WorkRecordThresholdMinutes(QString::fromUtf8(GetParam().text)), GetParam().minutes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ThresholdText,
+                         ::testing::Values(ThresholdCase{"All", "すべての勤務実績", 0},
+                                           ThresholdCase{"Quarter", "１５分", 15},
+                                           ThresholdCase{"Half", "３０分", 30},
+                                           ThresholdCase{"Hour", "１時間", 60},
+                                           ThresholdCase{"HourHalf", "１時間３０分", 90},
+                                           ThresholdCase{"TwoHours", "２時間", 120},
+                                           ThresholdCase{"TwoHalf", "２時間３０分", 150},
+                                           ThresholdCase{"Three", "３時間", 180},
+                                           ThresholdCase{"TypedOther", "45分", 0},
+                                           ThresholdCase{"HalfWidthDigits", "15分", 0},
+                                           ThresholdCase{"Empty", "", 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ThresholdCaption, StatesTheChoice)
+{
+    EXPECT_EQ(WorkRecordThresholdCaption(u"すべての勤務実績"_s), u"【 すべての勤務実績を表示 】"_s);
+    EXPECT_EQ(WorkRecordThresholdCaption(u"１時間"_s),
+              u"【 シフト勤務予定と勤務実績との差が １時間以上の勤務実績を表示 】"_s);
+    EXPECT_EQ(WorkRecordThresholdCaption(u"１時間"_s, true),
+              u"【 勤務予定時間と勤務実績との差が １時間以上の勤務実績を表示 】"_s);
+}
+
+// ---- One attendance row against one shift ---------------------------------------------
+
+struct PairCase {
+    const char* label;
+    const char* actualStart;
+    const char* actualEnd;
+    const char* plannedStart;
+    const char* plannedEnd;
+    int thresholdMinutes;
+    int baseHour;
+    bool listed;
+};
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.label; }
+
+class PairThreshold : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(PairThreshold, ListsWhenStartOrEndReachesTheThreshold)
+{
+    const PairCase& c = GetParam();
+    const auto entries =
+        CompareWorkRecordDay({Row(1, 7, QString::fromUtf8(c.actualStart), QString::fromUtf8(c.actualEnd))},
+                             {Row(50, 7, QString::fromUtf8(c.plannedStart), QString::fromUtf8(c.plannedEnd))},
+                             c.thresholdMinutes, c.baseHour);
+    EXPECT_EQ(Listed(entries), c.listed ? QStringList{u"1:1<50"_s} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PairThreshold,
+    ::testing::Values(
+        PairCase{"QuarterEqualIsListed", "09:15", "17:00", "09:00", "17:00", 15, 5, true},
+        PairCase{"TenMinutesUnderQuarter", "09:10", "17:00", "09:00", "17:00", 15, 5, false},
+        PairCase{"EndDiffersByQuarter", "09:00", "17:15", "09:00", "17:00", 15, 5, true},
+        PairCase{"EndFourteenMinutes", "09:00", "17:14", "09:00", "17:00", 15, 5, false},
+        PairCase{"AllListsEqualTimes", "09:00", "17:00", "09:00", "17:00", 0, 5, true},
+        PairCase{"HourThresholdFiftyNine", "09:59", "17:00", "09:00", "17:00", 60, 5, false},
+        PairCase{"HourThresholdSixty", "10:00", "17:00", "09:00", "17:00", 60, 5, true},
+        PairCase{"ThreeHours", "12:00", "17:00", "09:00", "17:00", 180, 5, true},
+        // After midnight: marked starts lie on the next morning of the business day.
+        PairCase{"LateStartAgainstMarkedPlan", "23:30", "06:00", "e01:00", "06:00", 120, 5, false},
+        PairCase{"LateStartAgainstMarkedPlanNinety", "23:30", "06:00", "e01:00", "06:00", 90, 5, true},
+        PairCase{"MarkedStartAgainstLatePlan", "e00:10", "06:00", "23:50", "06:00", 30, 5, false},
+        PairCase{"MarkedStartAgainstLatePlanTwenty", "e00:10", "06:00", "23:50", "06:00", 20, 5, true},
+        PairCase{"BothMarked", "e01:20", "06:00", "e01:00", "06:00", 30, 5, false},
+        PairCase{"EndAfterMidnight", "18:00", "01:00", "18:00", "23:00", 180, 5, false},
+        PairCase{"EndAfterMidnightTwoHours", "18:00", "01:00", "18:00", "23:00", 120, 5, true},
+        PairCase{"EndThirtyPastMidnight", "22:00", "00:30", "22:00", "23:30", 60, 0, true},
+        PairCase{"UnmarkedEarlyStartCountsAsNextMorning", "01:00", "06:00", "e01:00", "06:00", 15, 5, false},
+        PairCase{"BaseHourZeroMidnightStart", "00:00", "08:00", "00:15", "08:00", 15, 0, true},
+        // Still at work: an empty end always reaches the threshold.
+        PairCase{"OpenRowIsListed", "09:00", "", "09:00", "17:00", 180, 5, true},
+        PairCase{"UnreadableStart", "9時", "17:00", "09:00", "17:00", 180, 5, true},
+        PairCase{"OneDigitHour", "9:00", "17:00", "09:00", "17:00", 15, 5, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Matching and order ------------------------------------------------------------
+
+TEST(WorkRecordDay, NoShiftIsListedAtEveryThreshold)
+{
+    const auto entries = CompareWorkRecordDay({Row(1, 7, u"09:00"_s, u"17:00"_s)}, {}, 180, 5);
+    EXPECT_EQ(Listed(entries), QStringList{u"2:1"_s});
+}
+
+TEST(WorkRecordDay, PlannedWithoutAttendanceIsListedAndUndecidedNever)
+{
+    const auto entries = CompareWorkRecordDay(
+        {}, {Row(50, 7, u"09:00"_s, u"17:00"_s), Row(51, 0, u"08:00"_s, u"12:00"_s)}, 180, 5);
+    EXPECT_EQ(Listed(entries), QStringList{u"3:50"_s});
+}
+
+TEST(WorkRecordDay, TwoShiftsTwoRowsMatchInOrder)
+{
+    const auto entries = CompareWorkRecordDay(
+        {Row(2, 7, u"17:00"_s, u"21:00"_s), Row(1, 7, u"09:00"_s, u"12:00"_s)},
+        {Row(51, 7, u"17:00"_s, u"21:00"_s), Row(50, 7, u"09:00"_s, u"12:00"_s)}, 0, 5);
+    EXPECT_EQ(Listed(entries), (QStringList{u"1:1<50"_s, u"1:2<51"_s}));
+}
+
+TEST(WorkRecordDay, TwoShiftsOneRowListsNoPlannedOnly)
+{
+    const auto entries = CompareWorkRecordDay(
+        {Row(1, 7, u"09:00"_s, u"12:00"_s)},
+        {Row(50, 7, u"09:00"_s, u"12:00"_s), Row(51, 7, u"17:00"_s, u"21:00"_s)}, 0, 5);
+    EXPECT_EQ(Listed(entries), QStringList{u"1:1<50"_s});
+}
+
+TEST(WorkRecordDay, TwoShiftsNoAttendanceListsBoth)
+{
+    const auto entries = CompareWorkRecordDay(
+        {}, {Row(51, 7, u"17:00"_s, u"21:00"_s), Row(50, 7, u"09:00"_s, u"12:00"_s)}, 0, 5);
+    EXPECT_EQ(Listed(entries), (QStringList{u"3:50"_s, u"3:51"_s}));
+}
+
+TEST(WorkRecordDay, InterleavedEmployeesEachMeetTheirOwnNthShift)
+{
+    // Start order A, B, A, B; every row is on time against its own n-th
+    // shift, so nothing differs by an hour.
+    const QList<WorkRecordRow> attendance{Row(1, 1, u"08:00"_s, u"11:00"_s), Row(2, 2, u"09:00"_s, u"12:00"_s),
+                                          Row(3, 1, u"13:00"_s, u"16:00"_s), Row(4, 2, u"14:00"_s, u"17:00"_s)};
+    const QList<WorkRecordRow> shifts{Row(50, 1, u"08:00"_s, u"11:00"_s), Row(51, 2, u"09:00"_s, u"12:00"_s),
+                                      Row(52, 1, u"13:00"_s, u"16:00"_s), Row(53, 2, u"14:00"_s, u"17:00"_s)};
+    EXPECT_TRUE(CompareWorkRecordDay(attendance, shifts, 60, 5).isEmpty());
+    EXPECT_EQ(Listed(CompareWorkRecordDay(attendance, shifts, 0, 5)),
+              (QStringList{u"1:1<50"_s, u"1:2<51"_s, u"1:3<52"_s, u"1:4<53"_s}));
+}
+
+TEST(WorkRecordDay, ThirdShiftIsMatchedByTheThirdRow)
+{
+    const QList<WorkRecordRow> attendance{Row(1, 7, u"06:00"_s, u"08:00"_s), Row(2, 7, u"12:00"_s, u"14:00"_s),
+                                          Row(3, 7, u"18:00"_s, u"20:00"_s)};
+    const QList<WorkRecordRow> shifts{Row(50, 7, u"06:00"_s, u"08:00"_s), Row(51, 7, u"12:00"_s, u"14:00"_s),
+                                      Row(52, 7, u"18:00"_s, u"20:00"_s)};
+    EXPECT_TRUE(CompareWorkRecordDay(attendance, shifts, 15, 5).isEmpty());
+    EXPECT_EQ(Listed(CompareWorkRecordDay(attendance, shifts, 0, 5)),
+              (QStringList{u"1:1<50"_s, u"1:2<51"_s, u"1:3<52"_s}));
+}
+
+TEST(WorkRecordDay, RowsBeyondTheLastShiftMeetTheLastShift)
+{
+    const QList<WorkRecordRow> attendance{Row(1, 7, u"09:00"_s, u"12:00"_s), Row(2, 7, u"17:00"_s, u"21:00"_s),
+                                          Row(3, 7, u"22:00"_s, u"23:00"_s)};
+    const QList<WorkRecordRow> shifts{Row(50, 7, u"09:00"_s, u"12:00"_s), Row(51, 7, u"17:00"_s, u"21:00"_s)};
+    EXPECT_EQ(Listed(CompareWorkRecordDay(attendance, shifts, 0, 5)),
+              (QStringList{u"1:1<50"_s, u"1:2<51"_s, u"1:3<51"_s}));
+    EXPECT_EQ(Listed(CompareWorkRecordDay(attendance, shifts, 60, 5)), QStringList{u"1:3<51"_s});
+}
+
+TEST(WorkRecordDay, OneShiftTwoRowsBothMeetIt)
+{
+    const auto entries = CompareWorkRecordDay(
+        {Row(1, 7, u"09:00"_s, u"12:00"_s), Row(2, 7, u"13:00"_s, u"17:00"_s)},
+        {Row(50, 7, u"09:00"_s, u"17:00"_s)}, 0, 5);
+    EXPECT_EQ(Listed(entries), (QStringList{u"1:1<50"_s, u"1:2<50"_s}));
+}
+
+TEST(WorkRecordDay, OrderIsBusinessDayStartThenKey)
+{
+    // Marked starts come after every evening start; equal starts by key.
+    const QList<WorkRecordRow> attendance{Row(9, 3, u"e01:00"_s, u"06:00"_s), Row(4, 2, u"22:00"_s, u"23:00"_s),
+                                          Row(8, 1, u"22:00"_s, u"23:00"_s)};
+    const QList<WorkRecordRow> shifts{Row(60, 5, u"e00:30"_s, u"03:00"_s), Row(55, 6, u"23:00"_s, u"23:30"_s),
+                                      Row(54, 4, u"23:00"_s, u"23:30"_s)};
+    EXPECT_EQ(Listed(CompareWorkRecordDay(attendance, shifts, 0, 5)),
+              (QStringList{u"2:4"_s, u"2:8"_s, u"2:9"_s, u"3:54"_s, u"3:55"_s, u"3:60"_s}));
+}
+
+TEST(WorkRecordDay, AttendanceWithoutEmployeeHasNoPlannedShift)
+{
+    const auto entries =
+        CompareWorkRecordDay({Row(1, 0, u"09:00"_s, u"17:00"_s)}, {Row(50, 0, u"09:00"_s, u"17:00"_s)}, 0, 5);
+    EXPECT_EQ(Listed(entries), QStringList{u"2:1"_s});
+}
+
+TEST(WorkRecordPeriod, DayByDayAndNothingOutsideOrReversed)
+{
+    const QList<WorkRecordRow> attendance{Row(2, 7, u"09:00"_s, u"17:00"_s, kDay.addDays(1)),
+                                          Row(1, 7, u"09:00"_s, u"17:00"_s, kDay),
+                                          Row(3, 7, u"09:00"_s, u"17:00"_s, kDay.addDays(5))};
+    const QList<WorkRecordRow> shifts{Row(50, 8, u"09:00"_s, u"17:00"_s, kDay.addDays(1))};
+    EXPECT_EQ(Listed(CompareWorkRecordPeriod(attendance, shifts, kDay, kDay.addDays(2), 0, 5)),
+              (QStringList{u"2:1"_s, u"2:2"_s, u"3:50"_s}));
+    EXPECT_TRUE(CompareWorkRecordPeriod(attendance, shifts, kDay.addDays(2), kDay, 0, 5).isEmpty());
+}
+
+// ---- Pages -------------------------------------------------------------------------
+
+QList<WorkRecordEntry> Entries(int n)
+{
+    QList<WorkRecordEntry> out;
+    for (int i = 0; i < n; ++i)
+        out.append(WorkRecordEntry{WorkRecordKind::NoShift, Row(i + 1, 1, u"09:00"_s, u"17:00"_s), std::nullopt});
+    return out;
+}
+
+struct PageCase {
+    const char* label;
+    int found;
+    int pageStart;
+    int pageSize;
+    int rowsShown;
+    bool hasNext;
+    const char* caption;
+};
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.label; }
+
+class WorkRecordPages : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(WorkRecordPages, ShowTheWindowAndCountTheRest)
+{
+    const PageCase& c = GetParam();
+    const WorkRecordPage p = WorkRecordPageOf(Entries(c.found), c.pageStart, c.pageSize);
+    EXPECT_EQ(p.rows.size(), c.rowsShown);
+    EXPECT_EQ(p.hasNext, c.hasNext);
+    EXPECT_EQ(p.nextCaption, QString::fromUtf8(c.caption));
+    EXPECT_EQ(p.countText, QString::number(c.found) + u" 件"_s);
+    if (!p.rows.isEmpty())
+        EXPECT_EQ(p.rows.first().row.id, c.pageStart + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, WorkRecordPages,
+    ::testing::Values(PageCase{"FortyFiveFirst", 45, 0, 20, 20, true, "次の 25 件(&N)"},
+                      PageCase{"FortyFiveSecond", 45, 20, 20, 20, true, "次の 5 件(&N)"},
+                      PageCase{"FortyFiveThird", 45, 40, 20, 5, false, "次の 45 件(&N)"},
+                      PageCase{"ExactlyTwenty", 20, 0, 20, 20, false, "次の 20 件(&N)"},
+                      PageCase{"Nothing", 0, 0, 20, 0, false, "次の 0 件(&N)"},
+                      PageCase{"NarrowFifteen", 15, 0, 15, 15, false, "次の 15 件(&N)"},
+                      PageCase{"NarrowSixteen", 16, 0, 15, 15, true, "次の 1 件(&N)"},
+                      PageCase{"NarrowSixteenSecond", 16, 15, 15, 1, false, "次の 16 件(&N)"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Texts -------------------------------------------------------------------------
+
+TEST(WorkRecordTexts, DatesStartsAndCaptions)
+{
+    EXPECT_EQ(WorkRecordListDate(QDate(2024, 4, 1)), u"04/01 (月) "_s);
+    EXPECT_EQ(WorkRecordNarrowDate(QDate(2024, 4, 1)), u"04/01"_s);
+    EXPECT_EQ(WorkRecordShownStart(u"e01:30"_s), u"01:30"_s);
+    const QString caption = WorkRecordHourCaption(12);
+    EXPECT_EQ(caption.size(), 2 + 33 * 4);
+    EXPECT_TRUE(caption.startsWith(u"   12  13 "_s));
+    EXPECT_TRUE(caption.contains(u" 24   1   2 "_s));
+    EXPECT_TRUE(caption.endsWith(u" 20 "_s));
+    // Three blanks, then eight characters a label: "  8:00  ", " 11:00  ", ...
+    EXPECT_EQ(NarrowWorkRecordHourCaption(8).size(), 3 + 12 * 8);
+    EXPECT_TRUE(NarrowWorkRecordHourCaption(8).startsWith(u"     8:00   11:00   14:00  "_s));
+    EXPECT_TRUE(NarrowWorkRecordHourCaption(8).endsWith(u"   2:00    5:00    8:00   11:00   14:00   17:00  "_s));
+    EXPECT_TRUE(NarrowWorkRecordHourCaption(0).contains(u" 24:00  "_s));
+}
+
+// ---- From the workplace file -------------------------------------------------------
+
+TEST(WorkRecordRun, ReadsBothTablesOfThePeriodAndScope)
+{
+    test::TempWorkplace w;
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '青木', 0), (2, '井上', 0);"
+          "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(1, '2025-04-01', 1, '青木', '09:20', '17:00'), (2, '2025-04-01', 2, '井上', '09:00', '17:00'),"
+          "(3, '2025-04-03', 1, '青木', '09:00', '');"
+          "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(10, '2025-04-01', 0, 1, '青木', '09:00', '17:00'), (11, '2025-04-01', 0, 2, '井上', '09:00', '17:00'),"
+          "(12, '2025-04-02', 0, 2, '井上', '10:00', '15:00'), (13, '2025-04-02', 0, 0, NULL, '10:00', '15:00'),"
+          "(14, '2025-04-03', 0, 1, '青木', '09:00', '17:00'), (15, '2025-05-01', 0, 1, '青木', '09:00', '17:00');"_s);
+    QList<WorkRecordEntry> entries;
+    WorkRecordQuery q{QDate(2025, 4, 1), QDate(2025, 4, 30), std::nullopt, 15, 5};
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, entries).ok);
+    EXPECT_EQ(Listed(entries), (QStringList{u"1:1<10"_s, u"3:12"_s, u"1:3<14"_s}));
+    q.employeeId = 2;
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, entries).ok);
+    EXPECT_EQ(Listed(entries), QStringList{u"3:12"_s});
+}
+
+}  // namespace
+}  // namespace divez
