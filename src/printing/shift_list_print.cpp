@@ -509,7 +509,9 @@ QString ListHourLabel(int hour)
 {
     const int shown = hour > 24 ? hour - 24 : hour;
     const QString digits = QString::number(shown);
-    return digits.size() == 1 ? u' ' + digits + u' ' : u' ' + digits;
+    if (digits.size() == 1)
+        return u' ' + digits + u' ';
+    return u' ' + digits;
 }
 
 QString ListTitle(const ShiftListPrintOptions& o)
