@@ -65,6 +65,7 @@ ClickLabel* MakeLink(QWidget* parent, const char* name, const QString& text, con
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
     label->setCursor(Qt::PointingHandCursor);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
 
@@ -108,6 +109,7 @@ void ShiftListPrintDialog::BuildControls()
     picture1_ = Make<QLabel>(this, "Picture1", QRect(0, 0, width(), TwipsRect(0, 0, 0, 495).height()));
     PaintBack(picture1_, back);
     lblTantou_ = MakeLink(picture1_, "lblTantou", u"勤務担当"_s, TwipsRect(360, 240, 3615, 255), QColor(0, 0, 128));
+    lblTantou_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblPrinterName_ = Make<ClickLabel>(picture1_, "LblPrinterName", TwipsRect(1920, 120, 6135, 375));
     lblPrinterName_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {
@@ -162,7 +164,7 @@ void ShiftListPrintDialog::BuildControls()
     printAllButton_ = Make<QPushButton>(frame2_, "Command9", TwipsRect(5520, 960, 1695, 375));
     printAllButton_->setText(u"印刷(&P)"_s);
     printAllButton_->setToolTip(u"シフト勤務予定表印刷"_s);
-    pdfAllLabel_ = MakeLink(frame2_, "Label4", u"Acrobat Distiller"_s, TwipsRect(5880, 1440, 1335, 255),
+    pdfAllLabel_ = MakeLink(frame2_, "Label4", u"Acrobat Distiller"_s, TwipsRect(5520, 1440, 1695, 255),
                             QColor(0, 0, 192));
     pdfAllLabel_->setToolTip(u"PDF ファイルに印刷"_s);
     connect(printAllButton_, &QPushButton::clicked, this, [this] { PrintAllShifts(); });
@@ -186,7 +188,7 @@ void ShiftListPrintDialog::BuildControls()
     printEmployeeButton_ = Make<QPushButton>(frame2_, "Command2", TwipsRect(5520, 1920, 1695, 375));
     printEmployeeButton_->setText(u"印刷(&P)"_s);
     printEmployeeButton_->setToolTip(u"従業員別シフト勤務予定表印刷"_s);
-    pdfEmployeeLabel_ = MakeLink(frame2_, "Label5", u"Acrobat Distiller"_s, TwipsRect(5880, 2400, 1335, 255),
+    pdfEmployeeLabel_ = MakeLink(frame2_, "Label5", u"Acrobat Distiller"_s, TwipsRect(5520, 2400, 1695, 255),
                                  QColor(0, 0, 192));
     pdfEmployeeLabel_->setToolTip(u"PDF ファイルに印刷"_s);
     connect(printEmployeeButton_, &QPushButton::clicked, this, [this] { PrintEmployee(); });

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -111,6 +112,14 @@ TEST_F(ShiftListDialogTest, DefaultsWithoutStoredOptions)
     EXPECT_EQ(d->Choices().size(), 2);  // the retired employee is not offered
     EXPECT_EQ(d->Layout(), ShiftListLayout::LandscapeHours);
     EXPECT_EQ(Child<ClickLabel>(d.get(), "LblPrinterName")->text(), u"Printer.DeviceName "_s + PdfPrinterName());
+    if (const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS"); !keep.isEmpty()) {
+        session.PerDutyMode = true;
+        d->Refresh();
+        Child<QCheckBox>(d.get(), "Check5")->setChecked(true);
+        d->grab().save(keep + u"/dialog-all.png"_s);
+        Child<QCheckBox>(d.get(), "Check2")->setChecked(true);
+        d->grab().save(keep + u"/dialog-employee.png"_s);
+    }
 }
 
 TEST_F(ShiftListDialogTest, DutyIdBoxNeedsPerDutyModeAndOptionsAreKept)
