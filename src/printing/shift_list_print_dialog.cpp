@@ -126,7 +126,7 @@ void ShiftListPrintDialog::BuildControls()
     auto* label1 = Make<QLabel>(frame2_, "Label1", TwipsRect(480, 390, 700, 255));
     label1->setText(u"期間(&T)"_s);
     fromPicker_ = Make<QDateEdit>(frame2_, "DTPicker1", TwipsRect(1200, 315, 2550, 315));
-    auto* label3 = Make<QLabel>(frame2_, "Label3", TwipsRect(3720, 435, 360, 255));
+    auto* label3 = Make<QLabel>(frame2_, "Label3", TwipsRect(3720, 435, 660, 255));
     label3->setText(u" ～　　"_s);
     toPicker_ = Make<QDateEdit>(frame2_, "DTPicker2", TwipsRect(4080, 315, 2535, 315));
     label1->setBuddy(fromPicker_);
@@ -151,7 +151,7 @@ void ShiftListPrintDialog::BuildControls()
     connect(weekButton_, &QPushButton::clicked, this, [this] { toPicker_->setDate(fromPicker_->date().addDays(6)); });
     connect(extendButton_, &QPushButton::clicked, this, [this] { toPicker_->setDate(toPicker_->date().addDays(6)); });
 
-    undecidedBox_ = Make<QCheckBox>(frame2_, "Check1", TwipsRect(480, 960, 1695, 255));
+    undecidedBox_ = Make<QCheckBox>(frame2_, "Check1", TwipsRect(480, 960, 1900, 255));
     undecidedBox_->setText(u"未定のシフト(&Z)"_s);
     copiesLabel_ = Make<QLabel>(frame2_, "Label21", TwipsRect(2520, 960, 1800, 270));
     copiesLabel_->setText(u"　　印刷部数(&C)"_s);

@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,25 @@ TEST_F(ShiftListDialogTest, EmptyPeriodIsToldAndNothingIsWritten)
     d->PrintAllShifts(file);
     EXPECT_EQ(messages, QStringList{u"この期間に該当するシフトはありません。"_s});
     EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(ShiftListDialogTest, CancelledPrintDialogPrintsNothing)
+{
+    auto d = Open();
+    auto* copies = Child<QSpinBox>(d.get(), "Text26");
+    copies->setValue(2);
+    bool shown = false;
+    QTimer::singleShot(0, d.get(), [&] {
+        auto* print = d->findChild<QDialog*>(u"frmPrinter"_s);
+        ASSERT_NE(print, nullptr);
+        shown = true;
+        Child<QPushButton>(print, "Command5")->click();
+    });
+    d->PrintAllShifts();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(session.PrintConfirmed);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(copies->value(), 2);
 }
 
 TEST_F(ShiftListDialogTest, AllShiftsInCopiesToPdf)
