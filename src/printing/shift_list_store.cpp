@@ -1,5 +1,6 @@
 #include "printing/shift_list_store.h"
 
+#include "data/reservation_store.h"
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -116,20 +117,18 @@ Result<QList<EmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, const 
 
 QList<ShiftListReservation> ShiftListDayStore::Reservations(const QDate& day) const
 {
-    QSqlQuery q(db_);
-    QString error;
-    if (!Run(q,
-             u"SELECT 開始時刻, 終了時刻, ご予約名 FROM 予約表 WHERE 日付 = ? "
-             u"ORDER BY 日付, 開始時刻, 終了時刻, ID"_s,
-             {ToStoredDate(day)}, &error)) {
+    // The reservation book's own store, in the book's order.
+    const auto rows = LoadReservationRows(db_, day, day);
+    if (!rows) {
         if (error_.isEmpty())
-            error_ = u"予約表を読めませんでした。\n"_s + error;
+            error_ = u"予約表を読めませんでした。\n"_s + rows.error;
         return {};
     }
-    QList<ShiftListReservation> rows;
-    while (q.next())
-        rows.append({OptionalText(q.value(0)), OptionalText(q.value(1)), q.value(2).toString()});
-    return rows;
+    QList<ShiftListReservation> reservations;
+    for (const ReservationRow& r : *rows)
+        reservations.append({r.At(ReservationColumn::Start), r.At(ReservationColumn::End),
+                             r.Text(ReservationColumn::Name)});
+    return reservations;
 }
 
 QList<ShiftListDiaryEntry> ShiftListDayStore::DiaryEntries(const QDate& day) const

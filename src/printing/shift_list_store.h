@@ -2,8 +2,9 @@
 
 // What the shift list print reads from the workplace file: the shifts of a
 // period, the employees its name box offers, and each printed day's
-// reservations (予約表) and schedule-book entries (予定表). Every value
-// reaches SQL as a bound parameter.
+// reservations (予約表, through the reservation book's store) and
+// schedule-book entries (予定表). Every value reaches SQL as a bound
+// parameter.
 
 #include "data/result.h"
 #include "data/shift_row.h"
