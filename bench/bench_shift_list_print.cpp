@@ -58,7 +58,10 @@ void BM_MonthToPdf(benchmark::State& state)
     o.reservations = true;
     const QString file = w.dir.filePath(QStringLiteral("list.pdf"));
     for (auto _ : state) {
-        const auto rows = LoadShiftListRows(w.db(), ShiftListSelection{o.from, o.to});
+        ShiftListSelection selection;
+        selection.from = o.from;
+        selection.to = o.to;
+        const auto rows = LoadShiftListRows(w.db(), selection);
         ShiftListDayStore days(w.db());
         auto canvas = PainterCanvas::ForPdfFile(file);
         RenderShiftList(*canvas, layout, *rows, days, o);

@@ -7,12 +7,15 @@
 #include "support/fixture.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
+#include "printing/printing_screens.h"
 #include "ui/screen_requests.h"
+#include "ui/screen_table.h"
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +43,15 @@ T* Child(QWidget* dialog, const char* name)
     T* w = dialog->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(w, nullptr) << name;
     return w;
+}
+
+// A preset of the period alone, as the daily schedule sends it.
+ShiftListPrintRequest Period(const QDate& from, const QDate& to)
+{
+    ShiftListPrintRequest r;
+    r.from = from;
+    r.to = to;
+    return r;
 }
 
 // The number of pages of a PDF file (pdfinfo), or -1 without poppler.
@@ -209,7 +221,10 @@ TEST_F(ShiftListDialogTest, EmployeeModeAndSearch)
 TEST_F(ShiftListDialogTest, PresetsOfTheWeekCalendarAndClosingKeepsThePeriod)
 {
     auto d = Open();
-    ShiftListPrintRequest r{QDate(2024, 3, 4), QDate(2024, 3, 10), true, std::nullopt};
+    ShiftListPrintRequest r;
+    r.from = QDate(2024, 3, 4);
+    r.to = QDate(2024, 3, 10);
+    r.undecidedOnly = true;
     r.schedule = true;
     r.reservations = true;
     r.employeeName = u"山田花子"_s;
@@ -227,7 +242,7 @@ TEST_F(ShiftListDialogTest, PresetsOfTheWeekCalendarAndClosingKeepsThePeriod)
 TEST_F(ShiftListDialogTest, EmptyPeriodIsToldAndNothingIsWritten)
 {
     auto d = Open();
-    d->ApplyRequest(ShiftListPrintRequest{QDate(2024, 5, 1), QDate(2024, 5, 31)});
+    d->ApplyRequest(Period(QDate(2024, 5, 1), QDate(2024, 5, 31)));
     const QString file = out.filePath(u"empty.pdf"_s);
     d->PrintAllShifts(file);
     EXPECT_EQ(messages, QStringList{u"この期間に該当するシフトはありません。"_s});
@@ -262,8 +277,9 @@ TEST_F(ShiftListDialogTest, AllShiftsInCopiesToPdf)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_GT(QFileInfo(file).size(), 1000);
-    if (const int pages = PdfPages(file); pages >= 0)
+    if (const int pages = PdfPages(file); pages >= 0) {
         EXPECT_EQ(pages, 3);
+    }
     EXPECT_EQ(Child<QSpinBox>(d.get(), "Text26")->value(), 1);
 }
 
@@ -282,14 +298,62 @@ TEST_F(ShiftListDialogTest, AllEmployeesAskFirstAndPrintEachOnItsOwnPage)
     messages.clear();
     d->PrintEmployee(file);
     ASSERT_TRUE(QFile::exists(file));
-    if (const int pages = PdfPages(file); pages >= 0)
+    if (const int pages = PdfPages(file); pages >= 0) {
         EXPECT_EQ(pages, 2);
+    }
+}
+
+TEST_F(ShiftListDialogTest, OneEmployeeOneList)
+{
+    auto d = Open();
+    Child<QSpinBox>(d.get(), "Text26")->setValue(3);  // not read per employee
+    Child<QCheckBox>(d.get(), "Check2")->setChecked(true);
+    Child<QComboBox>(d.get(), "dbcName")->setEditText(u"山田花子"_s);
+    ASSERT_EQ(d->Choices().size(), 1);
+    const QString file = out.filePath(u"one.pdf"_s);
+    d->PrintEmployee(file);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(QFile::exists(file));
+    if (const int pages = PdfPages(file); pages >= 0) {
+        EXPECT_EQ(pages, 1);
+    }
+}
+
+TEST_F(ShiftListDialogTest, WeekButtonTooltipsFollowTheDates)
+{
+    auto d = Open();
+    auto* week = Child<QPushButton>(d.get(), "Command6");
+    auto* extend = Child<QPushButton>(d.get(), "Command5");
+    EXPECT_EQ(week->toolTip(), u"一週間"_s);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(week, &enter);
+    QCoreApplication::sendEvent(extend, &enter);
+    EXPECT_EQ(week->toolTip(), u"2024/03/01 から一週間"_s);
+    EXPECT_EQ(extend->toolTip(), u"2024/03/31 から一週間"_s);
+}
+
+TEST_F(ShiftListDialogTest, RegisteredFormTakesTheOpenersPresets)
+{
+    ScreenTable table;
+    RegisterPrintingScreens(table);
+    const ScreenFactory* factory = table.Find(u"DialogPrintS1"_s);
+    ASSERT_NE(factory, nullptr);
+    ScreenContext c;
+    c.db = work.db();
+    c.session = &session;
+    c.printer = &printer;
+    c.printers = &catalog;
+    std::unique_ptr<QDialog> d((*factory)(c, Period(QDate(2024, 3, 6), QDate(2024, 3, 6))));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Child<QDateEdit>(d.get(), "DTPicker1")->date(), QDate(2024, 3, 6));
+    d->reject();
+    EXPECT_EQ(session.Period, (SharedPeriod{QDate(2024, 3, 6), QDate(2024, 3, 6)}));
 }
 
 TEST_F(ShiftListDialogTest, EmployeesWithoutShiftsAreToldNotPrinted)
 {
     auto d = Open();
-    d->ApplyRequest(ShiftListPrintRequest{QDate(2024, 3, 5), QDate(2024, 3, 5)});
+    d->ApplyRequest(Period(QDate(2024, 3, 5), QDate(2024, 3, 5)));
     work.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
              u"('2024-03-05', 1, 0, NULL, '09:00', '12:00');"_s);
     Child<QCheckBox>(d.get(), "Check2")->setChecked(true);
@@ -336,7 +400,9 @@ TEST(ShiftListSamplePrint, EveryLayoutPrintsTheSampleMonth)
     const QDate from = FromStoredDate(sample.Scalar(u"SELECT MIN(日付) FROM シフト表 WHERE 日付 >= '2001-01-01'"_s).toString());
     const QDate to = FromStoredDate(sample.Scalar(u"SELECT MAX(日付) FROM シフト表"_s).toString());
     ASSERT_TRUE(from.isValid());
-    ShiftListSelection s{from, to};
+    ShiftListSelection s;
+    s.from = from;
+    s.to = to;
     const auto rows = LoadShiftListRows(sample.db(), s);
     ASSERT_TRUE(rows);
     ASSERT_FALSE(rows->isEmpty());
