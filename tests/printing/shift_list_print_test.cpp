@@ -207,6 +207,61 @@ INSTANTIATE_TEST_SUITE_P(
                       DiaryCase{"EmptyTimes", "", "", "点検", "-　点検"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- Page headers ----------------------------------------------------------
+
+struct HeaderCase {
+    const char* name;
+    ShiftListLayout layout;
+    double right;
+    double bottom;
+    QList<double> rules;
+    double firstLabel;
+    int labels;
+    double stamp;
+};
+
+class HeaderTable : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(HeaderTable, FrameRulesLabelsAndStamp)
+{
+    const HeaderCase& h = GetParam();
+    RecordingCanvas c;
+    DrawShiftListHeader(c, GeometryOf(h.layout), Options(5));
+    ASSERT_TRUE(c.EndDoc());
+    QList<double> rules;
+    bool captionRule = false;
+    for (const PrintOp& op : c.Ops()) {
+        if (op.kind == Kind::Line && op.x1 == op.x2 && op.y1 == 10 && op.y2 == h.bottom)
+            rules << op.x1;
+        captionRule |= op.kind == Kind::Line && op.x1 == 7 && op.x2 == h.right && op.y1 == 14 && op.y2 == 14;
+    }
+    EXPECT_EQ(rules, h.rules);
+    EXPECT_TRUE(captionRule);
+    // Hour labels from the base hour 5: " 5 " first, then on around midnight.
+    const auto first = Texts(c.Ops(), u" 5 "_s);
+    ASSERT_FALSE(first.isEmpty());
+    EXPECT_EQ(first[0].x1, h.firstLabel);
+    EXPECT_EQ(first[0].y1, 11);
+    int labels = 0;
+    for (const PrintOp& op : c.Ops())
+        labels += op.kind == Kind::Text && op.y1 == 11 && op.x1 >= h.firstLabel && op.x1 < h.right && op.text.size() == 3
+                  && op.text.startsWith(u' ');
+    EXPECT_EQ(labels, h.labels);
+    EXPECT_EQ(Texts(c.Ops(), u"2026/12/17   09:30:00"_s)[0].x1, h.stamp);
+    EXPECT_EQ(Texts(c.Ops(), u"　シフト勤務予定表　　　期間  2024/05/03 ～ 2024/06/02"_s)[0].y1, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HeaderTable,
+    ::testing::Values(
+        HeaderCase{"Portrait", ShiftListLayout::Portrait, 197, 275, {30, 50, 65, 80}, 80, 25, 155},
+        HeaderCase{"PortraitWithDiary", ShiftListLayout::PortraitWithDiary, 197, 275, {30, 150}, 30, 25, 155},
+        HeaderCase{"LandscapeWithDiary", ShiftListLayout::LandscapeWithDiary, 275, 200, {30, 50, 65, 80, 225}, 80, 31,
+                   230},
+        HeaderCase{"LandscapeHours", ShiftListLayout::LandscapeHours, 275, 200,
+                   {30, 50, 65, 80, 90, 100, 110, 120, 130}, 130, 31, 230}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Portrait -------------------------------------------------------------
 
 TEST(ShiftListPortrait, FirstRowHeaderDateLineAndBar)
