@@ -196,6 +196,19 @@ void ShiftListPrintDialog::BuildControls()
         if (const QString path = AskPdfPath(); !path.isEmpty())
             PrintEmployee(path);
     });
+    // Each employee in turn: never shown, reached through Command2 and Label5
+    // when the name box does not single out one employee.
+    auto* command1 = Make<QPushButton>(frame2_, "Command1", QRect());
+    command1->setText(u"すべての従業員別(&E)"_s);
+    command1->setToolTip(u"全従業員別シフト勤務予定表印刷"_s);
+    command1->hide();
+    connect(command1, &QPushButton::clicked, this, [this] { PrintEachEmployee(); });
+    auto* label6 = MakeLink(frame2_, "Label6", u"Acrobat Distiller"_s, QRect(), QColor(0, 0, 192));
+    label6->hide();
+    connect(label6, &ClickLabel::clicked, this, [this] {
+        if (const QString path = AskPdfPath(); !path.isEmpty())
+            PrintEachEmployee(path);
+    });
     txtId_ = Make<QLineEdit>(frame2_, "txtID", QRect());
     txtId_->hide();
 
