@@ -29,6 +29,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +332,22 @@ TEST_F(ShiftListDialogTest, WeekButtonTooltipsFollowTheDates)
     QCoreApplication::sendEvent(extend, &enter);
     EXPECT_EQ(week->toolTip(), u"2024/03/01 から一週間"_s);
     EXPECT_EQ(extend->toolTip(), u"2024/03/31 から一週間"_s);
+}
+
+TEST_F(ShiftListDialogTest, EnterMovesThroughThePeriod)
+{
+    auto d = Open();
+    d->show();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    auto* from = Child<QDateEdit>(d.get(), "DTPicker1");
+    from->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Child<QDateEdit>(d.get(), "DTPicker2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), Child<QCheckBox>(d.get(), "Check2"));
+    EXPECT_TRUE(d->isVisible());  // Enter does not close the dialog
+    d->reject();
 }
 
 TEST_F(ShiftListDialogTest, RegisteredFormTakesTheOpenersPresets)
