@@ -4,7 +4,8 @@ namespace divez {
 
 class ScreenTable;
 
-// Adds the printing screens: the printer settings (frmPrinterP).
+// Adds the printing screens: the printer settings (frmPrinterP) and the
+// shift list print dialog (DialogPrintS1).
 void RegisterPrintingScreens(ScreenTable& table);
 
 }  // namespace divez

@@ -162,6 +162,13 @@ inline const Setting<QString> PrinterName{"Printer/PrinterName", QString()};
 inline const Setting<QString> PrinterFont{"Printer/PrinterFont", QStringLiteral("ＭＳ ゴシック")};
 inline const Setting<int> letterOffsetX{"Printer/letterOffsetX", 0};
 inline const Setting<int> letterOffsetY{"Printer/letterOffsetY", 0};
+// The shift list print dialog (DialogPrintS1): 予定表, 予約表 and duty ID
+// boxes, A４縦 and 標準.
+inline const Setting<CheckBox> printCheck4{"Settings/printCheck4", CheckBox::Clear};
+inline const Setting<CheckBox> printCheck5{"Settings/printCheck5", CheckBox::Clear};
+inline const Setting<CheckBox> printCheck6{"Settings/printCheck6", CheckBox::Clear};
+inline const Setting<OnOff> printOption1{"Settings/printOption1", OnOff::Off};
+inline const Setting<OnOff> printOption3{"Settings/printOption3", OnOff::On};
 
 // The shared period (from, to); today when missing.
 inline const Setting<QDate> DTPicker2{"Settings/DTPicker2", QDate()};

@@ -1,0 +1,586 @@
+#include "printing/shift_list_print_dialog.h"
+
+#include "printing/print_dialog.h"
+#include "printing/print_job.h"
+#include "printing/printer_settings_dialog.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+#include "ui/period_pickers.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+#include "workplace/session_state.h"
+#include "workplace/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QString kNoShifts = u"この期間に該当するシフトはありません。"_s;
+const QString kWeekTip = u" から一週間"_s;
+
+template <class W>
+W* Make(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(place);
+    return w;
+}
+
+void PaintBack(QWidget* w, const QColor& colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Button, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+ClickLabel* MakeLink(QWidget* parent, const char* name, const QString& text, const QRect& place,
+                     const QColor& colour)
+{
+    auto* label = Make<ClickLabel>(parent, name, place);
+    label->setText(text);
+    QFont f(u"ＭＳ Ｐゴシック"_s);
+    f.setPointSizeF(9);
+    f.setUnderline(true);
+    label->setFont(f);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+}  // namespace
+
+ShiftListPrintDialog::ShiftListPrintDialog(QSqlDatabase db, SessionState& session, CurrentPrinter& printer,
+                                           PrinterCatalog& catalog, ScreenOpener* opener, QWidget* parent)
+    : QDialog(parent), db_(std::move(db)), session_(session), printer_(printer), catalog_(catalog), opener_(opener)
+{
+    setObjectName(u"DialogPrintS1"_s);
+    setWindowTitle(u"シフト勤務予定表印刷"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(TwipsRect(0, 0, 8310, 6030).size());
+    BuildControls();
+
+    // Load sequence: the period, the employee list, all-shifts mode, the
+    // stored options.
+    fromPicker_->setDate(session_.Period.From.isValid() ? session_.Period.From : QDate::currentDate());
+    toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : fromPicker_->date());
+    {
+        const QSignalBlocker block(nameBox_);
+        nameBox_->setEditText(AllEmployeesChoiceText());
+    }
+    FilterEmployeeChoice();
+    ShowModeControls(false);
+    const SettingsStore store;
+    LoadOptions(store);
+    frame4_->setVisible(reservationsBox_->isChecked());
+    if (!session_.PerDutyMode) {
+        dutyIdBox_->setChecked(false);
+        dutyIdBox_->setEnabled(false);
+    }
+    Refresh();
+}
+
+void ShiftListPrintDialog::BuildControls()
+{
+    const QColor back(230, 230, 242);
+    const QColor frameBack(243, 243, 250);
+
+    picture1_ = Make<QLabel>(this, "Picture1", QRect(0, 0, width(), TwipsRect(0, 0, 0, 495).height()));
+    PaintBack(picture1_, back);
+    lblTantou_ = MakeLink(picture1_, "lblTantou", u"勤務担当"_s, TwipsRect(360, 240, 3615, 255), QColor(0, 0, 128));
+    lblTantou_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblPrinterName_ = Make<ClickLabel>(picture1_, "LblPrinterName", TwipsRect(1920, 120, 6135, 375));
+    lblPrinterName_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    {
+        QPalette p = lblPrinterName_->palette();
+        p.setColor(QPalette::WindowText, QColor(128, 128, 128));
+        lblPrinterName_->setPalette(p);
+    }
+    lblPrinterName_->setCursor(Qt::PointingHandCursor);
+    connect(lblTantou_, &ClickLabel::clicked, this, &ShiftListPrintDialog::ChooseDuty);
+    connect(lblPrinterName_, &ClickLabel::clicked, this, &ShiftListPrintDialog::ChoosePrinterSettings);
+
+    frame2_ = Make<QGroupBox>(this, "Frame2", TwipsRect(360, 600, 7575, 4695));
+    frame2_->setTitle(u"シフト表"_s);
+    auto* label1 = Make<QLabel>(frame2_, "Label1", TwipsRect(480, 390, 700, 255));
+    label1->setText(u"期間(&T)"_s);
+    fromPicker_ = Make<QDateEdit>(frame2_, "DTPicker1", TwipsRect(1200, 315, 2550, 315));
+    auto* label3 = Make<QLabel>(frame2_, "Label3", TwipsRect(3720, 435, 660, 255));
+    label3->setText(u" ～　　"_s);
+    toPicker_ = Make<QDateEdit>(frame2_, "DTPicker2", TwipsRect(4080, 315, 2535, 315));
+    label1->setBuddy(fromPicker_);
+    for (QDateEdit* picker : {fromPicker_, toPicker_}) {
+        picker->setDisplayFormat(u"yyyy/MM/dd"_s);
+        picker->setCalendarPopup(true);
+        picker->setMinimumDate(QDate(2001, 1, 1));
+        picker->setInputMethodHints(Qt::ImhPreferNumbers);
+        picker->installEventFilter(this);
+    }
+    connect(fromPicker_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromPicker_, toPicker_, true); });
+    connect(toPicker_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromPicker_, toPicker_, false); });
+    weekButton_ = Make<QPushButton>(frame2_, "Command6", TwipsRect(6720, 315, 255, 315));
+    weekButton_->setText(u">"_s);
+    extendButton_ = Make<QPushButton>(frame2_, "Command5", TwipsRect(6960, 315, 255, 315));
+    extendButton_->setText(u">>"_s);
+    for (QPushButton* b : {weekButton_, extendButton_}) {
+        b->setToolTip(u"一週間"_s);
+        b->setAutoDefault(false);
+        b->installEventFilter(this);
+    }
+    connect(weekButton_, &QPushButton::clicked, this, [this] { toPicker_->setDate(fromPicker_->date().addDays(6)); });
+    connect(extendButton_, &QPushButton::clicked, this, [this] { toPicker_->setDate(toPicker_->date().addDays(6)); });
+
+    undecidedBox_ = Make<QCheckBox>(frame2_, "Check1", TwipsRect(480, 960, 1900, 255));
+    undecidedBox_->setText(u"未定のシフト(&Z)"_s);
+    copiesLabel_ = Make<QLabel>(frame2_, "Label21", TwipsRect(2520, 960, 1800, 270));
+    copiesLabel_->setText(u"　　印刷部数(&C)"_s);
+    // Text26 with its spinner UpDown3: a count of 1 to 100 copies.
+    copies_ = Make<QSpinBox>(frame2_, "Text26", TwipsRect(4320, 960, 840, 270));
+    copies_->setRange(1, 100);
+    copies_->setValue(1);
+    copies_->setInputMethodHints(Qt::ImhDigitsOnly);
+    copiesLabel_->setBuddy(copies_);
+    printAllButton_ = Make<QPushButton>(frame2_, "Command9", TwipsRect(5520, 960, 1695, 375));
+    printAllButton_->setText(u"印刷(&P)"_s);
+    printAllButton_->setToolTip(u"シフト勤務予定表印刷"_s);
+    pdfAllLabel_ = MakeLink(frame2_, "Label4", u"Acrobat Distiller"_s, TwipsRect(5520, 1440, 1695, 255),
+                            QColor(0, 0, 192));
+    pdfAllLabel_->setToolTip(u"PDF ファイルに印刷"_s);
+    connect(printAllButton_, &QPushButton::clicked, this, [this] { PrintAllShifts(); });
+    connect(pdfAllLabel_, &ClickLabel::clicked, this, [this] {
+        if (const QString path = AskPdfPath(); !path.isEmpty())
+            PrintAllShifts(path);
+    });
+
+    perEmployeeBox_ = Make<QCheckBox>(frame2_, "Check2", TwipsRect(480, 1560, 1935, 255));
+    perEmployeeBox_->setText(u"従業員別に印刷(&A)"_s);
+    connect(perEmployeeBox_, &QCheckBox::toggled, this, &ShiftListPrintDialog::SwitchEmployeeMode);
+    nameLabel_ = Make<QLabel>(frame2_, "Label2", TwipsRect(1000, 1995, 1600, 255));
+    nameLabel_->setText(u"従業員氏名(&N)"_s);
+    nameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    nameBox_ = Make<QComboBox>(frame2_, "dbcName", TwipsRect(2640, 1920, 2535, 315));
+    nameBox_->setEditable(true);
+    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_->setCompleter(nullptr);
+    nameLabel_->setBuddy(nameBox_);
+    connect(nameBox_, &QComboBox::editTextChanged, this, &ShiftListPrintDialog::FilterEmployeeChoice);
+    printEmployeeButton_ = Make<QPushButton>(frame2_, "Command2", TwipsRect(5520, 1920, 1695, 375));
+    printEmployeeButton_->setText(u"印刷(&P)"_s);
+    printEmployeeButton_->setToolTip(u"従業員別シフト勤務予定表印刷"_s);
+    pdfEmployeeLabel_ = MakeLink(frame2_, "Label5", u"Acrobat Distiller"_s, TwipsRect(5520, 2400, 1695, 255),
+                                 QColor(0, 0, 192));
+    pdfEmployeeLabel_->setToolTip(u"PDF ファイルに印刷"_s);
+    connect(printEmployeeButton_, &QPushButton::clicked, this, [this] { PrintEmployee(); });
+    connect(pdfEmployeeLabel_, &ClickLabel::clicked, this, [this] {
+        if (const QString path = AskPdfPath(); !path.isEmpty())
+            PrintEmployee(path);
+    });
+    // Each employee in turn: never shown, reached through Command2 and Label5
+    // when the name box does not single out one employee.
+    auto* command1 = Make<QPushButton>(frame2_, "Command1", QRect());
+    command1->setText(u"すべての従業員別(&E)"_s);
+    command1->setToolTip(u"全従業員別シフト勤務予定表印刷"_s);
+    command1->hide();
+    connect(command1, &QPushButton::clicked, this, [this] { PrintEachEmployee(); });
+    auto* label6 = MakeLink(frame2_, "Label6", u"Acrobat Distiller"_s, QRect(), QColor(0, 0, 192));
+    label6->hide();
+    connect(label6, &ClickLabel::clicked, this, [this] {
+        if (const QString path = AskPdfPath(); !path.isEmpty())
+            PrintEachEmployee(path);
+    });
+    txtId_ = Make<QLineEdit>(frame2_, "txtID", QRect());
+    txtId_->hide();
+
+    auto* frame1 = Make<QGroupBox>(frame2_, "Frame1", TwipsRect(360, 2880, 6855, 1455));
+    PaintBack(frame1, frameBack);
+    diaryBox_ = Make<QCheckBox>(frame1, "Check4", TwipsRect(360, 240, 2500, 255));
+    diaryBox_->setText(u"予定表を印刷(&D)"_s);
+    reservationsBox_ = Make<QCheckBox>(frame1, "Check5", TwipsRect(360, 600, 2500, 255));
+    reservationsBox_->setText(u"予約表を印刷(&O)"_s);
+    dutyIdBox_ = Make<QCheckBox>(frame1, "Check6", TwipsRect(360, 960, 2600, 255));
+    dutyIdBox_->setText(u"勤務担当IDを印刷(&I)"_s);
+    connect(reservationsBox_, &QCheckBox::toggled, this, [this](bool on) { frame4_->setVisible(on); });
+    auto* frame3 = Make<QGroupBox>(frame1, "Frame3", TwipsRect(3000, 120, 2895, 495));
+    portrait_ = Make<QRadioButton>(frame3, "Option1", TwipsRect(120, 120, 1300, 255));
+    portrait_->setText(u"A４縦"_s);
+    landscape_ = Make<QRadioButton>(frame3, "Option2", TwipsRect(1440, 120, 1300, 255));
+    landscape_->setText(u"A４横"_s);
+    landscape_->setChecked(true);
+    frame4_ = Make<QGroupBox>(frame1, "Frame4", TwipsRect(3000, 720, 2895, 615));
+    frame4_->setTitle(u"予約表"_s);
+    standard_ = Make<QRadioButton>(frame4_, "Option3", TwipsRect(240, 240, 1150, 255));
+    standard_->setText(u"標準"_s);
+    simple_ = Make<QRadioButton>(frame4_, "Option4", TwipsRect(1440, 240, 1300, 255));
+    simple_->setText(u"簡易表示"_s);
+    simple_->setChecked(true);
+    for (QWidget* w : frame1->findChildren<QWidget*>())
+        PaintBack(w, frameBack);
+
+    closeButton_ = Make<QPushButton>(this, "cmdClose", TwipsRect(3480, 5520, 1455, 375));
+    closeButton_->setText(u"Close"_s);
+    closeButton_->setAutoDefault(false);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+
+    for (QPushButton* b : findChildren<QPushButton*>())
+        PaintBack(b, back);
+
+    setTabOrder(fromPicker_, toPicker_);
+    setTabOrder(toPicker_, weekButton_);
+    setTabOrder(weekButton_, extendButton_);
+    setTabOrder(extendButton_, undecidedBox_);
+    setTabOrder(undecidedBox_, copies_);
+    setTabOrder(copies_, printAllButton_);
+    setTabOrder(printAllButton_, perEmployeeBox_);
+    setTabOrder(perEmployeeBox_, nameBox_);
+    setTabOrder(nameBox_, printEmployeeButton_);
+    setTabOrder(printEmployeeButton_, diaryBox_);
+    setTabOrder(diaryBox_, reservationsBox_);
+    setTabOrder(reservationsBox_, dutyIdBox_);
+    setTabOrder(dutyIdBox_, portrait_);
+    setTabOrder(portrait_, landscape_);
+    setTabOrder(landscape_, standard_);
+    setTabOrder(standard_, simple_);
+    setTabOrder(simple_, closeButton_);
+}
+
+void ShiftListPrintDialog::LoadOptions(const SettingsStore& store)
+{
+    diaryBox_->setChecked(store.Read(keys::printCheck4) == CheckBox::Ticked);
+    reservationsBox_->setChecked(store.Read(keys::printCheck5) == CheckBox::Ticked);
+    dutyIdBox_->setChecked(store.Read(keys::printCheck6) == CheckBox::Ticked);
+    if (store.Read(keys::printOption1) == OnOff::On)
+        portrait_->setChecked(true);
+    if (store.Read(keys::printOption3) == OnOff::On)
+        standard_->setChecked(true);
+}
+
+void ShiftListPrintDialog::SaveOptions(SettingsStore& store) const
+{
+    const auto box = [](const QCheckBox* b) { return b->isChecked() ? CheckBox::Ticked : CheckBox::Clear; };
+    const auto onOff = [](bool on) { return on ? OnOff::On : OnOff::Off; };
+    // Each write stands alone: one that fails keeps the others.
+    store.Write(keys::printCheck4, box(diaryBox_));
+    store.Write(keys::printCheck5, box(reservationsBox_));
+    store.Write(keys::printCheck6, box(dutyIdBox_));
+    store.Write(keys::printOption1, onOff(portrait_->isChecked()));
+    store.Write(keys::printOption3, onOff(standard_->isChecked()));
+}
+
+void ShiftListPrintDialog::ApplyRequest(const ShiftListPrintRequest& r)
+{
+    if (r.from.isValid())
+        fromPicker_->setDate(r.from);
+    if (r.to.isValid())
+        toPicker_->setDate(r.to);
+    if (r.schedule)
+        diaryBox_->setChecked(*r.schedule);
+    if (r.reservations)
+        reservationsBox_->setChecked(*r.reservations);
+    if (r.employeeName)
+        nameBox_->setEditText(*r.employeeName);
+    if (r.perEmployee)
+        perEmployeeBox_->setChecked(*r.perEmployee);
+    if (r.undecidedOnly)
+        undecidedBox_->setChecked(*r.undecidedOnly);
+}
+
+void ShiftListPrintDialog::ShowModeControls(bool perEmployee)
+{
+    nameLabel_->setVisible(perEmployee);
+    nameBox_->setVisible(perEmployee);
+    printAllButton_->setVisible(!perEmployee);
+    pdfAllLabel_->setVisible(!perEmployee);
+    printEmployeeButton_->setVisible(perEmployee);
+    pdfEmployeeLabel_->setVisible(perEmployee);
+    copies_->setEnabled(!perEmployee);
+    copiesLabel_->setEnabled(!perEmployee);
+}
+
+void ShiftListPrintDialog::SwitchEmployeeMode()
+{
+    const bool perEmployee = perEmployeeBox_->isChecked();
+    ShowModeControls(perEmployee);
+    if (perEmployee) {
+        undecidedBox_->setChecked(false);
+        undecidedBox_->setEnabled(false);
+        nameBox_->setFocus();
+    } else {
+        undecidedBox_->setEnabled(true);
+        if (!nameBox_->currentText().isEmpty())
+            nameBox_->setEditText(QString());
+        copies_->setFocus();
+    }
+}
+
+void ShiftListPrintDialog::FilterEmployeeChoice()
+{
+    if (filtering_)
+        return;
+    filtering_ = true;
+    const QString text = nameBox_->currentText();
+    const int cursor = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
+    auto found = FindEmployeeChoices(db_, text);
+    choices_ = found ? *found : QList<EmployeeChoice>();
+    {
+        const QSignalBlocker block(nameBox_);
+        nameBox_->clear();
+        for (const EmployeeChoice& c : std::as_const(choices_))
+            nameBox_->addItem(c.name, c.id);
+        nameBox_->setCurrentIndex(-1);
+        nameBox_->setEditText(text);
+        if (nameBox_->lineEdit())
+            nameBox_->lineEdit()->setCursorPosition(cursor);
+    }
+    // A text that singles out one employee becomes that employee's name.
+    if (choices_.size() == 1 && text != AllEmployeesChoiceText() && text != choices_.constFirst().name) {
+        const QSignalBlocker block(nameBox_);
+        nameBox_->setEditText(choices_.constFirst().name);
+    }
+    txtId_->setText(choices_.isEmpty() ? QString() : QString::number(choices_.constFirst().id));
+    filtering_ = false;
+}
+
+void ShiftListPrintDialog::Refresh()
+{
+    lblTantou_->setVisible(session_.PerDutyMode);
+    if (session_.PerDutyMode)
+        lblTantou_->setText(DutyCaptionText(session_.Duty));
+    lblPrinterName_->setText(u"Printer.DeviceName "_s + printer_.deviceName);
+}
+
+void ShiftListPrintDialog::ChooseDuty()
+{
+    if (!session_.PerDutyMode || !opener_)
+        return;
+    opener_->Open(u"frmSplashA"_s, DutyChoiceRequest{session_.Duty.DutyId}, this);
+    Refresh();
+}
+
+void ShiftListPrintDialog::ChoosePrinterSettings()
+{
+    PrinterSettingsDialog dialog(session_, printer_, catalog_, this);
+    dialog.exec();
+    Refresh();
+}
+
+QString ShiftListPrintDialog::AskPdfPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QString path = AskFileName(this, {FileDialogMode::Save, u"PDF ファイルに印刷"_s,
+                                      QDir(folder).filePath(u"シフト勤務予定表.pdf"_s), u"PDF ファイル (*.pdf)"_s});
+    if (!path.isEmpty() && !path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
+        path += u".pdf"_s;
+    return path;
+}
+
+std::optional<CurrentPrinter> ShiftListPrintDialog::ConfirmTarget(const std::optional<QString>& pdfFile)
+{
+    if (pdfFile)
+        return CurrentPrinter{PdfPrinterName(), *pdfFile};
+    session_.PrintConfirmed = false;
+    PrintDialog dialog(session_, printer_, catalog_, this);
+    dialog.exec();
+    Refresh();
+    if (!session_.PrintConfirmed)
+        return std::nullopt;
+    return printer_;
+}
+
+ShiftListSelection ShiftListPrintDialog::Selection() const
+{
+    ShiftListSelection s;
+    s.from = fromPicker_->date();
+    s.to = toPicker_->date();
+    s.dutyId = session_.Duty.DutyId;
+    return s;
+}
+
+ShiftListPrintOptions ShiftListPrintDialog::Options() const
+{
+    ShiftListPrintOptions o;
+    o.baseHour = session_.BaseHour;
+    o.perEmployee = perEmployeeBox_->isChecked();
+    o.reservations = reservationsBox_->isChecked();
+    o.dutyIds = dutyIdBox_->isChecked() && dutyIdBox_->isEnabled();
+    o.standardReservations = standard_->isChecked();
+    o.from = fromPicker_->date();
+    o.to = toPicker_->date();
+    o.perDutyMode = session_.PerDutyMode;
+    o.dutyCaption = DutyCaptionText(session_.Duty);
+    o.fontName = session_.PrintFontName;
+    return o;
+}
+
+ShiftListLayout ShiftListPrintDialog::Layout() const
+{
+    return ChooseShiftListLayout(diaryBox_->isChecked(), portrait_->isChecked());
+}
+
+bool ShiftListPrintDialog::Print(const QList<QList<ShiftRow>>& lists, int copies,
+                                 const std::optional<QString>& pdfFile)
+{
+    const auto target = ConfirmTarget(pdfFile);
+    if (!target)
+        return false;
+    const ShiftListDayStore days(db_);
+    const ShiftListPrintOptions options = Options();
+    const ShiftListLayout layout = Layout();
+    const bool printed = RunPrintJob(this, *target, catalog_, u"シフト勤務予定表"_s, [&](PrintCanvas& canvas) {
+        // Every list (each copy, each employee) begins on a page of its own;
+        // the page asked for after the last one adds nothing.
+        for (const QList<ShiftRow>& rows : lists) {
+            for (int copy = 0; copy < copies; ++copy) {
+                RenderShiftList(canvas, layout, rows, days, options);
+                canvas.NewPage();
+            }
+        }
+    });
+    if (printed && !days.FirstError().isEmpty())
+        Caution(this, u"一部の予約表・予定表を印刷できませんでした。\n"_s + days.FirstError());
+    return printed;
+}
+
+void ShiftListPrintDialog::PrintAllShifts(const std::optional<QString>& pdfFile)
+{
+    ShiftListSelection s = Selection();
+    s.undecidedOnly = undecidedBox_->isChecked();
+    const auto rows = LoadShiftListRows(db_, s);
+    if (!rows) {
+        Caution(this, rows.error);
+        return;
+    }
+    if (rows->isEmpty()) {
+        Inform(this, kNoShifts);
+        return;
+    }
+    if (Print({*rows}, copies_->value(), pdfFile))
+        copies_->setValue(1);
+}
+
+void ShiftListPrintDialog::PrintEmployee(const std::optional<QString>& pdfFile)
+{
+    const QString text = nameBox_->currentText();
+    if (text.isEmpty() || text == AllEmployeesChoiceText()) {
+        if (!AskYesNo(this, u"すべての従業員分を印刷します。よろしいですか？"_s))
+            return;
+        nameBox_->setEditText(AllEmployeesChoiceText());
+        if (text == AllEmployeesChoiceText())
+            FilterEmployeeChoice();
+    }
+    if (choices_.size() != 1) {
+        PrintEachEmployee(pdfFile);
+        return;
+    }
+    if (nameBox_->currentText().isEmpty()) {
+        Inform(this, u"従業員氏名を選択してください。"_s);
+        return;
+    }
+    ShiftListSelection s = Selection();
+    s.employeeId = choices_.constFirst().id;
+    const auto rows = LoadShiftListRows(db_, s);
+    if (!rows) {
+        Caution(this, rows.error);
+        return;
+    }
+    if (rows->isEmpty()) {
+        Inform(this, kNoShifts);
+        return;
+    }
+    Print({*rows}, 1, pdfFile);
+}
+
+void ShiftListPrintDialog::PrintEachEmployee(const std::optional<QString>& pdfFile)
+{
+    const ShiftListSelection base = Selection();
+    const auto any = PeriodHasShifts(db_, base.from, base.to, base.dutyId);
+    if (!any) {
+        Caution(this, any.error);
+        return;
+    }
+    if (!*any) {
+        Inform(this, kNoShifts);
+        return;
+    }
+    // The lists are gathered before the print dialog, so a choice of
+    // employees without shifts is told instead of printing nothing.
+    QList<QList<ShiftRow>> lists;
+    for (const EmployeeChoice& c : std::as_const(choices_)) {
+        ShiftListSelection s = base;
+        s.employeeId = c.id;
+        const auto rows = LoadShiftListRows(db_, s);
+        if (!rows) {
+            Caution(this, rows.error);
+            return;
+        }
+        if (!rows->isEmpty())
+            lists.append(*rows);
+    }
+    if (lists.isEmpty()) {
+        Inform(this, kNoShifts);
+        return;
+    }
+    Print(lists, 1, pdfFile);
+}
+
+void ShiftListPrintDialog::done(int result)
+{
+    SettingsStore store;
+    SaveOptions(store);
+    session_.Period = {fromPicker_->date(), toPicker_->date()};
+    QDialog::done(result);
+}
+
+void ShiftListPrintDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Refresh();
+}
+
+bool ShiftListPrintDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == fromPicker_) {
+                toPicker_->setFocus();
+                return true;
+            }
+            if (watched == toPicker_) {
+                perEmployeeBox_->setFocus();
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+        if (watched == weekButton_)
+            weekButton_->setToolTip(fromPicker_->date().toString(u"yyyy/MM/dd"_s) + kWeekTip);
+        else if (watched == extendButton_)
+            extendButton_->setToolTip(toPicker_->date().toString(u"yyyy/MM/dd"_s) + kWeekTip);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace divez

@@ -1,0 +1,152 @@
+#include "printing/shift_list_store.h"
+
+#include "data/reservation_store.h"
+#include "data/stored_date.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+std::optional<QString> OptionalText(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+bool Run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
+{
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// Escapes the LIKE wildcards of a typed text, so "%" and "_" match themselves.
+QString LikeContains(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
+    return u'%' + escaped + u'%';
+}
+
+}  // namespace
+
+Result<QList<ShiftRow>> LoadShiftListRows(const QSqlDatabase& db, const ShiftListSelection& s)
+{
+    QString sql = u"SELECT ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
+                  u"早朝時間, 深夜時間 FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s;
+    QVariantList values{ToStoredDate(s.from), ToStoredDate(s.to)};
+    if (s.dutyId != 0) {
+        sql += u" AND 担当ID = ?"_s;
+        values << s.dutyId;
+    }
+    if (s.employeeId) {
+        sql += u" AND 氏名ID = ?"_s;
+        values << *s.employeeId;
+        sql += u" ORDER BY 日付, 出勤時刻, 退勤時刻"_s;
+    } else {
+        if (s.undecidedOnly)
+            sql += u" AND 氏名ID = 0"_s;
+        sql += u" ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID"_s;
+    }
+    QSqlQuery q(db);
+    QString error;
+    if (!Run(q, sql, values, &error))
+        return Result<QList<ShiftRow>>::Fail(u"シフト表を読めませんでした。\n"_s + error);
+    QList<ShiftRow> rows;
+    while (q.next())
+        rows.append(ShiftRowFromRecord(q.record()));
+    return Result<QList<ShiftRow>>::Ok(std::move(rows));
+}
+
+Result<bool> PeriodHasShifts(const QSqlDatabase& db, const QDate& from, const QDate& to, int dutyId)
+{
+    QString sql = u"SELECT 1 FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s;
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (dutyId != 0) {
+        sql += u" AND 担当ID = ?"_s;
+        values << dutyId;
+    }
+    sql += u" LIMIT 1"_s;
+    QSqlQuery q(db);
+    QString error;
+    if (!Run(q, sql, values, &error))
+        return Result<bool>::Fail(u"シフト表を読めませんでした。\n"_s + error);
+    return Result<bool>::Ok(q.next());
+}
+
+QString AllEmployeesChoiceText() { return u"すべての従業員分"_s; }
+
+Result<QList<EmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, const QString& text)
+{
+    QSqlQuery q(db);
+    QString error;
+    bool ok = false;
+    if (text == AllEmployeesChoiceText()) {
+        ok = Run(q,
+                 u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND COALESCE(退職, 0) <> -1 "
+                 u"ORDER BY 氏名ID"_s,
+                 {}, &error);
+    } else {
+        ok = Run(q,
+                 u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE COALESCE(退職, 0) <> -1 "
+                 u"AND 氏名 LIKE ? ESCAPE '\\' ORDER BY 氏名ID"_s,
+                 {LikeContains(text)}, &error);
+    }
+    if (!ok)
+        return Result<QList<EmployeeChoice>>::Fail(u"従業員情報を読めませんでした。\n"_s + error);
+    QList<EmployeeChoice> choices;
+    while (q.next())
+        choices.append({q.value(0).toInt(), q.value(1).toString()});
+    return Result<QList<EmployeeChoice>>::Ok(std::move(choices));
+}
+
+QList<ShiftListReservation> ShiftListDayStore::Reservations(const QDate& day) const
+{
+    // The reservation book's own store, in the book's order.
+    const auto rows = LoadReservationRows(db_, day, day);
+    if (!rows) {
+        if (error_.isEmpty())
+            error_ = u"予約表を読めませんでした。\n"_s + rows.error;
+        return {};
+    }
+    QList<ShiftListReservation> reservations;
+    for (const ReservationRow& r : *rows)
+        reservations.append({r.At(ReservationColumn::Start), r.At(ReservationColumn::End),
+                             r.Text(ReservationColumn::Name)});
+    return reservations;
+}
+
+QList<ShiftListDiaryEntry> ShiftListDayStore::DiaryEntries(const QDate& day) const
+{
+    QSqlQuery q(db_);
+    QString error;
+    if (!Run(q,
+             u"SELECT 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 = ? "
+             u"ORDER BY 日付, 開始時刻, 終了時刻, ID"_s,
+             {ToStoredDate(day)}, &error)) {
+        if (error_.isEmpty())
+            error_ = u"予定表を読めませんでした。\n"_s + error;
+        return {};
+    }
+    QList<ShiftListDiaryEntry> rows;
+    while (q.next())
+        rows.append({OptionalText(q.value(0)), OptionalText(q.value(1)), OptionalText(q.value(2))});
+    return rows;
+}
+
+}  // namespace divez
