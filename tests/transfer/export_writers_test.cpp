@@ -312,7 +312,7 @@ TEST_F(ExportFixture, CalendarCsvImportsIntoItsColumns)
 {
     const auto shifts = QueryCalendarShifts(w_.db(), QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0);
     ASSERT_TRUE(shifts);
-    ASSERT_EQ(shifts->size(), 1);  // the unassigned shift has no ledger row
+    ASSERT_EQ(shifts->size(), 2);  // the unassigned shift joins the reserved row 0
     w_.Run(u"UPDATE 従業員情報 SET 氏名 = '山田, 太郎' WHERE 氏名ID = 1; UPDATE シフト表 SET 氏名 = '山田, 太郎' WHERE ID = 10;"_s);
     const auto again = QueryCalendarShifts(w_.db(), QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0);
     QTemporaryDir dir;

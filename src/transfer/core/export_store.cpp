@@ -64,7 +64,7 @@ Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const
         sql += u" AND IFNULL(退職, 0) <> -1"_s;
     if (text != AllEmployeesText()) {
         sql += u" AND 氏名 LIKE ? ESCAPE '\\'"_s;
-        values << (u"%"_s + EscapeLike(text) + u"%"_s);
+        values << QString(u"%"_s + EscapeLike(text) + u"%"_s);
     }
     sql += u" ORDER BY 氏名ID ASC"_s;
     const auto rows = QueryRecords(db, sql, values);
