@@ -196,7 +196,7 @@ CombinedExportDialog::CombinedExportDialog(const ScreenContext& context, QWidget
     connect(check4_, &QCheckBox::clicked, this, [this] { upload_->setEnabled(true); });
     connect(check5_, &QCheckBox::clicked, this, [this] {
         picker_->SetExcludeRetired(check5_->isChecked());
-        picker_->SetText(AllEmployeesText());
+        picker_->SetText(ExportAllEmployeesText());
         QueryLedger();
     });
     connect(save_, &QPushButton::clicked, this, [this] { (void)SaveExportFiles(); });
@@ -207,7 +207,7 @@ CombinedExportDialog::CombinedExportDialog(const ScreenContext& context, QWidget
     // The list at load; the grids fill at the first showing.
     {
         const QSignalBlocker block(picker_);
-        picker_->SetText(AllEmployeesText());
+        picker_->SetText(ExportAllEmployeesText());
     }
 }
 

@@ -71,7 +71,7 @@ void ExportEmployeePicker::Search()
 
 bool ExportEmployeePicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && Text() == AllEmployeesText())
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && Text() == ExportAllEmployeesText())
         SetText(QString());
     return QComboBox::eventFilter(watched, event);
 }
@@ -80,7 +80,7 @@ void ExportEmployeePicker::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
     if (Text().isEmpty() && event->reason() != Qt::PopupFocusReason)
-        SetText(AllEmployeesText());
+        SetText(ExportAllEmployeesText());
 }
 
 ExportGrid::ExportGrid(const QStringList& columns, const QList<int>& widthsTwips, QWidget* parent)

@@ -140,7 +140,7 @@ TableExportDialog::TableExportDialog(const ScreenContext& context, Table table, 
     connect(upload, &QPushButton::clicked, this, &TableExportDialog::UploadExportByFtp);
 
     const QSignalBlocker block(picker_);
-    picker_->SetText(ledger ? QString() : AllEmployeesText());
+    picker_->SetText(ledger ? QString() : ExportAllEmployeesText());
 }
 
 void TableExportDialog::SetLedgerPreset(const EmployeeExportRequest& request)

@@ -202,8 +202,8 @@ TEST_F(ExportFixture, RetiredFilterAndSingleChoice)
 
 TEST_F(ExportFixture, PickerSearchIsLiteral)
 {
-    EXPECT_EQ(QueryPickerEmployees(w_.db(), AllEmployeesText(), true)->size(), 1);
-    EXPECT_EQ(QueryPickerEmployees(w_.db(), AllEmployeesText(), false)->size(), 2);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), ExportAllEmployeesText(), true)->size(), 1);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), ExportAllEmployeesText(), false)->size(), 2);
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u"佐藤"_s, false)->size(), 1);
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u"%"_s, false)->size(), 0);
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u""_s, false)->size(), 2);

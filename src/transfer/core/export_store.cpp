@@ -38,7 +38,7 @@ QString TrimBlanks(const QString& text)
 
 }  // namespace
 
-QString AllEmployeesText() { return u"すべての従業員"_s; }
+QString ExportAllEmployeesText() { return u"すべての従業員"_s; }
 
 Result<RecordList> QueryRecords(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
@@ -62,7 +62,7 @@ Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const
     QVariantList values;
     if (excludeRetired)
         sql += u" AND IFNULL(退職, 0) <> -1"_s;
-    if (text != AllEmployeesText()) {
+    if (text != ExportAllEmployeesText()) {
         sql += u" AND 氏名 LIKE ? ESCAPE '\\'"_s;
         values << QString(u"%"_s + EscapeLike(text) + u"%"_s);
     }

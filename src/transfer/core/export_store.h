@@ -20,7 +20,7 @@ struct PickerEmployee {
 };
 
 // The text of the employee box that means "all employees".
-QString AllEmployeesText();
+QString ExportAllEmployeesText();
 
 // The employee list for the box's text: every employee (retired ones left
 // out when `excludeRetired`) for "すべての従業員", otherwise the ones whose
