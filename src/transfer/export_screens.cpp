@@ -1,6 +1,7 @@
 #include "transfer/export_screens.h"
 
 #include "transfer/combined_export_dialog.h"
+#include "transfer/shift_export_dialogs.h"
 #include "transfer/table_export_dialog.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -27,6 +28,13 @@ void RegisterExportScreens(ScreenTable& table)
         const QDate to = period && period->to.isValid() ? period->to : c.session ? c.session->Period.To : from;
         dialog->SetPeriod(from, to);
         return dialog;
+    });
+    table.Add(QStringLiteral("DialogExportC"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+        const auto* target = r.As<CalendarExportRequest>();
+        return new CalendarExportDialog(c, target && target->outlook, c.parent);
+    });
+    table.Add(QStringLiteral("DialogExportB"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        return new ShiftExportDialog(c, c.parent);
     });
 }
 

@@ -160,3 +160,14 @@ Result<> TrimEmployeeContacts(const QSqlDatabase& db)
 }
 
 }  // namespace divez
+
+namespace divez {
+
+Result<> FillBlankShiftDuties(const QSqlDatabase& db)
+{
+    if (const DbResult done = Exec(db, QStringLiteral("UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL")); !done)
+        return Result<>::Fail(done.error);
+    return Result<>::Ok();
+}
+
+}  // namespace divez

@@ -49,3 +49,11 @@ QString ExportAllEmployeesText();
                                               const QVariantList& values = {});
 
 }  // namespace divez
+
+namespace divez {
+
+// Gives every shift without a duty the duty 0 (basic shifts and weekday
+// templates included), as the shift export expects. One statement.
+[[nodiscard]] Result<> FillBlankShiftDuties(const QSqlDatabase& db);
+
+}  // namespace divez
