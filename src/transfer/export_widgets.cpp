@@ -1,6 +1,7 @@
 #include "transfer/export_widgets.h"
 
 #include "transfer/core/table_text.h"
+#include "ui/data_grid.h"
 #include "ui/period_pickers.h"
 
 #include <QDateEdit>
@@ -98,6 +99,7 @@ ExportGrid::ExportGrid(const QStringList& columns, const QList<int>& widthsTwips
         else if (widths_.at(c) > 0)
             setColumnWidth(c, Px(widths_.at(c)));
     }
+    FitColumnsToCaptions(this);
 }
 
 void ExportGrid::SetRows(const RecordList& rows)
