@@ -250,6 +250,12 @@ TEST_F(ExportDialogTest, UploadSendsTheFilesAndEmptiesTheWorkFolder)
     EXPECT_TRUE(dialog.Log()->Text().contains(u"要求処理が完了し､すべてのデータが受信されました｡"_s));
     EXPECT_TRUE(dialog.Log()->doneLabel()->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.findChild<QPushButton*>(u"Command3"_s)->isEnabled());
+    EXPECT_FALSE(dialog.Log()->Text().contains(u"PASS"_s));
+    if (const QString shots = qEnvironmentVariable("DIVEZ_SHOT_DIR"); !shots.isEmpty()) {
+        dialog.Log()->SetOpen(true);
+        dialog.grab().save(shots + u"/DialogExportA-log.png"_s);
+        dialog.Log()->SetOpen(false);
+    }
 
     // A second upload asks before replacing; No keeps that file unsent.
     answers.messages.clear();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -388,6 +389,65 @@ TEST(Summary, WorkFolderFormClosesWithRule)
     p.closingRule = false;
     p.fileLines.clear();
     EXPECT_TRUE(SummaryBody(p).endsWith(u"添付ファイル：　\r\n"_s));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Reads a table file back the way the import does (heading line skipped,
+// fields split at Tab, field k from column k) into another workplace, and
+// compares what arrives with what was exported.
+TEST_F(ExportFixture, LedgerAndAttendanceComeBackThroughTheImportReading)
+{
+    w_.Run(u"UPDATE 従業員情報 SET 特記事項 = 'メモ' WHERE 氏名ID = 1"_s);
+    const auto ledger = QueryLedgerRows(w_.db(), false, 0);
+    const auto attendance = QueryAttendanceRows(w_.db(), QDate(2024, 1, 1), QDate(2024, 12, 31), 0);
+    ASSERT_TRUE(ledger && attendance);
+    test::TempWorkplace target;
+    target.Run(u"DELETE FROM 従業員情報; DELETE FROM 出勤簿;"_s);
+
+    auto import = [&](TableLayout layout, const RecordList& rows, const QString& table, const QStringList& columns) {
+        const QStringList lines = FromCp932(TableTextBytes(layout, rows)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        for (const QString& line : lines.mid(1)) {
+            const QStringList fields = line.split(u'\t');
+            ASSERT_EQ(fields.size(), columns.size());
+            QStringList marks;
+            QVariantList values;
+            for (int k = 0; k < columns.size(); ++k) {
+                QString v = fields.at(k);
+                if (columns.at(k) == u"日付"_s)
+                    v = QDate::fromString(v, u"yyyy/MM/dd"_s).toString(u"yyyy-MM-dd"_s);
+                if (v == u"True"_s)
+                    v = u"-1"_s;
+                if (v == u"False"_s)
+                    v = u"0"_s;
+                marks << u"?"_s;
+                values << v;
+            }
+            QSqlQuery q(target.db());
+            ASSERT_TRUE(q.prepare(u"INSERT INTO "_s + table + u" ("_s + columns.join(u", "_s) + u") VALUES ("_s +
+                                  marks.join(u", "_s) + u")"_s));
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            ASSERT_TRUE(q.exec());
+        }
+    };
+    import(TableLayout::Ledger, *ledger, u"従業員情報"_s, LayoutColumns(TableLayout::Ledger));
+    import(TableLayout::Attendance, *attendance, u"出勤簿"_s, LayoutColumns(TableLayout::Attendance));
+
+    const auto back = QueryLedgerRows(target.db(), false, 0);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), ledger->size());
+    for (qsizetype r = 0; r < back->size(); ++r)
+        for (const QString& c : LayoutColumns(TableLayout::Ledger))
+            EXPECT_EQ(TableFieldText(c, back->at(r).value(c)), TableFieldText(c, ledger->at(r).value(c)))
+                << c.toStdString();
+    const auto backAttendance = QueryAttendanceRows(target.db(), QDate(2024, 1, 1), QDate(2024, 12, 31), 0);
+    ASSERT_TRUE(backAttendance);
+    EXPECT_EQ(TableTextBytes(TableLayout::Attendance, *backAttendance), TableTextBytes(TableLayout::Attendance, *attendance));
 }
 
 }  // namespace
