@@ -298,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvQuoting,
                                            CsvCase{"Quote", u"a\"b"_s, u"\"a\"\"b\""_s},
                                            CsvCase{"Break", u"a\nb"_s, u"\"a\nb\""_s},
                                            CsvCase{"Formula", u"=1+1"_s, u"'=1+1"_s},
-                                           CsvCase{"At", u"@x"_s, u"'@x"_s}),
+                                           CsvCase{"At", u"@x"_s, u"'@x"_s},
+                                           CsvCase{"NegativeNumber", u"-1.5"_s, u"-1.5"_s},
+                                           CsvCase{"MinusFormula", u"-1+A1"_s, u"'-1+A1"_s}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalendarCsv, FileNames)

@@ -28,7 +28,11 @@ QString CalendarCsvHeading()
 QString CsvField(const QString& text)
 {
     QString value = text;
-    if (!value.isEmpty() && u"=+-@"_s.contains(value.front()))
+    bool number = false;
+    (void)value.toDouble(&number);
+    // A plain number ("-1.5") stays a number; any other text that a
+    // spreadsheet would run as a formula is kept as text.
+    if (!value.isEmpty() && !number && u"=+-@"_s.contains(value.front()))
         value.prepend(u'\'');
     if (value.contains(u',') || value.contains(u'"') || value.contains(u'\r') || value.contains(u'\n'))
         return u"\""_s + QString(value).replace(u"\""_s, u"\"\""_s) + u"\""_s;
