@@ -322,6 +322,25 @@ TEST_F(ExportDialogTest, LedgerWorkbookHonoursTheRetiredFilter)
         << py.readAllStandardError().toStdString();
 }
 
+TEST_F(ExportDialogTest, AttendanceWorkbookHasTwelveColumns)
+{
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Attendance);
+    dialog.SetPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.show();
+    answers.savePath = dir_.filePath(u"a.xlsx"_s);
+    ASSERT_TRUE(dialog.SaveExport());
+    EXPECT_EQ(dialog.Summary().subject, u"カフェ　2024/03/31日までの出勤簿"_s);
+    QProcess py;
+    py.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
+             {u"-c"_s, u"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1])['Sheet1']\n"
+                       "print(ws.max_column, ws.cell(1,1).value, ws.cell(1,2).value, ws.cell(2,1).value, ws.cell(2,7).value)"_s,
+              answers.savePath});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), u"12 日付 氏名ID 2024/03/31 8"_s)
+        << py.readAllStandardError().toStdString();
+}
+
 TEST_F(ExportDialogTest, AttendanceTextSaveRemembersTheFolder)
 {
     Answers answers;
