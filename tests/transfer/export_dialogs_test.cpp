@@ -204,6 +204,23 @@ TEST_F(ExportDialogTest, MailCarriesTheFilesOfThisRun)
     EXPECT_TRUE(mail->summary.contains(u"期間：　2024/03/01 ～ 2024/03/31\r\n"_s));
 }
 
+TEST_F(ExportDialogTest, ClosingClearsLeftoverWorkFilesButKeepsSavedOnes)
+{
+    Answers answers;
+    const QString leftover = QDir(WorkFolder()).filePath(u"shop_2024_03_31(出勤簿).txt"_s);
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    answers.savePath = dir_.filePath(u"shop_2024_03_31"_s);
+    ASSERT_TRUE(dialog.SaveExportFiles());
+    dialog.reject();
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(u"shop_2024_03_31(出勤簿).txt"_s)));
+}
+
 TEST_F(ExportDialogTest, ClosingGivesThePeriodBack)
 {
     CombinedExportDialog dialog(context_);
