@@ -299,7 +299,7 @@ bool CombinedExportDialog::KindChosen(Kind kind) const
 
 QStringList CombinedExportDialog::KindPaths(const QString& stem) const
 {
-    const QString name = picker_->NamePart().isEmpty() ? QString() : SafeFileNamePart(picker_->NamePart());
+    const QString name = picker_->NamePart().isEmpty() ? QString() : ExportNamePart(picker_->NamePart());
     return {stem + LedgerKind() + name + u".txt"_s, stem + ShiftKind() + name + u".txt"_s,
             stem + AttendanceKind() + name + u".txt"_s};
 }

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"PathPiecesDropped", u"(出勤簿)"_s, u"../x/y"_s, u".txt"_s, u"shop_2024_03_31(出勤簿)..xy.txt"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExportNamesSafety, DotsOnlyNameIsDropped) { EXPECT_EQ(SafeFileNamePart(u"/../"_s), u""_s); }
+TEST(ExportNamesSafety, DotsOnlyNameIsDropped) { EXPECT_EQ(ExportNamePart(u"/../"_s), u""_s); }
 
 TEST_F(ExportFixture, ShiftFileIsByteForByte)
 {

@@ -177,7 +177,7 @@ QString CalendarFileName(const QString& databasePath, const QDate& periodEnd, Ca
 {
     return ExportStem(databasePath, periodEnd) +
            (target == CalendarTarget::Google ? u"(Googleインポート用)"_s : u"(MicosoftOutlookインポート用)"_s) +
-           SafeFileNamePart(employeePart) + (offDuty ? u"休日予定者"_s : QString());
+           ExportNamePart(employeePart) + (offDuty ? u"休日予定者"_s : QString());
 }
 
 QByteArray OffDutyListBytes(const QList<OffDutyEntry>& entries, bool tabSeparated)

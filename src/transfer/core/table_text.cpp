@@ -220,7 +220,7 @@ QString ExportStem(const QString& databasePath, const QDate& date)
 QString ExportFileName(const QString& databasePath, const QDate& date, const QString& kind,
                        const QString& employeePart, const QString& extension)
 {
-    return ExportStem(databasePath, date) + kind + SafeFileNamePart(employeePart) + extension;
+    return ExportStem(databasePath, date) + kind + ExportNamePart(employeePart) + extension;
 }
 
 QString SpacelessEmployeeName(const QString& name)
@@ -231,7 +231,7 @@ QString SpacelessEmployeeName(const QString& name)
     return out;
 }
 
-QString SafeFileNamePart(const QString& text)
+QString ExportNamePart(const QString& text)
 {
     QString out;
     out.reserve(text.size());

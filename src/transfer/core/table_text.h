@@ -57,6 +57,6 @@ QString SpacelessEmployeeName(const QString& name);
 // A name part that is safe inside one file name on disk and on an FTP
 // server: path separators, control characters and :*?"<>| are dropped, and
 // a name of dots only becomes empty.
-QString SafeFileNamePart(const QString& text);
+QString ExportNamePart(const QString& text);
 
 }  // namespace divez
