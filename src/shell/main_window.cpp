@@ -209,7 +209,7 @@ void MainWindow::BuildMenus()
                QStringLiteral("Google カレンダーインポート用ファイルの作成(&G)"), {}, open("DialogExportC"));
     AddCommand(shift, QStringLiteral("mnuExportM"),
                QStringLiteral("Micosoft Outlook 予定表形式インポート用ファイルの作成(&H)"), {},
-               open("DialogExportC"));
+               [this] { Open(QStringLiteral("DialogExportC"), CalendarExportRequest{true}, this); });
     shift->addSeparator();
     AddCommand(shift, QStringLiteral("mnuShifts"),
                QStringLiteral("シフト勤務集計表、給料支払予定表(&M)"), {}, open("frmShiftF"));

@@ -154,6 +154,25 @@ void EmployeeLedger::SetReassignHandler(std::function<void(const ShiftReassignRe
     reassign_ = std::move(handler);
 }
 
+void EmployeeLedger::SetExportHandler(std::function<void(const QString&, bool)> handler)
+{
+    export_ = std::move(handler);
+    for (QAction* a : {mnuExp_}) {
+        a->setEnabled(bool(export_));
+        a->setToolTip(QString());
+    }
+    label39_->setEnabled(bool(export_));
+    label39_->setToolTip(QString());
+    if (!export_)
+        return;
+    auto open = [this] {
+        if (export_)
+            export_(SearchText(), check5_->isChecked());
+    };
+    connect(mnuExp_, &QAction::triggered, this, open);
+    connect(label39_, &ClickLabel::clicked, this, open);
+}
+
 void EmployeeLedger::SetAddressPrintHandler(std::function<void(std::optional<int>)> handler)
 {
     addressPrint_ = std::move(handler);

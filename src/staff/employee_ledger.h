@@ -72,6 +72,9 @@ public:
     // Address printing of the shown employee ("宛名印刷(&P)"); the menu stays
     // disabled without a handler.
     void SetAddressPrintHandler(std::function<void(std::optional<int> employeeId)> handler);
+    // The ledger export ("エクスポート(&O)", "従業員情報のエクスポート　"), given the
+    // name box's text and the retired filter; disabled without a handler.
+    void SetExportHandler(std::function<void(const QString& nameText, bool excludeRetired)> handler);
 
     // The opener's preset of the search box; acts as a search.
     void SetSearchText(const QString& text);
@@ -159,6 +162,7 @@ private:
     UiHost* host_;
     std::function<void(const ShiftReassignRequest&)> reassign_;
     std::function<void(std::optional<int>)> addressPrint_;
+    std::function<void(const QString&, bool)> export_;
     QDate periodFrom_, periodTo_;
 
     LedgerModel* model_ = nullptr;

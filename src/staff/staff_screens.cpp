@@ -34,6 +34,11 @@ void RegisterStaffScreens(ScreenTable& table)
                 request.employeeId = employeeId.value_or(0);
                 opener->Open(QStringLiteral("DialogHagakiA"), ScreenRequest(request).WithRights(rights), ledger);
             });
+        if (opener)
+            ledger->SetExportHandler([opener, ledger, rights](const QString& nameText, bool excludeRetired) {
+                opener->Open(QStringLiteral("DialogExportE"),
+                             ScreenRequest(EmployeeExportRequest{nameText, excludeRetired}).WithRights(rights), ledger);
+            });
         return ledger;
     });
     table.Add(QStringLiteral("frmTekiyoSub"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {

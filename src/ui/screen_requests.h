@@ -152,6 +152,18 @@ struct AttendanceExportRequest {
     QDate to;
 };
 
+// DialogExportE: the employee-ledger export with the ledger's name box text
+// and its "退社した従業員は表示しない(&V)" state.
+struct EmployeeExportRequest {
+    QString nameText;
+    bool excludeRetired = false;
+};
+
+// DialogExportC: the calendar file for Google Calendar or for Outlook.
+struct CalendarExportRequest {
+    bool outlook = false;
+};
+
 // DialogInport: the import dialog with its attendance option ("出勤簿")
 // chosen.
 struct AttendanceImportRequest {};

@@ -181,6 +181,10 @@ inline const Setting<QDate> DTPicker3{"Settings/DTPicker3", QDate()};
 inline const Setting<QString> shiftcomb2{"Settings/shiftcomb2", QStringLiteral("すべての勤務実績")};
 inline const Setting<QString> FileParth1{"Settings/FileParth1", QString()};
 inline const Setting<QString> FileParth2{"Settings/FileParth2", QString()};
+// The calendar export's "氏名を愛称で出力(&C)".
+inline const Setting<CheckBox> ExportCCheck2{"Settings/ExportCCheck2", CheckBox::Ticked};
+// The page the calendar export's "Google Calendar WEB " link opens.
+inline const Setting<QString> GoogleCalendarUrl{"Settings/GoogleCalendarUrl", QStringLiteral("https://calendar.google.com/")};
 
 // Shift mail through Microsoft Outlook (a mailto: hand-off here).
 inline const Setting<CheckBox> mailCheck{"Settings/mailCheck", CheckBox::Clear};

@@ -16,10 +16,32 @@ QString DecodeCp932(const QByteArray& bytes)
 
 QByteArray EncodeCp932(const QString& text)
 {
-    QStringEncoder encode("windows-31j", QStringConverter::Flag::Default);
-    if (!encode.isValid())
+    QStringEncoder encoder("windows-31j");
+    if (!encoder.isValid())
         return text.toLocal8Bit();
-    return encode(text);
+    // Most texts encode whole; only a text with a character the code page
+    // lacks goes character by character.
+    const QByteArray whole = encoder.encode(text);
+    if (!encoder.hasError() && whole.count('?') == text.count(u'?'))
+        return whole;
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    // Character by character, so one character the code page lacks becomes
+    // "?" instead of spoiling the rest.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype len = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            len = 2;
+        const QString piece = text.mid(i, len);
+        QStringEncoder one("windows-31j");
+        QByteArray bytes = one.encode(piece);
+        if (one.hasError() || bytes.isEmpty() || (bytes == "?" && piece != QStringLiteral("?")))
+            out.append('?');
+        else
+            out.append(bytes);
+        i += len - 1;
+    }
+    return out;
 }
 
 QStringList SplitTableLines(const QString& text)

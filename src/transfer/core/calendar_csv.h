@@ -1,0 +1,96 @@
+#pragma once
+
+#include "data/result.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace divez {
+
+// Which calendar the CSV file is made for: the subject and the file name's
+// kind word differ, the 22 columns are the same.
+enum class CalendarTarget { Google, Outlook };
+
+// One shift as the calendar export reads it (shifts joined to their employee).
+struct CalendarShift {
+    QDate date;
+    int dutyId = 0;
+    int employeeId = 0;
+    QString name;      // シフト表.氏名
+    QString nickname;  // 従業員情報.愛称
+    QString start;     // as stored, possibly with the after-midnight "e"
+    QString end;
+};
+
+// The heading line of the calendar CSV (22 columns).
+QString CalendarCsvHeading();
+
+// One field in RFC 4180 form: quoted when it holds a comma, quote or line
+// break; a text a spreadsheet would run as a formula (= + - @ first) gets a
+// leading apostrophe.
+QString CsvField(const QString& text);
+QString CsvLine(const QStringList& fields);
+
+// The shifts of a period within a duty (0: all) for one employee (0: all),
+// only shifts of employees in the ledger, in the export's order.
+[[nodiscard]] Result<QList<CalendarShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from,
+                                                               const QDate& to, int dutyId, int employeeId);
+
+// The 22 fields of one shift entry. A start after midnight goes on the next
+// calendar day; the end stays on the same date.
+QStringList CalendarShiftFields(const CalendarShift& shift, CalendarTarget target, bool useNickname,
+                                bool perDutyMode);
+
+// A whole calendar file: heading and one entry per shift, CP932, CR LF.
+QByteArray CalendarCsvBytes(const QList<CalendarShift>& shifts, CalendarTarget target, bool useNickname,
+                            bool perDutyMode);
+
+// A person the people-off list may name.
+struct OffDutyPerson {
+    int id = 0;
+    QString name;
+    QString nickname;
+    // The name written: the nickname when asked for and not empty.
+    QString Shown(bool useNickname) const { return useNickname && !nickname.isEmpty() ? nickname : name; }
+};
+
+// One day off of one person.
+struct OffDutyEntry {
+    QDate date;
+    QString name;
+    int employeeId = 0;
+};
+
+// The persons of the people-off list: the one chosen employee, or every
+// active employee read now, in key order.
+[[nodiscard]] Result<QList<OffDutyPerson>> QueryOffDutyPersons(const QSqlDatabase& db, int employeeId);
+
+// Every person and day of the period without a shift of that person on that
+// calendar day (a start after midnight counts for the next day; the day
+// before the period is read for it). Matched by 氏名ID. Day by day, then in
+// person order.
+[[nodiscard]] Result<QList<OffDutyEntry>> QueryOffDutyEntries(const QSqlDatabase& db, const QDate& from,
+                                                              const QDate& to,
+                                                              const QList<OffDutyPerson>& persons,
+                                                              bool useNickname);
+
+// The 22 fields of one people-off entry; `mixedCaseFlags` writes "False"
+// (the Google file while working per duty).
+QStringList OffDutyFields(const OffDutyEntry& entry, bool mixedCaseFlags);
+QByteArray OffDutyCsvBytes(const QList<OffDutyEntry>& entries, bool mixedCaseFlags);
+
+// The name the save dialog proposes: stem, "(Googleインポート用)" or
+// "(MicosoftOutlookインポート用)", the employee part, "休日予定者" for the
+// people-off file. No extension.
+QString CalendarFileName(const QString& databasePath, const QDate& periodEnd, CalendarTarget target,
+                         const QString& employeePart, bool offDuty);
+
+// The people-off list as a plain list file: heading "日付,氏名" for CSV,
+// "日付<Tab>氏名" for tab text; one line per entry.
+QByteArray OffDutyListBytes(const QList<OffDutyEntry>& entries, bool tabSeparated);
+
+}  // namespace divez

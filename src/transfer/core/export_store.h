@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/result.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+
+namespace divez {
+
+using RecordList = QList<QSqlRecord>;
+
+// One entry of an export screen's employee list.
+struct PickerEmployee {
+    int id = 0;
+    QString name;
+    bool retired = false;
+};
+
+// The text of the employee box that means "all employees".
+QString ExportAllEmployeesText();
+
+// The employee list for the box's text: every employee (retired ones left
+// out when `excludeRetired`) for "すべての従業員", otherwise the ones whose
+// 氏名 contains the text (taken literally: % and _ match only themselves).
+[[nodiscard]] Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const QString& text,
+                                                                 bool excludeRetired);
+
+// The rows the export files hold. `employeeId` 0 means all employees;
+// `dutyId` 0 all duties. Periods include both ends.
+[[nodiscard]] Result<RecordList> QueryLedgerRows(const QSqlDatabase& db, bool excludeRetired, int employeeId);
+[[nodiscard]] Result<RecordList> QueryShiftRows(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                int dutyId, int employeeId);
+[[nodiscard]] Result<RecordList> QueryAttendanceRows(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                     int employeeId);
+// The weekday template rows (dated 2000/01/01 to 2000/01/07) of the duty and
+// employee choice.
+[[nodiscard]] Result<RecordList> QueryWeekdayRows(const QSqlDatabase& db, int dutyId, int employeeId);
+
+// Stores フリガナ, メールアドレス, TEL and 携帯 of every employee but 氏名ID 0
+// without leading and trailing blanks (half- and full-width). Null stays
+// Null. One transaction: on failure nothing changes.
+[[nodiscard]] Result<> TrimEmployeeContacts(const QSqlDatabase& db);
+
+// Runs a query with bound values and gives back all its rows.
+[[nodiscard]] Result<RecordList> QueryRecords(const QSqlDatabase& db, const QString& sql,
+                                              const QVariantList& values = {});
+
+}  // namespace divez
+
+namespace divez {
+
+// Gives every shift without a duty the duty 0 (basic shifts and weekday
+// templates included), as the shift export expects. One statement.
+[[nodiscard]] Result<> FillBlankShiftDuties(const QSqlDatabase& db);
+
+}  // namespace divez

@@ -1,0 +1,308 @@
+#include "transfer/table_export_dialog.h"
+
+#include "transfer/core/ftp_transfer.h"
+#include "transfer/core/table_file.h"
+#include "transfer/core/workbook.h"
+#include "transfer/export_widgets.h"
+#include "transfer/transfer_log.h"
+#include "ui/click_label.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+void Place(QWidget* w, int xTwips, int yTwips, int wTwips, int hTwips)
+{
+    w->setGeometry(Px(xTwips), Px(yTwips), Px(wTwips), Px(hTwips));
+}
+
+const QList<int>& LedgerWidths()
+{
+    static const QList<int> w = {-1, 1420, 1420, 820, 820, 820, 820, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                 3600, 3600, -1, -1, 3600};
+    return w;
+}
+const QList<int>& AttendanceWidths()
+{
+    static const QList<int> w = {0, 1600, 0, 1700, 1000, 1000, 900, 900, 900, 900, 900, 820, -1, -1};
+    return w;
+}
+
+bool IsWorkbookPath(const QString& path)
+{
+    return path.endsWith(u".xlsx"_s) || path.endsWith(u".xls"_s);
+}
+
+}  // namespace
+
+TableExportDialog::TableExportDialog(const ScreenContext& context, Table table, QWidget* parent)
+    : QDialog(parent), context_(context), session_(context.session ? context.session : &fallbackSession_),
+      table_(table)
+{
+    const bool ledger = table_ == Table::Ledger;
+    setObjectName(ledger ? u"DialogExportE"_s : u"DialogExportD"_s);
+    setWindowTitle(ledger ? u"従業員台帳のエクスポート "_s : u"出勤簿のエクスポート "_s);
+    setFixedSize(Px(11400), Px(8100));
+
+    int y = 300;
+    if (!ledger) {
+        auto* periodLabel = new QLabel(u"期間(&T)"_s, this);
+        Place(periodLabel, 240, y, 3300, 300);
+        from_ = new QDateEdit(this);
+        from_->setObjectName(u"DTPicker1"_s);
+        Place(from_, 240, y + 300, 1800, 360);
+        auto* tilde = new QLabel(u"～"_s, this);
+        Place(tilde, 2100, y + 345, 300, 300);
+        to_ = new QDateEdit(this);
+        to_->setObjectName(u"DTPicker2"_s);
+        Place(to_, 240, y + 720, 1800, 360);
+        periodLabel->setBuddy(from_);
+        from_->setDate(QDate::currentDate());
+        to_->setDate(QDate::currentDate());
+        SetUpPeriodPickers(from_, to_, [this] { Requery(); });
+        y += 1230;
+    }
+    auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, this);
+    Place(nameLabel, 240, y, 3300, 300);
+    picker_ = new ExportEmployeePicker(context_.db, this);
+    Place(picker_, 240, y + 300, 3360, 360);
+    nameLabel->setBuddy(picker_);
+    y += 750;
+    if (ledger) {
+        retired_ = new QCheckBox(u"退社した従業員を除く"_s, this);
+        retired_->setObjectName(u"Check1"_s);
+        Place(retired_, 480, y, 3100, 300);
+        connect(retired_, &QCheckBox::clicked, this, [this] {
+            picker_->SetExcludeRetired(retired_->isChecked());
+            Requery();
+        });
+        y += 450;
+    } else {
+        // The attendance export never lists retired employees.
+        picker_->SetExcludeRetired(true);
+    }
+    auto* formatLabel = new QLabel(u"ファイル形式(&F)"_s, this);
+    Place(formatLabel, 240, y, 3300, 300);
+    format_ = new QComboBox(this);
+    format_->setObjectName(u"Combo1"_s);
+    format_->addItems({u"エクセルファイル"_s, u"タブ区切りのテキスト"_s});
+    format_->setCurrentIndex(1);
+    Place(format_, 240, y + 300, 3360, 360);
+    formatLabel->setBuddy(format_);
+    y += 900;
+
+    auto* save = new QPushButton(u"ファイルに保存(&E)"_s, this);
+    save->setObjectName(u"Command10"_s);
+    save->setToolTip(u"データをファイルで保存します"_s);
+    Place(save, 240, y, 3360, 420);
+    auto* mail = new QPushButton(u"ファイルのメール送信(&S)"_s, this);
+    mail->setObjectName(u"Command2"_s);
+    mail->setToolTip(u"データをメールで送信します"_s);
+    Place(mail, 240, y + 480, 3360, 420);
+    auto* upload = new QPushButton(u"FTP アップローﾄﾞ(&P)"_s, this);
+    upload->setObjectName(u"Command3"_s);
+    upload->setToolTip(u"データをFTPサイトにアップロードします"_s);
+    Place(upload, 240, y + 960, 3360, 420);
+
+    grid_ = new ExportGrid(ledger ? LayoutColumns(TableLayout::Ledger)
+                                  : LayoutColumns(TableLayout::Attendance) << u"担当ID"_s,
+                           ledger ? LedgerWidths() : AttendanceWidths(), this);
+    grid_->setObjectName(u"DataGrid1"_s);
+    Place(grid_, 3840, 300, 7335, 6855);
+
+    log_ = new TransferLog(this);
+    Place(log_, 3840, 3000, 7335, 4455);
+    log_->onToggled = [this](bool open) { Place(grid_, 3840, 300, 7335, open ? 2175 : 6855); };
+    Place(log_->doneLabel(), 240, y + 1500, 3360, 300);
+    Place(log_->siteLabel(), 240, 7035, 2000, 300);
+    Place(log_->toggleLabel(), 240, 7365, 2000, 300);
+
+    auto* close = new QPushButton(u"Close"_s, this);
+    close->setObjectName(u"cmdClose"_s);
+    Place(close, 9975, 7455, 1200, 420);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(picker_, &ExportEmployeePicker::ChoiceChanged, this, &TableExportDialog::Requery);
+    connect(save, &QPushButton::clicked, this, [this] { (void)SaveExport(); });
+    connect(mail, &QPushButton::clicked, this, &TableExportDialog::HandOffExportMail);
+    connect(upload, &QPushButton::clicked, this, &TableExportDialog::UploadExportByFtp);
+
+    const QSignalBlocker block(picker_);
+    picker_->SetText(ledger ? QString() : ExportAllEmployeesText());
+}
+
+void TableExportDialog::SetLedgerPreset(const EmployeeExportRequest& request)
+{
+    if (retired_) {
+        retired_->setChecked(request.excludeRetired);
+        picker_->SetExcludeRetired(request.excludeRetired);
+    }
+    picker_->SetText(request.nameText);
+}
+
+void TableExportDialog::SetPeriod(const QDate& from, const QDate& to)
+{
+    if (!from_)
+        return;
+    const QSignalBlocker a(from_);
+    const QSignalBlocker b(to_);
+    from_->setDate(from);
+    to_->setDate(to < from ? from : to);
+    Requery();
+}
+
+void TableExportDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Requery();
+}
+
+void TableExportDialog::Requery()
+{
+    if (table_ == Table::Ledger) {
+        const auto rows = QueryLedgerRows(context_.db, retired_->isChecked(), picker_->ChosenId());
+        if (rows)
+            grid_->SetRows(*rows);
+        return;
+    }
+    const auto rows = QueryAttendanceRows(context_.db, from_->date(), to_->date(), picker_->ChosenId());
+    if (rows)
+        grid_->SetRows(*rows);
+}
+
+QString TableExportDialog::ProposedName() const
+{
+    if (table_ == Table::Ledger)
+        return ExportFileName(session_->DatabasePath, QDate::currentDate(), LedgerKind(), picker_->NamePart(), {});
+    return ExportFileName(session_->DatabasePath, to_->date(), AttendanceKind(), picker_->NamePart(), {});
+}
+
+bool TableExportDialog::NoRows()
+{
+    if (table_ == Table::Attendance && grid_->RowCount() == 0) {
+        Inform(this, u"この期間に該当する出勤簿はありません。"_s);
+        return true;
+    }
+    return false;
+}
+
+Result<> TableExportDialog::WriteTo(const QString& path, bool workbook)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Result<> written;
+    if (table_ == Table::Ledger) {
+        // Contacts are stored trimmed first, and the file carries the
+        // trimmed values.
+        written = TrimEmployeeContacts(context_.db);
+        if (written)
+            Requery();
+    }
+    if (written) {
+        const RecordList& rows = grid_->Rows();
+        if (workbook && table_ == Table::Ledger)
+            written = WriteWorkbook(path, LedgerWorkbookHeadings(), WorkbookRows(rows, LayoutColumns(TableLayout::Ledger)));
+        else if (workbook)
+            written = WriteWorkbook(path, AttendanceWorkbookColumns(), WorkbookRows(rows, AttendanceWorkbookColumns()));
+        else
+            written = WriteTableTextFile(path, table_ == Table::Ledger ? TableLayout::Ledger : TableLayout::Attendance,
+                                         rows);
+    }
+    QApplication::restoreOverrideCursor();
+    return written;
+}
+
+bool TableExportDialog::SaveExport()
+{
+    for (QWidget* w : {static_cast<QWidget*>(log_->toggleLabel()), static_cast<QWidget*>(log_->siteLabel()),
+                       log_->doneLabel()})
+        w->hide();
+    if (NoRows())
+        return false;
+    const QString folder = session_->ExportFolder.isEmpty() ? QDir::homePath() : session_->ExportFolder;
+    const QString excel = u"エクセルファイル (*.xlsx)"_s;
+    const QString text = u"タブ区切りのテキストファイル (*.txt)"_s;
+    const QString filter = format_->currentIndex() == 0 ? excel + u";;"_s + text : text + u";;"_s + excel;
+    const QString path = AskFileName(
+        this, FileRequest{FileDialogMode::Save, u"名前を付けて保存"_s, QDir(folder).filePath(ProposedName()), filter});
+    if (path.isEmpty())
+        return false;
+    if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。\n上書きしますか？"_s))
+        return false;
+    session_->ExportFolder = FolderOf(path);
+    const bool workbook = IsWorkbookPath(path);
+    if (const Result<> written = WriteTo(path, workbook); !written) {
+        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        return false;
+    }
+    const QString name = QFileInfo(path).fileName();
+    summary_ = {};
+    summary_.files = {path};
+    SummaryParts parts;
+    parts.company = session_->CompanyName;
+    parts.employeeText = picker_->Text();
+    parts.fileLines = {name};
+    if (table_ == Table::Ledger) {
+        summary_.subject = session_->CompanyName + u"　従業員台帳"_s;
+    } else {
+        summary_.subject = session_->CompanyName + u"　"_s + to_->date().toString(u"yyyy/MM/dd"_s) + u"日までの出勤簿"_s;
+        parts.from = from_->date();
+        parts.to = to_->date();
+    }
+    summary_.body = SummaryBody(parts);
+    const QString word = workbook ? u"エクセル形式の"_s : u"タブ区切りのテキスト"_s;
+    if (AskYesNo(this, word + u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
+        OpenWrittenFile(path);
+    return true;
+}
+
+void TableExportDialog::HandOffExportMail()
+{
+    TransferMailRequest request;
+    if (AskYesNo(this, u"メール送信用のデータファイルを作成します。よろしいですか？"_s, u"Information"_s,
+                 QMessageBox::Yes) &&
+        SaveExport())
+        request = TransferMailRequest{summary_.subject, summary_.files, summary_.body};
+    if (context_.opener)
+        context_.opener->Open(u"DialogExportMail"_s, request, this);
+    Requery();
+}
+
+void TableExportDialog::UploadExportByFtp()
+{
+    if (!AskYesNo(this, u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s, u"Information"_s,
+                  QMessageBox::Yes))
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(log_->toggleLabel()), static_cast<QWidget*>(log_->siteLabel()),
+                       log_->doneLabel()})
+        w->hide();
+    // Nothing written, nothing to send: no connection is made.
+    if (NoRows())
+        return;
+    const Result<QString> folder = PrepareWorkFolder();
+    if (!folder) {
+        Caution(this, folder.error);
+        return;
+    }
+    const bool workbook = format_->currentIndex() == 0;
+    const QString name = ProposedName() + (workbook ? WorkbookExtension() : u".txt"_s);
+    const QString path = QDir(*folder).filePath(name);
+    if (const Result<> written = WriteTo(path, workbook); !written) {
+        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        return;
+    }
+    (void)RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}});
+}
+
+}  // namespace divez

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "transfer/core/export_files.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QPushButton;
+
+namespace divez {
+
+class ExportEmployeePicker;
+class ExportGrid;
+class TransferLog;
+
+// The two one-table exports: the employee ledger (form DialogExportE,
+// "従業員台帳のエクスポート ", every employee or one, retired ones on request,
+// dated today) and the attendance book (form DialogExportD, "出勤簿のエクスポ
+// ート ", one period from the attendance book). Each writes a tab-separated
+// text file or an Excel workbook from exactly the rows its grid shows, then
+// saves it where the user chooses, hands it to the data-transfer mail, or
+// uploads it.
+class TableExportDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Table { Ledger, Attendance };
+    TableExportDialog(const ScreenContext& context, Table table, QWidget* parent = nullptr);
+
+    void SetLedgerPreset(const EmployeeExportRequest& request);
+    void SetPeriod(const QDate& from, const QDate& to);
+
+    // The commands of the buttons. SaveExport gives back whether a file was written.
+    bool SaveExport();
+    void HandOffExportMail();
+    void UploadExportByFtp();
+    void Requery();
+
+    const ExportSummary& Summary() const { return summary_; }
+    ExportGrid* Grid() const { return grid_; }
+    ExportEmployeePicker* Picker() const { return picker_; }
+    QComboBox* FormatBox() const { return format_; }
+    TransferLog* Log() const { return log_; }
+    // The name the file is proposed under (without folder and extension).
+    QString ProposedName() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Writes the grid's rows as text or workbook (by the path's extension).
+    Result<> WriteTo(const QString& path, bool workbook);
+    bool NoRows();
+    QString WorkbookExtension() const { return QStringLiteral(".xlsx"); }
+
+    ScreenContext context_;
+    SessionState fallbackSession_;
+    SessionState* session_ = nullptr;
+    Table table_;
+    QDateEdit* from_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    ExportEmployeePicker* picker_ = nullptr;
+    QCheckBox* retired_ = nullptr;  // Check1 (ledger only)
+    QComboBox* format_ = nullptr;   // Combo1
+    ExportGrid* grid_ = nullptr;
+    TransferLog* log_ = nullptr;
+    ExportSummary summary_;
+};
+
+}  // namespace divez

@@ -1,0 +1,377 @@
+#include "data/paths.h"
+#include "support/fixture.h"
+#include "support/local_servers.h"
+#include "transfer/combined_export_dialog.h"
+#include "transfer/core/export_store.h"
+#include "transfer/core/ftp_settings.h"
+#include "transfer/core/table_file.h"
+#include "transfer/export_widgets.h"
+#include "transfer/table_export_dialog.h"
+#include "transfer/transfer_log.h"
+#include "ui/messages.h"
+#include "ui/screen_requests.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QDateEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+QString ReadCp932(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder d("windows-31j");
+    return d.decode(f.readAll());
+}
+
+// Answers every message and file dialog of a case: records the texts,
+// answers Yes unless told otherwise, gives the prepared save path.
+class Answers {
+public:
+    Answers()
+    {
+        previousMessage_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            messages << r.text;
+            if (!(r.buttons & QMessageBox::Yes))
+                return QMessageBox::Ok;
+            if (r.text.contains(u"ファイルを表示しますか"_s))
+                return QMessageBox::No;
+            return noTo.isEmpty() || !r.text.contains(noTo) ? QMessageBox::Yes : QMessageBox::No;
+        });
+        previousFile_ = SetFileHandler([this](QWidget*, const FileRequest& r) {
+            proposals << r.folder;
+            return savePath;
+        });
+    }
+    ~Answers()
+    {
+        SetMessageHandler(previousMessage_);
+        SetFileHandler(previousFile_);
+    }
+    QStringList messages;
+    QStringList proposals;
+    QString savePath;
+    QString noTo;
+
+private:
+    MessageHandler previousMessage_;
+    FileHandler previousFile_;
+};
+
+class ExportDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w_.Run(uR"(
+DELETE FROM 従業員情報; DELETE FROM シフト表; DELETE FROM 出勤簿;
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, TEL, 退職) VALUES (0, '', '', '', 0);
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, TEL, 退職) VALUES (1, '山田　太郎', 'ヤマダ', ' 03 ', 0);
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, TEL, 退職) VALUES (2, '佐藤花子', 'サトウ', '', 0);
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, TEL, 退職) VALUES (3, '鈴木一郎', 'スズキ', '', -1);
+INSERT INTO シフト表 VALUES (10, '2024-03-30', 1, 1, '山田　太郎', '09:00', '17:30', 60, 7.5, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (11, '2024-03-31', 2, 0, NULL, '10:00', '15:00', 0, 5, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (12, '2000-01-02', 1, 2, '佐藤花子', '10:00', '15:00', 0, 5, 0, 0, 0, 0, 0);
+INSERT INTO 出勤簿 VALUES (20, '2024-03-31', 1, '山田　太郎', '09:00', '18:00', 60, 8, 0, 0, 0, 0, 0, 0);
+)"_s);
+        session_.DatabasePath = u"/somewhere/shop.qrd"_s;
+        session_.CompanyName = u"カフェ"_s;
+        session_.Period = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
+        session_.ExportFolder = dir_.path();
+        context_.db = w_.db();
+        context_.session = &session_;
+        context_.rights = EditRights::Full();
+        context_.opener = &opener_;
+    }
+
+    test::TempWorkplace w_;
+    QTemporaryDir dir_;
+    SessionState session_;
+    ScreenContext context_;
+    QStringList opened;
+    std::optional<TransferMailRequest> mail;
+    std::function<void()> onSettings;
+    FunctionOpener opener_{[this](const QString& form, const ScreenRequest& r, QWidget*) {
+        opened << form;
+        if (const auto* m = r.As<TransferMailRequest>())
+            mail = *m;
+        else if (form == u"DialogExportMail"_s)
+            mail = TransferMailRequest{};
+        if (form == u"DialogInet"_s && onSettings)
+            onSettings();
+        return 0;
+    }};
+};
+
+TEST_F(ExportDialogTest, CombinedSaveWritesOneFilePerKindAndSummary)
+{
+    Answers answers;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    EXPECT_EQ(dialog.LedgerGrid()->RowCount(), 2);  // retired left out
+    EXPECT_EQ(dialog.ShiftGrid()->RowCount(), 2);
+    EXPECT_EQ(dialog.AttendanceGrid()->RowCount(), 1);
+    dialog.findChild<QCheckBox*>(u"Check4"_s)->setChecked(true);
+    answers.savePath = dir_.filePath(u"shop_2024_03_31.txt"_s);
+    ASSERT_TRUE(dialog.SaveExportFiles());
+    EXPECT_TRUE(answers.proposals.value(0).endsWith(u"/shop_2024_03_31"_s));
+    const QString shifts = dir_.filePath(u"shop_2024_03_31(シフト表).txt"_s);
+    const QStringList lines = ReadCp932(shifts).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines.at(3).contains(u"2000/01/02"_s));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(u"shop_2024_03_31(従業員台帳).txt"_s)));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(u"shop_2024_03_31(出勤簿).txt"_s)));
+    EXPECT_EQ(dialog.Summary().files.size(), 3);
+    EXPECT_EQ(dialog.Summary().subject, u"カフェ　2024/03/31日までの状況"_s);
+    EXPECT_TRUE(dialog.Summary().body.contains(u"　　曜日別シフト表を含む　\r\n"_s));
+    EXPECT_FALSE(dialog.Summary().body.endsWith(QString(45, u'-') + u"\r\n"_s));
+    // The trimmed phone number is stored and written.
+    EXPECT_EQ(w_.Scalar(u"SELECT TEL FROM 従業員情報 WHERE 氏名ID = 1"_s).toString(), u"03"_s);
+}
+
+TEST_F(ExportDialogTest, CombinedSaveKeepsTheChosenFileAndAsksAboutKindFiles)
+{
+    Answers answers;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    const QString chosen = dir_.filePath(u"mine.txt"_s);
+    {
+        QFile f(chosen);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    answers.savePath = chosen;
+    ASSERT_TRUE(dialog.SaveExportFiles());
+    EXPECT_TRUE(answers.messages.isEmpty());  // no kind file was there yet
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    // A second save would replace the kind files: asked, and No writes nothing.
+    answers.noTo = u"上書きしますか"_s;
+    EXPECT_FALSE(dialog.SaveExportFiles());
+    EXPECT_EQ(answers.messages.value(0), u"指定した名前のファイルが存在します。上書きしますか？"_s);
+}
+
+TEST_F(ExportDialogTest, SingleChoiceNarrowsGridsAndNamesTheFiles)
+{
+    Answers answers;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    dialog.Picker()->lineEdit()->setText(u"山田"_s);
+    dialog.Picker()->Search();
+    EXPECT_EQ(dialog.Picker()->Text(), u"山田　太郎"_s);
+    EXPECT_EQ(dialog.ShiftGrid()->RowCount(), 1);  // the unassigned shift drops out
+    answers.savePath = dir_.filePath(u"x"_s);
+    ASSERT_TRUE(dialog.SaveExportFiles());
+    EXPECT_TRUE(QFile::exists(dir_.filePath(u"x(出勤簿)山田太郎.txt"_s)));
+}
+
+TEST_F(ExportDialogTest, MailAfterNoOpensEmpty)
+{
+    Answers answers;
+    answers.noTo = u"メール送信用"_s;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    dialog.HandOffExportMail();
+    ASSERT_TRUE(mail.has_value());
+    EXPECT_TRUE(mail->attachments.isEmpty());
+    EXPECT_TRUE(mail->subject.isEmpty());
+}
+
+TEST_F(ExportDialogTest, MailCarriesTheFilesOfThisRun)
+{
+    Answers answers;
+    answers.savePath = dir_.filePath(u"m.txt"_s);
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    dialog.findChild<QCheckBox*>(u"Check1"_s)->setChecked(false);
+    dialog.HandOffExportMail();
+    ASSERT_TRUE(mail.has_value());
+    EXPECT_EQ(mail->attachments, (QStringList{dir_.filePath(u"m(シフト表).txt"_s), dir_.filePath(u"m(出勤簿).txt"_s)}));
+    EXPECT_TRUE(mail->summary.contains(u"期間：　2024/03/01 ～ 2024/03/31\r\n"_s));
+}
+
+TEST_F(ExportDialogTest, ClosingClearsLeftoverWorkFilesButKeepsSavedOnes)
+{
+    Answers answers;
+    const QString leftover = QDir(WorkFolder()).filePath(u"shop_2024_03_31(出勤簿).txt"_s);
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    answers.savePath = dir_.filePath(u"shop_2024_03_31"_s);
+    ASSERT_TRUE(dialog.SaveExportFiles());
+    dialog.reject();
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(dir_.filePath(u"shop_2024_03_31(出勤簿).txt"_s)));
+}
+
+TEST_F(ExportDialogTest, ClosingGivesThePeriodBack)
+{
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    dialog.findChild<QDateEdit*>(u"DTPicker1"_s)->setDate(QDate(2024, 4, 5));
+    EXPECT_EQ(dialog.findChild<QDateEdit*>(u"DTPicker2"_s)->date(), QDate(2024, 4, 5));
+    dialog.reject();
+    EXPECT_EQ(session_.Period.From, QDate(2024, 4, 5));
+    EXPECT_EQ(session_.Period.To, QDate(2024, 4, 5));
+}
+
+TEST_F(ExportDialogTest, NothingChosenUploadsNothing)
+{
+    Answers answers;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    for (const char* name : {"Check1", "Check2", "Check3"})
+        dialog.findChild<QCheckBox*>(QString::fromLatin1(name))->setChecked(false);
+    dialog.UploadCombinedExportByFtp();
+    EXPECT_TRUE(answers.messages.contains(
+        u"アップロードするファイルが見つかりませんでした。出力するデータを確認してください。"_s));
+    EXPECT_FALSE(opened.contains(u"DialogInet"_s));
+}
+
+TEST_F(ExportDialogTest, UploadSendsTheFilesAndEmptiesTheWorkFolder)
+{
+    QTemporaryDir root;
+    test::LocalFtpServer server(root.path());
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    onSettings = [&] {
+        SettingsStore store;
+        ASSERT_TRUE(SaveFtpSettings(store, SecretBox(), FtpSettings{server.url(), {}, {}, {}}).ok);
+    };
+    Answers answers;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    dialog.UploadCombinedExportByFtp();
+    EXPECT_TRUE(opened.contains(u"DialogInet"_s));  // the address was not set yet
+    for (const QString kind : {u"(従業員台帳)"_s, u"(シフト表)"_s, u"(出勤簿)"_s}) {
+        const QString name = u"shop_2024_03_31"_s + kind + u".txt"_s;
+        EXPECT_TRUE(QFile::exists(root.filePath(name))) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(WorkFolder()).filePath(name)));
+    }
+    EXPECT_TRUE(dialog.Log()->Text().contains(u"要求処理が完了し､すべてのデータが受信されました｡"_s));
+    EXPECT_TRUE(dialog.Log()->doneLabel()->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.findChild<QPushButton*>(u"Command3"_s)->isEnabled());
+    EXPECT_FALSE(dialog.Log()->Text().contains(u"PASS"_s));
+    if (const QString shots = qEnvironmentVariable("DIVEZ_SHOT_DIR"); !shots.isEmpty()) {
+        dialog.Log()->SetOpen(true);
+        dialog.grab().save(shots + u"/DialogExportA-log.png"_s);
+        dialog.Log()->SetOpen(false);
+    }
+
+    // A second upload asks before replacing; No keeps that file unsent.
+    answers.messages.clear();
+    answers.noTo = u"(出勤簿)"_s;
+    dialog.UploadCombinedExportByFtp();
+    EXPECT_TRUE(answers.messages.contains(u"ＦＴＰサイトに「 shop_2024_03_31(出勤簿).txt 」が存在します。上書きしますか？"_s));
+    EXPECT_TRUE(QFile::exists(QDir(WorkFolder()).filePath(u"shop_2024_03_31(出勤簿).txt"_s)));
+    EXPECT_FALSE(QFile::exists(QDir(WorkFolder()).filePath(u"shop_2024_03_31(シフト表).txt"_s)));
+}
+
+TEST_F(ExportDialogTest, RefusedStoreIsAFailureAndKeepsTheFile)
+{
+    QTemporaryDir root;
+    test::LocalFtpServer server(root.path());
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    {
+        SettingsStore store;
+        ASSERT_TRUE(SaveFtpSettings(store, SecretBox(), FtpSettings{server.url(), {}, {}, {}}).ok);
+    }
+    // A folder of the file's name on the server: the server refuses the STOR.
+    ASSERT_TRUE(QDir(root.path()).mkdir(u"shop_2024_03_31(出勤簿).txt"_s));
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Attendance);
+    dialog.SetPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.show();
+    dialog.UploadExportByFtp();
+    bool failed = false;
+    for (const QString& m : answers.messages)
+        failed = failed || m.startsWith(u"アップロードに失敗しました。FTP通信ログをご確認ください。"_s);
+    EXPECT_TRUE(failed) << answers.messages.join(u" / "_s).toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(WorkFolder()).filePath(u"shop_2024_03_31(出勤簿).txt"_s)));
+    EXPECT_FALSE(dialog.Log()->doneLabel()->isVisibleTo(&dialog));
+}
+
+TEST_F(ExportDialogTest, AttendanceUploadWithNoRowsNeverConnects)
+{
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Attendance);
+    dialog.SetPeriod(QDate(2023, 1, 1), QDate(2023, 1, 31));
+    dialog.show();
+    dialog.UploadExportByFtp();
+    EXPECT_TRUE(answers.messages.contains(u"この期間に該当する出勤簿はありません。"_s));
+    EXPECT_FALSE(opened.contains(u"DialogInet"_s));
+}
+
+TEST_F(ExportDialogTest, LedgerWorkbookHonoursTheRetiredFilter)
+{
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Ledger);
+    dialog.SetLedgerPreset(EmployeeExportRequest{{}, true});
+    dialog.show();
+    EXPECT_EQ(dialog.Grid()->RowCount(), 2);
+    answers.savePath = dir_.filePath(u"ledger.xlsx"_s);
+    ASSERT_TRUE(dialog.SaveExport());
+    EXPECT_EQ(dialog.Summary().subject, u"カフェ　従業員台帳"_s);
+    EXPECT_TRUE(answers.messages.contains(u"エクセル形式のファイルを作成しました。ファイルを表示しますか？"_s));
+    QProcess py;
+    py.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
+             {u"-c"_s, u"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1])['Sheet1']\n"
+                       "print(ws.max_row, ws.cell(1,2).value, ws.cell(1,4).value, ws.cell(2,2).value)"_s,
+              answers.savePath});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), u"3 従業員氏名 給料 山田　太郎"_s)
+        << py.readAllStandardError().toStdString();
+}
+
+TEST_F(ExportDialogTest, AttendanceWorkbookHasTwelveColumns)
+{
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Attendance);
+    dialog.SetPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.show();
+    answers.savePath = dir_.filePath(u"a.xlsx"_s);
+    ASSERT_TRUE(dialog.SaveExport());
+    EXPECT_EQ(dialog.Summary().subject, u"カフェ　2024/03/31日までの出勤簿"_s);
+    QProcess py;
+    py.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
+             {u"-c"_s, u"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1])['Sheet1']\n"
+                       "print(ws.max_column, ws.cell(1,1).value, ws.cell(1,2).value, ws.cell(2,1).value, ws.cell(2,7).value)"_s,
+              answers.savePath});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), u"12 日付 氏名ID 2024/03/31 8"_s)
+        << py.readAllStandardError().toStdString();
+}
+
+TEST_F(ExportDialogTest, AttendanceTextSaveRemembersTheFolder)
+{
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Attendance);
+    dialog.SetPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.show();
+    EXPECT_EQ(dialog.ProposedName(), u"shop_2024_03_31(出勤簿)"_s);
+    QTemporaryDir other;
+    answers.savePath = other.filePath(u"a.txt"_s);
+    ASSERT_TRUE(dialog.SaveExport());
+    EXPECT_EQ(session_.ExportFolder, other.path());
+    EXPECT_TRUE(ReadCp932(answers.savePath).startsWith(u"ＩＤ\t日付\t氏名ＩＤ"_s));
+    EXPECT_TRUE(dialog.Summary().body.endsWith(QString(45, u'-') + u"\r\n"_s));
+}
+
+}  // namespace
+}  // namespace divez

@@ -1,0 +1,274 @@
+#include "support/fixture.h"
+#include "transfer/core/export_store.h"
+#include "transfer/export_widgets.h"
+#include "transfer/shift_export_dialogs.h"
+#include "transfer/table_export_dialog.h"
+#include "transfer/combined_export_dialog.h"
+#include "ui/messages.h"
+#include "workplace/settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+QString ReadCp932(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder d("windows-31j");
+    return d.decode(f.readAll());
+}
+
+class Answers {
+public:
+    Answers()
+    {
+        previousMessage_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            messages << r.text;
+            if (!(r.buttons & QMessageBox::Yes) || r.text.contains(u"ファイルを表示しますか"_s))
+                return (r.buttons & QMessageBox::Yes) ? QMessageBox::No : QMessageBox::Ok;
+            return !noTo.isEmpty() && r.text.contains(noTo) ? QMessageBox::No : QMessageBox::Yes;
+        });
+        previousFile_ = SetFileHandler([this](QWidget*, const FileRequest& r) {
+            proposals << r.folder;
+            filters << r.filter;
+            return savePath;
+        });
+    }
+    ~Answers()
+    {
+        SetMessageHandler(previousMessage_);
+        SetFileHandler(previousFile_);
+    }
+    QStringList messages, proposals, filters;
+    QString savePath, noTo;
+
+private:
+    MessageHandler previousMessage_;
+    FileHandler previousFile_;
+};
+
+class ShiftExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w_.Run(uR"(
+DELETE FROM 従業員情報; DELETE FROM シフト表;
+INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (0, '', '', 0);
+INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (1, '山田　太郎', 'たろう', 0);
+INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (2, '佐藤花子', '', 0);
+INSERT INTO シフト表 VALUES (10, '2013-01-08', NULL, 1, '山田　太郎', 'e01:30', '06:00', 0, 4.5, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (11, '2013-01-09', 2, 2, '佐藤花子', '09:00', '17:00', 60, 7, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (12, '2000-01-03', 1, 2, '佐藤花子', '10:00', '15:00', 0, 5, 0, 0, 0, 0, 0);
+)"_s);
+        session_.DatabasePath = u"/x/divez.qrd"_s;
+        session_.CompanyName = u"カフェ"_s;
+        session_.Period = {QDate(2013, 1, 8), QDate(2013, 1, 10)};
+        session_.ExportFolder = dir_.path();
+        context_.db = w_.db();
+        context_.session = &session_;
+        context_.rights = EditRights::Full();
+        context_.opener = &opener_;
+    }
+    test::TempWorkplace w_;
+    QTemporaryDir dir_;
+    SessionState session_;
+    ScreenContext context_;
+    FunctionOpener opener_{[](const QString&, const ScreenRequest&, QWidget*) { return 0; }};
+};
+
+TEST_F(ShiftExportTest, GoogleFileWithNicknames)
+{
+    Answers answers;
+    CalendarExportDialog dialog(context_, false);
+    dialog.show();
+    EXPECT_EQ(dialog.Preview()->RowCount(), 2);
+    answers.savePath = dir_.filePath(u"g.csv"_s);
+    dialog.CalendarCsvExport();
+    EXPECT_TRUE(answers.proposals.value(0).endsWith(u"divez_2013_01_10(Googleインポート用)"_s));
+    const QStringList lines = ReadCp932(answers.savePath).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1), u"06:00 たろう,2013/01/09,01:30,2013/01/09,06:00,FALSE,FALSE,2013/01/09,01:30,,,,,FALSE,,2,,,,標準,,標準"_s);
+    EXPECT_TRUE(lines.at(2).startsWith(u"17:00 佐藤花子,"_s));
+}
+
+TEST_F(ShiftExportTest, OutlookTargetDisablesNicknames)
+{
+    Answers answers;
+    CalendarExportDialog dialog(context_, true);
+    dialog.show();
+    EXPECT_TRUE(dialog.OutlookTarget());
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>(u"Check2"_s)->isEnabled());
+    dialog.Picker()->lineEdit()->setText(u"佐藤"_s);
+    dialog.Picker()->Search();
+    answers.savePath = dir_.filePath(u"o.csv"_s);
+    dialog.CalendarCsvExport();
+    EXPECT_TRUE(answers.proposals.value(0).endsWith(u"(MicosoftOutlookインポート用)佐藤花子"_s));
+    EXPECT_TRUE(ReadCp932(answers.savePath).contains(u"\r\n佐藤花子,2013/01/09,09:00,"_s));
+}
+
+TEST_F(ShiftExportTest, EmptyPeriodSaysSo)
+{
+    Answers answers;
+    session_.Period = {QDate(2014, 1, 1), QDate(2014, 1, 2)};
+    CalendarExportDialog dialog(context_, false);
+    dialog.show();
+    dialog.CalendarCsvExport();
+    EXPECT_EQ(answers.messages, QStringList{u"該当する期間のシフトが見つかりません。"_s});
+    EXPECT_TRUE(answers.proposals.isEmpty());
+}
+
+TEST_F(ShiftExportTest, PeopleOffFile)
+{
+    Answers answers;
+    CalendarExportDialog dialog(context_, false);
+    dialog.show();
+    dialog.findChild<QCheckBox*>(u"Check1"_s)->setChecked(true);
+    dialog.findChild<QCheckBox*>(u"Check2"_s)->setChecked(false);
+    answers.savePath = dir_.filePath(u"off.csv"_s);
+    dialog.CalendarCsvExport();
+    EXPECT_TRUE(answers.proposals.value(0).endsWith(u"休日予定者"_s));
+    const QStringList lines = ReadCp932(answers.savePath).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    // 08: 山田 (his e-shift counts for the 9th) and 佐藤 off; 09: nobody; 10: both.
+    QStringList heads;
+    for (const QString& l : lines.mid(1))
+        heads << l.section(u',', 0, 1);
+    EXPECT_EQ(heads, (QStringList{u"山田　太郎,2013/01/08"_s, u"佐藤花子,2013/01/08"_s, u"山田　太郎,2013/01/10"_s,
+                                  u"佐藤花子,2013/01/10"_s}));
+}
+
+TEST_F(ShiftExportTest, ClosingStoresTheNicknameChoiceAndPeriod)
+{
+    {
+        CalendarExportDialog dialog(context_, false);
+        dialog.show();
+        dialog.findChild<QCheckBox*>(u"Check2"_s)->setChecked(false);
+        dialog.reject();
+    }
+    const SettingsStore store;
+    EXPECT_EQ(store.Read(keys::ExportCCheck2), CheckBox::Clear);
+    EXPECT_EQ(session_.Period.To, QDate(2013, 1, 10));
+}
+
+TEST_F(ShiftExportTest, ActivationGivesBlankDutiesZero)
+{
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    EXPECT_EQ(w_.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 0);
+}
+
+TEST_F(ShiftExportTest, ReadOnlySessionWritesNothing)
+{
+    context_.rights = EditRights::ReadOnly();
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    EXPECT_EQ(w_.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 1);
+}
+
+struct FormatCase {
+    const char* name;
+    const char* file;
+    const char* word;
+    const char* start;
+};
+class ShiftExportFormats : public ShiftExportTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(ShiftExportFormats, WriterFollowsTheExtension)
+{
+    Answers answers;
+    answers.noTo = u"曜日別シフト表"_s;
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    answers.savePath = dir_.filePath(QString::fromUtf8(GetParam().file));
+    ASSERT_TRUE(dialog.SaveShiftExport());
+    EXPECT_TRUE(answers.messages.contains(QString::fromUtf8(GetParam().word) +
+                                          u"ファイルを作成しました。ファイルを表示しますか？"_s))
+        << answers.messages.join(u"|"_s).toStdString();
+    QFile f(answers.savePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QStringDecoder d(QString::fromUtf8(GetParam().file).endsWith(u"tml"_s) ||
+                             QString::fromUtf8(GetParam().file).endsWith(u"htm"_s) ||
+                             QString::fromUtf8(GetParam().file).endsWith(u"xlsx"_s)
+                         ? "UTF-8"
+                         : "windows-31j");
+    const QString text = d.decode(f.readAll());
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(GetParam().start))) << text.left(40).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ShiftExportFormats,
+    ::testing::Values(FormatCase{"Tab", "s.txt", "タブ区切りのテキスト", "ＩＤ\t日付\t担当ＩＤ"},
+                      FormatCase{"NoExtensionIsTab", "s", "タブ区切りのテキスト", "ＩＤ\t日付"},
+                      FormatCase{"Csv", "s.csv", "カンマ区切りのテキスト", "ID,日付,担当ID"},
+                      FormatCase{"Html", "s.html", "HTML形式の", "<!DOCTYPE html>"},
+                      FormatCase{"Htm", "s.htm", "HTM形式の", "<!DOCTYPE html>"},
+                      FormatCase{"Workbook", "s.xlsx", "エクセル形式の", "PK"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShiftExportTest, TabFileTakesWeekdayRowsOnYesAndSummarySaysSo)
+{
+    Answers answers;
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    answers.savePath = dir_.filePath(u"w.txt"_s);
+    ASSERT_TRUE(dialog.SaveShiftExport());
+    EXPECT_TRUE(answers.messages.contains(u"同条件で「 曜日別シフト表 」も出力しますか？"_s));
+    EXPECT_TRUE(ReadCp932(answers.savePath).contains(u"\t2000/01/03\t"_s));
+    EXPECT_EQ(dialog.Summary().subject, u"カフェ　2013/01/10日までのシフト表"_s);
+    EXPECT_TRUE(dialog.Summary().body.contains(u"　　w.txt\r\n　　曜日別シフト表を含む　\r\n"_s));
+}
+
+TEST_F(ShiftExportTest, PeopleOffListAsTab)
+{
+    Answers answers;
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    dialog.OffDutyBox()->setChecked(true);
+    EXPECT_EQ(dialog.FileStemName(), u"divez_2013_01_10(休日予定者)"_s);
+    answers.savePath = dir_.filePath(u"off.txt"_s);
+    ASSERT_TRUE(dialog.SaveShiftExport());
+    EXPECT_TRUE(ReadCp932(answers.savePath).startsWith(u"日付\t氏名\r\n2013/01/08\t山田　太郎\r\n"_s));
+    dialog.FormatBox()->setCurrentIndex(2);
+    EXPECT_FALSE(dialog.OffDutyBox()->isChecked());
+    EXPECT_FALSE(dialog.OffDutyBox()->isEnabled());
+}
+
+// Pictures of the export screens for a look (DIVEZ_SHOT_DIR set).
+TEST_F(ShiftExportTest, Pictures)
+{
+    const QString folder = qEnvironmentVariable("DIVEZ_SHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP();
+    session_.PerDutyMode = true;
+    CombinedExportDialog a(context_);
+    a.show();
+    a.grab().save(folder + u"/DialogExportA.png"_s);
+    TableExportDialog e(context_, TableExportDialog::Table::Ledger);
+    e.show();
+    e.grab().save(folder + u"/DialogExportE.png"_s);
+    TableExportDialog d(context_, TableExportDialog::Table::Attendance);
+    d.show();
+    d.grab().save(folder + u"/DialogExportD.png"_s);
+    CalendarExportDialog c(context_, false);
+    c.show();
+    c.grab().save(folder + u"/DialogExportC.png"_s);
+    ShiftExportDialog b(context_);
+    b.show();
+    b.grab().save(folder + u"/DialogExportB.png"_s);
+}
+
+}  // namespace
+}  // namespace divez
