@@ -166,11 +166,32 @@ void EmployeeLedger::SetExportHandler(std::function<void(const QString&, bool)> 
     if (!export_)
         return;
     auto open = [this] {
+        // An addition not yet stored is dropped first, so it is not exported.
+        DiscardAddition();
         if (export_)
             export_(SearchText(), check5_->isChecked());
     };
     connect(mnuExp_, &QAction::triggered, this, open);
     connect(label39_, &ClickLabel::clicked, this, open);
+}
+
+void EmployeeLedger::SetImportHandler(std::function<void()> handler)
+{
+    import_ = std::move(handler);
+    mnuInput_->setEnabled(bool(import_));
+    mnuInput_->setToolTip(QString());
+    label38_->setEnabled(bool(import_));
+    label38_->setToolTip(QString());
+    if (!import_)
+        return;
+    auto open = [this] {
+        DiscardAddition();
+        if (import_)
+            import_();
+        BindEmployeeRecord();
+    };
+    connect(mnuInput_, &QAction::triggered, this, open);
+    connect(label38_, &ClickLabel::clicked, this, open);
 }
 
 void EmployeeLedger::SetAddressPrintHandler(std::function<void(std::optional<int>)> handler)

@@ -75,6 +75,9 @@ public:
     // The ledger export ("エクスポート(&O)", "従業員情報のエクスポート　"), given the
     // name box's text and the retired filter; disabled without a handler.
     void SetExportHandler(std::function<void(const QString& nameText, bool excludeRetired)> handler);
+    // The import dialog, opened modally on the employee ledger; the shown
+    // record is read again when it has closed.
+    void SetImportHandler(std::function<void()> handler);
 
     // The opener's preset of the search box; acts as a search.
     void SetSearchText(const QString& text);
@@ -163,6 +166,7 @@ private:
     std::function<void(const ShiftReassignRequest&)> reassign_;
     std::function<void(std::optional<int>)> addressPrint_;
     std::function<void(const QString&, bool)> export_;
+    std::function<void()> import_;
     QDate periodFrom_, periodTo_;
 
     LedgerModel* model_ = nullptr;

@@ -35,6 +35,12 @@ void RegisterStaffScreens(ScreenTable& table)
                 opener->Open(QStringLiteral("DialogHagakiA"), ScreenRequest(request).WithRights(rights), ledger);
             });
         if (opener)
+            ledger->SetImportHandler([opener, ledger, rights] {
+                opener->Open(QStringLiteral("DialogInport"),
+                             ScreenRequest(ImportRequest{ImportRequest::Kind::Employees, false}).WithRights(rights),
+                             ledger);
+            });
+        if (opener)
             ledger->SetExportHandler([opener, ledger, rights](const QString& nameText, bool excludeRetired) {
                 opener->Open(QStringLiteral("DialogExportE"),
                              ScreenRequest(EmployeeExportRequest{nameText, excludeRetired}).WithRights(rights), ledger);
