@@ -28,9 +28,17 @@ bool IsMailAccountUnset(const MailAccount& account)
 MailLoadResult LoadCurrentMailAccount(const SettingsStore& store, const SecretBox& box,
                                       CurrentMail* current)
 {
+    int index = current->index;
+    if (const std::optional<int> stored = store.TryRead(keys::Account))
+        index = *stored;
+    return LoadMailAccountAt(store, box, index, current);
+}
+
+MailLoadResult LoadMailAccountAt(const SettingsStore& store, const SecretBox& box, int index,
+                                 CurrentMail* current)
+{
     MailLoadResult result;
-    if (const std::optional<int> index = store.TryRead(keys::Account))
-        current->index = *index;
+    current->index = index;
     if (current->index < 0 || current->index >= keys::kMailAccountCount)
         return result;
 

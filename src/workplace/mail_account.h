@@ -57,6 +57,13 @@ struct [[nodiscard]] MailLoadResult {
 MailLoadResult LoadCurrentMailAccount(const SettingsStore& store, const SecretBox& box,
                                       CurrentMail* current);
 
+// Reads account `index` (0-4) into current->account and sets current->index,
+// whatever `Account` holds (the data-transfer mail keeps its own index, and
+// the account dialog loads the account chosen in its list). Any other index
+// becomes current->index and reads nothing.
+MailLoadResult LoadMailAccountAt(const SettingsStore& store, const SecretBox& box, int index,
+                                 CurrentMail* current);
+
 // The same with the user's settings store and key.
 MailLoadResult LoadCurrentMailAccount(CurrentMail* current);
 

@@ -268,6 +268,25 @@ struct MailAccountKeys {
 // indexes give account 0's keys.
 const MailAccountKeys& MailAccount(int index);
 
+// The mail screens: the data-transfer mail's own account, the addressee
+// options shared by the shift mail and the data-transfer mail, the recipient
+// picker's "everybody with an address" option, the sent-log viewer's window
+// state, and the data-transfer mail's last address (txtAddress0) and five
+// recent addresses with their names (slot 5 the newest).
+inline const Setting<int> Account2{"Settings/Account2", 0};
+inline const Setting<CheckBox> checkATTN1{"Settings/checkATTN1", CheckBox::Ticked};
+inline const Setting<CheckBox> checkATTN2{"Settings/checkATTN2", CheckBox::Clear};
+inline const Setting<CheckBox> dlgMailCheck1{"Settings/dlgMailCheck1", CheckBox::Clear};
+inline const Setting<int> frmLogWindow{"Settings/frmLogWindow", 0};
+inline const Setting<QString> txtAddress[6] = {
+    {"Settings/txtAddress0", QString()}, {"Settings/txtAddress1", QString()},
+    {"Settings/txtAddress2", QString()}, {"Settings/txtAddress3", QString()},
+    {"Settings/txtAddress4", QString()}, {"Settings/txtAddress5", QString()}};
+inline const Setting<QString> txtName[6] = {
+    {"Settings/txtName0", QString()}, {"Settings/txtName1", QString()},
+    {"Settings/txtName2", QString()}, {"Settings/txtName3", QString()},
+    {"Settings/txtName4", QString()}, {"Settings/txtName5", QString()}};
+
 // FTP server of the import and export transfers: "ftp://host" without a
 // closing "/", user, password (sealed by secret_box.h) and directory.
 inline const Setting<QString> InetURL{"Settings/InetURL", QString()};

@@ -1,0 +1,88 @@
+#include "mail/body_text_file.h"
+
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace divez {
+
+QByteArray BodyTextFileBytes(const BodyText& text)
+{
+    QString body = text.body;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QStringEncoder encode("windows-31j");
+    return encode.encode(text.subject + QStringLiteral("\r\n") + body + QStringLiteral("\r\n"));
+}
+
+BodyText ReadBodyTextBytes(const QByteArray& bytes)
+{
+    QStringDecoder decode("windows-31j");
+    QString all = decode.decode(bytes);
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = all.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    BodyText text;
+    if (lines.isEmpty())
+        return text;
+    text.subject = lines.takeFirst();
+    for (const QString& line : lines)
+        text.body += line + QStringLiteral("\r\n");
+    return text;
+}
+
+QString PickAttachmentFile(QWidget* parent, const QString& folder, const QString& attachmentList)
+{
+    const QString path = AskFileName(parent, {FileDialogMode::Open, QStringLiteral("添付ファイル"), folder,
+                                              QStringLiteral("タブ区切りのテキストファイル (*.txt);;すべてのファイル (*);;"
+                                                             "PDF ファイル (*.PDF *.pdf);;htm ファイル (*.htm);;"
+                                                             "html ファイル (*.html);;エクセルファイル (*.xlsx);;"
+                                                             "カンマ区切りのテキストファイル(*.csv)")});
+    if (path.isEmpty())
+        return {};
+    if (path.contains(QLatin1Char('\t'))) {
+        Inform(parent, QStringLiteral("ファイル名にタブを含むファイルは添付できません。"));
+        return {};
+    }
+    if (!attachmentList.isEmpty() && attachmentList.contains(path) &&
+        !AskYesNo(parent, QStringLiteral("すでに登録されている添付ファイルが選択されました。よろしいですか？")))
+        return {};
+    return path;
+}
+
+std::optional<BodyText> OpenBodyTextFile(QWidget* parent, const QString& folder)
+{
+    const QString path = AskFileName(parent, {FileDialogMode::Open, QStringLiteral("本文テキストファイルを開く"), folder,
+                                              QStringLiteral("txt ﾌｧｲﾙ (*.txt);;すべてのファイル (*)")});
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Inform(parent, QStringLiteral("「") + path + QStringLiteral("」を開けません。"));
+        return std::nullopt;
+    }
+    return ReadBodyTextBytes(file.readAll());
+}
+
+bool SaveBodyTextFile(QWidget* parent, const QString& folder, const BodyText& text)
+{
+    QString path = AskFileName(parent, {FileDialogMode::Save, QStringLiteral("名前を付けて保存"), folder,
+                                        QStringLiteral("txtﾌｧｲﾙ (*.txt)")});
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(BodyTextFileBytes(text)) < 0 || !file.commit()) {
+        Inform(parent, QStringLiteral("「") + path + QStringLiteral("」に保存できませんでした。"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace divez

@@ -1,0 +1,46 @@
+#pragma once
+
+// The attachment picker and the body text files of the mail screens. A body
+// text file is CP932 with CR LF: the subject on line 1, the body after it.
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace divez {
+
+struct BodyText {
+    QString subject;
+    QString body;
+};
+
+// Mail texts keep CR LF line ends; the text boxes take plain "\n".
+inline QString ToBoxText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+inline QString FromBoxText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+}
+
+// The text of a body text file, and a file's text back (pure).
+QByteArray BodyTextFileBytes(const BodyText& text);
+BodyText ReadBodyTextBytes(const QByteArray& bytes);
+
+// Asks for a file to attach (starting in `folder`); asks again about a file
+// already listed in `attachmentList` (a text match, as the list is text).
+// Empty when nothing is to be added.
+QString PickAttachmentFile(QWidget* parent, const QString& folder, const QString& attachmentList);
+
+// Asks for a body text file and reads it; nullopt when cancelled or
+// unreadable (then with a message).
+std::optional<BodyText> OpenBodyTextFile(QWidget* parent, const QString& folder);
+
+// Asks for a file name and writes the subject and body; false when cancelled
+// or not written (then with a message).
+bool SaveBodyTextFile(QWidget* parent, const QString& folder, const BodyText& text);
+
+}  // namespace divez

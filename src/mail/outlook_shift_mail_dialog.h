@@ -1,0 +1,53 @@
+#pragma once
+
+// DialogPrintS5 (OutlookShiftMailDialog): hands one shift list of a period
+// — one employee's, all shifts, or the undecided shifts — to the user's mail
+// program as a new mail (a mailto: address through the desktop), which the
+// user checks and sends there. Sends nothing itself and writes nothing.
+
+#include "mail/core/mail_store.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
+
+#include <QDialog>
+#include <QUrl>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+
+namespace divez {
+
+class ClickLabel;
+
+// mailto:<address>?subject=…&body=… with UTF-8 percent-encoding (CR LF
+// line ends in the body); no address part when `address` is empty.
+QUrl ShiftMailtoUrl(const QString& address, const QString& subject, const QString& body);
+
+class OutlookShiftMailDialog : public QDialog {
+    Q_OBJECT
+public:
+    OutlookShiftMailDialog(const ScreenContext& context, const ShiftListPrintRequest& request, QWidget* parent = nullptr);
+
+    // OK: builds the chosen list and hands it on; true when handed on.
+    bool HandToMailProgram();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SearchNames(const QString& text);
+
+    ScreenContext context_;
+    SessionState session_;
+    QList<MailEmployee> names_;
+    QDateEdit* from_ = nullptr;      // DTPicker1
+    QDateEdit* to_ = nullptr;        // DTPicker2
+    QComboBox* name_ = nullptr;      // dbcName
+    QCheckBox* allShifts_ = nullptr; // Check3
+    QCheckBox* undecided_ = nullptr; // Check2
+    QCheckBox* midnight_ = nullptr;  // Check4
+    ClickLabel* duty_ = nullptr;     // lblTantou
+};
+
+}  // namespace divez
