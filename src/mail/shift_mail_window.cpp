@@ -375,22 +375,25 @@ void ShiftMailWindow::ApplyModeLayout()
 void ShiftMailWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (firstActivationPending_)
+    if (!activated_) {
+        activated_ = true;
         FirstActivation();
+    }
 }
 
 void ShiftMailWindow::FirstActivation()
 {
     UpdateDutyLine();
     UpdateStatus();
-    firstActivationPending_ = false;
     ApplyModeLayout();
-    if (sendShifts_->isChecked()) {
+    const bool build = firstActivationPending_;
+    firstActivationPending_ = false;
+    if (build && sendShifts_->isChecked()) {
         if (employees_.isEmpty())
             ShowText({subject_->text(), NoAddressText()});
         else
             RebuildShiftMailText(true);
-    } else {
+    } else if (build) {
         body_->setPlainText(ToBoxText(FreeTextBody(account_.account.bodyHeader, account_.account.signature)));
         if (employees_.isEmpty())
             body_->setPlainText(ToBoxText(NoAddressText()));

@@ -112,6 +112,7 @@ private:
     QList<MailRecipient> recipients_;
     bool placeholder_ = false;
     bool firstActivationPending_ = true;
+    bool activated_ = false;
     bool accountUnset_ = false;
     bool building_ = false;
     bool filtering_ = false;

@@ -1,0 +1,466 @@
+#include "local_mail_server.h"
+#include "mail_test_support.h"
+
+#include "mail/mail_account_dialog.h"
+#include "mail/mail_screens.h"
+#include "mail/outlook_shift_mail_dialog.h"
+#include "mail/recipient_picker.h"
+#include "mail/sent_mail_log_viewer.h"
+#include "mail/shift_mail_window.h"
+#include "mail/transfer_mail_dialog.h"
+#include "mail/core/sent_mail_log.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "ui/screen_table.h"
+#include "workplace/secret_box.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Answers the modal windows a run opens: OK in the recipient picker, close
+// on the log viewer.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer))
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* w = QApplication::activeModalWidget(); w && w->objectName() != u"MailProgress"_s)
+                answer_(w);
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+    std::function<void(QWidget*)> answer_;
+};
+
+class MailScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w.Run(uR"(INSERT INTO 従業員情報 (氏名ID, 氏名, メールアドレス, 退職, 送信区分) VALUES
+                 (1, '山田　太郎', 'yamada@example.com', 0, -1),
+                 (2, '佐藤　花子', 'sato@example.com', 0, -1),
+                 (3, '鈴木　一郎', '', 0, 0),
+                 (4, '高橋　美咲', 'takahashi@example.com', -1, -1);
+               INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES
+                 ('2024-04-01', 1, 1, '山田　太郎', '09:00', '17:00'),
+                 ('2024-04-01', 1, 0, NULL, '10:00', '14:00'),
+                 ('2024-04-02', 2, 2, '佐藤　花子', '12:00', '20:00'),
+                 ('2024-04-02', 1, 1, '山田　太郎', 'e01:30', '05:00');)"_s);
+        session.Period = {QDate(2024, 4, 1), QDate(2024, 4, 30)};
+        session.AxisChoice = u"午前５時"_s;
+        context.db = w.db();
+        context.session = &session;
+        context.rights = EditRights::Full();
+        context.opener = &opener;
+        previous = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            messages << r.text;
+            if (r.text.contains(u"名前を付けて保存しますか"_s))
+                return QMessageBox::No;
+            if (r.text.contains(u"アカウントが設定されていません"_s))
+                return QMessageBox::No;
+            return answer;
+        });
+        logPath = logDir.filePath(u"SendMail.csv"_s);
+    }
+    void TearDown() override
+    {
+        SetMessageHandler(previous);
+        qunsetenv("DIVEZ_MAIL_CA_FILE");
+    }
+
+    // Account 0 on a local server with STARTTLS and a login.
+    void UseServer(const test::LocalMailServer& server)
+    {
+        qputenv("DIVEZ_MAIL_CA_FILE", test::CertFile().toLocal8Bit());
+        MailAccount a;
+        a.server = u"127.0.0.1"_s;
+        a.port = QString::number(server.port());
+        a.from = u"cafe@example.com"_s;
+        a.fromName = u"カフェ"_s;
+        a.bodyHeader = u"お疲れさまです。"_s;
+        a.signature = u"店長"_s;
+        a.smtpAuth = 1;
+        a.user = u"cafe"_s;
+        a.password = u"secret"_s;
+        SettingsStore store;
+        const SecretBox box;
+        ASSERT_TRUE(SaveMailAccount(store, box, 0, a));
+    }
+
+    const QStringList kTlsAuth{u"--cert"_s, test::CertFile(), u"--key"_s, test::KeyFile(), u"--starttls"_s,
+                               u"--auth"_s, u"cafe:secret"_s};
+
+    test::TempWorkplace w;
+    SessionState session;
+    QStringList opened;
+    FunctionOpener opener{[this](const QString& form, const ScreenRequest&, QWidget*) {
+        opened << form;
+        return 0;
+    }};
+    ScreenContext context;
+    QStringList messages;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    MessageHandler previous;
+    QTemporaryDir logDir;
+    QString logPath;
+};
+
+template <class T>
+T* Find(QWidget* parent, const QString& name)
+{
+    T* child = parent->findChild<T*>(name);
+    EXPECT_NE(child, nullptr) << name.toStdString();
+    return child;
+}
+
+TEST_F(MailScreensTest, RegistersItsForms)
+{
+    ScreenTable table;
+    RegisterMailScreens(table);
+    for (const QString& form : {u"frmMailAll"_s, u"frmOptions"_s, u"frmLog"_s, u"DialogExportMail"_s, u"DialogPrintS5"_s})
+        EXPECT_TRUE(table.Contains(form)) << form.toStdString();
+}
+
+TEST_F(MailScreensTest, FreeTextModeFromTheMainWindow)
+{
+    ShiftMailWindow window(context, ShiftMailRequest{});
+    window.show();
+    EXPECT_EQ(window.EmployeeCount(), 2);  // an empty address and a retired employee are no recipients
+    EXPECT_TRUE(window.RecipientsArePlaceholder());
+    EXPECT_EQ(Find<QListWidget>(&window, u"lstName1"_s)->item(0)->text(), u"登録されているすべての従業員"_s);
+    EXPECT_EQ(Find<QLineEdit>(&window, u"Text1"_s)->text(), u"2"_s);
+    EXPECT_FALSE(Find<QWidget>(&window, u"Frame3"_s)->isVisible());
+    EXPECT_TRUE(messages.contains(u"メール送信　アカウントが設定されていません。登録を行いますか？"_s));
+}
+
+TEST_F(MailScreensTest, DailyScreenOpensTheAllShiftsListOfTheDay)
+{
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 1), true, true});
+    window.show();
+    const QString body = Find<QPlainTextEdit>(&window, u"txtBody"_s)->toPlainText();
+    EXPECT_TRUE(body.contains(u"【2024/04/01日～2024/04/01日までのシフト状況】"_s)) << body.toStdString();
+    EXPECT_TRUE(body.contains(u"-----------------\n04/01  09:00 - 17:00　 山田　太郎\n04/01  10:00 - 14:00　 　－未定－　\n"_s))
+        << body.toStdString();
+    EXPECT_TRUE(Find<QLineEdit>(&window, u"txtSubject"_s)->text().endsWith(u" 日現在のシフト状況】"_s));
+    EXPECT_TRUE(Find<QWidget>(&window, u"Frame3"_s)->isVisible());
+    QDir().mkpath(QDir::tempPath() + u"/divez-mail-shots"_s);
+    window.grab().save(QDir::tempPath() + u"/divez-mail-shots/frmMailAll.png"_s);
+}
+
+TEST_F(MailScreensTest, OneNamedEmployeeGetsHisOwnListAndIsTheOnlyRecipient)
+{
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false, u"佐藤"_s});
+    window.show();
+    EXPECT_EQ(window.EmployeeCount(), 1);
+    EXPECT_EQ(Find<QComboBox>(&window, u"dbcName"_s)->currentText(), u"佐藤　花子"_s);
+    ASSERT_EQ(window.Recipients().size(), 1);
+    EXPECT_EQ(window.Recipients().first().address, u"sato@example.com"_s);
+    const QString body = Find<QPlainTextEdit>(&window, u"txtBody"_s)->toPlainText();
+    EXPECT_TRUE(body.contains(u"日付    勤務時間\n04/02  12:00 - 20:00\n"_s)) << body.toStdString();
+    EXPECT_FALSE(body.contains(u"山田"_s));
+}
+
+TEST_F(MailScreensTest, PersonalRunMailsEachChosenEmployeeHisOwnShifts)
+{
+    test::LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false});
+    window.SetLogPathForTests(logPath);
+    window.show();
+    ModalAnswerer modal([](QWidget* w) {
+        if (auto* picker = qobject_cast<RecipientPicker*>(w))
+            picker->findChild<QPushButton*>(u"Command1"_s)->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    window.SendShiftMail();
+    EXPECT_TRUE(messages.contains(u"送信件数予定は、2件です。よろしいですか？"_s)) << messages.join(u"|"_s).toStdString();
+    EXPECT_TRUE(messages.contains(u"2件の送信を完了しました。"_s)) << messages.join(u"|"_s).toStdString();
+    const QList<QByteArray> received = server.Messages();
+    ASSERT_EQ(received.size(), 2);
+    const test::ReceivedMail first = test::ReadReceived(received.at(0));
+    EXPECT_EQ(server.Recipients(1), QStringList{u"yamada@example.com"_s});
+    EXPECT_TRUE(first.subject.endsWith(u" 日現在のシフト状況】"_s));
+    EXPECT_TRUE(first.body.startsWith(u"山田　太郎　様\r\nお疲れさまです。\r\n"_s)) << first.body.toStdString();
+    EXPECT_TRUE(first.body.contains(u"04/01  09:00 - 17:00\r\n04/02  01:30 - 05:00\r\n"_s)) << first.body.toStdString();
+    EXPECT_FALSE(first.body.contains(u"佐藤"_s));
+    EXPECT_TRUE(window.Recipients().isEmpty());
+
+    const Result<SentMailLog> log = ReadSentMailLog(logPath);
+    ASSERT_TRUE(log.ok);
+    EXPECT_TRUE(log->header->subject.endsWith(u"　すべての従業員宛"_s));
+    ASSERT_EQ(log->records.size(), 2);
+    EXPECT_EQ(log->records[1].status, u"送信済"_s);
+}
+
+TEST_F(MailScreensTest, OnlyFlaggedEmployeesAreMailed)
+{
+    w.Run(u"UPDATE 従業員情報 SET 送信区分 = 0 WHERE 氏名ID = 2"_s);
+    test::LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    ShiftMailWindow window(context, ShiftMailRequest{});
+    window.SetLogPathForTests(logPath);
+    window.show();
+    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
+    ModalAnswerer modal([](QWidget* w) {
+        if (auto* picker = qobject_cast<RecipientPicker*>(w))
+            picker->findChild<QPushButton*>(u"Command1"_s)->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    window.SendShiftMail();
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_EQ(server.Recipients(1), QStringList{u"yamada@example.com"_s});
+    const test::ReceivedMail mail = test::ReadReceived(server.Messages().first());
+    EXPECT_EQ(mail.subject, u"お知らせ"_s);
+    EXPECT_TRUE(mail.body.startsWith(u"山田　太郎　様\r\nお疲れさまです。\r\n"_s)) << mail.body.toStdString();
+}
+
+TEST_F(MailScreensTest, SubjectWithALineBreakIsRefusedBeforeSending)
+{
+    test::LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), false, false, u"山田"_s});
+    window.SetLogPathForTests(logPath);
+    window.show();
+    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"件名\r\nBcc: x@example.com"_s);
+    window.SendShiftMail();
+    EXPECT_TRUE(messages.contains(u"件名の3文字目に改行コードが含まれています。件名を修正してください。"_s))
+        << messages.join(u"|"_s).toStdString();
+    EXPECT_TRUE(server.Messages().isEmpty());
+    EXPECT_FALSE(QFile::exists(logPath));
+}
+
+TEST_F(MailScreensTest, UnreachableServerStopsAndKeepsTheRecipients)
+{
+    test::LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"drop"_s));
+    MailAccount a;
+    a.server = u"127.0.0.1"_s;
+    a.port = QString::number(server.port());
+    a.from = u"cafe@example.com"_s;
+    a.fromName = u"カフェ"_s;
+    a.smtpAuth = 0;
+    SettingsStore store;
+    ASSERT_TRUE(SaveMailAccount(store, SecretBox(), 0, a));
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), false, false, u"山田"_s});
+    window.SetLogPathForTests(logPath);
+    window.show();
+    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
+    Find<QPlainTextEdit>(&window, u"txtBody"_s)->setPlainText(u"本文"_s);
+    window.SendShiftMail();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const QString& m) { return m.startsWith(u"メールサーバーに接続できません。"_s); }))
+        << messages.join(u"|"_s).toStdString();
+    EXPECT_EQ(window.Recipients().size(), 1);
+    const Result<SentMailLog> log = ReadSentMailLog(logPath);
+    ASSERT_TRUE(log.ok);
+    EXPECT_TRUE(log->records.isEmpty());
+}
+
+TEST_F(MailScreensTest, PickerRegistersAddressesNormalisedAndFlagsFollow)
+{
+    CurrentMail account;
+    RecipientPicker picker(context, RecipientPicker::Mode::SendList, &account);
+    picker.show();
+    EXPECT_EQ(picker.grid()->rowCount(), 2);
+    picker.EnterAddressRegistration();
+    ASSERT_EQ(picker.grid()->rowCount(), 3);  // every active employee
+    EXPECT_TRUE(picker.AddressesRegistered());
+    picker.grid()->item(2, 3)->setText(u"mailto:ＳＵＺＵＫＩ＠ＥＸＡＭＰＬＥ．ＣＯＭ"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT メールアドレス FROM 従業員情報 WHERE 氏名ID = 3"_s).toString(), u"suzuki@example.com"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT 送信区分 FROM 従業員情報 WHERE 氏名ID = 3"_s).toInt(), -1);
+    picker.grid()->item(0, 3)->setText(u"no-at-sign"_s);
+    EXPECT_TRUE(messages.contains(u"メールアドレスが不正です。"_s));
+    EXPECT_EQ(w.Scalar(u"SELECT メールアドレス FROM 従業員情報 WHERE 氏名ID = 1"_s).toString(), u"yamada@example.com"_s);
+    picker.grid()->item(1, 3)->setText(QString());
+    EXPECT_TRUE(w.Scalar(u"SELECT メールアドレス FROM 従業員情報 WHERE 氏名ID = 2"_s).isNull());
+    EXPECT_EQ(w.Scalar(u"SELECT 送信区分 FROM 従業員情報 WHERE 氏名ID = 2"_s).toInt(), 0);
+    picker.grid()->setCurrentCell(0, 2);
+    picker.ToggleSendFlag();
+    EXPECT_EQ(w.Scalar(u"SELECT 送信区分 FROM 従業員情報 WHERE 氏名ID = 1"_s).toInt(), 0);
+    EXPECT_EQ(Find<QLineEdit>(&picker, u"Text1"_s)->text(), u"山田　太郎　- 送信保留 -"_s);
+    picker.grid()->setCurrentCell(0, 2);
+    picker.grab().save(QDir::tempPath() + u"/divez-mail-shots/DialogMailAll.png"_s);
+}
+
+TEST_F(MailScreensTest, AccountDialogStoresThePasswordSealed)
+{
+    CurrentMail current;
+    MailAccountDialog dialog(&current);
+    dialog.show();
+    Find<QLineEdit>(&dialog, u"Text1"_s)->setText(u"smtp.example.com"_s);
+    Find<QLineEdit>(&dialog, u"Text5"_s)->setText(u"カフェ"_s);
+    Find<QLineEdit>(&dialog, u"Text2"_s)->setText(u"ＣＡＦＥ＠ＥＸＡＭＰＬＥ．ＣＯＭ"_s);
+    Find<QLineEdit>(&dialog, u"Text6"_s)->setText(u"cafe"_s);
+    Find<QLineEdit>(&dialog, u"Text7"_s)->setText(u"p@ssw0rd-clear"_s);
+    EXPECT_EQ(Find<QLineEdit>(&dialog, u"Text7"_s)->echoMode(), QLineEdit::Password);
+    ASSERT_TRUE(dialog.StoreMailAccount(false)) << messages.join(u"|"_s).toStdString();
+    EXPECT_EQ(current.account.from, u"cafe@example.com"_s);
+    EXPECT_EQ(current.account.port, u"587"_s);
+    SettingsStore store;
+    QFile ini(store.FilePath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("smtp.example.com"));
+    EXPECT_FALSE(text.contains("p@ssw0rd-clear"));
+    CurrentMail loaded;
+    ASSERT_TRUE(LoadCurrentMailAccount(&loaded).passwordReadable);
+    EXPECT_EQ(loaded.account.password, u"p@ssw0rd-clear"_s);
+    dialog.grab().save(QDir::tempPath() + u"/divez-mail-shots/frmOptions.png"_s);
+
+    // Choosing another account and cancelling gives the opener its account back.
+    dialog.ChooseAccount(u"サブ　アカウント２"_s);
+    EXPECT_EQ(current.index, 2);
+    dialog.reject();
+    EXPECT_EQ(current.index, 0);
+    EXPECT_EQ(current.account.server, u"smtp.example.com"_s);
+}
+
+TEST_F(MailScreensTest, LogViewerShowsTheRecordsAndOffersACopyOnce)
+{
+    {
+        SentMailLogWriter log;
+        ASSERT_TRUE(log.Open(logPath, {u"カフェ"_s, u"cafe@example.com"_s, u"smtp.example.com"_s, u"お知らせ"_s,
+                                       u"2024/03/25 9:00:00"_s}).ok);
+        ASSERT_TRUE(log.Append({u"山田　太郎"_s, u"隠れ"_s, u"yamada@example.com"_s, u"送信済"_s, u"2024/03/25 9:00:01"_s}).ok);
+    }
+    SentMailLogViewer viewer(nullptr, logPath);
+    viewer.show();
+    ASSERT_EQ(viewer.grid()->rowCount(), 1);
+    EXPECT_EQ(viewer.grid()->item(0, 0)->text(), u"山田　太郎"_s);
+    EXPECT_EQ(viewer.grid()->item(0, 1)->text(), u"yamada@example.com"_s);
+    EXPECT_EQ(viewer.grid()->item(0, 2)->text(), u"送信済"_s);
+    EXPECT_EQ(Find<QLineEdit>(&viewer, u"txtSubject"_s)->text(), u"お知らせ"_s);
+    EXPECT_TRUE(viewer.OffersToSave());
+    viewer.grab().save(QDir::tempPath() + u"/divez-mail-shots/frmLog.png"_s);
+    const QString copy = logDir.filePath(u"copy.csv"_s);
+    const FileHandler before = SetFileHandler([&](QWidget*, const FileRequest&) { return copy; });
+    EXPECT_TRUE(viewer.SaveLogCopy());
+    SetFileHandler(before);
+    QFile a(logPath), b(copy);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_FALSE(viewer.OffersToSave());
+    viewer.reject();
+    EXPECT_FALSE(messages.contains(u"送信済みログを名前を付けて保存しますか？"_s));
+}
+
+TEST_F(MailScreensTest, TransferMailRefusesAnEmptyAddressAndSendsTheFiles)
+{
+    test::LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    SettingsStore store;
+    ASSERT_TRUE(store.Write(keys::Account2, 0));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"cafe_2024_04_30(従業員台帳).txt"_s);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ID\tNAME\r\n1\tyamada\r\n");
+    }
+    TransferMailDialog dialog(context, TransferMailRequest{u"従業員台帳"_s, {file}, u"従業員台帳を送ります。"_s});
+    dialog.SetLogPathForTests(logPath);
+    dialog.show();
+    const QString body = Find<QPlainTextEdit>(&dialog, u"txtBody"_s)->toPlainText();
+    EXPECT_EQ(body, u"　様\n\nお疲れさまです。\n\n従業員台帳を送ります。\n\n店長\n"_s);
+
+    Find<QPlainTextEdit>(&dialog, u"txtName"_s)->setPlainText(u"本社　経理"_s);
+    dialog.SendTransferMail();
+    EXPECT_TRUE(messages.contains(u"メールアドレスが入力されていません。"_s)) << messages.join(u"|"_s).toStdString();
+    EXPECT_TRUE(server.Messages().isEmpty());
+
+    auto* address = Find<QComboBox>(&dialog, u"cmbAddress"_s);
+    address->setEditText(u"keiri@example.com"_s);
+    dialog.RememberRecentAddress();
+    EXPECT_EQ(dialog.Recent().address[4], u"keiri@example.com"_s);
+    EXPECT_EQ(dialog.Recent().name[4], u"本社　経理"_s);
+    Find<QPlainTextEdit>(&dialog, u"txtBody"_s)->setPlainText(u"編集した本文"_s);
+    ModalAnswerer modal([](QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    dialog.SendTransferMail();
+    ASSERT_EQ(server.Messages().size(), 1);
+    const test::ReceivedMail mail = test::ReadReceived(server.Messages().first());
+    EXPECT_EQ(mail.subject, u"従業員台帳"_s);
+    EXPECT_EQ(mail.body, u"編集した本文\r\n"_s);
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(mail.attachments[0].content, QByteArray("ID\tNAME\r\n1\tyamada\r\n"));
+    EXPECT_FALSE(Find<QPushButton>(&dialog, u"Command1"_s)->isEnabled());
+    const Result<SentMailLog> log = ReadSentMailLog(logPath);
+    ASSERT_TRUE(log.ok);
+    ASSERT_EQ(log->records.size(), 1);
+    EXPECT_EQ(log->records[0].name, u"本社　経理"_s);
+    EXPECT_EQ(log->records[0].secondName, u"本社　経理"_s);
+    dialog.grab().save(QDir::tempPath() + u"/divez-mail-shots/DialogExportMail.png"_s);
+    dialog.accept();
+    EXPECT_EQ(SettingsStore().Read(keys::txtAddress[5]), u"keiri@example.com"_s);
+}
+
+class MailtoCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
+TEST_F(MailScreensTest, MailProgramHandOffAddressesOnlyAChosenEmployee)
+{
+    MailtoCatcher catcher;
+    QDesktopServices::setUrlHandler(u"mailto"_s, &catcher, "Open");
+    OutlookShiftMailDialog dialog(context, ShiftListPrintRequest{QDate(2024, 4, 1), QDate(2024, 4, 2), false, true});
+    dialog.show();
+    ASSERT_TRUE(dialog.HandToMailProgram());
+    ASSERT_EQ(catcher.urls.size(), 1);
+    const QUrl url = catcher.urls.first();
+    EXPECT_TRUE(url.path().isEmpty()) << url.toString().toStdString();
+    const QString body = QUrl::fromPercentEncoding(url.query(QUrl::FullyEncoded).section(u"&body="_s, 1).toLatin1());
+    EXPECT_TRUE(body.contains(u"04/01  10:00 - 14:00　 \r\n"_s)) << body.toStdString();
+
+    Find<QCheckBox>(&dialog, u"Check3"_s)->setChecked(false);
+    Find<QComboBox>(&dialog, u"dbcName"_s)->setEditText(u"佐藤"_s);
+    ASSERT_TRUE(dialog.HandToMailProgram());
+    EXPECT_EQ(catcher.urls.last().path(), u"sato@example.com"_s);
+    const QString own = QUrl::fromPercentEncoding(catcher.urls.last().query(QUrl::FullyEncoded).section(u"&body="_s, 1).toLatin1());
+    EXPECT_TRUE(own.contains(u"佐藤　様\r\n日付    勤務時間\r\n04/02  12:00 - 20:00\r\n"_s)) << own.toStdString();
+    QDesktopServices::unsetUrlHandler(u"mailto"_s);
+
+    Find<QComboBox>(&dialog, u"dbcName"_s)->setEditText(QString());
+    EXPECT_FALSE(dialog.HandToMailProgram());
+    EXPECT_TRUE(messages.contains(u"従業員氏名を選択するか「すべてのシフト(A)」を選択してください。"_s));
+}
+
+}  // namespace
+}  // namespace divez
+
+#include "mail_screens_test.moc"
