@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFont>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -185,7 +186,7 @@ void ShiftMailWindow::BuildUi()
     auto* middle = new QHBoxLayout;
     shiftFrame_ = new QGroupBox(this);
     shiftFrame_->setObjectName(QStringLiteral("Frame3"));
-    shiftFrame_->setFixedWidth(3000 / 15);
+    shiftFrame_->setFixedWidth(3900 / 15);
     auto* shiftBox = new QVBoxLayout(shiftFrame_);
     auto* periodLabel = new QLabel(QStringLiteral("期間(&T)"), shiftFrame_);
     periodLabel->setObjectName(QStringLiteral("Label8"));
@@ -233,7 +234,7 @@ void ShiftMailWindow::BuildUi()
     addresses_->setObjectName(QStringLiteral("lstAddress"));
     for (QListWidget* l : {names_, secondLines_, addresses_}) {
         l->setMaximumHeight(90);
-        lists->addWidget(l, l == addresses_ ? 2 : 1);
+        lists->addWidget(l, l == secondLines_ ? 1 : 2);
     }
     grid->addLayout(lists, 0, 1);
     auto* options = new QVBoxLayout;
@@ -262,6 +263,9 @@ void ShiftMailWindow::BuildUi()
     body_ = new QPlainTextEdit(mailFrame);
     body_->setObjectName(QStringLiteral("txtBody"));
     body_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The lists line up their columns with blanks, so the body shows them
+    // in the fixed-pitch gothic face.
+    body_->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), 10));
     bodyLabel->setBuddy(body_);
     grid->addWidget(bodyLabel, 3, 0, Qt::AlignTop);
     grid->addWidget(body_, 3, 1, 1, 2);

@@ -119,7 +119,9 @@ TransferMailDialog::TransferMailDialog(const ScreenContext& context, const Trans
     layout->addLayout(form);
     body_ = new QPlainTextEdit(this);
     body_->setObjectName(QStringLiteral("txtBody"));
-    layout->addWidget(new QLabel(QStringLiteral("本文(&B)"), this));
+    auto* bodyLabel = new QLabel(QStringLiteral("本文(&B)"), this);
+    bodyLabel->setBuddy(body_);
+    layout->addWidget(bodyLabel);
     layout->addWidget(body_, 1);
     auto* bottom = new QHBoxLayout;
     accountLine_ = new QLabel(this);
