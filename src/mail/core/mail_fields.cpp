@@ -2,22 +2,6 @@
 
 namespace divez {
 
-QString ToHalfWidth(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            out.append(QChar(char16_t(u - 0xFF01 + 0x21)));
-        else if (u == 0x3000)
-            out.append(QLatin1Char(' '));
-        else
-            out.append(c);
-    }
-    return out;
-}
-
 int LineBreakPosition(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {

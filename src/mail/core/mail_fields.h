@@ -5,13 +5,11 @@
 // lines of its own and an angle bracket could change the address a server
 // sees, so such fields are refused before anything is sent.
 
+#include "shifts/core/time_cell.h"  // ToHalfWidth
+
 #include <QString>
 
 namespace divez {
-
-// Full-width ASCII forms (！ to ～) and the ideographic space to their
-// half-width forms; every other character as it stands.
-QString ToHalfWidth(const QString& text);
 
 // The 1-based position of the first CR or LF in `text`, 0 when it has none.
 int LineBreakPosition(const QString& text);
