@@ -285,6 +285,42 @@ TEST_F(MailScreensTest, UnreachableServerStopsAndKeepsTheRecipients)
     EXPECT_TRUE(log->records.isEmpty());
 }
 
+TEST_F(MailScreensTest, ServerGoneMidRunTakesTheMailedOffTheLists)
+{
+    w.Run(uR"(INSERT INTO 従業員情報 (氏名ID, 氏名, メールアドレス, 退職, 送信区分) VALUES
+             (5, '田中　健太', 'tanaka@example.com', 0, -1),
+             (6, '伊藤　由美', 'ito@example.com', 0, -1);)"_s);
+    test::LocalMailServer server;
+    QStringList options = kTlsAuth;
+    options << u"--drop-after"_s << u"2"_s;
+    ASSERT_TRUE(server.Start(u"smtp"_s, options));
+    UseServer(server);
+    ShiftMailWindow window(context, ShiftMailRequest{});
+    window.SetLogPathForTests(logPath);
+    window.show();
+    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
+    ModalAnswerer modal([](QWidget* w) {
+        if (auto* picker = qobject_cast<RecipientPicker*>(w))
+            picker->findChild<QPushButton*>(u"Command1"_s)->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    window.SendShiftMail();
+    EXPECT_EQ(server.Messages().size(), 2);
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const QString& m) { return m.startsWith(u"メールサーバーに接続できません。"_s); }))
+        << messages.join(u"|"_s).toStdString();
+    // The two who have the mail are off the lists; sending again reaches only the others.
+    QStringList left;
+    for (const MailRecipient& r : window.Recipients())
+        left << r.address;
+    EXPECT_EQ(left, (QStringList{u"tanaka@example.com"_s, u"ito@example.com"_s}));
+    EXPECT_EQ(Find<QListWidget>(&window, u"lstAddress"_s)->count(), 2);
+    const Result<SentMailLog> log = ReadSentMailLog(logPath);
+    ASSERT_TRUE(log.ok);
+    EXPECT_EQ(log->records.size(), 2);
+}
+
 TEST_F(MailScreensTest, PickerRegistersAddressesNormalisedAndFlagsFollow)
 {
     CurrentMail account;

@@ -2,7 +2,7 @@
 """Small mail servers on 127.0.0.1 for the mail tests.
 
   mail_servers.py smtp  --spool DIR [--cert C --key K] [--starttls|--implicit]
-                        [--auth USER:PASS]
+                        [--auth USER:PASS] [--drop-after N]
   mail_servers.py drop          (greets, answers EHLO, then hangs up)
   mail_servers.py pop3  --cert C --key K --auth USER:PASS --spool DIR
 
@@ -55,6 +55,10 @@ def run_smtp(args):
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
             if address.startswith("refuse"):
                 return "550 mailbox unavailable"
+            if args.drop_after is not None and counter["n"] >= args.drop_after:
+                # The line breaks off, as when a server goes away mid-run.
+                server.transport.close()
+                return "250 OK"
             envelope.rcpt_tos.append(address)
             return "250 OK"
 
@@ -221,6 +225,7 @@ def main():
     p.add_argument("--starttls", action="store_true")
     p.add_argument("--implicit", action="store_true")
     p.add_argument("--auth")
+    p.add_argument("--drop-after", type=int)
     args = p.parse_args()
     {"smtp": run_smtp, "drop": run_drop, "pop3": run_pop3}[args.mode](args)
 
