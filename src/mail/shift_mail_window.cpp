@@ -88,6 +88,14 @@ ShiftMailWindow::ShiftMailWindow(const ScreenContext& context, const ShiftMailRe
     from_->setDate(first.isValid() ? first : QDate::currentDate());
     to_->setDate(last.isValid() ? last : QDate::currentDate());
     const SettingsStore settings;
+    // The window takes the main window's state and, when that is normal,
+    // its size and the shared position.
+    if (session_.Geometry.State == WindowState::Maximised) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (context.session) {
+        resize(std::max(640, session_.Geometry.Width / 15), std::max(480, session_.Geometry.Height / 15));
+        move(settings.Read(keys::MainLeft) / 15, settings.Read(keys::MainTop) / 15);
+    }
     withName_->setChecked(settings.Read(keys::checkATTN1) == CheckBox::Ticked);
     noHonorific_->setChecked(settings.Read(keys::checkATTN2) == CheckBox::Ticked);
     const MailLoadResult loaded = LoadCurrentMailAccount(&account_);
