@@ -1,6 +1,7 @@
 #include "local_mail_server.h"
 #include "mail_test_support.h"
 
+#include "mail/body_text_file.h"
 #include "mail/mail_account_dialog.h"
 #include "mail/mail_screens.h"
 #include "mail/outlook_shift_mail_dialog.h"
@@ -143,6 +144,41 @@ TEST_F(MailScreensTest, RegistersItsForms)
     RegisterMailScreens(table);
     for (const QString& form : {u"frmMailAll"_s, u"frmOptions"_s, u"frmLog"_s, u"DialogExportMail"_s, u"DialogPrintS5"_s})
         EXPECT_TRUE(table.Contains(form)) << form.toStdString();
+}
+
+TEST(BodyTextFileTest, SubjectOnTheFirstLineAndTheBodyAfterIt)
+{
+    const QByteArray bytes = BodyTextFileBytes({u"件名"_s, u"一行目\n二行目\n"_s});
+    EXPECT_EQ(bytes, QByteArray("\x8c\x8f\x96\xbc\r\n\x88\xea\x8d\x73\x96\xda\r\n\x93\xf1\x8d\x73\x96\xda\r\n\r\n"));
+    const BodyText back = ReadBodyTextBytes(bytes);
+    EXPECT_EQ(back.subject, u"件名"_s);
+    // A body that ends with a line break comes back with one more empty line.
+    EXPECT_EQ(back.body, u"一行目\r\n二行目\r\n\r\n"_s);
+    const BodyText one = ReadBodyTextBytes("only\r\n");
+    EXPECT_EQ(one.subject, u"only"_s);
+    EXPECT_TRUE(one.body.isEmpty());
+}
+
+TEST(MailOnSampleTest, TheScreenTableOpensTheMailWindowOnTheSample)
+{
+    test::TempWorkplace sample(true);
+    SessionState session;
+    ScreenContext context;
+    context.db = sample.db();
+    context.session = &session;
+    ScreenTable table;
+    RegisterMailScreens(table);
+    const MessageHandler before = SetMessageHandler([](QWidget*, const MessageRequest&) { return QMessageBox::No; });
+    std::unique_ptr<QDialog> dialog((*table.Find(u"frmMailAll"_s))(context, ShiftMailRequest{}));
+    dialog->show();
+    auto* window = qobject_cast<ShiftMailWindow*>(dialog.get());
+    ASSERT_NE(window, nullptr);
+    const int withAddress = sample.Scalar(u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名ID <> 0 AND COALESCE(退職, 0) <> -1 "
+                                          u"AND COALESCE(メールアドレス, '') <> ''"_s).toInt();
+    EXPECT_GE(withAddress, 2);
+    EXPECT_EQ(window->EmployeeCount(), withAddress);
+    EXPECT_TRUE(window->RecipientsArePlaceholder());
+    SetMessageHandler(before);
 }
 
 TEST_F(MailScreensTest, FreeTextModeFromTheMainWindow)
