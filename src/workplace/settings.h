@@ -272,7 +272,8 @@ const MailAccountKeys& MailAccount(int index);
 // options shared by the shift mail and the data-transfer mail, the recipient
 // picker's "everybody with an address" option, the sent-log viewer's window
 // state, and the data-transfer mail's last address (txtAddress0) and five
-// recent addresses with their names (slot 5 the newest).
+// recent addresses with their names (txtAddress1-5 and txtName1-5, slot 5
+// the newest; txtName[0] is never read or written).
 inline const Setting<int> Account2{"Settings/Account2", 0};
 inline const Setting<CheckBox> checkATTN1{"Settings/checkATTN1", CheckBox::Ticked};
 inline const Setting<CheckBox> checkATTN2{"Settings/checkATTN2", CheckBox::Clear};
