@@ -83,6 +83,8 @@ protected:
                 return QMessageBox::No;
             if (r.text.contains(u"アカウントが設定されていません"_s))
                 return QMessageBox::No;
+            if (r.text == u"該当するシフトがない従業員にも送信しますか？"_s)
+                return withoutShifts;
             return answer;
         });
         logPath = logDir.filePath(u"SendMail.csv"_s);
@@ -125,6 +127,7 @@ protected:
     ScreenContext context;
     QStringList messages;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QMessageBox::StandardButton withoutShifts = QMessageBox::No;
     MessageHandler previous;
     QTemporaryDir logDir;
     QString logPath;
@@ -252,6 +255,38 @@ TEST_F(MailScreensTest, PersonalRunMailsEachChosenEmployeeHisOwnShifts)
     EXPECT_TRUE(log->header->subject.endsWith(u"　すべての従業員宛"_s));
     ASSERT_EQ(log->records.size(), 2);
     EXPECT_EQ(log->records[1].status, u"送信済"_s);
+}
+
+TEST_F(MailScreensTest, PersonalRunLeavesOutThoseWithoutShiftsUnlessAsked)
+{
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, メールアドレス, 退職, 送信区分) VALUES (5, '田中　健太', 'tanaka@example.com', 0, -1)"_s);
+    test::LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    ModalAnswerer modal([](QWidget* w) {
+        if (auto* picker = qobject_cast<RecipientPicker*>(w))
+            picker->findChild<QPushButton*>(u"Command1"_s)->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    {
+        ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false});
+        window.SetLogPathForTests(logPath);
+        window.show();
+        window.SendShiftMail();
+        EXPECT_TRUE(messages.contains(u"該当するシフトがない従業員にも送信しますか？"_s));
+        EXPECT_TRUE(messages.contains(u"2件の送信を完了しました。"_s)) << messages.join(u"|"_s).toStdString();
+        EXPECT_EQ(server.Messages().size(), 2);
+    }
+    withoutShifts = QMessageBox::Yes;
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false});
+    window.SetLogPathForTests(logPath);
+    window.show();
+    window.SendShiftMail();
+    ASSERT_EQ(server.Messages().size(), 5);
+    EXPECT_EQ(server.Recipients(5), QStringList{u"tanaka@example.com"_s});
+    const test::ReceivedMail last = test::ReadReceived(server.Messages().last());
+    EXPECT_TRUE(last.body.endsWith(u"日付    勤務時間\r\n\r\n店長\r\n\r\n"_s)) << last.body.toStdString();
 }
 
 TEST_F(MailScreensTest, OnlyFlaggedEmployeesAreMailed)
