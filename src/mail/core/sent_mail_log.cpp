@@ -35,7 +35,7 @@ QString SentStatusText(const QString& failureText)
     return QStringLiteral("送信エラー") + text;
 }
 
-QString CsvLine(const QStringList& fields)
+QString SentLogCsvLine(const QStringList& fields)
 {
     QStringList out;
     for (const QString& f : fields) {
@@ -51,7 +51,7 @@ QString CsvLine(const QStringList& fields)
     return out.join(QLatin1Char(','));
 }
 
-QList<QStringList> ParseCsv(const QString& text)
+QList<QStringList> ParseSentLogCsv(const QString& text)
 {
     QList<QStringList> records;
     QStringList fields;
@@ -132,7 +132,7 @@ Result<> SentMailLogWriter::WriteLine(const QStringList& fields)
     QStringEncoder encode("windows-31j");
     if (!encode.isValid())
         encode = QStringEncoder("Shift_JIS");
-    const QByteArray bytes = encode.encode(CsvLine(fields) + QStringLiteral("\r\n"));
+    const QByteArray bytes = encode.encode(SentLogCsvLine(fields) + QStringLiteral("\r\n"));
     if (file_->write(bytes) != bytes.size() || !file_->flush())
         return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") + file_->errorString());
     return Result<>::Ok();
@@ -155,7 +155,7 @@ Result<SentMailLog> ReadSentMailLog(const QString& path)
     if (!decode.isValid())
         decode = QStringDecoder("Shift_JIS");
     const QString text = decode.decode(file.readAll());
-    const QList<QStringList> records = ParseCsv(text);
+    const QList<QStringList> records = ParseSentLogCsv(text);
     SentMailLog log;
     for (qsizetype i = 0; i < records.size(); ++i) {
         const QStringList& f = records.at(i);

@@ -48,10 +48,10 @@ struct SentMailRecord {
 };
 
 // One CSV line (without its line end) of these fields.
-QString CsvLine(const QStringList& fields);
+QString SentLogCsvLine(const QStringList& fields);
 // The records of a CSV text: fields split at commas outside quotes, records
 // at line ends outside quotes.
-QList<QStringList> ParseCsv(const QString& text);
+QList<QStringList> ParseSentLogCsv(const QString& text);
 
 // Writes a log from the start: Open empties the file and writes the header;
 // every Append is on disk when it returns, so a run that stops still leaves
