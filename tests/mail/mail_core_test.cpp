@@ -359,7 +359,7 @@ TEST(MailRunTest, FiftyRecipientsAreSentAndTheLogReadsBack)
 {
     LocalMailServer server;
     ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
-    qputenv("DIVEZ_MAIL_CA_FILE", test::CertFile().toLocal8Bit());
+    qputenv("DIVEZ_CA_FILE", test::CertFile().toLocal8Bit());
     QTemporaryDir dir;
     MailRunSetup setup;
     setup.account.server = u"127.0.0.1"_s;
@@ -378,7 +378,7 @@ TEST(MailRunTest, FiftyRecipientsAreSentAndTheLogReadsBack)
     mails[9].address = u"refuse10@example.com"_s;
     int calls = 0;
     const MailRunReport report = RunMailing(setup, mails, [&](int, int) { ++calls; return true; });
-    qunsetenv("DIVEZ_MAIL_CA_FILE");
+    qunsetenv("DIVEZ_CA_FILE");
     EXPECT_EQ(report.end, MailRunEnd::Completed) << report.message.toStdString();
     EXPECT_EQ(report.sent, 49);
     EXPECT_EQ(report.handledIndexes.size(), 50);

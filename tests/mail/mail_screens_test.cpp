@@ -92,13 +92,13 @@ protected:
     void TearDown() override
     {
         SetMessageHandler(previous);
-        qunsetenv("DIVEZ_MAIL_CA_FILE");
+        qunsetenv("DIVEZ_CA_FILE");
     }
 
     // Account 0 on a local server with STARTTLS and a login.
     void UseServer(const test::LocalMailServer& server)
     {
-        qputenv("DIVEZ_MAIL_CA_FILE", test::CertFile().toLocal8Bit());
+        qputenv("DIVEZ_CA_FILE", test::CertFile().toLocal8Bit());
         MailAccount a;
         a.server = u"127.0.0.1"_s;
         a.port = QString::number(server.port());

@@ -84,7 +84,7 @@ QString CaFileOf(const MailServer& server)
 {
     if (!server.caFile.isEmpty())
         return server.caFile;
-    return qEnvironmentVariable("DIVEZ_MAIL_CA_FILE");
+    return qEnvironmentVariable("DIVEZ_CA_FILE");
 }
 
 // The common options: URL, TLS policy, certificate checks, login, limits.

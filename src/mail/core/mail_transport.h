@@ -12,7 +12,7 @@
 // thread-safely, on first use).
 //
 // The certificate authorities can be replaced by a file named in the
-// environment variable DIVEZ_MAIL_CA_FILE; only tests that run their own
+// environment variable DIVEZ_CA_FILE; only tests that run their own
 // servers with their own certificate set it.
 
 #include "data/result.h"
