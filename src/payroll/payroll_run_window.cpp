@@ -7,6 +7,7 @@
 #include "payroll/pay_detail_view.h"
 #include "payroll/pay_export.h"
 #include "payroll/pay_rows_model.h"
+#include "payroll/slip_widgets.h"
 #include "printing/core/print_canvas.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -17,11 +18,9 @@
 #include <QDateEdit>
 #include <QDesktopServices>
 #include <QUrl>
-#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -47,26 +46,6 @@ QString Bgr(const char* rgb)
 {
     return QStringLiteral("background-color: %1;").arg(QLatin1String(rgb));
 }
-
-// Enter in a period picker moves on as Tab does.
-class EnterMovesFocus : public QObject {
-public:
-    EnterMovesFocus(QWidget* next, QObject* parent) : QObject(parent), next_(next) {}
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                next_->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget* next_;
-};
 
 void HideAllBut(QTableView* grid, const PayRowsModel* model, const QHash<QString, int>& widths)
 {
@@ -250,8 +229,8 @@ void PayrollRunWindow::BuildUi()
     connect(runButton_, &QPushButton::clicked, this, &PayrollRunWindow::RunPayroll);
     connect(fromEdit_, &QDateEdit::dateChanged, this, &PayrollRunWindow::FromDateChanged);
     connect(toEdit_, &QDateEdit::dateChanged, this, &PayrollRunWindow::ToDateChanged);
-    fromEdit_->installEventFilter(new EnterMovesFocus(toEdit_, this));
-    toEdit_->installEventFilter(new EnterMovesFocus(runButton_, this));
+    MoveFocusOnEnter(fromEdit_, toEdit_);
+    MoveFocusOnEnter(toEdit_, runButton_);
     connect(adjustmentModel_, &PayRowsModel::edited, this, &PayrollRunWindow::StoreAdjustment,
             Qt::QueuedConnection);
 
