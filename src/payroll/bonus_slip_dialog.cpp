@@ -319,11 +319,7 @@ void BonusSlipDialog::SaveAndPrintBonusSlip()
         Caution(this, method_->text());
         return;
     }
-    if (!print_.confirm || !print_.open) {
-        Inform(this, QStringLiteral("この画面からは印刷できません。"));
-        return;
-    }
-    if (!print_.confirm(*this))
+    if (!print_.Confirm(*this))
         return;
 
     BonusSlip slip;

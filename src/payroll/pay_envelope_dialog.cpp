@@ -305,11 +305,7 @@ void PayEnvelopeDialog::PrintForOne()
             return;
         }
     }
-    if (!print_.confirm || !print_.open) {
-        Inform(this, QStringLiteral("この画面からは印刷できません。"));
-        return;
-    }
-    if (!print_.confirm(*this))
+    if (!print_.Confirm(*this))
         return;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -327,11 +323,7 @@ void PayEnvelopeDialog::PrintForAll()
     }
     if (listed_.isEmpty())
         return;
-    if (!print_.confirm || !print_.open) {
-        Inform(this, QStringLiteral("この画面からは印刷できません。"));
-        return;
-    }
-    if (!print_.confirm(*this))
+    if (!print_.Confirm(*this))
         return;
     QString error;
     bool ok = true;

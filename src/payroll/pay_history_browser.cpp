@@ -382,11 +382,7 @@ void PayHistoryBrowser::PrintHistoryList()
 {
     if (!AskToGoOnWhenEmpty())
         return;
-    if (!print_.confirm || !print_.open) {
-        Inform(this, QStringLiteral("この画面からは印刷できません。"));
-        return;
-    }
-    if (!print_.confirm(*this) || shown_.isEmpty())
+    if (!print_.Confirm(*this) || shown_.isEmpty())
         return;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);

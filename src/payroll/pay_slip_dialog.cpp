@@ -520,11 +520,7 @@ void EmployeePaySlipDialog::SaveAndPrintPaySlip()
         Caution(this, tableLoad_.error);
         return;
     }
-    if (!print_.confirm || !print_.open) {
-        Inform(this, QStringLiteral("この画面からは印刷できません。"));
-        return;
-    }
-    if (!print_.confirm(*this))
+    if (!print_.Confirm(*this))
         return;
 
     // What is stored and printed is exactly what the boxes show.

@@ -528,12 +528,13 @@ void PayrollRunWindow::StoreAdjustment(qint64 rowId, PayAdjustmentField field, c
     RecomputeStoredPay();
 }
 
-bool PayrollRunWindow::PrintAvailable()
+bool PayrollRunWindow::PrintService::Confirm(QWidget& parent) const
 {
-    if (print_.confirm && print_.open)
-        return true;
-    Inform(this, QStringLiteral("この画面からは印刷できません。"));
-    return false;
+    if (!confirm || !open) {
+        Inform(&parent, QStringLiteral("この画面からは印刷できません。"));
+        return false;
+    }
+    return confirm(parent);
 }
 
 bool PayrollRunWindow::PrintSlipOf(int employeeId, QString* error)
@@ -577,7 +578,7 @@ void PayrollRunWindow::PrintPeriodPaySlips()
     if (!AskYesNo(this, QStringLiteral(" 該当するすべての従業員の給料明細を印刷します。よろしいですか？"),
                   QStringLiteral("Question"), QMessageBox::Yes))
         return;
-    if (!PrintAvailable() || !print_.confirm(*this))
+    if (!print_.Confirm(*this))
         return;
     QList<PayrollEmployee> employees;
     QString error;
@@ -616,7 +617,7 @@ void PayrollRunWindow::PrintSelectedPaySlip()
     if (!AskYesNo(this, row.name + QStringLiteral(" の給料明細を印刷します。よろしいですか？"),
                   QStringLiteral("Question"), QMessageBox::Yes))
         return;
-    if (!PrintAvailable() || !print_.confirm(*this))
+    if (!print_.Confirm(*this))
         return;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -636,7 +637,7 @@ void PayrollRunWindow::PrintPayrollList()
         Inform(this, QStringLiteral("該当する給料明細がありません。"));
         return;
     }
-    if (!PrintAvailable() || !print_.confirm(*this))
+    if (!print_.Confirm(*this))
         return;
     QList<PayrollListRow> rows;
     if (const DbResult r = ReadPayrollListRows(db_, Period(), rows); !r) {

@@ -58,6 +58,10 @@ public:
     struct PrintService {
         std::function<bool(QWidget& parent)> confirm;
         std::function<std::unique_ptr<PrintCanvas>(const QString& documentName, QString* error)> open;
+
+        // True when printing is available and the user chose to print; tells
+        // the user when this screen cannot print.
+        bool Confirm(QWidget& parent) const;
     };
     void SetPrintService(PrintService service) { print_ = std::move(service); }
 
@@ -106,7 +110,6 @@ private:
     bool EnsureTaxTable();
     void SyncRows(QTableView* from);
     PayRunRules RunRules() const;
-    bool PrintAvailable();
     bool PrintSlipOf(int employeeId, QString* error);
     qint64 SecondaryRateMicros() const;
 
