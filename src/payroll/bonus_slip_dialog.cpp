@@ -51,11 +51,9 @@ BonusSlipDialog::BonusSlipDialog(const QSqlDatabase& db, SessionState* session, 
         dateEdit_->setDate(start);
     }
     QList<EmployeePick> picks;
-    if (ReadEmployeePicks(db_, PickScope::Active, std::nullopt, picks)) {
-        for (const EmployeePick& p : std::as_const(picks))
-            nameBox_->addItem(p.name, p.id);
-    }
-    nameBox_->setEditText(QString());
+    if (!ReadEmployeePicks(db_, PickScope::Active, std::nullopt, picks))
+        picks.clear();
+    FillNamePicker(nameBox_, picks, QString());
     tablesLoad_ = LoadBonusRateTables(tableFolder, rates_);
     if (tablesLoad_)
         tablesLoad_ = LoadMonthlyTaxTable(tableFolder, monthly_);
@@ -78,12 +76,7 @@ void BonusSlipDialog::BuildUi()
     dateEdit_->setGeometry(SlipRect(1440, 360, 2535, 315));
     dateLabel->setBuddy(dateEdit_);
     auto* nameLabel = MakeSlipLabel(QStringLiteral("従業員氏名(&M)"), 240, 840, frame);
-    nameBox_ = new QComboBox(frame);
-    nameBox_->setObjectName(QStringLiteral("dbcName"));
-    nameBox_->setEditable(true);
-    nameBox_->setCompleter(nullptr);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
-    nameBox_->setGeometry(SlipRect(1440, 840, 2535, 315));
+    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(1440, 840, 2535, 315), frame);
     nameLabel->setBuddy(nameBox_);
     MoveFocusOnEnter(dateEdit_, nameBox_);
 
@@ -189,31 +182,14 @@ void BonusSlipDialog::ChooseEmployee(const QString& text)
 {
     QList<EmployeePick> picks;
     const DbResult read = ReadEmployeePicks(db_, PickScope::Active, text, picks);
-    {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->clear();
-        for (const EmployeePick& p : std::as_const(picks))
-            nameBox_->addItem(p.name, p.id);
-        nameBox_->setEditText(text);
-    }
+    FillNamePicker(nameBox_, picks, text);
     boxes_.value(QStringLiteral("Text10"))->setText(QStringLiteral("0"));
     boxes_.value(QStringLiteral("Text22"))->setText(QStringLiteral("調整額"));
     boxes_.value(QStringLiteral("Text23"))->setText(QStringLiteral("0"));
     if (!read)
         Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + read.error);
-    // Exactly one employee, or a name given in full, is chosen; any other
-    // text chooses nobody, so a slip is never stored under a wrong name.
-    const EmployeePick* chosen = nullptr;
-    int exact = 0;
-    for (const EmployeePick& p : std::as_const(picks)) {
-        if (p.name == text) {
-            ++exact;
-            chosen = &p;
-        }
-    }
-    if (exact != 1)
-        chosen = picks.size() == 1 ? &picks.first() : nullptr;
-    employeeId_ = chosen && !text.isEmpty() ? chosen->id : 0;
+    const EmployeePick* chosen = ChosenPick(picks, text);
+    employeeId_ = chosen ? chosen->id : 0;
     printButton_->setEnabled(EmployeeChosen() && rights_.CanEdit());
     recomputeButton_->setEnabled(EmployeeChosen());
     if (!EmployeeChosen()) {

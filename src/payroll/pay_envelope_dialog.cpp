@@ -100,12 +100,7 @@ void PayEnvelopeDialog::BuildUi()
     connect(toEdit_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromEdit_, toEdit_, false); });
 
     auto* nameLabel = MakeSlipLabel(QStringLiteral("　従業員氏名(&N)"), 240, 1080, this);
-    nameBox_ = new QComboBox(this);
-    nameBox_->setObjectName(QStringLiteral("dbcName"));
-    nameBox_->setEditable(true);
-    nameBox_->setCompleter(nullptr);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
-    nameBox_->setGeometry(SlipRect(1920, 1080, 2535, 315));
+    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(1920, 1080, 2535, 315), this);
     nameLabel->setBuddy(nameBox_);
     nameBox_->lineEdit()->installEventFilter(new PlaceholderPick(nameBox_));
     connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, &PayEnvelopeDialog::FilterEmployees);
@@ -191,12 +186,7 @@ void PayEnvelopeDialog::FilterEmployees(const QString& text)
             break;
         }
     }
-    const QSignalBlocker block(nameBox_);
-    const QString shown = nameBox_->currentText();
-    nameBox_->clear();
-    for (const EmployeePick& p : std::as_const(listed_))
-        nameBox_->addItem(p.name, p.id);
-    nameBox_->setEditText(shown);
+    FillNamePicker(nameBox_, listed_, nameBox_->currentText());
 }
 
 void PayEnvelopeDialog::ChooseListed(int index)

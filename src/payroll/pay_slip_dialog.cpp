@@ -98,11 +98,9 @@ EmployeePaySlipDialog::EmployeePaySlipDialog(const QSqlDatabase& db, SessionStat
     if (!tableLoad_)
         notice_->setText(tableLoad_.error);
     QList<EmployeePick> picks;
-    if (ReadEmployeePicks(db_, PickScope::Active, std::nullopt, picks)) {
-        for (const EmployeePick& p : std::as_const(picks))
-            nameBox_->addItem(p.name, p.id);
-    }
-    nameBox_->setEditText(QString());
+    if (!ReadEmployeePicks(db_, PickScope::Active, std::nullopt, picks))
+        picks.clear();
+    FillNamePicker(nameBox_, picks, QString());
     ShowPay();
 }
 
@@ -129,12 +127,7 @@ void EmployeePaySlipDialog::BuildUi()
     toEdit_ = MakeSlipDateEdit(QStringLiteral("DTPicker2"), left);
     toEdit_->setGeometry(SlipRect(480, 960, 2535, 315));
     auto* nameLabel = MakeSlipLabel(QStringLiteral("従業員氏名(&N)"), 240, 1500, left);
-    nameBox_ = new QComboBox(left);
-    nameBox_->setObjectName(QStringLiteral("dbcName"));
-    nameBox_->setEditable(true);
-    nameBox_->setCompleter(nullptr);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
-    nameBox_->setGeometry(SlipRect(480, 1800, 2535, 315));
+    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(480, 1800, 2535, 315), left);
     nameLabel->setBuddy(nameBox_);
     cardLink_ = new LinkLabel(QStringLiteral("従業員情報　"), [this] { OpenEmployeeCard(); }, left);
     cardLink_->setObjectName(QStringLiteral("Label1"));
@@ -296,13 +289,7 @@ void EmployeePaySlipDialog::ChooseEmployee(const QString& text)
 {
     QList<EmployeePick> picks;
     const DbResult read = ReadEmployeePicks(db_, PickScope::Active, text, picks);
-    {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->clear();
-        for (const EmployeePick& p : std::as_const(picks))
-            nameBox_->addItem(p.name, p.id);
-        nameBox_->setEditText(text);
-    }
+    FillNamePicker(nameBox_, picks, text);
     // A new search starts the manual amounts over.
     row_.staffPurchases = 0;
     row_.incomeTax = 0;
@@ -317,19 +304,8 @@ void EmployeePaySlipDialog::ChooseEmployee(const QString& text)
         Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + read.error);
         return;
     }
-    // A name typed or picked in full chooses that employee even when it is
-    // part of another name; otherwise the text must fit exactly one.
-    const EmployeePick* chosen = nullptr;
-    int exact = 0;
-    for (const EmployeePick& p : std::as_const(picks)) {
-        if (p.name == text) {
-            ++exact;
-            chosen = &p;
-        }
-    }
-    if (exact != 1)
-        chosen = picks.size() == 1 ? &picks.first() : nullptr;
-    if (!chosen || text.isEmpty()) {
+    const EmployeePick* chosen = ChosenPick(picks, text);
+    if (!chosen) {
         SetChosen(0);
         ShowPay();
         return;

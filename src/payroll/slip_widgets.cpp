@@ -2,6 +2,7 @@
 
 #include "payroll/core/exact_money.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QKeyEvent>
@@ -50,6 +51,43 @@ QDateEdit* MakeSlipDateEdit(const QString& objectName, QWidget* parent)
     e->setMinimumDate(kSlipEarliestDate);
     e->setInputMethodHints(Qt::ImhPreferNumbers);
     return e;
+}
+
+QComboBox* MakeNamePicker(const QString& objectName, QRect geometry, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(objectName);
+    box->setEditable(true);
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setGeometry(geometry);
+    return box;
+}
+
+void FillNamePicker(QComboBox* box, const QList<EmployeePick>& picks, const QString& text)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const EmployeePick& p : picks)
+        box->addItem(p.name, p.id);
+    box->setEditText(text);
+}
+
+const EmployeePick* ChosenPick(const QList<EmployeePick>& picks, const QString& text)
+{
+    if (text.isEmpty())
+        return nullptr;
+    const EmployeePick* chosen = nullptr;
+    int exact = 0;
+    for (const EmployeePick& p : picks) {
+        if (p.name == text) {
+            ++exact;
+            chosen = &p;
+        }
+    }
+    if (exact != 1)
+        chosen = picks.size() == 1 ? &picks.first() : nullptr;
+    return chosen;
 }
 
 QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent)

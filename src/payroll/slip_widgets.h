@@ -4,13 +4,16 @@
 // geometry, period pickers, Enter moving the focus on, reading an amount box.
 
 #include "data/result.h"
+#include "payroll/core/slip_store.h"
 
 #include <QDate>
+#include <QList>
 #include <QRect>
 #include <QString>
 
 #include <optional>
 
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -26,6 +29,20 @@ QRect SlipRect(int x, int y, int w, int h);
 
 // A date picker of the screens: yyyy/MM/dd, calendar pop-up, from 2001/01/01.
 QDateEdit* MakeSlipDateEdit(const QString& objectName, QWidget* parent);
+
+// The employee name picker of the screens: editable, no completer, typed
+// text never becomes an item.
+QComboBox* MakeNamePicker(const QString& objectName, QRect geometry, QWidget* parent);
+
+// Lists `picks` in the name picker and shows `text` in its edit line, without
+// the picker reporting the change.
+void FillNamePicker(QComboBox* box, const QList<EmployeePick>& picks, const QString& text);
+
+// The employee a picker's text chooses: the one whose name it is in full (even
+// when that name is part of another), else the only one listed. Nobody for an
+// empty text or for a text that fits several, so a slip is never stored under
+// a wrong name.
+const EmployeePick* ChosenPick(const QList<EmployeePick>& picks, const QString& text);
 
 // A label at a position in twips.
 QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent);
