@@ -7,7 +7,6 @@
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -325,23 +324,10 @@ void BonusSlipDialog::SaveAndPrintBonusSlip()
         return;
     }
     const QString font = session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック");
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    bool ok = true;
-    for (int copy = 0; copy < copies_->value() && ok; ++copy) {
-        std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("賞与明細"), &error);
-        if (!canvas) {
-            ok = false;
-            break;
-        }
-        if (const Result<> printed = PrintBonusSlip(*canvas, slip, font); !printed) {
-            ok = false;
-            error = printed.error;
-        }
-    }
-    QApplication::restoreOverrideCursor();
-    if (!ok)
-        Caution(this, QStringLiteral("賞与明細は保存しましたが、印刷できませんでした。\n") + error);
+    const Result<> printed = print_.PrintCopies(QStringLiteral("賞与明細"), copies_->value(),
+                                                [&](PrintCanvas& canvas) { return PrintBonusSlip(canvas, slip, font); });
+    if (!printed)
+        Caution(this, QStringLiteral("賞与明細は保存しましたが、印刷できませんでした。\n") + printed.error);
 }
 
 void BonusSlipDialog::PrintBonusEnvelopes()

@@ -9,7 +9,6 @@
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -518,24 +517,11 @@ void EmployeePaySlipDialog::SaveAndPrintPaySlip()
     style.companyName = session_ ? session_->CompanyName : QString();
     style.fontName = session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック");
     style.hoursX = 65;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    bool ok = true;
-    for (int copy = 0; copy < copies_->value() && ok; ++copy) {
-        std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("給料明細"), &error);
-        if (!canvas) {
-            ok = false;
-            break;
-        }
-        const Result<> printed = PrintPaySlip(*canvas, stored, attendance, style);
-        if (!printed) {
-            ok = false;
-            error = printed.error;
-        }
-    }
-    QApplication::restoreOverrideCursor();
-    if (!ok)
-        Caution(this, QStringLiteral("給料明細は保存しましたが、印刷できませんでした。\n") + error);
+    const Result<> printed =
+        print_.PrintCopies(QStringLiteral("給料明細"), copies_->value(),
+                           [&](PrintCanvas& canvas) { return PrintPaySlip(canvas, stored, attendance, style); });
+    if (!printed)
+        Caution(this, QStringLiteral("給料明細は保存しましたが、印刷できませんでした。\n") + printed.error);
 }
 
 }  // namespace divez

@@ -537,6 +537,27 @@ bool PayrollRunWindow::PrintService::Confirm(QWidget& parent) const
     return confirm(parent);
 }
 
+Result<> PayrollRunWindow::PrintService::PrintCopies(const QString& documentName, int copies,
+                                                     const std::function<Result<>(PrintCanvas& canvas)>& print) const
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    bool ok = true;
+    for (int copy = 0; copy < copies && ok; ++copy) {
+        std::unique_ptr<PrintCanvas> canvas = open(documentName, &error);
+        if (!canvas) {
+            ok = false;
+            break;
+        }
+        if (const Result<> printed = print(*canvas); !printed) {
+            ok = false;
+            error = printed.error;
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    return ok ? Result<>::Ok() : Result<>::Fail(error);
+}
+
 bool PayrollRunWindow::PrintSlipOf(int employeeId, QString* error)
 {
     PayHistoryRow row;

@@ -62,6 +62,10 @@ public:
         // True when printing is available and the user chose to print; tells
         // the user when this screen cannot print.
         bool Confirm(QWidget& parent) const;
+        // Prints `copies` jobs named `documentName`, each drawn by `print`,
+        // under the wait cursor; stops at the first job that fails.
+        Result<> PrintCopies(const QString& documentName, int copies,
+                             const std::function<Result<>(PrintCanvas& canvas)>& print) const;
     };
     void SetPrintService(PrintService service) { print_ = std::move(service); }
 
