@@ -49,10 +49,7 @@ BonusSlipDialog::BonusSlipDialog(const QSqlDatabase& db, SessionState* session, 
         const QSignalBlocker block(dateEdit_);
         dateEdit_->setDate(start);
     }
-    QList<EmployeePick> picks;
-    if (!ReadEmployeePicks(db_, PickScope::Active, std::nullopt, picks))
-        picks.clear();
-    FillNamePicker(nameBox_, picks, QString());
+    ListActiveEmployees(db_, nameBox_);
     tablesLoad_ = LoadBonusRateTables(tableFolder, rates_);
     if (tablesLoad_)
         tablesLoad_ = LoadMonthlyTaxTable(tableFolder, monthly_);
@@ -210,20 +207,14 @@ void BonusSlipDialog::LoadBonusEmployee()
 {
     if (!EmployeeChosen())
         return;
-    bool found = false;
-    PayrollEmployee employee;
-    if (const DbResult r = ReadPayrollEmployee(db_, employeeId_, employee, found); !r) {
-        Caution(this, QStringLiteral("従業員情報を読み込めませんでした。\n") + r.error);
-        return;
-    }
-    if (!found) {
+    const std::optional<PayrollEmployee> employee = ReadChosenEmployee(db_, employeeId_, this, [this] {
         employeeId_ = 0;
         printButton_->setEnabled(false);
         recomputeButton_->setEnabled(false);
-        Inform(this, QStringLiteral("この従業員は退職したか削除されています。"));
+    });
+    if (!employee)
         return;
-    }
-    employee_ = employee;
+    employee_ = *employee;
     boxes_.value(QStringLiteral("Text13"))->setText(employee_.taxColumnText);
     boxes_.value(QStringLiteral("Text24"))->setText(QString::number(employee_.dependants));
     Recompute();

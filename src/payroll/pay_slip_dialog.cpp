@@ -96,10 +96,7 @@ EmployeePaySlipDialog::EmployeePaySlipDialog(const QSqlDatabase& db, SessionStat
     tableLoad_ = LoadMonthlyTaxTable(taxTableFolder, table_);
     if (!tableLoad_)
         notice_->setText(tableLoad_.error);
-    QList<EmployeePick> picks;
-    if (!ReadEmployeePicks(db_, PickScope::Active, std::nullopt, picks))
-        picks.clear();
-    FillNamePicker(nameBox_, picks, QString());
+    ListActiveEmployees(db_, nameBox_);
     ShowPay();
 }
 
@@ -321,18 +318,10 @@ void EmployeePaySlipDialog::LoadSlipEmployee()
 {
     if (!EmployeeChosen() || !Period().IsValid())
         return;
-    bool found = false;
-    PayrollEmployee employee;
-    if (const DbResult r = ReadPayrollEmployee(db_, employeeId_, employee, found); !r) {
-        Caution(this, QStringLiteral("従業員情報を読み込めませんでした。\n") + r.error);
+    const std::optional<PayrollEmployee> employee = ReadChosenEmployee(db_, employeeId_, this, [this] { SetChosen(0); });
+    if (!employee)
         return;
-    }
-    if (!found) {
-        SetChosen(0);
-        Inform(this, QStringLiteral("この従業員は退職したか削除されています。"));
-        return;
-    }
-    employee_ = employee;
+    employee_ = *employee;
     {
         const QSignalBlocker block(rateList_);
         rateList_->clear();

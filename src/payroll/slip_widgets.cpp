@@ -1,6 +1,7 @@
 #include "payroll/slip_widgets.h"
 
 #include "payroll/core/exact_money.h"
+#include "ui/messages.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -71,6 +72,32 @@ void FillNamePicker(QComboBox* box, const QList<EmployeePick>& picks, const QStr
     for (const EmployeePick& p : picks)
         box->addItem(p.name, p.id);
     box->setEditText(text);
+}
+
+void ListActiveEmployees(const QSqlDatabase& db, QComboBox* box)
+{
+    QList<EmployeePick> picks;
+    if (!ReadEmployeePicks(db, PickScope::Active, std::nullopt, picks))
+        picks.clear();
+    FillNamePicker(box, picks, QString());
+}
+
+std::optional<PayrollEmployee> ReadChosenEmployee(const QSqlDatabase& db, int employeeId, QWidget* parent,
+                                                  const std::function<void()>& whenGone)
+{
+    bool found = false;
+    PayrollEmployee employee;
+    if (const DbResult r = ReadPayrollEmployee(db, employeeId, employee, found); !r) {
+        Caution(parent, QStringLiteral("従業員情報を読み込めませんでした。\n") + r.error);
+        return std::nullopt;
+    }
+    if (!found) {
+        if (whenGone)
+            whenGone();
+        Inform(parent, QStringLiteral("この従業員は退職したか削除されています。"));
+        return std::nullopt;
+    }
+    return employee;
 }
 
 const EmployeePick* ChosenPick(const QList<EmployeePick>& picks, const QString& text)

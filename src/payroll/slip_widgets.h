@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -37,6 +38,15 @@ QComboBox* MakeNamePicker(const QString& objectName, QRect geometry, QWidget* pa
 // Lists `picks` in the name picker and shows `text` in its edit line, without
 // the picker reporting the change.
 void FillNamePicker(QComboBox* box, const QList<EmployeePick>& picks, const QString& text);
+
+// Lists every active employee in the name picker with an empty edit line.
+void ListActiveEmployees(const QSqlDatabase& db, QComboBox* box);
+
+// The pay inputs of the chosen employee. Nothing when they cannot be read
+// (the user is told why) or when the employee has retired or been deleted:
+// then `whenGone` runs first and the user is told so.
+std::optional<PayrollEmployee> ReadChosenEmployee(const QSqlDatabase& db, int employeeId, QWidget* parent,
+                                                  const std::function<void()>& whenGone);
 
 // The employee a picker's text chooses: the one whose name it is in full (even
 // when that name is part of another), else the only one listed. Nobody for an
