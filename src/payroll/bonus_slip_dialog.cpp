@@ -115,10 +115,7 @@ void BonusSlipDialog::BuildUi()
         box->setGeometry(SlipRect(x, 3240, w, 300));
         boxes_.insert(box->objectName(), box);
     }
-    auto* caption = new QLineEdit(QStringLiteral("調整額"), frame);
-    caption->setObjectName(QStringLiteral("Text22"));
-    caption->setGeometry(SlipRect(240, 3720, 1335, 300));
-    caption->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(kEditableColour));
+    QLineEdit* caption = MakeAdjustmentCaption(SlipRect(240, 3720, 1335, 300), kEditableColour, frame);
     boxes_.insert(caption->objectName(), caption);
 
     method_ = new QLabel(frame);

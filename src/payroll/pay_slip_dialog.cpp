@@ -197,11 +197,7 @@ void EmployeePaySlipDialog::BuildUi()
             box->setReadOnly(false);
         }
     }
-    auto* caption = new QLineEdit(QStringLiteral("調整額"), right);
-    caption->setObjectName(QStringLiteral("Text22"));
-    caption->setGeometry(SlipRect(240, 240 + 360 * 12, 1095, 300));
-    caption->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(kEditableColour));
-    caption->setInputMethodHints(Qt::ImhNone);
+    QLineEdit* caption = MakeAdjustmentCaption(SlipRect(240, 240 + 360 * 12, 1095, 300), kEditableColour, right);
     boxes_.insert(caption->objectName(), caption);
     connect(caption, &QLineEdit::textChanged, this, [this, caption] {
         if (!filling_)

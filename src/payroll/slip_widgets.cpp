@@ -138,6 +138,16 @@ QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editabl
     return box;
 }
 
+QLineEdit* MakeAdjustmentCaption(QRect geometry, const QString& editableColour, QWidget* parent)
+{
+    auto* caption = new QLineEdit(QStringLiteral("調整額"), parent);
+    caption->setObjectName(QStringLiteral("Text22"));
+    caption->setGeometry(geometry);
+    caption->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(editableColour));
+    caption->setInputMethodHints(Qt::ImhNone);
+    return caption;
+}
+
 void MarkAmountBox(QLineEdit* box, bool bad, const QString& normalColour)
 {
     if (box->property("badAmount").toBool() == bad)

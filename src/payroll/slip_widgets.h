@@ -62,6 +62,10 @@ QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent);
 QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editable, const QString& editableColour,
                          QWidget* parent);
 
+// The editable caption of the adjustment amount ("調整額" to begin with),
+// printed on the slip as typed; ordinary text input.
+QLineEdit* MakeAdjustmentCaption(QRect geometry, const QString& editableColour, QWidget* parent);
+
 // Shows an amount box as holding a bad amount (pink) or as usual (its
 // `normalColour`). The style changes once the edit that caused it has
 // finished: a line edit must not be restyled while it emits a text change.
