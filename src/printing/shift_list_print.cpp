@@ -111,6 +111,18 @@ int MinutesFromBase(const QString& text, int baseHour, bool allowMarker)
     return hour * 60 + minute - baseHour * 60;
 }
 
+// Moves a span that starts before the base hour, or ends before it starts,
+// onto the next day so its bar runs forward along the axis.
+void WrapPastMidnight(int& start, int& end)
+{
+    if (start < 0) {
+        start += 1440;
+        end += 1440;
+    }
+    if (end < start)
+        end += 1440;
+}
+
 // A reservation time counts as given unless missing, empty, a NUL or "00:00".
 bool TimeGiven(const std::optional<QString>& time)
 {
@@ -318,18 +330,13 @@ private:
     {
         if (o_.perEmployee || !r.start.startsWith(u'e'))
             return;
-        bool hourOk = false;
-        bool minuteOk = false;
-        const int hour = r.end.mid(0, 2).toInt(&hourOk);
-        const int minute = r.end.mid(3, 2).toInt(&minuteOk);
-        if (!hourOk || !minuteOk)
-            return;
-        if (hour + minute / 60.0 <= o_.baseHour)
+        // An end that is no time counts as the base hour, so it carries nothing.
+        const int endMinutes = MinutesFromBase(r.end, o_.baseHour, false);
+        if (endMinutes <= 0)
             return;
         if (carry_.size() >= kMaxCarryOver)
             return;
-        carry_.append({ListMm(hour * 60 + minute - o_.baseHour * 60), PrintedTime(r.start) + u'-' + r.end,
-                       r.name ? kNamedGrey : kDarkGrey});
+        carry_.append({ListMm(endMinutes), PrintedTime(r.start) + u'-' + r.end, r.name ? kNamedGrey : kDarkGrey});
     }
 
     void PrintCarryOver(const QDate& day)
@@ -457,12 +464,7 @@ ListBar ShiftListBar(const QString& start, const QString& end, int baseHour)
 {
     int s = MinutesFromBase(start, baseHour, true);
     int e = MinutesFromBase(end, baseHour, false);
-    if (s < 0) {
-        s += 1440;
-        e += 1440;
-    }
-    if (e < s)
-        e += 1440;
+    WrapPastMidnight(s, e);
     if (e == s)
         e = s + 10;
     return {ListMm(s), ListMm(e)};
@@ -477,12 +479,7 @@ std::optional<ListBar> ReservationBar(const std::optional<QString>& start, const
         return std::nullopt;
     int s = hasStart ? MinutesFromBase(*start, baseHour, true) : -baseHour * 60;
     int e = hasEnd ? MinutesFromBase(*end, baseHour, false) : s + 120;
-    if (s < 0) {
-        s += 1440;
-        e += 1440;
-    }
-    if (e < s)
-        e += 1440;
+    WrapPastMidnight(s, e);
     if (e == s)
         e += 60;
     ListBar bar{ListMm(s), ListMm(e)};
