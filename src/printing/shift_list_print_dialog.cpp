@@ -466,19 +466,27 @@ bool ShiftListPrintDialog::Print(const QList<QList<ShiftRow>>& lists, int copies
     return printed;
 }
 
+std::optional<QList<ShiftRow>> ShiftListPrintDialog::ShiftsToPrint(const ShiftListSelection& s)
+{
+    const auto rows = LoadShiftListRows(db_, s);
+    if (!rows) {
+        Caution(this, rows.error);
+        return std::nullopt;
+    }
+    if (rows->isEmpty()) {
+        Inform(this, kNoShifts);
+        return std::nullopt;
+    }
+    return *rows;
+}
+
 void ShiftListPrintDialog::PrintAllShifts(const std::optional<QString>& pdfFile)
 {
     ShiftListSelection s = Selection();
     s.undecidedOnly = undecidedBox_->isChecked();
-    const auto rows = LoadShiftListRows(db_, s);
-    if (!rows) {
-        Caution(this, rows.error);
+    const auto rows = ShiftsToPrint(s);
+    if (!rows)
         return;
-    }
-    if (rows->isEmpty()) {
-        Inform(this, kNoShifts);
-        return;
-    }
     if (Print({*rows}, copies_->value(), pdfFile))
         copies_->setValue(1);
 }
@@ -503,15 +511,9 @@ void ShiftListPrintDialog::PrintEmployee(const std::optional<QString>& pdfFile)
     }
     ShiftListSelection s = Selection();
     s.employeeId = choices_.constFirst().id;
-    const auto rows = LoadShiftListRows(db_, s);
-    if (!rows) {
-        Caution(this, rows.error);
+    const auto rows = ShiftsToPrint(s);
+    if (!rows)
         return;
-    }
-    if (rows->isEmpty()) {
-        Inform(this, kNoShifts);
-        return;
-    }
     Print({*rows}, 1, pdfFile);
 }
 
