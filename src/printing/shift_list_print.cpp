@@ -97,32 +97,6 @@ ShiftListGeometry MakeLandscapeHours()
     return g;
 }
 
-// Minutes of "hh:mm" (or "ehh:mm" when a marker is allowed) from the base
-// hour; a text that is no time counts as the base hour.
-int MinutesFromBase(const QString& text, int baseHour, bool allowMarker)
-{
-    const int offset = allowMarker && text.startsWith(u'e') ? 1 : 0;
-    bool hourOk = false;
-    bool minuteOk = false;
-    const int hour = text.mid(offset, 2).toInt(&hourOk);
-    const int minute = text.mid(offset + 3, 2).toInt(&minuteOk);
-    if (!hourOk || !minuteOk)
-        return 0;
-    return hour * 60 + minute - baseHour * 60;
-}
-
-// Moves a span that starts before the base hour, or ends before it starts,
-// onto the next day so its bar runs forward along the axis.
-void WrapPastMidnight(int& start, int& end)
-{
-    if (start < 0) {
-        start += 1440;
-        end += 1440;
-    }
-    if (end < start)
-        end += 1440;
-}
-
 // A reservation time counts as given unless missing, empty, a NUL or "00:00".
 bool TimeGiven(const std::optional<QString>& time)
 {
@@ -462,12 +436,9 @@ int ListMm(int minutes) { return RoundHalfEven(minutes * 0.075); }
 
 ListBar ShiftListBar(const QString& start, const QString& end, int baseHour)
 {
-    int s = MinutesFromBase(start, baseHour, true);
-    int e = MinutesFromBase(end, baseHour, false);
-    WrapPastMidnight(s, e);
-    if (e == s)
-        e = s + 10;
-    return {ListMm(s), ListMm(e)};
+    // The same bar as on the weekday template print-out.
+    const PrintBar bar = TemplatePrintBar(start, end, baseHour);
+    return {bar.startMm, bar.endMm};
 }
 
 std::optional<ListBar> ReservationBar(const std::optional<QString>& start, const std::optional<QString>& end,
