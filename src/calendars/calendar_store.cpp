@@ -1,7 +1,7 @@
 #include "calendars/calendar_store.h"
 
+#include "data/query_rows.h"
 #include "data/reservation_store.h"
-
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -15,26 +15,6 @@ namespace {
 std::optional<QString> OptionalText(const QVariant& v)
 {
     return v.isNull() ? std::nullopt : std::optional(v.toString());
-}
-
-template <class Row, class Read>
-Result<QList<Row>> Query(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Read read)
-{
-    using R = Result<QList<Row>>;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return R::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return R::Fail(q.lastError().text());
-    QList<Row> rows;
-    while (q.next())
-        rows << read(q);
-    if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
-    return R::Ok(std::move(rows));
 }
 
 }  // namespace
@@ -63,7 +43,7 @@ Result<QList<CalendarShift>> LoadCalendarShifts(const QSqlDatabase& db, const QD
     sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL "
                           "ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.ID");
     values << ToStoredDate(from) << ToStoredDate(to);
-    return Query<CalendarShift>(db, sql, values, [](const QSqlQuery& q) {
+    return QueryRows<CalendarShift>(db, sql, values, [](const QSqlQuery& q) {
         return CalendarShift{FromStoredDate(q.value(0).toString()), q.value(1).toString(), OptionalText(q.value(2)),
                              q.value(3).toInt(), OptionalText(q.value(4)), OptionalText(q.value(5))};
     });
@@ -81,14 +61,14 @@ Result<QList<LedgerGap>> FindShiftsOfDeletedEmployees(const QSqlDatabase& db, co
         values << dutyId;
     }
     sql += QStringLiteral(" ORDER BY s.日付, s.ID");
-    return Query<LedgerGap>(db, sql, values, [](const QSqlQuery& q) {
+    return QueryRows<LedgerGap>(db, sql, values, [](const QSqlQuery& q) {
         return LedgerGap{FromStoredDate(q.value(0).toString()), q.value(1).toString()};
     });
 }
 
 Result<QList<BookEntry>> LoadBookEntries(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
-    return Query<BookEntry>(
+    return QueryRows<BookEntry>(
         db,
         QStringLiteral("SELECT 日付, 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 >= ? AND 日付 <= ? "
                        "ORDER BY 日付, 開始時刻, 終了時刻, ID"),

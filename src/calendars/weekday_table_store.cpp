@@ -2,6 +2,7 @@
 
 #include "data/active_employees.h"
 #include "data/database.h"
+#include "data/query_rows.h"
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -51,12 +52,8 @@ Result<QList<TemplateLine>> LoadTemplateLines(const QSqlDatabase& db, const Temp
     sql += QStringLiteral(" ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.ID");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return R::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return R::Fail(q.lastError().text());
+    if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
+        return R::FailFrom(ran);
     QList<TemplateLine> lines;
     while (q.next()) {
         TemplateLine l;
@@ -83,16 +80,13 @@ Result<QList<UnlistedTemplateRow>> FindUnlistedTemplateRows(const QSqlDatabase& 
         values << dutyId;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT s.日付, s.氏名 FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ?")
-                   + duty
-                   + QStringLiteral(" AND s.氏名ID IS NOT NULL AND s.氏名ID <> 0 AND NOT EXISTS (SELECT 1 FROM 従業員情報 "
-                                    "WHERE 従業員情報.氏名ID = s.氏名ID AND COALESCE(従業員情報.退職, 0) <> -1) "
-                                    "ORDER BY s.日付, s.ID")))
-        return R::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return R::Fail(q.lastError().text());
+    const QString sql = QStringLiteral("SELECT s.日付, s.氏名 FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ?")
+                        + duty
+                        + QStringLiteral(" AND s.氏名ID IS NOT NULL AND s.氏名ID <> 0 AND NOT EXISTS (SELECT 1 FROM 従業員情報 "
+                                         "WHERE 従業員情報.氏名ID = s.氏名ID AND COALESCE(従業員情報.退職, 0) <> -1) "
+                                         "ORDER BY s.日付, s.ID");
+    if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
+        return R::FailFrom(ran);
     QList<UnlistedTemplateRow> rows;
     while (q.next())
         rows.append({WeekdayOf(q.value(0).toString()), q.value(1).toString()});

@@ -417,12 +417,20 @@ bool ShiftCalendarPrintDialog::WritePlanPdf(const CalendarPrintPlan& plan, const
     return lastPages_ > 0;
 }
 
-void ShiftCalendarPrintDialog::PrintMonth()
+bool ShiftCalendarPrintDialog::PrepareMonth(const std::optional<ActiveEmployee>& single)
 {
     SetMonthToFirstDay();
-    const std::optional<ActiveEmployee> single = SingleEmployee();
-    if (!AskEmptyMonth(single ? std::optional<int>(single->id) : std::nullopt, EmptyMonthQuestionMonth()))
-        return;
+    return AskEmptyMonth(single ? std::optional<int>(single->id) : std::nullopt, EmptyMonthQuestionMonth());
+}
+
+bool ShiftCalendarPrintDialog::PrepareAllEmployees()
+{
+    SetMonthToFirstDay();
+    return AskEmptyMonth(std::nullopt, EmptyMonthQuestionPerEmployee());
+}
+
+bool ShiftCalendarPrintDialog::ConfirmPrint()
+{
     bool confirmed = false;
     if (confirmPrint_) {
         confirmed = confirmPrint_(this);
@@ -432,13 +440,28 @@ void ShiftCalendarPrintDialog::PrintMonth()
         confirmed = session_->PrintConfirmed;
         Activate();
     }
-    if (!confirmed)
-        return;
-    auto plan = CollectMonthCalendar(context_.db, Options(), single);
+    return confirmed;
+}
+
+std::optional<CalendarPrintPlan> ShiftCalendarPrintDialog::ReadPlan(const Result<CalendarPrintPlan>& plan)
+{
     if (!plan) {
         Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
-        return;
+        return std::nullopt;
     }
+    return *plan;
+}
+
+void ShiftCalendarPrintDialog::PrintMonth()
+{
+    const std::optional<ActiveEmployee> single = SingleEmployee();
+    if (!PrepareMonth(single))
+        return;
+    if (!ConfirmPrint())
+        return;
+    const auto plan = ReadPlan(CollectMonthCalendar(context_.db, Options(), single));
+    if (!plan)
+        return;
     PrintPlan(*plan, Copies());
     text26_->setValue(1);
 }
@@ -451,29 +474,17 @@ void ShiftCalendarPrintDialog::PrintPerEmployee()
         PrintMonth();
         return;
     }
-    SetMonthToFirstDay();
-    if (!AskEmptyMonth(std::nullopt, EmptyMonthQuestionPerEmployee()))
+    if (!PrepareAllEmployees())
         return;
     if (employees_.isEmpty()) {
         Inform(this, NoEmployeeMessage());
         return;
     }
-    bool confirmed = false;
-    if (confirmPrint_) {
-        confirmed = confirmPrint_(this);
-    } else if (context_.printer && context_.printers) {
-        PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
-        dialog.exec();
-        confirmed = session_->PrintConfirmed;
-        Activate();
-    }
-    if (!confirmed)
+    if (!ConfirmPrint())
         return;
-    auto plan = CollectEmployeeCalendars(context_.db, Options(), employees_);
-    if (!plan) {
-        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+    const auto plan = ReadPlan(CollectEmployeeCalendars(context_.db, Options(), employees_));
+    if (!plan)
         return;
-    }
     PrintPlan(*plan, 1);
 }
 
@@ -492,15 +503,12 @@ void ShiftCalendarPrintDialog::PrintMonthPdf()
 
 bool ShiftCalendarPrintDialog::WriteMonthPdf(const QString& path)
 {
-    SetMonthToFirstDay();
     const std::optional<ActiveEmployee> single = SingleEmployee();
-    if (!AskEmptyMonth(single ? std::optional<int>(single->id) : std::nullopt, EmptyMonthQuestionMonth()))
+    if (!PrepareMonth(single))
         return false;
-    auto plan = CollectMonthCalendar(context_.db, Options(), single);
-    if (!plan) {
-        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+    const auto plan = ReadPlan(CollectMonthCalendar(context_.db, Options(), single));
+    if (!plan)
         return false;
-    }
     const bool written = WritePlanPdf(*plan, path, Copies());
     text26_->setValue(1);
     return written;
@@ -543,31 +551,25 @@ bool ShiftCalendarPrintDialog::WritePerEmployeePdf(const QString& path)
 {
     if (employees_.size() == 1)
         return WriteMonthPdf(path);
-    SetMonthToFirstDay();
-    if (!AskEmptyMonth(std::nullopt, EmptyMonthQuestionPerEmployee()))
+    if (!PrepareAllEmployees())
         return false;
-    auto plan = CollectEmployeeCalendars(context_.db, Options(), employees_);
-    if (!plan) {
-        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+    const auto plan = ReadPlan(CollectEmployeeCalendars(context_.db, Options(), employees_));
+    if (!plan)
         return false;
-    }
     return WritePlanPdf(*plan, path, 1);
 }
 
 bool ShiftCalendarPrintDialog::WritePdfPerEmployee(const QString& basePath)
 {
-    SetMonthToFirstDay();
-    if (!AskEmptyMonth(std::nullopt, EmptyMonthQuestionPerEmployee()))
+    if (!PrepareAllEmployees())
         return false;
     if (employees_.isEmpty()) {
         Inform(this, NoEmployeeMessage());
         return false;
     }
-    auto plan = CollectEmployeeCalendars(context_.db, Options(), employees_);
-    if (!plan) {
-        Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + plan.error);
+    const auto plan = ReadPlan(CollectEmployeeCalendars(context_.db, Options(), employees_));
+    if (!plan)
         return false;
-    }
     lastPlan_ = *plan;
     const QFileInfo base(basePath);
     QApplication::setOverrideCursor(Qt::WaitCursor);

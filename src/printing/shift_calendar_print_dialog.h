@@ -84,6 +84,14 @@ private:
     bool AskEmptyMonth(const std::optional<int>& employeeId, const QString& question);
     // The confirmation of an all-employee print; false: the run ends.
     bool ConfirmAllEmployees();
+    // Sets the range to the whole month, then asks before an empty month (for
+    // `single` alone, or for all employees); false: the run ends.
+    bool PrepareMonth(const std::optional<ActiveEmployee>& single);
+    bool PrepareAllEmployees();
+    // The print dialog (or the stand-in set for tests); false: nothing is printed.
+    bool ConfirmPrint();
+    // The plan, or nothing after telling why the shifts could not be read.
+    std::optional<CalendarPrintPlan> ReadPlan(const Result<CalendarPrintPlan>& plan);
     // Prints the plan through the print dialog's printer; reports nothing printed.
     bool PrintPlan(const CalendarPrintPlan& plan, int copies);
     bool WritePlanPdf(const CalendarPrintPlan& plan, const QString& path, int copies);

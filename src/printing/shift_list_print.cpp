@@ -97,20 +97,6 @@ ShiftListGeometry MakeLandscapeHours()
     return g;
 }
 
-// Minutes of "hh:mm" (or "ehh:mm" when a marker is allowed) from the base
-// hour; a text that is no time counts as the base hour.
-int MinutesFromBase(const QString& text, int baseHour, bool allowMarker)
-{
-    const int offset = allowMarker && text.startsWith(u'e') ? 1 : 0;
-    bool hourOk = false;
-    bool minuteOk = false;
-    const int hour = text.mid(offset, 2).toInt(&hourOk);
-    const int minute = text.mid(offset + 3, 2).toInt(&minuteOk);
-    if (!hourOk || !minuteOk)
-        return 0;
-    return hour * 60 + minute - baseHour * 60;
-}
-
 // A reservation time counts as given unless missing, empty, a NUL or "00:00".
 bool TimeGiven(const std::optional<QString>& time)
 {
@@ -318,18 +304,13 @@ private:
     {
         if (o_.perEmployee || !r.start.startsWith(u'e'))
             return;
-        bool hourOk = false;
-        bool minuteOk = false;
-        const int hour = r.end.mid(0, 2).toInt(&hourOk);
-        const int minute = r.end.mid(3, 2).toInt(&minuteOk);
-        if (!hourOk || !minuteOk)
-            return;
-        if (hour + minute / 60.0 <= o_.baseHour)
+        // An end that is no time counts as the base hour, so it carries nothing.
+        const int endMinutes = MinutesFromBase(r.end, o_.baseHour, false);
+        if (endMinutes <= 0)
             return;
         if (carry_.size() >= kMaxCarryOver)
             return;
-        carry_.append({ListMm(hour * 60 + minute - o_.baseHour * 60), PrintedTime(r.start) + u'-' + r.end,
-                       r.name ? kNamedGrey : kDarkGrey});
+        carry_.append({ListMm(endMinutes), PrintedTime(r.start) + u'-' + r.end, r.name ? kNamedGrey : kDarkGrey});
     }
 
     void PrintCarryOver(const QDate& day)
@@ -455,17 +436,9 @@ int ListMm(int minutes) { return RoundHalfEven(minutes * 0.075); }
 
 ListBar ShiftListBar(const QString& start, const QString& end, int baseHour)
 {
-    int s = MinutesFromBase(start, baseHour, true);
-    int e = MinutesFromBase(end, baseHour, false);
-    if (s < 0) {
-        s += 1440;
-        e += 1440;
-    }
-    if (e < s)
-        e += 1440;
-    if (e == s)
-        e = s + 10;
-    return {ListMm(s), ListMm(e)};
+    // The same bar as on the weekday template print-out.
+    const PrintBar bar = TemplatePrintBar(start, end, baseHour);
+    return {bar.startMm, bar.endMm};
 }
 
 std::optional<ListBar> ReservationBar(const std::optional<QString>& start, const std::optional<QString>& end,
@@ -477,12 +450,7 @@ std::optional<ListBar> ReservationBar(const std::optional<QString>& start, const
         return std::nullopt;
     int s = hasStart ? MinutesFromBase(*start, baseHour, true) : -baseHour * 60;
     int e = hasEnd ? MinutesFromBase(*end, baseHour, false) : s + 120;
-    if (s < 0) {
-        s += 1440;
-        e += 1440;
-    }
-    if (e < s)
-        e += 1440;
+    WrapPastMidnight(s, e);
     if (e == s)
         e += 60;
     ListBar bar{ListMm(s), ListMm(e)};

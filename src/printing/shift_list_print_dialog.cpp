@@ -161,17 +161,10 @@ void ShiftListPrintDialog::BuildControls()
     copies_->setValue(1);
     copies_->setInputMethodHints(Qt::ImhDigitsOnly);
     copiesLabel_->setBuddy(copies_);
-    printAllButton_ = Make<QPushButton>(frame2_, "Command9", TwipsRect(5520, 960, 1695, 375));
-    printAllButton_->setText(u"印刷(&P)"_s);
-    printAllButton_->setToolTip(u"シフト勤務予定表印刷"_s);
-    pdfAllLabel_ = MakeLink(frame2_, "Label4", u"Acrobat Distiller"_s, TwipsRect(5520, 1440, 1695, 255),
-                            QColor(0, 0, 192));
+    printAllButton_ = MakePrintButton("Command9", TwipsRect(5520, 960, 1695, 375), u"シフト勤務予定表印刷"_s,
+                                      &ShiftListPrintDialog::PrintAllShifts);
+    pdfAllLabel_ = MakePdfLink("Label4", TwipsRect(5520, 1440, 1695, 255), &ShiftListPrintDialog::PrintAllShifts);
     pdfAllLabel_->setToolTip(u"PDF ファイルに印刷"_s);
-    connect(printAllButton_, &QPushButton::clicked, this, [this] { PrintAllShifts(); });
-    connect(pdfAllLabel_, &ClickLabel::clicked, this, [this] {
-        if (const QString path = AskPdfPath(); !path.isEmpty())
-            PrintAllShifts(path);
-    });
 
     perEmployeeBox_ = Make<QCheckBox>(frame2_, "Check2", TwipsRect(480, 1560, 1935, 255));
     perEmployeeBox_->setText(u"従業員別に印刷(&A)"_s);
@@ -185,17 +178,11 @@ void ShiftListPrintDialog::BuildControls()
     nameBox_->setCompleter(nullptr);
     nameLabel_->setBuddy(nameBox_);
     connect(nameBox_, &QComboBox::editTextChanged, this, &ShiftListPrintDialog::FilterEmployeeChoice);
-    printEmployeeButton_ = Make<QPushButton>(frame2_, "Command2", TwipsRect(5520, 1920, 1695, 375));
-    printEmployeeButton_->setText(u"印刷(&P)"_s);
-    printEmployeeButton_->setToolTip(u"従業員別シフト勤務予定表印刷"_s);
-    pdfEmployeeLabel_ = MakeLink(frame2_, "Label5", u"Acrobat Distiller"_s, TwipsRect(5520, 2400, 1695, 255),
-                                 QColor(0, 0, 192));
+    printEmployeeButton_ = MakePrintButton("Command2", TwipsRect(5520, 1920, 1695, 375),
+                                           u"従業員別シフト勤務予定表印刷"_s, &ShiftListPrintDialog::PrintEmployee);
+    pdfEmployeeLabel_ =
+        MakePdfLink("Label5", TwipsRect(5520, 2400, 1695, 255), &ShiftListPrintDialog::PrintEmployee);
     pdfEmployeeLabel_->setToolTip(u"PDF ファイルに印刷"_s);
-    connect(printEmployeeButton_, &QPushButton::clicked, this, [this] { PrintEmployee(); });
-    connect(pdfEmployeeLabel_, &ClickLabel::clicked, this, [this] {
-        if (const QString path = AskPdfPath(); !path.isEmpty())
-            PrintEmployee(path);
-    });
     // Each employee in turn: never shown, reached through Command2 and Label5
     // when the name box does not single out one employee.
     auto* command1 = Make<QPushButton>(frame2_, "Command1", QRect());
@@ -203,12 +190,8 @@ void ShiftListPrintDialog::BuildControls()
     command1->setToolTip(u"全従業員別シフト勤務予定表印刷"_s);
     command1->hide();
     connect(command1, &QPushButton::clicked, this, [this] { PrintEachEmployee(); });
-    auto* label6 = MakeLink(frame2_, "Label6", u"Acrobat Distiller"_s, QRect(), QColor(0, 0, 192));
+    auto* label6 = MakePdfLink("Label6", QRect(), &ShiftListPrintDialog::PrintEachEmployee);
     label6->hide();
-    connect(label6, &ClickLabel::clicked, this, [this] {
-        if (const QString path = AskPdfPath(); !path.isEmpty())
-            PrintEachEmployee(path);
-    });
     txtId_ = Make<QLineEdit>(frame2_, "txtID", QRect());
     txtId_->hide();
 
@@ -384,6 +367,26 @@ void ShiftListPrintDialog::ChoosePrinterSettings()
     Refresh();
 }
 
+QPushButton* ShiftListPrintDialog::MakePrintButton(const char* name, const QRect& place, const QString& tip,
+                                                   PrintRun run)
+{
+    auto* button = Make<QPushButton>(frame2_, name, place);
+    button->setText(u"印刷(&P)"_s);
+    button->setToolTip(tip);
+    connect(button, &QPushButton::clicked, this, [this, run] { (this->*run)(std::nullopt); });
+    return button;
+}
+
+ClickLabel* ShiftListPrintDialog::MakePdfLink(const char* name, const QRect& place, PrintRun run)
+{
+    auto* link = MakeLink(frame2_, name, u"Acrobat Distiller"_s, place, QColor(0, 0, 192));
+    connect(link, &ClickLabel::clicked, this, [this, run] {
+        if (const QString path = AskPdfPath(); !path.isEmpty())
+            (this->*run)(path);
+    });
+    return link;
+}
+
 QString ShiftListPrintDialog::AskPdfPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -463,19 +466,27 @@ bool ShiftListPrintDialog::Print(const QList<QList<ShiftRow>>& lists, int copies
     return printed;
 }
 
+std::optional<QList<ShiftRow>> ShiftListPrintDialog::ShiftsToPrint(const ShiftListSelection& s)
+{
+    const auto rows = LoadShiftListRows(db_, s);
+    if (!rows) {
+        Caution(this, rows.error);
+        return std::nullopt;
+    }
+    if (rows->isEmpty()) {
+        Inform(this, kNoShifts);
+        return std::nullopt;
+    }
+    return *rows;
+}
+
 void ShiftListPrintDialog::PrintAllShifts(const std::optional<QString>& pdfFile)
 {
     ShiftListSelection s = Selection();
     s.undecidedOnly = undecidedBox_->isChecked();
-    const auto rows = LoadShiftListRows(db_, s);
-    if (!rows) {
-        Caution(this, rows.error);
+    const auto rows = ShiftsToPrint(s);
+    if (!rows)
         return;
-    }
-    if (rows->isEmpty()) {
-        Inform(this, kNoShifts);
-        return;
-    }
     if (Print({*rows}, copies_->value(), pdfFile))
         copies_->setValue(1);
 }
@@ -500,15 +511,9 @@ void ShiftListPrintDialog::PrintEmployee(const std::optional<QString>& pdfFile)
     }
     ShiftListSelection s = Selection();
     s.employeeId = choices_.constFirst().id;
-    const auto rows = LoadShiftListRows(db_, s);
-    if (!rows) {
-        Caution(this, rows.error);
+    const auto rows = ShiftsToPrint(s);
+    if (!rows)
         return;
-    }
-    if (rows->isEmpty()) {
-        Inform(this, kNoShifts);
-        return;
-    }
     Print({*rows}, 1, pdfFile);
 }
 

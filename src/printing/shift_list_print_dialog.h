@@ -73,7 +73,14 @@ private:
     void FilterEmployeeChoice();
     void ChooseDuty();
     void ChoosePrinterSettings();
+    using PrintRun = void (ShiftListPrintDialog::*)(const std::optional<QString>&);
+    // A run's "印刷" button on the options frame: starts `run` on the printer.
+    QPushButton* MakePrintButton(const char* name, const QRect& place, const QString& tip, PrintRun run);
+    // A run's "Acrobat Distiller" link: asks for the PDF file, then starts `run` on it.
+    ClickLabel* MakePdfLink(const char* name, const QRect& place, PrintRun run);
     QString AskPdfPath();
+    // The shifts of one list, or nothing after telling why none will print.
+    std::optional<QList<ShiftRow>> ShiftsToPrint(const ShiftListSelection& s);
     // The printer a run prints on: the PDF file, or the current printer once
     // the print dialog is confirmed; unset when the user cancelled.
     std::optional<CurrentPrinter> ConfirmTarget(const std::optional<QString>& pdfFile);

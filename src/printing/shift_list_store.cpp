@@ -1,5 +1,6 @@
 #include "printing/shift_list_store.h"
 
+#include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
 
@@ -22,17 +23,10 @@ std::optional<QString> OptionalText(const QVariant& v)
 
 bool Run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
 {
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    const DbResult ran = RunBoundQuery(q, sql, values);
+    if (!ran)
+        *error = ran.error;
+    return ran.ok;
 }
 
 // Escapes the LIKE wildcards of a typed text, so "%" and "_" match themselves.

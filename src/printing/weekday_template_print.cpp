@@ -14,21 +14,6 @@ constexpr double kSmall = 8.25;
 const QColor kLightGrey{224, 224, 224};  // a bar with a name
 const QColor kDarkGrey{96, 96, 96};      // an undecided shift
 
-// Minutes of a stored time counted from the base hour; `marked` texts read
-// the hour after the marker. Unreadable parts count as 0.
-int MinutesFromBase(const QString& text, int baseHour, bool allowMarker)
-{
-    const bool marked = allowMarker && text.startsWith(u'e');
-    const int offset = marked ? 1 : 0;
-    bool hourOk = false;
-    bool minuteOk = false;
-    const int hour = text.mid(offset, 2).toInt(&hourOk);
-    const int minute = text.mid(offset + 3, 2).toInt(&minuteOk);
-    if (!hourOk || !minuteOk)
-        return 0;
-    return hour * 60 + minute - baseHour * 60;
-}
-
 bool HasName(const ShiftRow& row) { return row.name && !row.name->isEmpty(); }
 
 QString TitleText() { return u"　曜日別シフト勤務予定表 "_s; }
@@ -273,16 +258,34 @@ QString TemplateWeekdayName(const QDate& keyDate)
     return weekday >= 1 && weekday <= 7 ? names.at(weekday - 1) : QString();
 }
 
+int MinutesFromBase(const QString& text, int baseHour, bool allowMarker)
+{
+    const bool marked = allowMarker && text.startsWith(u'e');
+    const int offset = marked ? 1 : 0;
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = text.mid(offset, 2).toInt(&hourOk);
+    const int minute = text.mid(offset + 3, 2).toInt(&minuteOk);
+    if (!hourOk || !minuteOk)
+        return 0;
+    return hour * 60 + minute - baseHour * 60;
+}
+
+void WrapPastMidnight(int& start, int& end)
+{
+    if (start < 0) {
+        start += 1440;
+        end += 1440;
+    }
+    if (end < start)
+        end += 1440;
+}
+
 PrintBar TemplatePrintBar(const QString& start, const QString& end, int baseHour)
 {
     int s = MinutesFromBase(start, baseHour, true);
     int e = MinutesFromBase(end, baseHour, false);
-    if (s < 0) {
-        s += 1440;
-        e += 1440;
-    }
-    if (e < s)
-        e += 1440;
+    WrapPastMidnight(s, e);
     if (e == s)
         e = s + 10;
     return {RoundHalfEven(s * 0.075), RoundHalfEven(e * 0.075)};

@@ -30,6 +30,15 @@ struct TemplatePrintOptions {
 // any other date.
 QString TemplateWeekdayName(const QDate& keyDate);
 
+// Minutes of a stored "hh:mm" counted from the base hour; with
+// `allowMarker` an after-midnight "ehh:mm" reads the hour after the marker.
+// Text that is no time counts as the base hour (0).
+int MinutesFromBase(const QString& text, int baseHour, bool allowMarker);
+
+// Moves a span that starts before the base hour, or ends before it starts,
+// onto the next day so its bar runs forward along the axis.
+void WrapPastMidnight(int& start, int& end);
+
 // Where a bar lies on a print-out's axis, in whole millimetres from the axis
 // origin: the start and end counted in minutes from the base hour (a start
 // before it, and an end before the start, lie on the next day; an end equal

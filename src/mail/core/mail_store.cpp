@@ -2,6 +2,7 @@
 
 #include "data/active_employees.h"
 #include "data/database.h"
+#include "data/query_rows.h"
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -29,12 +30,8 @@ Result<QList<MailEmployee>> ReadEmployees(const QSqlDatabase& db, const QString&
     q.setForwardOnly(true);
     const QString sql = QStringLiteral("SELECT 氏名ID, 氏名, メールアドレス, 送信区分 FROM 従業員情報 WHERE ") +
                         ActiveEmployeeCondition() + where + QStringLiteral(" ORDER BY 氏名ID ASC");
-    if (!q.prepare(sql))
-        return R::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return R::Fail(q.lastError().text());
+    if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
+        return R::FailFrom(ran);
     QList<MailEmployee> rows;
     while (q.next()) {
         MailEmployee e;
@@ -110,12 +107,8 @@ Result<QList<MailShiftLine>> ReadMailShifts(const QSqlDatabase& db, const MailSh
     sql += QStringLiteral(" ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID ASC");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return R::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return R::Fail(q.lastError().text());
+    if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
+        return R::FailFrom(ran);
     QList<MailShiftLine> rows;
     while (q.next()) {
         MailShiftLine line;

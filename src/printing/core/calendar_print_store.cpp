@@ -1,5 +1,6 @@
 #include "printing/core/calendar_print_store.h"
 
+#include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
 
@@ -16,26 +17,6 @@ std::optional<QString> OptionalText(const QVariant& value)
     if (value.isNull())
         return std::nullopt;
     return value.toString();
-}
-
-template <class Row, class Read>
-Result<QList<Row>> ReadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Read read)
-{
-    using R = Result<QList<Row>>;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return R::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return R::Fail(q.lastError().text());
-    QList<Row> rows;
-    while (q.next())
-        rows.append(read(q));
-    if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
-    return R::Ok(std::move(rows));
 }
 
 }  // namespace
@@ -65,7 +46,7 @@ Result<QList<CalendarShiftRow>> ReadCalendarShifts(const QSqlDatabase& db, const
     }
     sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID");
     values << ToStoredDate(from) << ToStoredDate(to);
-    return ReadRows<CalendarShiftRow>(db, sql, values, [](const QSqlQuery& q) {
+    return QueryRows<CalendarShiftRow>(db, sql, values, [](const QSqlQuery& q) {
         CalendarShiftRow row;
         row.date = FromStoredDate(q.value(0).toString());
         row.start = q.value(1).toString();
@@ -89,7 +70,7 @@ Result<int> CountCalendarShifts(const QSqlDatabase& db, const QDate& from, const
         sql += QStringLiteral(" AND 氏名ID = ?");
         values << *employeeId;
     }
-    const auto rows = ReadRows<int>(db, sql, values, [](const QSqlQuery& q) { return q.value(0).toInt(); });
+    const auto rows = QueryRows<int>(db, sql, values, [](const QSqlQuery& q) { return q.value(0).toInt(); });
     if (!rows)
         return Result<int>::FailFrom(rows);
     return Result<int>::Ok(rows->isEmpty() ? 0 : rows->first());
@@ -97,7 +78,7 @@ Result<int> CountCalendarShifts(const QSqlDatabase& db, const QDate& from, const
 
 Result<QList<ScheduleBookRow>> ReadScheduleBookRows(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
-    return ReadRows<ScheduleBookRow>(
+    return QueryRows<ScheduleBookRow>(
         db,
         QStringLiteral("SELECT 日付, 開始時刻, 内容 FROM 予定表 WHERE 日付 >= ? AND 日付 <= ? "
                        "ORDER BY 日付, 開始時刻, 終了時刻"),

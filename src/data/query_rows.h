@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/result.h"
+
+#include <QList>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <utility>
+
+namespace divez {
+
+// Prepares `sql` on `q`, binds `values` in order and runs it, leaving the
+// rows on `q` for the caller to step through. A failure carries the driver's
+// text.
+inline DbResult RunBoundQuery(QSqlQuery& q, const QString& sql, const QVariantList& values)
+{
+    if (!q.prepare(sql))
+        return DbResult::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    return DbResult::Ok();
+}
+
+// Runs a read with bound values and turns each row into a Row with
+// `read(const QSqlQuery&)`. The rows are read forward only; an error met
+// while stepping through them fails the whole read rather than handing back
+// a list cut short.
+template <class Row, class Read>
+Result<QList<Row>> QueryRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Read read)
+{
+    using R = Result<QList<Row>>;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
+        return R::FailFrom(ran);
+    QList<Row> rows;
+    while (q.next())
+        rows.append(read(q));
+    if (q.lastError().isValid())
+        return R::Fail(q.lastError().text());
+    return R::Ok(std::move(rows));
+}
+
+}  // namespace divez
