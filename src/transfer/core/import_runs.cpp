@@ -218,6 +218,16 @@ public:
         else
             sqlite3_bind_text16(stmt_, column, v.utf16(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
     }
+    // The six hour columns of a shift or attendance row, from `first` on.
+    void Hours(int first, const ShiftHourColumns& h)
+    {
+        Real(first, h.worked);
+        Real(first + 1, h.overtime);
+        Real(first + 2, h.earlyMorning);
+        Real(first + 3, h.lateNight);
+        Int(first + 4, h.specialAllowance);
+        Int(first + 5, h.commute);
+    }
     // Runs the insert; an error text when the file refused the row.
     QString Run()
     {
@@ -247,6 +257,42 @@ PlacedStart PlaceStart(const QString& start, const QDate& date, int baseHour, bo
         templatesCyclic && WeekdayOfKeyDate(date) != 0 ? DateMove::WeekdayCyclic : DateMove::Linear;
     const RebasedRow row = RebaseRow(start, date, baseHour, move);
     return {row.start, row.date};
+}
+
+// The start, end and break of a shift or attendance line: the end and break
+// follow the start in both mappings. A blank end stays blank and a blank
+// break is none.
+struct ShiftTimes {
+    QString start;
+    QString end;
+    qint64 breakMinutes = 0;
+};
+
+std::optional<ImportOutcome> ReadShiftTimes(const StartedImport& s, const QStringList& f, int startEntry, int line,
+                                            ShiftTimes& out)
+{
+    out.start = ReadImportTime(Field(s, f, startEntry), true);
+    if (out.start.isEmpty())
+        return Failure(u"出勤時刻「"_s + Field(s, f, startEntry) + u"」を読み取れません。"_s, line);
+    const QString endField = Field(s, f, startEntry + 1);
+    out.end = endField.trimmed().isEmpty() ? QString(u""_s) : ReadImportTime(endField, false);
+    if (out.end.isEmpty() && !endField.trimmed().isEmpty())
+        return Failure(u"退勤時刻「"_s + endField + u"」を読み取れません。"_s, line);
+    const QString breakField = Field(s, f, startEntry + 2).trimmed();
+    const std::optional<qint64> breakMinutes = breakField.isEmpty() ? 0 : ReadWholeNumber(breakField);
+    if (!breakMinutes)
+        return Failure(u"休憩時間「"_s + breakField + u"」が数値ではありません。"_s, line);
+    out.breakMinutes = *breakMinutes;
+    return std::nullopt;
+}
+
+// Commits what a run wrote and reports it done.
+ImportOutcome Completed(WriteTransaction& tx, ImportOutcome out)
+{
+    if (const DbResult c = tx.Commit(); !c)
+        return Failure(c.error);
+    out.status = ImportStatus::Completed;
+    return out;
 }
 
 }  // namespace
@@ -411,10 +457,7 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
         if (!Progress(prompts, out.added + out.other, total))
             return Cancelled();
     }
-    if (const DbResult c = tx.Commit(); !c)
-        return Failure(c.error);
-    out.status = ImportStatus::Completed;
-    return out;
+    return Completed(tx, std::move(out));
 }
 
 // ---- Shifts -----------------------------------------------------------------
@@ -524,45 +567,29 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
                 return Failure(u"担当ID の値「"_s + Field(s, f, Duty) + u"」が数値ではありません。"_s, line);
             duty = *d;
         }
-        const QString start = ReadImportTime(Field(s, f, Start), true);
-        if (start.isEmpty())
-            return Failure(u"出勤時刻「"_s + Field(s, f, Start) + u"」を読み取れません。"_s, line);
-        const QString endField = Field(s, f, End);
-        const QString end = endField.trimmed().isEmpty() ? QString(u""_s) : ReadImportTime(endField, false);
-        if (end.isEmpty() && !endField.trimmed().isEmpty())
-            return Failure(u"退勤時刻「"_s + endField + u"」を読み取れません。"_s, line);
-        const QString breakField = Field(s, f, Break).trimmed();
-        const std::optional<qint64> breakMinutes = breakField.isEmpty() ? 0 : ReadWholeNumber(breakField);
-        if (!breakMinutes)
-            return Failure(u"休憩時間「"_s + breakField + u"」が数値ではありません。"_s, line);
+        ShiftTimes times;
+        if (std::optional<ImportOutcome> bad = ReadShiftTimes(s, f, Start, line, times))
+            return *bad;
 
         const ShiftHourColumns hours =
-            RecomputeImportedHours(start, end, QString::number(*breakMinutes), options.hours);
-        const PlacedStart placed = PlaceStart(start, date, options.baseHour, true);
+            RecomputeImportedHours(times.start, times.end, QString::number(times.breakMinutes), options.hours);
+        const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, true);
         insert.Int(1, ++*lastId);
         insert.Text(2, ToStoredDate(placed.date));
         insert.Int(3, duty);
         insert.Int(4, *id);
         insert.Text(5, storedName);
         insert.Text(6, placed.start);
-        insert.Text(7, end);
-        insert.Int(8, *breakMinutes);
-        insert.Real(9, hours.worked);
-        insert.Real(10, hours.overtime);
-        insert.Real(11, hours.earlyMorning);
-        insert.Real(12, hours.lateNight);
-        insert.Int(13, hours.specialAllowance);
-        insert.Int(14, hours.commute);
+        insert.Text(7, times.end);
+        insert.Int(8, times.breakMinutes);
+        insert.Hours(9, hours);
         if (const QString refused = insert.Run(); !refused.isEmpty())
             return Failure(refused, line);
         ++out.added;
         if (!Progress(prompts, handled, total))
             return Cancelled();
     }
-    if (const DbResult c = tx.Commit(); !c)
-        return Failure(c.error);
-    out.status = ImportStatus::Completed;
-    return out;
+    return Completed(tx, std::move(out));
 }
 
 // ---- Attendance -------------------------------------------------------------
@@ -625,21 +652,13 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
         const QDate date = ReadImportDate(Field(s, f, Date));
         if (!date.isValid())
             return Failure(u"日付「"_s + Field(s, f, Date) + u"」を読み取れません。"_s, line);
-        const QString start = ReadImportTime(Field(s, f, Start), true);
-        if (start.isEmpty())
-            return Failure(u"出勤時刻「"_s + Field(s, f, Start) + u"」を読み取れません。"_s, line);
-        const QString endField = Field(s, f, End);
-        const QString end = endField.trimmed().isEmpty() ? QString(u""_s) : ReadImportTime(endField, false);
-        if (end.isEmpty() && !endField.trimmed().isEmpty())
-            return Failure(u"退勤時刻「"_s + endField + u"」を読み取れません。"_s, line);
-        const QString breakField = Field(s, f, Break).trimmed();
-        const std::optional<qint64> breakMinutes = breakField.isEmpty() ? 0 : ReadWholeNumber(breakField);
-        if (!breakMinutes)
-            return Failure(u"休憩時間「"_s + breakField + u"」が数値ではありません。"_s, line);
+        ShiftTimes times;
+        if (std::optional<ImportOutcome> bad = ReadShiftTimes(s, f, Start, line, times))
+            return *bad;
 
         ShiftHourColumns hours;
         if (options.recompute) {
-            hours = RecomputeImportedHours(start, end, QString::number(*breakMinutes), options.hours);
+            hours = RecomputeImportedHours(times.start, times.end, QString::number(times.breakMinutes), options.hours);
         } else {
             const struct {
                 int entry;
@@ -666,30 +685,22 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
             }
             hours.commute = 1;
         }
-        const PlacedStart placed = PlaceStart(start, date, options.baseHour, false);
+        const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, false);
         insert.Int(1, ++*lastId);
         insert.Text(2, ToStoredDate(placed.date));
         insert.Int(3, *id);
         insert.Text(4, employee.value().toString());
         insert.Text(5, placed.start);
-        insert.Text(6, end);
-        insert.Int(7, *breakMinutes);
-        insert.Real(8, hours.worked);
-        insert.Real(9, hours.overtime);
-        insert.Real(10, hours.earlyMorning);
-        insert.Real(11, hours.lateNight);
-        insert.Int(12, hours.specialAllowance);
-        insert.Int(13, hours.commute);
+        insert.Text(6, times.end);
+        insert.Int(7, times.breakMinutes);
+        insert.Hours(8, hours);
         if (const QString refused = insert.Run(); !refused.isEmpty())
             return Failure(refused, line);
         ++out.added;
         if (!Progress(prompts, out.added + out.other, total))
             return Cancelled();
     }
-    if (const DbResult c = tx.Commit(); !c)
-        return Failure(c.error);
-    out.status = ImportStatus::Completed;
-    return out;
+    return Completed(tx, std::move(out));
 }
 
 }  // namespace divez
