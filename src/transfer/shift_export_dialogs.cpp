@@ -474,31 +474,16 @@ bool ShiftExportDialog::SaveShiftExport()
 
 void ShiftExportDialog::HandOffExportMail()
 {
-    TransferMailRequest request;
-    if (AskYesNo(this, u"メール送信用のデータファイルを作成します。よろしいですか？"_s, u"Information"_s,
-                 QMessageBox::Yes) &&
-        SaveShiftExport())
-        request = TransferMailRequest{summary_.subject, summary_.files, summary_.body};
-    if (context_.opener)
-        context_.opener->Open(u"DialogExportMail"_s, request, this);
+    divez::HandOffExportMail(this, context_.opener, u"メール送信用のデータファイルを作成します。よろしいですか？"_s,
+                             [this] { return SaveShiftExport(); }, summary_);
     BuildShiftExportQuery();
 }
 
 void ShiftExportDialog::UploadShiftExport()
 {
-    if (!AskYesNo(this, u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s, u"Information"_s,
-                  QMessageBox::Yes))
+    const std::optional<QString> folder = BeginExportUpload(this, *log_, [this] { return NoRows(); });
+    if (!folder)
         return;
-    for (QWidget* w : {static_cast<QWidget*>(log_->toggleLabel()), static_cast<QWidget*>(log_->siteLabel()),
-                       log_->doneLabel()})
-        w->hide();
-    if (NoRows())
-        return;
-    const Result<QString> folder = PrepareWorkFolder();
-    if (!folder) {
-        Caution(this, folder.error);
-        return;
-    }
     static const QStringList extensions = {u".htm"_s, u".html"_s, u".xlsx"_s, u".csv"_s, u".txt"_s};
     const int index = qBound(0, format_->currentIndex(), 4);
     const QString name = FileStemName() + extensions.at(index);
