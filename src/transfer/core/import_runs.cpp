@@ -165,15 +165,39 @@ Result<qint64> HighestId(const QSqlDatabase& db, const QString& table)
     return Result<qint64>::Ok(q.value(0).toLongLong());
 }
 
-Result<bool> HasRowsOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+// Asks `question` when the count `sql` reads is above zero; the outcome
+// when the read failed or the user declined.
+std::optional<ImportOutcome> AskWhenStored(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                                           const ImportPrompts& prompts, const QString& question)
 {
     QSqlQuery q(db);
     q.prepare(sql);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec() || !q.next())
-        return Result<bool>::Fail(q.lastError().text());
-    return Result<bool>::Ok(q.value(0).toLongLong() > 0);
+        return Failure(q.lastError().text());
+    if (q.value(0).toLongLong() > 0 && !Ask(prompts, question))
+        return Stopped();
+    return std::nullopt;
+}
+
+// The 氏名ID a field holds; the failure quotes the field.
+std::optional<ImportOutcome> ReadEmployeeId(const QString& text, int line, qint64& id)
+{
+    const std::optional<qint64> v = ReadWholeNumber(text);
+    if (!v)
+        return Failure(u"氏名ID の値「"_s + text + u"」が数値ではありません。"_s, line);
+    id = *v;
+    return std::nullopt;
+}
+
+// The date a field holds; the failure quotes the field.
+std::optional<ImportOutcome> ReadLineDate(const QString& text, int line, QDate& date)
+{
+    date = ReadImportDate(text);
+    if (!date.isValid())
+        return Failure(u"日付「"_s + text + u"」を読み取れません。"_s, line);
+    return std::nullopt;
 }
 
 bool Progress(const ImportPrompts& p, int done, int total)
@@ -382,17 +406,12 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
         Inform(prompts, kMsgInconsistent);
         return Stopped();
     }
-    const std::optional<qint64> sampleId = ReadWholeNumber(Field(s, sample, 1));
-    if (!sampleId)
-        return Failure(u"氏名ID の値「"_s + Field(s, sample, 1) + u"」が数値ではありません。"_s, sampleLine);
-    {
-        Result<bool> exists =
-            HasRowsOn(db, u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名ID = ?"_s, {QVariant(*sampleId)});
-        if (!exists)
-            return Failure(exists.error);
-        if (*exists && !Ask(prompts, kMsgEmployeeExists))
-            return Stopped();
-    }
+    qint64 sampleId = 0;
+    if (std::optional<ImportOutcome> bad = ReadEmployeeId(Field(s, sample, 1), sampleLine, sampleId))
+        return *bad;
+    if (std::optional<ImportOutcome> stop = AskWhenStored(db, u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名ID = ?"_s,
+                                                          {QVariant(sampleId)}, prompts, kMsgEmployeeExists))
+        return *stop;
 
     WriteTransaction tx(db);
     if (!tx.Started())
@@ -413,10 +432,10 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
     for (size_t i = 0; i < s.lines.size(); ++i) {
         const QStringList& fields = s.lines[i];
         const int line = LineOf(i);
-        const std::optional<qint64> id = ReadWholeNumber(Field(s, fields, 1));
-        if (!id)
-            return Failure(u"氏名ID の値「"_s + Field(s, fields, 1) + u"」が数値ではありません。"_s, line);
-        const bool known = ledger->contains(*id);
+        qint64 id = 0;
+        if (std::optional<ImportOutcome> bad = ReadEmployeeId(Field(s, fields, 1), line, id))
+            return *bad;
+        const bool known = ledger->contains(id);
         if (known && !options.updateExisting) {
             ++out.other;
             out.memo += Field(s, fields, 2) + u"\r\n"_s;
@@ -440,18 +459,18 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
             update.prepare(u"UPDATE 従業員情報 SET "_s + setColumns.join(u", "_s) + u" WHERE 氏名ID = ?"_s);
             for (const QVariant& v : values)
                 update.addBindValue(v);
-            update.addBindValue(*id);
+            update.addBindValue(id);
             if (!update.exec())
                 return Failure(update.lastError().text(), line);
             ++out.other;
         } else {
-            if (*id <= 0)
-                return Failure(u"氏名ID "_s + QString::number(*id) + u" は従業員に使えません。"_s, line);
+            if (id <= 0)
+                return Failure(u"氏名ID "_s + QString::number(id) + u" は従業員に使えません。"_s, line);
             for (int k = 0; k < values.size(); ++k)
                 insert.bindValue(k, values.at(k));
             if (!insert.exec())
                 return Failure(insert.lastError().text(), line);
-            ledger->insert(*id, values.value(1));
+            ledger->insert(id, values.value(1));
             ++out.added;
         }
         if (!Progress(prompts, out.added + out.other, total))
@@ -505,18 +524,16 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
 
     // Only the first record's date is compared with what is stored.
     {
-        const QDate first = ReadImportDate(Field(s, s.lines.front(), Date));
-        if (!first.isValid())
-            return Failure(u"日付「"_s + Field(s, s.lines.front(), Date) + u"」を読み取れません。"_s, LineOf(0));
-        Result<bool> clash = options.dutyOverride
-                                 ? HasRowsOn(db, u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ? AND 担当ID = ?"_s,
-                                             {ToStoredDate(first), *options.dutyOverride})
-                                 : HasRowsOn(db, u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ?"_s,
-                                             {ToStoredDate(first)});
-        if (!clash)
-            return Failure(clash.error);
-        if (*clash && !Ask(prompts, ShiftDateClashQuestion(first)))
-            return Stopped();
+        QDate first;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, s.lines.front(), Date), LineOf(0), first))
+            return *bad;
+        const QString sql = options.dutyOverride ? u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ? AND 担当ID = ?"_s
+                                                 : u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ?"_s;
+        QVariantList values{ToStoredDate(first)};
+        if (options.dutyOverride)
+            values.append(*options.dutyOverride);
+        if (std::optional<ImportOutcome> stop = AskWhenStored(db, sql, values, prompts, ShiftDateClashQuestion(first)))
+            return *stop;
     }
 
     WriteTransaction tx(db);
@@ -538,20 +555,20 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
         const QStringList& f = s.lines[i];
         const int line = LineOf(i);
         const QString idText = Field(s, f, Id);
-        const std::optional<qint64> id = ReadWholeNumber(idText);
-        if (!id)
-            return Failure(u"氏名ID の値「"_s + idText + u"」が数値ではありません。"_s, line);
+        qint64 id = 0;
+        if (std::optional<ImportOutcome> bad = ReadEmployeeId(idText, line, id))
+            return *bad;
         // 氏名ID 0 is the undecided shift: it names nobody and keeps no name.
-        const auto employee = ledger->constFind(*id);
-        if (*id != 0 && employee == ledger->constEnd()) {
+        const auto employee = ledger->constFind(id);
+        if (id != 0 && employee == ledger->constEnd()) {
             ++out.other;
             out.memo += Field(s, f, Name) + u"\r\n"_s;
             continue;
         }
-        const QString storedName = *id == 0 ? QString() : employee.value().toString();
-        const QDate date = ReadImportDate(Field(s, f, Date));
-        if (!date.isValid())
-            return Failure(u"日付「"_s + Field(s, f, Date) + u"」を読み取れません。"_s, line);
+        const QString storedName = id == 0 ? QString() : employee.value().toString();
+        QDate date;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, f, Date), line, date))
+            return *bad;
         ++handled;
         if (date < FirstBusinessDate() && !(importTemplates && WeekdayOfKeyDate(date) != 0)) {
             if (!Progress(prompts, handled, total))
@@ -577,7 +594,7 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
         insert.Int(1, ++*lastId);
         insert.Text(2, ToStoredDate(placed.date));
         insert.Int(3, duty);
-        insert.Int(4, *id);
+        insert.Int(4, id);
         insert.Text(5, storedName);
         insert.Text(6, placed.start);
         insert.Text(7, times.end);
@@ -609,15 +626,13 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
         return Stopped();
     }
     {
-        const QDate last = ReadImportDate(Field(s, sample, Date));
-        if (!last.isValid())
-            return Failure(u"日付「"_s + Field(s, sample, Date) + u"」を読み取れません。"_s, sampleLine);
-        Result<bool> clash =
-            HasRowsOn(db, u"SELECT COUNT(*) FROM 出勤簿 WHERE 日付 = ?"_s, {ToStoredDate(last)});
-        if (!clash)
-            return Failure(clash.error);
-        if (*clash && !Ask(prompts, AttendanceDateClashQuestion(last)))
-            return Stopped();
+        QDate last;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, sample, Date), sampleLine, last))
+            return *bad;
+        if (std::optional<ImportOutcome> stop = AskWhenStored(db, u"SELECT COUNT(*) FROM 出勤簿 WHERE 日付 = ?"_s,
+                                                              {ToStoredDate(last)}, prompts,
+                                                              AttendanceDateClashQuestion(last)))
+            return *stop;
     }
 
     WriteTransaction tx(db);
@@ -640,18 +655,18 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
         const QStringList& f = s.lines[i];
         const int line = LineOf(i);
         const QString idText = Field(s, f, Id);
-        const std::optional<qint64> id = ReadWholeNumber(idText);
-        if (!id)
-            return Failure(u"氏名ID の値「"_s + idText + u"」が数値ではありません。"_s, line);
-        const auto employee = ledger->constFind(*id);
+        qint64 id = 0;
+        if (std::optional<ImportOutcome> bad = ReadEmployeeId(idText, line, id))
+            return *bad;
+        const auto employee = ledger->constFind(id);
         if (employee == ledger->constEnd()) {
             ++out.other;
             out.memo += u"氏名ID "_s + idText + u"  "_s + Field(s, f, Name) + u"\r\n"_s;
             continue;
         }
-        const QDate date = ReadImportDate(Field(s, f, Date));
-        if (!date.isValid())
-            return Failure(u"日付「"_s + Field(s, f, Date) + u"」を読み取れません。"_s, line);
+        QDate date;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, f, Date), line, date))
+            return *bad;
         ShiftTimes times;
         if (std::optional<ImportOutcome> bad = ReadShiftTimes(s, f, Start, line, times))
             return *bad;
@@ -688,7 +703,7 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
         const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, false);
         insert.Int(1, ++*lastId);
         insert.Text(2, ToStoredDate(placed.date));
-        insert.Int(3, *id);
+        insert.Int(3, id);
         insert.Text(4, employee.value().toString());
         insert.Text(5, placed.start);
         insert.Text(6, times.end);
