@@ -213,11 +213,18 @@ ImportOutcome Cancelled()
 }
 
 // One prepared insert on the connection's own handle: a year of rows goes in
-// without a value wrapper per column.
+// without a value wrapper per column. New rows take the IDs after the highest
+// one `table` holds.
 class RowInsert {
 public:
-    RowInsert(const QSqlDatabase& db, const QString& sql)
+    RowInsert(const QSqlDatabase& db, const QString& table, const QString& sql)
     {
+        const Result<qint64> highest = HighestId(db, table);
+        if (!highest) {
+            error_ = highest.error;
+            return;
+        }
+        lastId_ = *highest;
         sqlite3* handle = NativeHandle(db);
         const QByteArray utf8 = sql.toUtf8();
         if (!handle || sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
@@ -231,6 +238,7 @@ public:
 
     bool ok() const { return stmt_ != nullptr; }
     const QString& error() const { return error_; }
+    qint64 NextId() { return ++lastId_; }
 
     void Int(int column, qint64 v) { sqlite3_bind_int64(stmt_, column, v); }
     void Real(int column, double v) { sqlite3_bind_double(stmt_, column, v); }
@@ -266,6 +274,7 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     QString error_;
+    qint64 lastId_ = 0;
 };
 
 // The start time with its marker read back for this file's base hour: the
@@ -539,10 +548,7 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
     WriteTransaction tx(db);
     if (!tx.Started())
         return Failure(tx.Error());
-    Result<qint64> lastId = HighestId(db, u"シフト表"_s);
-    if (!lastId)
-        return Failure(lastId.error);
-    RowInsert insert(db,
+    RowInsert insert(db, u"シフト表"_s,
         u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
         "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     if (!insert.ok())
@@ -591,7 +597,7 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
         const ShiftHourColumns hours =
             RecomputeImportedHours(times.start, times.end, QString::number(times.breakMinutes), options.hours);
         const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, true);
-        insert.Int(1, ++*lastId);
+        insert.Int(1, insert.NextId());
         insert.Text(2, ToStoredDate(placed.date));
         insert.Int(3, duty);
         insert.Int(4, id);
@@ -641,11 +647,9 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
     Result<QHash<qint64, QVariant>> ledger = LedgerNames(db, true);
     if (!ledger)
         return Failure(ledger.error);
-    Result<qint64> lastId = HighestId(db, u"出勤簿"_s);
-    if (!lastId)
-        return Failure(lastId.error);
-    RowInsert insert(db, u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
-                         "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    RowInsert insert(db, u"出勤簿"_s,
+        u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
+        "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     if (!insert.ok())
         return Failure(insert.error());
 
@@ -701,7 +705,7 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
             hours.commute = 1;
         }
         const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, false);
-        insert.Int(1, ++*lastId);
+        insert.Int(1, insert.NextId());
         insert.Text(2, ToStoredDate(placed.date));
         insert.Int(3, id);
         insert.Text(4, employee.value().toString());
