@@ -46,6 +46,18 @@ QString ProposalIn(const QString& folder, const QString& name)
     return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name);
 }
 
+// The end of a calendar file export: the failure, or the offer to show the
+// written file.
+void ReportCalendarFile(QWidget* screen, const Result<>& written, const QString& path)
+{
+    if (!written) {
+        Caution(screen, u"ファイルを作成できませんでした。\n"_s + written.error);
+        return;
+    }
+    if (AskYesNo(screen, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
+        OpenWrittenFile(path);
+}
+
 }  // namespace
 
 // ---- shared part ----------------------------------------------------------------
@@ -250,12 +262,7 @@ void CalendarExportDialog::CalendarCsvExport()
         path, CalendarCsvBytes(*shifts, target, check2_->isChecked() && target == CalendarTarget::Google,
                                session_->PerDutyMode));
     QApplication::restoreOverrideCursor();
-    if (!written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
-        return;
-    }
-    if (AskYesNo(this, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
-        OpenWrittenFile(path);
+    ReportCalendarFile(this, written, path);
 }
 
 void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
@@ -283,12 +290,7 @@ void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
                           : Result<>::FailFrom(entries);
     }
     QApplication::restoreOverrideCursor();
-    if (!written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
-        return;
-    }
-    if (AskYesNo(this, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
-        OpenWrittenFile(path);
+    ReportCalendarFile(this, written, path);
 }
 
 void CalendarExportDialog::done(int result)
