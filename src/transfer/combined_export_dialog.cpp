@@ -420,15 +420,8 @@ bool CombinedExportDialog::WriteExportToWorkFolder()
 
 void CombinedExportDialog::HandOffExportMail()
 {
-    TransferMailRequest request;
-    if (AskYesNo(this, u"メール送信用のテキストファイルを作成します。よろしいですか？"_s, u"Information"_s,
-                 QMessageBox::Yes) &&
-        SaveExportFiles()) {
-        // Only the files of this run go with the mail.
-        request = TransferMailRequest{summary_.subject, summary_.files, summary_.body};
-    }
-    if (context_.opener)
-        context_.opener->Open(u"DialogExportMail"_s, request, this);
+    divez::HandOffExportMail(this, context_.opener, u"メール送信用のテキストファイルを作成します。よろしいですか？"_s,
+                             [this] { return SaveExportFiles(); }, summary_);
 }
 
 void CombinedExportDialog::UploadCombinedExportByFtp()

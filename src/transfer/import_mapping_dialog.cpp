@@ -21,32 +21,20 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-QString FormName(MappingKind kind)
-{
-    switch (kind) {
-    case MappingKind::Employee: return u"DialogTabN"_s;
-    case MappingKind::Shift: return u"DialogTabS"_s;
-    case MappingKind::Attendance: return u"DialogTabE"_s;
-    }
-    return {};
-}
+// The form name, caption and field heading of each mapping's dialog.
+struct KindTexts {
+    QString formName;
+    QString caption;
+    QString fieldHeading;
+};
 
-QString Caption(MappingKind kind)
+KindTexts TextsOf(MappingKind kind)
 {
     switch (kind) {
-    case MappingKind::Employee: return u"従業員台帳　ｲﾝﾎﾟｰﾄの設定"_s;
-    case MappingKind::Shift: return u"シフト表　ｲﾝﾎﾟｰﾄの設定"_s;
-    case MappingKind::Attendance: return u"出勤簿　ｲﾝﾎﾟｰﾄの設定"_s;
-    }
-    return {};
-}
-
-QString FieldHeading(MappingKind kind)
-{
-    switch (kind) {
-    case MappingKind::Employee: return u"従業員台帳フィールド"_s;
-    case MappingKind::Shift: return u"シフト表フィールド"_s;
-    case MappingKind::Attendance: return u"出勤簿フィールド"_s;
+    case MappingKind::Employee:
+        return {u"DialogTabN"_s, u"従業員台帳　ｲﾝﾎﾟｰﾄの設定"_s, u"従業員台帳フィールド"_s};
+    case MappingKind::Shift: return {u"DialogTabS"_s, u"シフト表　ｲﾝﾎﾟｰﾄの設定"_s, u"シフト表フィールド"_s};
+    case MappingKind::Attendance: return {u"DialogTabE"_s, u"出勤簿　ｲﾝﾎﾟｰﾄの設定"_s, u"出勤簿フィールド"_s};
     }
     return {};
 }
@@ -57,8 +45,8 @@ ImportMappingDialog::ImportMappingDialog(MappingKind kind, bool fromFtp, const Q
                                          const QString& exportFolder, FtpFetch ftpFetch, QWidget* parent)
     : QDialog(parent), kind_(kind), fromFtp_(fromFtp), exportFolder_(exportFolder), ftpFetch_(std::move(ftpFetch))
 {
-    setObjectName(FormName(kind));
-    setWindowTitle(Caption(kind));
+    setObjectName(TextsOf(kind).formName);
+    setWindowTitle(TextsOf(kind).caption);
 
     auto* label1 = new QLabel(u"インポートするファイルの選択(&S)"_s, this);
     label1->setObjectName(u"Label1"_s);
@@ -87,7 +75,7 @@ ImportMappingDialog::ImportMappingDialog(MappingKind kind, bool fromFtp, const Q
     grid_ = new QTableWidget(this);
     grid_->setObjectName(u"MSFlexGrid1"_s);
     grid_->setColumnCount(2);
-    grid_->setHorizontalHeaderLabels({FieldHeading(kind), u"インポートする項目"_s});
+    grid_->setHorizontalHeaderLabels({TextsOf(kind).fieldHeading, u"インポートする項目"_s});
     const int columnWidth = (kind == MappingKind::Employee ? 3980 : 4000) / kTwipsPerPixel;
     grid_->setColumnWidth(0, columnWidth);
     grid_->setColumnWidth(1, columnWidth);

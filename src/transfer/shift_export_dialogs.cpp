@@ -46,6 +46,18 @@ QString ProposalIn(const QString& folder, const QString& name)
     return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name);
 }
 
+// The end of a calendar file export: the failure, or the offer to show the
+// written file.
+void ReportCalendarFile(QWidget* screen, const Result<>& written, const QString& path)
+{
+    if (!written) {
+        Caution(screen, u"ファイルを作成できませんでした。\n"_s + written.error);
+        return;
+    }
+    if (AskYesNo(screen, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
+        OpenWrittenFile(path);
+}
+
 }  // namespace
 
 // ---- shared part ----------------------------------------------------------------
@@ -250,12 +262,7 @@ void CalendarExportDialog::CalendarCsvExport()
         path, CalendarCsvBytes(*shifts, target, check2_->isChecked() && target == CalendarTarget::Google,
                                session_->PerDutyMode));
     QApplication::restoreOverrideCursor();
-    if (!written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
-        return;
-    }
-    if (AskYesNo(this, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
-        OpenWrittenFile(path);
+    ReportCalendarFile(this, written, path);
 }
 
 void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
@@ -283,12 +290,7 @@ void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
                           : Result<>::FailFrom(entries);
     }
     QApplication::restoreOverrideCursor();
-    if (!written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
-        return;
-    }
-    if (AskYesNo(this, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
-        OpenWrittenFile(path);
+    ReportCalendarFile(this, written, path);
 }
 
 void CalendarExportDialog::done(int result)
@@ -474,31 +476,16 @@ bool ShiftExportDialog::SaveShiftExport()
 
 void ShiftExportDialog::HandOffExportMail()
 {
-    TransferMailRequest request;
-    if (AskYesNo(this, u"メール送信用のデータファイルを作成します。よろしいですか？"_s, u"Information"_s,
-                 QMessageBox::Yes) &&
-        SaveShiftExport())
-        request = TransferMailRequest{summary_.subject, summary_.files, summary_.body};
-    if (context_.opener)
-        context_.opener->Open(u"DialogExportMail"_s, request, this);
+    divez::HandOffExportMail(this, context_.opener, u"メール送信用のデータファイルを作成します。よろしいですか？"_s,
+                             [this] { return SaveShiftExport(); }, summary_);
     BuildShiftExportQuery();
 }
 
 void ShiftExportDialog::UploadShiftExport()
 {
-    if (!AskYesNo(this, u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s, u"Information"_s,
-                  QMessageBox::Yes))
+    const std::optional<QString> folder = BeginExportUpload(this, *log_, [this] { return NoRows(); });
+    if (!folder)
         return;
-    for (QWidget* w : {static_cast<QWidget*>(log_->toggleLabel()), static_cast<QWidget*>(log_->siteLabel()),
-                       log_->doneLabel()})
-        w->hide();
-    if (NoRows())
-        return;
-    const Result<QString> folder = PrepareWorkFolder();
-    if (!folder) {
-        Caution(this, folder.error);
-        return;
-    }
     static const QStringList extensions = {u".htm"_s, u".html"_s, u".xlsx"_s, u".csv"_s, u".txt"_s};
     const int index = qBound(0, format_->currentIndex(), 4);
     const QString name = FileStemName() + extensions.at(index);

@@ -269,32 +269,16 @@ bool TableExportDialog::SaveExport()
 
 void TableExportDialog::HandOffExportMail()
 {
-    TransferMailRequest request;
-    if (AskYesNo(this, u"メール送信用のデータファイルを作成します。よろしいですか？"_s, u"Information"_s,
-                 QMessageBox::Yes) &&
-        SaveExport())
-        request = TransferMailRequest{summary_.subject, summary_.files, summary_.body};
-    if (context_.opener)
-        context_.opener->Open(u"DialogExportMail"_s, request, this);
+    divez::HandOffExportMail(this, context_.opener, u"メール送信用のデータファイルを作成します。よろしいですか？"_s,
+                             [this] { return SaveExport(); }, summary_);
     Requery();
 }
 
 void TableExportDialog::UploadExportByFtp()
 {
-    if (!AskYesNo(this, u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s, u"Information"_s,
-                  QMessageBox::Yes))
+    const std::optional<QString> folder = BeginExportUpload(this, *log_, [this] { return NoRows(); });
+    if (!folder)
         return;
-    for (QWidget* w : {static_cast<QWidget*>(log_->toggleLabel()), static_cast<QWidget*>(log_->siteLabel()),
-                       log_->doneLabel()})
-        w->hide();
-    // Nothing written, nothing to send: no connection is made.
-    if (NoRows())
-        return;
-    const Result<QString> folder = PrepareWorkFolder();
-    if (!folder) {
-        Caution(this, folder.error);
-        return;
-    }
     const bool workbook = format_->currentIndex() == 0;
     const QString name = ProposedName() + (workbook ? WorkbookExtension() : u".txt"_s);
     const QString path = QDir(*folder).filePath(name);

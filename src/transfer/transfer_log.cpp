@@ -1,8 +1,11 @@
 #include "transfer/transfer_log.h"
 
+#include "transfer/core/export_files.h"
 #include "transfer/core/ftp_settings.h"
+#include "transfer/core/ftp_transfer.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
+#include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
 #include <QApplication>
@@ -146,6 +149,37 @@ UploadRun RunExportUpload(QWidget* screen, ScreenOpener* opener, TransferLog& lo
     }
     log.doneLabel()->setVisible(!done->sent.isEmpty());
     return run;
+}
+
+std::optional<QString> BeginExportUpload(QWidget* screen, TransferLog& log, const std::function<bool()>& noRows)
+{
+    if (!AskYesNo(screen, u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s, u"Information"_s,
+                  QMessageBox::Yes))
+        return std::nullopt;
+    for (QWidget* w : {static_cast<QWidget*>(log.toggleLabel()), static_cast<QWidget*>(log.siteLabel()),
+                       log.doneLabel()})
+        w->hide();
+    // Nothing written, nothing to send: no connection is made.
+    if (noRows())
+        return std::nullopt;
+    const Result<QString> folder = PrepareWorkFolder();
+    if (!folder) {
+        Caution(screen, folder.error);
+        return std::nullopt;
+    }
+    return *folder;
+}
+
+void HandOffExportMail(QWidget* screen, ScreenOpener* opener, const QString& question,
+                       const std::function<bool()>& save, const ExportSummary& summary)
+{
+    TransferMailRequest request;
+    if (AskYesNo(screen, question, u"Information"_s, QMessageBox::Yes) && save()) {
+        // Only the files of this run go with the mail.
+        request = TransferMailRequest{summary.subject, summary.files, summary.body};
+    }
+    if (opener)
+        opener->Open(u"DialogExportMail"_s, request, screen);
 }
 
 }  // namespace divez

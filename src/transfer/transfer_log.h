@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -67,5 +68,18 @@ struct UploadRun {
     UploadOutcome outcome;
 };
 UploadRun RunExportUpload(QWidget* screen, ScreenOpener* opener, TransferLog& log, const QList<UploadItem>& items);
+
+// The opening of a one-file export upload: asks first, hides the log's
+// labels and, when `noRows` finds rows to write, prepares the work folder.
+// Empty when the upload stops here; every message is already shown.
+std::optional<QString> BeginExportUpload(QWidget* screen, TransferLog& log, const std::function<bool()>& noRows);
+
+struct ExportSummary;
+
+// The mail hand-off of an export screen: asks `question`, writes the files
+// with `save` and opens "DialogExportMail" with the subject, files and body
+// that `summary` then holds (an empty request when nothing was written).
+void HandOffExportMail(QWidget* screen, ScreenOpener* opener, const QString& question,
+                       const std::function<bool()>& save, const ExportSummary& summary);
 
 }  // namespace divez

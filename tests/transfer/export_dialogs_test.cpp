@@ -1,4 +1,5 @@
 #include "data/paths.h"
+#include "export_fixture.h"
 #include "support/fixture.h"
 #include "support/local_servers.h"
 #include "transfer/combined_export_dialog.h"
@@ -29,50 +30,10 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-QString ReadCp932(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringDecoder d("windows-31j");
-    return d.decode(f.readAll());
-}
+using test::Answers;
+using test::ReadCp932;
 
-// Answers every message and file dialog of a case: records the texts,
-// answers Yes unless told otherwise, gives the prepared save path.
-class Answers {
-public:
-    Answers()
-    {
-        previousMessage_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
-            messages << r.text;
-            if (!(r.buttons & QMessageBox::Yes))
-                return QMessageBox::Ok;
-            if (r.text.contains(u"ファイルを表示しますか"_s))
-                return QMessageBox::No;
-            return noTo.isEmpty() || !r.text.contains(noTo) ? QMessageBox::Yes : QMessageBox::No;
-        });
-        previousFile_ = SetFileHandler([this](QWidget*, const FileRequest& r) {
-            proposals << r.folder;
-            return savePath;
-        });
-    }
-    ~Answers()
-    {
-        SetMessageHandler(previousMessage_);
-        SetFileHandler(previousFile_);
-    }
-    QStringList messages;
-    QStringList proposals;
-    QString savePath;
-    QString noTo;
-
-private:
-    MessageHandler previousMessage_;
-    FileHandler previousFile_;
-};
-
-class ExportDialogTest : public ::testing::Test {
+class ExportDialogTest : public test::ExportScreenTest {
 protected:
     void SetUp() override
     {
@@ -87,20 +48,9 @@ INSERT INTO シフト表 VALUES (11, '2024-03-31', 2, 0, NULL, '10:00', '15:00',
 INSERT INTO シフト表 VALUES (12, '2000-01-02', 1, 2, '佐藤花子', '10:00', '15:00', 0, 5, 0, 0, 0, 0, 0);
 INSERT INTO 出勤簿 VALUES (20, '2024-03-31', 1, '山田　太郎', '09:00', '18:00', 60, 8, 0, 0, 0, 0, 0, 0);
 )"_s);
-        session_.DatabasePath = u"/somewhere/shop.qrd"_s;
-        session_.CompanyName = u"カフェ"_s;
-        session_.Period = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
-        session_.ExportFolder = dir_.path();
-        context_.db = w_.db();
-        context_.session = &session_;
-        context_.rights = EditRights::Full();
-        context_.opener = &opener_;
+        OpenSession(u"/somewhere/shop.qrd"_s, QDate(2024, 3, 1), QDate(2024, 3, 31), &opener_);
     }
 
-    test::TempWorkplace w_;
-    QTemporaryDir dir_;
-    SessionState session_;
-    ScreenContext context_;
     QStringList opened;
     std::optional<TransferMailRequest> mail;
     std::function<void()> onSettings;

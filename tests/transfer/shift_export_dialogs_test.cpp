@@ -1,3 +1,4 @@
+#include "export_fixture.h"
 #include "support/fixture.h"
 #include "transfer/core/export_store.h"
 #include "transfer/export_widgets.h"
@@ -23,45 +24,10 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-QString ReadCp932(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringDecoder d("windows-31j");
-    return d.decode(f.readAll());
-}
+using test::Answers;
+using test::ReadCp932;
 
-class Answers {
-public:
-    Answers()
-    {
-        previousMessage_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
-            messages << r.text;
-            if (!(r.buttons & QMessageBox::Yes) || r.text.contains(u"ファイルを表示しますか"_s))
-                return (r.buttons & QMessageBox::Yes) ? QMessageBox::No : QMessageBox::Ok;
-            return !noTo.isEmpty() && r.text.contains(noTo) ? QMessageBox::No : QMessageBox::Yes;
-        });
-        previousFile_ = SetFileHandler([this](QWidget*, const FileRequest& r) {
-            proposals << r.folder;
-            filters << r.filter;
-            return savePath;
-        });
-    }
-    ~Answers()
-    {
-        SetMessageHandler(previousMessage_);
-        SetFileHandler(previousFile_);
-    }
-    QStringList messages, proposals, filters;
-    QString savePath, noTo;
-
-private:
-    MessageHandler previousMessage_;
-    FileHandler previousFile_;
-};
-
-class ShiftExportTest : public ::testing::Test {
+class ShiftExportTest : public test::ExportScreenTest {
 protected:
     void SetUp() override
     {
@@ -74,19 +40,8 @@ INSERT INTO シフト表 VALUES (10, '2013-01-08', NULL, 1, '山田　太郎', '
 INSERT INTO シフト表 VALUES (11, '2013-01-09', 2, 2, '佐藤花子', '09:00', '17:00', 60, 7, 0, 0, 0, 0, 0);
 INSERT INTO シフト表 VALUES (12, '2000-01-03', 1, 2, '佐藤花子', '10:00', '15:00', 0, 5, 0, 0, 0, 0, 0);
 )"_s);
-        session_.DatabasePath = u"/x/divez.qrd"_s;
-        session_.CompanyName = u"カフェ"_s;
-        session_.Period = {QDate(2013, 1, 8), QDate(2013, 1, 10)};
-        session_.ExportFolder = dir_.path();
-        context_.db = w_.db();
-        context_.session = &session_;
-        context_.rights = EditRights::Full();
-        context_.opener = &opener_;
+        OpenSession(u"/x/divez.qrd"_s, QDate(2013, 1, 8), QDate(2013, 1, 10), &opener_);
     }
-    test::TempWorkplace w_;
-    QTemporaryDir dir_;
-    SessionState session_;
-    ScreenContext context_;
     FunctionOpener opener_{[](const QString&, const ScreenRequest&, QWidget*) { return 0; }};
 };
 

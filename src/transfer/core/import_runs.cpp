@@ -165,15 +165,39 @@ Result<qint64> HighestId(const QSqlDatabase& db, const QString& table)
     return Result<qint64>::Ok(q.value(0).toLongLong());
 }
 
-Result<bool> HasRowsOn(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+// Asks `question` when the count `sql` reads is above zero; the outcome
+// when the read failed or the user declined.
+std::optional<ImportOutcome> AskWhenStored(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                                           const ImportPrompts& prompts, const QString& question)
 {
     QSqlQuery q(db);
     q.prepare(sql);
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec() || !q.next())
-        return Result<bool>::Fail(q.lastError().text());
-    return Result<bool>::Ok(q.value(0).toLongLong() > 0);
+        return Failure(q.lastError().text());
+    if (q.value(0).toLongLong() > 0 && !Ask(prompts, question))
+        return Stopped();
+    return std::nullopt;
+}
+
+// The 氏名ID a field holds; the failure quotes the field.
+std::optional<ImportOutcome> ReadEmployeeId(const QString& text, int line, qint64& id)
+{
+    const std::optional<qint64> v = ReadWholeNumber(text);
+    if (!v)
+        return Failure(u"氏名ID の値「"_s + text + u"」が数値ではありません。"_s, line);
+    id = *v;
+    return std::nullopt;
+}
+
+// The date a field holds; the failure quotes the field.
+std::optional<ImportOutcome> ReadLineDate(const QString& text, int line, QDate& date)
+{
+    date = ReadImportDate(text);
+    if (!date.isValid())
+        return Failure(u"日付「"_s + text + u"」を読み取れません。"_s, line);
+    return std::nullopt;
 }
 
 bool Progress(const ImportPrompts& p, int done, int total)
@@ -189,11 +213,18 @@ ImportOutcome Cancelled()
 }
 
 // One prepared insert on the connection's own handle: a year of rows goes in
-// without a value wrapper per column.
+// without a value wrapper per column. New rows take the IDs after the highest
+// one `table` holds.
 class RowInsert {
 public:
-    RowInsert(const QSqlDatabase& db, const QString& sql)
+    RowInsert(const QSqlDatabase& db, const QString& table, const QString& sql)
     {
+        const Result<qint64> highest = HighestId(db, table);
+        if (!highest) {
+            error_ = highest.error;
+            return;
+        }
+        lastId_ = *highest;
         sqlite3* handle = NativeHandle(db);
         const QByteArray utf8 = sql.toUtf8();
         if (!handle || sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
@@ -207,6 +238,7 @@ public:
 
     bool ok() const { return stmt_ != nullptr; }
     const QString& error() const { return error_; }
+    qint64 NextId() { return ++lastId_; }
 
     void Int(int column, qint64 v) { sqlite3_bind_int64(stmt_, column, v); }
     void Real(int column, double v) { sqlite3_bind_double(stmt_, column, v); }
@@ -217,6 +249,16 @@ public:
             sqlite3_bind_null(stmt_, column);
         else
             sqlite3_bind_text16(stmt_, column, v.utf16(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    // The six hour columns of a shift or attendance row, from `first` on.
+    void Hours(int first, const ShiftHourColumns& h)
+    {
+        Real(first, h.worked);
+        Real(first + 1, h.overtime);
+        Real(first + 2, h.earlyMorning);
+        Real(first + 3, h.lateNight);
+        Int(first + 4, h.specialAllowance);
+        Int(first + 5, h.commute);
     }
     // Runs the insert; an error text when the file refused the row.
     QString Run()
@@ -232,6 +274,7 @@ public:
 private:
     sqlite3_stmt* stmt_ = nullptr;
     QString error_;
+    qint64 lastId_ = 0;
 };
 
 // The start time with its marker read back for this file's base hour: the
@@ -247,6 +290,42 @@ PlacedStart PlaceStart(const QString& start, const QDate& date, int baseHour, bo
         templatesCyclic && WeekdayOfKeyDate(date) != 0 ? DateMove::WeekdayCyclic : DateMove::Linear;
     const RebasedRow row = RebaseRow(start, date, baseHour, move);
     return {row.start, row.date};
+}
+
+// The start, end and break of a shift or attendance line: the end and break
+// follow the start in both mappings. A blank end stays blank and a blank
+// break is none.
+struct ShiftTimes {
+    QString start;
+    QString end;
+    qint64 breakMinutes = 0;
+};
+
+std::optional<ImportOutcome> ReadShiftTimes(const StartedImport& s, const QStringList& f, int startEntry, int line,
+                                            ShiftTimes& out)
+{
+    out.start = ReadImportTime(Field(s, f, startEntry), true);
+    if (out.start.isEmpty())
+        return Failure(u"出勤時刻「"_s + Field(s, f, startEntry) + u"」を読み取れません。"_s, line);
+    const QString endField = Field(s, f, startEntry + 1);
+    out.end = endField.trimmed().isEmpty() ? QString(u""_s) : ReadImportTime(endField, false);
+    if (out.end.isEmpty() && !endField.trimmed().isEmpty())
+        return Failure(u"退勤時刻「"_s + endField + u"」を読み取れません。"_s, line);
+    const QString breakField = Field(s, f, startEntry + 2).trimmed();
+    const std::optional<qint64> breakMinutes = breakField.isEmpty() ? 0 : ReadWholeNumber(breakField);
+    if (!breakMinutes)
+        return Failure(u"休憩時間「"_s + breakField + u"」が数値ではありません。"_s, line);
+    out.breakMinutes = *breakMinutes;
+    return std::nullopt;
+}
+
+// Commits what a run wrote and reports it done.
+ImportOutcome Completed(WriteTransaction& tx, ImportOutcome out)
+{
+    if (const DbResult c = tx.Commit(); !c)
+        return Failure(c.error);
+    out.status = ImportStatus::Completed;
+    return out;
 }
 
 }  // namespace
@@ -336,17 +415,12 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
         Inform(prompts, kMsgInconsistent);
         return Stopped();
     }
-    const std::optional<qint64> sampleId = ReadWholeNumber(Field(s, sample, 1));
-    if (!sampleId)
-        return Failure(u"氏名ID の値「"_s + Field(s, sample, 1) + u"」が数値ではありません。"_s, sampleLine);
-    {
-        Result<bool> exists =
-            HasRowsOn(db, u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名ID = ?"_s, {QVariant(*sampleId)});
-        if (!exists)
-            return Failure(exists.error);
-        if (*exists && !Ask(prompts, kMsgEmployeeExists))
-            return Stopped();
-    }
+    qint64 sampleId = 0;
+    if (std::optional<ImportOutcome> bad = ReadEmployeeId(Field(s, sample, 1), sampleLine, sampleId))
+        return *bad;
+    if (std::optional<ImportOutcome> stop = AskWhenStored(db, u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名ID = ?"_s,
+                                                          {QVariant(sampleId)}, prompts, kMsgEmployeeExists))
+        return *stop;
 
     WriteTransaction tx(db);
     if (!tx.Started())
@@ -367,10 +441,10 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
     for (size_t i = 0; i < s.lines.size(); ++i) {
         const QStringList& fields = s.lines[i];
         const int line = LineOf(i);
-        const std::optional<qint64> id = ReadWholeNumber(Field(s, fields, 1));
-        if (!id)
-            return Failure(u"氏名ID の値「"_s + Field(s, fields, 1) + u"」が数値ではありません。"_s, line);
-        const bool known = ledger->contains(*id);
+        qint64 id = 0;
+        if (std::optional<ImportOutcome> bad = ReadEmployeeId(Field(s, fields, 1), line, id))
+            return *bad;
+        const bool known = ledger->contains(id);
         if (known && !options.updateExisting) {
             ++out.other;
             out.memo += Field(s, fields, 2) + u"\r\n"_s;
@@ -394,27 +468,24 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
             update.prepare(u"UPDATE 従業員情報 SET "_s + setColumns.join(u", "_s) + u" WHERE 氏名ID = ?"_s);
             for (const QVariant& v : values)
                 update.addBindValue(v);
-            update.addBindValue(*id);
+            update.addBindValue(id);
             if (!update.exec())
                 return Failure(update.lastError().text(), line);
             ++out.other;
         } else {
-            if (*id <= 0)
-                return Failure(u"氏名ID "_s + QString::number(*id) + u" は従業員に使えません。"_s, line);
+            if (id <= 0)
+                return Failure(u"氏名ID "_s + QString::number(id) + u" は従業員に使えません。"_s, line);
             for (int k = 0; k < values.size(); ++k)
                 insert.bindValue(k, values.at(k));
             if (!insert.exec())
                 return Failure(insert.lastError().text(), line);
-            ledger->insert(*id, values.value(1));
+            ledger->insert(id, values.value(1));
             ++out.added;
         }
         if (!Progress(prompts, out.added + out.other, total))
             return Cancelled();
     }
-    if (const DbResult c = tx.Commit(); !c)
-        return Failure(c.error);
-    out.status = ImportStatus::Completed;
-    return out;
+    return Completed(tx, std::move(out));
 }
 
 // ---- Shifts -----------------------------------------------------------------
@@ -462,27 +533,22 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
 
     // Only the first record's date is compared with what is stored.
     {
-        const QDate first = ReadImportDate(Field(s, s.lines.front(), Date));
-        if (!first.isValid())
-            return Failure(u"日付「"_s + Field(s, s.lines.front(), Date) + u"」を読み取れません。"_s, LineOf(0));
-        Result<bool> clash = options.dutyOverride
-                                 ? HasRowsOn(db, u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ? AND 担当ID = ?"_s,
-                                             {ToStoredDate(first), *options.dutyOverride})
-                                 : HasRowsOn(db, u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ?"_s,
-                                             {ToStoredDate(first)});
-        if (!clash)
-            return Failure(clash.error);
-        if (*clash && !Ask(prompts, ShiftDateClashQuestion(first)))
-            return Stopped();
+        QDate first;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, s.lines.front(), Date), LineOf(0), first))
+            return *bad;
+        const QString sql = options.dutyOverride ? u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ? AND 担当ID = ?"_s
+                                                 : u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ?"_s;
+        QVariantList values{ToStoredDate(first)};
+        if (options.dutyOverride)
+            values.append(*options.dutyOverride);
+        if (std::optional<ImportOutcome> stop = AskWhenStored(db, sql, values, prompts, ShiftDateClashQuestion(first)))
+            return *stop;
     }
 
     WriteTransaction tx(db);
     if (!tx.Started())
         return Failure(tx.Error());
-    Result<qint64> lastId = HighestId(db, u"シフト表"_s);
-    if (!lastId)
-        return Failure(lastId.error);
-    RowInsert insert(db,
+    RowInsert insert(db, u"シフト表"_s,
         u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
         "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     if (!insert.ok())
@@ -495,20 +561,20 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
         const QStringList& f = s.lines[i];
         const int line = LineOf(i);
         const QString idText = Field(s, f, Id);
-        const std::optional<qint64> id = ReadWholeNumber(idText);
-        if (!id)
-            return Failure(u"氏名ID の値「"_s + idText + u"」が数値ではありません。"_s, line);
+        qint64 id = 0;
+        if (std::optional<ImportOutcome> bad = ReadEmployeeId(idText, line, id))
+            return *bad;
         // 氏名ID 0 is the undecided shift: it names nobody and keeps no name.
-        const auto employee = ledger->constFind(*id);
-        if (*id != 0 && employee == ledger->constEnd()) {
+        const auto employee = ledger->constFind(id);
+        if (id != 0 && employee == ledger->constEnd()) {
             ++out.other;
             out.memo += Field(s, f, Name) + u"\r\n"_s;
             continue;
         }
-        const QString storedName = *id == 0 ? QString() : employee.value().toString();
-        const QDate date = ReadImportDate(Field(s, f, Date));
-        if (!date.isValid())
-            return Failure(u"日付「"_s + Field(s, f, Date) + u"」を読み取れません。"_s, line);
+        const QString storedName = id == 0 ? QString() : employee.value().toString();
+        QDate date;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, f, Date), line, date))
+            return *bad;
         ++handled;
         if (date < FirstBusinessDate() && !(importTemplates && WeekdayOfKeyDate(date) != 0)) {
             if (!Progress(prompts, handled, total))
@@ -524,45 +590,29 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
                 return Failure(u"担当ID の値「"_s + Field(s, f, Duty) + u"」が数値ではありません。"_s, line);
             duty = *d;
         }
-        const QString start = ReadImportTime(Field(s, f, Start), true);
-        if (start.isEmpty())
-            return Failure(u"出勤時刻「"_s + Field(s, f, Start) + u"」を読み取れません。"_s, line);
-        const QString endField = Field(s, f, End);
-        const QString end = endField.trimmed().isEmpty() ? QString(u""_s) : ReadImportTime(endField, false);
-        if (end.isEmpty() && !endField.trimmed().isEmpty())
-            return Failure(u"退勤時刻「"_s + endField + u"」を読み取れません。"_s, line);
-        const QString breakField = Field(s, f, Break).trimmed();
-        const std::optional<qint64> breakMinutes = breakField.isEmpty() ? 0 : ReadWholeNumber(breakField);
-        if (!breakMinutes)
-            return Failure(u"休憩時間「"_s + breakField + u"」が数値ではありません。"_s, line);
+        ShiftTimes times;
+        if (std::optional<ImportOutcome> bad = ReadShiftTimes(s, f, Start, line, times))
+            return *bad;
 
         const ShiftHourColumns hours =
-            RecomputeImportedHours(start, end, QString::number(*breakMinutes), options.hours);
-        const PlacedStart placed = PlaceStart(start, date, options.baseHour, true);
-        insert.Int(1, ++*lastId);
+            RecomputeImportedHours(times.start, times.end, QString::number(times.breakMinutes), options.hours);
+        const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, true);
+        insert.Int(1, insert.NextId());
         insert.Text(2, ToStoredDate(placed.date));
         insert.Int(3, duty);
-        insert.Int(4, *id);
+        insert.Int(4, id);
         insert.Text(5, storedName);
         insert.Text(6, placed.start);
-        insert.Text(7, end);
-        insert.Int(8, *breakMinutes);
-        insert.Real(9, hours.worked);
-        insert.Real(10, hours.overtime);
-        insert.Real(11, hours.earlyMorning);
-        insert.Real(12, hours.lateNight);
-        insert.Int(13, hours.specialAllowance);
-        insert.Int(14, hours.commute);
+        insert.Text(7, times.end);
+        insert.Int(8, times.breakMinutes);
+        insert.Hours(9, hours);
         if (const QString refused = insert.Run(); !refused.isEmpty())
             return Failure(refused, line);
         ++out.added;
         if (!Progress(prompts, handled, total))
             return Cancelled();
     }
-    if (const DbResult c = tx.Commit(); !c)
-        return Failure(c.error);
-    out.status = ImportStatus::Completed;
-    return out;
+    return Completed(tx, std::move(out));
 }
 
 // ---- Attendance -------------------------------------------------------------
@@ -582,15 +632,13 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
         return Stopped();
     }
     {
-        const QDate last = ReadImportDate(Field(s, sample, Date));
-        if (!last.isValid())
-            return Failure(u"日付「"_s + Field(s, sample, Date) + u"」を読み取れません。"_s, sampleLine);
-        Result<bool> clash =
-            HasRowsOn(db, u"SELECT COUNT(*) FROM 出勤簿 WHERE 日付 = ?"_s, {ToStoredDate(last)});
-        if (!clash)
-            return Failure(clash.error);
-        if (*clash && !Ask(prompts, AttendanceDateClashQuestion(last)))
-            return Stopped();
+        QDate last;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, sample, Date), sampleLine, last))
+            return *bad;
+        if (std::optional<ImportOutcome> stop = AskWhenStored(db, u"SELECT COUNT(*) FROM 出勤簿 WHERE 日付 = ?"_s,
+                                                              {ToStoredDate(last)}, prompts,
+                                                              AttendanceDateClashQuestion(last)))
+            return *stop;
     }
 
     WriteTransaction tx(db);
@@ -599,11 +647,9 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
     Result<QHash<qint64, QVariant>> ledger = LedgerNames(db, true);
     if (!ledger)
         return Failure(ledger.error);
-    Result<qint64> lastId = HighestId(db, u"出勤簿"_s);
-    if (!lastId)
-        return Failure(lastId.error);
-    RowInsert insert(db, u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
-                         "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    RowInsert insert(db, u"出勤簿"_s,
+        u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
+        "早朝時間, 深夜時間, 特別手当, 通勤) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
     if (!insert.ok())
         return Failure(insert.error());
 
@@ -613,33 +659,25 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
         const QStringList& f = s.lines[i];
         const int line = LineOf(i);
         const QString idText = Field(s, f, Id);
-        const std::optional<qint64> id = ReadWholeNumber(idText);
-        if (!id)
-            return Failure(u"氏名ID の値「"_s + idText + u"」が数値ではありません。"_s, line);
-        const auto employee = ledger->constFind(*id);
+        qint64 id = 0;
+        if (std::optional<ImportOutcome> bad = ReadEmployeeId(idText, line, id))
+            return *bad;
+        const auto employee = ledger->constFind(id);
         if (employee == ledger->constEnd()) {
             ++out.other;
             out.memo += u"氏名ID "_s + idText + u"  "_s + Field(s, f, Name) + u"\r\n"_s;
             continue;
         }
-        const QDate date = ReadImportDate(Field(s, f, Date));
-        if (!date.isValid())
-            return Failure(u"日付「"_s + Field(s, f, Date) + u"」を読み取れません。"_s, line);
-        const QString start = ReadImportTime(Field(s, f, Start), true);
-        if (start.isEmpty())
-            return Failure(u"出勤時刻「"_s + Field(s, f, Start) + u"」を読み取れません。"_s, line);
-        const QString endField = Field(s, f, End);
-        const QString end = endField.trimmed().isEmpty() ? QString(u""_s) : ReadImportTime(endField, false);
-        if (end.isEmpty() && !endField.trimmed().isEmpty())
-            return Failure(u"退勤時刻「"_s + endField + u"」を読み取れません。"_s, line);
-        const QString breakField = Field(s, f, Break).trimmed();
-        const std::optional<qint64> breakMinutes = breakField.isEmpty() ? 0 : ReadWholeNumber(breakField);
-        if (!breakMinutes)
-            return Failure(u"休憩時間「"_s + breakField + u"」が数値ではありません。"_s, line);
+        QDate date;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, f, Date), line, date))
+            return *bad;
+        ShiftTimes times;
+        if (std::optional<ImportOutcome> bad = ReadShiftTimes(s, f, Start, line, times))
+            return *bad;
 
         ShiftHourColumns hours;
         if (options.recompute) {
-            hours = RecomputeImportedHours(start, end, QString::number(*breakMinutes), options.hours);
+            hours = RecomputeImportedHours(times.start, times.end, QString::number(times.breakMinutes), options.hours);
         } else {
             const struct {
                 int entry;
@@ -666,30 +704,22 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
             }
             hours.commute = 1;
         }
-        const PlacedStart placed = PlaceStart(start, date, options.baseHour, false);
-        insert.Int(1, ++*lastId);
+        const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, false);
+        insert.Int(1, insert.NextId());
         insert.Text(2, ToStoredDate(placed.date));
-        insert.Int(3, *id);
+        insert.Int(3, id);
         insert.Text(4, employee.value().toString());
         insert.Text(5, placed.start);
-        insert.Text(6, end);
-        insert.Int(7, *breakMinutes);
-        insert.Real(8, hours.worked);
-        insert.Real(9, hours.overtime);
-        insert.Real(10, hours.earlyMorning);
-        insert.Real(11, hours.lateNight);
-        insert.Int(12, hours.specialAllowance);
-        insert.Int(13, hours.commute);
+        insert.Text(6, times.end);
+        insert.Int(7, times.breakMinutes);
+        insert.Hours(8, hours);
         if (const QString refused = insert.Run(); !refused.isEmpty())
             return Failure(refused, line);
         ++out.added;
         if (!Progress(prompts, out.added + out.other, total))
             return Cancelled();
     }
-    if (const DbResult c = tx.Commit(); !c)
-        return Failure(c.error);
-    out.status = ImportStatus::Completed;
-    return out;
+    return Completed(tx, std::move(out));
 }
 
 }  // namespace divez
