@@ -320,16 +320,18 @@ TEST(FtpSettingsDialogTest, StoresThePasswordSealedAndShowsTheHelpOnce)
     });
     EXPECT_EQ(Child<QLineEdit>(&d, "txtPass")->echoMode(), QLineEdit::Password);
     Child<QLineEdit>(&d, "txtURL")->setText(u"ftp://example.jp"_s);
-    Child<QLineEdit>(&d, "txtPass")->setText(u"ひみつpw"_s);
+    // A blank never occurs in the sealed form, so finding the words would
+    // mean the password was stored in clear.
+    Child<QLineEdit>(&d, "txtPass")->setText(u"ひみつ pass word"_s);
     d.ShowHelp();
     d.ShowHelp();
     EXPECT_EQ(Child<QPlainTextEdit>(&d, "Text1")->toPlainText().count(u"FTPサーバーの設定について"_s), 1);
     d.SaveAndClose();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(LoadFtpSettings(store, box).settings.password, u"ひみつpw"_s);
+    EXPECT_EQ(LoadFtpSettings(store, box).settings.password, u"ひみつ pass word"_s);
     QFile ini(store.FilePath());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(ini.readAll().contains(QByteArray("pw")));
+    EXPECT_FALSE(ini.readAll().contains(QByteArray("pass word")));
 }
 
 TEST(FtpFilePickerTest, OffersTextNamesAsTheListingHasThem)
