@@ -3,7 +3,7 @@
 #include "calendars/calendar_cells.h"
 #include "calendars/calendar_store.h"
 #include "calendars/shift_calendar.h"
-#include "data/database.h"
+#include "month_workplace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,30 +15,8 @@ namespace {
 
 using namespace divez;
 
-QString Script(const char* name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin/") + QLatin1String(name));
-}
-
-struct Workplace {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("bench.qrd"));
-    QString connection = QStringLiteral("bench-calendar");
-    Workplace()
-    {
-        if (!CreateWorkplaceFile(path, {Script("schema.sql"), Script("template.sql")}) || !OpenWorkplaceFile(path, connection))
-            return;
-        ExecScript(db(), QStringLiteral(
-                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
-                             "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) SELECT i, '社員' || i, 'S' || i, 0 FROM n;"
-                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1549) "
-                             "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
-                             "SELECT date('2026-05-01', '+' || (i / 50) || ' days'), 0, i % 50 + 1, '社員' || (i % 50 + 1), "
-                             "printf('%02d:00', 6 + i % 12), printf('%02d:00', 12 + i % 10) FROM n;"))
-            .Ignore();
-    }
-    ~Workplace() { CloseWorkplaceFile(connection); }
-    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
+struct Workplace : bench::MonthWorkplace {
+    Workplace() : MonthWorkplace(QStringLiteral("bench-calendar")) {}
 };
 
 void BM_MonthCells(benchmark::State& state)

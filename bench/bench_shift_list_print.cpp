@@ -1,7 +1,7 @@
 // A month of the printed shift list for fifty employees, every one working
 // every day, must read and render to a PDF file in under a second, in each
 // page layout, with the day's reservations and schedule entries read per day.
-#include "data/database.h"
+#include "month_workplace.h"
 #include "printing/shift_list_print.h"
 #include "printing/shift_list_store.h"
 
@@ -15,36 +15,20 @@ namespace {
 
 using namespace divez;
 
-QString Script(const char* name)
-{
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin/") + QLatin1String(name));
-}
-
-struct Workplace {
-    QTemporaryDir dir;
-    QString path = dir.filePath(QStringLiteral("bench.qrd"));
-    QString connection = QStringLiteral("bench-shift-list");
+// The month, with three reservations a day and two schedule entries every
+// other day.
+struct Workplace : bench::MonthWorkplace {
     Workplace()
-    {
-        if (!CreateWorkplaceFile(path, {Script("schema.sql"), Script("template.sql")}) || !OpenWorkplaceFile(path, connection))
-            return;
-        ExecScript(db(), QStringLiteral(
-                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
-                             "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) SELECT i, '社員' || i, 'S' || i, 0 FROM n;"
-                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1549) "
-                             "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
-                             "SELECT date('2026-05-01', '+' || (i / 50) || ' days'), 0, i % 50 + 1, '社員' || (i % 50 + 1), "
-                             "printf('%02d:00', 6 + i % 12), printf('%02d:00', 12 + i % 10) FROM n;"
+        : MonthWorkplace(QStringLiteral("bench-shift-list"),
+                         QStringLiteral(
                              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 92) "
                              "INSERT INTO 予約表 (日付, 開始時刻, 終了時刻, ご予約名) "
                              "SELECT date('2026-05-01', '+' || (i / 3) || ' days'), '18:00', '20:00', '予約' || i FROM n;"
                              "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 61) "
                              "INSERT INTO 予定表 (日付, 開始時刻, 終了時刻, 内容) "
                              "SELECT date('2026-05-01', '+' || (i / 2) || ' days'), '09:00', '10:00', '予定' || i FROM n;"))
-            .Ignore();
+    {
     }
-    ~Workplace() { CloseWorkplaceFile(connection); }
-    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
 };
 
 void BM_MonthToPdf(benchmark::State& state)
