@@ -60,22 +60,7 @@ DailyGridWidths GridWidthsFor(const LayoutProfile& p)
 QList<ShiftColumn> Columns(const LayoutProfile& profile)
 {
     const DailyGridWidths w = GridWidthsFor(profile);
-    QList<ShiftColumn> cols = StoredShiftColumns();
-    for (ShiftColumn& c : cols) {
-        switch (c.field) {
-        case ShiftField::Name: c.widthTwips = w.name; break;
-        case ShiftField::Start:
-        case ShiftField::End: c.widthTwips = w.times; break;
-        case ShiftField::Break:
-        case ShiftField::Worked: c.widthTwips = 520; break;
-        case ShiftField::Overtime: c.widthTwips = w.overtime; break;
-        case ShiftField::Early:
-        case ShiftField::Night:
-        case ShiftField::Special: c.widthTwips = 820; break;
-        default: break;
-        }
-    }
-    return cols;
+    return ScheduleGridColumns({ShiftField::Name, w.name, w.times, w.overtime});
 }
 
 // The dialog's first size: the chart's right edge plus a margin, and room

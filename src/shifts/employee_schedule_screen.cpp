@@ -59,22 +59,7 @@ GridWidths WidthsOf(const QString& form)
 QList<ShiftColumn> Columns(const QString& form)
 {
     const GridWidths w = WidthsOf(form);
-    QList<ShiftColumn> cols = StoredShiftColumns();
-    for (ShiftColumn& c : cols) {
-        switch (c.field) {
-        case ShiftField::Date: c.widthTwips = w.date; break;
-        case ShiftField::Start:
-        case ShiftField::End: c.widthTwips = w.times; break;
-        case ShiftField::Break:
-        case ShiftField::Worked: c.widthTwips = 520; break;
-        case ShiftField::Overtime: c.widthTwips = w.overtime; break;
-        case ShiftField::Early:
-        case ShiftField::Night:
-        case ShiftField::Special: c.widthTwips = 820; break;
-        default: break;  // the key, duty, employee, name and commute stay hidden
-        }
-    }
-    return cols;
+    return ScheduleGridColumns({ShiftField::Date, w.date, w.times, w.overtime});
 }
 
 // On the fixed 0-24 axis no start is ever marked: the screen works with

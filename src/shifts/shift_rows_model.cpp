@@ -37,6 +37,28 @@ QList<ShiftColumn> StoredShiftColumns()
     return columns;
 }
 
+QList<ShiftColumn> ScheduleGridColumns(const ShiftGridWidths& widths)
+{
+    QList<ShiftColumn> cols = StoredShiftColumns();
+    for (ShiftColumn& c : cols) {
+        switch (c.field) {
+        case ShiftField::Start:
+        case ShiftField::End: c.widthTwips = widths.timesTwips; break;
+        case ShiftField::Break:
+        case ShiftField::Worked: c.widthTwips = 520; break;
+        case ShiftField::Overtime: c.widthTwips = widths.overtimeTwips; break;
+        case ShiftField::Early:
+        case ShiftField::Night:
+        case ShiftField::Special: c.widthTwips = 820; break;
+        default:
+            if (c.field == widths.lead)
+                c.widthTwips = widths.leadTwips;
+            break;
+        }
+    }
+    return cols;
+}
+
 ShiftRowsModel::ShiftRowsModel(QList<ShiftColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), columns_(std::move(columns))
 {

@@ -32,6 +32,19 @@ struct ShiftColumn {
 // sets the widths and aliases it shows.
 QList<ShiftColumn> StoredShiftColumns();
 
+// The widths the schedule screens differ in, in twips; break and worked
+// hours are 520 and early, night and special hours 820 on every screen.
+struct ShiftGridWidths {
+    ShiftField lead = ShiftField::Name;  // the first shown column: the name or the date
+    int leadTwips = 0;
+    int timesTwips = 0;                  // start and end
+    int overtimeTwips = 0;
+};
+
+// The stored columns with the schedule grid's shown columns sized; the
+// others (key, duty, employee, commute and the unused lead) stay hidden.
+QList<ShiftColumn> ScheduleGridColumns(const ShiftGridWidths& widths);
+
 // The rows a shift screen shows, held in memory as last read or stored.
 // Edits do not change the rows here: the model hands each one to the
 // screen's edit handler, which stores it and puts the stored row back

@@ -37,22 +37,8 @@ QList<ShiftColumn> Columns(const LayoutProfile& profile)
 {
     const bool narrow = profile.rows.slotCount < 20;
     const bool baseHourAxis = profile.axis.kind == AxisKind::BaseHour;
-    QList<ShiftColumn> cols = StoredShiftColumns();
-    for (ShiftColumn& c : cols) {
-        switch (c.field) {
-        case ShiftField::Name: c.widthTwips = narrow ? (baseHourAxis ? 1620 : 1550) : 1600; break;
-        case ShiftField::Start:
-        case ShiftField::End: c.widthTwips = narrow ? 820 : 860; break;
-        case ShiftField::Break:
-        case ShiftField::Worked: c.widthTwips = 520; break;
-        case ShiftField::Overtime: c.widthTwips = baseHourAxis ? 520 : 820; break;
-        case ShiftField::Early:
-        case ShiftField::Night:
-        case ShiftField::Special: c.widthTwips = 820; break;
-        default: break;
-        }
-    }
-    return cols;
+    return ScheduleGridColumns({ShiftField::Name, narrow ? (baseHourAxis ? 1620 : 1550) : 1600,
+                                narrow ? 820 : 860, baseHourAxis ? 520 : 820});
 }
 
 QString WeekdayNameOf(const QDate& keyDate)
