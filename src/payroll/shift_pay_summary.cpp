@@ -232,6 +232,9 @@ void ShiftPaySummary::BuildUi()
     excelButton_->setObjectName(QStringLiteral("Command2"));
     excelButton_->setToolTip(QStringLiteral("エクセルファイルへ出力"));
     excelButton_->setGeometry(PxRect({11400, 120, 1455, 375}));
+    // The command strip is placed in fixed twips: a main window narrower
+    // than the strip must not cut its last button off.
+    setMinimumWidth(Px(11400 + 1455 + 240));
 
     dutyCaption_ = new ClickLabel(QStringLiteral("勤務担当"), this);
     dutyCaption_->setObjectName(QStringLiteral("lblTantou"));
