@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -449,6 +450,24 @@ TEST_F(MailScreensTest, AccountDialogStoresThePasswordSealed)
     dialog.reject();
     EXPECT_EQ(current.index, 0);
     EXPECT_EQ(current.account.server, u"smtp.example.com"_s);
+}
+
+TEST_F(MailScreensTest, AccountDialogHelpTipShowsItsSevenLines)
+{
+    CurrentMail current;
+    MailAccountDialog dialog(&current);
+    QStringList seen;
+    ModalAnswerer modal([&seen](QWidget* w) {
+        if (!seen.isEmpty())
+            return;
+        for (int n = 1; n <= 7; ++n)
+            seen << w->findChild<QLabel*>(u"lblTipText%1"_s.arg(n))->text();
+        w->findChild<QPushButton*>(u"cmdOK"_s)->click();
+    });
+    Find<QPushButton>(&dialog, u"Picture1"_s)->click();
+    ASSERT_EQ(seen.size(), 7);
+    EXPECT_EQ(seen[1], u"サブミッションポート番号の既定値は２５です。"_s);
+    EXPECT_EQ(seen[6], u"本文の見出し署名を登録します。特に必要ない場合は空白にします。"_s);
 }
 
 TEST_F(MailScreensTest, LogViewerShowsTheRecordsAndOffersACopyOnce)
