@@ -142,6 +142,25 @@ T* Find(QWidget* parent, const QString& name)
     return child;
 }
 
+// OK in the recipient picker; any other modal window is closed.
+void AcceptPickerCloseOthers(QWidget* w)
+{
+    if (auto* picker = qobject_cast<RecipientPicker*>(w))
+        picker->findChild<QPushButton*>(u"Command1"_s)->click();
+    else if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->reject();
+}
+
+// Sends the free-text mail "お知らせ" to the recipients the picker offers.
+void SendNotice(ShiftMailWindow& window, const QString& logPath)
+{
+    window.SetLogPathForTests(logPath);
+    window.show();
+    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
+    ModalAnswerer modal(AcceptPickerCloseOthers);
+    window.SendShiftMail();
+}
+
 TEST_F(MailScreensTest, RegistersItsForms)
 {
     ScreenTable table;
@@ -232,12 +251,7 @@ TEST_F(MailScreensTest, PersonalRunMailsEachChosenEmployeeHisOwnShifts)
     ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false});
     window.SetLogPathForTests(logPath);
     window.show();
-    ModalAnswerer modal([](QWidget* w) {
-        if (auto* picker = qobject_cast<RecipientPicker*>(w))
-            picker->findChild<QPushButton*>(u"Command1"_s)->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    });
+    ModalAnswerer modal(AcceptPickerCloseOthers);
     window.SendShiftMail();
     EXPECT_TRUE(messages.contains(u"送信件数予定は、2件です。よろしいですか？"_s)) << messages.join(u"|"_s).toStdString();
     EXPECT_TRUE(messages.contains(u"2件の送信を完了しました。"_s)) << messages.join(u"|"_s).toStdString();
@@ -264,12 +278,7 @@ TEST_F(MailScreensTest, PersonalRunLeavesOutThoseWithoutShiftsUnlessAsked)
     test::LocalMailServer server;
     ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
     UseServer(server);
-    ModalAnswerer modal([](QWidget* w) {
-        if (auto* picker = qobject_cast<RecipientPicker*>(w))
-            picker->findChild<QPushButton*>(u"Command1"_s)->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    });
+    ModalAnswerer modal(AcceptPickerCloseOthers);
     {
         ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false});
         window.SetLogPathForTests(logPath);
@@ -297,16 +306,7 @@ TEST_F(MailScreensTest, OnlyFlaggedEmployeesAreMailed)
     ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
     UseServer(server);
     ShiftMailWindow window(context, ShiftMailRequest{});
-    window.SetLogPathForTests(logPath);
-    window.show();
-    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
-    ModalAnswerer modal([](QWidget* w) {
-        if (auto* picker = qobject_cast<RecipientPicker*>(w))
-            picker->findChild<QPushButton*>(u"Command1"_s)->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    });
-    window.SendShiftMail();
+    SendNotice(window, logPath);
     ASSERT_EQ(server.Messages().size(), 1);
     EXPECT_EQ(server.Recipients(1), QStringList{u"yamada@example.com"_s});
     const test::ReceivedMail mail = test::ReadReceived(server.Messages().first());
@@ -368,16 +368,7 @@ TEST_F(MailScreensTest, ServerGoneMidRunTakesTheMailedOffTheLists)
     ASSERT_TRUE(server.Start(u"smtp"_s, options));
     UseServer(server);
     ShiftMailWindow window(context, ShiftMailRequest{});
-    window.SetLogPathForTests(logPath);
-    window.show();
-    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
-    ModalAnswerer modal([](QWidget* w) {
-        if (auto* picker = qobject_cast<RecipientPicker*>(w))
-            picker->findChild<QPushButton*>(u"Command1"_s)->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    });
-    window.SendShiftMail();
+    SendNotice(window, logPath);
     EXPECT_EQ(server.Messages().size(), 2);
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                             [](const QString& m) { return m.startsWith(u"メールサーバーに接続できません。"_s); }))
