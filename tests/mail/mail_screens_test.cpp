@@ -551,6 +551,18 @@ public slots:
     void Open(const QUrl& url) { urls.append(url); }
 };
 
+TEST_F(MailScreensTest, MailProgramHandOffFailureGivesOneMessage)
+{
+    OutlookShiftMailDialog dialog(context, ShiftListPrintRequest{QDate(2024, 4, 1), QDate(2024, 4, 2), false, true});
+    EXPECT_EQ(dialog.windowTitle(), u"シフトのメール送信　Microsoft Outllook"_s);
+    dialog.show();
+    w.Run(u"DROP TABLE シフト表"_s);
+    EXPECT_FALSE(dialog.HandToMailProgram());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), u"Microsoft OutlookがインストールされていないPCでは、メール送信は出来ません。"_s)
+        << messages.join(u"|"_s).toStdString();
+}
+
 TEST_F(MailScreensTest, MailProgramHandOffAddressesOnlyAChosenEmployee)
 {
     MailtoCatcher catcher;
