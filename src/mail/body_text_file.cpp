@@ -1,13 +1,12 @@
 #include "mail/body_text_file.h"
 
+#include "transfer/core/table_text.h"
 #include "ui/messages.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace divez {
 
@@ -15,14 +14,12 @@ QByteArray BodyTextFileBytes(const BodyText& text)
 {
     QString body = text.body;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QStringEncoder encode("windows-31j");
-    return encode.encode(text.subject + QStringLiteral("\r\n") + body + QStringLiteral("\r\n"));
+    return EncodeCp932(text.subject + QStringLiteral("\r\n") + body + QStringLiteral("\r\n"));
 }
 
 BodyText ReadBodyTextBytes(const QByteArray& bytes)
 {
-    QStringDecoder decode("windows-31j");
-    QString all = decode.decode(bytes);
+    QString all = DecodeCp932(bytes);
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = all.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())

@@ -29,7 +29,7 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     : QDialog(parent), context_(context)
 {
     setObjectName(QStringLiteral("DialogPrintS5"));
-    setWindowTitle(QStringLiteral("シフトのメール送信　メールソフト"));
+    setWindowTitle(QStringLiteral("シフトのメール送信　Microsoft Outllook"));
     if (context.session)
         session_ = *context.session;
     auto* layout = new QVBoxLayout(this);
@@ -140,6 +140,16 @@ void OutlookShiftMailDialog::SearchNames(const QString& text)
     name_->setEditText(shown);
 }
 
+namespace {
+
+// Any failure of the hand-off, whatever its cause.
+QString HandOffFailedText()
+{
+    return QStringLiteral("Microsoft OutlookがインストールされていないPCでは、メール送信は出来ません。");
+}
+
+}  // namespace
+
 bool OutlookShiftMailDialog::HandToMailProgram()
 {
     HandOffList kind = HandOffList::OneEmployee;
@@ -168,7 +178,7 @@ bool OutlookShiftMailDialog::HandToMailProgram()
     q.employeeId = chosen ? chosen->id : 0;
     const Result<QList<MailShiftLine>> rows = ReadMailShifts(context_.db, q);
     if (!rows) {
-        Inform(this, QStringLiteral("シフトを読み込めませんでした。") + rows.error);
+        Inform(this, HandOffFailedText());
         return false;
     }
     ShiftTextFrame f;
@@ -183,7 +193,7 @@ bool OutlookShiftMailDialog::HandToMailProgram()
     // Only an employee the user named gets the mail's address.
     const QString address = chosen ? chosen->address : QString();
     if (!QDesktopServices::openUrl(ShiftMailtoUrl(address, text.subject, text.body))) {
-        Inform(this, QStringLiteral("メールソフトを起動できませんでした。メールソフトが設定されていないPCでは、メール送信は出来ません。"));
+        Inform(this, HandOffFailedText());
         return false;
     }
     return true;

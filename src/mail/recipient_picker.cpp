@@ -4,6 +4,7 @@
 #include "mail/core/mail_rules.h"
 #include "mail/core/mail_transport.h"
 #include "ui/messages.h"
+#include "workplace/mail_account.h"
 #include "workplace/secret_box.h"
 #include "workplace/settings.h"
 
@@ -338,7 +339,7 @@ void RecipientPicker::EnterAddressRegistration()
 void RecipientPicker::ListMailbox()
 {
     const MailAccount& a = account_->account;
-    if (a.server.startsWith(QStringLiteral("****")) || a.from.isEmpty() || a.server.isEmpty()) {
+    if (IsMailAccountUnset(a)) {
         Inform(this, QStringLiteral("メールサーバー情報に誤りがあります。"));
         return;
     }

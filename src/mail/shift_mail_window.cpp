@@ -298,8 +298,8 @@ void ShiftMailWindow::BuildUi()
         if (!firstActivationPending_ && sendShifts_->isChecked())
             OnSendShiftsClicked();
     });
-    connect(undecided_, &QCheckBox::clicked, this, &ShiftMailWindow::OnUndecidedClicked);
-    connect(allShifts_, &QCheckBox::clicked, this, &ShiftMailWindow::OnAllShiftsClicked);
+    connect(undecided_, &QCheckBox::clicked, this, [this] { OnShiftOptionClicked(undecided_, allShifts_, false); });
+    connect(allShifts_, &QCheckBox::clicked, this, [this] { OnShiftOptionClicked(allShifts_, undecided_, true); });
     connect(from_, &QDateEdit::dateChanged, this, [this] { OnPeriodChanged(true); });
     connect(to_, &QDateEdit::dateChanged, this, [this] { OnPeriodChanged(false); });
     connect(duty_, &ClickLabel::clicked, this, &ShiftMailWindow::OnDutyLabelClicked);
@@ -537,28 +537,17 @@ void ShiftMailWindow::OnSendShiftsClicked()
         body_->setPlainText(ToBoxText(NoAddressText()));
 }
 
-void ShiftMailWindow::OnUndecidedClicked()
+// The two shift options exclude each other; either one rebuilds the text.
+void ShiftMailWindow::OnShiftOptionClicked(QCheckBox* clicked, QCheckBox* other, bool withAllShifts)
 {
     if (firstActivationPending_)
         return;
-    if (undecided_->isChecked())
-        allShifts_->setChecked(false);
+    if (clicked->isChecked())
+        other->setChecked(false);
     if (employees_.isEmpty())
         return;
     ResetRecipients();
-    RebuildShiftMailText(false);
-}
-
-void ShiftMailWindow::OnAllShiftsClicked()
-{
-    if (firstActivationPending_)
-        return;
-    if (allShifts_->isChecked())
-        undecided_->setChecked(false);
-    if (employees_.isEmpty())
-        return;
-    ResetRecipients();
-    RebuildShiftMailText(true);
+    RebuildShiftMailText(withAllShifts);
 }
 
 void ShiftMailWindow::OnPeriodChanged(bool fromMoved)

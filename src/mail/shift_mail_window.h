@@ -90,8 +90,7 @@ private:
     void ShowText(const MailText& text);
     void CheckSignatureShown();
     void OnSendShiftsClicked();
-    void OnUndecidedClicked();
-    void OnAllShiftsClicked();
+    void OnShiftOptionClicked(QCheckBox* clicked, QCheckBox* other, bool withAllShifts);
     void OnPeriodChanged(bool fromMoved);
     void OnNameEdited(const QString& text);
     void RecipientNameFilter(const QString& text);

@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -141,6 +142,25 @@ T* Find(QWidget* parent, const QString& name)
     return child;
 }
 
+// OK in the recipient picker; any other modal window is closed.
+void AcceptPickerCloseOthers(QWidget* w)
+{
+    if (auto* picker = qobject_cast<RecipientPicker*>(w))
+        picker->findChild<QPushButton*>(u"Command1"_s)->click();
+    else if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->reject();
+}
+
+// Sends the free-text mail "お知らせ" to the recipients the picker offers.
+void SendNotice(ShiftMailWindow& window, const QString& logPath)
+{
+    window.SetLogPathForTests(logPath);
+    window.show();
+    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
+    ModalAnswerer modal(AcceptPickerCloseOthers);
+    window.SendShiftMail();
+}
+
 TEST_F(MailScreensTest, RegistersItsForms)
 {
     ScreenTable table;
@@ -231,12 +251,7 @@ TEST_F(MailScreensTest, PersonalRunMailsEachChosenEmployeeHisOwnShifts)
     ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false});
     window.SetLogPathForTests(logPath);
     window.show();
-    ModalAnswerer modal([](QWidget* w) {
-        if (auto* picker = qobject_cast<RecipientPicker*>(w))
-            picker->findChild<QPushButton*>(u"Command1"_s)->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    });
+    ModalAnswerer modal(AcceptPickerCloseOthers);
     window.SendShiftMail();
     EXPECT_TRUE(messages.contains(u"送信件数予定は、2件です。よろしいですか？"_s)) << messages.join(u"|"_s).toStdString();
     EXPECT_TRUE(messages.contains(u"2件の送信を完了しました。"_s)) << messages.join(u"|"_s).toStdString();
@@ -263,12 +278,7 @@ TEST_F(MailScreensTest, PersonalRunLeavesOutThoseWithoutShiftsUnlessAsked)
     test::LocalMailServer server;
     ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
     UseServer(server);
-    ModalAnswerer modal([](QWidget* w) {
-        if (auto* picker = qobject_cast<RecipientPicker*>(w))
-            picker->findChild<QPushButton*>(u"Command1"_s)->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    });
+    ModalAnswerer modal(AcceptPickerCloseOthers);
     {
         ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false});
         window.SetLogPathForTests(logPath);
@@ -296,16 +306,7 @@ TEST_F(MailScreensTest, OnlyFlaggedEmployeesAreMailed)
     ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
     UseServer(server);
     ShiftMailWindow window(context, ShiftMailRequest{});
-    window.SetLogPathForTests(logPath);
-    window.show();
-    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
-    ModalAnswerer modal([](QWidget* w) {
-        if (auto* picker = qobject_cast<RecipientPicker*>(w))
-            picker->findChild<QPushButton*>(u"Command1"_s)->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    });
-    window.SendShiftMail();
+    SendNotice(window, logPath);
     ASSERT_EQ(server.Messages().size(), 1);
     EXPECT_EQ(server.Recipients(1), QStringList{u"yamada@example.com"_s});
     const test::ReceivedMail mail = test::ReadReceived(server.Messages().first());
@@ -367,16 +368,7 @@ TEST_F(MailScreensTest, ServerGoneMidRunTakesTheMailedOffTheLists)
     ASSERT_TRUE(server.Start(u"smtp"_s, options));
     UseServer(server);
     ShiftMailWindow window(context, ShiftMailRequest{});
-    window.SetLogPathForTests(logPath);
-    window.show();
-    Find<QLineEdit>(&window, u"txtSubject"_s)->setText(u"お知らせ"_s);
-    ModalAnswerer modal([](QWidget* w) {
-        if (auto* picker = qobject_cast<RecipientPicker*>(w))
-            picker->findChild<QPushButton*>(u"Command1"_s)->click();
-        else if (auto* dialog = qobject_cast<QDialog*>(w))
-            dialog->reject();
-    });
-    window.SendShiftMail();
+    SendNotice(window, logPath);
     EXPECT_EQ(server.Messages().size(), 2);
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                             [](const QString& m) { return m.startsWith(u"メールサーバーに接続できません。"_s); }))
@@ -449,6 +441,24 @@ TEST_F(MailScreensTest, AccountDialogStoresThePasswordSealed)
     dialog.reject();
     EXPECT_EQ(current.index, 0);
     EXPECT_EQ(current.account.server, u"smtp.example.com"_s);
+}
+
+TEST_F(MailScreensTest, AccountDialogHelpTipShowsItsSevenLines)
+{
+    CurrentMail current;
+    MailAccountDialog dialog(&current);
+    QStringList seen;
+    ModalAnswerer modal([&seen](QWidget* w) {
+        if (!seen.isEmpty())
+            return;
+        for (int n = 1; n <= 7; ++n)
+            seen << w->findChild<QLabel*>(u"lblTipText%1"_s.arg(n))->text();
+        w->findChild<QPushButton*>(u"cmdOK"_s)->click();
+    });
+    Find<QPushButton>(&dialog, u"Picture1"_s)->click();
+    ASSERT_EQ(seen.size(), 7);
+    EXPECT_EQ(seen[1], u"サブミッションポート番号の既定値は２５です。"_s);
+    EXPECT_EQ(seen[6], u"本文の見出し署名を登録します。特に必要ない場合は空白にします。"_s);
 }
 
 TEST_F(MailScreensTest, LogViewerShowsTheRecordsAndOffersACopyOnce)
@@ -540,6 +550,18 @@ public:
 public slots:
     void Open(const QUrl& url) { urls.append(url); }
 };
+
+TEST_F(MailScreensTest, MailProgramHandOffFailureGivesOneMessage)
+{
+    OutlookShiftMailDialog dialog(context, ShiftListPrintRequest{QDate(2024, 4, 1), QDate(2024, 4, 2), false, true});
+    EXPECT_EQ(dialog.windowTitle(), u"シフトのメール送信　Microsoft Outllook"_s);
+    dialog.show();
+    w.Run(u"DROP TABLE シフト表"_s);
+    EXPECT_FALSE(dialog.HandToMailProgram());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), u"Microsoft OutlookがインストールされていないPCでは、メール送信は出来ません。"_s)
+        << messages.join(u"|"_s).toStdString();
+}
 
 TEST_F(MailScreensTest, MailProgramHandOffAddressesOnlyAChosenEmployee)
 {

@@ -1,9 +1,7 @@
 #include "mail/core/sent_mail_log.h"
 
 #include "data/paths.h"
-
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "transfer/core/table_text.h"
 
 namespace divez {
 
@@ -129,10 +127,7 @@ Result<> SentMailLogWriter::WriteLine(const QStringList& fields)
 {
     if (!IsOpen())
         return Result<>::Fail(QStringLiteral("送信済ログが開かれていません。"));
-    QStringEncoder encode("windows-31j");
-    if (!encode.isValid())
-        encode = QStringEncoder("Shift_JIS");
-    const QByteArray bytes = encode.encode(SentLogCsvLine(fields) + QStringLiteral("\r\n"));
+    const QByteArray bytes = EncodeCp932(SentLogCsvLine(fields) + QStringLiteral("\r\n"));
     if (file_->write(bytes) != bytes.size() || !file_->flush())
         return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") + file_->errorString());
     return Result<>::Ok();
@@ -151,10 +146,7 @@ Result<SentMailLog> ReadSentMailLog(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Result<SentMailLog>::Fail(QStringLiteral("送信済ログ「") + path + QStringLiteral("」を開けません。"));
-    QStringDecoder decode("windows-31j");
-    if (!decode.isValid())
-        decode = QStringDecoder("Shift_JIS");
-    const QString text = decode.decode(file.readAll());
+    const QString text = DecodeCp932(file.readAll());
     const QList<QStringList> records = ParseSentLogCsv(text);
     SentMailLog log;
     for (qsizetype i = 0; i < records.size(); ++i) {
