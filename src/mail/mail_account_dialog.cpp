@@ -206,7 +206,9 @@ void MailAccountDialog::ShowHelpTip()
     TipText tips;
     tips.title = QStringLiteral("環境設定の方法...");
     tips.lines = {QStringLiteral("送信メールサーバー（SMTP)は、メールの送信用の設定です。お使いのメールソフトの設定を参照してください。"),
-                  QStringLiteral("サブミッションポート番号の既定値は２５です。"),
+                  // The tip names the port the transport really defaults to:
+                  // 587 with STARTTLS, since a login is never sent in clear.
+                  QStringLiteral("サブミッションポート番号の既定値は５８７です。"),
                   QStringLiteral("アカウント名は、受信メールサーバーのメールアカウント名と同じ設定にします。"),
                   QStringLiteral("パスワードは、受信メールサーバーのパスワードと同じ設定にします。"),
                   QStringLiteral("送信者名は、メールにつける差出人名です。漢字でもアルファベット（半角英数字）でもかまいません。"),

@@ -457,7 +457,7 @@ TEST_F(MailScreensTest, AccountDialogHelpTipShowsItsSevenLines)
     });
     Find<QPushButton>(&dialog, u"Picture1"_s)->click();
     ASSERT_EQ(seen.size(), 7);
-    EXPECT_EQ(seen[1], u"サブミッションポート番号の既定値は２５です。"_s);
+    EXPECT_EQ(seen[1], u"サブミッションポート番号の既定値は５８７です。"_s);
     EXPECT_EQ(seen[6], u"本文の見出し署名を登録します。特に必要ない場合は空白にします。"_s);
 }
 
