@@ -3,6 +3,7 @@
 #include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
+#include "printing/core/calendar_print_store.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -69,18 +70,10 @@ Result<QList<ShiftRow>> LoadShiftListRows(const QSqlDatabase& db, const ShiftLis
 
 Result<bool> PeriodHasShifts(const QSqlDatabase& db, const QDate& from, const QDate& to, int dutyId)
 {
-    QString sql = u"SELECT 1 FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s;
-    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
-    if (dutyId != 0) {
-        sql += u" AND 担当ID = ?"_s;
-        values << dutyId;
-    }
-    sql += u" LIMIT 1"_s;
-    QSqlQuery q(db);
-    QString error;
-    if (!Run(q, sql, values, &error))
-        return Result<bool>::Fail(u"シフト表を読めませんでした。\n"_s + error);
-    return Result<bool>::Ok(q.next());
+    const Result<int> count = CountCalendarShifts(db, from, to, dutyId, std::nullopt);
+    if (!count)
+        return Result<bool>::Fail(u"シフト表を読めませんでした。\n"_s + count.error);
+    return Result<bool>::Ok(*count > 0);
 }
 
 QString AllEmployeesChoiceText() { return u"すべての従業員分"_s; }
