@@ -2,6 +2,7 @@
 
 #include "printing/core/printer_catalog.h"
 #include "printing/print_dialog.h"
+#include "printing/shift_list_store.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -49,8 +50,6 @@ QString WithPdfSuffix(const QString& path)
 
 }  // namespace
 
-QString AllEmployeesPickText() { return QStringLiteral("すべての従業員分"); }
-
 ShiftCalendarPrintDialog::ShiftCalendarPrintDialog(const ScreenContext& context, QWidget* parent)
     : QDialog(parent), context_(context), session_(context.session ? context.session : &fallbackSession_)
 {
@@ -64,9 +63,9 @@ ShiftCalendarPrintDialog::ShiftCalendarPrintDialog(const ScreenContext& context,
     SwitchLayout();
     {
         const QSignalBlocker block(dbcName_);
-        dbcName_->setEditText(AllEmployeesPickText());
+        dbcName_->setEditText(AllEmployeesChoiceText());
     }
-    FilterEmployeeList(AllEmployeesPickText());
+    FilterEmployeeList(AllEmployeesChoiceText());
     dtPicker3_->setDate(QDate::currentDate());
     const SettingsStore store;
     check7_->setChecked(store.Read(keys::printCheck7) == CheckBox::Ticked);
@@ -215,7 +214,7 @@ void ShiftCalendarPrintDialog::SwitchLayout()
 void ShiftCalendarPrintDialog::FilterEmployeeList(const QString& text)
 {
     std::optional<QString> filter;
-    if (text != AllEmployeesPickText())
+    if (text != AllEmployeesChoiceText())
         filter = text;
     auto rows = ReadActiveEmployees(context_.db, filter);
     employees_ = rows ? *rows : QList<ActiveEmployee>();
@@ -334,34 +333,21 @@ bool ShiftCalendarPrintDialog::AskEmptyMonth(const std::optional<int>& employeeI
         Caution(this, QStringLiteral("シフトを読み込めませんでした。\n") + has.error);
         return false;
     }
-    if (*has)
-        return true;
-    MessageRequest ask;
-    ask.icon = QMessageBox::Question;
-    ask.title = QStringLiteral("Question");
-    ask.text = question;
-    ask.buttons = QMessageBox::Yes | QMessageBox::No;
-    ask.defaultButton = QMessageBox::Yes;
-    return ShowMessage(this, ask) == QMessageBox::Yes;
+    return *has || AskYesNo(this, question, QStringLiteral("Question"), QMessageBox::Yes);
 }
 
 bool ShiftCalendarPrintDialog::ConfirmAllEmployees()
 {
     const QString text = dbcName_->currentText();
-    if (!text.isEmpty() && text != AllEmployeesPickText())
+    if (!text.isEmpty() && text != AllEmployeesChoiceText())
         return true;
-    MessageRequest ask;
-    ask.icon = QMessageBox::Question;
-    ask.title = QStringLiteral("Question");
-    ask.text = QStringLiteral("すべての従業員分を印刷します。よろしいですか？");
-    ask.buttons = QMessageBox::Yes | QMessageBox::No;
-    ask.defaultButton = QMessageBox::Yes;
-    if (ShowMessage(this, ask) != QMessageBox::Yes)
+    if (!AskYesNo(this, QStringLiteral("すべての従業員分を印刷します。よろしいですか？"), QStringLiteral("Question"),
+                  QMessageBox::Yes))
         return false;
-    if (dbcName_->currentText() == AllEmployeesPickText())
-        FilterEmployeeList(AllEmployeesPickText());
+    if (dbcName_->currentText() == AllEmployeesChoiceText())
+        FilterEmployeeList(AllEmployeesChoiceText());
     else
-        dbcName_->setEditText(AllEmployeesPickText());
+        dbcName_->setEditText(AllEmployeesChoiceText());
     return true;
 }
 

@@ -133,7 +133,4 @@ private:
     QPushButton* cmdClose_ = nullptr;
 };
 
-// "すべての従業員分": the picker's text for every employee.
-QString AllEmployeesPickText();
-
 }  // namespace divez

@@ -3,6 +3,7 @@
 #include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
+#include "printing/core/calendar_print_store.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,14 +20,6 @@ std::optional<QString> OptionalText(const QVariant& v)
     if (v.isNull())
         return std::nullopt;
     return v.toString();
-}
-
-bool Run(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
-{
-    const DbResult ran = RunBoundQuery(q, sql, values);
-    if (!ran)
-        *error = ran.error;
-    return ran.ok;
 }
 
 // Escapes the LIKE wildcards of a typed text, so "%" and "_" match themselves.
@@ -57,56 +50,37 @@ Result<QList<ShiftRow>> LoadShiftListRows(const QSqlDatabase& db, const ShiftLis
             sql += u" AND 氏名ID = 0"_s;
         sql += u" ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID"_s;
     }
-    QSqlQuery q(db);
-    QString error;
-    if (!Run(q, sql, values, &error))
-        return Result<QList<ShiftRow>>::Fail(u"シフト表を読めませんでした。\n"_s + error);
-    QList<ShiftRow> rows;
-    while (q.next())
-        rows.append(ShiftRowFromRecord(q.record()));
-    return Result<QList<ShiftRow>>::Ok(std::move(rows));
+    auto rows =
+        QueryRows<ShiftRow>(db, sql, values, [](const QSqlQuery& q) { return ShiftRowFromRecord(q.record()); });
+    if (!rows)
+        return Result<QList<ShiftRow>>::Fail(u"シフト表を読めませんでした。\n"_s + rows.error);
+    return rows;
 }
 
 Result<bool> PeriodHasShifts(const QSqlDatabase& db, const QDate& from, const QDate& to, int dutyId)
 {
-    QString sql = u"SELECT 1 FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s;
-    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
-    if (dutyId != 0) {
-        sql += u" AND 担当ID = ?"_s;
-        values << dutyId;
-    }
-    sql += u" LIMIT 1"_s;
-    QSqlQuery q(db);
-    QString error;
-    if (!Run(q, sql, values, &error))
-        return Result<bool>::Fail(u"シフト表を読めませんでした。\n"_s + error);
-    return Result<bool>::Ok(q.next());
+    const Result<int> count = CountCalendarShifts(db, from, to, dutyId, std::nullopt);
+    if (!count)
+        return Result<bool>::Fail(u"シフト表を読めませんでした。\n"_s + count.error);
+    return Result<bool>::Ok(*count > 0);
 }
 
 QString AllEmployeesChoiceText() { return u"すべての従業員分"_s; }
 
 Result<QList<EmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, const QString& text)
 {
-    QSqlQuery q(db);
-    QString error;
-    bool ok = false;
-    if (text == AllEmployeesChoiceText()) {
-        ok = Run(q,
-                 u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND COALESCE(退職, 0) <> -1 "
-                 u"ORDER BY 氏名ID"_s,
-                 {}, &error);
-    } else {
-        ok = Run(q,
-                 u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE COALESCE(退職, 0) <> -1 "
-                 u"AND 氏名 LIKE ? ESCAPE '\\' ORDER BY 氏名ID"_s,
-                 {LikeContains(text)}, &error);
-    }
-    if (!ok)
-        return Result<QList<EmployeeChoice>>::Fail(u"従業員情報を読めませんでした。\n"_s + error);
-    QList<EmployeeChoice> choices;
-    while (q.next())
-        choices.append({q.value(0).toInt(), q.value(1).toString()});
-    return Result<QList<EmployeeChoice>>::Ok(std::move(choices));
+    const bool everyone = text == AllEmployeesChoiceText();
+    const QString sql = everyone ? u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND COALESCE(退職, 0) <> -1 "
+                                   u"ORDER BY 氏名ID"_s
+                                 : u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE COALESCE(退職, 0) <> -1 "
+                                   u"AND 氏名 LIKE ? ESCAPE '\\' ORDER BY 氏名ID"_s;
+    auto choices = QueryRows<EmployeeChoice>(db, sql, everyone ? QVariantList{} : QVariantList{LikeContains(text)},
+                                             [](const QSqlQuery& q) {
+                                                 return EmployeeChoice{q.value(0).toInt(), q.value(1).toString()};
+                                             });
+    if (!choices)
+        return Result<QList<EmployeeChoice>>::Fail(u"従業員情報を読めませんでした。\n"_s + choices.error);
+    return choices;
 }
 
 QList<ShiftListReservation> ShiftListDayStore::Reservations(const QDate& day) const
@@ -127,20 +101,17 @@ QList<ShiftListReservation> ShiftListDayStore::Reservations(const QDate& day) co
 
 QList<ShiftListDiaryEntry> ShiftListDayStore::DiaryEntries(const QDate& day) const
 {
-    QSqlQuery q(db_);
-    QString error;
-    if (!Run(q,
-             u"SELECT 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 = ? "
-             u"ORDER BY 日付, 開始時刻, 終了時刻, ID"_s,
-             {ToStoredDate(day)}, &error)) {
+    const auto rows = QueryRows<ShiftListDiaryEntry>(
+        db_, u"SELECT 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 日付, 開始時刻, 終了時刻, ID"_s,
+        {ToStoredDate(day)}, [](const QSqlQuery& q) {
+            return ShiftListDiaryEntry{OptionalText(q.value(0)), OptionalText(q.value(1)), OptionalText(q.value(2))};
+        });
+    if (!rows) {
         if (error_.isEmpty())
-            error_ = u"予定表を読めませんでした。\n"_s + error;
+            error_ = u"予定表を読めませんでした。\n"_s + rows.error;
         return {};
     }
-    QList<ShiftListDiaryEntry> rows;
-    while (q.next())
-        rows.append({OptionalText(q.value(0)), OptionalText(q.value(1)), OptionalText(q.value(2))});
-    return rows;
+    return *rows;
 }
 
 }  // namespace divez

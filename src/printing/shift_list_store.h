@@ -44,7 +44,8 @@ struct EmployeeChoice {
     friend bool operator==(const EmployeeChoice&, const EmployeeChoice&) = default;
 };
 
-// The text that stands for every employee in the name box.
+// "すべての従業員分": the text that stands for every employee in the name box
+// of the shift list and the calendar print dialogs.
 QString AllEmployeesChoiceText();
 
 // The active employees the name box offers for its text, by 氏名ID: every
