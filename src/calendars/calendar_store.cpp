@@ -10,15 +10,6 @@
 
 namespace divez {
 
-namespace {
-
-std::optional<QString> OptionalText(const QVariant& v)
-{
-    return v.isNull() ? std::nullopt : std::optional(v.toString());
-}
-
-}  // namespace
-
 Result<QList<CalendarShift>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& f)
 {

@@ -1,4 +1,5 @@
 #include "calendars/schedule_store.h"
+#include "data/query_rows.h"
 
 #include "calendars/schedule_rules.h"
 #include "data/database.h"
@@ -17,11 +18,6 @@ namespace {
 const QString kTable = QStringLiteral("予定表");
 const QString kColumns = QStringLiteral("SELECT ID, 日付, 開始時刻, 終了時刻, 内容 FROM 予定表 ");
 const QString kOrder = QStringLiteral(" ORDER BY 日付, 開始時刻, 終了時刻, ID ASC");
-
-std::optional<QString> OptionalText(const QVariant& v)
-{
-    return v.isNull() ? std::nullopt : std::optional(v.toString());
-}
 
 // An empty text stays an empty text: a null QString would be bound as NULL.
 QVariant Stored(const std::optional<QString>& v)

@@ -13,11 +13,6 @@ namespace divez {
 
 namespace {
 
-std::optional<QString> OptionalText(const QVariant& v)
-{
-    return v.isNull() ? std::nullopt : std::optional(v.toString());
-}
-
 int WeekdayOf(const QString& storedDate) { return FromStoredDate(storedDate).day(); }
 
 std::optional<int> DutyFilter(int dutyId)

@@ -1,4 +1,5 @@
 #include "chart/today_panel.h"
+#include "data/query_rows.h"
 
 #include "data/stored_date.h"
 #include "workplace/session_state.h"
@@ -30,13 +31,6 @@ const LayoutProfile& PanelProfile()
     static const LayoutProfile fallback;
     const LayoutProfile* p = ProfileFor(u"frmAMain");
     return p ? *p : fallback;
-}
-
-std::optional<QString> OptionalText(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "chart/today_store.h"
+#include "data/query_rows.h"
 
 #include "data/stored_date.h"
 
@@ -7,17 +8,6 @@
 #include <QVariant>
 
 namespace divez {
-
-namespace {
-
-std::optional<QString> OptionalText(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-}  // namespace
 
 DbResult LoadTodayShifts(const QSqlDatabase& db, const QDate& date, int dutyId, QList<TodayShift>* out)
 {

@@ -9,9 +9,16 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <optional>
 #include <utility>
 
 namespace divez {
+
+// A stored text that may be Null: nothing for Null, else the text.
+inline std::optional<QString> OptionalText(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+}
 
 // Prepares `sql` on `q`, binds `values` in order and runs it, leaving the
 // rows on `q` for the caller to step through. A failure carries the driver's

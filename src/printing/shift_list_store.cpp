@@ -15,13 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-std::optional<QString> OptionalText(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
 // Escapes the LIKE wildcards of a typed text, so "%" and "_" match themselves.
 QString LikeContains(const QString& text)
 {

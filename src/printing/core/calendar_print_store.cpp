@@ -10,17 +10,6 @@
 
 namespace divez {
 
-namespace {
-
-std::optional<QString> OptionalText(const QVariant& value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-}  // namespace
-
 Result<QList<CalendarShiftRow>> ReadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                    const CalendarShiftScope& scope)
 {
