@@ -7,6 +7,7 @@
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
+#include "workplace/workplace_messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -388,7 +389,7 @@ bool CombinedExportDialog::SaveExportFiles()
     const QString proposal = ExportStem(session_->DatabasePath, to_->date());
     const QString folder = session_->ExportFolder.isEmpty() ? QDir::homePath() : session_->ExportFolder;
     const QString chosen = AskFileName(
-        this, FileRequest{FileDialogMode::Save, u"名前を付けて保存"_s, QDir(folder).filePath(proposal),
+        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, QDir(folder).filePath(proposal),
                           u"タブ区切りのテキストファイル (*.txt)"_s});
     if (chosen.isEmpty())
         return false;

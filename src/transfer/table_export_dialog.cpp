@@ -7,6 +7,7 @@
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
+#include "workplace/workplace_messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -235,7 +236,7 @@ bool TableExportDialog::SaveExport()
     const QString text = u"タブ区切りのテキストファイル (*.txt)"_s;
     const QString filter = format_->currentIndex() == 0 ? excel + u";;"_s + text : text + u";;"_s + excel;
     const QString path = AskFileName(
-        this, FileRequest{FileDialogMode::Save, u"名前を付けて保存"_s, QDir(folder).filePath(ProposedName()), filter});
+        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, QDir(folder).filePath(ProposedName()), filter});
     if (path.isEmpty())
         return false;
     if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。\n上書きしますか？"_s))
