@@ -82,4 +82,9 @@ void OpenWrittenFile(const QString& path);
 // "The folder of a file": what the save dialogs remember.
 QString FolderOf(const QString& path);
 
+// The caution after an export file could not be written: the heading, then
+// the writer's reason (which may already begin with the same heading).
+QString NotWrittenText(const QString& error);
+void CautionNotWritten(QWidget* screen, const QString& error);
+
 }  // namespace divez

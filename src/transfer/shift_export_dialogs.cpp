@@ -52,7 +52,7 @@ QString ProposalIn(const QString& folder, const QString& name)
 void ReportCalendarFile(QWidget* screen, const Result<>& written, const QString& path)
 {
     if (!written) {
-        Caution(screen, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(screen, written.error);
         return;
     }
     if (AskYesNo(screen, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
@@ -453,7 +453,7 @@ bool ShiftExportDialog::SaveShiftExport()
     const Result<> written = WriteExport(path, format, &weekday);
     QApplication::restoreOverrideCursor();
     if (!written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(this, written.error);
         return false;
     }
     summary_ = {};
@@ -497,7 +497,7 @@ void ShiftExportDialog::UploadShiftExport()
     QApplication::restoreOverrideCursor();
     if (!written) {
         // Nothing written, nothing sent: no connection is made.
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(this, written.error);
         return;
     }
     (void)RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}});

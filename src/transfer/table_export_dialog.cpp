@@ -244,7 +244,7 @@ bool TableExportDialog::SaveExport()
     session_->ExportFolder = FolderOf(path);
     const bool workbook = IsWorkbookPath(path);
     if (const Result<> written = WriteTo(path, workbook); !written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(this, written.error);
         return false;
     }
     const QString name = QFileInfo(path).fileName();
@@ -284,7 +284,7 @@ void TableExportDialog::UploadExportByFtp()
     const QString name = ProposedName() + (workbook ? WorkbookExtension() : u".txt"_s);
     const QString path = QDir(*folder).filePath(name);
     if (const Result<> written = WriteTo(path, workbook); !written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(this, written.error);
         return;
     }
     (void)RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}});
