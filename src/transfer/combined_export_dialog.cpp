@@ -387,9 +387,8 @@ bool CombinedExportDialog::SaveExportFiles()
 {
     writtenNames_ = {};
     const QString proposal = ExportStem(session_->DatabasePath, to_->date());
-    const QString folder = session_->ExportFolder.isEmpty() ? QDir::homePath() : session_->ExportFolder;
     const QString chosen = AskFileName(
-        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, QDir(folder).filePath(proposal),
+        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, proposal),
                           u"タブ区切りのテキストファイル (*.txt)"_s});
     if (chosen.isEmpty())
         return false;

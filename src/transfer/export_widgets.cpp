@@ -6,6 +6,7 @@
 #include "ui/period_pickers.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -138,6 +139,11 @@ void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void
 void OpenWrittenFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+QString ProposalIn(const QString& folder, const QString& name)
+{
+    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name);
+}
 
 QString NotWrittenText(const QString& error)
 {

@@ -42,11 +42,6 @@ const QList<int>& PreviewWidths()
     return w;
 }
 
-QString ProposalIn(const QString& folder, const QString& name)
-{
-    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name);
-}
-
 // The end of a calendar file export: the failure, or the offer to show the
 // written file.
 void ReportCalendarFile(QWidget* screen, const Result<>& written, const QString& path)

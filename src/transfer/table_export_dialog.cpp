@@ -231,12 +231,11 @@ bool TableExportDialog::SaveExport()
         w->hide();
     if (NoRows())
         return false;
-    const QString folder = session_->ExportFolder.isEmpty() ? QDir::homePath() : session_->ExportFolder;
     const QString excel = u"エクセルファイル (*.xlsx)"_s;
     const QString text = u"タブ区切りのテキストファイル (*.txt)"_s;
     const QString filter = format_->currentIndex() == 0 ? excel + u";;"_s + text : text + u";;"_s + excel;
     const QString path = AskFileName(
-        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, QDir(folder).filePath(ProposedName()), filter});
+        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, ProposedName()), filter});
     if (path.isEmpty())
         return false;
     if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。\n上書きしますか？"_s))
