@@ -377,7 +377,7 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
     }
     summary_.body = SummaryBody(parts);
     if (!failures.isEmpty()) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + failures.join(u"\n"_s));
+        CautionNotWritten(this, failures.join(u"\n"_s));
         return false;
     }
     return true;
