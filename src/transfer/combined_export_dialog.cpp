@@ -7,6 +7,7 @@
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
+#include "workplace/workplace_messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -376,7 +377,7 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
     }
     summary_.body = SummaryBody(parts);
     if (!failures.isEmpty()) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + failures.join(u"\n"_s));
+        CautionNotWritten(this, failures.join(u"\n"_s));
         return false;
     }
     return true;
@@ -386,9 +387,8 @@ bool CombinedExportDialog::SaveExportFiles()
 {
     writtenNames_ = {};
     const QString proposal = ExportStem(session_->DatabasePath, to_->date());
-    const QString folder = session_->ExportFolder.isEmpty() ? QDir::homePath() : session_->ExportFolder;
     const QString chosen = AskFileName(
-        this, FileRequest{FileDialogMode::Save, u"名前を付けて保存"_s, QDir(folder).filePath(proposal),
+        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, proposal),
                           u"タブ区切りのテキストファイル (*.txt)"_s});
     if (chosen.isEmpty())
         return false;

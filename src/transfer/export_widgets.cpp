@@ -2,9 +2,11 @@
 
 #include "transfer/core/table_file.h"
 #include "ui/data_grid.h"
+#include "ui/messages.h"
 #include "ui/period_pickers.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -137,5 +139,18 @@ void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void
 void OpenWrittenFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+QString ProposalIn(const QString& folder, const QString& name)
+{
+    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name);
+}
+
+QString NotWrittenText(const QString& error)
+{
+    static const QString heading = u"ファイルを作成できませんでした。\n"_s;
+    return error.startsWith(heading) ? error : heading + error;
+}
+
+void CautionNotWritten(QWidget* screen, const QString& error) { Caution(screen, NotWrittenText(error)); }
 
 }  // namespace divez

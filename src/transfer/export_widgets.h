@@ -82,4 +82,13 @@ void OpenWrittenFile(const QString& path);
 // "The folder of a file": what the save dialogs remember.
 QString FolderOf(const QString& path);
 
+// The proposed save path: the name in the folder, or in the home folder when
+// no folder is remembered yet.
+QString ProposalIn(const QString& folder, const QString& name);
+
+// The caution after an export file could not be written: the heading, then
+// the writer's reason (which may already begin with the same heading).
+QString NotWrittenText(const QString& error);
+void CautionNotWritten(QWidget* screen, const QString& error);
+
 }  // namespace divez

@@ -325,8 +325,7 @@ QString ImportDialog::PickFile()
 {
     if (check3_->isChecked())
         return ftp_.fetch ? ftp_.fetch(this) : QString();
-    return AskFileName(this, {FileDialogMode::Open, u"開く"_s, session_.ExportFolder,
-                              u"タブ区切りのテキストファイル (*.txt);;DAT形式のファイル (*.dat)"_s});
+    return AskImportFile(this, session_.ExportFolder);
 }
 
 ImportPrompts ImportDialog::Prompts()

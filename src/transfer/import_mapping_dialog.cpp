@@ -2,6 +2,7 @@
 
 #include "transfer/core/table_text.h"
 #include "ui/messages.h"
+#include "workplace/workplace_messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,8 +168,7 @@ void ImportMappingDialog::Browse()
             return;
         path = ftpFetch_(this);
     } else {
-        path = AskFileName(this, {FileDialogMode::Open, u"開く"_s, exportFolder_,
-                                  u"タブ区切りのテキストファイル (*.txt);;DAT形式のファイル (*.dat)"_s});
+        path = AskImportFile(this, exportFolder_);
     }
     if (path.isEmpty())
         return;
@@ -225,6 +225,12 @@ void ImportMappingDialog::SaveAndClose()
         return;
     }
     accept();
+}
+
+QString AskImportFile(QWidget* parent, const QString& folder)
+{
+    return AskFileName(parent, {FileDialogMode::Open, kTitleOpen, folder,
+                                u"タブ区切りのテキストファイル (*.txt);;DAT形式のファイル (*.dat)"_s});
 }
 
 }  // namespace divez

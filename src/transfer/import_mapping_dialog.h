@@ -19,6 +19,10 @@ class QTableWidget;
 
 namespace divez {
 
+// The open-file dialog of the import screens: text files first, then .dat
+// files, starting in `folder`. Empty when cancelled.
+QString AskImportFile(QWidget* parent, const QString& folder);
+
 class ImportMappingDialog : public QDialog {
     Q_OBJECT
 public:

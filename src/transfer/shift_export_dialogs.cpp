@@ -10,6 +10,7 @@
 #include "ui/messages.h"
 #include "workplace/axis_choice.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,17 +42,12 @@ const QList<int>& PreviewWidths()
     return w;
 }
 
-QString ProposalIn(const QString& folder, const QString& name)
-{
-    return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name);
-}
-
 // The end of a calendar file export: the failure, or the offer to show the
 // written file.
 void ReportCalendarFile(QWidget* screen, const Result<>& written, const QString& path)
 {
     if (!written) {
-        Caution(screen, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(screen, written.error);
         return;
     }
     if (AskYesNo(screen, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
@@ -193,7 +189,7 @@ CalendarExportDialog::CalendarExportDialog(const ScreenContext& context, bool ou
     const SettingsStore store;
     check2_->setChecked(store.Read(keys::ExportCCheck2) == CheckBox::Ticked);
     const QString axis = session_->AxisChoice;
-    label4_->setVisible(axis != u"既定　0-24ﾜｲﾄﾞ"_s && axis != u"午前０時"_s);
+    label4_->setVisible(AllowsMidnightDateDisplay(axis));
 
     auto targetClicked = [this] {
         check2_->setEnabled(option1_->isChecked() && !check1_->isChecked());
@@ -226,11 +222,11 @@ void CalendarExportDialog::Activate()
 QString CalendarExportDialog::AskTarget(const QString& proposal)
 {
     const QString path =
-        AskFileName(this, FileRequest{FileDialogMode::Save, u"名前を付けて保存"_s, ProposalIn(session_->ExportFolder, proposal),
+        AskFileName(this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, proposal),
                                       u"csv ﾌｧｲﾙ (*.csv);;すべてのファイル (*.*)"_s});
     if (path.isEmpty())
         return {};
-    if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。\n上書きしますか"_s))
+    if (QFile::exists(path) && !AskYesNo(this, kMsgOverwriteQuestion))
         return {};
     return path;
 }
@@ -424,7 +420,7 @@ bool ShiftExportDialog::SaveShiftExport()
                                  u"タブ区切りのテキストファイル (*.txt)"_s};
     QStringList ordered = filters;
     ordered.move(format_->currentIndex(), 0);
-    const QString path = AskFileName(this, FileRequest{FileDialogMode::Save, u"名前を付けて保存"_s,
+    const QString path = AskFileName(this, FileRequest{FileDialogMode::Save, kTitleSaveAs,
                                                        ProposalIn(session_->ExportFolder, FileStemName()),
                                                        ordered.join(u";;"_s)});
     if (path.isEmpty())
@@ -452,7 +448,7 @@ bool ShiftExportDialog::SaveShiftExport()
     const Result<> written = WriteExport(path, format, &weekday);
     QApplication::restoreOverrideCursor();
     if (!written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(this, written.error);
         return false;
     }
     summary_ = {};
@@ -496,7 +492,7 @@ void ShiftExportDialog::UploadShiftExport()
     QApplication::restoreOverrideCursor();
     if (!written) {
         // Nothing written, nothing sent: no connection is made.
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(this, written.error);
         return;
     }
     (void)RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}});

@@ -155,8 +155,7 @@ void SingleImportScreen::SetFileName(const QString& path)
 
 void SingleImportScreen::Browse()
 {
-    const QString path = AskFileName(this, {FileDialogMode::Open, u"開く"_s, session_.ExportFolder,
-                                            u"タブ区切りのテキストファイル (*.txt);;DAT形式のファイル (*.dat)"_s});
+    const QString path = AskImportFile(this, session_.ExportFolder);
     if (path.isEmpty())
         return;
     txtFileName_->setText(path);

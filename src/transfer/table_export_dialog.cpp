@@ -7,6 +7,7 @@
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
+#include "workplace/workplace_messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -230,12 +231,11 @@ bool TableExportDialog::SaveExport()
         w->hide();
     if (NoRows())
         return false;
-    const QString folder = session_->ExportFolder.isEmpty() ? QDir::homePath() : session_->ExportFolder;
     const QString excel = u"エクセルファイル (*.xlsx)"_s;
     const QString text = u"タブ区切りのテキストファイル (*.txt)"_s;
     const QString filter = format_->currentIndex() == 0 ? excel + u";;"_s + text : text + u";;"_s + excel;
     const QString path = AskFileName(
-        this, FileRequest{FileDialogMode::Save, u"名前を付けて保存"_s, QDir(folder).filePath(ProposedName()), filter});
+        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, ProposedName()), filter});
     if (path.isEmpty())
         return false;
     if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。\n上書きしますか？"_s))
@@ -243,7 +243,7 @@ bool TableExportDialog::SaveExport()
     session_->ExportFolder = FolderOf(path);
     const bool workbook = IsWorkbookPath(path);
     if (const Result<> written = WriteTo(path, workbook); !written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(this, written.error);
         return false;
     }
     const QString name = QFileInfo(path).fileName();
@@ -283,7 +283,7 @@ void TableExportDialog::UploadExportByFtp()
     const QString name = ProposedName() + (workbook ? WorkbookExtension() : u".txt"_s);
     const QString path = QDir(*folder).filePath(name);
     if (const Result<> written = WriteTo(path, workbook); !written) {
-        Caution(this, u"ファイルを作成できませんでした。\n"_s + written.error);
+        CautionNotWritten(this, written.error);
         return;
     }
     (void)RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}});

@@ -323,5 +323,15 @@ TEST_F(ExportDialogTest, AttendanceTextSaveRemembersTheFolder)
     EXPECT_TRUE(dialog.Summary().body.endsWith(QString(45, u'-') + u"\r\n"_s));
 }
 
+TEST(NotWrittenText, TheHeadingStandsOnceAboveTheReason)
+{
+    EXPECT_EQ(NotWrittenText(u"理由"_s), u"ファイルを作成できませんでした。\n理由"_s);
+    const Result<> failed = WriteFileAtomically(u"/nonexistent-folder/x.txt"_s, QByteArray("a"));
+    ASSERT_FALSE(failed);
+    const QString text = NotWrittenText(failed.error);
+    EXPECT_EQ(text.count(u"ファイルを作成できませんでした。"_s), 1);
+    EXPECT_TRUE(text.contains(u"/nonexistent-folder/x.txt"_s));
+}
+
 }  // namespace
 }  // namespace divez
