@@ -316,7 +316,8 @@ void WorkRecordTable::BuildControls()
     line->setStyleSheet(u"background-color: %1;"_s.arg(Css(chart_colours::kPlannedLine)));
     line->setGeometry(PxRect(f.legendLine));
     auto* lineText = Make<QLabel>(this, "Label3");
-    lineText->setText(u" シフト勤務予定"_s);
+    // The narrow layout's caption starts without the blank of the others.
+    lineText->setText(narrow ? u"シフト勤務予定"_s : u" シフト勤務予定"_s);
     lineText->setGeometry(PxRect(f.legendText));
     if (narrow) {
         // The caption lies across the middle of the sample line.
