@@ -451,7 +451,6 @@ void WorkRecordTable::RunComparison()
         countBox_->clear();
     nextButton_->setText(u"次の "_s);
     nextButton_->setVisible(false);
-    listedTotal_ = 0;
     {
         const QSignalBlocker block(nameBox_);
         if (nameBox_->currentText().isEmpty())
@@ -544,7 +543,6 @@ void WorkRecordTable::ShowPage(const WorkRecordPage& page)
     }
     chart_->setBars(bars, profile_.rows.slotCount);
     countBox_->setText(page.countText);
-    listedTotal_ = page.total;
     nextButton_->setText(page.nextCaption);
     nextButton_->setVisible(page.hasNext);
 }
@@ -621,7 +619,7 @@ void WorkRecordTable::OpenDayStatus()
 
 void WorkRecordTable::RequestPrint()
 {
-    if (listedTotal_ == 0) {
+    if (entries_.isEmpty()) {
         Inform(this, u"該当する勤務実績表が見つかりません。"_s);
         return;
     }
