@@ -1,6 +1,7 @@
 #include "attendance/attendance_book.h"
 
 #include "attendance/attendance_book_layout.h"
+#include "attendance/form_widgets.h"
 #include "attendance/attendance_rows_model.h"
 #include "attendance/core/attendance_print.h"
 #include "data/stored_date.h"
@@ -34,23 +35,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
+using namespace attendance_form;
+
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
-QRect PxRect(const QRect& twips)
-{
-    return QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
-}
-QDate EarliestDate() { return QDate(2001, 1, 1); }
-
-template <class W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& twips)
 {
@@ -60,15 +47,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     return l;
 }
 
-QDateEdit* MakePicker(QWidget* parent, const char* name)
-{
-    auto* p = Make<QDateEdit>(parent, name);
-    p->setCalendarPopup(true);
-    p->setDisplayFormat(u"yyyy/MM/dd"_s);
-    p->setInputMethodHints(Qt::ImhPreferNumbers);
-    return p;
-}
-
 QLineEdit* MakeTimeBox(QWidget* parent, const char* name, const QRect& twips)
 {
     auto* box = Make<QLineEdit>(parent, name);
@@ -76,16 +54,6 @@ QLineEdit* MakeTimeBox(QWidget* parent, const char* name, const QRect& twips)
     box->setAlignment(Qt::AlignRight);
     box->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
     return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = Make<QPushButton>(parent, name);
-    b->setText(text);
-    // Enter moves on as Tab does; it never presses a button by itself.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
 }
 
 // Column widths of the two grids, in twips; 0 hides a column, -1 keeps the
@@ -302,19 +270,7 @@ void AttendanceBook::BuildControls()
 
 void AttendanceBook::LoadFromSession()
 {
-    // The period is taken first and the earliest date set afterwards, so an
-    // earlier stored date is brought into range.
-    const QDate today = QDate::currentDate();
-    {
-        const QSignalBlocker a(fromPicker_);
-        const QSignalBlocker b(toPicker_);
-        fromPicker_->setDate(session_.Period.From.isValid() ? session_.Period.From : today);
-        toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : today);
-        for (QDateEdit* p : {entryDate_, fromPicker_, toPicker_})
-            p->setMinimumDate(EarliestDate());
-        if (toPicker_->date() < fromPicker_->date())
-            toPicker_->setDate(fromPicker_->date());
-    }
+    TakeSharedPeriod(session_.Period, fromPicker_, toPicker_, {entryDate_});
     SettingsStore settings;
     perEmployee_->setChecked(settings.Read(keys::frmInputCheck1) == CheckBox::Ticked);
 
@@ -326,7 +282,7 @@ void AttendanceBook::LoadFromSession()
         move(Px(settings.Read(keys::MainLeft)), Px(settings.Read(keys::MainTop)));
     }
 
-    entryDate_->setDate(today);
+    entryDate_->setDate(QDate::currentDate());
     ruleCaption_->setText(
         AttendanceRoundingCaption(session_.GraceRounding, session_.CalculationUnit, session_.RoundingGraceMinutes));
 

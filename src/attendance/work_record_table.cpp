@@ -2,6 +2,7 @@
 
 #include "attendance/core/attendance_store.h"
 #include "attendance/core/work_record_print.h"
+#include "attendance/form_widgets.h"
 #include "chart/shift_chart.h"
 #include "printing/core/print_canvas.h"
 #include "printing/core/printer_catalog.h"
@@ -34,31 +35,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
+
+using namespace attendance_form;
+
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
-QRect PxRect(const QRect& twips)
-{
-    return QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = Make<QPushButton>(parent, name);
-    b->setText(text);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
 
@@ -174,10 +154,7 @@ void WorkRecordTable::BuildControls()
     QWidget* top = narrow ? static_cast<QWidget*>(this) : topBand_;
 
     const auto picker = [top](const char* name, const QRect& place) {
-        auto* p = Make<QDateEdit>(top, name);
-        p->setCalendarPopup(true);
-        p->setDisplayFormat(u"yyyy/MM/dd"_s);
-        p->setInputMethodHints(Qt::ImhPreferNumbers);
+        auto* p = MakePicker(top, name);
         p->setGeometry(PxRect(place));
         return p;
     };
@@ -364,18 +341,8 @@ void WorkRecordTable::BuildControls()
 
 void WorkRecordTable::LoadFromSession()
 {
-    const QDate today = QDate::currentDate();
-    {
-        const QSignalBlocker a(fromPicker_);
-        const QSignalBlocker b(toPicker_);
-        fromPicker_->setDate(session_.Period.From.isValid() ? session_.Period.From : today);
-        toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : today);
-        for (QDateEdit* p : {fromPicker_, toPicker_, dayPicker_})
-            p->setMinimumDate(QDate(2001, 1, 1));
-        if (toPicker_->date() < fromPicker_->date())
-            toPicker_->setDate(fromPicker_->date());
-    }
-    dayPicker_->setDate(today);
+    TakeSharedPeriod(session_.Period, fromPicker_, toPicker_, {dayPicker_});
+    dayPicker_->setDate(QDate::currentDate());
 
     const FormPlaces f = PlacesFor(profile_);
     const MainGeometry& g = session_.Geometry;
