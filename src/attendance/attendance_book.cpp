@@ -367,13 +367,7 @@ void AttendanceBook::done(int result)
     // An open cell editor hands over what was typed first.
     perEmployee_->setFocus();
     if (!WritePendingCorrections()) {
-        MessageRequest ask;
-        ask.icon = QMessageBox::Warning;
-        ask.title = u"Caution"_s;
-        ask.text = u"保存できなかった修正があります。修正を破棄して閉じますか？"_s;
-        ask.buttons = QMessageBox::Yes | QMessageBox::No;
-        ask.defaultButton = QMessageBox::No;
-        if (ShowMessage(this, ask) != QMessageBox::Yes)
+        if (!AskCaution(this, u"保存できなかった修正があります。修正を破棄して閉じますか？"_s))
             return;
         pending_.clear();
     }
@@ -602,10 +596,10 @@ void AttendanceBook::PickRowDate(const QDate& date)
         return;
     const qint64 id = calendarRowId_;
     if (date < fromPicker_->date() &&
-        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNo(this, AttendanceOutsidePeriodQuestion()))
         fromPicker_->setDate(date);
     if (date > toPicker_->date() &&
-        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNo(this, AttendanceOutsidePeriodQuestion()))
         toPicker_->setDate(date);
     if (const DbResult r = store_.SetDate(id, date); !r) {
         Inform(this, u"日付を保存できませんでした。\n"_s + r.error);
@@ -660,17 +654,6 @@ void AttendanceBook::FocusEntryBox(AttendanceEntryFocus focus)
     static_cast<QLineEdit*>(target)->selectAll();
 }
 
-bool AttendanceBook::AskYesNoAbout(const QString& text, const QString& title, QMessageBox::Icon icon)
-{
-    MessageRequest ask;
-    ask.icon = icon;
-    ask.title = title;
-    ask.text = text;
-    ask.buttons = QMessageBox::Yes | QMessageBox::No;
-    ask.defaultButton = QMessageBox::No;
-    return ShowMessage(this, ask) == QMessageBox::Yes;
-}
-
 void AttendanceBook::AttendanceEntry()
 {
     if (!rights_.CanEdit())
@@ -709,15 +692,15 @@ void AttendanceBook::AttendanceEntry()
         Inform(this, u"出勤簿を読み取れませんでした。入力した内容はそのまま残っています。\n"_s + r.error);
         return;
     }
-    if (duplicate && !AskYesNoAbout(DuplicateAttendanceQuestion(), u"Caution"_s, QMessageBox::Warning)) {
+    if (duplicate && !AskCaution(this, DuplicateAttendanceQuestion())) {
         entryDate_->setFocus();
         return;
     }
     if (plan.storedDate < fromPicker_->date() &&
-        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNo(this, AttendanceOutsidePeriodQuestion()))
         fromPicker_->setDate(plan.storedDate);
     if (plan.storedDate > toPicker_->date() &&
-        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNo(this, AttendanceOutsidePeriodQuestion()))
         toPicker_->setDate(plan.storedDate);
 
     NewAttendanceRow row;
@@ -794,7 +777,7 @@ void AttendanceBook::DeleteRow(AttendanceRowsModel* model, QTableView* grid, boo
         return;
     const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
     const AttendanceRow row = model->RowAt(current);
-    if (!AskYesNoAbout(AttendanceDeleteRowQuestion(row), u"Question"_s, QMessageBox::Question))
+    if (!AskYesNo(this, AttendanceDeleteRowQuestion(row)))
         return;
     if (const DbResult r = store_.Delete(row.id); !r) {
         Inform(this, AttendanceDeleteFailedMessage());
@@ -916,7 +899,7 @@ void AttendanceBook::PrintAttendance()
     }
     const bool perEmployee = perEmployee_->isChecked();
     const bool allBooks = perEmployee && nameBox_->currentText().isEmpty();
-    if (allBooks && !AskYesNoAbout(AttendancePrintAllQuestion(), u"Question"_s, QMessageBox::Question))
+    if (allBooks && !AskYesNo(this, AttendancePrintAllQuestion()))
         return;
     bool confirmed = false;
     if (confirmPrint_) {

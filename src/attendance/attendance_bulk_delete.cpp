@@ -217,21 +217,8 @@ void AttendanceBulkDelete::DeleteShownAttendance()
         Inform(this, u"この期間に該当する出勤簿のデータが在りません。"_s);
         return;
     }
-    MessageRequest first;
-    first.icon = QMessageBox::Warning;
-    first.title = u"Caution"_s;
-    first.text = u" 表示中のすべての出勤簿を削除します。よろしいですか？"_s;
-    first.buttons = QMessageBox::Yes | QMessageBox::No;
-    first.defaultButton = QMessageBox::No;
-    if (ShowMessage(this, first) != QMessageBox::Yes)
-        return;
-    MessageRequest second;
-    second.icon = QMessageBox::Question;
-    second.title = u"再確認"_s;
-    second.text = u" よろしいですか？"_s;
-    second.buttons = QMessageBox::Yes | QMessageBox::No;
-    second.defaultButton = QMessageBox::No;
-    if (ShowMessage(this, second) != QMessageBox::Yes)
+    if (!AskCaution(this, u" 表示中のすべての出勤簿を削除します。よろしいですか？"_s) ||
+        !AskYesNo(this, u" よろしいですか？"_s, u"再確認"_s))
         return;
 
     QList<qint64> ids;

@@ -4,6 +4,7 @@
 // pixels, named widgets, buttons that Enter never presses, date pickers and
 // the shared period taken into a from/to pair.
 
+#include "ui/messages.h"
 #include "workplace/session_state.h"
 
 #include <QDate>
@@ -53,6 +54,14 @@ inline QDateEdit* MakePicker(QWidget* parent, const char* name)
     p->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     p->setInputMethodHints(Qt::ImhPreferNumbers);
     return p;
+}
+
+// A yes-or-no question under the warning icon and the title "Caution", No
+// the default; true when Yes was chosen.
+inline bool AskCaution(QWidget* parent, const QString& text)
+{
+    return ShowMessage(parent, {QMessageBox::Warning, QStringLiteral("Caution"), text,
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) == QMessageBox::Yes;
 }
 
 // Quietly puts the shared period (today where a day is unset) into a from/to
