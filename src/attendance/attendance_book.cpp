@@ -495,13 +495,7 @@ void AttendanceBook::UpdatePanel() { RefreshAttendanceList(); }
 void AttendanceBook::FillEmployeeList(const QList<AttendanceEmployee>& employees)
 {
     employees_ = employees;
-    const QSignalBlocker block(nameBox_);
-    const QString text = nameBox_->currentText();
-    nameBox_->clear();
-    for (const AttendanceEmployee& e : employees)
-        nameBox_->addItem(e.name, e.id);
-    nameBox_->setCurrentIndex(-1);
-    nameBox_->setEditText(text);
+    FillNames(nameBox_, employees, nameBox_->currentText());
     // The hidden key box follows the list's first row.
     employeeIdBox_->setText(employees.isEmpty() ? QString() : QString::number(employees.first().id));
 }

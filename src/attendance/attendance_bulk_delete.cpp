@@ -25,17 +25,6 @@ using namespace attendance_form;
 
 namespace {
 
-// Replaces the names a name box lists without touching its text.
-void FillNames(QComboBox* box, const QList<AttendanceEmployee>& employees)
-{
-    const QSignalBlocker block(box);
-    const QString text = box->currentText();
-    box->clear();
-    for (const AttendanceEmployee& e : employees)
-        box->addItem(e.name, e.id);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
 
 }  // namespace
 
@@ -103,7 +92,7 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
     QList<AttendanceEmployee> employees;
     if (!store_.AllEmployees(employees).ok)
         employees.clear();
-    FillNames(nameBox_, employees);
+    FillNames(nameBox_, employees, nameBox_->currentText());
     {
         const QSignalBlocker block(nameBox_);
         nameBox_->setEditText(AttendanceAllEmployeesText());
@@ -182,7 +171,7 @@ void AttendanceBulkDelete::FilterDeletionEmployees(const QString& text)
         read = store_.AllEmployeesContaining(text, employees);
     if (!read.ok)
         employees.clear();
-    FillNames(nameBox_, employees);
+    FillNames(nameBox_, employees, nameBox_->currentText());
     // "すべての従業員" always means every employee, however many the ledger
     // holds; a typed text restricts the deletion only when it names exactly
     // one employee.

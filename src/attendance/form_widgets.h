@@ -4,10 +4,12 @@
 // pixels, named widgets, buttons that Enter never presses, date pickers and
 // the shared period taken into a from/to pair.
 
+#include "attendance/core/attendance_row.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
 
 #include <QDate>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRect>
@@ -54,6 +56,18 @@ inline QDateEdit* MakePicker(QWidget* parent, const char* name)
     p->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     p->setInputMethodHints(Qt::ImhPreferNumbers);
     return p;
+}
+
+// Quietly replaces the names a name box lists, none of them chosen, and
+// shows the given text.
+inline void FillNames(QComboBox* box, const QList<AttendanceEmployee>& employees, const QString& text)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const AttendanceEmployee& e : employees)
+        box->addItem(e.name, e.id);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
 }
 
 // A yes-or-no question under the warning icon and the title "Caution", No

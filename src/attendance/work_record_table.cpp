@@ -360,13 +360,7 @@ void WorkRecordTable::LoadFromSession()
     AttendanceStore store(db_);
     if (const DbResult r = store.ActiveEmployees(employees_); !r)
         Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
-    {
-        const QSignalBlocker block(nameBox_);
-        for (const AttendanceEmployee& e : employees_)
-            nameBox_->addItem(e.name, e.id);
-        nameBox_->setCurrentIndex(-1);
-        nameBox_->setEditText(AllText());
-    }
+    FillNames(nameBox_, employees_, AllText());
     employeeIdBox_->setText(employees_.isEmpty() ? QString() : QString::number(employees_.first().id));
     PlaceChart();
 }
@@ -536,11 +530,7 @@ void WorkRecordTable::FilterEmployees(const QString& text)
     {
         const QSignalBlocker block(nameBox_);
         const int cursor = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
-        nameBox_->clear();
-        for (const AttendanceEmployee& e : found)
-            nameBox_->addItem(e.name, e.id);
-        nameBox_->setCurrentIndex(-1);
-        nameBox_->setEditText(shown);
+        FillNames(nameBox_, found, shown);
         if (nameBox_->lineEdit())
             nameBox_->lineEdit()->setCursorPosition(shown == text ? cursor : int(shown.size()));
     }
