@@ -4,7 +4,7 @@
 // painted once.
 #include "attendance/attendance_book.h"
 #include "attendance/attendance_rows_model.h"
-#include "data/database.h"
+#include "month_workplace.h"
 #include "workplace/session_state.h"
 
 #include <QApplication>
@@ -20,14 +20,10 @@ namespace {
 using namespace divez;
 using namespace Qt::Literals::StringLiterals;
 
-bool BuildWorkplace(const QTemporaryDir& dir)
+// A month of attendance for the fixture's fifty employees.
+QString MonthOfAttendance()
 {
-    const QString path = dir.filePath(u"bench.qrd"_s);
-    if (!CreateWorkplaceFile(path, WorkplaceScripts(false)).ok || !OpenWorkplaceFile(path, u"bench"_s).ok)
-        return false;
     QString sql = u"BEGIN;"_s;
-    for (int e = 1; e <= 50; ++e)
-        sql += u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (%1, '従業員%1', 0);"_s.arg(e);
     int id = 0;
     for (int day = 1; day <= 30; ++day) {
         for (int e = 1; e <= 50; ++e) {
@@ -39,14 +35,13 @@ bool BuildWorkplace(const QTemporaryDir& dir)
                        .arg(e % 3 == 0 ? u"e03:00"_s : u"09:00"_s, open ? QString() : u"17:30"_s);
         }
     }
-    sql += u"COMMIT;"_s;
-    return ExecScript(QSqlDatabase::database(u"bench"_s), sql).ok;
+    return sql + u"COMMIT;"_s;
 }
 
 void BM_LoadMonthOfAttendance(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    if (!BuildWorkplace(dir)) {
+    bench::MonthWorkplace w(u"bench"_s, MonthOfAttendance());
+    if (!w.db().isOpen()) {
         state.SkipWithError("the workplace file could not be built");
         return;
     }
@@ -54,7 +49,7 @@ void BM_LoadMonthOfAttendance(benchmark::State& state)
         SessionState session;
         session.Period = {QDate(2030, 4, 1), QDate(2030, 4, 30)};
         session.Geometry.State = WindowState::Normal;
-        AttendanceBook book(QSqlDatabase::database(u"bench"_s), session, EditRights::Full(), nullptr);
+        AttendanceBook book(w.db(), session, EditRights::Full(), nullptr);
         book.resize(1190, 750);
         QImage image(book.size(), QImage::Format_ARGB32_Premultiplied);
         for (auto _ : state) {
@@ -64,7 +59,6 @@ void BM_LoadMonthOfAttendance(benchmark::State& state)
         }
         state.counters["rows"] = book.ListModel()->rowCount();
     }
-    CloseWorkplaceFile(u"bench"_s);
 }
 
 BENCHMARK(BM_LoadMonthOfAttendance)->Unit(benchmark::kMillisecond);

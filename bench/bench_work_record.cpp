@@ -3,7 +3,7 @@
 // of 50 employees: about 1,500 planned shifts and 1,500 attendance rows,
 // some late, some after midnight, some without a plan.
 #include "attendance/core/work_record.h"
-#include "data/database.h"
+#include "month_workplace.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -16,15 +16,12 @@ namespace {
 using namespace divez;
 using namespace Qt::Literals::StringLiterals;
 
-bool BuildWorkplace(const QTemporaryDir& dir)
+// A month of plans and attendance in April 2030 for the fixture's fifty
+// employees; the keys start above those of the fixture's own shifts.
+QString MonthToCompare()
 {
-    const QString path = dir.filePath(u"bench.qrd"_s);
-    if (!CreateWorkplaceFile(path, WorkplaceScripts(false)).ok || !OpenWorkplaceFile(path, u"bench"_s).ok)
-        return false;
     QString sql = u"BEGIN;"_s;
-    for (int e = 1; e <= 50; ++e)
-        sql += u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (%1, '従業員%1', 0);"_s.arg(e);
-    int id = 0;
+    int id = 10000;
     for (int day = 1; day <= 30; ++day) {
         const QString date = u"2030-04-%1"_s.arg(day, 2, 10, QLatin1Char('0'));
         for (int e = 1; e <= 50; ++e) {
@@ -47,19 +44,18 @@ bool BuildWorkplace(const QTemporaryDir& dir)
             }
         }
     }
-    sql += u"COMMIT;"_s;
-    return ExecScript(QSqlDatabase::database(u"bench"_s), sql).ok;
+    return sql + u"COMMIT;"_s;
 }
 
 void BM_CompareMonthOfFiftyEmployees(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    if (!BuildWorkplace(dir)) {
+    bench::MonthWorkplace w(u"bench"_s, MonthToCompare());
+    if (!w.db().isOpen()) {
         state.SkipWithError("the workplace file could not be built");
         return;
     }
     {
-        const QSqlDatabase db = QSqlDatabase::database(u"bench"_s);
+        const QSqlDatabase db = w.db();
         WorkRecordQuery query{QDate(2030, 4, 1), QDate(2030, 4, 30), std::nullopt, 15, 5};
         qsizetype listed = 0;
         for (auto _ : state) {
@@ -74,7 +70,6 @@ void BM_CompareMonthOfFiftyEmployees(benchmark::State& state)
         }
         state.counters["listed"] = double(listed);
     }
-    CloseWorkplaceFile(u"bench"_s);
 }
 BENCHMARK(BM_CompareMonthOfFiftyEmployees)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "attendance/attendance_book.h"
 
 #include "attendance/attendance_book_layout.h"
+#include "attendance/form_widgets.h"
 #include "attendance/attendance_rows_model.h"
 #include "attendance/core/attendance_print.h"
 #include "data/stored_date.h"
@@ -34,23 +35,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
+using namespace attendance_form;
+
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
-QRect PxRect(const QRect& twips)
-{
-    return QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
-}
-QDate EarliestDate() { return QDate(2001, 1, 1); }
-
-template <class W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& twips)
 {
@@ -60,15 +47,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
     return l;
 }
 
-QDateEdit* MakePicker(QWidget* parent, const char* name)
-{
-    auto* p = Make<QDateEdit>(parent, name);
-    p->setCalendarPopup(true);
-    p->setDisplayFormat(u"yyyy/MM/dd"_s);
-    p->setInputMethodHints(Qt::ImhPreferNumbers);
-    return p;
-}
-
 QLineEdit* MakeTimeBox(QWidget* parent, const char* name, const QRect& twips)
 {
     auto* box = Make<QLineEdit>(parent, name);
@@ -76,16 +54,6 @@ QLineEdit* MakeTimeBox(QWidget* parent, const char* name, const QRect& twips)
     box->setAlignment(Qt::AlignRight);
     box->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
     return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = Make<QPushButton>(parent, name);
-    b->setText(text);
-    // Enter moves on as Tab does; it never presses a button by itself.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
 }
 
 // Column widths of the two grids, in twips; 0 hides a column, -1 keeps the
@@ -302,19 +270,7 @@ void AttendanceBook::BuildControls()
 
 void AttendanceBook::LoadFromSession()
 {
-    // The period is taken first and the earliest date set afterwards, so an
-    // earlier stored date is brought into range.
-    const QDate today = QDate::currentDate();
-    {
-        const QSignalBlocker a(fromPicker_);
-        const QSignalBlocker b(toPicker_);
-        fromPicker_->setDate(session_.Period.From.isValid() ? session_.Period.From : today);
-        toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : today);
-        for (QDateEdit* p : {entryDate_, fromPicker_, toPicker_})
-            p->setMinimumDate(EarliestDate());
-        if (toPicker_->date() < fromPicker_->date())
-            toPicker_->setDate(fromPicker_->date());
-    }
+    TakeSharedPeriod(session_.Period, fromPicker_, toPicker_, {entryDate_});
     SettingsStore settings;
     perEmployee_->setChecked(settings.Read(keys::frmInputCheck1) == CheckBox::Ticked);
 
@@ -326,7 +282,7 @@ void AttendanceBook::LoadFromSession()
         move(Px(settings.Read(keys::MainLeft)), Px(settings.Read(keys::MainTop)));
     }
 
-    entryDate_->setDate(today);
+    entryDate_->setDate(QDate::currentDate());
     ruleCaption_->setText(
         AttendanceRoundingCaption(session_.GraceRounding, session_.CalculationUnit, session_.RoundingGraceMinutes));
 
@@ -411,13 +367,7 @@ void AttendanceBook::done(int result)
     // An open cell editor hands over what was typed first.
     perEmployee_->setFocus();
     if (!WritePendingCorrections()) {
-        MessageRequest ask;
-        ask.icon = QMessageBox::Warning;
-        ask.title = u"Caution"_s;
-        ask.text = u"保存できなかった修正があります。修正を破棄して閉じますか？"_s;
-        ask.buttons = QMessageBox::Yes | QMessageBox::No;
-        ask.defaultButton = QMessageBox::No;
-        if (ShowMessage(this, ask) != QMessageBox::Yes)
+        if (!AskCaution(this, u"保存できなかった修正があります。修正を破棄して閉じますか？"_s))
             return;
         pending_.clear();
     }
@@ -545,13 +495,7 @@ void AttendanceBook::UpdatePanel() { RefreshAttendanceList(); }
 void AttendanceBook::FillEmployeeList(const QList<AttendanceEmployee>& employees)
 {
     employees_ = employees;
-    const QSignalBlocker block(nameBox_);
-    const QString text = nameBox_->currentText();
-    nameBox_->clear();
-    for (const AttendanceEmployee& e : employees)
-        nameBox_->addItem(e.name, e.id);
-    nameBox_->setCurrentIndex(-1);
-    nameBox_->setEditText(text);
+    FillNames(nameBox_, employees, nameBox_->currentText());
     // The hidden key box follows the list's first row.
     employeeIdBox_->setText(employees.isEmpty() ? QString() : QString::number(employees.first().id));
 }
@@ -646,10 +590,10 @@ void AttendanceBook::PickRowDate(const QDate& date)
         return;
     const qint64 id = calendarRowId_;
     if (date < fromPicker_->date() &&
-        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNo(this, AttendanceOutsidePeriodQuestion()))
         fromPicker_->setDate(date);
     if (date > toPicker_->date() &&
-        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNo(this, AttendanceOutsidePeriodQuestion()))
         toPicker_->setDate(date);
     if (const DbResult r = store_.SetDate(id, date); !r) {
         Inform(this, u"日付を保存できませんでした。\n"_s + r.error);
@@ -704,17 +648,6 @@ void AttendanceBook::FocusEntryBox(AttendanceEntryFocus focus)
     static_cast<QLineEdit*>(target)->selectAll();
 }
 
-bool AttendanceBook::AskYesNoAbout(const QString& text, const QString& title, QMessageBox::Icon icon)
-{
-    MessageRequest ask;
-    ask.icon = icon;
-    ask.title = title;
-    ask.text = text;
-    ask.buttons = QMessageBox::Yes | QMessageBox::No;
-    ask.defaultButton = QMessageBox::No;
-    return ShowMessage(this, ask) == QMessageBox::Yes;
-}
-
 void AttendanceBook::AttendanceEntry()
 {
     if (!rights_.CanEdit())
@@ -753,15 +686,15 @@ void AttendanceBook::AttendanceEntry()
         Inform(this, u"出勤簿を読み取れませんでした。入力した内容はそのまま残っています。\n"_s + r.error);
         return;
     }
-    if (duplicate && !AskYesNoAbout(DuplicateAttendanceQuestion(), u"Caution"_s, QMessageBox::Warning)) {
+    if (duplicate && !AskCaution(this, DuplicateAttendanceQuestion())) {
         entryDate_->setFocus();
         return;
     }
     if (plan.storedDate < fromPicker_->date() &&
-        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNo(this, AttendanceOutsidePeriodQuestion()))
         fromPicker_->setDate(plan.storedDate);
     if (plan.storedDate > toPicker_->date() &&
-        AskYesNoAbout(AttendanceOutsidePeriodQuestion(), u"Question"_s, QMessageBox::Question))
+        AskYesNo(this, AttendanceOutsidePeriodQuestion()))
         toPicker_->setDate(plan.storedDate);
 
     NewAttendanceRow row;
@@ -838,7 +771,7 @@ void AttendanceBook::DeleteRow(AttendanceRowsModel* model, QTableView* grid, boo
         return;
     const int current = grid->currentIndex().isValid() ? grid->currentIndex().row() : 0;
     const AttendanceRow row = model->RowAt(current);
-    if (!AskYesNoAbout(AttendanceDeleteRowQuestion(row), u"Question"_s, QMessageBox::Question))
+    if (!AskYesNo(this, AttendanceDeleteRowQuestion(row)))
         return;
     if (const DbResult r = store_.Delete(row.id); !r) {
         Inform(this, AttendanceDeleteFailedMessage());
@@ -960,7 +893,7 @@ void AttendanceBook::PrintAttendance()
     }
     const bool perEmployee = perEmployee_->isChecked();
     const bool allBooks = perEmployee && nameBox_->currentText().isEmpty();
-    if (allBooks && !AskYesNoAbout(AttendancePrintAllQuestion(), u"Question"_s, QMessageBox::Question))
+    if (allBooks && !AskYesNo(this, AttendancePrintAllQuestion()))
         return;
     bool confirmed = false;
     if (confirmPrint_) {

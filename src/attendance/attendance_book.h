@@ -114,7 +114,6 @@ private:
     std::optional<AttendanceRow> CorrectCell(const AttendanceRow& row, AttendanceColumn column, const QString& typed,
                                              QTableView* grid);
     bool WritePendingCorrections();
-    bool AskYesNoAbout(const QString& text, const QString& title, QMessageBox::Icon icon);
     void DeleteRow(AttendanceRowsModel* model, QTableView* grid, bool fromPanel);
     [[nodiscard]] DbResult PrintBooksOfAllEmployees();
     [[nodiscard]] DbResult PrintDocument(const QList<AttendanceRow>& rows, bool combined);

@@ -1,6 +1,7 @@
 #include "attendance/attendance_bulk_delete.h"
 
 #include "attendance/attendance_rows_model.h"
+#include "attendance/form_widgets.h"
 #include "data/stored_date.h"
 #include "ui/period_pickers.h"
 #include "ui/all_employees_pick.h"
@@ -20,43 +21,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
+using namespace attendance_form;
+
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
-
-QDate EarliestDate() { return QDate(2001, 1, 1); }
-
-template <class W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QDateEdit* MakePicker(QWidget* parent, const char* name, const QDate& date)
-{
-    auto* p = Make<QDateEdit>(parent, name);
-    p->setCalendarPopup(true);
-    p->setDisplayFormat(u"yyyy/MM/dd"_s);
-    p->setDate(date.isValid() ? date : QDate::currentDate());
-    p->setMinimumDate(EarliestDate());
-    p->setInputMethodHints(Qt::ImhPreferNumbers);
-    return p;
-}
-
-// Replaces the names a name box lists without touching its text.
-void FillNames(QComboBox* box, const QList<AttendanceEmployee>& employees)
-{
-    const QSignalBlocker block(box);
-    const QString text = box->currentText();
-    box->clear();
-    for (const AttendanceEmployee& e : employees)
-        box->addItem(e.name, e.id);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
 
 }  // namespace
 
@@ -77,12 +45,9 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
     periodLabel->setText(u"期間(&T)"_s);
     periodLabel->setGeometry(Px(240), Px(300), Px(800), Px(330));
 
-    // The period never runs backwards; the earliest date is set after the
-    // shared period was taken, so an earlier date is brought into range.
-    fromPicker_ = MakePicker(this, "DTPicker2", period.From);
-    toPicker_ = MakePicker(this, "DTPicker3", period.To);
-    if (toPicker_->date() < fromPicker_->date())
-        toPicker_->setDate(fromPicker_->date());
+    fromPicker_ = MakePicker(this, "DTPicker2");
+    toPicker_ = MakePicker(this, "DTPicker3");
+    TakeSharedPeriod(period, fromPicker_, toPicker_);
     periodLabel->setBuddy(fromPicker_);
     fromPicker_->setGeometry(Px(1080), Px(270), Px(1700), Px(360));
     auto* tilde = Make<QLabel>(this, "Label2");
@@ -114,13 +79,11 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
     for (int c = static_cast<int>(AttendanceColumn::Start); c <= static_cast<int>(AttendanceColumn::Night); ++c)
         grid_->setColumnWidth(c, Px(900));
 
-    deleteButton_ = Make<QPushButton>(this, "cmdMasterCancel");
-    deleteButton_->setText(u"出勤簿の削除(&K)"_s);
+    deleteButton_ = MakeButton(this, "cmdMasterCancel", u"出勤簿の削除(&K)"_s);
     deleteButton_->setEnabled(rights_.CanEdit());
     auto* deleteNote = Make<QLabel>(this, "Label4");
     deleteNote->setText(u"表示中のすべての出勤簿を削除します"_s);
-    closeButton_ = Make<QPushButton>(this, "cmdClose");
-    closeButton_->setText(u"Close"_s);
+    closeButton_ = MakeButton(this, "cmdClose", u"Close"_s);
     deleteButton_->setGeometry(Px(240), Px(1020), Px(1800), Px(400));
     deleteNote->setGeometry(Px(2160), Px(1060), Px(4000), Px(330));
 
@@ -129,16 +92,12 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
     QList<AttendanceEmployee> employees;
     if (!store_.AllEmployees(employees).ok)
         employees.clear();
-    FillNames(nameBox_, employees);
+    FillNames(nameBox_, employees, nameBox_->currentText());
     {
         const QSignalBlocker block(nameBox_);
         nameBox_->setEditText(AttendanceAllEmployeesText());
     }
 
-    for (QPushButton* b : {deleteButton_, closeButton_}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
     fromPicker_->installEventFilter(this);
     toPicker_->installEventFilter(this);
 
@@ -212,7 +171,7 @@ void AttendanceBulkDelete::FilterDeletionEmployees(const QString& text)
         read = store_.AllEmployeesContaining(text, employees);
     if (!read.ok)
         employees.clear();
-    FillNames(nameBox_, employees);
+    FillNames(nameBox_, employees, nameBox_->currentText());
     // "すべての従業員" always means every employee, however many the ledger
     // holds; a typed text restricts the deletion only when it names exactly
     // one employee.
@@ -247,21 +206,8 @@ void AttendanceBulkDelete::DeleteShownAttendance()
         Inform(this, u"この期間に該当する出勤簿のデータが在りません。"_s);
         return;
     }
-    MessageRequest first;
-    first.icon = QMessageBox::Warning;
-    first.title = u"Caution"_s;
-    first.text = u" 表示中のすべての出勤簿を削除します。よろしいですか？"_s;
-    first.buttons = QMessageBox::Yes | QMessageBox::No;
-    first.defaultButton = QMessageBox::No;
-    if (ShowMessage(this, first) != QMessageBox::Yes)
-        return;
-    MessageRequest second;
-    second.icon = QMessageBox::Question;
-    second.title = u"再確認"_s;
-    second.text = u" よろしいですか？"_s;
-    second.buttons = QMessageBox::Yes | QMessageBox::No;
-    second.defaultButton = QMessageBox::No;
-    if (ShowMessage(this, second) != QMessageBox::Yes)
+    if (!AskCaution(this, u" 表示中のすべての出勤簿を削除します。よろしいですか？"_s) ||
+        !AskYesNo(this, u" よろしいですか？"_s, u"再確認"_s))
         return;
 
     QList<qint64> ids;

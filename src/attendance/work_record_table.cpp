@@ -2,6 +2,7 @@
 
 #include "attendance/core/attendance_store.h"
 #include "attendance/core/work_record_print.h"
+#include "attendance/form_widgets.h"
 #include "chart/shift_chart.h"
 #include "printing/core/print_canvas.h"
 #include "printing/core/printer_catalog.h"
@@ -34,31 +35,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
+
+using namespace attendance_form;
+
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
-int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
-QRect PxRect(const QRect& twips)
-{
-    return QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
-}
-
-template <class W>
-W* Make(QWidget* parent, const char* name)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = Make<QPushButton>(parent, name);
-    b->setText(text);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QString Css(const QColor& c) { return c.name(QColor::HexRgb); }
 
@@ -174,10 +154,7 @@ void WorkRecordTable::BuildControls()
     QWidget* top = narrow ? static_cast<QWidget*>(this) : topBand_;
 
     const auto picker = [top](const char* name, const QRect& place) {
-        auto* p = Make<QDateEdit>(top, name);
-        p->setCalendarPopup(true);
-        p->setDisplayFormat(u"yyyy/MM/dd"_s);
-        p->setInputMethodHints(Qt::ImhPreferNumbers);
+        auto* p = MakePicker(top, name);
         p->setGeometry(PxRect(place));
         return p;
     };
@@ -316,7 +293,8 @@ void WorkRecordTable::BuildControls()
     line->setStyleSheet(u"background-color: %1;"_s.arg(Css(chart_colours::kPlannedLine)));
     line->setGeometry(PxRect(f.legendLine));
     auto* lineText = Make<QLabel>(this, "Label3");
-    lineText->setText(u" シフト勤務予定"_s);
+    // The narrow layout's caption starts without the blank of the others.
+    lineText->setText(narrow ? u"シフト勤務予定"_s : u" シフト勤務予定"_s);
     lineText->setGeometry(PxRect(f.legendText));
     if (narrow) {
         // The caption lies across the middle of the sample line.
@@ -363,18 +341,8 @@ void WorkRecordTable::BuildControls()
 
 void WorkRecordTable::LoadFromSession()
 {
-    const QDate today = QDate::currentDate();
-    {
-        const QSignalBlocker a(fromPicker_);
-        const QSignalBlocker b(toPicker_);
-        fromPicker_->setDate(session_.Period.From.isValid() ? session_.Period.From : today);
-        toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : today);
-        for (QDateEdit* p : {fromPicker_, toPicker_, dayPicker_})
-            p->setMinimumDate(QDate(2001, 1, 1));
-        if (toPicker_->date() < fromPicker_->date())
-            toPicker_->setDate(fromPicker_->date());
-    }
-    dayPicker_->setDate(today);
+    TakeSharedPeriod(session_.Period, fromPicker_, toPicker_, {dayPicker_});
+    dayPicker_->setDate(QDate::currentDate());
 
     const FormPlaces f = PlacesFor(profile_);
     const MainGeometry& g = session_.Geometry;
@@ -392,13 +360,7 @@ void WorkRecordTable::LoadFromSession()
     AttendanceStore store(db_);
     if (const DbResult r = store.ActiveEmployees(employees_); !r)
         Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
-    {
-        const QSignalBlocker block(nameBox_);
-        for (const AttendanceEmployee& e : employees_)
-            nameBox_->addItem(e.name, e.id);
-        nameBox_->setCurrentIndex(-1);
-        nameBox_->setEditText(AllText());
-    }
+    FillNames(nameBox_, employees_, AllText());
     employeeIdBox_->setText(employees_.isEmpty() ? QString() : QString::number(employees_.first().id));
     PlaceChart();
 }
@@ -450,7 +412,6 @@ void WorkRecordTable::RunComparison()
         countBox_->clear();
     nextButton_->setText(u"次の "_s);
     nextButton_->setVisible(false);
-    listedTotal_ = 0;
     {
         const QSignalBlocker block(nameBox_);
         if (nameBox_->currentText().isEmpty())
@@ -543,7 +504,6 @@ void WorkRecordTable::ShowPage(const WorkRecordPage& page)
     }
     chart_->setBars(bars, profile_.rows.slotCount);
     countBox_->setText(page.countText);
-    listedTotal_ = page.total;
     nextButton_->setText(page.nextCaption);
     nextButton_->setVisible(page.hasNext);
 }
@@ -570,11 +530,7 @@ void WorkRecordTable::FilterEmployees(const QString& text)
     {
         const QSignalBlocker block(nameBox_);
         const int cursor = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
-        nameBox_->clear();
-        for (const AttendanceEmployee& e : found)
-            nameBox_->addItem(e.name, e.id);
-        nameBox_->setCurrentIndex(-1);
-        nameBox_->setEditText(shown);
+        FillNames(nameBox_, found, shown);
         if (nameBox_->lineEdit())
             nameBox_->lineEdit()->setCursorPosition(shown == text ? cursor : int(shown.size()));
     }
@@ -620,7 +576,7 @@ void WorkRecordTable::OpenDayStatus()
 
 void WorkRecordTable::RequestPrint()
 {
-    if (listedTotal_ == 0) {
+    if (entries_.isEmpty()) {
         Inform(this, u"該当する勤務実績表が見つかりません。"_s);
         return;
     }

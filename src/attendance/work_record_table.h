@@ -58,7 +58,7 @@ public:
     // The entries of the last run and the page shown.
     const QList<WorkRecordEntry>& Entries() const { return entries_; }
     int PageStart() const { return pageStart_; }
-    int ListedTotal() const { return listedTotal_; }
+    int ListedTotal() const { return int(entries_.size()); }
 
     // 更新(&U): the first page with the inputs as they stand.
     void Refresh();
@@ -124,7 +124,6 @@ private:
     QList<AttendanceEmployee> employees_;
     QList<WorkRecordEntry> entries_;
     int pageStart_ = 0;
-    int listedTotal_ = 0;
     bool shown_ = false;
 };
 

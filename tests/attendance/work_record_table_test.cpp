@@ -228,6 +228,13 @@ TEST_F(WorkRecordTableTest, NarrowLayoutDefaultsToOneHour)
     EXPECT_EQ(Child<QComboBox>(*base, "Combo2")->currentText(), AllWorkRecordsChoice());
 }
 
+TEST_F(WorkRecordTableTest, PlannedLineLegendPerLayout)
+{
+    EXPECT_EQ(Child<QLabel>(*Open("frmShiftA2"), "Label3")->text(), u"シフト勤務予定"_s);
+    EXPECT_EQ(Child<QLabel>(*Open("frmShiftA1"), "Label3")->text(), u" シフト勤務予定"_s);
+    EXPECT_EQ(Child<QLabel>(*Open("frmShiftA3"), "Label3")->text(), u" シフト勤務予定"_s);
+}
+
 TEST_F(WorkRecordTableTest, ThresholdAndPeriodAreKeptWhenClosing)
 {
     {

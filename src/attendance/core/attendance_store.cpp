@@ -86,6 +86,18 @@ QString ColumnName(AttendanceColumn column)
 
 QString RowGoneMessage() { return u"この出勤簿の行は既に削除されています。"_s; }
 
+// The row as it stands after a write; a row gone meanwhile is a failure.
+DbResult ReadBack(const AttendanceStore& store, qint64 id, AttendanceRow& stored)
+{
+    std::optional<AttendanceRow> read;
+    if (const DbResult r = store.Read(id, read); !r)
+        return r;
+    if (!read)
+        return DbResult::Fail(RowGoneMessage());
+    stored = *read;
+    return DbResult::Ok();
+}
+
 }  // namespace
 
 QString AttendanceNamePattern(const QString& text)
@@ -182,13 +194,7 @@ DbResult AttendanceStore::AddEntry(const NewAttendanceRow& row, const HourOption
         if (const DbResult done = tx.Commit(); !done)
             return done;
     }
-    std::optional<AttendanceRow> read;
-    if (const DbResult r = Read(id, read); !r)
-        return r;
-    if (!read)
-        return DbResult::Fail(RowGoneMessage());
-    stored = *read;
-    return DbResult::Ok();
+    return ReadBack(*this, id, stored);
 }
 
 DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection& c,
@@ -236,13 +242,7 @@ DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection&
         if (const DbResult done = tx.Commit(); !done)
             return done;
     }
-    std::optional<AttendanceRow> read;
-    if (const DbResult r = Read(id, read); !r)
-        return r;
-    if (!read)
-        return DbResult::Fail(RowGoneMessage());
-    stored = *read;
-    return DbResult::Ok();
+    return ReadBack(*this, id, stored);
 }
 
 DbResult AttendanceStore::SetDate(qint64 id, const QDate& date)
