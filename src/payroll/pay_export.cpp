@@ -16,6 +16,25 @@ QString PayExportProposal(const QString& databasePath, const QDate& lastDay)
            lastDay.toString(QStringLiteral("yyyy_MM_dd"));
 }
 
+QString AskWorkbookPath(QWidget& parent, const QString& proposal)
+{
+    FileRequest request;
+    request.mode = FileDialogMode::Save;
+    request.title = QStringLiteral("名前を付けて保存");
+    request.folder = proposal;
+    request.filter = QStringLiteral("xlsx ﾌｧｲﾙ (*.xlsx);;すべてのファイル (*.*)");
+    QString path = AskFileName(&parent, request);
+    if (path.isEmpty())
+        return {};
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    if (QFileInfo::exists(path) &&
+        !AskYesNo(&parent, QStringLiteral("指定した名前のファイルが存在します。\r上書きしますか？"),
+                  QStringLiteral("Question"), QMessageBox::No))
+        return {};
+    return path;
+}
+
 void ExportPeriodPay(QWidget& parent, const QSqlDatabase& db, const QString& databasePath, const PayPeriod& period,
                      bool noRowsShown, const std::function<void(const QString&)>& openFile)
 {
@@ -23,20 +42,10 @@ void ExportPeriodPay(QWidget& parent, const QSqlDatabase& db, const QString& dat
         Inform(&parent, QStringLiteral("該当する給料明細がありません。"));
         return;
     }
-    FileRequest request;
-    request.mode = FileDialogMode::Save;
-    request.title = QStringLiteral("名前を付けて保存");
-    request.folder = QDir(QFileInfo(databasePath).absolutePath())
-                         .filePath(PayExportProposal(databasePath, period.to) + QStringLiteral(".xlsx"));
-    request.filter = QStringLiteral("xlsx ﾌｧｲﾙ (*.xlsx);;すべてのファイル (*.*)");
-    QString path = AskFileName(&parent, request);
+    const QString path = AskWorkbookPath(
+        parent, QDir(QFileInfo(databasePath).absolutePath())
+                    .filePath(PayExportProposal(databasePath, period.to) + QStringLiteral(".xlsx")));
     if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path) &&
-        !AskYesNo(&parent, QStringLiteral("指定した名前のファイルが存在します。\r上書きしますか？"),
-                  QStringLiteral("Question"), QMessageBox::No))
         return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

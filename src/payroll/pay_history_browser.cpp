@@ -354,18 +354,8 @@ void PayHistoryBrowser::ExportHistoryToExcel()
 {
     if (!AskToGoOnWhenEmpty())
         return;
-    FileRequest request;
-    request.mode = FileDialogMode::Save;
-    request.title = QStringLiteral("名前を付けて保存");
-    request.folder = session_ ? session_->DatabaseFolder : QString();
-    request.filter = QStringLiteral("xlsx ﾌｧｲﾙ (*.xlsx);;すべてのファイル (*.*)");
-    QString path = AskFileName(this, request);
+    const QString path = AskWorkbookPath(*this, session_ ? session_->DatabaseFolder : QString());
     if (path.isEmpty())
-        return;
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path) &&
-        !AskYesNo(this, QStringLiteral("指定した名前のファイルが存在します。\r上書きしますか？")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Result<> written = WriteWorkbook(path, HistoryExportColumns(), HistoryExportRows(shown_));

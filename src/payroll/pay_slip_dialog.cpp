@@ -258,14 +258,7 @@ QString EmployeePaySlipDialog::Notice() const
 
 PayRunRules EmployeePaySlipDialog::Rules() const
 {
-    PayRunRules rules;
-    rules.payCommuterPass = passCheck_->isChecked();
-    if (session_) {
-        rules.graceRounding = session_->GraceRounding;
-        rules.specialAllowanceAmount = session_->Payroll.SpecialAllowanceAmount;
-        rules.secondaryRatePercentMicros = MicrosOf(session_->Payroll.SecondaryColumnTaxRate);
-    }
-    return rules;
+    return SessionPayRunRules(session_, passCheck_->isChecked());
 }
 
 void EmployeePaySlipDialog::SetChosen(int employeeId)

@@ -3,11 +3,13 @@
 #include "payroll/core/exact_money.h"
 #include "payroll/core/payment_schedule_print.h"
 #include "payroll/pay_export.h"
+#include "payroll/slip_widgets.h"
 #include "printing/core/printer_catalog.h"
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
+#include "ui/period_pickers.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolTip>
@@ -114,19 +117,6 @@ QList<QVariant> Sums(const QList<PaymentScheduleRow>& rows)
     return {worked, overtime, early, night, hourly, special, commuting, net};
 }
 
-const QStringList& ExportColumns()
-{
-    static const QStringList columns = {
-        QStringLiteral("氏名"),     QStringLiteral("期間1"),    QStringLiteral("期間2"),    QStringLiteral("勤務日数"),
-        QStringLiteral("勤務時間"), QStringLiteral("残業時間"), QStringLiteral("早朝時間"), QStringLiteral("深夜時間"),
-        QStringLiteral("基本給"),   QStringLiteral("残業手当"), QStringLiteral("早朝手当"), QStringLiteral("深夜手当"),
-        QStringLiteral("特別手当"), QStringLiteral("通勤手当"), QStringLiteral("厚生年金"), QStringLiteral("社会保険等"),
-        QStringLiteral("住民税"),   QStringLiteral("所得税"),   QStringLiteral("従業員販売"), QStringLiteral("支給額"),
-        QStringLiteral("時給"),     QStringLiteral("残業時給"), QStringLiteral("早朝時給"), QStringLiteral("深夜時給"),
-    };
-    return columns;
-}
-
 }  // namespace
 
 ShiftPaySummaryLayout ShiftPaySummaryLayoutFor(int w, int h)
@@ -158,10 +148,9 @@ ShiftPaySummary::ShiftPaySummary(const ScreenContext& context, const QString& ta
             setWindowState(Qt::WindowMaximized);
         else if (g.State == WindowState::Normal)
             resize(Px(g.Width), Px(g.Height));
-        dateGuard_ = true;
+        const QSignalBlocker blockFrom(fromEdit_), blockTo(toEdit_);
         fromEdit_->setDate(session_->Period.From.isValid() ? session_->Period.From : QDate::currentDate());
         toEdit_->setDate(session_->Period.To.isValid() ? session_->Period.To : QDate::currentDate());
-        dateGuard_ = false;
     }
     fromEdit_->setMinimumDate(kEarliestDate);
     toEdit_->setMinimumDate(kEarliestDate);
@@ -306,23 +295,11 @@ void ShiftPaySummary::BuildUi()
     closeButton_->setObjectName(QStringLiteral("cmdClose"));
 
     connect(fromEdit_, &QDateEdit::dateChanged, this, [this] {
-        if (dateGuard_)
-            return;
-        if (fromEdit_->date() > toEdit_->date()) {
-            dateGuard_ = true;
-            toEdit_->setDate(fromEdit_->date());
-            dateGuard_ = false;
-        }
+        KeepPeriodInOrder(fromEdit_, toEdit_, true);
         UpdateDayCount();
     });
     connect(toEdit_, &QDateEdit::dateChanged, this, [this] {
-        if (dateGuard_)
-            return;
-        if (fromEdit_->date() > toEdit_->date()) {
-            dateGuard_ = true;
-            fromEdit_->setDate(toEdit_->date());
-            dateGuard_ = false;
-        }
+        KeepPeriodInOrder(fromEdit_, toEdit_, false);
         UpdateDayCount();
     });
     connect(refreshButton_, &QPushButton::clicked, this, &ShiftPaySummary::RebuildSchedule);
@@ -438,15 +415,8 @@ void ShiftPaySummary::ShowDutyCaption()
 
 PayRunRules ShiftPaySummary::Rules() const
 {
-    PayRunRules rules;
     // Planned pay has no pass option: the commuter pass is always paid.
-    rules.payCommuterPass = true;
-    if (session_) {
-        rules.graceRounding = session_->GraceRounding;
-        rules.specialAllowanceAmount = session_->Payroll.SpecialAllowanceAmount;
-        rules.secondaryRatePercentMicros = MicrosOf(session_->Payroll.SecondaryColumnTaxRate);
-    }
-    return rules;
+    return SessionPayRunRules(session_, true);
 }
 
 void ShiftPaySummary::Activate()
@@ -633,37 +603,26 @@ void ShiftPaySummary::ExportToExcel()
     const QString folder = session_ && !session_->DatabaseFolder.isEmpty()
                                ? session_->DatabaseFolder
                                : QFileInfo(databasePath).absolutePath();
-    FileRequest request;
-    request.mode = FileDialogMode::Save;
-    request.title = QStringLiteral("名前を付けて保存");
-    request.folder = QDir(folder).filePath(QFileInfo(databasePath).completeBaseName() +
-                                           QStringLiteral("(シフト勤務集計表)") +
-                                           run_.schedule.to.toString(QStringLiteral("yyyy_MM_dd")) +
-                                           QStringLiteral(".xlsx"));
-    request.filter = QStringLiteral("xlsx ﾌｧｲﾙ (*.xlsx);;すべてのファイル (*.*)");
-    QString path = AskFileName(this, request);
+    const QString path =
+        AskWorkbookPath(*this, QDir(folder).filePath(QFileInfo(databasePath).completeBaseName() +
+                                                     QStringLiteral("(シフト勤務集計表)") +
+                                                     run_.schedule.to.toString(QStringLiteral("yyyy_MM_dd")) +
+                                                     QStringLiteral(".xlsx")));
     if (path.isEmpty())
-        return;
-    // Only a workbook is written or opened: a name without the suffix gets it.
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
-    if (QFileInfo::exists(path) &&
-        !AskYesNo(this, QStringLiteral("指定した名前のファイルが存在します。\r上書きしますか？"), QStringLiteral("Question"),
-                  QMessageBox::No))
         return;
 
     QList<QVariantList> rows;
     for (const PaymentScheduleRow& row : std::as_const(run_.schedule.undivided)) {
         const QVariantList stored = StoredValues(row);
         QVariantList out;
-        for (const QString& column : ExportColumns())
+        for (const QString& column : HistoryExportColumns())
             out << stored.at(PaymentScheduleColumns().indexOf(column));
         rows << out;
     }
     Result<> written = Result<>::Fail(QString());
     {
         WaitCursor wait;
-        written = WriteWorkbook(path, ExportColumns(), rows);
+        written = WriteWorkbook(path, HistoryExportColumns(), rows);
     }
     if (!written) {
         Caution(this, QStringLiteral("Excelファイルに書き出せませんでした。\n") + written.error);

@@ -114,7 +114,6 @@ private:
     bool tableWarned_ = false;
     QStringList lastNotices_;
     bool activated_ = false;
-    bool dateGuard_ = false;
 
     PayScheduleRun run_;
     QList<PaymentScheduleRow> shownDetails_;

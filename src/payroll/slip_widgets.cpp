@@ -2,6 +2,7 @@
 
 #include "payroll/core/exact_money.h"
 #include "ui/messages.h"
+#include "workplace/session_state.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -186,6 +187,18 @@ QString YenBoxText(qint64 yen)
 QString HoursBoxText(double hours)
 {
     return QString::number(hours, 'g', 10);
+}
+
+PayRunRules SessionPayRunRules(const SessionState* session, bool payCommuterPass)
+{
+    PayRunRules rules;
+    rules.payCommuterPass = payCommuterPass;
+    if (session) {
+        rules.graceRounding = session->GraceRounding;
+        rules.specialAllowanceAmount = session->Payroll.SpecialAllowanceAmount;
+        rules.secondaryRatePercentMicros = MicrosOf(session->Payroll.SecondaryColumnTaxRate);
+    }
+    return rules;
 }
 
 }  // namespace divez

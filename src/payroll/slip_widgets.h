@@ -22,6 +22,8 @@ class QWidget;
 
 namespace divez {
 
+struct SessionState;
+
 inline constexpr int kSlipTwipsPerPixel = 15;
 inline const QDate kSlipEarliestDate(2001, 1, 1);
 
@@ -84,5 +86,10 @@ QString YenBoxText(qint64 yen);
 
 // Hours as the boxes show them (17.5, 8).
 QString HoursBoxText(double hours);
+
+// The pay rules the session holds (grace rounding, the special allowance per
+// unit, the secondary column's tax rate) with the commuter pass as given;
+// the defaults without a session.
+PayRunRules SessionPayRunRules(const SessionState* session, bool payCommuterPass);
 
 }  // namespace divez

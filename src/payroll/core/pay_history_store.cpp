@@ -454,7 +454,7 @@ DbResult ReadOrphanAttendance(const QSqlDatabase& db, const PayPeriod& period, Q
 }
 
 
-const QStringList& PayExportColumns()
+const QStringList& HistoryExportColumns()
 {
     static const QStringList columns = {
         QStringLiteral("氏名"),     QStringLiteral("期間1"),     QStringLiteral("期間2"),   QStringLiteral("勤務日数"),
@@ -463,9 +463,17 @@ const QStringList& PayExportColumns()
         QStringLiteral("特別手当"), QStringLiteral("通勤手当"),  QStringLiteral("厚生年金"), QStringLiteral("社会保険等"),
         QStringLiteral("住民税"),   QStringLiteral("所得税"),    QStringLiteral("従業員販売"), QStringLiteral("支給額"),
         QStringLiteral("時給"),     QStringLiteral("残業時給"),  QStringLiteral("早朝時給"), QStringLiteral("深夜時給"),
-        QStringLiteral("ID1"),      QStringLiteral("ID2"),       QStringLiteral("銀行名"),   QStringLiteral("支店名"),
-        QStringLiteral("預金種目"), QStringLiteral("口座番号"),  QStringLiteral("口座名義"),
     };
+    return columns;
+}
+
+const QStringList& PayExportColumns()
+{
+    static const QStringList columns =
+        HistoryExportColumns() + QStringList{QStringLiteral("ID1"),      QStringLiteral("ID2"),
+                                             QStringLiteral("銀行名"),   QStringLiteral("支店名"),
+                                             QStringLiteral("預金種目"), QStringLiteral("口座番号"),
+                                             QStringLiteral("口座名義")};
     return columns;
 }
 

@@ -100,7 +100,11 @@ struct OrphanAttendance {
 [[nodiscard]] DbResult ReadOrphanAttendance(const QSqlDatabase& db, const PayPeriod& period,
                                             QList<OrphanAttendance>& rows);
 
-// The 31 column headings of the pay export, in their order.
+// The 24 columns of a pay workbook (pay history, planned pay), in their order.
+const QStringList& HistoryExportColumns();
+
+// The 31 column headings of the pay export, in their order: those 24, then
+// the employee's IDs and bank account.
 const QStringList& PayExportColumns();
 
 // The export rows of exactly the period: each stored pay row joined with its

@@ -88,23 +88,10 @@ DbResult ReadAttendanceTotalsOf(const QSqlDatabase& db, int employeeId, const Pa
                                 AttendanceTotals& totals)
 {
     totals = {};
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT SUM(勤務時間), SUM(残業時間), SUM(早朝時間), SUM(深夜時間), SUM(特別手当), "
-                             "SUM(通勤) FROM 出勤簿 WHERE 氏名ID = ? AND 日付 >= ? AND 日付 <= ?"));
-    q.addBindValue(employeeId);
-    q.addBindValue(ToStoredDate(period.from));
-    q.addBindValue(ToStoredDate(period.to));
-    if (!q.exec())
-        return QueryFailed(q);
-    if (q.next()) {
-        totals.workHours = q.value(0).isNull() ? 0.0 : q.value(0).toDouble();
-        totals.overtimeHours = q.value(1).isNull() ? 0.0 : q.value(1).toDouble();
-        totals.earlyHours = q.value(2).isNull() ? 0.0 : q.value(2).toDouble();
-        totals.nightHours = q.value(3).isNull() ? 0.0 : q.value(3).toDouble();
-        totals.specialUnits = Money(q.value(4));
-        totals.daysWorked = Money(q.value(5));
-    }
+    QHash<int, AttendanceTotals> all;
+    if (DbResult r = ReadAttendanceTotals(db, period, all); !r)
+        return r;
+    totals = all.value(employeeId);
     return DbResult::Ok();
 }
 
@@ -278,21 +265,6 @@ DbResult DeleteHistoryRows(const QSqlDatabase& db, const QList<qint64>& ids, int
     if (deleted)
         *deleted = count;
     return DbResult::Ok();
-}
-
-const QStringList& HistoryExportColumns()
-{
-    static const QStringList columns = {
-        QStringLiteral("氏名"),     QStringLiteral("期間1"),     QStringLiteral("期間2"),
-        QStringLiteral("勤務日数"), QStringLiteral("勤務時間"),  QStringLiteral("残業時間"),
-        QStringLiteral("早朝時間"), QStringLiteral("深夜時間"),  QStringLiteral("基本給"),
-        QStringLiteral("残業手当"), QStringLiteral("早朝手当"),  QStringLiteral("深夜手当"),
-        QStringLiteral("特別手当"), QStringLiteral("通勤手当"),  QStringLiteral("厚生年金"),
-        QStringLiteral("社会保険等"), QStringLiteral("住民税"),  QStringLiteral("所得税"),
-        QStringLiteral("従業員販売"), QStringLiteral("支給額"),  QStringLiteral("時給"),
-        QStringLiteral("残業時給"), QStringLiteral("早朝時給"),  QStringLiteral("深夜時給"),
-    };
-    return columns;
 }
 
 QList<QVariantList> HistoryExportRows(const QList<HistoryRecord>& rows)

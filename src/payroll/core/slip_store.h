@@ -97,9 +97,7 @@ struct HistoryRecord {
 // many were there.
 [[nodiscard]] DbResult DeleteHistoryRows(const QSqlDatabase& db, const QList<qint64>& ids, int* deleted = nullptr);
 
-// The 24 columns of the history workbook, in their order.
-const QStringList& HistoryExportColumns();
-// The workbook rows of the given records (in their order).
+// The workbook rows (columns of HistoryExportColumns()) of the given records (in their order).
 QList<QVariantList> HistoryExportRows(const QList<HistoryRecord>& rows);
 
 // The simplified pay that decides whether a pay envelope is printed: base
