@@ -2,7 +2,7 @@
 // day, written to a PDF file: the reads, the cells and the compact pages
 // must take well under a second. The per-employee print is timed as well.
 #include "month_workplace.h"
-#include "printing/core/calendar_print_run.h"
+#include "core/printing/calendar_print_run.h"
 
 #include <QApplication>
 #include <QDir>

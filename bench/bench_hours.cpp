@@ -1,7 +1,7 @@
 // Recomputing the hours of many rows in memory, as a period recalculation or
 // an import does: goal under 50 ms for 100,000 varied rows on one core.
 #include "data/payroll_rules.h"
-#include "shifts/core/shift_hours.h"
+#include "core/shifts/shift_hours.h"
 
 #include <benchmark/benchmark.h>
 

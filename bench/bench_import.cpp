@@ -4,9 +4,9 @@
 // ".import", the floor for putting tab-separated text into the file. The
 // goal is within three times the shell.
 #include "data/database.h"
-#include "transfer/core/column_mapping.h"
-#include "transfer/core/import_runs.h"
-#include "transfer/core/table_text.h"
+#include "core/transfer/column_mapping.h"
+#include "core/transfer/import_runs.h"
+#include "core/transfer/table_text.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // three duties (6,000 shift rows), priced and stored in 給料支払予定. Goal:
 // under 200 ms a rebuild.
 #include "data/database.h"
-#include "payroll/core/payment_schedule.h"
+#include "core/payroll/payment_schedule.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // rows) are run against one SQL aggregate over the same rows; the goal is
 // the run within twice the aggregate's time.
 #include "data/database.h"
-#include "payroll/core/pay_history_store.h"
+#include "core/payroll/pay_history_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // row added in one transaction) against a file with 100,000 attendance rows
 // should stay under 20 ms.
 #include "data/database.h"
-#include "timecard/core/time_card_store.h"
+#include "core/timecard/time_card_store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // page turn (which compares the whole period again) feels immediate. A month
 // of 50 employees: about 1,500 planned shifts and 1,500 attendance rows,
 // some late, some after midnight, some without a plan.
-#include "attendance/core/work_record.h"
+#include "core/attendance/work_record.h"
 #include "month_workplace.h"
 
 #include <QCoreApplication>

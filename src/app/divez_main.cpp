@@ -1,4 +1,4 @@
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "workplace/single_instance.h"
 #include "shell/main_window.h"
 

@@ -1,4 +1,4 @@
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "stampora/time_card_window.h"
 #include "ui/japanese_language.h"
 #include "workplace/single_instance.h"

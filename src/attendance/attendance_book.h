@@ -1,7 +1,7 @@
 #pragma once
 
-#include "attendance/core/attendance_rules.h"
-#include "attendance/core/attendance_store.h"
+#include "core/attendance/attendance_rules.h"
+#include "core/attendance/attendance_store.h"
 #include "workplace/session_state.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "attendance/core/attendance_row.h"
+#include "core/attendance/attendance_row.h"
 
 #include <QAbstractTableModel>
 #include <QList>

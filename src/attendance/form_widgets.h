@@ -4,7 +4,7 @@
 // pixels, named widgets, buttons that Enter never presses, date pickers and
 // the shared period taken into a from/to pair.
 
-#include "attendance/core/attendance_row.h"
+#include "core/attendance/attendance_row.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
 

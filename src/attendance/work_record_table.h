@@ -1,7 +1,7 @@
 #pragma once
 
-#include "attendance/core/attendance_row.h"
-#include "attendance/core/work_record.h"
+#include "core/attendance/attendance_row.h"
+#include "core/attendance/work_record.h"
 #include "chart/layout_profile.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "calendars/reservation_cells.h"
 #include "data/holidays.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 namespace divez {
 

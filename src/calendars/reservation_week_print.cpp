@@ -1,7 +1,7 @@
 #include "calendars/reservation_week_print.h"
 
 #include "calendars/reservation_cells.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 namespace divez {
 

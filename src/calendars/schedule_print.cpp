@@ -2,9 +2,9 @@
 
 #include "calendars/month_frame.h"
 #include "data/holidays.h"
-#include "printing/core/print_canvas.h"
-#include "printing/core/printer_catalog.h"
-#include "printing/core/rounded_box.h"
+#include "core/printing/print_canvas.h"
+#include "core/printing/printer_catalog.h"
+#include "core/printing/rounded_box.h"
 #include "printing/print_dialog.h"
 #include "ui/messages.h"
 

@@ -4,7 +4,7 @@
 #include "chart/layout_profile.h"
 #include "data/active_employees.h"
 #include "data/stored_date.h"
-#include "printing/core/printer_catalog.h"
+#include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
 #include "ui/all_employees_pick.h"

@@ -1,7 +1,7 @@
 #include "calendars/weekday_table_print.h"
 
 #include "calendars/weekday_table_cells.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 namespace divez {
 

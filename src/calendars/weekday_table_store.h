@@ -6,7 +6,7 @@
 // the scratch table 給料支払予定 as the payment screens expect to find them.
 
 #include "data/result.h"
-#include "payroll/core/payment_schedule.h"
+#include "core/payroll/payment_schedule.h"
 
 #include <QDate>
 #include <QList>

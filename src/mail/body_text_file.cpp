@@ -1,6 +1,6 @@
 #include "mail/body_text_file.h"
 
-#include "transfer/core/table_text.h"
+#include "core/transfer/table_text.h"
 #include "ui/messages.h"
 
 #include <QApplication>

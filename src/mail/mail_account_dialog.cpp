@@ -1,6 +1,6 @@
 #include "mail/mail_account_dialog.h"
 
-#include "mail/core/mail_rules.h"
+#include "core/mail/mail_rules.h"
 #include "ui/messages.h"
 #include "ui/tips_window.h"
 #include "workplace/help_pages.h"

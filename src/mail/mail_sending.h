@@ -4,7 +4,7 @@
 // screen shows at its end: the POP refusal, the stop on an unreachable
 // server or a refused login, an unwritable log.
 
-#include "mail/core/mail_run.h"
+#include "core/mail/mail_run.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 // program as a new mail (a mailto: address through the desktop), which the
 // user checks and sends there. Sends nothing itself and writes nothing.
 
-#include "mail/core/mail_store.h"
+#include "core/mail/mail_store.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 

@@ -1,8 +1,8 @@
 #include "mail/recipient_picker.h"
 
-#include "mail/core/mail_fields.h"
-#include "mail/core/mail_rules.h"
-#include "mail/core/mail_transport.h"
+#include "core/mail/mail_fields.h"
+#include "core/mail/mail_rules.h"
+#include "core/mail/mail_transport.h"
 #include "ui/messages.h"
 #include "workplace/mail_account.h"
 #include "workplace/secret_box.h"

@@ -8,7 +8,7 @@
 // mailbox (POP3). Every change is stored at once. In the choose mode OK
 // hands the flagged employees with an address to the mail window.
 
-#include "mail/core/mail_store.h"
+#include "core/mail/mail_store.h"
 #include "ui/screen_table.h"
 #include "workplace/mail_account.h"
 

@@ -1,6 +1,6 @@
 #include "mail/sent_mail_log_viewer.h"
 
-#include "mail/core/sent_mail_log.h"
+#include "core/mail/sent_mail_log.h"
 #include "ui/messages.h"
 #include "workplace/settings.h"
 

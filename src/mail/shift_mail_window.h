@@ -7,8 +7,8 @@
 // or, for several recipients of their own shifts, each one his or her own
 // list; every message is logged in SendMail.csv and the log is shown.
 
-#include "mail/core/mail_store.h"
-#include "mail/core/mail_run.h"
+#include "core/mail/mail_store.h"
+#include "core/mail/mail_run.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 #include "workplace/mail_account.h"

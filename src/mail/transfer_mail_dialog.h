@@ -8,7 +8,7 @@
 // when the dialog opens and when the addressee or the options change; what
 // the user typed into it is never replaced behind his back.
 
-#include "mail/core/mail_rules.h"
+#include "core/mail/mail_rules.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 #include "workplace/mail_account.h"

@@ -1,9 +1,9 @@
 #include "payroll/address_print_dialog.h"
 
-#include "payroll/core/address_print.h"
-#include "payroll/core/rtf_document.h"
-#include "printing/core/print_canvas.h"
-#include "printing/core/printer_catalog.h"
+#include "core/payroll/address_print.h"
+#include "core/payroll/rtf_document.h"
+#include "core/printing/print_canvas.h"
+#include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
 #include "printing/printer_settings_dialog.h"
 #include "ui/messages.h"

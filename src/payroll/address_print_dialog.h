@@ -4,7 +4,7 @@
 // same screen and kept in RTF files per paper kind.
 
 #include "payroll/address_store.h"
-#include "payroll/core/address_layout.h"
+#include "core/payroll/address_layout.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

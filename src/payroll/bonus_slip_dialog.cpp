@@ -1,8 +1,8 @@
 #include "payroll/bonus_slip_dialog.h"
 
-#include "payroll/core/exact_money.h"
+#include "core/payroll/exact_money.h"
 #include "payroll/slip_widgets.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "data/result.h"
-#include "payroll/core/bonus_slip_print.h"
-#include "payroll/core/bonus_tax.h"
-#include "payroll/core/monthly_tax_table.h"
-#include "payroll/core/pay_computation.h"
-#include "payroll/core/slip_store.h"
+#include "core/payroll/bonus_slip_print.h"
+#include "core/payroll/bonus_tax.h"
+#include "core/payroll/monthly_tax_table.h"
+#include "core/payroll/pay_computation.h"
+#include "core/payroll/slip_store.h"
 #include "payroll/payroll_run_window.h"
 #include "workplace/session_state.h"
 

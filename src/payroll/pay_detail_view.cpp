@@ -1,6 +1,6 @@
 #include "payroll/pay_detail_view.h"
 
-#include "payroll/core/pay_computation.h"
+#include "core/payroll/pay_computation.h"
 #include "payroll/pay_rows_model.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "payroll/core/pay_history_row.h"
+#include "core/payroll/pay_history_row.h"
 
 #include <QDialog>
 

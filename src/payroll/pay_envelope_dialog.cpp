@@ -1,7 +1,7 @@
 #include "payroll/pay_envelope_dialog.h"
 
 #include "payroll/slip_widgets.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 #include "ui/screen_requests.h"

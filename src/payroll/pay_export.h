@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/result.h"
-#include "payroll/core/pay_history_store.h"
-#include "transfer/core/workbook.h"
+#include "core/payroll/pay_history_store.h"
+#include "core/transfer/workbook.h"
 
 #include <QSqlDatabase>
 #include <QString>

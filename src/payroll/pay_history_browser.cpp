@@ -3,7 +3,7 @@
 #include "data/stored_date.h"
 #include "payroll/pay_export.h"
 #include "payroll/slip_widgets.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "ui/all_employees_pick.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "payroll/core/payroll_list_print.h"
-#include "payroll/core/slip_store.h"
+#include "core/payroll/payroll_list_print.h"
+#include "core/payroll/slip_store.h"
 #include "payroll/payroll_run_window.h"
 #include "workplace/session_state.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "payroll/core/pay_history_row.h"
-#include "payroll/core/pay_history_store.h"
+#include "core/payroll/pay_history_row.h"
+#include "core/payroll/pay_history_store.h"
 
 #include <QAbstractTableModel>
 #include <QList>

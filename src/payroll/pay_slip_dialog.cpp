@@ -1,9 +1,9 @@
 #include "payroll/pay_slip_dialog.h"
 
-#include "payroll/core/exact_money.h"
-#include "payroll/core/pay_slip_print.h"
+#include "core/payroll/exact_money.h"
+#include "core/payroll/pay_slip_print.h"
 #include "payroll/slip_widgets.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 #include "ui/screen_requests.h"

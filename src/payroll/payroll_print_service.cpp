@@ -1,7 +1,7 @@
 #include "payroll/payroll_print_service.h"
 
-#include "printing/core/print_canvas.h"
-#include "printing/core/printer_catalog.h"
+#include "core/printing/print_canvas.h"
+#include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
 
 namespace divez {

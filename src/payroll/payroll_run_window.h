@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/result.h"
-#include "payroll/core/monthly_tax_table.h"
-#include "payroll/core/pay_history_store.h"
+#include "core/payroll/monthly_tax_table.h"
+#include "core/payroll/pay_history_store.h"
 #include "workplace/session_state.h"
 
 #include <QDialog>

@@ -1,10 +1,10 @@
 #include "payroll/shift_pay_summary.h"
 
-#include "payroll/core/exact_money.h"
-#include "payroll/core/payment_schedule_print.h"
+#include "core/payroll/exact_money.h"
+#include "core/payroll/payment_schedule_print.h"
 #include "payroll/pay_export.h"
 #include "payroll/slip_widgets.h"
-#include "printing/core/printer_catalog.h"
+#include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
 #include "ui/click_label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "payroll/core/monthly_tax_table.h"
-#include "payroll/core/payment_schedule.h"
+#include "core/payroll/monthly_tax_table.h"
+#include "core/payroll/payment_schedule.h"
 #include "ui/screen_table.h"
 
 #include <QDialog>

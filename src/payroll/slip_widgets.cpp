@@ -1,6 +1,6 @@
 #include "payroll/slip_widgets.h"
 
-#include "payroll/core/exact_money.h"
+#include "core/payroll/exact_money.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
 

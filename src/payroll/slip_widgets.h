@@ -4,7 +4,7 @@
 // geometry, period pickers, Enter moving the focus on, reading an amount box.
 
 #include "data/result.h"
-#include "payroll/core/slip_store.h"
+#include "core/payroll/slip_store.h"
 
 #include <QDate>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "printing/print_job.h"
 
-#include "printing/core/print_canvas.h"
-#include "printing/core/printer_catalog.h"
+#include "core/printing/print_canvas.h"
+#include "core/printing/printer_catalog.h"
 #include "ui/messages.h"
 
 #include <QApplication>

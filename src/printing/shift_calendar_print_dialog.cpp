@@ -1,6 +1,6 @@
 #include "printing/shift_calendar_print_dialog.h"
 
-#include "printing/core/printer_catalog.h"
+#include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
 #include "printing/shift_list_store.h"
 #include "ui/click_label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/active_employees.h"
-#include "printing/core/calendar_print_run.h"
+#include "core/printing/calendar_print_run.h"
 #include "ui/screen_table.h"
 
 #include <QDialog>

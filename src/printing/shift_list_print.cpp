@@ -1,6 +1,6 @@
 #include "printing/shift_list_print.h"
 
-#include "printing/core/printer_catalog.h"
+#include "core/printing/printer_catalog.h"
 #include "printing/weekday_template_print.h"
 
 using namespace Qt::Literals::StringLiterals;

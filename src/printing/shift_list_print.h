@@ -9,7 +9,7 @@
 // entries from a ShiftListDayData, so nothing here reads the database.
 
 #include "data/shift_row.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/core/printer_catalog.h"
+#include "core/printing/printer_catalog.h"
 #include "printing/shift_list_store.h"
 
 #include <QDialog>

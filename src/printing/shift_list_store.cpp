@@ -3,7 +3,7 @@
 #include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
-#include "printing/core/calendar_print_store.h"
+#include "core/printing/calendar_print_store.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

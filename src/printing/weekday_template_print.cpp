@@ -1,7 +1,7 @@
 #include "printing/weekday_template_print.h"
 
 #include "data/stored_date.h"
-#include "printing/core/printer_catalog.h"
+#include "core/printing/printer_catalog.h"
 
 #include <QLocale>
 

@@ -8,7 +8,7 @@
 
 #include "data/result.h"
 #include "data/shift_row.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 #include <QDateTime>
 #include <QList>

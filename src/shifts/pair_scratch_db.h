@@ -6,7 +6,7 @@
 // never opened) and removes it when it closes. UI thread only.
 
 #include "data/database.h"
-#include "shifts/core/shift_pairs.h"
+#include "core/shifts/shift_pairs.h"
 
 #include <QList>
 #include <QSqlDatabase>

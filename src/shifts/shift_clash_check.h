@@ -7,7 +7,7 @@
 // marked, with the opener's rights; the check runs again when it closes.
 // Reads only. UI thread only.
 
-#include "shifts/core/shift_clash.h"
+#include "core/shifts/shift_clash.h"
 #include "workplace/session_state.h"
 
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "data/result.h"
 #include "data/shift_row.h"
-#include "shifts/core/shift_clash.h"
+#include "core/shifts/shift_clash.h"
 
 #include <QDate>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "shifts/shift_pair_print.h"
 
 #include "data/stored_time.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 namespace divez {
 namespace {

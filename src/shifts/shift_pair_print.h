@@ -5,7 +5,7 @@
 // axis from the base hour, so that two people's shifts of one day stand one
 // above the other. Drawn on any print canvas (printer, PDF, recording).
 
-#include "shifts/core/shift_pairs.h"
+#include "core/shifts/shift_pairs.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "shifts/shift_pair_view.h"
 
-#include "printing/core/print_canvas.h"
-#include "printing/core/printer_catalog.h"
+#include "core/printing/print_canvas.h"
+#include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
 #include "shifts/pair_scratch_db.h"
 #include "shifts/shift_maintenance_store.h"

@@ -7,7 +7,7 @@
 // when the screen first shows and removed when it closes; the workplace file
 // is only read. The list prints as bars. UI thread only.
 
-#include "shifts/core/shift_pairs.h"
+#include "core/shifts/shift_pairs.h"
 #include "shifts/shift_rows_model.h"
 #include "workplace/session_state.h"
 

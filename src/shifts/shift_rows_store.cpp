@@ -1,8 +1,8 @@
 #include "shifts/shift_rows_store.h"
 
 #include "data/stored_date.h"
-#include "shifts/core/shift_row_calculation.h"
-#include "shifts/core/time_cell.h"
+#include "core/shifts/shift_row_calculation.h"
+#include "core/shifts/time_cell.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

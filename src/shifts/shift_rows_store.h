@@ -8,7 +8,7 @@
 #include "data/database.h"
 #include "data/payroll_rules.h"
 #include "data/shift_row.h"
-#include "shifts/core/hour_options.h"
+#include "core/shifts/hour_options.h"
 
 #include <QDate>
 #include <QList>

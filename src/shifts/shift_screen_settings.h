@@ -5,7 +5,7 @@
 // so a change in the main window takes effect at the next opening.
 
 #include "workplace/session_state.h"
-#include "shifts/core/hour_options.h"
+#include "core/shifts/hour_options.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "shifts/day_shift_store.h"
 #include "shifts/shift_screen_base.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/payroll_rules.h"
-#include "timecard/core/clock_rules.h"
-#include "timecard/core/time_card_settings.h"
-#include "timecard/core/time_card_store.h"
+#include "core/timecard/clock_rules.h"
+#include "core/timecard/time_card_settings.h"
+#include "core/timecard/time_card_store.h"
 #include "workplace/file_lock.h"
 #include "workplace/settings.h"
 

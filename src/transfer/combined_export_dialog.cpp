@@ -1,7 +1,7 @@
 #include "transfer/combined_export_dialog.h"
 
 #include "data/paths.h"
-#include "transfer/core/table_file.h"
+#include "core/transfer/table_file.h"
 #include "transfer/export_widgets.h"
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"

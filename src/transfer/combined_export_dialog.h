@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/core/export_files.h"
+#include "core/transfer/export_files.h"
 #include "ui/screen_table.h"
 
 #include <QDialog>

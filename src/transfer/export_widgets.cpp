@@ -1,6 +1,6 @@
 #include "transfer/export_widgets.h"
 
-#include "transfer/core/table_file.h"
+#include "core/transfer/table_file.h"
 #include "ui/data_grid.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/core/export_store.h"
+#include "core/transfer/export_store.h"
 
 #include <QComboBox>
 #include <QSqlDatabase>

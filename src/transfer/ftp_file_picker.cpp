@@ -1,6 +1,6 @@
 #include "transfer/ftp_file_picker.h"
 
-#include "transfer/core/ftp_transfer.h"
+#include "core/transfer/ftp_transfer.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 

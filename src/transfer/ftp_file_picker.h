@@ -4,7 +4,7 @@
 // FTP directory, downloads the chosen one into the private work folder and
 // gives back its local path.
 
-#include "transfer/core/ftp_settings.h"
+#include "core/transfer/ftp_settings.h"
 
 #include <QDialog>
 #include <QString>

@@ -4,7 +4,7 @@
 // attendance from a tab-separated file chosen on disk or fetched from the
 // FTP server, beside a read-only preview of the current data of the kind.
 
-#include "transfer/core/import_runs.h"
+#include "core/transfer/import_runs.h"
 #include "ui/screen_requests.h"
 #include "workplace/session_state.h"
 #include "workplace/workplace_connect.h"

@@ -1,6 +1,6 @@
 #include "transfer/import_mapping_dialog.h"
 
-#include "transfer/core/table_text.h"
+#include "core/transfer/table_text.h"
 #include "ui/messages.h"
 #include "workplace/workplace_messages.h"
 

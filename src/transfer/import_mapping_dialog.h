@@ -4,7 +4,7 @@
 // DialogTabE): the user picks a sample file, whose heading line offers the
 // columns, and assigns one to each field; OK writes the kind's mapping file.
 
-#include "transfer/core/column_mapping.h"
+#include "core/transfer/column_mapping.h"
 
 #include <QDialog>
 #include <QString>

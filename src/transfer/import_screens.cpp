@@ -1,7 +1,7 @@
 #include "transfer/import_screens.h"
 
-#include "transfer/core/ftp_settings.h"
-#include "transfer/core/ftp_transfer.h"
+#include "core/transfer/ftp_settings.h"
+#include "core/transfer/ftp_transfer.h"
 #include "transfer/ftp_file_picker.h"
 #include "transfer/ftp_settings_dialog.h"
 #include "transfer/import_dialog.h"

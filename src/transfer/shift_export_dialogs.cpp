@@ -1,9 +1,9 @@
 #include "transfer/shift_export_dialogs.h"
 
-#include "transfer/core/calendar_csv.h"
-#include "transfer/core/ftp_transfer.h"
-#include "transfer/core/table_file.h"
-#include "transfer/core/workbook.h"
+#include "core/transfer/calendar_csv.h"
+#include "core/transfer/ftp_transfer.h"
+#include "core/transfer/table_file.h"
+#include "core/transfer/workbook.h"
 #include "transfer/export_widgets.h"
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"

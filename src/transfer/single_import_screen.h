@@ -5,7 +5,7 @@
 // file on disk and runs the import of its kind; its FTP link hands over to
 // the import dialog with the FTP download ticked.
 
-#include "transfer/core/import_runs.h"
+#include "core/transfer/import_runs.h"
 #include "workplace/session_state.h"
 
 #include <QDialog>

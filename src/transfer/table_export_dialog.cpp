@@ -1,8 +1,8 @@
 #include "transfer/table_export_dialog.h"
 
-#include "transfer/core/ftp_transfer.h"
-#include "transfer/core/table_file.h"
-#include "transfer/core/workbook.h"
+#include "core/transfer/ftp_transfer.h"
+#include "core/transfer/table_file.h"
+#include "core/transfer/workbook.h"
 #include "transfer/export_widgets.h"
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"

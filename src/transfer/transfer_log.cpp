@@ -1,8 +1,8 @@
 #include "transfer/transfer_log.h"
 
-#include "transfer/core/export_files.h"
-#include "transfer/core/ftp_settings.h"
-#include "transfer/core/ftp_transfer.h"
+#include "core/transfer/export_files.h"
+#include "core/transfer/ftp_settings.h"
+#include "core/transfer/ftp_transfer.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/core/ftp_upload.h"
+#include "core/transfer/ftp_upload.h"
 
 #include <QGroupBox>
 #include <QString>

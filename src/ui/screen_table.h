@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/core/printer_catalog.h"
+#include "core/printing/printer_catalog.h"
 #include "ui/screen_request.h"
 #include "workplace/session_state.h"
 #include "workplace/workplace_connect.h"

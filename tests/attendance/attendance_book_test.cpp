@@ -4,7 +4,7 @@
 #include "attendance_fixture.h"
 #include "data/database.h"
 #include "book_support.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"

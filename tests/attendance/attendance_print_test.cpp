@@ -1,6 +1,6 @@
-#include "attendance/core/attendance_print.h"
+#include "core/attendance/attendance_print.h"
 
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 
 #include <QFileInfo>

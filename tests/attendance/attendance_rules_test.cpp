@@ -1,4 +1,4 @@
-#include "attendance/core/attendance_rules.h"
+#include "core/attendance/attendance_rules.h"
 
 #include "attendance_fixture.h"
 #include "support/fixture.h"

@@ -1,6 +1,6 @@
-#include "attendance/core/attendance_store.h"
+#include "core/attendance/attendance_store.h"
 
-#include "attendance/core/attendance_rules.h"
+#include "core/attendance/attendance_rules.h"
 #include "attendance_fixture.h"
 #include "data/database.h"
 #include "support/fixture.h"

@@ -1,7 +1,7 @@
 // The printed work-record table: page head, entry places, date bands, page
 // breaks and bars on the printed axis.
-#include "attendance/core/work_record_print.h"
-#include "printing/core/print_canvas.h"
+#include "core/attendance/work_record_print.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 
 #include <QDir>

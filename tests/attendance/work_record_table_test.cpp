@@ -2,11 +2,11 @@
 // a small workplace file: the list, pages, pickers, hand-off, print and the
 // bars beside the rows.
 #include "attendance/attendance_screens.h"
-#include "attendance/core/work_record_print.h"
+#include "core/attendance/work_record_print.h"
 #include "attendance/work_record_table.h"
 #include "chart/layout_profile.h"
 #include "chart/shift_chart.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/cut_off.h"
 #include "support/fixture.h"
 #include "ui/messages.h"

@@ -1,6 +1,6 @@
 // The work-record comparison: which rows are listed against which planned
 // shift, in which order, and how they fall on pages.
-#include "attendance/core/work_record.h"
+#include "core/attendance/work_record.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>

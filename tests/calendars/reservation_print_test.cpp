@@ -1,6 +1,6 @@
 #include "calendars/reservation_calendar_print.h"
 #include "calendars/reservation_week_print.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "calendars/schedule_print.h"
 
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // and undefined-behaviour checks): any input either reads, and what was read
 // writes and reads again with the same text, or is refused with a message
 // and leaves the document as it was. Built and run by scripts/fuzz.
-#include "payroll/core/rtf_document.h"
+#include "core/payroll/rtf_document.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>

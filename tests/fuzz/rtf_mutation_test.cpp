@@ -3,7 +3,7 @@
 // run is bounded (a fixed seed and count) so it takes a few seconds; the
 // coverage-guided fuzzer beside it (scripts/fuzz) runs the same check for
 // as long as it is given.
-#include "payroll/core/rtf_document.h"
+#include "core/payroll/rtf_document.h"
 
 #include <gtest/gtest.h>
 

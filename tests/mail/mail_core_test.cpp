@@ -1,12 +1,12 @@
 #include "local_mail_server.h"
 #include "mail_test_support.h"
 
-#include "mail/core/mail_fields.h"
-#include "mail/core/mail_rules.h"
-#include "mail/core/mail_run.h"
-#include "mail/core/mail_transport.h"
-#include "mail/core/sent_mail_log.h"
-#include "mail/core/shift_mail_texts.h"
+#include "core/mail/mail_fields.h"
+#include "core/mail/mail_rules.h"
+#include "core/mail/mail_run.h"
+#include "core/mail/mail_transport.h"
+#include "core/mail/sent_mail_log.h"
+#include "core/mail/shift_mail_texts.h"
 #include "support/fixture.h"
 
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "mail/sent_mail_log_viewer.h"
 #include "mail/shift_mail_window.h"
 #include "mail/transfer_mail_dialog.h"
-#include "mail/core/sent_mail_log.h"
+#include "core/mail/sent_mail_log.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "ui/screen_table.h"

@@ -3,7 +3,7 @@
 // Reading back a received message: headers decoded, body and attachments
 // out of their base64.
 
-#include "mail/core/mime_message.h"
+#include "core/mail/mime_message.h"
 
 #include <QByteArray>
 #include <QList>

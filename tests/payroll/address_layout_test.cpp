@@ -1,6 +1,6 @@
-#include "payroll/core/address_layout.h"
-#include "payroll/core/address_print.h"
-#include "printing/core/print_canvas.h"
+#include "core/payroll/address_layout.h"
+#include "core/payroll/address_print.h"
+#include "core/printing/print_canvas.h"
 
 #include <gtest/gtest.h>
 

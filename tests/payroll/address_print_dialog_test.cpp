@@ -2,9 +2,9 @@
 #include "payroll/address_screens.h"
 #include "ui/screen_table.h"
 
-#include "payroll/core/address_print.h"
-#include "payroll/core/rtf_document.h"
-#include "printing/core/print_canvas.h"
+#include "core/payroll/address_print.h"
+#include "core/payroll/rtf_document.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"

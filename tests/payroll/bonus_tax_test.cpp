@@ -1,4 +1,4 @@
-#include "payroll/core/bonus_tax.h"
+#include "core/payroll/bonus_tax.h"
 
 #include "data/paths.h"
 

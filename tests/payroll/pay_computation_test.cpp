@@ -1,4 +1,4 @@
-#include "payroll/core/pay_computation.h"
+#include "core/payroll/pay_computation.h"
 
 #include <gtest/gtest.h>
 

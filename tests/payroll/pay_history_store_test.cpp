@@ -1,4 +1,4 @@
-#include "payroll/core/pay_history_store.h"
+#include "core/payroll/pay_history_store.h"
 
 #include "support/fixture.h"
 

@@ -1,6 +1,6 @@
-#include "payroll/core/pay_slip_print.h"
+#include "core/payroll/pay_slip_print.h"
 
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 
 #include <QFileInfo>

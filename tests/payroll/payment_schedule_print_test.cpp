@@ -1,6 +1,6 @@
-#include "payroll/core/payment_schedule_print.h"
+#include "core/payroll/payment_schedule_print.h"
 
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 #include <QFile>
 #include <QPdfWriter>

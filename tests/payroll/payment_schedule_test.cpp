@@ -1,8 +1,8 @@
-#include "payroll/core/payment_schedule.h"
+#include "core/payroll/payment_schedule.h"
 
 #include "data/paths.h"
-#include "payroll/core/exact_money.h"
-#include "payroll/core/pay_history_store.h"
+#include "core/payroll/exact_money.h"
+#include "core/payroll/pay_history_store.h"
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "payroll/core/payroll_list_print.h"
+#include "core/payroll/payroll_list_print.h"
 
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "payroll/payroll_rules_dialog.h"
 
-#include "payroll/core/payroll_settings_store.h"
+#include "core/payroll/payroll_settings_store.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/settings.h"

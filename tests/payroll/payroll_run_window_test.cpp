@@ -4,7 +4,7 @@
 #include "payroll/pay_detail_view.h"
 #include "payroll/pay_export.h"
 #include "payroll/pay_rows_model.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"

@@ -1,4 +1,4 @@
-#include "payroll/core/rtf_document.h"
+#include "core/payroll/rtf_document.h"
 
 #include <gtest/gtest.h>
 

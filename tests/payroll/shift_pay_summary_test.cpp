@@ -2,7 +2,7 @@
 
 #include "data/paths.h"
 #include "payroll/payroll_screens.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"

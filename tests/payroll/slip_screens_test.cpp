@@ -5,8 +5,8 @@
 #include "payroll/payroll_screens.h"
 
 #include "data/paths.h"
-#include "payroll/core/pay_history_store.h"
-#include "printing/core/print_canvas.h"
+#include "core/payroll/pay_history_store.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"

@@ -1,4 +1,4 @@
-#include "payroll/core/slip_store.h"
+#include "core/payroll/slip_store.h"
 
 #include "support/fixture.h"
 

@@ -1,6 +1,6 @@
-#include "payroll/core/withholding.h"
+#include "core/payroll/withholding.h"
 
-#include "payroll/core/exact_money.h"
+#include "core/payroll/exact_money.h"
 
 #include "data/paths.h"
 

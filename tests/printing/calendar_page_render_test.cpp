@@ -1,6 +1,6 @@
 // The calendar pages on the recording canvas: header, fixed rows, the
 // compact rows and their page breaks, and rows that do not fit.
-#include "printing/core/calendar_page_render.h"
+#include "core/printing/calendar_page_render.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The day cells of the printed month calendar: where days lie, the texts of
 // each kind of line, how the line counts grow, and the people off.
-#include "printing/core/calendar_print_cells.h"
+#include "core/printing/calendar_print_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The month calendar print from a small workplace to recorded pages: the
 // per-employee calendars, the shared book lines, copies and paper.
-#include "printing/core/calendar_print_run.h"
+#include "core/printing/calendar_print_run.h"
 
 #include "support/fixture.h"
 

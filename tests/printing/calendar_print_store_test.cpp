@@ -1,6 +1,6 @@
 // What the month calendar print reads: which shifts each scope gives, the
 // count of the empty-month question, and the book entries in their order.
-#include "printing/core/calendar_print_store.h"
+#include "core/printing/calendar_print_store.h"
 
 #include "support/fixture.h"
 

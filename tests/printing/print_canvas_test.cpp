@@ -1,6 +1,6 @@
 // The print canvas: where texts, lines, boxes and rounded boxes land (in mm),
 // how jobs and pages start and end, and what a real PDF of a page holds.
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // Texts of the print dialogs, the system printer list and opening a job on
 // the current printer.
-#include "printing/core/printer_catalog.h"
+#include "core/printing/printer_catalog.h"
 #include "support/fixture.h"
 
 #include <QFile>

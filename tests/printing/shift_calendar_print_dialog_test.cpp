@@ -3,7 +3,7 @@
 // canvas) and the PDF outputs.
 #include "printing/shift_calendar_print_dialog.h"
 
-#include "printing/core/calendar_print_run.h"
+#include "core/printing/calendar_print_run.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"

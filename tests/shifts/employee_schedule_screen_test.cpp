@@ -7,7 +7,7 @@
 #include "data/payroll_rules.h"
 #include "data/stored_date.h"
 #include "shift_screen_support.h"
-#include "shifts/core/shift_row_calculation.h"
+#include "core/shifts/shift_row_calculation.h"
 #include "shifts/employee_schedule_screen.h"
 #include "shifts/shift_screens.h"
 #include "chart/spinner_scale.h"

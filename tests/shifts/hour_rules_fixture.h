@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/payroll_rules.h"
-#include "shifts/core/hour_options.h"
+#include "core/shifts/hour_options.h"
 
 #include <QString>
 

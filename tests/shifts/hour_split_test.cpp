@@ -1,5 +1,5 @@
-#include "shifts/core/hour_split.h"
-#include "shifts/core/shift_hours.h"
+#include "core/shifts/hour_split.h"
+#include "core/shifts/shift_hours.h"
 
 #include "hour_rules_fixture.h"
 

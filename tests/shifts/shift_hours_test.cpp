@@ -1,4 +1,4 @@
-#include "shifts/core/shift_hours.h"
+#include "core/shifts/shift_hours.h"
 
 #include "hour_rules_fixture.h"
 

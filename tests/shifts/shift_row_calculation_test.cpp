@@ -1,4 +1,4 @@
-#include "shifts/core/shift_row_calculation.h"
+#include "core/shifts/shift_row_calculation.h"
 
 #include "data/database.h"
 #include "data/payroll_rules.h"

@@ -1,4 +1,4 @@
-#include "shifts/core/time_cell.h"
+#include "core/shifts/time_cell.h"
 
 #include "support/fixture.h"
 

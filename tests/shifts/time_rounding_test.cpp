@@ -1,4 +1,4 @@
-#include "shifts/core/time_rounding.h"
+#include "core/shifts/time_rounding.h"
 
 #include "support/fixture.h"
 

@@ -1,4 +1,4 @@
-#include "timecard/core/clock_rules.h"
+#include "core/timecard/clock_rules.h"
 
 #include "data/payroll_rules.h"
 #include "support/fixture.h"

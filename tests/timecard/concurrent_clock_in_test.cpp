@@ -3,12 +3,12 @@
 // recomputes attendance rows and edits shifts as the main program's screens
 // do. Afterwards every row is there once, the keys are distinct and the file
 // is intact.
-#include "timecard/core/time_card_store.h"
+#include "core/timecard/time_card_store.h"
 
 #include "data/database.h"
 #include "data/payroll_rules.h"
 #include "data/record_ids.h"
-#include "shifts/core/shift_row_calculation.h"
+#include "core/shifts/shift_row_calculation.h"
 #include "support/fixture.h"
 
 #include <QCoreApplication>

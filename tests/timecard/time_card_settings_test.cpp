@@ -1,4 +1,4 @@
-#include "timecard/core/time_card_settings.h"
+#include "core/timecard/time_card_settings.h"
 
 #include "workplace/settings.h"
 

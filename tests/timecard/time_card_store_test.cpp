@@ -1,4 +1,4 @@
-#include "timecard/core/time_card_store.h"
+#include "core/timecard/time_card_store.h"
 
 #include "data/database.h"
 #include "support/fixture.h"

@@ -1,9 +1,9 @@
 #include "support/fixture.h"
-#include "transfer/core/calendar_csv.h"
-#include "transfer/core/export_files.h"
-#include "transfer/core/export_store.h"
-#include "transfer/core/table_file.h"
-#include "transfer/core/workbook.h"
+#include "core/transfer/calendar_csv.h"
+#include "core/transfer/export_files.h"
+#include "core/transfer/export_store.h"
+#include "core/transfer/table_file.h"
+#include "core/transfer/workbook.h"
 
 #include <QDir>
 #include <QFile>

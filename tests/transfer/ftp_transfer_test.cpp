@@ -1,5 +1,5 @@
-#include "transfer/core/ftp_settings.h"
-#include "transfer/core/ftp_transfer.h"
+#include "core/transfer/ftp_settings.h"
+#include "core/transfer/ftp_transfer.h"
 
 #include "support/local_servers.h"
 

@@ -4,8 +4,8 @@
 // row carries negative hours. The run is bounded (a fixed seed and count);
 // scripts/fuzz_import_reader runs the reading itself for as long as it is
 // given.
-#include "transfer/core/import_runs.h"
-#include "transfer/core/table_text.h"
+#include "core/transfer/import_runs.h"
+#include "core/transfer/table_text.h"
 
 #include "data/payroll_rules.h"
 #include "support/fixture.h"

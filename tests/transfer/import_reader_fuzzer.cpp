@@ -3,10 +3,10 @@
 // hour recompute, and through the mapping-file parser. Built and run by
 // scripts/fuzz_import_reader with libFuzzer and the address and undefined
 // behaviour sanitizers; a crash or a sanitizer report is a failure.
-#include "transfer/core/column_mapping.h"
-#include "transfer/core/import_fields.h"
-#include "transfer/core/imported_hours.h"
-#include "transfer/core/table_text.h"
+#include "core/transfer/column_mapping.h"
+#include "core/transfer/import_fields.h"
+#include "core/transfer/imported_hours.h"
+#include "core/transfer/table_text.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "transfer/core/import_runs.h"
+#include "core/transfer/import_runs.h"
 
 #include "data/paths.h"
 #include "data/payroll_rules.h"
-#include "transfer/core/column_mapping.h"
-#include "transfer/core/table_text.h"
+#include "core/transfer/column_mapping.h"
+#include "core/transfer/table_text.h"
 
 #include "support/fixture.h"
 

@@ -9,10 +9,10 @@
 
 #include "data/paths.h"
 #include "data/payroll_rules.h"
-#include "transfer/core/column_mapping.h"
-#include "transfer/core/ftp_settings.h"
-#include "transfer/core/ftp_transfer.h"
-#include "transfer/core/table_text.h"
+#include "core/transfer/column_mapping.h"
+#include "core/transfer/ftp_settings.h"
+#include "core/transfer/ftp_transfer.h"
+#include "core/transfer/table_text.h"
 #include "ui/messages.h"
 
 #include "support/fixture.h"

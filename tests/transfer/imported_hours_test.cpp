@@ -1,5 +1,5 @@
-#include "transfer/core/import_fields.h"
-#include "transfer/core/imported_hours.h"
+#include "core/transfer/import_fields.h"
+#include "core/transfer/imported_hours.h"
 
 #include <gtest/gtest.h>
 

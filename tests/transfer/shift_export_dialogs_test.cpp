@@ -1,6 +1,6 @@
 #include "export_fixture.h"
 #include "support/fixture.h"
-#include "transfer/core/export_store.h"
+#include "core/transfer/export_store.h"
 #include "transfer/export_widgets.h"
 #include "transfer/shift_export_dialogs.h"
 #include "transfer/table_export_dialog.h"

@@ -1,5 +1,5 @@
-#include "transfer/core/column_mapping.h"
-#include "transfer/core/table_text.h"
+#include "core/transfer/column_mapping.h"
+#include "core/transfer/table_text.h"
 #include "data/paths.h"
 
 #include "support/fixture.h"

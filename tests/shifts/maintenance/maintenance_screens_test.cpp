@@ -10,7 +10,7 @@
 #include "shifts/shift_tool_support.h"
 #include "shifts/weekday_shift_expansion.h"
 #include "../shift_screen_support.h"
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"

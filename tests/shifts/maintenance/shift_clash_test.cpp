@@ -1,4 +1,4 @@
-#include "shifts/core/shift_clash.h"
+#include "core/shifts/shift_clash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "shifts/shift_pair_print.h"
 
-#include "printing/core/print_canvas.h"
+#include "core/printing/print_canvas.h"
 
 #include <QDir>
 

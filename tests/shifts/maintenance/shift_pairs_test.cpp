@@ -1,4 +1,4 @@
-#include "shifts/core/shift_pairs.h"
+#include "core/shifts/shift_pairs.h"
 
 #include <gtest/gtest.h>
 

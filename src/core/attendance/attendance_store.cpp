@@ -1,0 +1,321 @@
+#include "core/attendance/attendance_store.h"
+
+#include "core/attendance/attendance_rules.h"
+#include "data/payroll_rules.h"
+#include "data/record_ids.h"
+#include "data/stored_date.h"
+#include "core/shifts/shift_row_calculation.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QString kColumns =
+    u"ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, 早朝時間, 深夜時間, "
+    u"特別手当, 通勤, 担当ID"_s;
+
+AttendanceRow RowFrom(const QSqlQuery& q)
+{
+    AttendanceRow r;
+    r.id = q.value(0).toLongLong();
+    r.date = FromStoredDate(q.value(1).toString());
+    r.employeeId = q.value(2).toInt();
+    r.name = q.value(3).toString();
+    r.start = q.value(4).toString();
+    r.end = q.value(5).toString();
+    r.breakMinutes = q.value(6);
+    r.worked = q.value(7).toDouble();
+    r.overtime = q.value(8).toDouble();
+    r.early = q.value(9).toDouble();
+    r.night = q.value(10).toDouble();
+    r.special = q.value(11).toInt();
+    r.commute = q.value(12).toInt();
+    r.dutyId = q.value(13).toInt();
+    return r;
+}
+
+DbResult QueryRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                   QList<AttendanceRow>& rows)
+{
+    rows.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return DbResult::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    while (q.next())
+        rows << RowFrom(q);
+    // Read to the end and let go at once: an open read would keep the
+    // time-card program from writing.
+    q.finish();
+    return DbResult::Ok();
+}
+
+DbResult QueryEmployees(const QSqlDatabase& db, const QString& where, const QVariantList& values,
+                        QList<AttendanceEmployee>& employees)
+{
+    employees.clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(u"SELECT 氏名ID, 氏名, 退職 FROM 従業員情報 WHERE "_s + where +
+                   u" ORDER BY 氏名ID ASC"_s))
+        return DbResult::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    while (q.next())
+        employees << AttendanceEmployee{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == -1};
+    q.finish();
+    return DbResult::Ok();
+}
+
+// The column an edited field is stored in; only the program's own names.
+QString ColumnName(AttendanceColumn column)
+{
+    return AttendanceColumnNames().at(static_cast<int>(column));
+}
+
+QString RowGoneMessage() { return u"この出勤簿の行は既に削除されています。"_s; }
+
+// The row as it stands after a write; a row gone meanwhile is a failure.
+DbResult ReadBack(const AttendanceStore& store, qint64 id, AttendanceRow& stored)
+{
+    std::optional<AttendanceRow> read;
+    if (const DbResult r = store.Read(id, read); !r)
+        return r;
+    if (!read)
+        return DbResult::Fail(RowGoneMessage());
+    stored = *read;
+    return DbResult::Ok();
+}
+
+}  // namespace
+
+QString AttendanceNamePattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
+    return u'%' + escaped + u'%';
+}
+
+AttendanceStore::AttendanceStore(const QSqlDatabase& db) : db_(db) {}
+
+DbResult AttendanceStore::List(const QDate& from, const QDate& to, std::optional<int> employeeId,
+                               QList<AttendanceRow>& rows) const
+{
+    QString sql = u"SELECT "_s + kColumns + u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s;
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (employeeId) {
+        sql += u" AND 氏名ID = ?"_s;
+        values << *employeeId;
+    }
+    sql += u" ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID, ID"_s;
+    return QueryRows(db_, sql, values, rows);
+}
+
+DbResult AttendanceStore::ListOpen(const QDate& from, const QDate& to, QList<AttendanceRow>& rows) const
+{
+    return QueryRows(db_,
+                     u"SELECT "_s + kColumns +
+                         u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ? AND (退勤時刻 = '' OR 退勤時刻 IS NULL)"
+                         u" ORDER BY 日付, 出勤時刻, 氏名ID, ID"_s,
+                     {ToStoredDate(from), ToStoredDate(to)}, rows);
+}
+
+DbResult AttendanceStore::ListByDateAndKey(int employeeId, const QDate& from, const QDate& to,
+                                           QList<AttendanceRow>& rows) const
+{
+    return QueryRows(db_,
+                     u"SELECT "_s + kColumns +
+                         u" FROM 出勤簿 WHERE 氏名ID = ? AND 日付 >= ? AND 日付 <= ? ORDER BY 日付, ID"_s,
+                     {employeeId, ToStoredDate(from), ToStoredDate(to)}, rows);
+}
+
+DbResult AttendanceStore::Read(qint64 id, std::optional<AttendanceRow>& row) const
+{
+    QList<AttendanceRow> rows;
+    const DbResult r = QueryRows(db_, u"SELECT "_s + kColumns + u" FROM 出勤簿 WHERE ID = ?"_s, {id}, rows);
+    row = rows.isEmpty() ? std::nullopt : std::optional<AttendanceRow>(rows.first());
+    return r;
+}
+
+DbResult AttendanceStore::HasRowOn(int employeeId, const QDate& date, bool& found) const
+{
+    found = false;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    q.prepare(u"SELECT 1 FROM 出勤簿 WHERE 氏名ID = ? AND 日付 = ? LIMIT 1"_s);
+    q.addBindValue(employeeId);
+    q.addBindValue(ToStoredDate(date));
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    found = q.next();
+    q.finish();
+    return DbResult::Ok();
+}
+
+DbResult AttendanceStore::AddEntry(const NewAttendanceRow& row, const HourOptions& options,
+                                   const PayrollRules& rules, AttendanceRow& stored)
+{
+    qint64 id = 0;
+    {
+        WriteTransaction tx(db_);
+        if (!tx.Started())
+            return DbResult::Fail(tx.Error());
+        const ColumnValues values{{u"日付"_s, ToStoredDate(row.date)},
+                                  {u"氏名ID"_s, row.employeeId},
+                                  {u"氏名"_s, row.name},
+                                  {u"出勤時刻"_s, row.start},
+                                  {u"退勤時刻"_s, row.end},
+                                  {u"休憩時間"_s, row.breakMinutes},
+                                  {u"勤務時間"_s, 0.0},
+                                  {u"残業時間"_s, 0.0},
+                                  {u"早朝時間"_s, 0.0},
+                                  {u"深夜時間"_s, 0.0},
+                                  {u"特別手当"_s, 0},
+                                  {u"通勤"_s, 1},
+                                  {u"担当ID"_s, 0}};
+        if (const DbResult added = AddRowWithNextId(db_, u"出勤簿"_s, values, &id); !added)
+            return added;
+        const RowCalculationResult hours =
+            ShiftHoursCalculation(db_, HourRowTable::Attendance, id, options, rules);
+        if (!hours.stored()) {
+            return DbResult::Fail(hours.error.isEmpty() ? AttendanceBreakTooLongMessage() : hours.error);
+        }
+        if (const DbResult done = tx.Commit(); !done)
+            return done;
+    }
+    return ReadBack(*this, id, stored);
+}
+
+DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection& c,
+                                          const HourOptions& options, const PayrollRules& rules,
+                                          AttendanceRow& stored)
+{
+    if (c.action != AttendanceCorrectionAction::StoreField && c.action != AttendanceCorrectionAction::StoreWithHours)
+        return DbResult::Fail(u"保存する修正がありません。"_s);
+    {
+        WriteTransaction tx(db_);
+        if (!tx.Started())
+            return DbResult::Fail(tx.Error());
+        const bool timeOrBreak = c.column == AttendanceColumn::Start || c.column == AttendanceColumn::End ||
+                                 c.column == AttendanceColumn::Break;
+        // The edited field itself, unless the row calculation writes it.
+        if (c.action == AttendanceCorrectionAction::StoreField || !timeOrBreak) {
+            QSqlQuery q(db_);
+            q.prepare(u"UPDATE 出勤簿 SET "_s + ColumnName(c.column) + u" = ? WHERE ID = ?"_s);
+            q.addBindValue(c.value);
+            q.addBindValue(id);
+            if (!q.exec())
+                return DbResult::Fail(q.lastError().text());
+            if (q.numRowsAffected() == 0)
+                return DbResult::Fail(RowGoneMessage());
+        }
+        if (c.action == AttendanceCorrectionAction::StoreWithHours) {
+            ShiftRowEdit edit;
+            if (c.column == AttendanceColumn::Start)
+                edit.start = c.value.toString();
+            if (c.column == AttendanceColumn::End)
+                edit.end = c.value.toString();
+            edit.breakMinutes = c.breakMinutes;
+            edit.hoursStart = c.hoursStart;
+            edit.hoursEnd = c.hoursEnd;
+            const RowCalculationResult hours =
+                ShiftHoursCalculation(db_, HourRowTable::Attendance, id, options, rules, edit);
+            switch (hours.status) {
+            case RowCalculationStatus::Stored: break;
+            case RowCalculationStatus::RowNotFound: return DbResult::Fail(RowGoneMessage());
+            case RowCalculationStatus::RefusedBreakTooLong: return DbResult::Fail(AttendanceBreakTooLongMessage());
+            case RowCalculationStatus::RefusedBadBreak: return DbResult::Fail(AttendanceBadBreakMessage());
+            case RowCalculationStatus::DatabaseError: return DbResult::Fail(hours.error);
+            }
+        }
+        if (const DbResult done = tx.Commit(); !done)
+            return done;
+    }
+    return ReadBack(*this, id, stored);
+}
+
+DbResult AttendanceStore::SetDate(qint64 id, const QDate& date)
+{
+    QSqlQuery q(db_);
+    q.prepare(u"UPDATE 出勤簿 SET 日付 = ? WHERE ID = ?"_s);
+    q.addBindValue(ToStoredDate(date));
+    q.addBindValue(id);
+    if (!q.exec())
+        return DbResult::Fail(q.lastError().text());
+    if (q.numRowsAffected() == 0)
+        return DbResult::Fail(RowGoneMessage());
+    return DbResult::Ok();
+}
+
+DbResult AttendanceStore::Delete(qint64 id)
+{
+    return Exec(db_, u"DELETE FROM 出勤簿 WHERE ID = ?"_s, {id});
+}
+
+DbResult AttendanceStore::DeleteListed(const QList<qint64>& ids, const QDate& from, const QDate& to,
+                                       std::optional<int> employeeId, int& deleted)
+{
+    deleted = 0;
+    WriteTransaction tx(db_);
+    if (!tx.Started())
+        return DbResult::Fail(tx.Error());
+    QSqlQuery q(db_);
+    q.prepare(u"DELETE FROM 出勤簿 WHERE ID = ? AND 日付 >= ? AND 日付 <= ?"_s +
+              (employeeId ? u" AND 氏名ID = ?"_s : QString()));
+    int count = 0;
+    for (qint64 id : ids) {
+        q.addBindValue(id);
+        q.addBindValue(ToStoredDate(from));
+        q.addBindValue(ToStoredDate(to));
+        if (employeeId)
+            q.addBindValue(*employeeId);
+        if (!q.exec())
+            return DbResult::Fail(q.lastError().text());
+        count += std::max(0, q.numRowsAffected());
+    }
+    if (const DbResult done = tx.Commit(); !done)
+        return done;
+    deleted = count;
+    return DbResult::Ok();
+}
+
+DbResult AttendanceStore::ActiveEmployees(QList<AttendanceEmployee>& employees) const
+{
+    return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1"_s, {}, employees);
+}
+
+DbResult AttendanceStore::ActiveEmployeesContaining(const QString& text,
+                                                    QList<AttendanceEmployee>& employees) const
+{
+    return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1 AND 氏名 LIKE ? ESCAPE '\\'"_s,
+                          {AttendanceNamePattern(text)}, employees);
+}
+
+DbResult AttendanceStore::ActiveEmployeesNamed(const QString& name, QList<AttendanceEmployee>& employees) const
+{
+    return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1 AND 氏名 = ?"_s, {name}, employees);
+}
+
+DbResult AttendanceStore::AllEmployees(QList<AttendanceEmployee>& employees) const
+{
+    return QueryEmployees(db_, u"氏名ID <> 0"_s, {}, employees);
+}
+
+DbResult AttendanceStore::AllEmployeesContaining(const QString& text, QList<AttendanceEmployee>& employees) const
+{
+    return QueryEmployees(db_, u"氏名ID <> 0 AND 氏名 LIKE ? ESCAPE '\\'"_s, {AttendanceNamePattern(text)},
+                          employees);
+}
+
+}  // namespace divez

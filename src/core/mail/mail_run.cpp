@@ -1,0 +1,86 @@
+#include "core/mail/mail_run.h"
+
+#include "core/mail/mail_fields.h"
+#include "core/mail/mail_transport.h"
+#include "core/mail/sent_mail_log.h"
+
+#include <QDateTime>
+
+namespace divez {
+
+MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& mails, const MailRunProgress& progress)
+{
+    MailRunReport report;
+    MailServer smtp = SmtpServerOf(setup.account);
+    smtp.timeoutSeconds = setup.timeoutSeconds;
+    if (setup.account.popBeforeSmtp == 1) {
+        MailServer pop = setup.popServer.value_or(PopServerOf(setup.account));
+        pop.timeoutSeconds = setup.timeoutSeconds;
+        if (const Result<> login = PopLogin(pop); !login) {
+            report.end = MailRunEnd::PopRefused;
+            report.message = QStringLiteral("POP Before SMTP 認証エラー ") + login.error;
+            return report;
+        }
+    }
+
+    SentMailLogWriter log;
+    const SentMailHeader header{setup.account.fromName, setup.account.from, setup.account.server, setup.logSubject,
+                                LogDateTimeText(QDateTime::currentDateTime())};
+    if (const Result<> opened = log.Open(setup.logPath, header); !opened) {
+        report.end = MailRunEnd::LogFailed;
+        report.message = opened.error;
+        return report;
+    }
+
+    const int count = int(mails.size());
+    for (int i = 0; i < count; ++i) {
+        if (progress && !progress(i, count)) {
+            report.end = MailRunEnd::Cancelled;
+            return report;
+        }
+        const OutgoingMail& m = mails.at(i);
+        // Header texts are checked again here, so no caller can send a field
+        // that would add header lines or change the envelope.
+        QString refusal = HeaderTextRefusal(QStringLiteral("件名"), m.subject);
+        if (refusal.isEmpty())
+            refusal = AddressRefusal(QStringLiteral("メールアドレス"), m.address);
+        if (refusal.isEmpty())
+            refusal = HeaderTextRefusal(QStringLiteral("送信者名"), setup.account.fromName);
+        SendOutcome outcome;
+        if (!refusal.isEmpty()) {
+            outcome = {SendFailure::MessageRefused, refusal};
+        } else {
+            MailMessage message;
+            message.fromName = setup.account.fromName;
+            message.fromAddress = setup.account.from;
+            message.toAddress = m.address;
+            message.subject = m.subject;
+            message.body = m.body;
+            message.attachments = setup.attachments;
+            outcome = SendMailMessage(smtp, message);
+        }
+        if (outcome.StopsRun()) {
+            report.end = MailRunEnd::Stopped;
+            report.message = QStringLiteral("メールサーバーに接続できません。") + outcome.text;
+            return report;
+        }
+        const SentMailRecord record{m.name, m.secondName, m.address, SentStatusText(outcome.text),
+                                    LogDateTimeText(QDateTime::currentDateTime())};
+        const Result<> written = log.Append(record);
+        report.handledIndexes.append(i);
+        if (outcome.Sent()) {
+            ++report.sent;
+            report.sentIndexes.append(i);
+        }
+        if (!written) {
+            report.end = MailRunEnd::LogFailed;
+            report.message = written.error;
+            return report;
+        }
+    }
+    if (progress)
+        progress(count, count);
+    return report;
+}
+
+}  // namespace divez

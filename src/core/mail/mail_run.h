@@ -1,0 +1,65 @@
+#pragma once
+
+// One SMTP sending run, without windows: POP before SMTP when the account
+// asks for it, the sent-mail log rewritten with its header, then one message
+// per recipient, each logged as sent or with its failure. A failure to
+// reach the server or a refused login stops the run (every later message
+// would fail alike); a refused message is logged and the run goes on. The
+// caller's progress function may stop the run between two messages.
+
+#include "workplace/mail_account.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "core/mail/mail_transport.h"
+
+#include <functional>
+#include <optional>
+
+namespace divez {
+
+struct OutgoingMail {
+    int employeeId = 0;   // 0 when the recipient is no employee
+    QString name;         // log field 1
+    QString secondName;   // log field 2
+    QString address;
+    QString subject;
+    QString body;
+};
+
+struct MailRunSetup {
+    MailAccount account;
+    QString logSubject;       // the header record's subject
+    QStringList attachments;  // full paths, sent with every message
+    QString logPath;          // SentMailLogPath() unless a test says otherwise
+    int timeoutSeconds = 30;
+    // Where POP before SMTP logs in; unset: PopServerOf(account).
+    std::optional<MailServer> popServer;
+};
+
+enum class MailRunEnd {
+    Completed,    // every recipient handled
+    Stopped,      // the server could not be reached or refused the login
+    Cancelled,    // the progress function asked to stop
+    PopRefused,   // POP before SMTP failed; nothing sent, the log untouched
+    LogFailed,    // the log could not be written; nothing (more) sent
+};
+
+struct MailRunReport {
+    MailRunEnd end = MailRunEnd::Completed;
+    int sent = 0;           // messages logged "送信済"
+    QList<int> sentIndexes;     // which mails were sent
+    QList<int> handledIndexes;  // which mails were logged (sent or failed)
+    QString message;        // for Stopped, PopRefused and LogFailed: the Japanese text to show
+};
+
+// Called before message `index` (0-based) of `count`, and once with index ==
+// count at the end; false stops the run before that message.
+using MailRunProgress = std::function<bool(int index, int count)>;
+
+MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& mails,
+                         const MailRunProgress& progress = {});
+
+}  // namespace divez

@@ -1,0 +1,78 @@
+#pragma once
+
+// SMTP sending and the two POP3 commands of the mail screens, on libcurl.
+//
+// A password never travels in clear: with SMTP-AUTH the connection must be
+// TLS, either implicit (port 465) or upgraded by STARTTLS, and the server's
+// certificate is checked against the system's authorities. A server that
+// offers no TLS is refused with a clear message. Without SMTP-AUTH, TLS is
+// used whenever the server offers it. Calls block until the server answers
+// or the time limit passes; they are meant for the UI thread between the
+// steps of a progress dialog, or for a worker thread (libcurl is set up once,
+// thread-safely, on first use).
+//
+// The certificate authorities can be replaced by a file named in the
+// environment variable DIVEZ_CA_FILE; only tests that run their own
+// servers with their own certificate set it.
+
+#include "data/result.h"
+#include "core/mail/mime_message.h"
+#include "workplace/mail_account.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace divez {
+
+// Where and how to log in.
+struct MailServer {
+    QString host;
+    int port = 587;
+    bool implicitTls = false;  // TLS from the first byte (465, 995); else STARTTLS/STLS
+    bool login = false;  // send user and password (SMTP-AUTH or POP3 USER/PASS)
+    QString user;
+    QString password;
+    int timeoutSeconds = 30;  // connecting, and each wait for the server
+    QString caFile;           // certificate authorities; empty: the system's
+};
+
+// The SMTP server of an account: szServer, szPort (587 when empty or not a
+// number, the one default everywhere), the login with SMTP-AUTH on.
+MailServer SmtpServerOf(const MailAccount& account);
+
+// The POP3 server of POP before SMTP and of the mailbox list: the SMTP
+// server's host, port 995 (implicit TLS) when the SMTP port is 465, else 110
+// with STLS; always with the account's login.
+MailServer PopServerOf(const MailAccount& account);
+
+// How one sending went. The two stop kinds end a run (every later message
+// would fail the same way); a refused message is logged and the run goes on.
+enum class SendFailure {
+    None,            // sent
+    CannotConnect,   // no connection, no TLS, a dropped connection
+    LoginRefused,    // the server refused the user or password
+    MessageRefused,  // the server refused this message or its recipient
+};
+
+struct SendOutcome {
+    SendFailure failure = SendFailure::None;
+    QString text;  // empty when sent; otherwise what went wrong (never the password)
+
+    bool Sent() const { return failure == SendFailure::None; }
+    bool StopsRun() const
+    {
+        return failure == SendFailure::CannotConnect || failure == SendFailure::LoginRefused;
+    }
+};
+
+// Sends one message to message.toAddress.
+SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message);
+
+// POP3 "STAT": logs in and out. Fails with the reason.
+Result<> PopLogin(const MailServer& server);
+
+// POP3 "LIST" of the mailbox: one text per waiting message, "From: " +
+// sender + Tab + date, read from its headers (TOP n 0) without the body.
+Result<QStringList> PopListSenders(const MailServer& server);
+
+}  // namespace divez

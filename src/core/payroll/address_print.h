@@ -1,0 +1,42 @@
+#pragma once
+// Plays the address line model on a print canvas and draws the body text
+// into its rectangle, one band: what does not fit is cut off.
+
+#include "core/payroll/address_layout.h"
+
+#include <QPageSize>
+
+class QTextDocument;
+
+namespace divez {
+
+class PrintCanvas;
+struct CurrentPrinter;
+
+// The paper each kind prints on (postcard 100×148, 長形3号, C5, 角形2号).
+QPageSize AddressPaperSize(AddressPaperKind kind);
+
+// The unprintable margins of the current printer at the left and top edge,
+// in twips; the PDF output prints on the whole sheet (0, 0).
+PhysicalOffset PrinterPhysicalOffset(const CurrentPrinter& printer, const QPageSize& paper);
+
+// Draws the steps from the top-left corner of the printable area.
+void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps);
+
+// Draws the body laid out at the rectangle's width, its pictures standing on
+// their lines; lines that would reach below the rectangle are left out.
+void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwipsRect& rect);
+
+// One page: the address block, then the body below it. The canvas's paper
+// is set to the kind's paper, portrait. The caller ends the document.
+struct AddressPage {
+    AddressPaperKind kind = AddressPaperKind::Postcard;
+    AddressFields fields;
+    QString addressFont;
+    double horizontal = 0;
+    double vertical = 0;
+    PhysicalOffset offset;
+};
+void DrawAddressPage(PrintCanvas& canvas, const AddressPage& page, const QTextDocument* body);
+
+}  // namespace divez

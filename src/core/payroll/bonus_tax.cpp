@@ -1,0 +1,204 @@
+#include "core/payroll/bonus_tax.h"
+
+#include "core/payroll/exact_money.h"
+#include "core/payroll/withholding.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <limits>
+
+namespace divez {
+
+namespace {
+
+QString Decode(const QByteArray& bytes)
+{
+    QStringDecoder decode("windows-31j");
+    if (!decode.isValid())
+        decode = QStringDecoder("Shift_JIS");
+    return decode(bytes);
+}
+
+// A bound in thousands of yen as yen; 0 when missing, not a number or
+// beyond the stored 32-bit range.
+qint64 BoundYen(const QList<QStringView>& fields, int index)
+{
+    if (index >= fields.size())
+        return 0;
+    const std::optional<qint64> micros = ParseMicros(fields.at(index));
+    if (!micros)
+        return 0;
+    const qint64 yen = DivideToYen(*micros, kMicro, YenRounding::HalfEven) * 1000;
+    if (yen < std::numeric_limits<qint32>::min() || yen > std::numeric_limits<qint32>::max())
+        return 0;
+    return yen;
+}
+
+QList<BonusRateRow> ReadRows(const QByteArray& bytes, int columns)
+{
+    QList<BonusRateRow> rows;
+    const QString text = Decode(bytes);
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const QList<QStringView> fields = line.split(u'\t');
+        BonusRateRow row;
+        row.rateMicros = ParseMicros(fields.at(0)).value_or(0);
+        for (int d = 0; d < columns; ++d) {
+            row.from[d] = BoundYen(fields, 2 * d + 1);
+            row.below[d] = BoundYen(fields, 2 * d + 2);
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString FilePath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+DbResult ReadFile(const QString& folder, const QString& name, QByteArray& bytes)
+{
+    const QString path = FilePath(folder, name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DbResult::Fail(QStringLiteral("賞与の算出率の表のファイル（%1）を読み込めませんでした。\n%2").arg(name, path));
+    bytes = file.readAll();
+    return DbResult::Ok();
+}
+
+QString Yen(qint64 amount)
+{
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(amount);
+}
+
+qint64 MonthlyTax(const MonthlyTaxTable& monthly, const BonusFigures& f, qint64 amount,
+                  qint64 secondaryRatePercentMicros, bool& found)
+{
+    WithholdingRequest request;
+    request.taxable = amount;
+    request.column = TaxColumnOf(f.taxColumnText);
+    request.dependants = f.dependants;
+    request.secondaryRatePercentMicros = secondaryRatePercentMicros;
+    const Withholding w = MonthlyWithholding(monthly, request);
+    found = found && w.Found();
+    return w.tax;
+}
+
+}  // namespace
+
+BonusRateTable BonusRateTable::FromFileBytes(const QByteArray& primary, const QByteArray& secondary)
+{
+    BonusRateTable table;
+    table.primary_ = ReadRows(primary, 8);
+    table.secondary_ = ReadRows(secondary, 1);
+    return table;
+}
+
+const BonusRateRow* BonusRateTable::Find(bool secondary, int dependants, qint64 key) const
+{
+    const QList<BonusRateRow>& rows = secondary ? secondary_ : primary_;
+    // The table's last column stands for seven dependants or more.
+    const int d = secondary ? 0 : std::clamp(dependants, 0, 7);
+    for (const BonusRateRow& row : rows) {
+        if (row.from[d] <= key && key < row.below[d])
+            return &row;
+    }
+    if (!rows.isEmpty() && rows.last().from[d] <= key)
+        return &rows.last();
+    return nullptr;
+}
+
+DbResult LoadBonusRateTables(const QString& folder, BonusRateTable& table)
+{
+    QByteArray primary, secondary;
+    if (DbResult r = ReadFile(folder, kPrimaryBonusRateFileName, primary); !r)
+        return r;
+    if (DbResult r = ReadFile(folder, kSecondaryBonusRateFileName, secondary); !r)
+        return r;
+    BonusRateTable loaded = BonusRateTable::FromFileBytes(primary, secondary);
+    if (loaded.PrimaryRows().isEmpty() || loaded.SecondaryRows().isEmpty()) {
+        const QString name = loaded.PrimaryRows().isEmpty() ? kPrimaryBonusRateFileName : kSecondaryBonusRateFileName;
+        return DbResult::Fail(QStringLiteral("賞与の算出率の表のファイル（%1）に率の行がありません。\n%2")
+                                  .arg(name, FilePath(folder, name)));
+    }
+    table = std::move(loaded);
+    return DbResult::Ok();
+}
+
+BonusTax ComputeBonusTax(const BonusRateTable& rates, const MonthlyTaxTable& monthly, const BonusFigures& f,
+                         const std::optional<qint64>& previousMonthPay, qint64 secondaryRatePercentMicros)
+{
+    BonusTax out;
+    out.previousMonthPay = previousMonthPay;
+    out.taxable = f.bonus - f.pension - f.socialInsurance;
+    const auto finish = [&] {
+        out.net = f.bonus - f.pension - f.socialInsurance - out.tax + f.adjustment;
+        return out;
+    };
+    if (f.bonus <= 0 || out.taxable <= 0) {
+        out.method = BonusTaxMethod::NothingTaxable;
+        return finish();
+    }
+
+    const qint64 key = previousMonthPay.value_or(0);
+    const bool byMonthlyTable = !previousMonthPay || *previousMonthPay <= 0 || out.taxable > 10 * key;
+    if (byMonthlyTable) {
+        // The monthly table on a sixth of the bonus laid on top of the key.
+        const qint64 base = std::max<qint64>(0, key);
+        bool found = true;
+        const qint64 withBonus = MonthlyTax(monthly, f, base + out.taxable / 6, secondaryRatePercentMicros, found);
+        const qint64 alone = base > 0 ? MonthlyTax(monthly, f, base, secondaryRatePercentMicros, found) : 0;
+        if (!found) {
+            out.method = BonusTaxMethod::NoRow;
+            return finish();
+        }
+        out.tax = std::max<qint64>(0, 6 * (withBonus - alone));
+        out.method = previousMonthPay && *previousMonthPay > 0 ? BonusTaxMethod::MonthlyOverTenTimes
+                                                              : BonusTaxMethod::MonthlyNoPreviousPay;
+        return finish();
+    }
+
+    const BonusRateRow* row = rates.Find(TaxColumnOf(f.taxColumnText) == TaxColumn::Secondary, f.dependants, key);
+    if (!row) {
+        out.method = BonusTaxMethod::NoRow;
+        return finish();
+    }
+    out.rateMicros = row->rateMicros;
+    out.tax = std::max<qint64>(0, PercentOfTruncated(out.taxable, row->rateMicros));
+    out.method = BonusTaxMethod::RateTable;
+    return finish();
+}
+
+QString BonusTaxMethodText(const BonusTax& tax)
+{
+    const QString key = tax.previousMonthPay ? Yen(*tax.previousMonthPay) : QString();
+    switch (tax.method) {
+    case BonusTaxMethod::NothingTaxable:
+        return QStringLiteral("課税対象額がないため、所得税は0円です。");
+    case BonusTaxMethod::RateTable:
+        return QStringLiteral("前月の社会保険料等控除後の給与 %1円 による算出率で計算しました。").arg(key);
+    case BonusTaxMethod::MonthlyNoPreviousPay:
+        return QStringLiteral("前月の給与がないため、月額表で計算しました。");
+    case BonusTaxMethod::MonthlyOverTenTimes:
+        return QStringLiteral("賞与が前月の給与（%1円）の10倍を超えるため、月額表で計算しました。").arg(key);
+    case BonusTaxMethod::NoRow:
+        return QStringLiteral("税額表に当たる行がないため、所得税を0円としました。税額表を確認してください。");
+    }
+    return {};
+}
+
+QString BonusRateText(qint64 rateMicros)
+{
+    return MicrosText(rateMicros);
+}
+
+}  // namespace divez

@@ -1,0 +1,363 @@
+#include "core/payroll/payment_schedule.h"
+
+#include "data/stored_date.h"
+#include "core/payroll/pay_history_store.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+
+namespace divez {
+
+namespace {
+
+std::optional<double> OptionalNumber(const QVariant& v)
+{
+    return v.isNull() ? std::nullopt : std::optional(v.toDouble());
+}
+
+std::optional<double> AddOptional(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (!a && !b)
+        return std::nullopt;
+    return a.value_or(0) + b.value_or(0);
+}
+
+QVariant NullableReal(const std::optional<double>& v)
+{
+    return v ? QVariant(*v) : QVariant(QMetaType::fromType<double>());
+}
+
+QVariant NullInt() { return QVariant(QMetaType::fromType<qint64>()); }
+
+const QString kSumColumns = QStringLiteral(
+    "SUM(通勤), SUM(勤務時間), SUM(残業時間), SUM(早朝時間), SUM(深夜時間), SUM(特別手当)");
+
+HourSums SumsAt(const QSqlQuery& q, int first)
+{
+    return HourSums{OptionalNumber(q.value(first)),     OptionalNumber(q.value(first + 1)),
+                    OptionalNumber(q.value(first + 2)), OptionalNumber(q.value(first + 3)),
+                    OptionalNumber(q.value(first + 4)), OptionalNumber(q.value(first + 5))};
+}
+
+qint64 WholeHalfEven(double v) { return qint64(std::nearbyint(v)); }
+
+// A later duty row of an employee: the fixed items went with the first row.
+// A salaried employee's later rows carry only the premiums (the salary is
+// paid once); an hourly employee's keep their own base pay and per-day
+// commuting. Deductions, tax and the pass stay on the first row so that
+// totals over the rows never count them twice.
+void StripFixedItems(PayHistoryRow& row, const PayrollEmployee& employee)
+{
+    if (employee.salary != 0) {
+        row.basePay = 0;
+        row.commuting = 0;
+    } else if (employee.dailyCommuting == 0) {
+        row.commuting = 0;  // 定期代 only
+    }
+    row.pension = 0;
+    row.socialInsurance = 0;
+    row.residentTax = 0;
+    row.incomeTax = 0;
+    row.staffPurchases = 0;
+    row.net = EarnedPay(row) + row.commuting;
+}
+
+PaymentScheduleRow RowOf(const PayrollEmployee& employee, const QDate& from, const QDate& to,
+                         const PayHistoryRow& pay)
+{
+    PaymentScheduleRow row;
+    row.employeeId = employee.id;
+    row.name = employee.name;
+    row.from = from;
+    row.to = to;
+    row.hours = HourSums{double(pay.daysWorked), pay.workHours, pay.overtimeHours, pay.earlyHours, pay.nightHours,
+                         std::nullopt};
+    row.pay = pay;
+    row.pay->from = from;
+    row.pay->to = to;
+    return row;
+}
+
+}  // namespace
+
+HourSums operator+(const HourSums& a, const HourSums& b)
+{
+    return HourSums{AddOptional(a.days, b.days),         AddOptional(a.worked, b.worked),
+                    AddOptional(a.overtime, b.overtime), AddOptional(a.early, b.early),
+                    AddOptional(a.night, b.night),       AddOptional(a.special, b.special)};
+}
+
+Result<HourSums> SumShiftHours(const QSqlDatabase& db, const ShiftHourFilter& filter)
+{
+    using R = Result<HourSums>;
+    QString sql = QStringLiteral("SELECT ") + kSumColumns + QStringLiteral(" FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?");
+    QVariantList values{ToStoredDate(filter.from), ToStoredDate(filter.to)};
+    if (filter.employeeId) {
+        sql += QStringLiteral(" AND 氏名ID = ?");
+        values << *filter.employeeId;
+    }
+    if (filter.dutyId) {
+        sql += QStringLiteral(" AND COALESCE(担当ID, 0) = ?");
+        values << *filter.dutyId;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return R::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return R::Fail(q.lastError().text());
+    return R::Ok(SumsAt(q, 0));
+}
+
+Result<QHash<EmployeeDutyKey, HourSums>> SumShiftHoursByEmployeeAndDuty(const QSqlDatabase& db, const QDate& from,
+                                                                       const QDate& to)
+{
+    using R = Result<QHash<EmployeeDutyKey, HourSums>>;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 氏名ID, COALESCE(担当ID, 0), ") + kSumColumns +
+                   QStringLiteral(" FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? AND 氏名ID IS NOT NULL AND 氏名ID <> 0 "
+                                  "GROUP BY 氏名ID, COALESCE(担当ID, 0)")))
+        return R::Fail(q.lastError().text());
+    q.addBindValue(ToStoredDate(from));
+    q.addBindValue(ToStoredDate(to));
+    if (!q.exec())
+        return R::Fail(q.lastError().text());
+    QHash<EmployeeDutyKey, HourSums> sums;
+    while (q.next())
+        sums.insert(EmployeeDutyKey{q.value(0).toInt(), q.value(1).toInt()}, SumsAt(q, 2));
+    if (q.lastError().isValid())
+        return R::Fail(q.lastError().text());
+    return R::Ok(std::move(sums));
+}
+
+const QStringList& PaymentScheduleColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("ID"),       QStringLiteral("氏名ID"),   QStringLiteral("氏名"),     QStringLiteral("期間1"),
+        QStringLiteral("期間2"),    QStringLiteral("勤務日数"), QStringLiteral("勤務時間"), QStringLiteral("残業時間"),
+        QStringLiteral("早朝時間"), QStringLiteral("深夜時間"), QStringLiteral("基本給"),   QStringLiteral("残業手当"),
+        QStringLiteral("早朝手当"), QStringLiteral("深夜手当"), QStringLiteral("特別手当"), QStringLiteral("通勤手当"),
+        QStringLiteral("厚生年金"), QStringLiteral("社会保険等"), QStringLiteral("住民税"), QStringLiteral("所得税"),
+        QStringLiteral("従業員販売"), QStringLiteral("調整"),   QStringLiteral("調整額"),   QStringLiteral("支給額"),
+        QStringLiteral("時給"),     QStringLiteral("残業時給"), QStringLiteral("早朝時給"), QStringLiteral("深夜時給"),
+    };
+    return columns;
+}
+
+DbResult ClearPaymentSchedule(const QSqlDatabase& db)
+{
+    return Exec(db, QStringLiteral("DELETE FROM 給料支払予定"));
+}
+
+DbResult AppendPaymentScheduleRow(const QSqlDatabase& db, const PaymentScheduleRow& row)
+{
+    QVariantList values;
+    values << (row.employeeId ? QVariant(*row.employeeId) : NullInt())
+           << (row.name ? QVariant(*row.name) : QVariant(QMetaType::fromType<QString>()))
+           << ToStoredDate(row.from)
+           << (row.to ? QVariant(ToStoredDate(*row.to)) : QVariant(QMetaType::fromType<QString>()))
+           << NullableReal(row.hours.days) << NullableReal(row.hours.worked) << NullableReal(row.hours.overtime)
+           << NullableReal(row.hours.early) << NullableReal(row.hours.night);
+    auto money = [&](qint64 PayHistoryRow::*field) {
+        values << (row.pay ? QVariant((*row.pay).*field) : NullInt());
+    };
+    money(&PayHistoryRow::basePay);
+    money(&PayHistoryRow::overtimePay);
+    money(&PayHistoryRow::earlyPay);
+    money(&PayHistoryRow::nightPay);
+    money(&PayHistoryRow::specialAllowance);
+    money(&PayHistoryRow::commuting);
+    money(&PayHistoryRow::pension);
+    money(&PayHistoryRow::socialInsurance);
+    money(&PayHistoryRow::residentTax);
+    money(&PayHistoryRow::incomeTax);
+    money(&PayHistoryRow::staffPurchases);
+    values << (row.dutyName ? QVariant(*row.dutyName) : QVariant(QMetaType::fromType<QString>()))
+           << (row.dutyId ? QVariant(*row.dutyId) : NullInt());
+    money(&PayHistoryRow::net);
+    money(&PayHistoryRow::hourlyRate);
+    money(&PayHistoryRow::overtimeRate);
+    money(&PayHistoryRow::earlyRate);
+    money(&PayHistoryRow::nightRate);
+    QString placeholders;
+    for (int i = 1; i < PaymentScheduleColumns().size(); ++i)
+        placeholders += QStringLiteral(", ?");
+    return Exec(db,
+                QStringLiteral("INSERT INTO 給料支払予定 (") + PaymentScheduleColumns().join(QStringLiteral(", ")) +
+                    QStringLiteral(") VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM 給料支払予定)") + placeholders +
+                    QStringLiteral(")"),
+                values);
+}
+
+AttendanceTotals PlannedTotals(const HourSums& sums)
+{
+    AttendanceTotals t;
+    t.workHours = sums.worked.value_or(0);
+    t.overtimeHours = sums.overtime.value_or(0);
+    t.earlyHours = sums.early.value_or(0);
+    t.nightHours = sums.night.value_or(0);
+    t.specialUnits = WholeHalfEven(sums.special.value_or(0));
+    t.daysWorked = WholeHalfEven(sums.days.value_or(0));
+    return t;
+}
+
+PlannedSchedule ComputePlannedSchedule(const PlannedScheduleInput& input, const MonthlyTaxTable& table)
+{
+    PlannedSchedule out;
+    out.from = input.from;
+    out.to = input.to;
+
+    // Every duty an employee has hours in, known or not, for the undivided pass.
+    QHash<int, HourSums> perEmployee;
+    for (auto it = input.sums.cbegin(); it != input.sums.cend(); ++it)
+        perEmployee[it.key().employeeId] = perEmployee.value(it.key().employeeId) + it.value();
+
+    for (const PayrollEmployee& employee : input.employees) {
+        if (input.skipSalaried && employee.salary != 0)
+            continue;
+        bool fixedItemsGiven = false;
+        for (const DutyEntry& duty : input.duties) {
+            const auto found = input.sums.constFind(EmployeeDutyKey{employee.id, duty.id});
+            if (found == input.sums.cend())
+                continue;
+            const AttendanceTotals totals = PlannedTotals(*found);
+            if (totals.daysWorked == 0)
+                continue;
+            ComputedPay pay = ComputePay(employee, totals, input.rules, table);
+            if (fixedItemsGiven)
+                StripFixedItems(pay.row, employee);
+            fixedItemsGiven = true;
+            PaymentScheduleRow row = RowOf(employee, input.from, input.to, pay.row);
+            row.dutyName = duty.name;
+            row.dutyId = duty.id;
+            row.pay->adjustmentLabel = duty.name;
+            row.pay->adjustment = 0;
+            row.id = out.perDuty.size() + 1;
+            out.perDutyHours += pay.row.workHours;
+            out.perDuty.append(row);
+        }
+
+        const AttendanceTotals totals = PlannedTotals(perEmployee.value(employee.id));
+        if (totals.daysWorked == 0)
+            continue;
+        const ComputedPay pay = ComputePay(employee, totals, input.rules, table);
+        if (!pay.tax.Found())
+            out.notices.append(NoTaxRowNotice(employee.name, pay.taxableAfterInsurance));
+        PaymentScheduleRow row = RowOf(employee, input.from, input.to, pay.row);
+        row.id = out.undivided.size() + 1;
+        out.undividedHours += pay.row.workHours;
+        out.undivided.append(row);
+    }
+    return out;
+}
+
+QString UnlistedShiftLine(const UnlistedShift& shift)
+{
+    static const QString weekdays[] = {QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
+                                       QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土"),
+                                       QStringLiteral("日")};
+    return QStringLiteral("%1 / %2 (%3)　　%4")
+        .arg(shift.date.month(), 2, 10, QLatin1Char('0'))
+        .arg(shift.date.day(), 2, 10, QLatin1Char('0'))
+        .arg(weekdays[(shift.date.dayOfWeek() + 6) % 7], shift.name);
+}
+
+namespace {
+
+Result<QList<DutyEntry>> ReadDuties(const QSqlDatabase& db)
+{
+    using R = Result<QList<DutyEntry>>;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT 担当ID, 担当 FROM 担当 ORDER BY 担当ID")))
+        return R::Fail(q.lastError().text());
+    QList<DutyEntry> duties;
+    while (q.next())
+        duties.append({q.value(0).toInt(), q.value(1).toString()});
+    return R::Ok(std::move(duties));
+}
+
+Result<QList<UnlistedShift>> ReadUnlistedShifts(const QSqlDatabase& db, const QDate& from, const QDate& to)
+{
+    using R = Result<QList<UnlistedShift>>;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT s.日付, s.氏名 FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? "
+                                  "AND s.氏名ID IS NOT NULL AND s.氏名ID <> 0 AND NOT EXISTS "
+                                  "(SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID) ORDER BY s.日付, s.ID")))
+        return R::Fail(q.lastError().text());
+    q.addBindValue(ToStoredDate(from));
+    q.addBindValue(ToStoredDate(to));
+    if (!q.exec())
+        return R::Fail(q.lastError().text());
+    QList<UnlistedShift> rows;
+    while (q.next())
+        rows.append({FromStoredDate(q.value(0).toString()), q.value(1).toString()});
+    return R::Ok(std::move(rows));
+}
+
+}  // namespace
+
+Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
+                                        const MonthlyTaxTable& table)
+{
+    using R = Result<PayScheduleRun>;
+    if (!request.from.isValid() || !request.to.isValid() || request.from > request.to)
+        return R::Fail(QStringLiteral("期間に誤りがあります。"));
+
+    PlannedScheduleInput input;
+    input.from = request.from;
+    input.to = request.to;
+    input.skipSalaried = request.skipSalaried;
+    input.rules = request.rules;
+    if (const DbResult r = ReadLedgerPayrollEmployees(db, input.employees); !r)
+        return R::FailFrom(r);
+    auto duties = ReadDuties(db);
+    if (!duties)
+        return R::FailFrom(duties);
+    input.duties = std::move(*duties);
+    // A shift without a duty is summed as the default duty: the same figures
+    // whether or not the rebuild may store that normalisation.
+    auto sums = SumShiftHoursByEmployeeAndDuty(db, request.from, request.to);
+    if (!sums)
+        return R::FailFrom(sums);
+    input.sums = std::move(*sums);
+    auto unlisted = ReadUnlistedShifts(db, request.from, request.to);
+    if (!unlisted)
+        return R::FailFrom(unlisted);
+
+    PayScheduleRun run;
+    run.schedule = ComputePlannedSchedule(input, table);
+    run.unlisted = std::move(*unlisted);
+    if (!request.mayWrite)
+        return R::Ok(std::move(run));
+
+    WriteTransaction tx(db);
+    if (!tx.Started())
+        return R::Fail(tx.Error());
+    if (const DbResult r = Exec(db, QStringLiteral("UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL AND 日付 >= ?"),
+                                {ToStoredDate(request.from)});
+        !r)
+        return R::FailFrom(r);
+    if (const DbResult r = ClearPaymentSchedule(db); !r)
+        return R::FailFrom(r);
+    for (const PaymentScheduleRow& row : std::as_const(run.schedule.undivided)) {
+        if (!FitsStoredMoney(*row.pay))
+            return R::Fail(QStringLiteral("%1さんの金額が大きすぎて保存できません。従業員情報の金額を確認してください。")
+                               .arg(row.name.value_or(QString())));
+        if (const DbResult r = AppendPaymentScheduleRow(db, row); !r)
+            return R::FailFrom(r);
+    }
+    if (const DbResult r = tx.Commit(); !r)
+        return R::FailFrom(r);
+    run.written = true;
+    return R::Ok(std::move(run));
+}
+
+}  // namespace divez

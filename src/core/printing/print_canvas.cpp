@@ -1,0 +1,680 @@
+#include "core/printing/print_canvas.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+
+namespace {
+
+constexpr double kMmPerPoint = 25.4 / 72.0;
+
+// The default print face, as the settings store it.
+const QString& DefaultFaceName()
+{
+    static const QString name = u"ＭＳ ゴシック"_s;
+    return name;
+}
+
+QStringList SplitLines(const QString& text)
+{
+    QString t = text;
+    t.replace(u"\r\n"_s, u"\n"_s);
+    t.replace(u'\r', u'\n');
+    return t.split(u'\n');
+}
+
+}  // namespace
+
+QSizeF PageSetup::SizeMm() const
+{
+    const QSizeF s = size.size(QPageSize::Millimeter);
+    return orientation == QPageLayout::Landscape ? s.transposed() : s;
+}
+
+void InstallPrintFontSubstitutes()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QFont::insertSubstitution(u"ＭＳ ゴシック"_s, u"IPAGothic"_s);
+        QFont::insertSubstitution(u"ＭＳ Ｐゴシック"_s, u"IPAPGothic"_s);
+        QFont::insertSubstitution(u"ＭＳ 明朝"_s, u"IPAMincho"_s);
+        QFont::insertSubstitution(u"ＭＳ Ｐ明朝"_s, u"IPAPMincho"_s);
+        // The same faces under their ASCII names, as some settings files hold them.
+        QFont::insertSubstitution(u"MS Gothic"_s, u"IPAGothic"_s);
+        QFont::insertSubstitution(u"MS PGothic"_s, u"IPAPGothic"_s);
+        QFont::insertSubstitution(u"MS Mincho"_s, u"IPAMincho"_s);
+        QFont::insertSubstitution(u"MS PMincho"_s, u"IPAPMincho"_s);
+    });
+}
+
+QFont ToQFont(const PrintFont& font)
+{
+    QFont f(font.name.isEmpty() ? DefaultFaceName() : font.name);
+    f.setPointSizeF(font.size > 0 ? font.size : 9.0);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setKerning(false);
+    return f;
+}
+
+QColor ColorFromColorRef(quint32 colorRef)
+{
+    return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
+}
+
+// ---------------------------------------------------------------- PrintCanvas
+
+PrintCanvas::PrintCanvas()
+{
+    InstallPrintFontSubstitutes();
+    font_.name = DefaultFaceName();
+}
+
+PrintCanvas::~PrintCanvas() = default;
+
+bool PrintCanvas::SetPaperSize(int windowsPaperCode)
+{
+    const QPageSize size = QPageSize(QPageSize::id(windowsPaperCode));
+    if (windowsPaperCode <= 0 || !size.isValid() || size.windowsId() != windowsPaperCode)
+        return false;
+    setup_.size = size;
+    return true;
+}
+
+void PrintCanvas::SetPageSize(const QPageSize& size)
+{
+    if (size.isValid())
+        setup_.size = size;
+}
+
+void PrintCanvas::SetOrientation(QPageLayout::Orientation orientation)
+{
+    setup_.orientation = orientation;
+}
+
+void PrintCanvas::SetFont(const QString& name, double size, bool bold)
+{
+    SetFontName(name);
+    SetFontSize(size);
+    font_.bold = bold;
+}
+
+void PrintCanvas::SetFontName(const QString& name)
+{
+    font_.name = name.isEmpty() ? DefaultFaceName() : name;
+}
+
+void PrintCanvas::SetFontSize(double size)
+{
+    if (size > 0)
+        font_.size = size;
+}
+
+void PrintCanvas::SetFontBold(bool bold) { font_.bold = bold; }
+void PrintCanvas::SetFontItalic(bool italic) { font_.italic = italic; }
+void PrintCanvas::SetFontUnderline(bool underline) { font_.underline = underline; }
+
+bool PrintCanvas::EnsurePage()
+{
+    if (failed_)
+        return false;
+    if (!jobStarted_) {
+        jobStarted_ = true;
+        pendingBreaks_ = 0;
+        page_ = 1;
+        if (!StartJob(setup_)) {
+            failed_ = true;
+            if (error_.isEmpty())
+                error_ = u"印刷を開始できませんでした。"_s;
+            return false;
+        }
+        return true;
+    }
+    while (pendingBreaks_ > 0) {
+        --pendingBreaks_;
+        ++page_;
+        if (!StartPage(setup_)) {
+            failed_ = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void PrintCanvas::Emit(PrintOp op)
+{
+    if (!EnsurePage())
+        return;
+    op.page = page_;
+    Draw(op);
+}
+
+int PrintCanvas::Page() const
+{
+    return jobStarted_ ? page_ + pendingBreaks_ : 1;
+}
+
+void PrintCanvas::Print(const QString& text)
+{
+    const QStringList lines = SplitLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            currentX_ = 0;
+            currentY_ += Measure(font_, lines[i - 1]).height();
+        }
+        const QSizeF size = Measure(font_, lines[i]);
+        if (!lines[i].isEmpty()) {
+            PrintOp op;
+            op.kind = PrintOp::Kind::Text;
+            op.x1 = currentX_;
+            op.y1 = currentY_;
+            op.x2 = currentX_ + size.width();
+            op.y2 = currentY_ + size.height();
+            op.text = lines[i];
+            op.font = font_;
+            op.colour = foreColour_;
+            Emit(op);
+        }
+        currentX_ += size.width();
+    }
+}
+
+void PrintCanvas::PrintLine(const QString& text)
+{
+    Print(text);
+    const QStringList lines = SplitLines(text);
+    currentX_ = 0;
+    currentY_ += Measure(font_, lines.last()).height();
+}
+
+void PrintCanvas::PrintAt(double x, double y, const QString& text)
+{
+    MoveTo(x, y);
+    Print(text);
+}
+
+double PrintCanvas::TextWidth(const QString& text) const
+{
+    double widest = 0;
+    for (const QString& line : SplitLines(text))
+        widest = std::max(widest, Measure(font_, line).width());
+    return widest;
+}
+
+double PrintCanvas::TextHeight(const QString& text) const
+{
+    double height = 0;
+    for (const QString& line : SplitLines(text))
+        height += Measure(font_, line).height();
+    return height;
+}
+
+double PrintCanvas::RightAlignedX(double anchor, const QString& measuringText,
+                                  const QString& value) const
+{
+    return anchor + TextWidth(measuringText) - TextWidth(value);
+}
+
+void PrintCanvas::PrintRightAligned(double anchor, const QString& measuringText, double y,
+                                    const QString& value)
+{
+    PrintAt(RightAlignedX(anchor, measuringText, value), y, value);
+}
+
+PrintOp PrintCanvas::StrokeOp(PrintOp::Kind kind, double x1, double y1, double x2, double y2,
+                              const QColor& colour) const
+{
+    PrintOp op;
+    op.kind = kind;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    op.colour = colour;
+    op.lineWidth = drawWidth_;
+    op.lineStyle = drawStyle_;
+    return op;
+}
+
+void PrintCanvas::Line(double x1, double y1, double x2, double y2)
+{
+    Line(x1, y1, x2, y2, foreColour_);
+}
+
+void PrintCanvas::Line(double x1, double y1, double x2, double y2, const QColor& colour)
+{
+    Emit(StrokeOp(PrintOp::Kind::Line, x1, y1, x2, y2, colour));
+    MoveTo(x2, y2);
+}
+
+void PrintCanvas::Box(double x1, double y1, double x2, double y2)
+{
+    Box(x1, y1, x2, y2, foreColour_);
+}
+
+void PrintCanvas::Box(double x1, double y1, double x2, double y2, const QColor& colour)
+{
+    PrintOp op = StrokeOp(PrintOp::Kind::Box, x1, y1, x2, y2, colour);
+    op.filled = fillStyle_ == FillStyle::Solid;
+    op.fillColour = fillColour_;
+    Emit(op);
+    MoveTo(x2, y2);
+}
+
+void PrintCanvas::FilledBox(double x1, double y1, double x2, double y2, const QColor& colour)
+{
+    PrintOp op = StrokeOp(PrintOp::Kind::FilledBox, x1, y1, x2, y2, colour);
+    op.filled = true;
+    op.fillColour = colour;
+    Emit(op);
+    MoveTo(x2, y2);
+}
+
+void PrintCanvas::DrawImage(double x1, double y1, double x2, double y2, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    PrintOp op = StrokeOp(PrintOp::Kind::Image, x1, y1, x2, y2, Qt::black);
+    op.image = image;
+    Emit(op);
+}
+
+void PrintCanvas::Arc(double cx, double cy, double radius, double startAngle, double endAngle,
+                      const QColor& colour)
+{
+    PrintOp op = StrokeOp(PrintOp::Kind::Arc, cx, cy, cx, cy, colour);
+    op.radius = radius;
+    op.startAngle = startAngle;
+    op.endAngle = endAngle;
+    Emit(op);
+    MoveTo(cx, cy);
+}
+
+void PrintCanvas::DrawRoundedBox(double left, double top, double right, double bottom,
+                                 double radius, const QColor& colour)
+{
+    divez::DrawRoundedBox(*this, float(left), float(top), float(right), float(bottom),
+                          float(radius), colour);
+}
+
+void PrintCanvas::NewPage()
+{
+    // Nothing drawn yet: there is no page to end.
+    if (jobStarted_)
+        ++pendingBreaks_;
+    currentX_ = 0;
+    currentY_ = 0;
+}
+
+bool PrintCanvas::EndDoc()
+{
+    bool ok = !failed_;
+    pagesPrinted_ = 0;
+    if (jobStarted_) {
+        if (!failed_) {
+            ok = FinishJob();
+            pagesPrinted_ = ok ? page_ : 0;
+        } else {
+            AbortJob();
+        }
+    }
+    jobStarted_ = false;
+    failed_ = false;
+    page_ = 0;
+    pendingBreaks_ = 0;
+    currentX_ = 0;
+    currentY_ = 0;
+    return ok;
+}
+
+void PrintCanvas::KillDoc()
+{
+    if (jobStarted_)
+        AbortJob();
+    jobStarted_ = false;
+    failed_ = false;
+    page_ = 0;
+    pendingBreaks_ = 0;
+    pagesPrinted_ = 0;
+    currentX_ = 0;
+    currentY_ = 0;
+}
+
+// ------------------------------------------------------------- painting ops
+
+namespace {
+
+QPen MakePen(const PrintOp& op, double dotsPerMm)
+{
+    if (op.lineStyle == LineStyle::Invisible)
+        return QPen(Qt::NoPen);
+    const double widthMm = op.lineWidth * kPrinterPixelMm;
+    // Never thinner than one device dot, so low-resolution images still show it.
+    const double width = std::max(widthMm * dotsPerMm, 1.0);
+    QPen pen(op.colour, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    // Dash patterns are counted in pen widths; the lengths below are in mm
+    // so a dotted rule looks the same whatever the line width.
+    auto pattern = [&](std::initializer_list<double> mm) {
+        QList<qreal> units;
+        for (double v : mm)
+            units << std::max(v * dotsPerMm / width, 0.5);
+        pen.setDashPattern(units);
+    };
+    switch (op.lineStyle) {
+    case LineStyle::Dash: pattern({1.2, 0.6}); break;
+    case LineStyle::Dot: pattern({0.3, 0.5}); break;
+    case LineStyle::DashDot: pattern({1.2, 0.5, 0.3, 0.5}); break;
+    case LineStyle::DashDotDot: pattern({1.2, 0.5, 0.3, 0.5, 0.3, 0.5}); break;
+    default: break;
+    }
+    return pen;
+}
+
+}  // namespace
+
+void PaintPrintOp(QPainter& painter, const PrintOp& op, double dotsPerMmX, double dotsPerMmY)
+{
+    auto pt = [&](double x, double y) { return QPointF(x * dotsPerMmX, y * dotsPerMmY); };
+    painter.save();
+    switch (op.kind) {
+    case PrintOp::Kind::Text: {
+        painter.setFont(ToQFont(op.font));
+        painter.setPen(op.colour);
+        const QFontMetricsF fm = painter.fontMetrics();
+        QPointF at = pt(op.x1, op.y1);
+        at.ry() += fm.ascent();
+        painter.drawText(at, op.text);
+        break;
+    }
+    case PrintOp::Kind::Line:
+        painter.setPen(MakePen(op, dotsPerMmX));
+        painter.drawLine(pt(op.x1, op.y1), pt(op.x2, op.y2));
+        break;
+    case PrintOp::Kind::Box: {
+        const QRectF rect = QRectF(pt(op.x1, op.y1), pt(op.x2, op.y2)).normalized();
+        if (op.filled)
+            painter.fillRect(rect, op.fillColour);
+        painter.setPen(MakePen(op, dotsPerMmX));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect);
+        break;
+    }
+    case PrintOp::Kind::FilledBox: {
+        const QRectF rect = QRectF(pt(op.x1, op.y1), pt(op.x2, op.y2)).normalized();
+        painter.fillRect(rect, op.fillColour);
+        break;
+    }
+    case PrintOp::Kind::Image:
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(pt(op.x1, op.y1), pt(op.x2, op.y2)).normalized(), op.image);
+        break;
+    case PrintOp::Kind::Arc: {
+        if (!(op.radius > 0))
+            break;
+        const double rx = op.radius * dotsPerMmX;
+        const double ry = op.radius * dotsPerMmY;
+        const QPointF c = pt(op.x1, op.y1);
+        const QRectF bounds(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
+        constexpr double kDegrees = 180.0 / std::numbers::pi;
+        QPainterPath path;
+        path.arcMoveTo(bounds, op.startAngle * kDegrees);
+        path.arcTo(bounds, op.startAngle * kDegrees, ArcSpan(op.startAngle, op.endAngle) * kDegrees);
+        painter.setPen(MakePen(op, dotsPerMmX));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+// -------------------------------------------------------------- PainterCanvas
+
+struct PainterCanvas::Owned {
+    QString path;  // of a PDF file
+    std::unique_ptr<QPagedPaintDevice> device;
+};
+
+PainterCanvas::PainterCanvas(QPagedPaintDevice* device) : PainterCanvas(device, nullptr) {}
+
+PainterCanvas::PainterCanvas(QPagedPaintDevice* device, std::unique_ptr<Owned> owned)
+    : owned_(std::move(owned)), device_(device)
+{
+    if (dynamic_cast<QPdfWriter*>(device_)) {
+        wholeSheet_ = true;
+    } else if (auto* printer = dynamic_cast<QPrinter*>(device_)) {
+        wholeSheet_ = printer->outputFormat() == QPrinter::PdfFormat;
+        printer->setFullPage(false);
+    }
+}
+
+std::unique_ptr<PainterCanvas> PainterCanvas::ForPdfFile(const QString& path, const QString& title)
+{
+    auto owned = std::make_unique<Owned>();
+    owned->path = path;
+    auto writer = std::make_unique<QPdfWriter>(path);
+    writer->setResolution(1200);
+    writer->setCreator(u"divez"_s);
+    if (!title.isEmpty())
+        writer->setTitle(title);
+    QPdfWriter* device = writer.get();
+    owned->device = std::move(writer);
+    return std::unique_ptr<PainterCanvas>(new PainterCanvas(device, std::move(owned)));
+}
+
+std::unique_ptr<PainterCanvas> PainterCanvas::ForPrinter(const QString& printerName,
+                                                         const QString& documentName)
+{
+    auto owned = std::make_unique<Owned>();
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPrinterName(printerName);
+    if (!documentName.isEmpty())
+        printer->setDocName(documentName);
+    QPrinter* device = printer.get();
+    owned->device = std::move(printer);
+    return std::unique_ptr<PainterCanvas>(new PainterCanvas(device, std::move(owned)));
+}
+
+PainterCanvas::~PainterCanvas()
+{
+    if (painter_ && painter_->isActive())
+        painter_->end();
+}
+
+void PainterCanvas::ApplySetup(const PageSetup& setup)
+{
+    device_->setPageSize(setup.size);
+    device_->setPageOrientation(setup.orientation);
+    if (wholeSheet_)
+        device_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+bool PainterCanvas::StartJob(const PageSetup& firstPage)
+{
+    if (!device_) {
+        SetError(u"印刷先がありません。"_s);
+        return false;
+    }
+    ApplySetup(firstPage);
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(device_)) {
+        SetError(owned_ && !owned_->path.isEmpty() ? u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path)
+                        : u"プリンタで印刷を開始できませんでした。"_s);
+        painter_.reset();
+        return false;
+    }
+    painter_->setRenderHint(QPainter::Antialiasing, true);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    return true;
+}
+
+bool PainterCanvas::StartPage(const PageSetup& page)
+{
+    ApplySetup(page);
+    if (!device_->newPage()) {
+        SetError(u"新しいページを始められませんでした。"_s);
+        return false;
+    }
+    return true;
+}
+
+void PainterCanvas::Draw(const PrintOp& op)
+{
+    if (!painter_)
+        return;
+    PaintPrintOp(*painter_, op, device_->logicalDpiX() / 25.4, device_->logicalDpiY() / 25.4);
+}
+
+bool PainterCanvas::FinishJob()
+{
+    if (!painter_)
+        return false;
+    const bool ok = painter_->end();
+    painter_.reset();
+    if (auto* printer = dynamic_cast<QPrinter*>(device_); printer && printer->printerState() == QPrinter::Error) {
+        SetError(u"印刷中にエラーが発生しました。"_s);
+        return false;
+    }
+    if (owned_ && !owned_->path.isEmpty() && !QFile::exists(owned_->path)) {
+        SetError(u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path));
+        return false;
+    }
+    return ok;
+}
+
+void PainterCanvas::AbortJob()
+{
+    if (auto* printer = dynamic_cast<QPrinter*>(device_))
+        printer->abort();
+    if (painter_ && painter_->isActive())
+        painter_->end();
+    painter_.reset();
+    if (owned_ && !owned_->path.isEmpty())
+        QFile::remove(owned_->path);
+}
+
+QSizeF PainterCanvas::Measure(const PrintFont& font, const QString& line) const
+{
+    const QFontMetricsF fm(ToQFont(font), device_);
+    return QSizeF(fm.horizontalAdvance(line) * 25.4 / device_->logicalDpiX(),
+                  fm.height() * 25.4 / device_->logicalDpiY());
+}
+
+// ------------------------------------------------------------ RecordingCanvas
+
+RecordingCanvas::RecordingCanvas(Metric metric) : metric_(metric) {}
+
+double RecordingCanvas::CellWidthMm(const QString& line, double pointSize)
+{
+    const double em = pointSize * kMmPerPoint;
+    double width = 0;
+    for (char32_t c : line.toUcs4()) {
+        const bool half = c <= 0x7F || (c >= 0xFF61 && c <= 0xFF9F);
+        width += half ? em / 2 : em;
+    }
+    return width;
+}
+
+QSizeF RecordingCanvas::Measure(const PrintFont& font, const QString& line) const
+{
+    if (metric_ == Metric::Cells)
+        return QSizeF(CellWidthMm(line, font.size), font.size * kMmPerPoint);
+    static const QImage reference = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(1200 / 0.0254));
+        image.setDotsPerMeterY(qRound(1200 / 0.0254));
+        return image;
+    }();
+    const QFontMetricsF fm(ToQFont(font), &reference);
+    return QSizeF(fm.horizontalAdvance(line) * 25.4 / 1200, fm.height() * 25.4 / 1200);
+}
+
+bool RecordingCanvas::StartJob(const PageSetup& firstPage)
+{
+    pages_.clear();
+    pages_ << firstPage;
+    jobFirstOp_ = ops_.size();
+    return true;
+}
+
+bool RecordingCanvas::StartPage(const PageSetup& page)
+{
+    pages_ << page;
+    return true;
+}
+
+void RecordingCanvas::Draw(const PrintOp& op)
+{
+    ops_ << op;
+}
+
+bool RecordingCanvas::FinishJob()
+{
+    ++jobsFinished_;
+    return true;
+}
+
+void RecordingCanvas::AbortJob()
+{
+    ops_.resize(jobFirstOp_);
+    pages_.clear();
+}
+
+void RecordingCanvas::Clear()
+{
+    ops_.clear();
+    pages_.clear();
+    jobsFinished_ = 0;
+    jobFirstOp_ = 0;
+}
+
+QList<PrintOp> RecordingCanvas::OpsOnPage(int page) const
+{
+    QList<PrintOp> result;
+    for (qsizetype i = jobFirstOp_; i < ops_.size(); ++i)
+        if (ops_[i].page == page)
+            result << ops_[i];
+    return result;
+}
+
+QImage RecordingCanvas::RenderPage(int page, double dpi) const
+{
+    if (page < 1 || page > pages_.size())
+        return {};
+    const QSizeF mm = pages_[page - 1].SizeMm();
+    const double dotsPerMm = dpi / 25.4;
+    QImage image(qCeil(mm.width() * dotsPerMm), qCeil(mm.height() * dotsPerMm),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
+    image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const PrintOp& op : OpsOnPage(page))
+        PaintPrintOp(painter, op, dotsPerMm, dotsPerMm);
+    painter.end();
+    return image;
+}
+
+bool RecordingCanvas::SavePagePng(int page, const QString& path, double dpi) const
+{
+    const QImage image = RenderPage(page, dpi);
+    return !image.isNull() && image.save(path, "PNG");
+}
+
+}  // namespace divez

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/printing/print_canvas.h"
+
+#include <QHash>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace divez {
+
+// The name under which "print to a PDF file" is listed among the printers.
+// It is always there, so a machine without any printer can still print.
+QString PdfPrinterName();
+
+// What the print dialogs show of one printer.
+struct PrinterCapabilities {
+    QList<int> paperCodes;        // Windows paper codes, in the printer's order
+    QStringList paperNames;       // the printer's own names, same order
+    std::optional<int> maxCopies; // unknown on Linux printing
+    int paperSource = 0;          // Windows paper-bin code; 0 = unknown
+    int paperCode = 0;            // the printer's default paper
+    QSizeF physicalSizeMm;        // the default paper, portrait, in mm
+};
+
+// The installed printers and what they offer. The main window owns one for
+// the whole run; dialogs and print-outs borrow it. UI thread only.
+class PrinterCatalog {
+public:
+    virtual ~PrinterCatalog() = default;
+    // Device names in the platform's order; PdfPrinterName() is among them.
+    virtual QStringList PrinterNames() const = 0;
+    virtual PrinterCapabilities Capabilities(const QString& deviceName) const = 0;
+    // Makes a paper the printer's default for print-outs that do not set
+    // their own. False when the printer or the paper is unknown.
+    virtual bool SetDefaultPaper(const QString& deviceName, int paperCode) = 0;
+    // Whether the printer has settings of its own to show.
+    virtual bool HasPropertySheet(const QString& deviceName) const = 0;
+};
+
+// The printers of the system (CUPS through QPrinterInfo), followed by the
+// PDF output. A chosen default paper is kept for the run of the program:
+// Linux printing offers no per-user driver defaults that a program may write.
+class SystemPrinterCatalog final : public PrinterCatalog {
+public:
+    QStringList PrinterNames() const override;
+    PrinterCapabilities Capabilities(const QString& deviceName) const override;
+    bool SetDefaultPaper(const QString& deviceName, int paperCode) override;
+    bool HasPropertySheet(const QString& deviceName) const override;
+
+private:
+    QHash<QString, int> chosenPaper_;
+};
+
+// The printer every print-out of the main program is drawn on, and the PDF
+// file it writes when the PDF output is the current printer.
+struct CurrentPrinter {
+    QString deviceName;
+    QString pdfFile;
+    bool IsPdf() const { return deviceName == PdfPrinterName(); }
+};
+
+// Opens a print job on the current printer with its default paper. Null
+// when the printer is gone or, for the PDF output, no file was chosen;
+// `error` then says why in words for the user.
+std::unique_ptr<PrintCanvas> OpenPrintCanvas(const CurrentPrinter& printer,
+                                             const PrinterCatalog& catalog,
+                                             const QString& documentName, QString* error = nullptr);
+
+// ---- Texts of the print dialogs -------------------------------------------
+
+// The hidden label of a paper code: the Windows constant's name without its
+// prefix and the code, "A4(9)"; "UNKNOWN(200)" below 256, "USER(256)" above.
+QString PaperCodeLabel(int paperCode);
+// "このプリンターの最大印刷部数は　" n "枚です。"
+QString CopiesLine(int maxCopies);
+// The paper-source line for a Windows bin code; empty for codes without one.
+QString PaperSourceText(int binCode);
+// The description of a paper: the fixed text of codes 1-41, else the custom
+// line with the page's height and width in whole millimetres.
+QString PaperDescription(int paperCode, const QSizeF& physicalSizeMm);
+// A paper name block cut at its first NUL; a block without one is whole.
+QString PaperNameFromBlock(const QString& block);
+// Rounds to the nearest whole number, a half to the even neighbour.
+int RoundHalfEven(double value);
+
+// The face kept in PrintFontName for a chosen font family: the vertical
+// form's leading "@" dropped.
+QString PrintFaceFromChosenFamily(const QString& family);
+// Whether a face prints every half-width character in one width (the fixed
+// pitch the print layouts count on). Judged by the substituted font.
+bool IsFixedPitchFace(const QString& face);
+
+}  // namespace divez

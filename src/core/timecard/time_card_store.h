@@ -1,0 +1,146 @@
+#pragma once
+
+// The time card's reads and writes of the workplace file. Every value that
+// comes from a person reaches SQL as a bound parameter; every write runs in
+// one immediate transaction and is tried again while another program holds
+// the file, so a clock-in or clock-out is either stored whole or reported as
+// not stored.
+
+#include "data/database.h"
+#include "core/shifts/shift_hours.h"
+#include "core/timecard/clock_rules.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <optional>
+
+namespace divez {
+
+// One active employee (退職 not -1, 氏名ID not 0).
+struct EmployeeChoice {
+    int id = 0;
+    QString name;
+    bool operator==(const EmployeeChoice&) const = default;
+};
+
+// Active employees whose name contains `fragment` (all when it is empty), in
+// 氏名ID order. The fragment is matched literally: % and _ are no wildcards.
+[[nodiscard]] DbResult FindEmployeesByName(const QSqlDatabase& db, const QString& fragment,
+                                           QList<EmployeeChoice>* out);
+// Active employees whose name is exactly `name`, in 氏名ID order.
+[[nodiscard]] DbResult FindEmployeesByExactName(const QSqlDatabase& db, const QString& name,
+                                                QList<EmployeeChoice>* out);
+// The active employee with this 氏名ID (none or one).
+[[nodiscard]] DbResult FindEmployeeById(const QSqlDatabase& db, qint64 id,
+                                        QList<EmployeeChoice>* out);
+
+// The employee's first planned shift of the day (start, end as stored), in
+// start order on the business-day axis (marked starts last), ties by ID.
+[[nodiscard]] DbResult FirstShiftOfDay(const QSqlDatabase& db, int employeeId, const QDate& date,
+                                       std::optional<QPair<QString, QString>>* out);
+
+// The columns of an attendance row that the clock reads.
+struct AttendanceEntry {
+    qint64 id = 0;
+    QDate date;
+    int employeeId = 0;
+    QString name;
+    QString start;  // 出勤時刻 as stored
+    QString end;    // 退勤時刻; empty (or null) while the employee is at work
+    bool IsOpen() const { return end.trimmed().isEmpty(); }
+};
+
+// The employee's rows of a day in the order they were added (ID order).
+[[nodiscard]] DbResult AttendanceOfDay(const QSqlDatabase& db, int employeeId, const QDate& date,
+                                       QList<AttendanceEntry>* out);
+
+// ---- Clock-in ----------------------------------------------------------------
+
+struct ClockInRequest {
+    EmployeeChoice employee;
+    QDate date;          // the business date the row is stored under
+    QString startText;   // 出勤時刻
+    QTime now;           // the clock, unrounded: a further row must follow the last one
+    int dayOffset = 0;   // days from `date` to today (1 when dated by the business day)
+    // The person agreed to a further clock-in on a day that has rows.
+    bool furtherConfirmed = false;
+};
+
+enum class ClockInStatus {
+    Stored,
+    NeedsConfirmation,  // the day has rows and the person was not asked yet
+    Refused,            // still at work, or the last row did not end before now
+    DatabaseError,
+};
+
+struct ClockInOutcome {
+    ClockInStatus status = ClockInStatus::DatabaseError;
+    qint64 id = 0;   // the stored row's key
+    QString error;   // DatabaseError
+};
+
+// Checks the day's rows and adds the open row, all in one immediate
+// transaction: the key is the highest stored key + 1, read inside it.
+[[nodiscard]] ClockInOutcome StoreClockIn(const QSqlDatabase& db, const ClockInRequest& request);
+
+// ---- Clock-out ---------------------------------------------------------------
+
+enum class ClockOutSearch {
+    Found,              // `row` is the row to complete
+    AskToRedo,          // the day's first row is completed: ask, then complete the last row
+    NoRow,              // nothing on the day nor the day before
+    PreviousDayClosed,  // one row the day before, already completed
+    PreviousDayUnclear, // several rows the day before, the latest start completed
+    DatabaseError,
+};
+
+struct ClockOutTarget {
+    ClockOutSearch search = ClockOutSearch::DatabaseError;
+    AttendanceEntry row;
+    bool onSearchDay = true;  // found on the search date, not the day before
+    QString error;
+};
+
+// Looks for the row to complete on `searchDate` (rows in ID order: the
+// first if it is open, else the last after a question) and, when that day
+// has no row, on the day before (the latest start, marked starts latest).
+[[nodiscard]] ClockOutTarget FindClockOutRow(const QSqlDatabase& db, int employeeId,
+                                             const QDate& searchDate);
+
+// Writes 退勤時刻 … 通勤 of row `id` in one transaction; the key, date,
+// employee and start stay as they are. Fails when the row is gone.
+[[nodiscard]] DbResult StoreClockOut(const QSqlDatabase& db, qint64 id, const ClockOutHours& hours);
+
+// ---- The day's lists -----------------------------------------------------------
+
+enum class GridFilter { AllRows, NoEmployee, OneEmployee };
+
+// The 14 columns of 出勤簿 in table order, and the rows of a day: open rows
+// first, then by end and start as text, ties by ID.
+[[nodiscard]] DbResult AttendanceGridRows(const QSqlDatabase& db, const QDate& date,
+                                          GridFilter filter, int employeeId,
+                                          QStringList* columns, QList<QVariantList>* rows);
+
+// The same columns for one row by its key (none when it is gone).
+[[nodiscard]] DbResult AttendanceRowById(const QSqlDatabase& db, qint64 id, QStringList* columns,
+                                         QList<QVariantList>* rows);
+
+// The lines of the day's schedule ("   09:00  内容") and reservations
+// ("   18:30  名様"); three lines of three blanks on a day without entries.
+[[nodiscard]] DbResult DayScheduleLines(const QSqlDatabase& db, const QDate& date,
+                                        QStringList* lines);
+[[nodiscard]] DbResult DayReservationLines(const QSqlDatabase& db, const QDate& date,
+                                           QStringList* lines);
+
+// The stored times of the payroll rules, for the panel's rule lines; a null
+// time is an empty text.
+[[nodiscard]] DbResult LoadRuleTexts(const QSqlDatabase& db, RuleTexts* out);
+
+}  // namespace divez

@@ -1,0 +1,195 @@
+#include "core/transfer/calendar_csv.h"
+
+#include "data/active_employees.h"
+#include "data/stored_date.h"
+#include "core/transfer/export_store.h"
+#include "core/transfer/table_file.h"
+
+#include <QHash>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+QString DateText(const QDate& d) { return d.toString(u"yyyy/MM/dd"_s); }
+
+bool AfterMidnight(const QString& start) { return start.startsWith(u'e'); }
+
+}  // namespace
+
+QString CalendarCsvHeading()
+{
+    return u"件名,開始日,開始時刻,終了日,終了時刻,終日ｲﾍﾞﾝﾄ,ｱﾗｰﾑ ｵﾝ/ｵﾌ,ｱﾗｰﾑ日付,ｱﾗｰﾑ時刻,会議の開催者,必須出席者,"
+           "任意出席者,ﾘｿｰｽ,ﾌﾟﾗｲﾍﾞｰﾄ,経費情報,公開する時間帯の種類,支払い条件,場所,内容,秘密度,分類,優先度"_s;
+}
+
+QString CsvField(const QString& text)
+{
+    QString value = text;
+    bool number = false;
+    (void)value.toDouble(&number);
+    // A plain number ("-1.5") stays a number; any other text that a
+    // spreadsheet would run as a formula is kept as text.
+    if (!value.isEmpty() && !number && u"=+-@"_s.contains(value.front()))
+        value.prepend(u'\'');
+    if (value.contains(u',') || value.contains(u'"') || value.contains(u'\r') || value.contains(u'\n'))
+        return u"\""_s + QString(value).replace(u"\""_s, u"\"\""_s) + u"\""_s;
+    return value;
+}
+
+QString CsvLine(const QStringList& fields)
+{
+    QStringList out;
+    out.reserve(fields.size());
+    for (const QString& f : fields)
+        out << CsvField(f);
+    return out.join(u',');
+}
+
+Result<QList<CalendarShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                 int dutyId, int employeeId)
+{
+    QString sql =
+        u"SELECT シフト表.日付, シフト表.担当ID, シフト表.氏名ID, シフト表.氏名, 従業員情報.愛称, "
+        "シフト表.出勤時刻, シフト表.退勤時刻 FROM シフト表 JOIN 従業員情報 ON 従業員情報.氏名ID = シフト表.氏名ID "
+        "WHERE シフト表.日付 >= ? AND シフト表.日付 <= ?"_s;
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (dutyId != 0) {
+        sql += u" AND シフト表.担当ID = ?"_s;
+        values << dutyId;
+    }
+    if (employeeId != 0) {
+        sql += u" AND シフト表.氏名ID = ? ORDER BY シフト表.日付, シフト表.ID ASC"_s;
+        values << employeeId;
+    } else {
+        sql += u" ORDER BY シフト表.日付, シフト表.出勤時刻, シフト表.退勤時刻, シフト表.氏名ID ASC"_s;
+    }
+    const auto rows = QueryRecords(db, sql, values);
+    if (!rows)
+        return Result<QList<CalendarShift>>::FailFrom(rows);
+    QList<CalendarShift> out;
+    for (const QSqlRecord& r : *rows) {
+        out << CalendarShift{FromStoredDate(r.value(0).toString()), r.value(1).toInt(), r.value(2).toInt(),
+                             r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
+                             r.value(6).toString()};
+    }
+    return Result<QList<CalendarShift>>::Ok(out);
+}
+
+QStringList CalendarShiftFields(const CalendarShift& shift, CalendarTarget target, bool useNickname, bool perDutyMode)
+{
+    QDate day = shift.date;
+    QString start = shift.start;
+    if (AfterMidnight(start)) {
+        day = day.addDays(1);
+        start = start.mid(1, 5);
+    }
+    QString subject;
+    if (target == CalendarTarget::Google)
+        subject = shift.end + u" "_s + (useNickname && !shift.nickname.isEmpty() ? shift.nickname : shift.name);
+    else
+        subject = shift.name;
+    const QString d = DateText(day);
+    return {subject, d, start, d, shift.end, u"FALSE"_s, u"FALSE"_s, d, start, {}, {}, {}, {}, u"FALSE"_s, {},
+            u"2"_s, {}, perDutyMode ? QString::number(shift.dutyId) : QString(), {}, u"標準"_s, {}, u"標準"_s};
+}
+
+QByteArray CalendarCsvBytes(const QList<CalendarShift>& shifts, CalendarTarget target, bool useNickname,
+                            bool perDutyMode)
+{
+    QString text = CalendarCsvHeading() + u"\r\n"_s;
+    for (const CalendarShift& s : shifts)
+        text += CsvLine(CalendarShiftFields(s, target, useNickname, perDutyMode)) + u"\r\n"_s;
+    return EncodeCp932(text);
+}
+
+Result<QList<OffDutyPerson>> QueryOffDutyPersons(const QSqlDatabase& db, int employeeId)
+{
+    QList<OffDutyPerson> out;
+    if (employeeId != 0) {
+        const auto rows =
+            QueryRecords(db, u"SELECT 氏名ID, 氏名, 愛称 FROM 従業員情報 WHERE 氏名ID = ?"_s, {employeeId});
+        if (!rows)
+            return Result<QList<OffDutyPerson>>::FailFrom(rows);
+        for (const QSqlRecord& r : *rows)
+            out << OffDutyPerson{r.value(0).toInt(), r.value(1).toString(), r.value(2).toString()};
+        return Result<QList<OffDutyPerson>>::Ok(out);
+    }
+    const auto active = ReadActiveEmployees(db);
+    if (!active)
+        return Result<QList<OffDutyPerson>>::FailFrom(active);
+    for (const ActiveEmployee& e : *active)
+        out << OffDutyPerson{e.id, e.name, e.nickname};
+    return Result<QList<OffDutyPerson>>::Ok(out);
+}
+
+Result<QList<OffDutyEntry>> QueryOffDutyEntries(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                const QList<OffDutyPerson>& persons, bool useNickname)
+{
+    // Calendar days worked per person: a start after midnight counts for
+    // the day after the stored (business) day.
+    const auto rows = QueryRecords(
+        db, u"SELECT 日付, 氏名ID, 出勤時刻 FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? AND 氏名ID <> 0"_s,
+        {ToStoredDate(from.addDays(-1)), ToStoredDate(to)});
+    if (!rows)
+        return Result<QList<OffDutyEntry>>::FailFrom(rows);
+    QSet<QPair<int, qint64>> worked;
+    for (const QSqlRecord& r : *rows) {
+        QDate day = FromStoredDate(r.value(0).toString());
+        if (!day.isValid())
+            continue;
+        if (AfterMidnight(r.value(2).toString()))
+            day = day.addDays(1);
+        worked.insert({r.value(1).toInt(), day.toJulianDay()});
+    }
+    QList<OffDutyEntry> out;
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        for (const OffDutyPerson& p : persons) {
+            const QString shown = p.Shown(useNickname);
+            if (shown.isEmpty() || worked.contains({p.id, d.toJulianDay()}))
+                continue;
+            out << OffDutyEntry{d, shown, p.id};
+        }
+    }
+    return Result<QList<OffDutyEntry>>::Ok(out);
+}
+
+QStringList OffDutyFields(const OffDutyEntry& entry, bool mixedCaseFlags)
+{
+    const QString no = mixedCaseFlags ? u"False"_s : u"FALSE"_s;
+    const QString d = DateText(entry.date);
+    return {entry.name, d, {}, d, {}, no, no, d, {}, {}, {}, {}, {}, no, {}, u"2"_s, {}, {}, {}, u"標準"_s, {},
+            u"標準"_s};
+}
+
+QByteArray OffDutyCsvBytes(const QList<OffDutyEntry>& entries, bool mixedCaseFlags)
+{
+    QString text = CalendarCsvHeading() + u"\r\n"_s;
+    for (const OffDutyEntry& e : entries)
+        text += CsvLine(OffDutyFields(e, mixedCaseFlags)) + u"\r\n"_s;
+    return EncodeCp932(text);
+}
+
+QString CalendarFileName(const QString& databasePath, const QDate& periodEnd, CalendarTarget target,
+                         const QString& employeePart, bool offDuty)
+{
+    return ExportStem(databasePath, periodEnd) +
+           (target == CalendarTarget::Google ? u"(Googleインポート用)"_s : u"(MicosoftOutlookインポート用)"_s) +
+           ExportNamePart(employeePart) + (offDuty ? u"休日予定者"_s : QString());
+}
+
+QByteArray OffDutyListBytes(const QList<OffDutyEntry>& entries, bool tabSeparated)
+{
+    QString text = tabSeparated ? u"日付\t氏名\r\n"_s : u"日付,氏名\r\n"_s;
+    for (const OffDutyEntry& e : entries) {
+        if (tabSeparated)
+            text += DateText(e.date) + u"\t"_s + QString(e.name).replace(u'\t', u' ') + u"\r\n"_s;
+        else
+            text += CsvLine({DateText(e.date), e.name}) + u"\r\n"_s;
+    }
+    return EncodeCp932(text);
+}
+
+}  // namespace divez

@@ -1,0 +1,101 @@
+#include "core/transfer/export_files.h"
+
+#include "core/transfer/calendar_csv.h"
+#include "core/transfer/table_file.h"
+
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+
+QStringList ShiftColumnNames() { return LayoutColumns(TableLayout::Shifts); }
+
+QByteArray ShiftCsvBytes(const RecordList& rows)
+{
+    const QStringList columns = ShiftColumnNames();
+    QString text = CsvLine(columns) + u"\r\n"_s;
+    for (const QSqlRecord& r : rows) {
+        QStringList fields;
+        for (const QString& c : columns)
+            fields << TableFieldText(c, r.value(c));
+        text += CsvLine(fields) + u"\r\n"_s;
+    }
+    return EncodeCp932(text);
+}
+
+QByteArray ShiftHtmlBytes(const RecordList& rows, const QString& title)
+{
+    const QStringList columns = ShiftColumnNames();
+    QString html = u"<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>"_s +
+                   title.toHtmlEscaped() + u"</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>"_s;
+    for (const QString& c : columns)
+        html += u"<th>"_s + c.toHtmlEscaped() + u"</th>"_s;
+    html += u"</tr>\r\n"_s;
+    for (const QSqlRecord& r : rows) {
+        html += u"<tr>"_s;
+        for (const QString& c : columns)
+            html += u"<td>"_s + TableFieldText(c, r.value(c)).toHtmlEscaped() + u"</td>"_s;
+        html += u"</tr>\r\n"_s;
+    }
+    html += u"</table>\r\n</body>\r\n</html>\r\n"_s;
+    return html.toUtf8();
+}
+
+QList<QVariantList> WorkbookRows(const RecordList& rows, const QStringList& columns)
+{
+    QList<QVariantList> out;
+    out.reserve(rows.size());
+    for (const QSqlRecord& r : rows) {
+        QVariantList row;
+        for (const QString& c : columns) {
+            const QVariant v = r.value(c);
+            if (c == u"日付"_s) {
+                row << TableFieldText(c, v);
+            } else if (c == u"退職"_s || c == u"送信区分"_s) {
+                row << TableFieldText(c, v);
+            } else if (v.typeId() == QMetaType::QString) {
+                row << v.toString();
+            } else {
+                row << v;
+            }
+        }
+        out << row;
+    }
+    return out;
+}
+
+QStringList LedgerWorkbookHeadings()
+{
+    QStringList headings = LayoutColumns(TableLayout::Ledger);
+    headings[1] = u"従業員氏名"_s;
+    return headings;
+}
+
+QStringList AttendanceWorkbookColumns()
+{
+    return {u"日付"_s, u"氏名ID"_s, u"氏名"_s, u"出勤時刻"_s, u"退勤時刻"_s, u"休憩時間"_s,
+            u"勤務時間"_s, u"残業時間"_s, u"早朝時間"_s, u"深夜時間"_s, u"特別手当"_s, u"通勤"_s};
+}
+
+QString SummaryRule() { return QString(45, u'-'); }
+
+QString SummaryBody(const SummaryParts& parts)
+{
+    const QString crlf = u"\r\n"_s;
+    QString body = SummaryRule() + crlf + parts.company + crlf + crlf;
+    if (parts.dutyLabel)
+        body += u"勤務担当：　"_s + *parts.dutyLabel + crlf;
+    if (parts.from)
+        body += u"期間：　"_s + parts.from->toString(u"yyyy/MM/dd"_s) + u" ～ "_s + parts.to.toString(u"yyyy/MM/dd"_s) +
+                crlf;
+    body += u"従業員：　"_s + parts.employeeText + crlf;
+    body += u"添付ファイル：　"_s + crlf;
+    for (const QString& line : parts.fileLines)
+        body += (line.isEmpty() ? QString() : u"　　"_s + line) + crlf;
+    if (parts.closingRule)
+        body += SummaryRule() + crlf;
+    return body;
+}
+
+}  // namespace divez

@@ -1,0 +1,173 @@
+#include "core/transfer/export_store.h"
+
+#include "data/database.h"
+#include "data/stored_date.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QString kOrder = u" ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID ASC"_s;
+
+QString EscapeLike(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString TrimBlanks(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x3000); };
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+}  // namespace
+
+QString ExportAllEmployeesText() { return u"すべての従業員"_s; }
+
+Result<RecordList> QueryRecords(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return Result<RecordList>::Fail(u"データを読み込めませんでした。\n"_s + query.lastError().text());
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        return Result<RecordList>::Fail(u"データを読み込めませんでした。\n"_s + query.lastError().text());
+    RecordList rows;
+    while (query.next())
+        rows << query.record();
+    return Result<RecordList>::Ok(rows);
+}
+
+Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const QString& text, bool excludeRetired)
+{
+    QString sql = u"SELECT 氏名ID, 氏名, 退職 FROM 従業員情報 WHERE 氏名ID <> 0"_s;
+    QVariantList values;
+    if (excludeRetired)
+        sql += u" AND IFNULL(退職, 0) <> -1"_s;
+    if (text != ExportAllEmployeesText()) {
+        sql += u" AND 氏名 LIKE ? ESCAPE '\\'"_s;
+        values << QString(u"%"_s + EscapeLike(text) + u"%"_s);
+    }
+    sql += u" ORDER BY 氏名ID ASC"_s;
+    const auto rows = QueryRecords(db, sql, values);
+    if (!rows)
+        return Result<QList<PickerEmployee>>::FailFrom(rows);
+    QList<PickerEmployee> out;
+    for (const QSqlRecord& r : *rows)
+        out << PickerEmployee{r.value(0).toInt(), r.value(1).toString(), r.value(2).toInt() == -1};
+    return Result<QList<PickerEmployee>>::Ok(out);
+}
+
+Result<RecordList> QueryLedgerRows(const QSqlDatabase& db, bool excludeRetired, int employeeId)
+{
+    QString sql = u"SELECT * FROM 従業員情報 WHERE 氏名ID <> 0"_s;
+    QVariantList values;
+    if (employeeId != 0) {
+        sql += u" AND 氏名ID = ?"_s;
+        values << employeeId;
+    }
+    if (excludeRetired)
+        sql += u" AND IFNULL(退職, 0) <> -1"_s;
+    sql += u" ORDER BY 氏名ID ASC"_s;
+    return QueryRecords(db, sql, values);
+}
+
+Result<RecordList> QueryShiftRows(const QSqlDatabase& db, const QDate& from, const QDate& to, int dutyId,
+                                  int employeeId)
+{
+    QString sql = u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s;
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (dutyId != 0) {
+        sql += u" AND 担当ID = ?"_s;
+        values << dutyId;
+    }
+    if (employeeId != 0) {
+        sql += u" AND 氏名ID = ?"_s;
+        values << employeeId;
+    }
+    return QueryRecords(db, sql + kOrder, values);
+}
+
+Result<RecordList> QueryAttendanceRows(const QSqlDatabase& db, const QDate& from, const QDate& to, int employeeId)
+{
+    QString sql = u"SELECT * FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s;
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (employeeId != 0) {
+        sql += u" AND 氏名ID = ?"_s;
+        values << employeeId;
+    }
+    return QueryRecords(db, sql + kOrder, values);
+}
+
+Result<RecordList> QueryWeekdayRows(const QSqlDatabase& db, int dutyId, int employeeId)
+{
+    return QueryShiftRows(db, WeekdayKeyDate(1), WeekdayKeyDate(7), dutyId, employeeId);
+}
+
+Result<> TrimEmployeeContacts(const QSqlDatabase& db)
+{
+    const auto rows = QueryRecords(
+        db, u"SELECT 氏名ID, フリガナ, メールアドレス, TEL, 携帯 FROM 従業員情報 WHERE 氏名ID <> 0"_s);
+    if (!rows)
+        return Result<>::FailFrom(rows);
+    WriteTransaction transaction(db);
+    if (!transaction.Started())
+        return Result<>::Fail(u"従業員情報を更新できませんでした。\n"_s + transaction.Error());
+    const QStringList columns{u"フリガナ"_s, u"メールアドレス"_s, u"TEL"_s, u"携帯"_s};
+    for (const QSqlRecord& r : *rows) {
+        QVariantList values;
+        bool changed = false;
+        for (const QString& c : columns) {
+            const QVariant v = r.value(c);
+            if (v.isNull()) {
+                values << v;
+                continue;
+            }
+            const QString trimmed = TrimBlanks(v.toString());
+            changed = changed || trimmed != v.toString();
+            values << trimmed;
+        }
+        if (!changed)
+            continue;
+        values << r.value(0);
+        if (const DbResult done = Exec(
+                db, u"UPDATE 従業員情報 SET フリガナ = ?, メールアドレス = ?, TEL = ?, 携帯 = ? WHERE 氏名ID = ?"_s,
+                values);
+            !done)
+            return Result<>::Fail(u"従業員情報を更新できませんでした。\n"_s + done.error);
+    }
+    if (const DbResult committed = transaction.Commit(); !committed)
+        return Result<>::Fail(u"従業員情報を更新できませんでした。\n"_s + committed.error);
+    return Result<>::Ok();
+}
+
+}  // namespace divez
+
+namespace divez {
+
+Result<> FillBlankShiftDuties(const QSqlDatabase& db)
+{
+    if (const DbResult done = Exec(db, QStringLiteral("UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL")); !done)
+        return Result<>::Fail(done.error);
+    return Result<>::Ok();
+}
+
+}  // namespace divez

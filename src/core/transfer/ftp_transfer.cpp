@@ -1,0 +1,325 @@
+#include "core/transfer/ftp_transfer.h"
+
+#include "data/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace divez {
+
+namespace {
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Lets the window repaint and the log fill while a command waits; user
+// input stays queued so no second transfer starts inside this one.
+int KeepWindowAlive(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return 0;
+}
+
+size_t AppendReceived(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target)
+{
+    const qint64 written = static_cast<QSaveFile*>(target)->write(data, static_cast<qint64>(size * count));
+    return written < 0 ? 0 : static_cast<size_t>(written);
+}
+
+size_t ReadFromFile(char* buffer, size_t size, size_t count, void* source)
+{
+    const qint64 read = static_cast<QFile*>(source)->read(buffer, static_cast<qint64>(size * count));
+    return read < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(read);
+}
+
+QString EncodeSegments(const QString& path)
+{
+    QStringList parts = path.split(QLatin1Char('/'));
+    for (QString& part : parts)
+        part = QString::fromLatin1(QUrl::toPercentEncoding(part));
+    return parts.join(QLatin1Char('/'));
+}
+
+QString MessageFor(CURLcode code, const QString& detail)
+{
+    QString why;
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        why = QStringLiteral("FTPアドレスに誤りがあります。");
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        why = QStringLiteral("FTPサーバーが見つかりませんでした。");
+        break;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        why = QStringLiteral("FTPサーバーに接続できませんでした。");
+        break;
+    case CURLE_LOGIN_DENIED:
+        why = QStringLiteral("FTPサーバーにログインできませんでした。ユーザー名とパスワードを確認してください。");
+        break;
+    case CURLE_USE_SSL_FAILED:
+        why = QStringLiteral("FTPサーバーが暗号化通信（TLS）に対応していないため、パスワードを送信しませんでした。");
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+        why = QStringLiteral("FTPサーバーの証明書を確認できませんでした。");
+        break;
+    case CURLE_REMOTE_ACCESS_DENIED:
+        why = QStringLiteral("FTPサーバーのディレクトリに入れませんでした。ディレクトリの設定を確認してください。");
+        break;
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        why = QStringLiteral("FTPサーバーにファイルが見つかりませんでした。");
+        break;
+    case CURLE_UPLOAD_FAILED:
+        why = QStringLiteral("FTPサーバーがファイルの受け取りを拒否しました。");
+        break;
+    case CURLE_WRITE_ERROR:
+        why = QStringLiteral("受信したファイルを書き込めませんでした。");
+        break;
+    case CURLE_READ_ERROR:
+        why = QStringLiteral("送信するファイルを読み込めませんでした。");
+        break;
+    default:
+        why = QStringLiteral("FTPサーバーとの通信に失敗しました。");
+        break;
+    }
+    return detail.isEmpty() ? why : why + QStringLiteral("（") + detail + QStringLiteral("）");
+}
+
+}  // namespace
+
+QString FtpStateText(int state)
+{
+    switch (state) {
+    case 0: return QStringLiteral("状態についての報告はありません｡");
+    case 1: return QStringLiteral("指定されたホスト コンピュータの IP アドレスを調べています。");
+    case 2: return QStringLiteral("指定されたホスト コンピュータの IP アドレスを見つけました。");
+    case 3: return QStringLiteral("ホスト コンピュータとの接続処理を行っています｡");
+    case 4: return QStringLiteral("ホスト コンピュータと正常に接続しました｡");
+    case 5: return QStringLiteral("ホスト コンピュータに要求を送信しています｡");
+    case 6: return QStringLiteral("要求を正常に送信しました｡");
+    case 7: return QStringLiteral("ホスト コンピュータからの応答を受信しています｡");
+    case 8: return QStringLiteral("ホスト コンピュータからの応答を正常に受信しました｡");
+    case 9: return QStringLiteral("ホスト コンピュータとの接続を解除しています｡");
+    case 10: return QStringLiteral("ホスト コンピュータとの接続を正常に解除しました｡");
+    case 11: return QStringLiteral("ホスト コンピュータとの通信中にエラーが発生しました｡");
+    case 12: return QStringLiteral("要求処理が完了し､すべてのデータが受信されました｡");
+    default: return {};
+    }
+}
+
+Result<QString> PrepareWorkFolder()
+{
+    const QString folder = UserFolder() + QStringLiteral("/temp");
+    QDir dir(folder);
+    if (!dir.exists() && !QDir().mkpath(folder))
+        return Result<QString>::Fail(QStringLiteral("作業フォルダ「%1」を作成できませんでした。").arg(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return Result<QString>::Ok(folder);
+}
+
+Result<QString> WorkFilePath(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return Result<QString>::Fail(QStringLiteral("ファイル名「%1」は使用できません。").arg(name));
+    const Result<QString> folder = PrepareWorkFolder();
+    if (!folder)
+        return folder;
+    return Result<QString>::Ok(folder.value + QLatin1Char('/') + name);
+}
+
+struct FtpTransfer::Session {
+    CURL* handle = nullptr;
+    ~Session()
+    {
+        if (handle)
+            curl_easy_cleanup(handle);
+    }
+};
+
+FtpTransfer::FtpTransfer(FtpSettings settings) : settings_(std::move(settings)) { InitCurlOnce(); }
+
+FtpTransfer::~FtpTransfer() = default;
+
+void FtpTransfer::Report(int state, const QString& response)
+{
+    if (handler_)
+        handler_(state, response);
+}
+
+QString FtpTransfer::UrlOf(const QString& name) const
+{
+    QString base = settings_.url;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QString url = base + QLatin1Char('/');
+    QString dir = settings_.dir;
+    if (dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    if (!dir.isEmpty())
+        url += EncodeSegments(dir) + QLatin1Char('/');
+    return url + QString::fromLatin1(QUrl::toPercentEncoding(name));
+}
+
+QString FtpTransfer::SiteAddress() const
+{
+    return settings_.url + QLatin1Char('/') + settings_.dir;
+}
+
+Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*)>& configure, QString* received)
+{
+    if (!session_) {
+        session_ = std::make_unique<Session>();
+        session_->handle = curl_easy_init();
+        if (!session_->handle) {
+            session_.reset();
+            Report(kFtpError, QStringLiteral("通信の準備ができませんでした。"));
+            return Result<>::Fail(QStringLiteral("FTP通信の準備ができませんでした。"));
+        }
+        Report(kFtpResolving);
+        Report(kFtpConnecting);
+    }
+    CURL* curl = session_->handle;
+    curl_easy_reset(curl);
+    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray user = settings_.user.toUtf8();
+    const QByteArray password = settings_.password.toUtf8();
+    const QByteArray caFile = qgetenv("DIVEZ_CA_FILE");
+    char errorText[CURL_ERROR_SIZE] = {};
+    QByteArray body;
+
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+    curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "ftp");
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds_));
+    curl_easy_setopt(curl, CURLOPT_FTP_RESPONSE_TIMEOUT, static_cast<long>(timeoutSeconds_));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds_));
+    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &KeepWindowAlive);
+    if (!settings_.user.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    if (!settings_.password.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    }
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendReceived);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    configure(curl);
+
+    Report(kFtpRequesting);
+    const CURLcode code = curl_easy_perform(curl);
+    if (code != CURLE_OK) {
+        const QString detail = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+        Report(kFtpError, detail);
+        // A failed session is not reused: the next command connects anew.
+        session_.reset();
+        return Result<>::Fail(MessageFor(code, detail));
+    }
+    Report(kFtpConnected);
+    Report(kFtpRequestSent);
+    Report(kFtpResponseReceived);
+    const QString text = QString::fromUtf8(body);
+    Report(kFtpCompleted, text);
+    if (received)
+        *received = text;
+    return Result<>::Ok();
+}
+
+Result<QString> FtpTransfer::Listing()
+{
+    QString text;
+    const Result<> done = Perform(UrlOf(QString()), [](void*) {}, &text);
+    if (!done)
+        return Result<QString>::FailFrom(done);
+    return Result<QString>::Ok(text);
+}
+
+Result<QStringList> FtpTransfer::Names()
+{
+    QString text;
+    const Result<> done = Perform(
+        UrlOf(QString()), [](void* curl) { curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_DIRLISTONLY, 1L); },
+        &text);
+    if (!done)
+        return Result<QStringList>::FailFrom(done);
+    QStringList names;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const int slash = line.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0)
+            line = line.mid(slash + 1);
+        if (!line.isEmpty() && line != QLatin1String(".") && line != QLatin1String(".."))
+            names << line;
+    }
+    return Result<QStringList>::Ok(names);
+}
+
+Result<> FtpTransfer::Download(const QString& remoteName, const QString& localPath)
+{
+    QSaveFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result<>::Fail(QStringLiteral("ファイル「%1」を書き込めませんでした。").arg(localPath));
+    const Result<> done = Perform(UrlOf(remoteName), [&file](void* curl) {
+        curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_WRITEFUNCTION, &WriteToFile);
+        curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_WRITEDATA, &file);
+    }, nullptr);
+    if (!done) {
+        file.cancelWriting();
+        return done;
+    }
+    if (!file.commit())
+        return Result<>::Fail(QStringLiteral("ファイル「%1」を書き込めませんでした。").arg(localPath));
+    return Result<>::Ok();
+}
+
+Result<> FtpTransfer::Upload(const QString& localPath, const QString& remoteName)
+{
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<>::Fail(QStringLiteral("ファイル「%1」を読み込めませんでした。").arg(localPath));
+    const curl_off_t size = file.size();
+    return Perform(UrlOf(remoteName), [&file, size](void* curl) {
+        curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_READFUNCTION, &ReadFromFile);
+        curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_READDATA, &file);
+        curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_INFILESIZE_LARGE, size);
+    }, nullptr);
+}
+
+void FtpTransfer::Close()
+{
+    if (!session_)
+        return;
+    Report(kFtpClosing);
+    session_.reset();  // the cleanup says QUIT on a live connection
+    Report(kFtpClosed);
+}
+
+}  // namespace divez

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/result.h"
+#include "core/transfer/ftp_transfer.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace divez {
+
+// One export file to send: its path in the work folder and its name on the
+// server (the same name).
+struct UploadItem {
+    QString localPath;
+    QString remoteName;
+};
+
+struct UploadOutcome {
+    QStringList sent;      // remote names sent
+    QStringList declined;  // names the user chose not to overwrite
+};
+
+// The upload of the export screens: list the stored directory, ask before
+// replacing a file whose name the listing holds (`askOverwrite` returns
+// true to replace), send the others one by one, close. A listing the server
+// refuses, or a refused file, stops the run with the reason: nothing is
+// reported as sent that the server did not take. Deletes no file; the caller
+// deletes what was sent.
+[[nodiscard]] Result<UploadOutcome> UploadExportFiles(FtpTransfer& transfer, const QList<UploadItem>& items,
+                                                      const std::function<bool(const QString& name)>& askOverwrite);
+
+}  // namespace divez

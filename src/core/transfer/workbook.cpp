@@ -1,0 +1,73 @@
+#include "core/transfer/workbook.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace divez {
+
+Result<> WriteWorkbook(const QString& path, const QStringList& headings, const QList<QVariantList>& rows)
+{
+    const QFileInfo target(path);
+    // A name of our own beside the target, so the rename stays in one folder.
+    QString temporary;
+    {
+        QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.divez-export-XXXXXX.xlsx"));
+        if (!reserve.open())
+            return Result<>::Fail(QStringLiteral("ファイルを作成できません: ") + target.absolutePath());
+        reserve.setAutoRemove(false);
+        temporary = reserve.fileName();
+    }
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    lxw_workbook* workbook = workbook_new(temporaryName.constData());
+    if (!workbook) {
+        QFile::remove(temporary);
+        return Result<>::Fail(QStringLiteral("ファイルを作成できません: ") + path);
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
+    for (int c = 0; c < headings.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), headings.at(c).toUtf8().constData(), nullptr);
+    for (int r = 0; r < rows.size(); ++r) {
+        const QVariantList& row = rows.at(r);
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant& v = row.at(c);
+            const lxw_row_t rr = lxw_row_t(r + 1);
+            const lxw_col_t cc = lxw_col_t(c);
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::Double:
+            case QMetaType::UInt:
+            case QMetaType::ULongLong:
+                worksheet_write_number(sheet, rr, cc, v.toDouble(), nullptr);
+                break;
+            case QMetaType::QDate:
+                worksheet_write_string(sheet, rr, cc,
+                                       v.toDate().toString(QStringLiteral("yyyy/MM/dd")).toUtf8().constData(), nullptr);
+                break;
+            default:
+                if (v.isValid() && !v.isNull() && !v.toString().isEmpty())
+                    worksheet_write_string(sheet, rr, cc, v.toString().toUtf8().constData(), nullptr);
+                break;
+            }
+        }
+    }
+    const lxw_error closed = workbook_close(workbook);
+    if (closed != LXW_NO_ERROR) {
+        QFile::remove(temporary);
+        return Result<>::Fail(QStringLiteral("ファイルを書き込めませんでした: ") + path + QStringLiteral("\n") +
+                              QString::fromUtf8(lxw_strerror(closed)));
+    }
+    // rename() replaces the old file in one step; it stays until then.
+    if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(temporary);
+        return Result<>::Fail(QStringLiteral("ファイルを置き換えられませんでした: ") + path);
+    }
+    return Result<>::Ok();
+}
+
+}  // namespace divez
