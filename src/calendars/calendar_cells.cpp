@@ -32,7 +32,7 @@ private:
     int best_ = 0;
 };
 
-QString MonthShiftLine(const CalendarShift& s, const CalendarOptions& o)
+QString MonthShiftLine(const ShiftCalendarRow& s, const CalendarOptions& o)
 {
     QString line = QStringLiteral(" ") + Shown(s.start) + QStringLiteral(" - ") + s.end.value_or(QString());
     if (!o.unassignedOnly)
@@ -119,7 +119,7 @@ std::optional<QDate> TargetDay(const QDate& date, const std::optional<QString>& 
     return day;
 }
 
-MonthCells BuildMonthShiftCells(const MonthFrame& f, const QList<CalendarShift>& shifts,
+MonthCells BuildMonthShiftCells(const MonthFrame& f, const QList<ShiftCalendarRow>& shifts,
                                 const QList<BookEntry>& entries, const QList<ReservationEntry>& reservations,
                                 const CalendarOptions& o)
 {
@@ -130,7 +130,7 @@ MonthCells BuildMonthShiftCells(const MonthFrame& f, const QList<CalendarShift>&
     DayCounter counter;
     // The day before's after-midnight rows come first in day 1, as they sort
     // before the month's own rows.
-    for (const CalendarShift& s : shifts) {
+    for (const ShiftCalendarRow& s : shifts) {
         const auto day = TargetDay(s.date, s.start, o.midnightNextDay, f.start, f.end);
         if (!day)
             continue;
@@ -142,13 +142,13 @@ MonthCells BuildMonthShiftCells(const MonthFrame& f, const QList<CalendarShift>&
     return cells;
 }
 
-MonthCells BuildMonthOffDutyCells(const MonthFrame& f, const QList<CalendarShift>& shifts,
+MonthCells BuildMonthOffDutyCells(const MonthFrame& f, const QList<ShiftCalendarRow>& shifts,
                                   const QList<CalendarCandidate>& candidates, const QList<BookEntry>& entries,
                                   const QList<ReservationEntry>& reservations, const CalendarOptions& o)
 {
     MonthCells cells = MonthWithDayLines(f);
     QHash<QDate, QSet<int>> working;
-    for (const CalendarShift& s : shifts)
+    for (const ShiftCalendarRow& s : shifts)
         if (const auto day = TargetDay(s.date, s.start, o.midnightNextDay, f.start, f.end))
             working[*day].insert(s.employeeId);
     int most = 0;
@@ -199,7 +199,7 @@ QString WeekDayHeading(const QDate& day)
     return heading + kCrLf + kCrLf;
 }
 
-WeekCells BuildWeekCells(const QDate& weekStart, const QList<CalendarShift>& shifts, const QList<BookEntry>& entries,
+WeekCells BuildWeekCells(const QDate& weekStart, const QList<ShiftCalendarRow>& shifts, const QList<BookEntry>& entries,
                          const QList<ReservationEntry>& reservations, const QList<LedgerGap>& gaps,
                          const CalendarOptions& o, bool peopleOff, const QList<CalendarCandidate>& candidates)
 {
@@ -213,7 +213,7 @@ WeekCells BuildWeekCells(const QDate& weekStart, const QList<CalendarShift>& shi
 
     if (peopleOff) {
         QHash<QDate, QSet<int>> working;
-        for (const CalendarShift& s : shifts)
+        for (const ShiftCalendarRow& s : shifts)
             if (const auto day = TargetDay(s.date, s.start, o.midnightNextDay, weekStart, weekEnd))
                 working[*day].insert(s.employeeId);
         int most = 0;
@@ -232,7 +232,7 @@ WeekCells BuildWeekCells(const QDate& weekStart, const QList<CalendarShift>& shi
         w.counts.shifts = qMax(1, most);
     } else {
         DayCounter counter;
-        for (const CalendarShift& s : shifts) {
+        for (const ShiftCalendarRow& s : shifts) {
             const auto day = TargetDay(s.date, s.start, o.midnightNextDay, weekStart, weekEnd);
             if (!day)
                 continue;

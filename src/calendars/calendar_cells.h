@@ -51,14 +51,14 @@ std::optional<QDate> TargetDay(const QDate& date, const std::optional<QString>& 
 
 // `shifts`, `entries` and `reservations` cover the month and, with the
 // after-midnight option, the day before it.
-MonthCells BuildMonthShiftCells(const MonthFrame& frame, const QList<CalendarShift>& shifts,
+MonthCells BuildMonthShiftCells(const MonthFrame& frame, const QList<ShiftCalendarRow>& shifts,
                                 const QList<BookEntry>& entries, const QList<ReservationEntry>& reservations,
                                 const CalendarOptions& options);
 
 // The people off: every candidate whose 氏名ID has no shift counting for the
 // day (names only for display; a candidate without a display text is never
 // listed), then the schedule and reservation lines.
-MonthCells BuildMonthOffDutyCells(const MonthFrame& frame, const QList<CalendarShift>& shifts,
+MonthCells BuildMonthOffDutyCells(const MonthFrame& frame, const QList<ShiftCalendarRow>& shifts,
                                   const QList<CalendarCandidate>& candidates, const QList<BookEntry>& entries,
                                   const QList<ReservationEntry>& reservations, const CalendarOptions& options);
 
@@ -80,7 +80,7 @@ struct WeekCells {
 // The week view; `gaps` are the shifts of deleted employees (the spare
 // cell's note). With `peopleOff` the days list the people off instead of
 // their shifts.
-WeekCells BuildWeekCells(const QDate& weekStart, const QList<CalendarShift>& shifts, const QList<BookEntry>& entries,
+WeekCells BuildWeekCells(const QDate& weekStart, const QList<ShiftCalendarRow>& shifts, const QList<BookEntry>& entries,
                          const QList<ReservationEntry>& reservations, const QList<LedgerGap>& gaps,
                          const CalendarOptions& options, bool peopleOff = false,
                          const QList<CalendarCandidate>& candidates = {});

@@ -10,7 +10,7 @@
 
 namespace divez {
 
-Result<QList<CalendarShift>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& f)
 {
     QString sql = QStringLiteral(
@@ -34,8 +34,8 @@ Result<QList<CalendarShift>> LoadCalendarShifts(const QSqlDatabase& db, const QD
     sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL "
                           "ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.ID");
     values << ToStoredDate(from) << ToStoredDate(to);
-    return QueryRows<CalendarShift>(db, sql, values, [](const QSqlQuery& q) {
-        return CalendarShift{FromStoredDate(q.value(0).toString()), q.value(1).toString(), OptionalText(q.value(2)),
+    return QueryRows<ShiftCalendarRow>(db, sql, values, [](const QSqlQuery& q) {
+        return ShiftCalendarRow{FromStoredDate(q.value(0).toString()), q.value(1).toString(), OptionalText(q.value(2)),
                              q.value(3).toInt(), OptionalText(q.value(4)), OptionalText(q.value(5))};
     });
 }

@@ -14,7 +14,7 @@
 
 namespace divez {
 
-struct CalendarShift {
+struct ShiftCalendarRow {
     QDate date;
     QString start;                    // as stored, possibly marked
     std::optional<QString> end;
@@ -32,7 +32,7 @@ struct CalendarShiftFilter {
 
 // Shifts from `from` to `to` in business-day order. Named rows need their
 // employee in the ledger (retired included); undecided-only reads 氏名ID 0.
-Result<QList<CalendarShift>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& filter);
 
 // Shifts of the period whose 氏名ID names nobody in the ledger any more.

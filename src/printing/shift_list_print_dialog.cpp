@@ -324,11 +324,11 @@ void ShiftListPrintDialog::FilterEmployeeChoice()
     const QString text = nameBox_->currentText();
     const int cursor = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
     auto found = FindEmployeeChoices(db_, text);
-    choices_ = found ? *found : QList<EmployeeChoice>();
+    choices_ = found ? *found : QList<PrintEmployeeChoice>();
     {
         const QSignalBlocker block(nameBox_);
         nameBox_->clear();
-        for (const EmployeeChoice& c : std::as_const(choices_))
+        for (const PrintEmployeeChoice& c : std::as_const(choices_))
             nameBox_->addItem(c.name, c.id);
         nameBox_->setCurrentIndex(-1);
         nameBox_->setEditText(text);
@@ -532,7 +532,7 @@ void ShiftListPrintDialog::PrintEachEmployee(const std::optional<QString>& pdfFi
     // The lists are gathered before the print dialog, so a choice of
     // employees without shifts is told instead of printing nothing.
     QList<QList<ShiftRow>> lists;
-    for (const EmployeeChoice& c : std::as_const(choices_)) {
+    for (const PrintEmployeeChoice& c : std::as_const(choices_)) {
         ShiftListSelection s = base;
         s.employeeId = c.id;
         const auto rows = LoadShiftListRows(db_, s);

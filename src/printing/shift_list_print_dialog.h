@@ -53,7 +53,7 @@ public:
     // What a run prints with: the dialog's options as the renderer takes them.
     ShiftListPrintOptions Options() const;
     ShiftListLayout Layout() const;
-    const QList<EmployeeChoice>& Choices() const { return choices_; }
+    const QList<PrintEmployeeChoice>& Choices() const { return choices_; }
 
     // The activation refresh: duty band and printer label.
     void Refresh();
@@ -93,7 +93,7 @@ private:
     CurrentPrinter& printer_;
     PrinterCatalog& catalog_;
     ScreenOpener* opener_;
-    QList<EmployeeChoice> choices_;
+    QList<PrintEmployeeChoice> choices_;
     bool filtering_ = false;
 
     QLabel* picture1_ = nullptr;

@@ -60,19 +60,19 @@ Result<bool> PeriodHasShifts(const QSqlDatabase& db, const QDate& from, const QD
 
 QString AllEmployeesChoiceText() { return u"すべての従業員分"_s; }
 
-Result<QList<EmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, const QString& text)
+Result<QList<PrintEmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, const QString& text)
 {
     const bool everyone = text == AllEmployeesChoiceText();
     const QString sql = everyone ? u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND COALESCE(退職, 0) <> -1 "
                                    u"ORDER BY 氏名ID"_s
                                  : u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE COALESCE(退職, 0) <> -1 "
                                    u"AND 氏名 LIKE ? ESCAPE '\\' ORDER BY 氏名ID"_s;
-    auto choices = QueryRows<EmployeeChoice>(db, sql, everyone ? QVariantList{} : QVariantList{LikeContains(text)},
+    auto choices = QueryRows<PrintEmployeeChoice>(db, sql, everyone ? QVariantList{} : QVariantList{LikeContains(text)},
                                              [](const QSqlQuery& q) {
-                                                 return EmployeeChoice{q.value(0).toInt(), q.value(1).toString()};
+                                                 return PrintEmployeeChoice{q.value(0).toInt(), q.value(1).toString()};
                                              });
     if (!choices)
-        return Result<QList<EmployeeChoice>>::Fail(u"従業員情報を読めませんでした。\n"_s + choices.error);
+        return Result<QList<PrintEmployeeChoice>>::Fail(u"従業員情報を読めませんでした。\n"_s + choices.error);
     return choices;
 }
 

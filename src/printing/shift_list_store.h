@@ -38,10 +38,10 @@ struct ShiftListSelection {
                                            int dutyId);
 
 // One employee the name box offers.
-struct EmployeeChoice {
+struct PrintEmployeeChoice {
     int id = 0;
     QString name;
-    friend bool operator==(const EmployeeChoice&, const EmployeeChoice&) = default;
+    friend bool operator==(const PrintEmployeeChoice&, const PrintEmployeeChoice&) = default;
 };
 
 // "すべての従業員分": the text that stands for every employee in the name box
@@ -51,7 +51,7 @@ QString AllEmployeesChoiceText();
 // The active employees the name box offers for its text, by 氏名ID: every
 // one (氏名ID 0 left out) for "すべての従業員分", else those whose name
 // contains the text (an empty text matches all).
-[[nodiscard]] Result<QList<EmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, const QString& text);
+[[nodiscard]] Result<QList<PrintEmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, const QString& text);
 
 // Reads a printed day's reservations and schedule entries on demand, one
 // query per day. A day whose query fails prints nothing for it; the list

@@ -84,9 +84,9 @@ QLabel* MakeResultLine(QWidget* parent, const QString& objectName)
     return label;
 }
 
-PeriodPickers AddPeriodPickers(QVBoxLayout* form, QWidget* parent)
+BulkPeriodPickers AddPeriodPickers(QVBoxLayout* form, QWidget* parent)
 {
-    PeriodPickers p;
+    BulkPeriodPickers p;
     auto* label = new QLabel(u"期間(&T)"_s, parent);
     p.first = MakePeriodPicker(parent, u"DTPicker1"_s);
     p.last = MakePeriodPicker(parent, u"DTPicker2"_s);

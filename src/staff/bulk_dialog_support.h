@@ -41,11 +41,11 @@ QDateEdit* MakePeriodPicker(QWidget* parent, const QString& objectName);
 
 // The period of a bulk dialog: "期間(&T)" over DTPicker1 ～ DTPicker2, added
 // to `form`.
-struct PeriodPickers {
+struct BulkPeriodPickers {
     QDateEdit* first = nullptr;
     QDateEdit* last = nullptr;
 };
-PeriodPickers AddPeriodPickers(QVBoxLayout* form, QWidget* parent);
+BulkPeriodPickers AddPeriodPickers(QVBoxLayout* form, QWidget* parent);
 
 // The right-hand column of a bulk dialog: the read-only preview grid
 // DataGrid1 over its own model, and the "Close" button (never a default

@@ -223,7 +223,7 @@ std::optional<QString> FirstShiftName(const QSqlDatabase& db, int employeeId, bo
 namespace {
 
 DbResult LoadChoices(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                     QList<EmployeeChoice>* rows)
+                     QList<BulkEmployeeChoice>* rows)
 {
     rows->clear();
     QSqlQuery q(db);
@@ -242,7 +242,7 @@ QString Containing(const QString& text)
 }  // namespace
 
 DbResult LoadActiveEmployees(const QSqlDatabase& db, const std::optional<QString>& containing,
-                             QList<EmployeeChoice>* rows)
+                             QList<BulkEmployeeChoice>* rows)
 {
     // A row stored before 退職 had a value is not retired.
     if (!containing)
@@ -257,7 +257,7 @@ DbResult LoadActiveEmployees(const QSqlDatabase& db, const std::optional<QString
 }
 
 DbResult LoadSourceEmployees(const QSqlDatabase& db, const std::optional<QString>& containing,
-                             QList<EmployeeChoice>* rows)
+                             QList<BulkEmployeeChoice>* rows)
 {
     if (!containing)
         return LoadChoices(db,
@@ -267,12 +267,12 @@ DbResult LoadSourceEmployees(const QSqlDatabase& db, const std::optional<QString
                        {Containing(*containing)}, rows);
 }
 
-std::optional<EmployeeChoice> SingleMatch(const QList<EmployeeChoice>& rows, const QString& text)
+std::optional<BulkEmployeeChoice> SingleMatch(const QList<BulkEmployeeChoice>& rows, const QString& text)
 {
     if (rows.size() == 1)
         return rows.first();
-    std::optional<EmployeeChoice> exact;
-    for (const EmployeeChoice& r : rows) {
+    std::optional<BulkEmployeeChoice> exact;
+    for (const BulkEmployeeChoice& r : rows) {
         if (r.name != text)
             continue;
         if (exact)

@@ -135,28 +135,28 @@ std::optional<QString> FirstShiftName(const QSqlDatabase& db, int employeeId, bo
 
 // ---- Employee lists of the name boxes --------------------------------------
 
-struct EmployeeChoice {
+struct BulkEmployeeChoice {
     int id = 0;
     QString name;
-    bool operator==(const EmployeeChoice&) const = default;
+    bool operator==(const BulkEmployeeChoice&) const = default;
 };
 
 // Active employees (not retired), ordered by 氏名ID. Without a text: every
 // active employee but the key 0; with a text: those whose 氏名 contains it
 // (LIKE, so % and _ keep their wildcard meaning).
 DbResult LoadActiveEmployees(const QSqlDatabase& db, const std::optional<QString>& containing,
-                             QList<EmployeeChoice>* rows);
+                             QList<BulkEmployeeChoice>* rows);
 
 // Employees that can be the source of a reassignment, retired ones included.
 // Without a text: every employee but the key 0; with a text: every employee
 // whose 氏名 contains it.
 DbResult LoadSourceEmployees(const QSqlDatabase& db, const std::optional<QString>& containing,
-                             QList<EmployeeChoice>* rows);
+                             QList<BulkEmployeeChoice>* rows);
 
 // The one employee a typed text chooses: the only row of the list, or else
 // the only row whose name is exactly the text (so an employee whose whole
 // name is part of another's can still be chosen).
-std::optional<EmployeeChoice> SingleMatch(const QList<EmployeeChoice>& rows, const QString& text);
+std::optional<BulkEmployeeChoice> SingleMatch(const QList<BulkEmployeeChoice>& rows, const QString& text);
 
 // A 氏名ID as typed: a whole number from -32768 to 32767, surrounding blanks
 // allowed; none for anything else, the empty text included.

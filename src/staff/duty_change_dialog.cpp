@@ -79,7 +79,7 @@ void DutyChangeDialog::BuildUi()
     frame1_->setFixedWidth(TwipsToPixels(4665) - 24);
     auto* form = new QVBoxLayout(frame1_);
 
-    const PeriodPickers period = AddPeriodPickers(form, frame1_);
+    const BulkPeriodPickers period = AddPeriodPickers(form, frame1_);
     dtPicker1_ = period.first;
     dtPicker2_ = period.last;
 
@@ -242,7 +242,7 @@ void DutyChangeDialog::OnEmployeeTextChanged()
                              &employees_))
         employees_.clear();
     QStringList names;
-    for (const EmployeeChoice& e : employees_)
+    for (const BulkEmployeeChoice& e : employees_)
         names << e.name;
     ReplaceItems(dbcName_, names);
     chosen_ = everyone ? std::nullopt : SingleMatch(employees_, text);

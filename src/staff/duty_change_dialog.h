@@ -69,8 +69,8 @@ private:
     QSqlDatabase db_;
     EditRights rights_;
     bool activated_ = false;
-    QList<EmployeeChoice> employees_;
-    std::optional<EmployeeChoice> chosen_;
+    QList<BulkEmployeeChoice> employees_;
+    std::optional<BulkEmployeeChoice> chosen_;
 
     QSqlQueryModel* model_ = nullptr;
     QFrame* picture1_ = nullptr;

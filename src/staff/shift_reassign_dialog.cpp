@@ -41,10 +41,10 @@ bool IsListText(const QString& text)
     return text.isEmpty() || text == kEmployeeNamePlaceholder || text == kUndecidedShiftsText;
 }
 
-QStringList NamesOf(const QList<EmployeeChoice>& rows)
+QStringList NamesOf(const QList<BulkEmployeeChoice>& rows)
 {
     QStringList names;
-    for (const EmployeeChoice& r : rows)
+    for (const BulkEmployeeChoice& r : rows)
         names << r.name;
     return names;
 }
@@ -105,7 +105,7 @@ void ShiftReassignDialog::BuildUi()
     lblTantou_->setCursor(Qt::PointingHandCursor);
     form->addWidget(lblTantou_);
 
-    const PeriodPickers period = AddPeriodPickers(form, left);
+    const BulkPeriodPickers period = AddPeriodPickers(form, left);
     dtPicker1_ = period.first;
     dtPicker2_ = period.last;
 
@@ -332,7 +332,7 @@ void ShiftReassignDialog::OnSourceTextChanged()
         // ledger holds a single employee.
         source_ = sourceListOpen_ && !IsListText(text) ? SingleMatch(sourceList_, text) : std::nullopt;
         if (source_) {
-            const EmployeeChoice chosen = *source_;
+            const BulkEmployeeChoice chosen = *source_;
             // Choosing an employee leaves the undecided shifts without
             // putting the placeholder back over the name.
             UncheckQuietly(check1_);
@@ -356,7 +356,7 @@ void ShiftReassignDialog::OnTargetTextChanged()
     ReplaceItems(dbcNew_, NamesOf(targetList_));
     target_ = IsListText(text) ? std::nullopt : SingleMatch(targetList_, text);
     if (target_) {
-        const EmployeeChoice chosen = *target_;
+        const BulkEmployeeChoice chosen = *target_;
         UncheckQuietly(check2_);
         SetBoxText(dbcNew_, chosen.name);
     }

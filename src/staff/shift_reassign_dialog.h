@@ -80,8 +80,8 @@ public:
     DateRange Period() const;
     bool PreviewOpen() const { return previewOpen_; }
     int PreviewRowCount() const;
-    std::optional<EmployeeChoice> ChosenSource() const { return source_; }
-    std::optional<EmployeeChoice> ChosenTarget() const { return target_; }
+    std::optional<BulkEmployeeChoice> ChosenSource() const { return source_; }
+    std::optional<BulkEmployeeChoice> ChosenTarget() const { return target_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -120,11 +120,11 @@ private:
     DutyScopeChooser chooser_;
     bool shownOnce_ = false;
 
-    QList<EmployeeChoice> sourceList_;
+    QList<BulkEmployeeChoice> sourceList_;
     bool sourceListOpen_ = false;
-    std::optional<EmployeeChoice> source_;
-    QList<EmployeeChoice> targetList_;
-    std::optional<EmployeeChoice> target_;
+    std::optional<BulkEmployeeChoice> source_;
+    QList<BulkEmployeeChoice> targetList_;
+    std::optional<BulkEmployeeChoice> target_;
     bool previewOpen_ = false;
 
     QSqlQueryModel* model_ = nullptr;

@@ -93,14 +93,14 @@ void TimeCardWindow::SetIdText(const QString& text)
     settingText_ = was;
 }
 
-void TimeCardWindow::SetNameChoices(const QList<EmployeeChoice>& choices)
+void TimeCardWindow::SetNameChoices(const QList<ClockEmployee>& choices)
 {
     const bool was = settingText_;
     settingText_ = true;
     const QString text = nameBox_->currentText();
     const int cursor = nameBox_->lineEdit()->cursorPosition();
     nameBox_->clear();
-    for (const EmployeeChoice& c : choices)
+    for (const ClockEmployee& c : choices)
         nameBox_->addItem(c.name, c.id);
     nameBox_->setEditText(text);
     nameBox_->lineEdit()->setCursorPosition(cursor);
@@ -127,7 +127,7 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
     }
     selectedById_ = true;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QList<EmployeeChoice> found;
+    QList<ClockEmployee> found;
     if (!FindEmployeeById(db, *number, &found)) {
         SetIdText(QString());
         SetNameText(QString());
@@ -149,7 +149,7 @@ void TimeCardWindow::SelectEmployeeByName(const QString& text)
     if (!connected_)
         return;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QList<EmployeeChoice> found;
+    QList<ClockEmployee> found;
     if (!FindEmployeesByName(db, text, &found))
         return;
     lookup_ = found;
@@ -196,7 +196,7 @@ void TimeCardWindow::OpenEmployeeLookup()
     if (!connected_)
         return;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QList<EmployeeChoice> found;
+    QList<ClockEmployee> found;
     if (FindEmployeesByName(db, nameBox_->currentText(), &found)) {
         lookup_ = found;
         SetNameChoices(found);
@@ -216,7 +216,7 @@ void TimeCardWindow::ResolveTypedName()
     // A name that is also part of a longer one (田中 beside 田中一郎) is
     // chosen by its exact spelling when the box is left.
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QList<EmployeeChoice> exact;
+    QList<ClockEmployee> exact;
     if (FindEmployeesByExactName(db, text, &exact))
         lookup_ = exact;
 }
@@ -249,7 +249,7 @@ void TimeCardWindow::ClearSelectionAfterStamp()
     // The emptied name box matches every active employee again.
     lookup_.clear();
     if (connected_) {
-        QList<EmployeeChoice> all;
+        QList<ClockEmployee> all;
         if (FindEmployeesByName(QSqlDatabase::database(connection_, false), QString(), &all)) {
             lookup_ = all;
             SetNameChoices(all);

@@ -462,7 +462,7 @@ void TimeCardWindow::StartUp()
     connected_ = true;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
 
-    QList<EmployeeChoice> all;
+    QList<ClockEmployee> all;
     if (FindEmployeesByName(db, QString(), &all))
         lookup_ = all;
     SetNameChoices(all);

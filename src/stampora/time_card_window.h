@@ -85,7 +85,7 @@ private:
     void ShowTodaysShift();
     void SetNameText(const QString& text);
     void SetIdText(const QString& text);
-    void SetNameChoices(const QList<EmployeeChoice>& choices);
+    void SetNameChoices(const QList<ClockEmployee>& choices);
     void ClearSelectionAfterStamp();
     void RestoreFocus();
     void AppendGridRow(qint64 id);
@@ -110,7 +110,7 @@ private:
     WorkplaceFileLock lock_;
 
     QDate workingDate_;
-    QList<EmployeeChoice> lookup_;
+    QList<ClockEmployee> lookup_;
     bool selectedById_ = true;
     bool settingText_ = false;  // the program is setting a box's text
     QString lastNameText_;      // the name box's text before the last change

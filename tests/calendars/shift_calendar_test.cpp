@@ -77,9 +77,9 @@ TEST(MonthFrame, DayLinesCellsRowHeightsAndColumns)
     EXPECT_EQ(MonthHeadings(false).first(), u"　日"_s);
 }
 
-CalendarShift Shift(const QDate& d, const char* start, const char* end, int id, const char* name, const char* nick)
+ShiftCalendarRow Shift(const QDate& d, const char* start, const char* end, int id, const char* name, const char* nick)
 {
-    return CalendarShift{d, QString::fromUtf8(start), QString::fromUtf8(end), id,
+    return ShiftCalendarRow{d, QString::fromUtf8(start), QString::fromUtf8(end), id,
                          id ? std::optional(QString::fromUtf8(name)) : std::nullopt,
                          id ? std::optional(QString::fromUtf8(nick)) : std::nullopt};
 }
@@ -87,7 +87,7 @@ CalendarShift Shift(const QDate& d, const char* start, const char* end, int id, 
 TEST(MonthCells, ShiftLinesMarkerDisplayAndCounts)
 {
     const MonthFrame f = MonthFrameFor(QDate(2026, 5, 1), false);
-    const QList<CalendarShift> rows{Shift(QDate(2026, 4, 30), "e01:00", "05:00", 3, "上田", "うえ"),
+    const QList<ShiftCalendarRow> rows{Shift(QDate(2026, 4, 30), "e01:00", "05:00", 3, "上田", "うえ"),
                                     Shift(QDate(2026, 5, 5), "09:00", "17:00", 1, "青木", "あお"),
                                     Shift(QDate(2026, 5, 5), "e01:30", "06:00", 2, "井上", "いの"),
                                     Shift(QDate(2026, 5, 31), "e02:00", "06:00", 2, "井上", "いの")};
@@ -135,7 +135,7 @@ TEST(MonthCells, PeopleOffAreDecidedByKeyNotByName)
     const MonthFrame f = MonthFrameFor(QDate(2026, 6, 1), false);
     // 青木 was renamed in the ledger; the shift still carries the old name.
     const QList<CalendarCandidate> staff{{1, u"青木新"_s, u"あお"_s}, {2, u"井上"_s, u"あお"_s}, {3, u"上田"_s, QString()}};
-    const QList<CalendarShift> rows{Shift(QDate(2026, 6, 10), "09:00", "17:00", 1, "青木旧", "あお")};
+    const QList<ShiftCalendarRow> rows{Shift(QDate(2026, 6, 10), "09:00", "17:00", 1, "青木旧", "あお")};
     CalendarOptions o;
     o.nicknames = false;
     const MonthCells cells = BuildMonthOffDutyCells(f, rows, staff, {}, {}, o);
@@ -169,7 +169,7 @@ TEST(WeekCells, HeadingsNavigationGapsAndLineCounts)
     EXPECT_EQ(WeekDayHeading(QDate(2024, 1, 29)), u"  ０１　／　２９　　（月）　  \r\n\r\n"_s);
     EXPECT_TRUE(WeekDayHeading(QDate(2026, 1, 1)).contains(u"元日"_s));
     const QDate start(2024, 1, 29);
-    QList<CalendarShift> rows;
+    QList<ShiftCalendarRow> rows;
     for (int i = 0; i < 9; ++i)
         rows << Shift(start.addDays(2), "09:00", "17:00", 1, "青木", "あお");
     const QList<LedgerGap> gaps{{start.addDays(1), u"消えた人"_s}};

@@ -222,9 +222,9 @@ TEST(OwnerChanges, ARefusedStatementIsAFailureAndChangesNothing)
 TEST(EmployeeLists, SourceListHoldsRetiredEmployeesTargetListDoesNot)
 {
     SeededWorkplace w;
-    QList<EmployeeChoice> rows;
+    QList<BulkEmployeeChoice> rows;
     ASSERT_TRUE(LoadSourceEmployees(w.db(), u"鈴木"_s, &rows).ok);
-    EXPECT_EQ(rows, (QList<EmployeeChoice>{{5, u"鈴木退職"_s}}));
+    EXPECT_EQ(rows, (QList<BulkEmployeeChoice>{{5, u"鈴木退職"_s}}));
     ASSERT_TRUE(LoadActiveEmployees(w.db(), u"鈴木"_s, &rows).ok);
     EXPECT_TRUE(rows.isEmpty());
     ASSERT_TRUE(LoadActiveEmployees(w.db(), std::nullopt, &rows).ok);
@@ -237,17 +237,17 @@ TEST(EmployeeLists, QuotesInASearchMatchLiterally)
 {
     SeededWorkplace w;
     w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (6, 'O''Neil', 0)"_s);
-    QList<EmployeeChoice> rows;
+    QList<BulkEmployeeChoice> rows;
     ASSERT_TRUE(LoadActiveEmployees(w.db(), u"O'N"_s, &rows).ok);
-    EXPECT_EQ(rows, (QList<EmployeeChoice>{{6, u"O'Neil"_s}}));
+    EXPECT_EQ(rows, (QList<BulkEmployeeChoice>{{6, u"O'Neil"_s}}));
 }
 
 TEST(SingleMatch, TheOnlyRowOrTheOnlyExactName)
 {
-    const QList<EmployeeChoice> two{{3, u"田中"_s}, {4, u"田中一郎"_s}};
-    EXPECT_EQ(SingleMatch(two, u"田中"_s), (EmployeeChoice{3, u"田中"_s}));
+    const QList<BulkEmployeeChoice> two{{3, u"田中"_s}, {4, u"田中一郎"_s}};
+    EXPECT_EQ(SingleMatch(two, u"田中"_s), (BulkEmployeeChoice{3, u"田中"_s}));
     EXPECT_EQ(SingleMatch(two, u"田"_s), std::nullopt);
-    EXPECT_EQ(SingleMatch({{4, u"田中一郎"_s}}, u"一郎"_s), (EmployeeChoice{4, u"田中一郎"_s}));
+    EXPECT_EQ(SingleMatch({{4, u"田中一郎"_s}}, u"一郎"_s), (BulkEmployeeChoice{4, u"田中一郎"_s}));
     EXPECT_EQ(SingleMatch({}, u"田中"_s), std::nullopt);
 }
 

@@ -381,7 +381,7 @@ TEST(ShiftReassignDialog, AFragmentOfTwoNamesGivesKey0AndAnExactNameChooses)
     EXPECT_EQ(d.dialog.PreviewRowCount(), 2);  // the undecided shifts of the period
     d.Box(u"dbcOld"_s)->setEditText(u"田中"_s);
     EXPECT_EQ(d.Key()->text(), u"3"_s);
-    EXPECT_EQ(d.dialog.ChosenSource(), (EmployeeChoice{3, u"田中"_s}));
+    EXPECT_EQ(d.dialog.ChosenSource(), (BulkEmployeeChoice{3, u"田中"_s}));
 }
 
 TEST(ShiftReassignDialog, TheOptionsExcludeEachOther)

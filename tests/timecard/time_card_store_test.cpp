@@ -44,7 +44,7 @@ protected:
     test::TempWorkplace wp;
 };
 
-QList<int> Ids(const QList<EmployeeChoice>& list)
+QList<int> Ids(const QList<ClockEmployee>& list)
 {
     QList<int> ids;
     for (const auto& e : list)
@@ -54,7 +54,7 @@ QList<int> Ids(const QList<EmployeeChoice>& list)
 
 TEST_F(TimeCardStoreTest, NameLookupsSkipRetiredEmployeesAndTakeTextLiterally)
 {
-    QList<EmployeeChoice> found;
+    QList<ClockEmployee> found;
     ASSERT_TRUE(FindEmployeesByName(wp.db(), u"田中"_s, &found));
     EXPECT_EQ(Ids(found), (QList<int>{1, 2}));
     ASSERT_TRUE(FindEmployeesByExactName(wp.db(), u"田中"_s, &found));

@@ -233,10 +233,10 @@ TEST(AtomicWrite, FailureKeepsTheOldFile)
 
 // ---- calendar CSV ----
 
-CalendarShift Shift(QDate d, QString start, QString end, QString name = u"山田　太郎"_s, QString nick = {},
+CalendarExportShift Shift(QDate d, QString start, QString end, QString name = u"山田　太郎"_s, QString nick = {},
                     int duty = 3)
 {
-    return CalendarShift{d, duty, 1, name, nick, start, end};
+    return CalendarExportShift{d, duty, 1, name, nick, start, end};
 }
 
 TEST(CalendarCsv, HeadingHasTwentyTwoFields)

@@ -42,7 +42,7 @@ DbResult Run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 }
 
 DbResult ReadEmployees(const QSqlDatabase& db, const QString& where, const QVariantList& values,
-                       QList<EmployeeChoice>* out)
+                       QList<ClockEmployee>* out)
 {
     out->clear();
     QSqlQuery q(db);
@@ -180,7 +180,7 @@ DbResult TryClockOut(const QSqlDatabase& db, qint64 id, const ClockOutHours& hou
 }  // namespace
 
 DbResult FindEmployeesByName(const QSqlDatabase& db, const QString& fragment,
-                             QList<EmployeeChoice>* out)
+                             QList<ClockEmployee>* out)
 {
     if (fragment.isEmpty())
         return ReadEmployees(db, u"1 = 1"_s, {}, out);
@@ -188,12 +188,12 @@ DbResult FindEmployeesByName(const QSqlDatabase& db, const QString& fragment,
 }
 
 DbResult FindEmployeesByExactName(const QSqlDatabase& db, const QString& name,
-                                  QList<EmployeeChoice>* out)
+                                  QList<ClockEmployee>* out)
 {
     return ReadEmployees(db, u"氏名 = ?"_s, {name}, out);
 }
 
-DbResult FindEmployeeById(const QSqlDatabase& db, qint64 id, QList<EmployeeChoice>* out)
+DbResult FindEmployeeById(const QSqlDatabase& db, qint64 id, QList<ClockEmployee>* out)
 {
     return ReadEmployees(db, u"氏名ID = ?"_s, {id}, out);
 }

@@ -24,22 +24,22 @@
 namespace divez {
 
 // One active employee (退職 not -1, 氏名ID not 0).
-struct EmployeeChoice {
+struct ClockEmployee {
     int id = 0;
     QString name;
-    bool operator==(const EmployeeChoice&) const = default;
+    bool operator==(const ClockEmployee&) const = default;
 };
 
 // Active employees whose name contains `fragment` (all when it is empty), in
 // 氏名ID order. The fragment is matched literally: % and _ are no wildcards.
 [[nodiscard]] DbResult FindEmployeesByName(const QSqlDatabase& db, const QString& fragment,
-                                           QList<EmployeeChoice>* out);
+                                           QList<ClockEmployee>* out);
 // Active employees whose name is exactly `name`, in 氏名ID order.
 [[nodiscard]] DbResult FindEmployeesByExactName(const QSqlDatabase& db, const QString& name,
-                                                QList<EmployeeChoice>* out);
+                                                QList<ClockEmployee>* out);
 // The active employee with this 氏名ID (none or one).
 [[nodiscard]] DbResult FindEmployeeById(const QSqlDatabase& db, qint64 id,
-                                        QList<EmployeeChoice>* out);
+                                        QList<ClockEmployee>* out);
 
 // The employee's first planned shift of the day (start, end as stored), in
 // start order on the business-day axis (marked starts last), ties by ID.
@@ -64,7 +64,7 @@ struct AttendanceEntry {
 // ---- Clock-in ----------------------------------------------------------------
 
 struct ClockInRequest {
-    EmployeeChoice employee;
+    ClockEmployee employee;
     QDate date;          // the business date the row is stored under
     QString startText;   // 出勤時刻
     QTime now;           // the clock, unrounded: a further row must follow the last one

@@ -48,7 +48,7 @@ QString CsvLine(const QStringList& fields)
     return out.join(u',');
 }
 
-Result<QList<CalendarShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+Result<QList<CalendarExportShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                  int dutyId, int employeeId)
 {
     QString sql =
@@ -68,17 +68,17 @@ Result<QList<CalendarShift>> QueryCalendarShifts(const QSqlDatabase& db, const Q
     }
     const auto rows = QueryRecords(db, sql, values);
     if (!rows)
-        return Result<QList<CalendarShift>>::FailFrom(rows);
-    QList<CalendarShift> out;
+        return Result<QList<CalendarExportShift>>::FailFrom(rows);
+    QList<CalendarExportShift> out;
     for (const QSqlRecord& r : *rows) {
-        out << CalendarShift{FromStoredDate(r.value(0).toString()), r.value(1).toInt(), r.value(2).toInt(),
+        out << CalendarExportShift{FromStoredDate(r.value(0).toString()), r.value(1).toInt(), r.value(2).toInt(),
                              r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
                              r.value(6).toString()};
     }
-    return Result<QList<CalendarShift>>::Ok(out);
+    return Result<QList<CalendarExportShift>>::Ok(out);
 }
 
-QStringList CalendarShiftFields(const CalendarShift& shift, CalendarTarget target, bool useNickname, bool perDutyMode)
+QStringList CalendarShiftFields(const CalendarExportShift& shift, CalendarTarget target, bool useNickname, bool perDutyMode)
 {
     QDate day = shift.date;
     QString start = shift.start;
@@ -96,11 +96,11 @@ QStringList CalendarShiftFields(const CalendarShift& shift, CalendarTarget targe
             u"2"_s, {}, perDutyMode ? QString::number(shift.dutyId) : QString(), {}, u"標準"_s, {}, u"標準"_s};
 }
 
-QByteArray CalendarCsvBytes(const QList<CalendarShift>& shifts, CalendarTarget target, bool useNickname,
+QByteArray CalendarCsvBytes(const QList<CalendarExportShift>& shifts, CalendarTarget target, bool useNickname,
                             bool perDutyMode)
 {
     QString text = CalendarCsvHeading() + u"\r\n"_s;
-    for (const CalendarShift& s : shifts)
+    for (const CalendarExportShift& s : shifts)
         text += CsvLine(CalendarShiftFields(s, target, useNickname, perDutyMode)) + u"\r\n"_s;
     return EncodeCp932(text);
 }

@@ -16,7 +16,7 @@ namespace divez {
 enum class CalendarTarget { Google, Outlook };
 
 // One shift as the calendar export reads it (shifts joined to their employee).
-struct CalendarShift {
+struct CalendarExportShift {
     QDate date;
     int dutyId = 0;
     int employeeId = 0;
@@ -37,16 +37,16 @@ QString CsvLine(const QStringList& fields);
 
 // The shifts of a period within a duty (0: all) for one employee (0: all),
 // only shifts of employees in the ledger, in the export's order.
-[[nodiscard]] Result<QList<CalendarShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from,
+[[nodiscard]] Result<QList<CalendarExportShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from,
                                                                const QDate& to, int dutyId, int employeeId);
 
 // The 22 fields of one shift entry. A start after midnight goes on the next
 // calendar day; the end stays on the same date.
-QStringList CalendarShiftFields(const CalendarShift& shift, CalendarTarget target, bool useNickname,
+QStringList CalendarShiftFields(const CalendarExportShift& shift, CalendarTarget target, bool useNickname,
                                 bool perDutyMode);
 
 // A whole calendar file: heading and one entry per shift, CP932, CR LF.
-QByteArray CalendarCsvBytes(const QList<CalendarShift>& shifts, CalendarTarget target, bool useNickname,
+QByteArray CalendarCsvBytes(const QList<CalendarExportShift>& shifts, CalendarTarget target, bool useNickname,
                             bool perDutyMode);
 
 // A person the people-off list may name.

@@ -1,0 +1,187 @@
+#include "app/app_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace divez::test {
+
+AppDriver::AppDriver()
+{
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez")).clear();
+    previousMessages_ = SetMessageHandler([this](QWidget*, const MessageRequest& request) {
+        messages_.append({request.icon, request.title, request.text});
+        if (answer)
+            return answer(request);
+        // Unscripted questions get the answer that changes nothing and
+        // starts nothing (no file viewer, no overwrite).
+        if (request.buttons.testFlag(QMessageBox::No))
+            return QMessageBox::No;
+        if (request.buttons.testFlag(QMessageBox::Cancel))
+            return QMessageBox::Cancel;
+        return QMessageBox::Ok;
+    });
+    previousFiles_ = SetFileHandler([this](QWidget*, const FileRequest& request) {
+        fileRequests_.append(request);
+        return files_.isEmpty() ? QString() : files_.takeFirst();
+    });
+    workplace_ = std::make_unique<TempWorkplace>(true);
+    window_ = std::make_unique<MainWindow>(QStringList{workplace_->path()});
+    window_->show();
+    window_->Activate();
+    QApplication::setActiveWindow(window_.get());
+    QCoreApplication::processEvents();
+}
+
+AppDriver::~AppDriver()
+{
+    window_->WaitForBackup();
+    QCoreApplication::processEvents();
+    window_.reset();
+    workplace_.reset();
+    SetMessageHandler(previousMessages_);
+    SetFileHandler(previousFiles_);
+}
+
+QStringList AppDriver::MessageTexts() const
+{
+    QStringList texts;
+    for (const ShownMessage& m : messages_)
+        texts << m.text;
+    return texts;
+}
+
+bool AppDriver::WhenModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& drive,
+                          int timeoutMs)
+{
+    QWidget* const before = QApplication::activeModalWidget();
+    bool seen = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (seen || !modal || modal == before || !modal->isVisible()) {
+            if (!seen && clock.elapsed() > timeoutMs)
+                poll.stop();
+            return;
+        }
+        seen = true;
+        poll.stop();
+        QPointer<QWidget> guard(modal);
+        QApplication::setActiveWindow(modal);
+        drive(modal);
+        if (guard && guard->isVisible()) {
+            QTest::keyClick(guard, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+        if (guard && guard->isVisible()) {
+            if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+                dialog->reject();
+            else
+                guard->close();
+        }
+    });
+    poll.start();
+    trigger();
+    // A trigger that does not block (the screen was not modal, or nothing
+    // opened) returns at once: wait here for the poll to finish.
+    while (poll.isActive())
+        QTest::qWait(10);
+    return seen;
+}
+
+void AppDriver::ClickMainControl(const QString& name)
+{
+    auto* control = Find<QWidget>(window_.get(), name);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isVisible()) << name.toStdString() << " is hidden";
+    Click(control);
+}
+
+void Click(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void TypeInto(QWidget* widget, const QString& text)
+{
+    ASSERT_NE(widget, nullptr);
+    widget->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(widget, Qt::Key_Delete);
+        return;
+    }
+    QTest::keyClicks(widget, text);
+}
+
+void TypeDate(QDateEdit* box, const QDate& date)
+{
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::MouseFocusReason);
+    box->setCurrentSectionIndex(0);
+    box->selectAll();
+    QTest::keyClicks(box, date.toString(box->displayFormat()));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_EQ(box->date(), date) << box->objectName().toStdString();
+}
+
+QString PdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    p.waitForFinished(60000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString ReadText(const QString& path, bool cp932)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    if (!cp932)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decode("windows-31j");
+    if (!decode.isValid())
+        decode = QStringDecoder("Shift_JIS");
+    return decode.decode(bytes);
+}
+
+bool LooksEnglish(const QString& text)
+{
+    static const QRegularExpression japanese(QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}\\x{ff01}-\\x{ff9f}]"));
+    // Two lower-case English words in a row ("Failed to", "no such"); file
+    // names and single product words (PDF, Excel) are not sentences.
+    static const QRegularExpression sentence(QStringLiteral("\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"));
+    return !japanese.match(text).hasMatch() || sentence.match(text).hasMatch();
+}
+
+}  // namespace divez::test

@@ -1,0 +1,111 @@
+#pragma once
+// Drives the fully linked main program the way a person does: a copy of the
+// sample workplace, the real main window, modal screens reached through
+// clicks and keys, message boxes and file dialogs answered by script.
+
+#include "shell/main_window.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class QDate;
+class QDateEdit;
+class QWidget;
+
+namespace divez::test {
+
+// Texts of every message a screen showed, with the answers given.
+struct ShownMessage {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+};
+
+class AppDriver {
+public:
+    AppDriver();
+    ~AppDriver();
+
+    MainWindow& window() { return *window_; }
+    const TempWorkplace& workplace() const { return *workplace_; }
+    // A folder of the case for the files the program writes.
+    QString OutputFolder() const { return output_.path(); }
+    QString OutputPath(const QString& name) const { return output_.filePath(name); }
+
+    // Messages shown so far; question answers come from `answer`, else No
+    // (or Cancel) where the box has it, else Ok.
+    const QList<ShownMessage>& Messages() const { return messages_; }
+    QStringList MessageTexts() const;
+    void ClearMessages() { messages_.clear(); }
+    std::function<QMessageBox::StandardButton(const MessageRequest&)> answer;
+
+    // File dialogs: each asks the next name given here (a path, or empty to
+    // cancel); with none left it cancels. The requests are kept.
+    void QueueFile(const QString& path) { files_ << path; }
+    const QList<FileRequest>& FileRequests() const { return fileRequests_; }
+
+    // Runs `trigger` (a click or key that opens a modal screen) and, once the
+    // screen is shown, `drive` on it; a screen still open afterwards is
+    // closed with Esc (and rejected if Esc did not close it). Screens nested
+    // in `drive` are handled by calling WhenModal again inside it.
+    // Returns false when no modal screen appeared within `timeoutMs`.
+    bool WhenModal(const std::function<void()>& trigger, const std::function<void(QWidget* modal)>& drive,
+                   int timeoutMs = 5000);
+
+    // Clicks a link label or button of the main window by its control name.
+    void ClickMainControl(const QString& name);
+
+private:
+    std::unique_ptr<QTemporaryDir> dummy_;
+    std::unique_ptr<TempWorkplace> workplace_;
+    std::unique_ptr<MainWindow> window_;
+    QTemporaryDir output_;
+    QList<ShownMessage> messages_;
+    QStringList files_;
+    QList<FileRequest> fileRequests_;
+    MessageHandler previousMessages_;
+    FileHandler previousFiles_;
+};
+
+// The widget of `type` named `name` inside `root`; fails the test when missing.
+template <typename T>
+T* Find(QWidget* root, const QString& name)
+{
+    T* found = root ? root->findChild<T*>(name) : nullptr;
+    if (!found)
+        ADD_FAILURE() << "no " << name.toStdString() << " in "
+                      << (root ? root->objectName().toStdString() : std::string("(none)"));
+    return found;
+}
+
+// Clicks a widget in its middle with the left button.
+void Click(QWidget* widget);
+// Gives `widget` the focus as a click would, selects its whole text and
+// types `text` key by key.
+void TypeInto(QWidget* widget, const QString& text);
+
+// Types a date into a date box in its own display format.
+void TypeDate(QDateEdit* box, const QDate& date);
+
+// Text of a PDF (pdftotext) and its page count (pdfinfo).
+QString PdfText(const QString& path);
+int PdfPages(const QString& path);
+
+// Reads a whole file, decoded from CP932 when `cp932`.
+QString ReadText(const QString& path, bool cp932);
+
+// True when a message looks like English rather than the system's Japanese
+// (two English words in a row, or no Japanese at all).
+bool LooksEnglish(const QString& text);
+
+}  // namespace divez::test

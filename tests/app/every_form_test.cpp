@@ -1,0 +1,99 @@
+// Every form of the main window's screen table opens and closes in the fully
+// linked program on the sample workplace: no crash, and no message it shows
+// on opening is in English.
+#include "app/app_driver.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QSet>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+// Forms that start another program, make a desktop entry or open a help page
+// instead of showing a window.
+bool IsCommandForm(const QString& form)
+{
+    static const QSet<QString> forms{
+        QStringLiteral("Stampora"),         QStringLiteral("Dailora"),
+        QStringLiteral("ShortcutStampora"), QStringLiteral("ShortcutDailora"),
+        QStringLiteral("HelpMain"),         QStringLiteral("HelpProcedure"),
+        QStringLiteral("HelpSupport"),
+    };
+    return forms.contains(form);
+}
+
+struct Opened {
+    QStringList windows;   // object names of the modal windows seen
+    QStringList english;   // English texts seen in message boxes
+};
+
+// Opens `form` through the window's opener and closes every modal window
+// that shows meanwhile (a window opened from the screen's start-up too).
+Opened OpenAndClose(test::AppDriver& app, const QString& form)
+{
+    Opened opened;
+    QTimer closer;
+    closer.setInterval(15);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (test::LooksEnglish(box->text()))
+                opened.english << box->text();
+            box->done(QMessageBox::No);
+            return;
+        }
+        opened.windows << modal->objectName();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    closer.start();
+    app.window().Open(form, {}, &app.window());
+    closer.stop();
+    for (const test::ShownMessage& m : app.Messages()) {
+        if (test::LooksEnglish(m.text))
+            opened.english << m.text;
+    }
+    app.ClearMessages();
+    return opened;
+}
+
+TEST(EveryFormTest, OpensAndClosesEveryFormOfTheScreenTable)
+{
+    test::AppDriver app;
+    // Questions asked on opening are answered No: nothing is changed.
+    app.answer = [](const MessageRequest& r) {
+        return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No
+               : r.buttons.testFlag(QMessageBox::Cancel) ? QMessageBox::Cancel
+                                                          : QMessageBox::Ok;
+    };
+    QStringList forms = app.window().Screens().Forms();
+    forms.sort();
+    ASSERT_GT(forms.size(), 80);
+    QStringList english;
+    int windows = 0;
+    for (const QString& form : forms) {
+        if (IsCommandForm(form))
+            continue;
+        SCOPED_TRACE(form.toStdString());
+        const Opened opened = OpenAndClose(app, form);
+        windows += opened.windows.size();
+        for (const QString& text : opened.english)
+            english << form + QStringLiteral(": ") + text;
+        // The main window is still the one active window afterwards.
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << form.toStdString();
+    }
+    EXPECT_GT(windows, 60);
+    EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
+}  // namespace divez
