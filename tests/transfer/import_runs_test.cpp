@@ -292,6 +292,48 @@ TEST_F(ImportTest, SampleLineMustNameARegisteredEmployeeByTheLedgerName)
     EXPECT_EQ(Count(QStringLiteral("シフト表")), before + 1);
 }
 
+TEST_F(ImportTest, AnUndecidedShiftMayEndTheFileAsTheExportWritesIt)
+{
+    // A day whose last shift is still undecided ends the exported file with
+    // 氏名ID 0; the check of the file looks at the last line naming somebody.
+    struct Case {
+        const char* what;
+        QStringList lines;
+        int added;
+        int undecided;
+    };
+    const QString name = NameOf(w, 1);
+    const QString undecided = ShiftLine(QStringLiteral("2031/04/03"), 1, 0, QString(), QStringLiteral("17:00"), QStringLiteral("21:00"));
+    const QList<Case> cases{
+        {"named then undecided",
+         {ShiftLine(QStringLiteral("2031/04/03"), 1, 1, name, QStringLiteral("09:00"), QStringLiteral("12:00")), undecided},
+         2, 1},
+        {"two undecided at the end",
+         {ShiftLine(QStringLiteral("2031/04/03"), 1, 1, name, QStringLiteral("09:00"), QStringLiteral("12:00")), undecided,
+          undecided},
+         3, 2},
+        {"only undecided", {undecided}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.Run(QStringLiteral("DELETE FROM シフト表 WHERE 日付 >= '2031-04-01'"));
+        const QString path = WriteImportFile(dir.path(), QStringList{ShiftHeading()} + c.lines);
+        Answers a;
+        const ImportOutcome o = ImportShifts(w.db(), ShiftOptions(w, path, 0), a.Prompts());
+        ASSERT_EQ(o.status, ImportStatus::Completed) << a.told.join(u'\n').toStdString();
+        EXPECT_EQ(o.added, c.added);
+        EXPECT_EQ(Count(QStringLiteral("シフト表 WHERE 日付 >= '2031-04-01' AND 氏名ID = 0")), c.undecided);
+    }
+    // A named last line behind the undecided one is still checked.
+    const QString path = WriteImportFile(
+        dir.path(), {ShiftHeading(), undecided,
+                     ShiftLine(QStringLiteral("2031/04/03"), 1, 999, QStringLiteral("x"), QStringLiteral("09:00"), QStringLiteral("10:00")),
+                     undecided});
+    Answers a;
+    EXPECT_EQ(ImportShifts(w.db(), ShiftOptions(w, path, 0), a.Prompts()).status, ImportStatus::Stopped);
+    EXPECT_EQ(a.told, QStringList{kMsgInconsistent});
+}
+
 TEST_F(ImportTest, TemplateRowsNeedAYesAskedOnEveryRun)
 {
     const QString name = NameOf(w, 1);

@@ -513,15 +513,22 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
     if (!ledger)
         return Failure(ledger.error);
 
-    // The last line must name a registered employee under the ledger's name.
-    const QStringList& sample = s.lines.back();
+    // The last line that names somebody must name a registered employee
+    // under the ledger's name. An undecided shift (氏名ID 0, no name) names
+    // nobody, and the shift export writes one wherever a day ends with it,
+    // so it proves nothing either way: the check looks past it.
+    size_t sampleIndex = s.lines.size() - 1;
+    while (sampleIndex > 0 && ReadWholeNumber(Field(s, s.lines[sampleIndex], Id)) == std::optional<qint64>(0))
+        --sampleIndex;
+    const QStringList& sample = s.lines[sampleIndex];
     const QString sampleIdText = Field(s, sample, Id);
     const std::optional<qint64> sampleId = ReadWholeNumber(sampleIdText);
-    if (sampleIdText.trimmed().isEmpty() || !sampleId || !ledger->contains(*sampleId)) {
+    const bool allUndecided = sampleId == std::optional<qint64>(0);
+    if (!allUndecided && (sampleIdText.trimmed().isEmpty() || !sampleId || !ledger->contains(*sampleId))) {
         Inform(prompts, kMsgInconsistent);
         return Stopped();
     }
-    {
+    if (!allUndecided) {
         const QVariant ledgerName = ledger->value(*sampleId);
         const QString fileName = TrimBlanks(Field(s, sample, Name));
         const bool same = ledgerName.isNull() ? fileName.isEmpty() : TrimBlanks(ledgerName.toString()) == fileName;
