@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QDateEdit>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -111,12 +114,26 @@ void AppDriver::ClickMainControl(const QString& name)
     auto* control = Find<QWidget>(window_.get(), name);
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->isVisible()) << name.toStdString() << " is hidden";
+    // A link label reacts on its text only, which starts at its left edge.
+    if (auto* label = qobject_cast<QLabel*>(control); label && !label->accessibleName().isEmpty()) {
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->accessibleName());
+        const QPoint onText(std::min(label->width() / 2, label->contentsRect().left() + textWidth / 2),
+                            label->height() / 2);
+        QTest::mouseClick(label, Qt::LeftButton, {}, onText);
+        return;
+    }
     Click(control);
 }
 
 void Click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
+    // Check boxes and option buttons take a click on their mark or text
+    // only, which start at the left edge.
+    if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(std::min(8, widget->width() / 2), widget->height() / 2));
+        return;
+    }
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
