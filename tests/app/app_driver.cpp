@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -137,6 +138,25 @@ void Click(QWidget* widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+void TypeKeys(QWidget* widget, const QString& text)
+{
+    ASSERT_NE(widget, nullptr);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+            continue;
+        }
+        // What an input method sends for one character: the reading shown
+        // underlined while it is composed, then the committed text.
+        QInputMethodEvent compose(QString(c), {QInputMethodEvent::Attribute(
+                                                  QInputMethodEvent::TextFormat, 0, 1, QVariant())});
+        QCoreApplication::sendEvent(widget, &compose);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QCoreApplication::sendEvent(widget, &commit);
+    }
+}
+
 void TypeInto(QWidget* widget, const QString& text)
 {
     ASSERT_NE(widget, nullptr);
@@ -146,7 +166,7 @@ void TypeInto(QWidget* widget, const QString& text)
         QTest::keyClick(widget, Qt::Key_Delete);
         return;
     }
-    QTest::keyClicks(widget, text);
+    TypeKeys(widget, text);
 }
 
 void TypeDate(QDateEdit* box, const QDate& date)

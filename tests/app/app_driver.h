@@ -90,6 +90,9 @@ T* Find(QWidget* root, const QString& name)
 
 // Clicks a widget in its middle with the left button.
 void Click(QWidget* widget);
+// Types `text` key by key: ASCII as key presses, every other character as an
+// input method sends it (composed, then committed).
+void TypeKeys(QWidget* widget, const QString& text);
 // Gives `widget` the focus as a click would, selects its whole text and
 // types `text` key by key.
 void TypeInto(QWidget* widget, const QString& text);
