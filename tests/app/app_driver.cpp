@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +127,43 @@ void AppDriver::ClickMainControl(const QString& name)
         return;
     }
     Click(control);
+}
+
+void AppDriver::PrintThroughDialog(const std::function<void()>& openPrintDialog, const QString& pdf)
+{
+    const bool asked = WhenModal(openPrintDialog, [&](QWidget* dialog) {
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("frmPrinter"));
+        QueueFile(pdf);
+        WhenModal([&] { Click(Find<QPushButton>(dialog, QStringLiteral("Command1"))); },
+                  [&](QWidget* files) {
+                      auto* fileDialog = qobject_cast<QFileDialog*>(files);
+                      ASSERT_NE(fileDialog, nullptr) << files->objectName().toStdString();
+                      auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                      ASSERT_NE(name, nullptr);
+                      TypeInto(name, pdf);
+                      QTest::keyClick(name, Qt::Key_Return);
+                  },
+                  300);
+    });
+    ASSERT_TRUE(asked) << "no print dialog opened";
+}
+
+void ClickMenuBarEntry(QWidget* window, const QString& actionName)
+{
+    ASSERT_NE(window, nullptr);
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* action = bar->findChild<QAction*>(actionName);
+    if (!action) {
+        for (QAction* a : bar->actions()) {
+            if (a->objectName() == actionName)
+                action = a;
+        }
+    }
+    ASSERT_NE(action, nullptr) << actionName.toStdString();
+    const QRect place = bar->actionGeometry(action);
+    ASSERT_TRUE(place.isValid()) << actionName.toStdString() << " is not on the menu bar";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, place.center());
 }
 
 void Click(QWidget* widget)

@@ -62,6 +62,12 @@ public:
     bool WhenModal(const std::function<void()>& trigger, const std::function<void(QWidget* modal)>& drive,
                    int timeoutMs = 5000);
 
+    // Runs `openPrintDialog` (a click on 印刷 or a menu entry) and answers the
+    // print dialog it opens: 印刷 with the PDF printer, then the PDF file's
+    // name, typed into the file dialog or given to the program's file
+    // question. Fails the test when no print dialog opened.
+    void PrintThroughDialog(const std::function<void()>& openPrintDialog, const QString& pdf);
+
     // Clicks a link label or button of the main window by its control name.
     void ClickMainControl(const QString& name);
 
@@ -88,6 +94,8 @@ T* Find(QWidget* root, const QString& name)
     return found;
 }
 
+// Clicks an entry of a window's menu bar as a person does.
+void ClickMenuBarEntry(QWidget* window, const QString& actionName);
 // Clicks a widget in its middle with the left button.
 void Click(QWidget* widget);
 // Types `text` key by key: ASCII as key presses, every other character as an

@@ -22,30 +22,6 @@ using test::Find;
 QDate MonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
 QDate MonthEnd() { return MonthStart().addMonths(1).addDays(-1); }
 
-// Clicks `printButton` of a print screen and answers the print dialog that
-// opens: 印刷 with the PDF printer, then the PDF file's name (typed into the
-// file dialog, or given to the program's file question).
-void PrintThroughDialog(test::AppDriver& app, QWidget* printButton, const QString& pdf)
-{
-    ASSERT_NE(printButton, nullptr);
-    ASSERT_TRUE(printButton->isVisible()) << printButton->objectName().toStdString();
-    const bool asked = app.WhenModal([&] { test::Click(printButton); }, [&](QWidget* dialog) {
-        ASSERT_EQ(dialog->objectName(), QStringLiteral("frmPrinter"));
-        app.QueueFile(pdf);
-        app.WhenModal([&] { test::Click(Find<QPushButton>(dialog, QStringLiteral("Command1"))); },
-                      [&](QWidget* files) {
-                          auto* fileDialog = qobject_cast<QFileDialog*>(files);
-                          ASSERT_NE(fileDialog, nullptr) << files->objectName().toStdString();
-                          auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                          ASSERT_NE(name, nullptr);
-                          test::TypeInto(name, pdf);
-                          QTest::keyClick(name, Qt::Key_Return);
-                      },
-                      300);
-    });
-    ASSERT_TRUE(asked) << "no print dialog";
-}
-
 struct PrintCase {
     const char* what;
     const char* link;        // the main window's link
@@ -81,7 +57,7 @@ TEST_P(PrintFromMainWindowTest, WritesAPdfThatNamesTheStaff)
                 if (candidate && candidate->isVisible())
                     button = candidate;
             }
-            PrintThroughDialog(app, button, pdf);
+            app.PrintThroughDialog([&] { test::Click(button); }, pdf);
         } else {
             app.QueueFile(pdf);
             auto* link = Find<QWidget>(screen, QString::fromLatin1(c.pdfLink));
