@@ -1,0 +1,159 @@
+// Every file export in the linked program, reached as a person reaches it:
+// the shift export from the main window's link in each of its formats and
+// the people-off list, the ledger export from the employee ledger's menu and
+// the attendance export from the attendance book's menu. Each file is read
+// back for the staff's names.
+#include "app/app_driver.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using test::Find;
+
+QDate MonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
+QDate MonthEnd() { return MonthStart().addMonths(1).addDays(-1); }
+
+// The text a written file shows a person: the cells of a workbook, the
+// decoded text of the others.
+QString ContentOf(const QString& path)
+{
+    if (path.endsWith(QStringLiteral(".xlsx"))) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, zipfile\n"
+                                "z = zipfile.ZipFile(sys.argv[1])\n"
+                                "print(''.join(z.read(n).decode('utf-8') for n in z.namelist() if n.endswith('.xml')))"),
+                 path});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    const QString utf8 = test::ReadText(path, false);
+    return utf8.contains(QChar::ReplacementCharacter) ? test::ReadText(path, true) : utf8;
+}
+
+// Picks an entry of a closed combo box with the keyboard.
+void ChooseWithKeys(QComboBox* box, int index)
+{
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentIndex(), index);
+}
+
+struct ShiftExportCase {
+    const char* what;
+    int format;          // entry of ファイル形式
+    bool peopleOff;      // 休日予定者を出力
+    const char* file;
+    const char* names;   // what the file names, "|" between
+};
+
+class ShiftExportTest : public ::testing::TestWithParam<ShiftExportCase> {};
+
+TEST_P(ShiftExportTest, WritesTheMonthInTheChosenFormat)
+{
+    const ShiftExportCase& c = GetParam();
+    test::AppDriver app;
+    const QString target = app.OutputPath(QString::fromLatin1(c.file));
+    app.QueueFile(target);
+    const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label11")); }, [&](QWidget* dialog) {
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("DialogExportB"));
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), MonthStart());
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), MonthEnd());
+        ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
+        if (c.peopleOff)
+            test::Click(Find<QCheckBox>(dialog, QStringLiteral("Check1")));
+        test::Click(Find<QPushButton>(dialog, QStringLiteral("Command10")));
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(QFileInfo::exists(target)) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    const QString content = ContentOf(target);
+    for (const QString& name : QString::fromUtf8(c.names).split(QLatin1Char('|')))
+        EXPECT_TRUE(content.contains(name)) << name.toStdString() << "\n" << content.left(400).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ShiftExportTest,
+    ::testing::Values(ShiftExportCase{"Htm", 0, false, "month.htm", "佐藤　花子|鈴木　一郎"},
+                      ShiftExportCase{"Html", 1, false, "month.html", "佐藤　花子|鈴木　一郎"},
+                      ShiftExportCase{"Workbook", 2, false, "month.xlsx", "佐藤　花子|鈴木　一郎"},
+                      ShiftExportCase{"Csv", 3, false, "month.csv", "佐藤　花子|鈴木　一郎"},
+                      ShiftExportCase{"Tab", 4, false, "month.txt", "佐藤　花子|鈴木　一郎"},
+                      ShiftExportCase{"PeopleOffCsv", 3, true, "off.csv", "日付,氏名"}),
+    [](const ::testing::TestParamInfo<ShiftExportCase>& info) { return std::string(info.param.what); });
+
+struct TableExportCase {
+    const char* what;
+    const char* opener;      // the main window's button
+    const char* openerForm;  // the screen it opens
+    const char* periodFrom;  // that screen's period boxes ("" when it has none)
+    const char* periodTo;
+    const char* menuEntry;   // that screen's menu bar entry for the export
+    const char* form;        // the export screen
+    int format;              // 0 workbook, 1 tab text
+    const char* file;
+};
+
+class TableExportTest : public ::testing::TestWithParam<TableExportCase> {};
+
+TEST_P(TableExportTest, WritesTheTableFromItsScreensMenu)
+{
+    const TableExportCase& c = GetParam();
+    test::AppDriver app;
+    const QString target = app.OutputPath(QString::fromLatin1(c.file));
+    app.QueueFile(target);
+    bool exported = false;
+    const bool opened = app.WhenModal([&] { app.ClickMainControl(QString::fromLatin1(c.opener)); }, [&](QWidget* screen) {
+        EXPECT_EQ(screen->objectName(), QString::fromLatin1(c.openerForm));
+        if (*c.periodFrom) {
+            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodFrom)), MonthStart());
+            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodTo)), MonthEnd());
+        }
+        exported = app.WhenModal([&] { test::ClickMenuBarEntry(screen, QString::fromLatin1(c.menuEntry)); },
+                                 [&](QWidget* dialog) {
+                                     EXPECT_EQ(dialog->objectName(), QString::fromLatin1(c.form));
+                                     if (auto* from = dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))) {
+                                         test::TypeDate(from, MonthStart());
+                                         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), MonthEnd());
+                                     }
+                                     ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
+                                     test::Click(Find<QPushButton>(dialog, QStringLiteral("Command10")));
+                                 });
+    });
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(exported) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(QFileInfo::exists(target)) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    const QString content = ContentOf(target);
+    for (const char* name : {"佐藤　花子", "鈴木　一郎"})
+        EXPECT_TRUE(content.contains(QString::fromUtf8(name))) << name << "\n" << content.left(400).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TableExportTest,
+    ::testing::Values(
+        TableExportCase{"LedgerTab", "Command17", "frmTekiyo", "", "", "mnuExp", "DialogExportE", 1,
+                        "ledger.txt"},
+        TableExportCase{"LedgerWorkbook", "Command17", "frmTekiyo", "", "", "mnuExp", "DialogExportE", 0,
+                        "ledger.xlsx"},
+        TableExportCase{"AttendanceTab", "Command1", "frmInput", "DTPicker2", "DTPicker3", "mnuExcel",
+                        "DialogExportD", 1, "attendance.txt"},
+        TableExportCase{"AttendanceWorkbook", "Command1", "frmInput", "DTPicker2", "DTPicker3", "mnuExcel",
+                        "DialogExportD", 0, "attendance.xlsx"}),
+    [](const ::testing::TestParamInfo<TableExportCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
+}  // namespace divez
