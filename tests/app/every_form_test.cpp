@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QMessageBox>
 #include <QSet>
 #include <QTimer>
@@ -25,6 +26,18 @@ bool IsCommandForm(const QString& form)
         QStringLiteral("HelpSupport"),
     };
     return forms.contains(form);
+}
+
+// The window a form shows: its own name but for the few forms whose window
+// has the name of the form it stands in for.
+QString WindowOf(const QString& form)
+{
+    static const QHash<QString, QString> others{
+        {QStringLiteral("ConnectionTips"), QStringLiteral("frmTipA")},
+        {QStringLiteral("TaxTableUpdate"), QStringLiteral("DialogUpdate")},
+        {QStringLiteral("frmPassword"), QStringLiteral("frmLogin")},
+    };
+    return others.value(form, form);
 }
 
 struct Opened {
@@ -86,12 +99,16 @@ TEST(EveryFormTest, OpensAndClosesEveryFormOfTheScreenTable)
         SCOPED_TRACE(form.toStdString());
         const Opened opened = OpenAndClose(app, form);
         windows += opened.windows.size();
+        // Every form opens on an empty request with its defaults (no preset
+        // is needed), and its own window comes first.
+        ASSERT_FALSE(opened.windows.isEmpty()) << form.toStdString() << " showed no window";
+        EXPECT_EQ(opened.windows.first(), WindowOf(form));
         for (const QString& text : opened.english)
             english << form + QStringLiteral(": ") + text;
         // The main window is still the one active window afterwards.
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << form.toStdString();
     }
-    EXPECT_GT(windows, 60);
+    EXPECT_GE(windows, forms.size() - 7);
     EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char('\n')).toStdString();
 }
 
