@@ -13,7 +13,7 @@ PlaceholderScreen::PlaceholderScreen(const QString& formName, const QString& cap
     setObjectName(formName);
     setWindowTitle(caption.isEmpty() ? formName : caption);
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(QStringLiteral("この画面は準備中です。\n（%1）").arg(formName), this);
+    auto* text = new QLabel(QStringLiteral("この画面を開くことができませんでした。\n（%1）").arg(formName), this);
     text->setObjectName(QStringLiteral("PlaceholderText"));
     layout->addWidget(text);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

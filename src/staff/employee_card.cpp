@@ -3,6 +3,8 @@
 #include "staff/employee_ledger.h"
 #include "staff/employee_record.h"
 #include "staff/employee_store.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
 #include "ui/ui_host.h"
 
 #include <QFrame>
@@ -213,14 +215,11 @@ void EmployeeCard::ApplyRules()
 
 void EmployeeCard::OpenLedger()
 {
-    if (!cmdUpdate_->isEnabled())
+    if (!cmdUpdate_->isEnabled() || !opener_)
         return;
-    auto* ledger = new EmployeeLedger(db_, rights_, this);
-    ledger->setAttribute(Qt::WA_DeleteOnClose, false);
-    ledger->SetHost(host_);
-    ledger->SetSearchText(boxOfColumn_.value(u"氏名"_s)->text());
-    host_->RunModal(ledger);
-    delete ledger;
+    EmployeeLedgerRequest request;
+    request.searchText = boxOfColumn_.value(u"氏名"_s)->text();
+    opener_->Open(u"frmTekiyo"_s, ScreenRequest(request).WithRights(rights_), this);
     accept();
 }
 

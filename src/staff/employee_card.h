@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace divez {
 
+class ScreenOpener;
+
 class UiHost;
 
 // The employee card (frmTekiyoSub, "従業員情報"): one employee's record on
@@ -25,6 +27,9 @@ public:
     EmployeeCard(const QSqlDatabase& db, EditRights rights, QWidget* parent = nullptr);
 
     void SetHost(UiHost* host);
+    // Where "変更(&U)" opens the ledger (the screen table's frmTekiyo); without
+    // one the button does nothing.
+    void SetOpener(ScreenOpener* opener) { opener_ = opener; }
     // The opener's input: the employee's 氏名ID as text (loads the record).
     void SetEmployeeKey(const QString& keyText);
     void SetEmployeeKey(int key) { SetEmployeeKey(QString::number(key)); }
@@ -44,6 +49,7 @@ private:
     QSqlDatabase db_;
     EditRights rights_;
     UiHost* host_;
+    ScreenOpener* opener_ = nullptr;
     QLineEdit* text25_ = nullptr;
     QFrame* picture1_ = nullptr;
     QFrame* frame1_ = nullptr;

@@ -259,18 +259,16 @@ void EmployeeLedger::BuildUi()
     outer->addWidget(body_);
 
     // Postcard printing, import and export hand over to screens of their own;
-    // each stays disabled until its opener is given.
-    const QString soon = u"準備中（この版ではまだ使えません）"_s;
+    // each stays disabled until its opener is given (the screen table gives
+    // all three wherever the ledger is opened).
     mnuArena_ = menuBar_->addAction(u"　　宛名印刷(&P)　　"_s);
     mnuArena_->setObjectName(u"mnuArena"_s);
     mnuInput_ = menuBar_->addAction(u"　　インポート(&I)　　"_s);
     mnuInput_->setObjectName(u"mnuInput"_s);
     mnuExp_ = menuBar_->addAction(u"　　エクスポート(&O)　　"_s);
     mnuExp_->setObjectName(u"mnuExp"_s);
-    for (QAction* a : {mnuArena_, mnuInput_, mnuExp_}) {
+    for (QAction* a : {mnuArena_, mnuInput_, mnuExp_})
         a->setEnabled(false);
-        a->setToolTip(soon);
-    }
     connect(mnuArena_, &QAction::triggered, this, [this] {
         if (addressPrint_)
             addressPrint_(ShownKey());
@@ -493,10 +491,8 @@ QWidget* EmployeeLedger::BuildFirstTab()
     label40_ = new ClickLabel(u"<u>氏名ID番号の一括変更　</u>"_s, frame4_);
     label40_->setObjectName(u"Label40"_s);
     label40_->setCursor(Qt::PointingHandCursor);
-    for (ClickLabel* l : {label38_, label39_}) {
+    for (ClickLabel* l : {label38_, label39_})
         l->setEnabled(false);
-        l->setToolTip(u"準備中（この版ではまだ使えません）"_s);
-    }
     label41_ = MakeLabel(frame4_, u"Label41"_s, u"開始ID番号："_s);
     text35_ = Box(u"Text35"_s);
     text35_->setInputMethodHints(Qt::ImhPreferNumbers);
@@ -1062,11 +1058,6 @@ void EmployeeLedger::ShowInputError()
     host_->Inform(this, kInfo, kInputError);
 }
 
-void EmployeeLedger::NotYetAvailable(const QString& what)
-{
-    host_->Inform(this, kInfo, what + u"は準備中です。この版ではまだ使えません。"_s);
-}
-
 // ---------------------------------------------------------------- operations
 
 void EmployeeLedger::AddEmployee()
@@ -1196,11 +1187,10 @@ void EmployeeLedger::DeleteEmployee()
 
 void EmployeeLedger::ReassignShifts(const ShiftReassignRequest& request)
 {
-    if (!reassign_) {
-        NotYetAvailable(u"シフトの一括変更"_s);
-        return;
-    }
-    reassign_(request);
+    // The screen table always gives the reassignment; a ledger built
+    // without it (a test's) has nothing to hand over to.
+    if (reassign_)
+        reassign_(request);
 }
 
 void EmployeeLedger::ReassignDeletedShifts()

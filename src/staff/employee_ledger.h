@@ -157,7 +157,6 @@ private:
     void OnRenumberStartChanged(const QString& text);
     bool ClosingCheck();
     void ShowInputError();
-    void NotYetAvailable(const QString& what);
     void ReassignShifts(const ShiftReassignRequest& request);
 
     QSqlDatabase db_;

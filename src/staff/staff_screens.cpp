@@ -12,10 +12,12 @@ namespace divez {
 
 void RegisterStaffScreens(ScreenTable& table)
 {
-    table.Add(QStringLiteral("frmTekiyo"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+    table.Add(QStringLiteral("frmTekiyo"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         auto* ledger = new EmployeeLedger(c.db, c.rights, c.parent);
         if (c.session)
             ledger->SetSharedPeriod(c.session->Period.From, c.session->Period.To);
+        if (const auto* request = r.As<EmployeeLedgerRequest>(); request && !request->searchText.isEmpty())
+            ledger->SetSearchText(request->searchText);
         // A retired or deleted employee's shifts are handed over in the
         // reassignment dialog, over the session's duty filter.
         const SessionState* session = c.session;
@@ -49,6 +51,9 @@ void RegisterStaffScreens(ScreenTable& table)
     });
     table.Add(QStringLiteral("frmTekiyoSub"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         auto* card = new EmployeeCard(c.db, c.rights, c.parent);
+        // The ledger its 変更 opens comes from this table too, with every
+        // hand-off the ledger has from the main window.
+        card->SetOpener(c.opener);
         if (const auto* request = r.As<EmployeeCardRequest>())
             card->SetEmployeeKey(request->employeeId);
         return card;

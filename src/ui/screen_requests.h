@@ -25,9 +25,11 @@ struct EmployeeCardRequest {
     int employeeId = 0;
 };
 
-// frmTekiyo: the employee ledger, optionally on one employee.
+// frmTekiyo: the employee ledger, optionally on one employee, optionally
+// searching for a name (the card's 変更 opens it on the card's name).
 struct EmployeeLedgerRequest {
     std::optional<int> employeeId;
+    QString searchText;
 };
 
 // frmCalenSplashX: the one-day shift editor on a date; `readOnly` opens it

@@ -1,11 +1,16 @@
 #include "staff/duty_register.h"
 #include "staff/employee_card.h"
 #include "staff/employee_ledger.h"
+#include "staff/staff_screens.h"
+#include "ui/screen_requests.h"
+#include "ui/screen_table.h"
 
 #include "scripted_host.h"
 #include "support/fixture.h"
 
 #include <QLineEdit>
+
+#include <memory>
 #include <QPushButton>
 #include <QTest>
 
@@ -72,24 +77,42 @@ TEST_P(CardOpensLedger, WithTheOpenersRights)
 {
     TempWorkplace w(true);
     ScriptedHost host;
-    EmployeeCard card(w.db(), GetParam().canEdit ? EditRights::Full() : EditRights::ReadOnly());
-    card.SetHost(&host);
-    card.SetEmployeeKey(1);
-    card.show();
-    Child<QLineEdit>(card, u"Text30"_s)->setText(u"typed, never stored"_s);
+    // The card's 変更 opens the ledger through the screen table, so the
+    // ledger has its hand-offs (import, export, address printing) wherever
+    // it is opened from.
+    ScreenTable table;
+    RegisterStaffScreens(table);
+    QStringList opened;
     bool sawLedger = false;
-    host.onModal = [&](QDialog* d) {
-        auto* ledger = qobject_cast<EmployeeLedger*>(d);
-        ASSERT_NE(ledger, nullptr);
+    FunctionOpener opener([&](const QString& form, const ScreenRequest& request, QWidget* parent) {
+        opened << form;
+        ScreenContext context;
+        context.form = form;
+        context.db = w.db();
+        context.rights = request.Rights() ? *request.Rights() : EditRights::Full();
+        context.opener = nullptr;
+        context.parent = parent;
+        std::unique_ptr<QDialog> screen((*table.Find(form))(context, request));
+        auto* ledger = qobject_cast<EmployeeLedger*>(screen.get());
+        EXPECT_NE(ledger, nullptr);
+        if (!ledger)
+            return int(QDialog::Rejected);
         sawLedger = true;
         EXPECT_EQ(ledger->CanEdit(), GetParam().canEdit);
         EXPECT_EQ(ledger->SearchText(), u"山田　太郎"_s);
         EXPECT_EQ(ledger->RowCount(), 1);
         EXPECT_EQ(Child<QLineEdit>(*ledger, u"txtName"_s)->isReadOnly(), !GetParam().canEdit);
-    };
+        return int(QDialog::Rejected);
+    });
+    EmployeeCard card(w.db(), GetParam().canEdit ? EditRights::Full() : EditRights::ReadOnly());
+    card.SetHost(&host);
+    card.SetOpener(&opener);
+    card.SetEmployeeKey(1);
+    card.show();
+    Child<QLineEdit>(card, u"Text30"_s)->setText(u"typed, never stored"_s);
     QTest::mouseClick(Child<QPushButton>(card, u"cmdUpdate"_s), Qt::LeftButton);
     EXPECT_TRUE(sawLedger);
-    EXPECT_EQ(host.modalScreens, QStringList{u"frmTekiyo"_s});
+    EXPECT_EQ(opened, QStringList{u"frmTekiyo"_s});
     EXPECT_FALSE(card.isVisible());
     EXPECT_EQ(w.Scalar(u"SELECT 銀行名 FROM 従業員情報 WHERE 氏名ID = 1"_s).toString(), u"みずほ銀行"_s);
 }
