@@ -371,60 +371,68 @@ void TimeCardWindow::ClockOut()
     const ClockStamp end = ClockOutStamp(now.time(), options);
     workingDate_ = ClockOutSearchDate(today, end, settings_.baseHour, DatedByBusinessDay());
 
+    ClockOutRequest request;
+    request.employeeId = lookup_.first().id;
+    request.searchDate = workingDate_;
+    request.input.end = end;
+    request.input.breakMinutes = *breakMinutes;
+    request.input.automaticBreak = automaticBreak;
+    request.options = options;
+    request.rules = rules_;
+
+    // The row is found and written in one transaction, so a row another
+    // terminal completed a moment ago is seen here as completed.
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    const ClockOutTarget target = FindClockOutRow(db, lookup_.first().id, workingDate_);
-    switch (target.search) {
-    case ClockOutSearch::Found:
-        break;
-    case ClockOutSearch::AskToRedo:
+    ClockOutResult result = StoreClockOutOfDay(db, request);
+    // Each yes is about the row as shown; when another terminal changed it
+    // while the question was open, the person is asked again.
+    while (result.status == ClockOutStatus::NeedsConfirmation) {
         if (!AskCaution(this, u" 退勤履歴があります。続けますか？"_s)) {
             RestoreFocus();
             return;
         }
+        request.agreedRedo = result.row;
+        result = StoreClockOutOfDay(db, request);
+    }
+    const bool rowFound = result.row.id != 0;
+    if (rowFound && !result.onSearchDay)
+        workingDate_ = result.row.date;
+    // The automatic break replaces a typed one, also when the write failed.
+    if (automaticBreak && rowFound &&
+        (result.status == ClockOutStatus::Stored || result.status == ClockOutStatus::DatabaseError))
+        breakBox_->setText(QString::number(result.hours.breakMinutes));
+    switch (result.status) {
+    case ClockOutStatus::Stored:
         break;
-    case ClockOutSearch::NoRow:
+    case ClockOutStatus::NeedsConfirmation:  // the loop above leaves only on another status
+        RestoreFocus();
+        return;
+    case ClockOutStatus::NoRow:
         Inform(this, u"前日までの出勤履歴を確認しましたが、出勤はありませんでした。"_s);
         RestoreFocus();
         return;
-    case ClockOutSearch::PreviousDayClosed:
+    case ClockOutStatus::PreviousDayClosed:
         Inform(this, u"前日までの出勤履歴を確認しましたが、退勤履歴がない出勤はありませんでした。"_s);
         RestoreFocus();
         return;
-    case ClockOutSearch::PreviousDayUnclear:
+    case ClockOutStatus::PreviousDayUnclear:
         Inform(this, u"前日までの出勤履歴を確認しましたが、該当する出勤を特定できませんでした。"_s);
         RestoreFocus();
         return;
-    case ClockOutSearch::DatabaseError:
-        Inform(this, u"出勤の記録を読み取れませんでした。退勤は記録されていません。\n"_s + target.error);
+    case ClockOutStatus::HoursRefused:
+        if (result.hours.outcome == ClockOutOutcome::TooLong)
+            Inform(this, kHoursError +
+                             u"\n勤務時間が23.5時間以上になるため、退勤は記録していません。"
+                             "出勤の記録は退勤前のまま残っています。管理者に連絡してください。"_s);
+        else
+            Inform(this, kHoursError);
         RestoreFocus();
         return;
-    }
-    if (!target.onSearchDay)
-        workingDate_ = target.row.date;
-
-    ClockOutInput input;
-    input.storedStart = target.row.start;
-    input.end = end;
-    input.breakMinutes = *breakMinutes;
-    input.automaticBreak = automaticBreak;
-    input.onSearchDay = target.onSearchDay;
-    const ClockOutHours hours = ComputeClockOut(input, options, rules_);
-    if (hours.outcome == ClockOutOutcome::NegativeHours) {
-        Inform(this, kHoursError);
-        RestoreFocus();
-        return;
-    }
-    if (hours.outcome == ClockOutOutcome::TooLong) {
-        Inform(this, kHoursError +
-                         u"\n勤務時間が23.5時間以上になるため、退勤は記録していません。"
-                         "出勤の記録は退勤前のまま残っています。管理者に連絡してください。"_s);
-        RestoreFocus();
-        return;
-    }
-    if (automaticBreak)
-        breakBox_->setText(QString::number(hours.breakMinutes));
-    if (const DbResult stored = StoreClockOut(db, target.row.id, hours); !stored) {
-        Inform(this, u"退勤を記録できませんでした。もう一度「退勤」を押してください。\n"_s + stored.error);
+    case ClockOutStatus::DatabaseError:
+        if (!rowFound)
+            Inform(this, u"出勤の記録を読み取れませんでした。退勤は記録されていません。\n"_s + result.error);
+        else
+            Inform(this, u"退勤を記録できませんでした。もう一度「退勤」を押してください。\n"_s + result.error);
         RestoreFocus();
         return;
     }

@@ -481,5 +481,91 @@ TEST_F(TimeCardWindowTest, BeforeTheBaseHourTheGridStaysOnYesterdaysBusinessDay)
     }
 }
 
+
+// A second time card on the same file: its own window and connection.
+std::unique_ptr<TimeCardWindow> OpenTerminal(const QDateTime* now)
+{
+    auto terminal = std::make_unique<TimeCardWindow>([now] { return *now; });
+    terminal->StartUp();
+    return terminal;
+}
+
+void ChooseById(TimeCardWindow* terminal, const QString& id)
+{
+    QTest::keyClicks(terminal->findChild<QLineEdit*>(u"Text2"_s), id);
+}
+
+TEST_F(TimeCardWindowTest, TheSecondTerminalSeesTheRowClosedAndAsks)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-10', 3, '佐藤花子', '09:00', '')"_s);
+    now = QDateTime(QDate(2026, 3, 10), QTime(17, 0));
+    Open();
+    const std::unique_ptr<TimeCardWindow> second = OpenTerminal(&now);
+    // Both terminals have the person chosen before either clocks out.
+    QTest::keyClicks(IdBox(), u"3"_s);
+    ChooseById(second.get(), u"3"_s);
+    second->findChild<QLineEdit*>(u"Text15"_s)->setText(u"30"_s);
+
+    Find<QLineEdit>(u"Text15"_s)->setText(u"60"_s);
+    Click(u"Command3"_s);
+    ASSERT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"退勤時刻 || '|' || 休憩時間"_s, u"ID = 5"_s), u"17:00|60"_s);
+
+    messages.answer = QMessageBox::No;
+    second->findChild<QPushButton*>(u"Command3"_s)->click();
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests.first().text, u" 退勤履歴があります。続けますか？"_s);
+    EXPECT_EQ(messages.requests.first().defaultButton, QMessageBox::No);
+    // The first terminal's clock-out stays as it was stored.
+    EXPECT_EQ(Row(u"退勤時刻 || '|' || 休憩時間"_s, u"ID = 5"_s), u"17:00|60"_s);
+    EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(TimeCardWindowTest, ARowCompletedWhileTheQuestionIsOpenIsAskedAboutAgain)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(5, '2026-03-10', 3, '佐藤花子', '09:00', '12:00'), "
+           "(6, '2026-03-10', 3, '佐藤花子', '13:00', '')"_s);
+    now = QDateTime(QDate(2026, 3, 10), QTime(17, 0));
+    Open();
+    QTest::keyClicks(IdBox(), u"3"_s);
+
+    // The first question is answered yes after another terminal completed
+    // row 6 at 16:00; the next is answered no.
+    QStringList asked;
+    const MessageHandler previous = SetMessageHandler([&](QWidget*, const MessageRequest& r) {
+        asked << r.text;
+        if (asked.size() == 1) {
+            wp.Run(u"UPDATE 出勤簿 SET 退勤時刻 = '16:00', 休憩時間 = '0', 勤務時間 = 3 WHERE ID = 6"_s);
+            return QMessageBox::Yes;
+        }
+        return QMessageBox::No;
+    });
+    Click(u"Command3"_s);
+    SetMessageHandler(previous);
+
+    EXPECT_EQ(asked, (QStringList{u" 退勤履歴があります。続けますか？"_s, u" 退勤履歴があります。続けますか？"_s}));
+    EXPECT_EQ(Row(u"退勤時刻 || '|' || 勤務時間"_s, u"ID = 6"_s), u"16:00|3.0"_s);
+    EXPECT_EQ(IdBox()->text(), u"3"_s);
+}
+
+TEST_F(TimeCardWindowTest, ASecondClockInOfOnePersonOnAnotherTerminalIsRefused)
+{
+    now = QDateTime(QDate(2026, 3, 10), QTime(9, 0));
+    Open();
+    const std::unique_ptr<TimeCardWindow> second = OpenTerminal(&now);
+    QTest::keyClicks(IdBox(), u"3"_s);
+    ChooseById(second.get(), u"3"_s);
+
+    Click(u"Command2"_s);
+    ASSERT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    messages.answer = QMessageBox::Yes;
+    second->findChild<QPushButton*>(u"Command2"_s)->click();
+    EXPECT_EQ(messages.Texts(),
+              (QStringList{u" 出勤履歴があります。続けますか？"_s, u"出勤の入力はできませんでした。"_s}));
+    EXPECT_EQ(Rows(), 1);
+}
+
 }  // namespace
 }  // namespace divez

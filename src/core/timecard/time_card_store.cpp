@@ -157,24 +157,112 @@ ClockInOutcome TryClockIn(const QSqlDatabase& db, const ClockInRequest& request)
     return out;
 }
 
+// Writes the hours of row `id` while its 退勤時刻 is still `expectedEnd` (a
+// missing end counts as empty), inside the caller's transaction. Zero rows
+// changed means the row is gone or another terminal wrote it: never a
+// success.
+DbResult UpdateClockOutRow(const QSqlDatabase& db, qint64 id, const QString& expectedEnd,
+                           const ClockOutHours& hours)
+{
+    QSqlQuery q(db);
+    const DbResult r = Run(q,
+                           u"UPDATE 出勤簿 SET 退勤時刻 = ?, 休憩時間 = ?, 勤務時間 = ?, 早朝時間 = ?, "
+                           "深夜時間 = ?, 残業時間 = ?, 特別手当 = ?, 通勤 = ? "
+                           "WHERE ID = ? AND IFNULL(退勤時刻, '') = IFNULL(?, '')"_s,
+                           {hours.storedEnd, hours.breakMinutes, hours.columns.worked,
+                            hours.columns.earlyMorning, hours.columns.lateNight,
+                            hours.columns.overtime, hours.columns.specialAllowance,
+                            hours.columns.commute, id, expectedEnd});
+    if (!r)
+        return r;
+    if (q.numRowsAffected() != 1)
+        return DbResult::Fail(u"出勤の記録が見つからないか、すでに退勤が記録されています。"_s);
+    return DbResult::Ok();
+}
+
 DbResult TryClockOut(const QSqlDatabase& db, qint64 id, const ClockOutHours& hours)
 {
     WriteTransaction tx(db);
     if (!tx.Started())
         return DbResult::Fail(tx.Error());
+    // Read inside the transaction: an end written by another terminal since
+    // the caller looked is kept, and this write fails instead.
     QSqlQuery q(db);
-    const DbResult r = Run(q,
-                           u"UPDATE 出勤簿 SET 退勤時刻 = ?, 休憩時間 = ?, 勤務時間 = ?, 早朝時間 = ?, "
-                           "深夜時間 = ?, 残業時間 = ?, 特別手当 = ?, 通勤 = ? WHERE ID = ?"_s,
-                           {hours.storedEnd, hours.breakMinutes, hours.columns.worked,
-                            hours.columns.earlyMorning, hours.columns.lateNight,
-                            hours.columns.overtime, hours.columns.specialAllowance,
-                            hours.columns.commute, id});
-    if (!r)
+    if (const DbResult r = Run(q, u"SELECT 退勤時刻 FROM 出勤簿 WHERE ID = ?"_s, {id}); !r)
         return r;
-    if (q.numRowsAffected() != 1)
+    if (!q.next())
         return DbResult::Fail(u"出勤の記録が見つかりません。"_s);
+    const QString end = q.value(0).isNull() ? QString() : q.value(0).toString();
+    q.finish();
+    if (!end.trimmed().isEmpty())
+        return DbResult::Fail(u"この出勤にはすでに退勤が記録されています。"_s);
+    if (const DbResult r = UpdateClockOutRow(db, id, end, hours); !r)
+        return r;
     return tx.Commit();
+}
+
+bool SameRow(const AttendanceEntry& a, const AttendanceEntry& b)
+{
+    return a.id == b.id && a.start == b.start && a.end == b.end;
+}
+
+ClockOutResult TryClockOutOfDay(const QSqlDatabase& db, const ClockOutRequest& request)
+{
+    ClockOutResult out;
+    WriteTransaction tx(db);
+    if (!tx.Started()) {
+        out.error = tx.Error();
+        return out;
+    }
+    // The search runs inside the write transaction: no other terminal can
+    // complete the row between this look and the write below.
+    const ClockOutTarget target = FindClockOutRow(db, request.employeeId, request.searchDate);
+    out.row = target.row;
+    out.onSearchDay = target.onSearchDay;
+    switch (target.search) {
+    case ClockOutSearch::Found:
+        break;
+    case ClockOutSearch::AskToRedo:
+        // Completing a row again needs the person's yes about this row as
+        // it is now; one agreed to while another terminal changed it is
+        // asked about again.
+        if (!request.agreedRedo || !SameRow(*request.agreedRedo, target.row)) {
+            out.status = ClockOutStatus::NeedsConfirmation;
+            return out;
+        }
+        break;
+    case ClockOutSearch::NoRow:
+        out.status = ClockOutStatus::NoRow;
+        return out;
+    case ClockOutSearch::PreviousDayClosed:
+        out.status = ClockOutStatus::PreviousDayClosed;
+        return out;
+    case ClockOutSearch::PreviousDayUnclear:
+        out.status = ClockOutStatus::PreviousDayUnclear;
+        return out;
+    case ClockOutSearch::DatabaseError:
+        out.error = target.error;
+        return out;
+    }
+
+    ClockOutInput input = request.input;
+    input.storedStart = target.row.start;
+    input.onSearchDay = target.onSearchDay;
+    out.hours = ComputeClockOut(input, request.options, request.rules);
+    if (!out.hours.computed()) {
+        out.status = ClockOutStatus::HoursRefused;
+        return out;
+    }
+    if (const DbResult r = UpdateClockOutRow(db, target.row.id, target.row.end, out.hours); !r) {
+        out.error = r.error;
+        return out;
+    }
+    if (const DbResult c = tx.Commit(); !c) {
+        out.error = c.error;
+        return out;
+    }
+    out.status = ClockOutStatus::Stored;
+    return out;
 }
 
 }  // namespace
@@ -276,6 +364,15 @@ DbResult StoreClockOut(const QSqlDatabase& db, qint64 id, const ClockOutHours& h
         return DbResult::Fail(u"勤務時間が計算されていません。"_s);
     return WithRetry<DbResult>([&] { return TryClockOut(db, id, hours); },
                                [](const DbResult& r) { return !r.ok && IsBusy(r.error); });
+}
+
+ClockOutResult StoreClockOutOfDay(const QSqlDatabase& db, const ClockOutRequest& request)
+{
+    return WithRetry<ClockOutResult>(
+        [&] { return TryClockOutOfDay(db, request); },
+        [](const ClockOutResult& r) {
+            return r.status == ClockOutStatus::DatabaseError && IsBusy(r.error);
+        });
 }
 
 namespace {

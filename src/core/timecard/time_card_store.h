@@ -7,6 +7,7 @@
 // not stored.
 
 #include "data/database.h"
+#include "data/payroll_rules.h"
 #include "core/shifts/shift_hours.h"
 #include "core/timecard/clock_rules.h"
 
@@ -115,8 +116,49 @@ struct ClockOutTarget {
                                              const QDate& searchDate);
 
 // Writes 退勤時刻 … 通勤 of row `id` in one transaction; the key, date,
-// employee and start stay as they are. Fails when the row is gone.
+// employee and start stay as they are. Only an open row is completed: fails
+// when the row is gone or its 退勤時刻 was written meanwhile, so a clock-out
+// made by another terminal is never overwritten.
 [[nodiscard]] DbResult StoreClockOut(const QSqlDatabase& db, qint64 id, const ClockOutHours& hours);
+
+// A clock-out at the clock: whom, when, and how the hours are computed.
+struct ClockOutRequest {
+    int employeeId = 0;
+    QDate searchDate;       // the day looked on first
+    ClockOutInput input;    // end and break; start and day are taken from the row found
+    HourOptions options;
+    PayrollRules rules;
+    // Set after the person agreed to complete the day's last row again: that
+    // row as it was when they were asked. It is completed only while it is
+    // still stored so; else they are asked again about the row as it is now.
+    std::optional<AttendanceEntry> agreedRedo;
+};
+
+enum class ClockOutStatus {
+    Stored,
+    NeedsConfirmation,   // the day's first row is completed: ask about `row`
+    NoRow,               // the searches' outcomes, as in ClockOutSearch
+    PreviousDayClosed,
+    PreviousDayUnclear,
+    HoursRefused,        // `hours.outcome` says why; nothing is stored
+    DatabaseError,
+};
+
+struct ClockOutResult {
+    ClockOutStatus status = ClockOutStatus::DatabaseError;
+    AttendanceEntry row;      // the row completed, or the row the question is about
+    bool onSearchDay = true;  // `row` lies on the search date, not the day before
+    ClockOutHours hours;      // Stored and HoursRefused
+    QString error;            // DatabaseError
+};
+
+// Finds the row to complete, computes its hours and writes them, all in one
+// immediate transaction: the row is read where no other program can close it
+// before the write, and the write still checks that 退勤時刻 is as read. Two
+// terminals clocking out one open row at once: one stores, the other finds
+// the row completed and gets NeedsConfirmation (or, for a row of the day
+// before, PreviousDayClosed / PreviousDayUnclear).
+[[nodiscard]] ClockOutResult StoreClockOutOfDay(const QSqlDatabase& db, const ClockOutRequest& request);
 
 // ---- The day's lists -----------------------------------------------------------
 
