@@ -340,10 +340,11 @@ TEST_P(CorrectionAfterClockOut, StoredTimesAndHoursAgree)
     EXPECT_EQ(shown.breakMinutes.toInt(), c.wantBreak);
     EXPECT_DOUBLE_EQ(shown.worked, c.wantWorked);
     EXPECT_EQ(book->PendingCorrections(), 0);
-    if (c.wantMessage)
+    if (c.wantMessage) {
         EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf16(c.wantMessage)});
-    else
+    } else {
         EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CorrectionAfterClockOut, ::testing::ValuesIn(kClosedMeanwhileCases),
