@@ -734,7 +734,19 @@ std::optional<AttendanceRow> AttendanceBook::CorrectCell(const AttendanceRow& ro
     case AttendanceCorrectionAction::StoreField:
     case AttendanceCorrectionAction::StoreWithHours: {
         AttendanceRow stored;
-        if (const DbResult r = store_.StoreCorrection(row.id, c, Options(), session_.Payroll, stored); !r) {
+        AttendanceCorrection applied;
+        if (const DbResult r = store_.StoreCorrection(row.id, c, Options(), session_.Payroll, stored, &applied); !r) {
+            if (applied.action == AttendanceCorrectionAction::Refuse) {
+                // The row changed since it was listed (the time card closed
+                // it) and the edit does not fit it as it is now: say why and
+                // show the row as stored.
+                pending_.remove(row.id);
+                Inform(this, applied.message);
+                std::optional<AttendanceRow> now;
+                if (store_.Read(row.id, now).ok && now)
+                    result = *now;
+                break;
+            }
             // The row keeps the correction on screen and is written again
             // before the list is read anew or the book closes.
             pending_.insert(row.id, c);

@@ -440,8 +440,10 @@ void EmployeePaySlipDialog::ShowPay(bool derivedOnly)
         for (const QString& name : EditableAmounts())
             MarkAmountBox(boxes_.value(name), false, kEditableColour);
     }
+    // A refused table says why, naming its file and line; the missing row
+    // of an amount is only worth saying with a table in force.
     QString notice = tableLoad_ ? QString() : tableLoad_.error;
-    if (shown && !tax_.Found())
+    if (tableLoad_ && shown && !tax_.Found())
         notice = NoTaxRowNotice(employee_.name, taxableAfter_);
     notice_->setText(notice);
     filling_ = false;

@@ -262,6 +262,94 @@ TEST_F(AttendanceBookTest, FailedCorrectionStaysPendingAndIsWrittenLater)
     EXPECT_EQ(wp.Scalar(u"SELECT 休憩時間 FROM 出勤簿"_s).toInt(), 30);
 }
 
+// A row listed while still open, closed by the time card's own connection
+// before the user corrects it in the grid: the correction is made on the row
+// as stored, so the stored times and hours agree, and the grid shows that row.
+struct ClosedMeanwhileCase {
+    const char* name;
+    const char16_t* start;   // the open row as listed
+    int breakMinutes;
+    const char16_t* clockOut;  // written by the time card afterwards
+    double clockOutHours;
+    AttendanceColumn column;   // the cell the user corrects
+    const char16_t* typed;
+    const char16_t* wantStart;  // the row as stored afterwards
+    int wantBreak;
+    double wantWorked;
+    const char16_t* wantMessage;  // nullptr: none
+};
+
+void PrintTo(const ClosedMeanwhileCase& c, std::ostream* os) { *os << c.name; }
+
+const ClosedMeanwhileCase kClosedMeanwhileCases[] = {
+    {"StartRecomputesFromTheStoredEnd", u"09:00", 60, u"17:00", 7.0, AttendanceColumn::Start, u"1200", u"12:00", 60,
+     4.0, nullptr},
+    {"BreakRecomputesFromTheStoredEnd", u"09:00", 0, u"17:00", 8.0, AttendanceColumn::Break, u"60", u"09:00", 60, 7.0,
+     nullptr},
+    {"BreakLongerThanTheStoredTimeIsRefused", u"09:00", 0, u"10:00", 1.0, AttendanceColumn::Break, u"90", u"09:00", 0,
+     1.0, u"出勤時刻、退勤時刻または休憩時間に誤りがあります。"},
+};
+
+class CorrectionAfterClockOut : public AttendanceBookTest,
+                                public ::testing::WithParamInterface<ClosedMeanwhileCase> {};
+
+TEST_P(CorrectionAfterClockOut, StoredTimesAndHoursAgree)
+{
+    const ClosedMeanwhileCase& c = GetParam();
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤)"
+             u" VALUES (1, '2024-04-02', 1, '山田太郎', '%1', '', %2, 0, 1)"_s.arg(QString::fromUtf16(c.start))
+                 .arg(c.breakMinutes));
+    auto book = Open();
+    auto* grid = Child<QTableView>(*book, u"DataGrid1"_s);
+    ASSERT_EQ(book->ListModel()->rowCount(), 1);
+    ASSERT_TRUE(book->ListModel()->RowAt(0).IsOpen());
+
+    // The time card closes the row from its own connection.
+    const QString card = u"time-card-clock-out"_s;
+    ASSERT_TRUE(OpenWorkplaceFile(wp.path(), card).ok);
+    {
+        QSqlDatabase db = QSqlDatabase::database(card, false);
+        ASSERT_TRUE(Exec(db, u"UPDATE 出勤簿 SET 退勤時刻 = ?, 勤務時間 = ? WHERE ID = 1"_s,
+                         {QString::fromUtf16(c.clockOut), c.clockOutHours})
+                        .ok);
+    }
+    CloseWorkplaceFile(card);
+
+    // The user corrects the cell of the listed (still open) copy.
+    const QModelIndex cell = book->ListModel()->index(0, static_cast<int>(c.column));
+    book->activateWindow();
+    QApplication::setActiveWindow(book.get());
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    ASSERT_EQ(grid->currentIndex(), cell);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QString::fromUtf16(c.typed));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+
+    EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 || ' ' || 退勤時刻 || ' ' || 休憩時間 FROM 出勤簿"_s).toString(),
+              u"%1 %2 %3"_s.arg(QString::fromUtf16(c.wantStart), QString::fromUtf16(c.clockOut)).arg(c.wantBreak));
+    EXPECT_DOUBLE_EQ(wp.Scalar(u"SELECT 勤務時間 FROM 出勤簿"_s).toDouble(), c.wantWorked);
+    // The grid shows the row as stored, closed by the time card.
+    const AttendanceRow shown = book->ListModel()->RowAt(0);
+    EXPECT_EQ(shown.start, QString::fromUtf16(c.wantStart));
+    EXPECT_EQ(shown.end, QString::fromUtf16(c.clockOut));
+    EXPECT_EQ(shown.breakMinutes.toInt(), c.wantBreak);
+    EXPECT_DOUBLE_EQ(shown.worked, c.wantWorked);
+    EXPECT_EQ(book->PendingCorrections(), 0);
+    if (c.wantMessage) {
+        EXPECT_EQ(messages.Texts(), QStringList{QString::fromUtf16(c.wantMessage)});
+    } else {
+        EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CorrectionAfterClockOut, ::testing::ValuesIn(kClosedMeanwhileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AttendanceBookTest, SingleDeletionAsksWithDateAndName)
 {
     AddRow(1, "2024-04-01", 1, u"山田太郎", u"09:00", u"17:00");

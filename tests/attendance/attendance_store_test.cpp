@@ -140,6 +140,28 @@ TEST_F(AttendanceStoreTest, CorrectionOfAnOpenRowStoresTheFieldAlone)
     EXPECT_TRUE(stored.IsOpen());
 }
 
+// The plan was made on a copy that still showed the row open; the row was
+// closed since. The store plans again on the row as stored: the corrected
+// start and the stored end give the hours.
+TEST_F(AttendanceStoreTest, CorrectionPlannedOnAnOldCopyFollowsTheStoredRow)
+{
+    AddRow(1, "2024-04-02", 1, u"09:00", u"");
+    wp_.Run(u"UPDATE 出勤簿 SET 休憩時間 = 60"_s);
+    std::optional<AttendanceRow> copy;
+    ASSERT_TRUE(store_.Read(1, copy).ok);
+    const AttendanceCorrection c =
+        PlanAttendanceCorrection(*copy, AttendanceColumn::Start, u"1200"_s, test::Options(), test::AttendanceRules());
+    ASSERT_EQ(c.action, AttendanceCorrectionAction::StoreField);
+    wp_.Run(u"UPDATE 出勤簿 SET 退勤時刻 = '17:00', 勤務時間 = 7"_s);
+    AttendanceRow stored;
+    AttendanceCorrection applied;
+    ASSERT_TRUE(store_.StoreCorrection(1, c, test::Options(), test::AttendanceRules(), stored, &applied).ok);
+    EXPECT_EQ(applied.action, AttendanceCorrectionAction::StoreWithHours);
+    EXPECT_EQ(stored.start, u"12:00"_s);
+    EXPECT_EQ(stored.end, u"17:00"_s);
+    EXPECT_DOUBLE_EQ(stored.worked, 4.0);
+}
+
 TEST_F(AttendanceStoreTest, CorrectionOfARowDeletedMeanwhileIsReported)
 {
     AddRow(1, "2024-04-02", 1, u"09:00", u"17:00");

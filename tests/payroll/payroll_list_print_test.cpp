@@ -69,8 +69,9 @@ TEST_P(PayrollListPagesTest, FifteenRowsAPageAndNoEmptyPage)
     EXPECT_EQ(canvas.Pages().first().orientation, QPageLayout::Landscape);
     // The totals are on the last page only.
     EXPECT_TRUE(TextsAt(canvas, GetParam().pages, 180).contains(QStringLiteral("合計")));
-    if (GetParam().pages > 1)
+    if (GetParam().pages > 1) {
         EXPECT_TRUE(TextsAt(canvas, 1, 180).isEmpty());
+    }
 }
 
 const PageCase kPageCases[] = {

@@ -6,6 +6,7 @@
 #include "payroll/pay_rows_model.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "tax_table_files.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,23 @@ TEST_F(PayrollRunWindowTest, MissingTaxTableIsReportedBeforeTheRun)
     window->RunPayroll();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 0);
     EXPECT_TRUE(messages.last().contains(QStringLiteral("2007_01.txt")));
+}
+
+// A table file cut short (it would withhold 0 yen above its last bracket)
+// is refused before the run: the caution names the file and the line, and
+// no pay row is stored.
+TEST_F(PayrollRunWindowTest, BrokenTaxTableIsRefusedBeforeTheRun)
+{
+    const test::TableFolder cut(kMonthlyTaxTableFileName, test::CutToFortyBrackets);
+    ASSERT_TRUE(cut.Ok());
+    auto window = Open(EditRights::Full(), cut.Path());
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command8")), Qt::LeftButton);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 0);
+    EXPECT_TRUE(window->ShownRows().isEmpty());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("源泉徴収税額表のファイル（2007_01.txt）の40行目に誤りがあります。")))
+        << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(QStringLiteral("給料計算を行いません。")));
 }
 
 TEST_F(PayrollRunWindowTest, EditedAdjustmentIsStoredAndRecomputed)

@@ -4,6 +4,7 @@
 #include "payroll/payroll_screens.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "tax_table_files.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
@@ -310,6 +311,19 @@ TEST_F(ShiftPaySummaryTest, MissingTaxTableIsToldOnce)
     screen->RebuildSchedule();
     screen->Activate();
     EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(Cell(screen->DetailModel(), 2, u"所得税"_s), u"0"_s);
+}
+
+// A broken table is told like a missing one, naming the file and the line,
+// and no tax is taken from it.
+TEST_F(ShiftPaySummaryTest, BrokenTaxTableIsToldWithItsLine)
+{
+    const test::TableFolder cut(kMonthlyTaxTableFileName, test::CutToFortyBrackets);
+    ASSERT_TRUE(cut.Ok());
+    auto screen = Open(EditRights::Full(), cut.Path());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(u"源泉徴収税額表のファイル（2007_01.txt）の40行目に誤りがあります。"_s));
+    EXPECT_TRUE(messages.first().contains(u"所得税は計算されず"_s));
     EXPECT_EQ(Cell(screen->DetailModel(), 2, u"所得税"_s), u"0"_s);
 }
 

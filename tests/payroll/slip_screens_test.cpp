@@ -8,6 +8,7 @@
 #include "core/payroll/pay_history_store.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "tax_table_files.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,44 @@ TEST_F(SlipScreensTest, PaySlipRefusesBadAmountsAndNeedsRights)
     EXPECT_FALSE(readOnly->findChild<QPushButton*>(QStringLiteral("Command3"))->isEnabled());
     readOnly->SaveAndPrintPaySlip();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 0);
+}
+
+// With a broken table the slip says why (file and line) instead of a tax
+// of 0 yen, and stores and prints nothing.
+TEST_F(SlipScreensTest, PaySlipWithABrokenTaxTableSaysWhyAndStoresNothing)
+{
+    const test::TableFolder cut(kMonthlyTaxTableFileName, test::CutToFortyBrackets);
+    ASSERT_TRUE(cut.Ok());
+    EmployeePaySlipDialog d(w.db(), &session, EditRights::Full(), &opener, cut.Path());
+    d.SetPrintService(service);
+    d.show();
+    d.ChooseEmployee(QStringLiteral("山田"));
+    ASSERT_EQ(d.EmployeeId(), 2);
+    const QString why = QStringLiteral("源泉徴収税額表のファイル（2007_01.txt）の40行目に誤りがあります。");
+    EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("Label9"))->text().contains(why));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 0);
+    EXPECT_TRUE(jobs.isEmpty());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(why));
+}
+
+TEST_F(SlipScreensTest, BonusSlipWithABrokenRateTableSaysWhyAndStoresNothing)
+{
+    const test::TableFolder cut(kPrimaryBonusRateFileName, [](QStringList& l) { l = l.mid(0, 10); });
+    ASSERT_TRUE(cut.Ok());
+    BonusSlipDialog d(w.db(), &session, EditRights::Full(), &opener, cut.Path());
+    d.SetPrintService(service);
+    d.show();
+    d.ChooseEmployee(QStringLiteral("山田"));
+    ASSERT_TRUE(d.EmployeeChosen());
+    Type(d, "Text1", QStringLiteral("300000"));
+    EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("Label9"))
+                    ->text()
+                    .contains(QStringLiteral("賞与の算出率の表のファイル（2007_03.txt）の10行目に誤りがあります。")));
+    QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Command3")), Qt::LeftButton);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 0);
+    EXPECT_TRUE(jobs.isEmpty());
 }
 
 TEST_F(SlipScreensTest, PaySlipCardReloadsTheEmployee)

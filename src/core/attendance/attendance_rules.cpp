@@ -238,6 +238,7 @@ AttendanceCorrection PlanAttendanceCorrection(const AttendanceRow& row, Attendan
 {
     AttendanceCorrection c;
     c.column = column;
+    c.typed = typed;
     c.after = row;
     const QString text = ToHalfWidth(typed).trimmed();
     auto discard = [&c] {

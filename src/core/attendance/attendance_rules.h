@@ -123,6 +123,7 @@ struct AttendanceCorrection {
     AttendanceCorrectionAction action = AttendanceCorrectionAction::Discard;
     QString message;
     AttendanceColumn column = AttendanceColumn::Id;
+    QString typed;      // what was typed, to plan the edit again on the row as stored
     QVariant value;     // the edited field's value to store
     QString cellText;   // what the cell shows once stored
 

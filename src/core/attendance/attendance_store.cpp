@@ -197,16 +197,34 @@ DbResult AttendanceStore::AddEntry(const NewAttendanceRow& row, const HourOption
     return ReadBack(*this, id, stored);
 }
 
-DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection& c,
+DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection& planned,
                                           const HourOptions& options, const PayrollRules& rules,
-                                          AttendanceRow& stored)
+                                          AttendanceRow& stored, AttendanceCorrection* applied)
 {
-    if (c.action != AttendanceCorrectionAction::StoreField && c.action != AttendanceCorrectionAction::StoreWithHours)
+    if (planned.action != AttendanceCorrectionAction::StoreField &&
+        planned.action != AttendanceCorrectionAction::StoreWithHours)
         return DbResult::Fail(u"保存する修正がありません。"_s);
     {
         WriteTransaction tx(db_);
         if (!tx.Started())
             return DbResult::Fail(tx.Error());
+        // The plan was made on the screen's copy; the time card may have
+        // closed or changed the row since. Plan again on the row as it is
+        // now, while the write lock keeps it so.
+        std::optional<AttendanceRow> current;
+        if (const DbResult r = Read(id, current); !r)
+            return r;
+        if (!current)
+            return DbResult::Fail(RowGoneMessage());
+        const AttendanceCorrection c = PlanAttendanceCorrection(*current, planned.column, planned.typed, options, rules);
+        if (applied)
+            *applied = c;
+        if (c.action == AttendanceCorrectionAction::Refuse)
+            return DbResult::Fail(c.message);
+        if (c.action == AttendanceCorrectionAction::Discard) {
+            stored = *current;
+            return DbResult::Ok();
+        }
         const bool timeOrBreak = c.column == AttendanceColumn::Start || c.column == AttendanceColumn::End ||
                                  c.column == AttendanceColumn::Break;
         // The edited field itself, unless the row calculation writes it.

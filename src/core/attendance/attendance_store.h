@@ -57,10 +57,17 @@ public:
     [[nodiscard]] DbResult AddEntry(const NewAttendanceRow& row, const HourOptions& options,
                                     const PayrollRules& rules, AttendanceRow& stored);
     // Stores a correction the rules accepted (StoreField or StoreWithHours)
-    // in one transaction and gives back the row as stored.
+    // in one transaction and gives back the row as stored. The screen's copy
+    // of the row may be old (the time card closes rows from its own
+    // process), so the edit is planned again, inside the transaction, on
+    // the row as stored: only the edited field is taken from the screen, and
+    // the hours follow the stored times. `applied`, when given, receives that
+    // plan; when the stored row refuses the edit (a break longer than the
+    // time now worked), nothing is written, the call fails with the rules'
+    // message and `applied->action` is Refuse.
     [[nodiscard]] DbResult StoreCorrection(qint64 id, const AttendanceCorrection& correction,
                                            const HourOptions& options, const PayrollRules& rules,
-                                           AttendanceRow& stored);
+                                           AttendanceRow& stored, AttendanceCorrection* applied = nullptr);
     // Moves a row to another business day without computing its hours.
     [[nodiscard]] DbResult SetDate(qint64 id, const QDate& date);
     // Deletes one row; a row already gone is no error.

@@ -4,6 +4,7 @@
 #include "core/payroll/withholding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -65,6 +66,110 @@ QString FilePath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
+// The largest bound a rate file holds, in thousands of yen: the 未満 of a
+// sound file's top row.
+constexpr qint64 kBonusBoundTop = 2'147'483;
+
+QString BoundName(int index, int columns)
+{
+    const int d = (index - 1) / 2;
+    const QString bound = index % 2 == 1 ? QStringLiteral("以上") : QStringLiteral("未満");
+    if (columns == 1)
+        return bound;
+    return QStringLiteral("扶養親族等%1人の%2").arg(d).arg(bound);
+}
+
+// Checks a rate file before any bonus is taxed by it: a cut, reordered or
+// hand-damaged file would otherwise give some keys the rate of a wrong row,
+// or none. Blank lines aside, every line is a rate row whose rate (0 to
+// 100) and bounds (numbers not below 0) are all filled; in each column the
+// first row starts at 0, each next one where the one before ends, every
+// row's 以上 lies below its 未満, and the top row ends at kBonusBoundTop.
+DbResult CheckRateFile(const QByteArray& bytes, const QString& path, int columns)
+{
+    const QString name = QFileInfo(path).fileName();
+    const auto broken = [&](int line, const QString& why) {
+        return DbResult::Fail(
+            QStringLiteral("賞与の算出率の表のファイル（%1）の%2行目に誤りがあります。\n%3\n"
+                           "この表では賞与の所得税を正しく計算できないため、使用しません。"
+                           "正しい算出率の表のファイルに置き換えてください。\n%4")
+                .arg(name)
+                .arg(line)
+                .arg(why, path));
+    };
+    const QString text = Decode(bytes);
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
+    std::array<qint64, 8> lastBelow{};
+    int rows = 0;
+    int lastLine = 0;
+    for (int n = 0; n < lines.size(); ++n) {
+        QStringView line = lines.at(n);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const int lineNo = n + 1;
+        const QList<QStringView> fields = line.split(u'\t');
+        for (int i = 0; i <= 2 * columns; ++i) {
+            const QString field = i == 0 ? QStringLiteral("率") : BoundName(i, columns);
+            if (i >= fields.size() || fields.at(i).trimmed().isEmpty())
+                return broken(lineNo, QStringLiteral("「%1」の欄が空です。").arg(field));
+            const std::optional<qint64> micros = ParseMicros(fields.at(i));
+            if (!micros) {
+                return broken(lineNo, QStringLiteral("「%1」の欄が数値ではありません（%2）。")
+                                          .arg(field, fields.at(i).trimmed()));
+            }
+            if (*micros < 0)
+                return broken(lineNo, QStringLiteral("「%1」の欄が負の値です。").arg(field));
+            if (i == 0 && *micros > 100 * kMicro)
+                return broken(lineNo, QStringLiteral("「率」の欄が100%を超えています。"));
+            if (i > 0 && DivideToYen(*micros, kMicro, YenRounding::HalfEven) > kBonusBoundTop)
+                return broken(lineNo, QStringLiteral("「%1」の欄が大きすぎます。").arg(field));
+        }
+        for (int d = 0; d < columns; ++d) {
+            const qint64 from = BoundYen(fields, 2 * d + 1);
+            const qint64 below = BoundYen(fields, 2 * d + 2);
+            const QString who = columns == 1 ? QString() : QStringLiteral("扶養親族等%1人の").arg(d);
+            if (from >= below) {
+                return broken(lineNo, QStringLiteral("%1未満（%2千円）が以上（%3千円）より大きくありません。")
+                                          .arg(who)
+                                          .arg(below / 1000)
+                                          .arg(from / 1000));
+            }
+            if (rows == 0 && from != 0) {
+                return broken(lineNo, QStringLiteral("最初の行の%1以上が0ではありません（%2千円）。")
+                                          .arg(who)
+                                          .arg(from / 1000));
+            }
+            if (rows > 0 && from != lastBelow[d]) {
+                return broken(lineNo, QStringLiteral("%1以上（%2千円）が前の行の未満（%3千円）と続いていません。"
+                                                     "行が抜けているか、行の順序が入れ替わっています。")
+                                          .arg(who)
+                                          .arg(from / 1000)
+                                          .arg(lastBelow[d] / 1000));
+            }
+            lastBelow[d] = below;
+        }
+        lastLine = lineNo;
+        ++rows;
+    }
+    if (rows == 0) {
+        return DbResult::Fail(
+            QStringLiteral("賞与の算出率の表のファイル（%1）に率の行がありません。\n%2").arg(name, path));
+    }
+    for (int d = 0; d < columns; ++d) {
+        if (lastBelow[d] != kBonusBoundTop * 1000) {
+            const QString who = columns == 1 ? QString() : QStringLiteral("扶養親族等%1人の").arg(d);
+            return broken(lastLine, QStringLiteral("最後の行の%1未満が%2千円ではありません（%3千円）。"
+                                                   "それ以上の金額に当たる行がなく、表の終わりが欠けています。")
+                                        .arg(who)
+                                        .arg(kBonusBoundTop)
+                                        .arg(lastBelow[d] / 1000));
+        }
+    }
+    return DbResult::Ok();
+}
+
 DbResult ReadFile(const QString& folder, const QString& name, QByteArray& bytes)
 {
     const QString path = FilePath(folder, name);
@@ -124,12 +229,11 @@ DbResult LoadBonusRateTables(const QString& folder, BonusRateTable& table)
         return r;
     if (DbResult r = ReadFile(folder, kSecondaryBonusRateFileName, secondary); !r)
         return r;
+    if (DbResult r = CheckRateFile(primary, FilePath(folder, kPrimaryBonusRateFileName), 8); !r)
+        return r;
+    if (DbResult r = CheckRateFile(secondary, FilePath(folder, kSecondaryBonusRateFileName), 1); !r)
+        return r;
     BonusRateTable loaded = BonusRateTable::FromFileBytes(primary, secondary);
-    if (loaded.PrimaryRows().isEmpty() || loaded.SecondaryRows().isEmpty()) {
-        const QString name = loaded.PrimaryRows().isEmpty() ? kPrimaryBonusRateFileName : kSecondaryBonusRateFileName;
-        return DbResult::Fail(QStringLiteral("賞与の算出率の表のファイル（%1）に率の行がありません。\n%2")
-                                  .arg(name, FilePath(folder, name)));
-    }
     table = std::move(loaded);
     return DbResult::Ok();
 }

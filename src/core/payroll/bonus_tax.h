@@ -21,6 +21,7 @@
 //   2007_04.txt (乙欄): field 0 the rate; fields 1 and 2 以上 and 未満.
 // A row holds a key with 以上 ≤ key < 未満; the last row of a file also holds
 // every key from its 以上 up (the catch-all), whatever its 未満 says.
+// LoadBonusRateTables accepts only sound files (see there).
 
 #include "data/result.h"
 #include "core/payroll/monthly_tax_table.h"
@@ -61,8 +62,13 @@ private:
     QList<BonusRateRow> secondary_;
 };
 
-// Reads 2007_03.txt and 2007_04.txt from `folder`. A missing file, or one
-// without a single row, is refused with a message for the user.
+// Reads 2007_03.txt and 2007_04.txt from `folder`. A missing file, one
+// without a single row, or a broken one is refused with a message for the
+// user that names the file and the line, and `table` stays as it was. A
+// sound file has, blank lines aside, only rate rows with every field filled
+// (a rate from 0 to 100, bounds not below 0), and in every column brackets
+// that start at 0, follow on without gap or overlap and end in a top row
+// whose 未満 is 2147483 (the largest bound the files hold).
 [[nodiscard]] DbResult LoadBonusRateTables(const QString& folder, BonusRateTable& table);
 
 // What a bonus slip computes from.

@@ -3,6 +3,8 @@
 #include "core/payroll/exact_money.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QStringDecoder>
 
 namespace divez {
@@ -28,24 +30,75 @@ std::optional<qint64> Rate(const QList<QStringView>& fields, int index)
     return ParseMicros(fields.at(index));
 }
 
+QString DecodeTable(const QByteArray& bytes)
+{
+    QStringDecoder decode("windows-31j");
+    if (!decode.isValid())
+        decode = QStringDecoder("Shift_JIS");
+    return decode(bytes);
+}
+
+// The lines of a decoded file, without their line ends.
+QList<QStringView> TableLines(const QString& text)
+{
+    QList<QStringView> lines = QStringView(text).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();  // the line end of the last line starts no line
+    for (QStringView& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+// The names of fields 2 to 14 as the messages call them.
+QString FieldName(int index)
+{
+    if (index == 1)
+        return QStringLiteral("以上");
+    if (index == 2)
+        return QStringLiteral("未満");
+    if (index <= 10)
+        return QStringLiteral("甲欄（扶養親族等%1人）").arg(index - 3);
+    if (index == 11)
+        return QStringLiteral("乙欄");
+    return index == 12 ? QStringLiteral("甲欄の税率") : QStringLiteral("乙欄の税率");
+}
+
+QString YenText(qint64 yen)
+{
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString(yen) + QStringLiteral("円");
+}
+
+bool Filled(const QList<QStringView>& fields, int index)
+{
+    return index < fields.size() && !fields.at(index).trimmed().isEmpty();
+}
+
+// Why a field of a bracket line is unusable; empty when it is sound.
+QString FieldFault(const QList<QStringView>& fields, int index, bool optional)
+{
+    if (!Filled(fields, index))
+        return optional ? QString() : QStringLiteral("「%1」の欄が空です。").arg(FieldName(index));
+    const std::optional<qint64> micros = ParseMicros(fields.at(index));
+    if (!micros)
+        return QStringLiteral("「%1」の欄が数値ではありません（%2）。").arg(FieldName(index), fields.at(index).trimmed());
+    if (*micros < 0)
+        return QStringLiteral("「%1」の欄が負の値です。").arg(FieldName(index));
+    if (index >= 12 && *micros > 100 * kMicro)
+        return QStringLiteral("「%1」の欄が100%を超えています。").arg(FieldName(index));
+    return {};
+}
+
 }  // namespace
 
 MonthlyTaxTable MonthlyTaxTable::FromFileBytes(const QByteArray& bytes)
 {
     MonthlyTaxTable table;
-    QStringDecoder decode("windows-31j");
-    if (!decode.isValid())
-        decode = QStringDecoder("Shift_JIS");
-    const QString text = decode(bytes);
-    const QList<QStringView> lines = QStringView(text).split(u'\n');
-    int count = lines.size();
-    if (count > 0 && lines.last().isEmpty())
-        --count;  // the line end of the last line starts no line
-    for (int n = 0; n < count && n < kMonthlyTaxTableMaxRows; ++n) {
-        QStringView line = lines.at(n);
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        const QList<QStringView> fields = line.split(u'\t');
+    const QString text = DecodeTable(bytes);
+    const QList<QStringView> lines = TableLines(text);
+    for (int n = 0; n < lines.size() && n < kMonthlyTaxTableMaxRows; ++n) {
+        const QList<QStringView> fields = lines.at(n).split(u'\t');
         MonthlyTaxRow row;
         row.from = WholeYen(fields, 1);
         row.below = WholeYen(fields, 2);
@@ -79,6 +132,84 @@ QString MonthlyTaxTablePath(const QString& folder)
     return folder + QLatin1Char('/') + kMonthlyTaxTableFileName;
 }
 
+DbResult CheckMonthlyTaxTable(const QByteArray& bytes, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const auto broken = [&](int line, const QString& why) {
+        return DbResult::Fail(
+            QStringLiteral("源泉徴収税額表のファイル（%1）の%2行目に誤りがあります。\n%3\n"
+                           "この表では所得税を正しく計算できないため、使用しません。"
+                           "正しい源泉徴収税額表のファイルに置き換えてください。\n%4")
+                .arg(name)
+                .arg(line)
+                .arg(why, path));
+    };
+    const QString text = DecodeTable(bytes);
+    const QList<QStringView> lines = TableLines(text);
+    int brackets = 0;
+    int lastLine = 0;
+    qint64 lastBelow = 0;
+    bool anyRate = false;
+    bool lastHasBothRates = false;
+    bool headingAllowed = true;
+    for (int n = 0; n < lines.size(); ++n) {
+        const int lineNo = n + 1;
+        if (lines.at(n).trimmed().isEmpty())
+            continue;
+        if (n >= kMonthlyTaxTableMaxRows) {
+            return broken(lineNo, QStringLiteral("行が多すぎます。税額表として読むのは%1行目までです。")
+                                      .arg(kMonthlyTaxTableMaxRows));
+        }
+        const QList<QStringView> fields = lines.at(n).split(u'\t');
+        // A line of column titles may come first; its 以上 is no number.
+        const bool heading = headingAllowed && Filled(fields, 1) && !ParseMicros(fields.at(1));
+        headingAllowed = false;
+        if (heading)
+            continue;
+        for (int i = 1; i <= 13; ++i) {
+            if (const QString fault = FieldFault(fields, i, i >= 12); !fault.isEmpty())
+                return broken(lineNo, fault);
+        }
+        const qint64 from = WholeYen(fields, 1);
+        const qint64 below = WholeYen(fields, 2);
+        if (from >= below) {
+            return broken(lineNo, QStringLiteral("未満（%1）が以上（%2）より大きくありません。")
+                                      .arg(YenText(below), YenText(from)));
+        }
+        if (brackets == 0 && from != 0) {
+            return broken(lineNo, QStringLiteral("最初の行の以上が0円ではありません（%1）。"
+                                                 "それより下の金額に当たる行がありません。")
+                                      .arg(YenText(from)));
+        }
+        if (brackets > 0 && from != lastBelow) {
+            return broken(lineNo, QStringLiteral("以上（%1）が前の行の未満（%2）と続いていません。"
+                                                 "行が抜けているか、行の順序が入れ替わっています。")
+                                      .arg(YenText(from), YenText(lastBelow)));
+        }
+        const bool primaryRate = Filled(fields, 12);
+        const bool secondaryRate = Filled(fields, 13);
+        anyRate = anyRate || primaryRate || secondaryRate;
+        lastHasBothRates = primaryRate && secondaryRate;
+        lastBelow = below;
+        lastLine = lineNo;
+        ++brackets;
+    }
+    if (brackets == 0) {
+        return DbResult::Fail(QStringLiteral("源泉徴収税額表のファイル（%1）に税額の行がありません。\n%2")
+                                  .arg(name, path));
+    }
+    if (lastBelow != kMonthlyTaxTableTop) {
+        return broken(lastLine, QStringLiteral("最後の行の未満が%1ではありません（%2）。"
+                                               "それ以上の金額に当たる行がなく、表の終わりが欠けています。")
+                                    .arg(YenText(kMonthlyTaxTableTop), YenText(lastBelow)));
+    }
+    if (anyRate && !lastHasBothRates) {
+        return broken(lastLine, QStringLiteral("最後の行に甲欄と乙欄の税率がありません。"
+                                               "この行の以上を超える部分の税額を計算できません。"));
+    }
+    return DbResult::Ok();
+}
+
 DbResult LoadMonthlyTaxTable(const QString& folder, MonthlyTaxTable& table)
 {
     const QString path = MonthlyTaxTablePath(folder);
@@ -87,7 +218,10 @@ DbResult LoadMonthlyTaxTable(const QString& folder, MonthlyTaxTable& table)
         return DbResult::Fail(QStringLiteral("源泉徴収税額表のファイル（%1）を読み込めませんでした。\n%2")
                                   .arg(kMonthlyTaxTableFileName, path));
     }
-    MonthlyTaxTable loaded = MonthlyTaxTable::FromFileBytes(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (DbResult checked = CheckMonthlyTaxTable(bytes, path); !checked)
+        return checked;
+    MonthlyTaxTable loaded = MonthlyTaxTable::FromFileBytes(bytes);
     bool usable = false;
     for (const MonthlyTaxRow& row : loaded.Rows())
         usable = usable || row.from < row.below;

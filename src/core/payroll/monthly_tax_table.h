@@ -77,9 +77,26 @@ private:
 // separator, '/' or '\').
 QString MonthlyTaxTablePath(const QString& folder);
 
-// Reads 2007_01.txt from `folder`. A missing or unreadable file, or one
-// without a single usable row, is refused with a message for the user: pay
-// must never be computed from an empty table.
+// The largest amount a table file holds: the 未満 of a sound table's top row.
+inline constexpr qint64 kMonthlyTaxTableTop = 2'147'483'647;
+
+// Checks the bytes of a table file before any pay is computed from them. A
+// cut, reordered or hand-damaged file would otherwise find no row (or a
+// wrong one) for some amounts and withhold 0 yen without anyone noticing.
+// Sound means: an optional heading first (a 以上 that is not a number);
+// blank lines aside, every other line a bracket whose 以上, 未満, eight 甲欄
+// and one 乙欄 fields are filled with numbers not below 0 (rate fields, when
+// filled, numbers from 0 to 100); 以上 below 未満; the first bracket from 0
+// and each next one starting where the one before ends; the top bracket
+// ending at kMonthlyTaxTableTop and, in a table that carries rates, carrying
+// both rates so that amounts beyond its 以上 still compute; no more lines
+// than are read. A refusal names the file (`path`) and the line.
+[[nodiscard]] DbResult CheckMonthlyTaxTable(const QByteArray& bytes, const QString& path);
+
+// Reads 2007_01.txt from `folder`. A missing or unreadable file, one
+// without a single usable row, or one that CheckMonthlyTaxTable refuses, is
+// refused with a message for the user and leaves `table` as it was: pay
+// must never be computed from an empty or broken table.
 [[nodiscard]] DbResult LoadMonthlyTaxTable(const QString& folder, MonthlyTaxTable& table);
 
 }  // namespace divez
