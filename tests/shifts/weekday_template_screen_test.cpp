@@ -658,6 +658,7 @@ TEST_P(WeekdaySwitchThenAddTest, TheAddedRowStaysAfterTheFocusMoves)
     ASSERT_TRUE(namePicker->hasFocus());
     TypeText(namePicker, u"花子"_s);
     QTest::keyClick(namePicker, Qt::Key_Return);
+    EXPECT_TRUE(s->grid()->hasFocus());  // Enter assigns and goes back to the grid, in every layout
     ClickCell(s.get(), 0, ShiftField::Start);
     // Every way the focus can go next: the chooser, the grid, the buttons.
     Click(chooser);
