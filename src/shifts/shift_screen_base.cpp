@@ -366,7 +366,12 @@ bool ShiftScreenBase::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         auto* control = qobject_cast<QWidget*>(watched);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && control && control != this && control->window() == this && !KeepsOwnEnter(control)) {
+        // Only the control the key was typed into takes Enter as Tab. A
+        // control that keeps its own Enter passes the key on to its parents
+        // once done with it (a name picker has then put the focus back on
+        // the grid); taken there as Tab, it would move the focus on again.
+        const bool typedInto = control && control == QApplication::focusWidget();
+        if (enter && typedInto && control != this && control->window() == this && !KeepsOwnEnter(control)) {
             focusNextChild();
             return true;
         }

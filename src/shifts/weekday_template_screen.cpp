@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,12 +40,6 @@ QList<ShiftColumn> Columns(const LayoutProfile& profile)
     const bool baseHourAxis = profile.axis.kind == AxisKind::BaseHour;
     return ScheduleGridColumns({ShiftField::Name, narrow ? (baseHourAxis ? 1620 : 1550) : 1600,
                                 narrow ? 820 : 860, baseHourAxis ? 520 : 820});
-}
-
-QString WeekdayNameOf(const QDate& keyDate)
-{
-    const int weekday = WeekdayOfKeyDate(keyDate);
-    return weekday >= 1 ? TemplateWeekdayNames().at(weekday - 1) : QString();
 }
 
 }  // namespace
@@ -97,6 +92,7 @@ void WeekdayTemplateScreen::BuildControls()
     chooser_->setInsertPolicy(QComboBox::NoInsert);
     chooser_->addItems(TemplateWeekdayNames());
     chooser_->setMinimumWidth(TwipsToPx(1800));
+    chooser_->installEventFilter(this);  // leaving it puts the shown weekday back
     chooserLabel->setBuddy(chooser_);
     auto* previous = FormButton(top, "Command1", u"<"_s);
     auto* next = FormButton(top, "Command2", u">"_s);
@@ -324,8 +320,7 @@ void WeekdayTemplateScreen::ActivateScreen()
 {
     ReadSession();
     staff_ = LoadStaffForChart();
-    chooser_->setCurrentText(WeekdayNameOf(keyDate_));
-    ShowWeekdayCaption(chooser_->currentText());
+    ShowWeekdayInChooser();
     Reload();
     RestoreScrollPosition();
     RefillBasicShiftPicker();
@@ -356,16 +351,30 @@ void WeekdayTemplateScreen::SweepShownRows()
     PurgeBlankRows();
 }
 
-void WeekdayTemplateScreen::SwitchTo(const QDate& keyDate)
+void WeekdayTemplateScreen::ShowWeekdayInChooser()
 {
-    SweepShownRows();
-    if (WeekdayOfKeyDate(keyDate))
-        keyDate_ = keyDate;
     {
+        // The text is set through the index. An editable box whose text
+        // names one item while its index stays on another activates the
+        // named item when it loses the focus: that activation would "pick"
+        // the weekday already shown and sweep the row being edited.
         const QSignalBlocker block(chooser_);
-        chooser_->setCurrentText(WeekdayNameOf(keyDate_));
+        chooser_->setCurrentIndex(WeekdayOfKeyDate(keyDate_) - 1);
     }
     ShowWeekdayCaption(chooser_->currentText());
+}
+
+void WeekdayTemplateScreen::SwitchTo(const QDate& keyDate)
+{
+    // Only a move to another weekday sweeps: the rows of the weekday still
+    // shown are the user's work in progress, blank times and all.
+    if (!WeekdayOfKeyDate(keyDate) || keyDate == keyDate_) {
+        ShowWeekdayInChooser();
+        return;
+    }
+    SweepShownRows();
+    keyDate_ = keyDate;
+    ShowWeekdayInChooser();
     Reload();
     if (model()->rowCount() > 0)
         SetCurrentCell(0, ShiftField::Name);
@@ -535,6 +544,14 @@ bool WeekdayTemplateScreen::eventFilter(QObject* watched, QEvent* event)
         ChooseDutyScope();
         return true;
     }
+    // A weekday typed into the chooser and left there is no choice (only a
+    // pick from the list, "<", ">", and Enter on a weekday's name where Enter
+    // is not Tab switch): the box and the caption go back to the weekday
+    // shown before the box sees the focus go, so it activates nothing.
+    // Opening the list is no leaving.
+    if (watched == chooser_ && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        ShowWeekdayInChooser();
     return ShiftScreenBase::eventFilter(watched, event);
 }
 

@@ -25,7 +25,8 @@ struct SessionState;
 // key date (2000/01/01 Monday … 2000/01/07 Sunday) in the grid beside the
 // bar chart, edited exactly as the daily schedule edits a day. The weekday
 // chooser and "<" / ">" switch weekdays (sweeping the blank rows of the
-// weekday left); rows are added, deleted one by one or all at once, given
+// weekday left; choosing the weekday shown, or leaving a typed name in the
+// chooser, switches and sweeps nothing); rows are added, deleted one by one or all at once, given
 // an employee by name or from the list of staff without a row, and filled
 // from a basic shift. "印刷(&P)" prints one weekday or all of them, landscape
 // or portrait.
@@ -98,6 +99,9 @@ private:
     void BuildControls();
     void ReadSession();
     void ShowWeekdayCaption(const QString& text);
+    // Puts the shown weekday into the chooser (index and text together)
+    // and the caption.
+    void ShowWeekdayInChooser();
     void SwitchTo(const QDate& keyDate);
     void SweepShownRows();
     void RefillBasicShiftPicker();

@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include <QStyleOptionSlider>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +417,29 @@ TEST_F(DailyLayoutTest, EnterOnTheDateStillGoesToAddingWhereEnterActsAsTab)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(QApplication::focusWidget(), &enter);
     EXPECT_EQ(QApplication::focusWidget(), s->findChild<QPushButton*>(u"Command8"_s));
+}
+
+TEST_F(DailyLayoutTest, EnterInTheNamePickerGoesBackToTheGridWhereEnterActsAsTab)
+{
+    const QString name =
+        wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID"_s).toString();
+    ASSERT_FALSE(name.isEmpty());
+    auto s = Open("frmShiftB2z", emptyFriday);
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    auto* add = s->findChild<QPushButton*>(u"Command8"_s);
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    auto* namePicker = s->findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_TRUE(namePicker->hasFocus());
+    QInputMethodEvent commit;  // the name as an input method commits it
+    commit.setCommitString(name);
+    QApplication::sendEvent(namePicker, &commit);
+    QTest::keyClick(namePicker, Qt::Key_Return);
+    // The picker put the focus on the grid; the Enter it passed on to its
+    // parents is no Tab that moves it further.
+    EXPECT_TRUE(s->grid()->hasFocus());
+    EXPECT_EQ(s->model()->Row(0).name.value_or(QString()), name);
 }
 
 TEST_F(DailyLayoutTest, TheStartSpinnerNeverGivesTheEndOfTheDay)

@@ -8,6 +8,7 @@
 #include "data/stored_date.h"
 #include "shift_screen_support.h"
 #include "shifts/shift_screens.h"
+#include "shifts/weekday_template_store.h"
 #include "support/fixture.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -25,6 +26,9 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QInputMethodEvent>
 
 #include <gtest/gtest.h>
 
@@ -562,6 +566,221 @@ const LayoutCase kLayouts[] = {
 
 INSTANTIATE_TEST_SUITE_P(Forms, WeekdayLayoutTest, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.form); });
+
+// ------------------------------------ a weekday switch and the next added row
+
+// How the weekday the row is added to came to be shown.
+enum class WeekdayMove { Opening, Next, Previous, ListPick };
+
+struct SwitchThenAddCase {
+    const char* form;
+    WeekdayMove move;
+    int shownAfter;  // the weekday (1 = Monday) shown after the move from Monday
+};
+std::string MoveName(WeekdayMove move)
+{
+    switch (move) {
+    case WeekdayMove::Opening: return "Opening";
+    case WeekdayMove::Next: return "Next";
+    case WeekdayMove::Previous: return "Previous";
+    case WeekdayMove::ListPick: return "ListPick";
+    }
+    return {};
+}
+void PrintTo(const SwitchThenAddCase& c, std::ostream* os) { *os << c.form << ' ' << MoveName(c.move); }
+
+class WeekdaySwitchThenAddTest : public WeekdayTemplateTest,
+                                 public ::testing::WithParamInterface<SwitchThenAddCase> {
+public:
+    static void Click(QWidget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    static void ClickCell(WeekdayTemplateScreen* s, int row, ShiftField field)
+    {
+        const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(field));
+        ASSERT_TRUE(cell.isValid());
+        s->grid()->scrollTo(cell);
+        QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->visualRect(cell).center());
+    }
+    // Picks a weekday from the chooser's drop-down list with the mouse.
+    static void PickFromList(QComboBox* chooser, const QString& name)
+    {
+        QTest::mouseClick(chooser, Qt::LeftButton, {}, QPoint(chooser->width() - 6, chooser->height() / 2));
+        QAbstractItemView* list = chooser->view();
+        ASSERT_TRUE(list->isVisible());
+        const QModelIndex item = list->model()->index(chooser->findText(name), 0);
+        ASSERT_TRUE(item.isValid());
+        list->scrollTo(item);
+        const QPoint at = list->visualRect(item).center();
+        // The list takes the press and chooses on the release, as it does under the mouse.
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_FALSE(list->isVisible());
+    }
+    // Types a name as an input method commits it.
+    static void TypeText(QWidget* w, const QString& text)
+    {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(w, &commit);
+    }
+};
+
+TEST_P(WeekdaySwitchThenAddTest, TheAddedRowStaysAfterTheFocusMoves)
+{
+    const SwitchThenAddCase c = GetParam();
+    auto s = Open(c.move == WeekdayMove::Opening ? c.shownAfter : 1, EditRights::Full(), c.form);
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
+    auto* chooser = s->findChild<QComboBox*>(u"Combo2"_s);
+    ASSERT_NE(chooser, nullptr);
+    // The user starts in the weekday chooser, as the screen opens with it.
+    if (c.move != WeekdayMove::Opening)
+        chooser->setFocus();
+    switch (c.move) {
+    case WeekdayMove::Opening: break;
+    case WeekdayMove::Next: Click(s->findChild<QPushButton*>(u"Command2"_s)); break;
+    case WeekdayMove::Previous: Click(s->findChild<QPushButton*>(u"Command1"_s)); break;
+    case WeekdayMove::ListPick: PickFromList(chooser, TemplateWeekdayNames().at(c.shownAfter - 1)); break;
+    }
+    const QDate shown = WeekdayKeyDate(c.shownAfter);
+    ASSERT_EQ(s->ShownKeyDate(), shown);
+    EXPECT_EQ(chooser->currentText(), TemplateWeekdayNames().at(c.shownAfter - 1));
+    EXPECT_EQ(chooser->currentIndex(), c.shownAfter - 1);
+
+    Click(s->findChild<QPushButton*>(u"Command8"_s));
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    const qint64 id = s->model()->Row(0).id;
+    auto* namePicker = s->findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_TRUE(namePicker->hasFocus());
+    TypeText(namePicker, u"花子"_s);
+    QTest::keyClick(namePicker, Qt::Key_Return);
+    EXPECT_TRUE(s->grid()->hasFocus());  // Enter assigns and goes back to the grid, in every layout
+    ClickCell(s.get(), 0, ShiftField::Start);
+    // Every way the focus can go next: the chooser, the grid, the buttons.
+    Click(chooser);
+    if (chooser->view()->isVisible())
+        QTest::keyClick(chooser->view(), Qt::Key_Escape);
+    ClickCell(s.get(), 0, ShiftField::End);
+
+    EXPECT_EQ(s->ShownKeyDate(), shown);
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    EXPECT_EQ(s->model()->Row(0).id, id);
+    EXPECT_EQ(Count(u"ID = "_s + QString::number(id)), 1);
+    EXPECT_EQ(Value(id, "日付").toString(), shown.toString(Qt::ISODate));
+    EXPECT_EQ(Value(id, "氏名").toString(), u"佐藤　花子"_s);
+    EXPECT_EQ(Value(id, "氏名ID").toInt(), 3);
+
+    // The row takes its times; a second add is a second row.
+    QTest::keyClick(s->grid(), '9');  // the first key opens the cell's editor
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, u":00"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // Enter commits the edit through the event queue
+    EXPECT_EQ(Value(id, "退勤時刻").toString(), u"09:00"_s);
+    Click(s->findChild<QPushButton*>(u"Command8"_s));
+    EXPECT_EQ(s->model()->rowCount(), 2);
+    EXPECT_EQ(Count(u"日付 = '"_s + shown.toString(Qt::ISODate) + u"'"_s), 2);
+    EXPECT_EQ(Value(id, "氏名ID").toInt(), 3);
+}
+
+const SwitchThenAddCase kSwitchThenAdd[] = {
+    {"frmShiftD1z", WeekdayMove::Opening, 4},  {"frmShiftD2x", WeekdayMove::Opening, 7},
+    {"frmShiftD1z", WeekdayMove::Next, 2},     {"frmShiftD1z", WeekdayMove::Previous, 7},
+    {"frmShiftD1z", WeekdayMove::ListPick, 4}, {"frmShiftD1x", WeekdayMove::Next, 2},
+    {"frmShiftD1x", WeekdayMove::ListPick, 3}, {"frmShiftD2x", WeekdayMove::Previous, 7},
+    {"frmShiftD2x", WeekdayMove::ListPick, 5}, {"frmShiftD2z", WeekdayMove::Next, 2},
+    {"frmShiftD2z", WeekdayMove::ListPick, 6}, {"frmShiftD3x", WeekdayMove::Previous, 7},
+    {"frmShiftD3x", WeekdayMove::ListPick, 2}, {"frmShiftD3z", WeekdayMove::Next, 2},
+    {"frmShiftD3z", WeekdayMove::ListPick, 7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, WeekdaySwitchThenAddTest, ::testing::ValuesIn(kSwitchThenAdd),
+                         [](const auto& info) { return std::string(info.param.form) + '_' + MoveName(info.param.move); });
+
+// What the chooser does with a row being added on the weekday shown: a pick
+// of that weekday or a typed weekday left behind sweeps nothing; Enter on a
+// typed weekday is a choice, except where Enter moves on like Tab.
+struct ChooserCase {
+    const char* name;
+    const char* form;
+    const char* weekday;  // picked or typed
+    bool enter;           // typed and Enter pressed (else picked or left)
+    bool typed;
+    int shownAfter;
+    int rowsLeftOnMonday;
+};
+void PrintTo(const ChooserCase& c, std::ostream* os) { *os << c.name; }
+
+class WeekdayChooserCases : public WeekdayTemplateTest, public ::testing::WithParamInterface<ChooserCase> {};
+
+TEST_P(WeekdayChooserCases, KeepsTheRowUnlessAnotherWeekdayIsChosen)
+{
+    const ChooserCase c = GetParam();
+    const QString weekday = QString::fromUtf8(c.weekday);
+    auto s = Open(1, EditRights::Full(), c.form);
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
+    auto* chooser = s->findChild<QComboBox*>(u"Combo2"_s);
+    WeekdaySwitchThenAddTest::Click(s->findChild<QPushButton*>(u"Command8"_s));
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    const qint64 id = s->model()->Row(0).id;
+    auto* namePicker = s->findChild<QComboBox*>(u"dbcName"_s);
+    WeekdaySwitchThenAddTest::TypeText(namePicker, u"花子"_s);
+    QTest::keyClick(namePicker, Qt::Key_Return);
+
+    if (c.typed) {
+        WeekdaySwitchThenAddTest::Click(chooser);
+        if (chooser->view()->isVisible())
+            QTest::keyClick(chooser->view(), Qt::Key_Escape);
+        chooser->lineEdit()->selectAll();
+        WeekdaySwitchThenAddTest::TypeText(chooser, weekday);
+        EXPECT_EQ(s->WeekdayCaption(), weekday);  // typing moves the caption alone
+        if (c.enter)
+            QTest::keyClick(chooser, Qt::Key_Return);
+    } else {
+        WeekdaySwitchThenAddTest::PickFromList(chooser, weekday);
+    }
+    // The focus goes to the grid (its first start cell when a row is shown).
+    if (s->model()->rowCount() > 0)
+        WeekdaySwitchThenAddTest::ClickCell(s.get(), 0, ShiftField::Start);
+    else
+        QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+
+    const QString shownName = TemplateWeekdayNames().at(c.shownAfter - 1);
+    EXPECT_EQ(s->ShownKeyDate(), WeekdayKeyDate(c.shownAfter));
+    EXPECT_EQ(chooser->currentText(), shownName);
+    EXPECT_EQ(chooser->currentIndex(), c.shownAfter - 1);
+    EXPECT_EQ(s->WeekdayCaption(), shownName);
+    EXPECT_EQ(Count(u"ID = "_s + QString::number(id)), c.rowsLeftOnMonday);
+    EXPECT_EQ(Count(u"日付 = '2000-01-01'"_s), c.rowsLeftOnMonday);
+    if (c.shownAfter == 1) {
+        ASSERT_EQ(s->model()->rowCount(), 1);
+        EXPECT_EQ(s->model()->Row(0).id, id);
+        EXPECT_EQ(Value(id, "氏名ID").toInt(), 3);
+    }
+}
+
+const ChooserCase kChooserCases[] = {
+    {"PickOfTheShownWeekday", "frmShiftD1z", "月曜日", false, false, 1, 1},
+    {"PickOfTheShownWeekdayWide", "frmShiftD3x", "月曜日", false, false, 1, 1},
+    {"TypedShownWeekdayLeft", "frmShiftD1z", "月曜日", false, true, 1, 1},
+    {"TypedOtherWeekdayLeft", "frmShiftD1x", "水曜日", false, true, 1, 1},
+    {"TypedOtherWeekdayLeftNarrow", "frmShiftD2z", "日曜日", false, true, 1, 1},
+    // A choice: Monday's blank row is swept as the weekday is left.
+    {"TypedOtherWeekdayEnter", "frmShiftD1x", "水曜日", true, true, 3, 0},
+    // Enter moves on like Tab here, leaving the chooser without a choice.
+    {"TypedOtherWeekdayEnterAsTab", "frmShiftD1z", "水曜日", true, true, 1, 1},
+    {"TypedNoWeekdayEnter", "frmShiftD1x", "祝日", true, true, 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Chooser, WeekdayChooserCases, ::testing::ValuesIn(kChooserCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WeekdayTemplateTest, ScrollIsKeptOnlyByTheScrollingLayouts)
 {
