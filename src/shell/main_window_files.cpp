@@ -14,10 +14,12 @@
 #include "ui/messages.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace divez {
 namespace {
@@ -69,6 +71,7 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
         return false;
     }
     ShowRecoveryButtons(false);
+    FollowFileBaseHour();
     RefreshDutyScope();
     if (s.FileReadOnly) {
         SetCommandsEnabled(true);
@@ -79,6 +82,40 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
         SaveDatabasePath(store, path);
     }
     return true;
+}
+
+void MainWindow::ShowBaseTime()
+{
+    const SessionState& s = state_->session;
+    {
+        const QSignalBlocker axisBlock(combo2_);
+        combo2_->setCurrentText(s.AxisChoice);
+    }
+    UpdateAxisLabels();
+    Command(QStringLiteral("mnuEdate"))->setChecked(s.MidnightDateDisplay);
+}
+
+void MainWindow::FollowFileBaseHour()
+{
+    // The file records the base hour its times follow, written with the
+    // times themselves; the settings are saved after. A program that ended
+    // in between (or a file last used with another base hour) leaves them
+    // apart, and the file is right.
+    SessionState& s = state_->session;
+    const RecordedBaseHour recorded = ReadRecordedBaseHour(Database());
+    const BaseHourFollowUp followUp = CompareWithFile(recorded, s.BaseHour, s.AxisChoice);
+    if (!followUp.differs)
+        return;
+    s.BaseHour = followUp.fileHour;
+    s.AxisChoice = followUp.axisChoice;
+    if (!AllowsMidnightDateDisplay(s.AxisChoice))
+        s.MidnightDateDisplay = false;
+    ShowBaseTime();
+    SettingsStore store;
+    const bool saved = SaveFollowedBaseHour(store, followUp);
+    Inform(this, BaseHourFollowedMessage(followUp));
+    if (!saved)
+        Caution(this, QStringLiteral("基準時刻を設定に保存できませんでした。"));
 }
 
 void MainWindow::OfferRebase()
