@@ -124,6 +124,7 @@ private:
     bool OpenAndOfferRebase(const QString& path, bool enableCommands);
     void OfferRebase();
     void FollowFileBaseHour();
+    void CheckAppliedBaseHour(int hourBefore, const QString& choiceBefore);
     void ShowBaseTime();
 
     QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption,

@@ -6,6 +6,7 @@
 #include "data/paths.h"
 #include "workplace/axis_choice.h"
 #include "workplace/rebase.h"
+#include "workplace/session_state.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 #include "workplace/workplace_messages.h"
@@ -116,6 +117,31 @@ void MainWindow::FollowFileBaseHour()
     Inform(this, BaseHourFollowedMessage(followUp));
     if (!saved)
         Caution(this, QStringLiteral("基準時刻を設定に保存できませんでした。"));
+}
+
+void MainWindow::CheckAppliedBaseHour(int hourBefore, const QString& choiceBefore)
+{
+    // The payroll rules dialog saves the settings whatever became of the
+    // rewrite. Every rewrite that reaches the file records its hour there,
+    // so a file that still records none (an older file) kept its times on
+    // the hour in force before; one that records an hour is followed.
+    SessionState& s = state_->session;
+    if (state_->connectionOpen) {
+        const RecordedBaseHour recorded = ReadRecordedBaseHour(Database());
+        if (recorded.ok() && !recorded.hour && s.BaseHour != hourBefore) {
+            s.BaseHour = hourBefore;
+            s.AxisChoice = choiceBefore;
+            SettingsStore store;
+            const bool saved = SaveBaseTime(store, choiceBefore, hourBefore);
+            Caution(this, QStringLiteral("基準時刻の変更がファイルに反映されなかったため、基準時刻を ") +
+                              choiceBefore + QStringLiteral(" に戻しました。"));
+            if (!saved)
+                Caution(this, QStringLiteral("基準時刻を設定に保存できませんでした。"));
+        } else {
+            FollowFileBaseHour();
+        }
+    }
+    ShowBaseTime();
 }
 
 void MainWindow::OfferRebase()

@@ -35,6 +35,9 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
+#include <memory>
+#include <utility>
+
 namespace divez {
 
 void MainWindow::RegisterScreens()
@@ -69,12 +72,14 @@ void MainWindow::RegisterScreens()
             // choice (its own handler, connected first, has run): the
             // caption says so at once, and should the rewrite not have
             // reached the file, the base hour goes back to the file's.
-            if (auto* baseHourList = dialog->findChild<QComboBox*>(QStringLiteral("Combo2")))
-                connect(baseHourList, &QComboBox::activated, this, [this] {
-                    if (state_->connectionOpen)
-                        FollowFileBaseHour();
-                    ShowBaseTime();
+            if (auto* baseHourList = dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))) {
+                const SessionState& s = state_->session;
+                auto inForce = std::make_shared<std::pair<int, QString>>(s.BaseHour, s.AxisChoice);
+                connect(baseHourList, &QComboBox::activated, this, [this, inForce] {
+                    CheckAppliedBaseHour(inForce->first, inForce->second);
+                    *inForce = {state_->session.BaseHour, state_->session.AxisChoice};
                 });
+            }
             return dialog;
         });
     }

@@ -474,5 +474,48 @@ TEST_F(MainWindowFilesTest, TheBaseTimeCaptionChangesWhenTheChoiceIsApplied)
     EXPECT_EQ(BaseHourFollowedNotices(script.texts), 0);
 }
 
+// A rewrite that fails in the dialog changes nothing in the file; the base
+// hour goes back to the one the file's times still follow, for an older
+// file without a record as for one with.
+TEST_F(MainWindowFilesTest, ARewriteThatFailsInTheDialogPutsTheBaseHourBack)
+{
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded" : "older file");
+        test::TempWorkplace file(true);
+        if (recorded)
+            ASSERT_TRUE(RebaseStoredTimes(file.db(), 0).committed);
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez"))
+            .clear();
+        Script script;
+        MainWindow window({file.path()});
+        ASSERT_TRUE(window.IsDatabaseOpen());
+        QSqlQuery refuse(window.Database());
+        ASSERT_TRUE(refuse.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.予約表 "
+                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        // A reservation that the change to noon must rewrite.
+        ASSERT_TRUE(refuse.exec(QStringLiteral(
+            "INSERT INTO main.予約表 (ID, 日付, 開始時刻) VALUES (9999, '2024-05-03', '02:00')")));
+        bool dialogSeen = false;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogSeen = true;
+            if (auto* list = dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))) {
+                script.answers << QMessageBox::Yes;
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_End);
+            }
+            dialog->reject();
+        });
+        window.OpenForm(QStringLiteral("DialogSetting"));
+        ASSERT_TRUE(dialogSeen);
+        EXPECT_EQ(BaseTimeCaption(window), QStringLiteral("基準時刻 : 既定　0-24ﾜｲﾄﾞ"));
+        EXPECT_EQ(window.State().session.BaseHour, 0);
+        EXPECT_EQ(SettingsStore().Read(keys::StartTime), 0);
+        EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM 予約表 WHERE 開始時刻 = '02:00'")), 1);
+    }
+}
+
 }  // namespace
 }  // namespace divez
