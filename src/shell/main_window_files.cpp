@@ -177,8 +177,14 @@ void MainWindow::RunRebase(int baseHour)
         });
     progress.reset();
     state_->session.TodayPanelDate = QDate::currentDate();
-    if (!result.ok())
-        Caution(this, QStringLiteral("シフトの時刻の更新に失敗しました。もう一度実行してください。\n") +
+    // A rewrite that did not reach the file changed none of its times; one
+    // that did may have passed over a table it could not read.
+    if (!result.committed)
+        Caution(this, QStringLiteral("シフトの時刻の更新に失敗しました。ファイルの時刻は変更されていません。"
+                                     "もう一度実行してください。\n") +
+                          result.errors.join(QLatin1Char('\n')));
+    else if (!result.ok())
+        Caution(this, QStringLiteral("読み込めないテーブルがあったため、その時刻は更新していません。\n") +
                           result.errors.join(QLatin1Char('\n')));
 }
 
