@@ -77,7 +77,7 @@ using RebaseProgress = std::function<void(RebaseStage stage, int value, int maxi
 // transaction: a kill or a failure at any point leaves the file wholly as it
 // was or wholly on the new hour, and the record always names the hour its
 // times follow. A file that records an hour is thus the truth about it; the
-// settings follow it at the next open (FollowFileBaseHour) should the
+// settings follow it at the next open (CompareWithFile below) should the
 // program end before it saves them.
 RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour,
                                const RebaseProgress& progress = {});
@@ -104,7 +104,7 @@ RecordedBaseHour ReadRecordedBaseHour(const QSqlDatabase& db);
 // What the base-hour settings must become for a file just opened.
 struct BaseHourFollowUp {
     bool differs = false;  // the file records another hour than the setting's
-    int fileHour = 0;
+    int fileHour = 0;      // the hour its times follow (the setting's when it records none)
     QString axisChoice;    // the choice that goes with fileHour
 };
 
