@@ -5,7 +5,9 @@
 #include "data/database.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
+#include "workplace/rebase.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_file.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -186,6 +188,7 @@ DailoraWindow::DailoraWindow(QWidget* parent)
     const SettingsStore shared;
     databaseFolder_ = shared.Read(keys::FileParth1);
     baseHour_ = qBound(0, shared.TryRead(keys::StartTime).value_or(0), 12);
+    settingBaseHour_ = baseHour_;
     databasePath_ = shared.Read(keys::cdbFileName);
     timeline_->SetAxisText(TodayAxisText(baseHour_));
     ApplyLayout(ViewerLayoutFor(0, false));
@@ -380,6 +383,7 @@ void DailoraWindow::OpenSharedDatabase()
                 QStringLiteral("Caution"));
         return;
     }
+    FollowFileBaseHour();
     if (company)
         companyName_ = *company;
     company_->setText(companyName_);
@@ -398,6 +402,29 @@ void DailoraWindow::OpenSharedDatabase()
     ResetDutyPicker();
     connectionState_ = QStringLiteral("Open");
     Redraw();
+}
+
+void DailoraWindow::FollowFileBaseHour()
+{
+    // The file records the base hour its times follow (written with the
+    // times); the bars are drawn on that hour whatever the settings say.
+    SettingsStore shared;
+    const BaseHourFollowUp followUp =
+        CompareWithFile(ReadRecordedBaseHour(db_), settingBaseHour_, shared.Read(keys::CmbStartTime));
+    baseHour_ = followUp.fileHour;
+    timeline_->SetAxisText(TodayAxisText(baseHour_));
+    if (!followUp.differs)
+        return;
+    // Settings left behind by a base-hour change that ended early follow the
+    // file the three programs share; a file opened for this run only leaves
+    // them alone.
+    if (!SameFile(databasePath_, shared.Read(keys::cdbFileName)))
+        return;
+    const bool saved = SaveFollowedBaseHour(shared, followUp);
+    settingBaseHour_ = followUp.fileHour;
+    Inform(this, BaseHourFollowedMessage(followUp));
+    if (!saved)
+        Caution(this, QStringLiteral("基準時刻を設定に保存できませんでした。"), QStringLiteral("Caution"));
 }
 
 void DailoraWindow::OpenOtherDatabase()

@@ -86,6 +86,7 @@ private:
     void ShowShiftTimeline();
     void ApplyLayout(const ViewerLayout& layout);
     void ResetDutyPicker();
+    void FollowFileBaseHour();
 
     QSqlDatabase db_;
     QString connectionName_;
@@ -93,7 +94,8 @@ private:
     QString databasePath_;
     QString databaseFolder_;
     QString companyName_;
-    int baseHour_ = 0;
+    int baseHour_ = 0;         // the hour the shown file's times follow
+    int settingBaseHour_ = 0;  // StartTime as read at the start
     int dutyFilter_ = 0;
     int rowCount_ = 0;
     QDate shownDate_;

@@ -123,6 +123,9 @@ private:
     void RunRebase(int baseHour);
     bool OpenAndOfferRebase(const QString& path, bool enableCommands);
     void OfferRebase();
+    void FollowFileBaseHour();
+    void CheckAppliedBaseHour(int hourBefore, const QString& choiceBefore);
+    void ShowBaseTime();
 
     QAction* AddCommand(QMenu* menu, const QString& name, const QString& caption,
                         const QKeySequence& shortcut, std::function<void()> handler);

@@ -6,6 +6,7 @@
 #include "data/paths.h"
 #include "workplace/axis_choice.h"
 #include "workplace/rebase.h"
+#include "workplace/session_state.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 #include "workplace/workplace_messages.h"
@@ -14,10 +15,12 @@
 #include "ui/messages.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace divez {
 namespace {
@@ -69,6 +72,7 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
         return false;
     }
     ShowRecoveryButtons(false);
+    FollowFileBaseHour();
     RefreshDutyScope();
     if (s.FileReadOnly) {
         SetCommandsEnabled(true);
@@ -79,6 +83,65 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
         SaveDatabasePath(store, path);
     }
     return true;
+}
+
+void MainWindow::ShowBaseTime()
+{
+    const SessionState& s = state_->session;
+    {
+        const QSignalBlocker axisBlock(combo2_);
+        combo2_->setCurrentText(s.AxisChoice);
+    }
+    UpdateAxisLabels();
+    Command(QStringLiteral("mnuEdate"))->setChecked(s.MidnightDateDisplay);
+}
+
+void MainWindow::FollowFileBaseHour()
+{
+    // The file records the base hour its times follow, written with the
+    // times themselves; the settings are saved after. A program that ended
+    // in between (or a file last used with another base hour) leaves them
+    // apart, and the file is right.
+    SessionState& s = state_->session;
+    const RecordedBaseHour recorded = ReadRecordedBaseHour(Database());
+    const BaseHourFollowUp followUp = CompareWithFile(recorded, s.BaseHour, s.AxisChoice);
+    if (!followUp.differs)
+        return;
+    s.BaseHour = followUp.fileHour;
+    s.AxisChoice = followUp.axisChoice;
+    if (!AllowsMidnightDateDisplay(s.AxisChoice))
+        s.MidnightDateDisplay = false;
+    ShowBaseTime();
+    SettingsStore store;
+    const bool saved = SaveFollowedBaseHour(store, followUp);
+    Inform(this, BaseHourFollowedMessage(followUp));
+    if (!saved)
+        Caution(this, QStringLiteral("基準時刻を設定に保存できませんでした。"));
+}
+
+void MainWindow::CheckAppliedBaseHour(int hourBefore, const QString& choiceBefore)
+{
+    // The payroll rules dialog saves the settings whatever became of the
+    // rewrite. Every rewrite that reaches the file records its hour there,
+    // so a file that still records none (an older file) kept its times on
+    // the hour in force before; one that records an hour is followed.
+    SessionState& s = state_->session;
+    if (state_->connectionOpen) {
+        const RecordedBaseHour recorded = ReadRecordedBaseHour(Database());
+        if (recorded.ok() && !recorded.hour && s.BaseHour != hourBefore) {
+            s.BaseHour = hourBefore;
+            s.AxisChoice = choiceBefore;
+            SettingsStore store;
+            const bool saved = SaveBaseTime(store, choiceBefore, hourBefore);
+            Caution(this, QStringLiteral("基準時刻の変更がファイルに反映されなかったため、基準時刻を ") +
+                              choiceBefore + QStringLiteral(" に戻しました。"));
+            if (!saved)
+                Caution(this, QStringLiteral("基準時刻を設定に保存できませんでした。"));
+        } else {
+            FollowFileBaseHour();
+        }
+    }
+    ShowBaseTime();
 }
 
 void MainWindow::OfferRebase()
@@ -114,8 +177,14 @@ void MainWindow::RunRebase(int baseHour)
         });
     progress.reset();
     state_->session.TodayPanelDate = QDate::currentDate();
-    if (!result.ok())
-        Caution(this, QStringLiteral("シフトの時刻の更新に失敗しました。もう一度実行してください。\n") +
+    // A rewrite that did not reach the file changed none of its times; one
+    // that did may have passed over a table it could not read.
+    if (!result.committed)
+        Caution(this, QStringLiteral("シフトの時刻の更新に失敗しました。ファイルの時刻は変更されていません。"
+                                     "もう一度実行してください。\n") +
+                          result.errors.join(QLatin1Char('\n')));
+    else if (!result.ok())
+        Caution(this, QStringLiteral("読み込めないテーブルがあったため、その時刻は更新していません。\n") +
                           result.errors.join(QLatin1Char('\n')));
 }
 

@@ -35,6 +35,9 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
+#include <memory>
+#include <utility>
+
 namespace divez {
 
 void MainWindow::RegisterScreens()
@@ -56,17 +59,27 @@ void MainWindow::RegisterScreens()
         const ScreenFactory base = *rulesFactory;
         screens_.Add(QStringLiteral("DialogSetting"), [this, base](const ScreenContext& c, const ScreenRequest& r) {
             QDialog* dialog = base(c, r);
-            if (dialog)
-                connect(dialog, &QDialog::finished, this, [this] {
-                    const SessionState& s = state_->session;
-                    const QSignalBlocker unitBlock(combo1_);
-                    const QSignalBlocker axisBlock(combo2_);
-                    combo1_->setCurrentText(s.CalculationUnit);
-                    label6_->setText(UnitLabelText(s.CalculationUnit));
-                    combo2_->setCurrentText(s.AxisChoice);
-                    UpdateAxisLabels();
-                    Command(QStringLiteral("mnuEdate"))->setChecked(s.MidnightDateDisplay);
+            if (!dialog)
+                return dialog;
+            connect(dialog, &QDialog::finished, this, [this] {
+                const SessionState& s = state_->session;
+                const QSignalBlocker unitBlock(combo1_);
+                combo1_->setCurrentText(s.CalculationUnit);
+                label6_->setText(UnitLabelText(s.CalculationUnit));
+                ShowBaseTime();
+            });
+            // The base time is in force as soon as the dialog has applied a
+            // choice (its own handler, connected first, has run): the
+            // caption says so at once, and should the rewrite not have
+            // reached the file, the base hour goes back to the file's.
+            if (auto* baseHourList = dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))) {
+                const SessionState& s = state_->session;
+                auto inForce = std::make_shared<std::pair<int, QString>>(s.BaseHour, s.AxisChoice);
+                connect(baseHourList, &QComboBox::activated, this, [this, inForce] {
+                    CheckAppliedBaseHour(inForce->first, inForce->second);
+                    *inForce = {state_->session.BaseHour, state_->session.AxisChoice};
                 });
+            }
             return dialog;
         });
     }

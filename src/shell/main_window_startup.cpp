@@ -129,6 +129,7 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
         StartupFailure();
         return;
     }
+    FollowFileBaseHour();
     if (s.FileReadOnly) {
         SetCommandsEnabled(true);
         Inform(this, kMsgReadOnlyFile);

@@ -7,6 +7,7 @@
 #include "ui/messages.h"
 #include "workplace/companions.h"
 #include "workplace/password.h"
+#include "workplace/rebase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -396,6 +397,13 @@ void TimeCardWindow::LoadSettings()
     breakEntry_->show();
     breakCaption_->show();
 
+    ShowDatingOption();
+    workingDate_ = Now().date();
+    ApplyGridHeight();
+}
+
+void TimeCardWindow::ShowDatingOption()
+{
     // Dating by the business day makes sense only when the day does not
     // start at midnight.
     if (!settings_.DatingOptionApplies()) {
@@ -405,8 +413,29 @@ void TimeCardWindow::LoadSettings()
         datingBox_->show();
         datingBox_->setChecked(settings_.datedByBusinessDay);
     }
-    workingDate_ = Now().date();
-    ApplyGridHeight();
+}
+
+void TimeCardWindow::FollowFileBaseHour(const QSqlDatabase& db)
+{
+    // The file records the base hour its times follow, written with the
+    // times themselves. Settings left behind by a base-hour change that
+    // ended before it saved them follow the file, so no stamp is dated by
+    // the wrong business day.
+    const BaseHourFollowUp followUp =
+        CompareWithFile(ReadRecordedBaseHour(db), settings_.baseHour, settings_.axisChoice);
+    if (!followUp.differs)
+        return;
+    const bool saved = SaveFollowedBaseHour(shared_, followUp);
+    if (saved)
+        shared_.Sync();
+    settings_ = ReadSharedTimeCardSettings(shared_, settings_);
+    settings_.baseHour = followUp.fileHour;
+    settings_.axisChoice = followUp.axisChoice;
+    FillRuleLines();
+    ShowDatingOption();
+    Inform(this, BaseHourFollowedMessage(followUp));
+    if (!saved)
+        Caution(this, u"基準時刻を設定に保存できませんでした。"_s);
 }
 
 void TimeCardWindow::ReloadSharedSettings()
@@ -461,6 +490,7 @@ void TimeCardWindow::StartUp()
     }
     connected_ = true;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    FollowFileBaseHour(db);
 
     QList<ClockEmployee> all;
     if (FindEmployeesByName(db, QString(), &all))

@@ -73,6 +73,8 @@ private:
     void BuildControls();
     void LoadSettings();
     void ReloadSharedSettings();
+    void FollowFileBaseHour(const QSqlDatabase& db);
+    void ShowDatingOption();
     void FillRuleLines();
     void SaveOwnSettings();
     void Tick();
@@ -99,7 +101,7 @@ private:
     QDateTime Now() const;
 
     TimeSource now_;
-    SettingsStore shared_;    // application divez: read only
+    SettingsStore shared_;    // application divez: written only when the base hour follows the file
     SettingsStore own_;       // application Stampora
     SharedTimeCardSettings settings_;
     PayrollRules rules_;

@@ -4,9 +4,14 @@
 #include "data/stored_date.h"
 #include "data/stored_time.h"
 #include "workplace/axis_choice.h"
+#include "workplace/session_state.h"
+#include "workplace/settings.h"
 #include "workplace/workplace_messages.h"
 
 #include <QByteArray>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -64,9 +69,6 @@ struct StagePlan {
     QString order;
     DateMove move;
     bool skipEmptyStart;
-    // Rows on the seven weekly dates of the schedule book stay within them,
-    // as the weekday templates do.
-    bool weeklyDatesCyclic = false;
 };
 
 // One row as read. The texts stay UTF-8 until the row rule needs them;
@@ -101,9 +103,9 @@ QList<StagePlan> Stages()
          DateMove::WeekdayCyclic, false},
         {RebaseStage::DatedShifts, shifts, start, QStringLiteral(" NOT INDEXED WHERE 日付 >= ?"),
          {firstDated}, QStringLiteral(" ORDER BY ID"), DateMove::Linear, false},
+        // The weekly rows (2000/01/01-07) keep their dates and start times.
         {RebaseStage::ScheduleBook, QStringLiteral("予定表"), QStringLiteral("開始時刻"),
-         QStringLiteral(" WHERE 日付 >= ?"), {ToStoredDate(WeekdayKeyDate(1))}, bookOrder, DateMove::Linear, true,
-         true},
+         QStringLiteral(" WHERE 日付 >= ?"), {firstDated}, bookOrder, DateMove::Linear, true},
         {RebaseStage::Reservations, QStringLiteral("予約表"), QStringLiteral("開始時刻"),
          QStringLiteral(" WHERE 日付 >= ?"), {firstDated}, bookOrder, DateMove::Linear, true},
     };
@@ -245,15 +247,22 @@ DbResult WriteChangedRows(sqlite3* handle, const StagePlan& plan, const std::vec
     return DbResult::Ok();
 }
 
-DbResult RunStage(const QSqlDatabase& db, const StagePlan& plan, int baseHour,
-                  const RebaseProgress& progress, int* changed)
+// How a stage ended inside the one transaction of the rewrite.
+enum class StageEnd {
+    Applied,
+    PassedOver,  // its query could not be opened (a table missing): nothing was written
+    Failed,      // a row could not be read or written: the whole rewrite is undone
+};
+
+struct StageOutcome {
+    StageEnd end = StageEnd::Applied;
+    QString error;
+};
+
+StageOutcome RunStage(sqlite3* handle, const StagePlan& plan, int baseHour,
+                      const RebaseProgress& progress, int* changed)
 {
-    sqlite3* handle = NativeHandle(db);
-    if (!handle)
-        return DbResult::Fail(QStringLiteral("データベースが開かれていません。"));
-    WriteTransaction transaction(db);
-    if (!transaction.Started())
-        return DbResult::Fail(transaction.Error());
+    const auto failed = [handle] { return StageOutcome{StageEnd::Failed, NativeError(handle)}; };
 
     // Rows are read before any is written, so a row whose date moves into
     // another stage's range is never visited twice.
@@ -263,7 +272,7 @@ DbResult RunStage(const QSqlDatabase& db, const StagePlan& plan, int baseHour,
         if (!select.Prepare(handle, QStringLiteral("SELECT ID, \"") + plan.startColumn +
                                         QStringLiteral("\", 日付 FROM \"") + plan.table +
                                         QLatin1Char('"') + plan.where + plan.order))
-            return DbResult::Fail(NativeError(handle));
+            return {StageEnd::PassedOver, NativeError(handle)};
         std::vector<QByteArray> bound;
         for (const QString& v : plan.bound)
             bound.push_back(v.toUtf8());
@@ -276,7 +285,7 @@ DbResult RunStage(const QSqlDatabase& db, const StagePlan& plan, int baseHour,
                             ColumnText(select.get(), 2)});
         }
         if (step != SQLITE_DONE)
-            return DbResult::Fail(NativeError(handle));
+            return failed();
     }
 
     const bool reports = plan.stage != RebaseStage::BasicShifts && progress;
@@ -292,25 +301,46 @@ DbResult RunStage(const QSqlDatabase& db, const StagePlan& plan, int baseHour,
             progress(plan.stage, position, maximum);
         if (plan.skipEmptyStart && row.start.empty())
             continue;
-        const QDate date = ReadStoredDate(row.dateText);
-        const bool cyclic = plan.weeklyDatesCyclic && date.isValid() && date < FirstBusinessDate();
-        if (!cyclic && !filter.MayChange(row.start))
+        if (!filter.MayChange(row.start))
             continue;
-        const RebasedRow rebased =
-            RebaseRow(ToQString(row.start), date, baseHour, cyclic ? DateMove::WeekdayCyclic : plan.move);
+        const QDate date = ReadStoredDate(row.dateText);
+        const RebasedRow rebased = RebaseRow(ToQString(row.start), date, baseHour, plan.move);
         if (!rebased.changed)
             continue;
         changes.push_back({row.id, rebased.start.toUtf8(),
                            rebased.date != date ? WriteStoredDate(rebased.date) : QByteArray()});
     }
     if (const DbResult r = WriteChangedRows(handle, plan, changes); !r)
-        return r;
-    if (const DbResult r = transaction.Commit(); !r)
-        return r;
+        return {StageEnd::Failed, r.error};
     if (reports && plan.stage == RebaseStage::Attendance)
         progress(plan.stage, 0, maximum);
     *changed += int(changes.size());
-    return DbResult::Ok();
+    return {};
+}
+
+// Records the hour the times now follow, inside the rewrite's transaction.
+DbResult RecordBaseHour(const QSqlDatabase& db, int baseHour)
+{
+    DbResult r = Exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"") + kFileFactsTable +
+                              QStringLiteral("\" (項目 TEXT PRIMARY KEY, 値 TEXT)"));
+    if (r)
+        r = Exec(db, QStringLiteral("INSERT OR REPLACE INTO \"") + kFileFactsTable +
+                         QStringLiteral("\" (項目, 値) VALUES (?, ?)"),
+                 {kFileFactBaseHour, QString::number(baseHour)});
+    return r;
+}
+
+QString StageName(RebaseStage stage)
+{
+    switch (stage) {
+    case RebaseStage::BasicShifts: return QStringLiteral("基本シフト");
+    case RebaseStage::Attendance: return QStringLiteral("出勤簿");
+    case RebaseStage::WeekdayTemplates: return QStringLiteral("曜日別シフト");
+    case RebaseStage::DatedShifts: return QStringLiteral("シフト表");
+    case RebaseStage::ScheduleBook: return QStringLiteral("予定表");
+    case RebaseStage::Reservations: return QStringLiteral("予約表");
+    }
+    return QString();
 }
 
 }  // namespace
@@ -318,14 +348,99 @@ DbResult RunStage(const QSqlDatabase& db, const StagePlan& plan, int baseHour,
 RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour, const RebaseProgress& progress)
 {
     RebaseResult result;
-    for (const StagePlan& plan : Stages()) {
-        const DbResult r = RunStage(db, plan, baseHour, progress, &result.rowsChanged);
-        if (!r) {
+    const QList<StagePlan> plans = Stages();
+    const auto undone = [&result, &plans](const QString& why) {
+        result.rowsChanged = 0;
+        result.failedStages.clear();
+        for (const StagePlan& plan : plans)
             result.failedStages << plan.stage;
-            result.errors << r.error;
+        result.errors << why;
+        return result;
+    };
+    sqlite3* handle = NativeHandle(db);
+    if (!handle)
+        return undone(QStringLiteral("データベースが開かれていません。"));
+    // One transaction for everything: the stages, then the record of the
+    // hour. Until the commit the file holds the old times and the old record;
+    // an early return rolls all of it back.
+    WriteTransaction transaction(db);
+    if (!transaction.Started())
+        return undone(transaction.Error());
+    for (const StagePlan& plan : plans) {
+        const StageOutcome stage = RunStage(handle, plan, baseHour, progress, &result.rowsChanged);
+        if (stage.end == StageEnd::Failed)
+            return undone(StageName(plan.stage) + QStringLiteral(": ") + stage.error);
+        if (stage.end == StageEnd::PassedOver) {
+            result.failedStages << plan.stage;
+            result.errors << StageName(plan.stage) + QStringLiteral(": ") + stage.error;
         }
     }
+    if (const DbResult r = RecordBaseHour(db, baseHour); !r)
+        return undone(r.error);
+    if (const DbResult r = transaction.Commit(); !r)
+        return undone(r.error);
+    result.committed = true;
     return result;
+}
+
+RecordedBaseHour ReadRecordedBaseHour(const QSqlDatabase& db)
+{
+    RecordedBaseHour recorded;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(kFileFactsTable);
+    if (!q.exec()) {
+        recorded.error = q.lastError().text();
+        return recorded;
+    }
+    if (!q.next())
+        return recorded;  // an older file
+    q.finish();
+    q.prepare(QStringLiteral("SELECT 値 FROM \"") + kFileFactsTable + QStringLiteral("\" WHERE 項目 = ?"));
+    q.addBindValue(kFileFactBaseHour);
+    if (!q.exec()) {
+        recorded.error = q.lastError().text();
+        return recorded;
+    }
+    if (q.next()) {
+        bool number = false;
+        const int hour = q.value(0).toString().trimmed().toInt(&number);
+        if (number && hour >= 0 && hour <= 12)
+            recorded.hour = hour;
+    }
+    return recorded;
+}
+
+BaseHourFollowUp CompareWithFile(const RecordedBaseHour& recorded, int settingHour,
+                                 const QString& settingChoice)
+{
+    BaseHourFollowUp followUp;
+    followUp.fileHour = recorded.hour.value_or(settingHour);
+    followUp.axisChoice = settingChoice;
+    if (!recorded.ok() || !recorded.hour || *recorded.hour == settingHour)
+        return followUp;
+    followUp.differs = true;
+    const std::optional<int> choiceHour = BaseHourOfChoice(settingChoice);
+    if (!choiceHour || *choiceHour != followUp.fileHour)
+        followUp.axisChoice =
+            followUp.fileHour == 0 ? kWideAxisChoice : AxisChoiceForBaseHour(followUp.fileHour);
+    return followUp;
+}
+
+bool SaveFollowedBaseHour(SettingsStore& store, const BaseHourFollowUp& followUp)
+{
+    bool saved = SaveBaseTime(store, followUp.axisChoice, followUp.fileHour);
+    if (!AllowsMidnightDateDisplay(followUp.axisChoice))
+        saved = SaveMidnightDateDisplay(store, false) && saved;
+    return saved;
+}
+
+QString BaseHourFollowedMessage(const BaseHourFollowUp& followUp)
+{
+    return QStringLiteral("このファイルのシフトと出勤簿の時刻は基準時刻 ") + followUp.axisChoice +
+           QStringLiteral(" で記録されています。\n基準時刻の設定をファイルに合わせて ") +
+           followUp.axisChoice + QStringLiteral(" に変更しました。");
 }
 
 }  // namespace divez

@@ -15,8 +15,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace divez {
+
+class SettingsStore;
 
 // The time-axis entries and their base hours are in axis_choice.h.
 
@@ -49,8 +52,13 @@ enum class RebaseStage {
 
 struct [[nodiscard]] RebaseResult {
     int rowsChanged = 0;
-    QList<RebaseStage> failedStages;  // skipped stages (e.g. a table missing, file busy)
+    // Stages not applied: a stage whose table cannot be read is passed over
+    // while the others are applied; any other failure (the file busy, a row
+    // that cannot be written, the commit) applies none of them.
+    QList<RebaseStage> failedStages;
     QStringList errors;
+    // The rewrite and the file's record of its base hour reached the file.
+    bool committed = false;
     bool ok() const { return failedStages.isEmpty(); }
 };
 
@@ -61,12 +69,60 @@ using RebaseProgress = std::function<void(RebaseStage stage, int value, int maxi
 
 // Rewrites every stored start time of the open workplace file for
 // `baseHour` (0-12): basic shifts (marker only), attendance, weekday
-// templates (cyclic), dated shifts, the schedule book (its weekly entries
-// cyclic within their week) and reservations from 2000/01/08 on that have a
-// start time. End times, hours and money are
-// never touched. Each stage is one transaction; a stage that fails is
-// rolled back and skipped, the others go on (running again completes it).
+// templates (cyclic), dated shifts, the schedule book and reservations from
+// 2000/01/08 on that have a start time. The weekly rows of the schedule book
+// (2000/01/01-07), end times, hours and money are never touched.
+//
+// All stages and the file's record of the base hour (below) are one
+// transaction: a kill or a failure at any point leaves the file wholly as it
+// was or wholly on the new hour, and the record always names the hour its
+// times follow. A file that records an hour is thus the truth about it; the
+// settings follow it at the next open (CompareWithFile below) should the
+// program end before it saves them.
 RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour,
                                const RebaseProgress& progress = {});
+
+// ---- The base hour recorded in the file -------------------------------------
+
+// The file's own small table of facts about itself (created by the first
+// rewrite; older files lack it), and the key under which it keeps the base
+// hour its stored times follow, as decimal text 0-12.
+inline const QString kFileFactsTable = QStringLiteral("ファイル情報");
+inline const QString kFileFactBaseHour = QStringLiteral("基準時刻");
+
+struct [[nodiscard]] RecordedBaseHour {
+    std::optional<int> hour;  // nullopt: the file records none (an older file)
+    QString error;            // the record could not be read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads the record. A missing table, a missing row or a value that is not an
+// hour 0-12 reads as no record: such a file is taken as being on the hour of
+// the settings, as every file was before the record existed.
+RecordedBaseHour ReadRecordedBaseHour(const QSqlDatabase& db);
+
+// What the base-hour settings must become for a file just opened.
+struct BaseHourFollowUp {
+    bool differs = false;  // the file records another hour than the setting's
+    int fileHour = 0;      // the hour its times follow (the setting's when it records none)
+    QString axisChoice;    // the choice that goes with fileHour
+};
+
+// Compares the file's record with the base hour in force (`settingHour`, and
+// the choice text `settingChoice` shown for it). When they differ the file
+// is right: the result names its hour and a choice for it (the current
+// choice when it already stands for that hour, the default 0-24 axis for
+// hour 0, else the entry of the hour).
+BaseHourFollowUp CompareWithFile(const RecordedBaseHour& recorded, int settingHour,
+                                 const QString& settingChoice);
+
+// Saves a follow-up in the shared settings (StartTime, CmbStartTime, and
+// the midnight-date display switched off where the choice does not allow
+// it), as the base-hour change itself saves them. False when a key could
+// not be written.
+bool SaveFollowedBaseHour(SettingsStore& store, const BaseHourFollowUp& followUp);
+
+// The notice shown once when the settings followed the file.
+QString BaseHourFollowedMessage(const BaseHourFollowUp& followUp);
 
 }  // namespace divez

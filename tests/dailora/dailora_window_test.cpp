@@ -3,6 +3,8 @@
 #include "data/stored_date.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
+#include "workplace/axis_choice.h"
+#include "workplace/rebase.h"
 #include "workplace/settings.h"
 
 #include <QCheckBox>
@@ -100,6 +102,52 @@ TEST_F(DailoraWindowTest, OpensTheStoredFileOnTodayWithBarsAndSchedule)
     EXPECT_EQ(w->findChild<QLabel*>(u"Label1"_s)->text(), u"02:00"_s);
     EXPECT_TRUE(w->windowTitle().startsWith(u"今日のシフト  "_s));
     EXPECT_EQ(w->findChild<QLabel*>(u"Label18"_s)->text(), u"FILE NAME : test.qrd"_s);
+}
+
+TEST_F(DailoraWindowTest, TheBaseHourFollowsTheHourTheFileRecords)
+{
+    // The file is on 午前５時; the settings were left on the old hour.
+    ASSERT_TRUE(RebaseStoredTimes(wp.db(), 5).committed);
+    SettingsStore store;
+    ASSERT_TRUE(store.Write(keys::StartTime, 0));
+    ASSERT_TRUE(store.Write(keys::CmbStartTime, kWideAxisChoice));
+    store.Sync();
+    const auto notices = [](const QStringList& shown) {
+        int n = 0;
+        for (const QString& t : shown)
+            n += t.contains(u"基準時刻の設定をファイルに合わせて"_s) ? 1 : 0;
+        return n;
+    };
+    {
+        Messages messages;
+        auto w = Open();
+        EXPECT_EQ(w->BaseHour(), 5);
+        EXPECT_EQ(notices(messages.shown), 1);
+        // The marked start is drawn at the end of the business day.
+        ASSERT_FALSE(w->Bars().isEmpty());
+        EXPECT_EQ(w->Bars().last().text, u"01:30 - 06:00"_s);
+        EXPECT_DOUBLE_EQ(w->Bars().last().left, 5190);
+    }
+    EXPECT_EQ(SettingsStore().Read(keys::StartTime), 5);
+    EXPECT_EQ(SettingsStore().Read(keys::CmbStartTime), u"午前５時"_s);
+    Messages again;
+    auto w = Open();
+    EXPECT_EQ(notices(again.shown), 0);
+}
+
+TEST_F(DailoraWindowTest, AFileOpenedForThisRunIsDrawnOnItsOwnHourAndLeavesTheSettings)
+{
+    test::TempWorkplace other{true};
+    ASSERT_TRUE(RebaseStoredTimes(other.db(), 3).committed);
+    Messages messages;
+    auto w = Open();
+    EXPECT_EQ(w->BaseHour(), 5);
+    const auto previous = SetFileHandler([&other](QWidget*, const FileRequest&) { return other.path(); });
+    w->OpenOtherDatabase();
+    SetFileHandler(previous);
+    EXPECT_EQ(w->BaseHour(), 3);
+    EXPECT_EQ(SettingsStore().Read(keys::StartTime), 5);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u"|"_s).toStdString();
 }
 
 TEST_F(DailoraWindowTest, DayButtonsMoveTheDayAndRedraw)

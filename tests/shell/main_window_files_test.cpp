@@ -1,6 +1,8 @@
 // The file commands of the main window, driven with scripted answers to its
 // dialogs and questions.
 #include "data/database.h"
+#include "workplace/rebase.h"
+#include "workplace/session_state.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 #include "workplace/workplace_messages.h"
@@ -11,6 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTest>
 #include <QTimer>
 #include <QCoreApplication>
 #include <QFile>
@@ -359,6 +364,157 @@ TEST_F(MainWindowFilesTest, NoAutoBackupToggleDisablesOpeningTheBackup)
     EXPECT_FALSE(window.Command(QStringLiteral("mnuBackup"))->isEnabled());
     toggle->trigger();
     EXPECT_TRUE(window.Command(QStringLiteral("mnuBackup"))->isEnabled());
+}
+
+// ---- The base hour recorded in the file ------------------------------------------
+
+int BaseHourFollowedNotices(const QStringList& texts)
+{
+    int n = 0;
+    for (const QString& t : texts)
+        n += t.contains(QStringLiteral("基準時刻の設定をファイルに合わせて")) ? 1 : 0;
+    return n;
+}
+
+QString BaseTimeCaption(MainWindow& window)
+{
+    const auto* label = window.findChild<QLabel*>(QStringLiteral("Label8"));
+    return label ? label->text() : QString();
+}
+
+// A base-hour change that wrote the file and ended before it saved the
+// settings: the next start finds the file on 午前５時 and the settings on
+// the default. The setting follows the file, the user is told once.
+TEST_F(MainWindowFilesTest, StartingOnAFileOfAnotherBaseHourMakesTheSettingFollowIt)
+{
+    ASSERT_TRUE(RebaseStoredTimes(sample_.db(), 5).committed);
+    {
+        Script script;
+        MainWindow window({sample_.path()});
+        ASSERT_TRUE(window.IsDatabaseOpen());
+        EXPECT_EQ(BaseHourFollowedNotices(script.texts), 1);
+        EXPECT_EQ(window.State().session.BaseHour, 5);
+        EXPECT_EQ(window.State().session.AxisChoice, QStringLiteral("午前５時"));
+        EXPECT_EQ(BaseTimeCaption(window), QStringLiteral("基準時刻 : 午前５時"));
+        SettingsStore store;
+        EXPECT_EQ(store.Read(keys::StartTime), 5);
+        EXPECT_EQ(store.Read(keys::CmbStartTime), QStringLiteral("午前５時"));
+    }
+    Script again;
+    MainWindow window({sample_.path()});
+    EXPECT_EQ(BaseHourFollowedNotices(again.texts), 0);
+    EXPECT_EQ(BaseTimeCaption(window), QStringLiteral("基準時刻 : 午前５時"));
+}
+
+TEST_F(MainWindowFilesTest, AnOlderFileIsTakenAsOnTheSettingsHour)
+{
+    SettingsStore store;
+    SaveBaseTime(store, QStringLiteral("午前３時"), 3);
+    store.Sync();
+    Script script;
+    MainWindow window({sample_.path()});
+    EXPECT_EQ(BaseHourFollowedNotices(script.texts), 0);
+    EXPECT_EQ(window.State().session.BaseHour, 3);
+    EXPECT_EQ(SettingsStore().Read(keys::StartTime), 3);
+}
+
+TEST_F(MainWindowFilesTest, OpeningAFileOfAnotherBaseHourFollowsItBeforeTheRebaseQuestion)
+{
+    test::TempWorkplace other;
+    other.Run(QStringLiteral("INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 出勤時刻, 退勤時刻) "
+                             "VALUES (1, '2024-05-02', 0, 0, '02:30', '06:00');"));
+    ASSERT_TRUE(RebaseStoredTimes(other.db(), 3).committed);
+    Script script;
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    script.files << other.path();
+    script.answers << QMessageBox::Yes;
+    window.OpenFile();
+    EXPECT_EQ(BaseHourFollowedNotices(script.texts), 1);
+    EXPECT_EQ(window.State().session.BaseHour, 3);
+    EXPECT_EQ(BaseTimeCaption(window), QStringLiteral("基準時刻 : 午前３時"));
+    EXPECT_EQ(SettingsStore().Read(keys::StartTime), 3);
+    // The question names the hour the file is on; the rewrite keeps it.
+    EXPECT_TRUE(script.texts.contains(RebaseQuestion(QStringLiteral("午前３時"))));
+    QSqlQuery q(window.Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 日付 || ' ' || 出勤時刻 FROM シフト表 WHERE ID = 1")) && q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-05-01 e02:30"));
+}
+
+// The base-time caption of the main window changes as soon as the payroll
+// rules dialog has applied a choice, while the dialog is still open.
+TEST_F(MainWindowFilesTest, TheBaseTimeCaptionChangesWhenTheChoiceIsApplied)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    ASSERT_TRUE(window.IsDatabaseOpen());
+    EXPECT_EQ(BaseTimeCaption(window), QStringLiteral("基準時刻 : 既定　0-24ﾜｲﾄﾞ"));
+    QString captionWhileOpen;
+    bool dialogSeen = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialogSeen = true;
+        auto* list = dialog->findChild<QComboBox*>(QStringLiteral("Combo2"));
+        if (list) {
+            script.answers << QMessageBox::Yes;
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_End);  // the last entry, "正午"
+            captionWhileOpen = BaseTimeCaption(window);
+        }
+        dialog->reject();
+    });
+    window.OpenForm(QStringLiteral("DialogSetting"));
+    ASSERT_TRUE(dialogSeen);
+    EXPECT_EQ(captionWhileOpen, QStringLiteral("基準時刻 : 正午"));
+    EXPECT_EQ(BaseTimeCaption(window), QStringLiteral("基準時刻 : 正午"));
+    EXPECT_EQ(ReadRecordedBaseHour(window.Database()).hour, std::optional<int>(12));
+    EXPECT_EQ(SettingsStore().Read(keys::StartTime), 12);
+    EXPECT_EQ(BaseHourFollowedNotices(script.texts), 0);
+}
+
+// A rewrite that fails in the dialog changes nothing in the file; the base
+// hour goes back to the one the file's times still follow, for an older
+// file without a record as for one with.
+TEST_F(MainWindowFilesTest, ARewriteThatFailsInTheDialogPutsTheBaseHourBack)
+{
+    for (const bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded ? "recorded" : "older file");
+        test::TempWorkplace file(true);
+        if (recorded)
+            ASSERT_TRUE(RebaseStoredTimes(file.db(), 0).committed);
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez"))
+            .clear();
+        Script script;
+        MainWindow window({file.path()});
+        ASSERT_TRUE(window.IsDatabaseOpen());
+        QSqlQuery refuse(window.Database());
+        ASSERT_TRUE(refuse.exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.予約表 "
+                                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        // A reservation that the change to noon must rewrite.
+        ASSERT_TRUE(refuse.exec(QStringLiteral(
+            "INSERT INTO main.予約表 (ID, 日付, 開始時刻) VALUES (9999, '2024-05-03', '02:00')")));
+        bool dialogSeen = false;
+        QTimer::singleShot(0, &window, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialogSeen = true;
+            if (auto* list = dialog->findChild<QComboBox*>(QStringLiteral("Combo2"))) {
+                script.answers << QMessageBox::Yes;
+                list->setFocus();
+                QTest::keyClick(list, Qt::Key_End);
+            }
+            dialog->reject();
+        });
+        window.OpenForm(QStringLiteral("DialogSetting"));
+        ASSERT_TRUE(dialogSeen);
+        EXPECT_EQ(BaseTimeCaption(window), QStringLiteral("基準時刻 : 既定　0-24ﾜｲﾄﾞ"));
+        EXPECT_EQ(window.State().session.BaseHour, 0);
+        EXPECT_EQ(SettingsStore().Read(keys::StartTime), 0);
+        EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM 予約表 WHERE 開始時刻 = '02:00'")), 1);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/password.h"
+#include "workplace/axis_choice.h"
+#include "workplace/rebase.h"
 #include "workplace/settings.h"
 
 #include <QApplication>
@@ -255,6 +257,41 @@ TEST_F(TimeCardWindowTest, ABaseHourChangeInTheMainProgramAppliesAtOnce)
     QTest::keyClicks(IdBox(), u"3"_s);
     Click(u"Command2"_s);
     EXPECT_EQ(Row(u"出勤時刻 || '|' || 日付"_s, u"氏名ID = 3"_s), u"e02:10|2026-03-09"_s);
+}
+
+TEST_F(TimeCardWindowTest, TheBaseHourFollowsTheHourTheFileRecords)
+{
+    // A base-hour change to 午前５時 reached the file, and the main program
+    // ended before it saved the settings.
+    ASSERT_TRUE(RebaseStoredTimes(wp.db(), 5).committed);
+    shared.Write(keys::CmbStartTime, kWideAxisChoice);
+    shared.Write(keys::StartTime, 0);
+    shared.Sync();
+    now = QDateTime(QDate(2026, 3, 10), QTime(2, 10));
+    Open();
+    const auto notices = [this] {
+        int n = 0;
+        for (const QString& t : messages.Texts())
+            n += t.contains(u"基準時刻の設定をファイルに合わせて"_s) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(notices(), 1);
+    SettingsStore read;
+    EXPECT_EQ(read.Read(keys::StartTime), 5);
+    EXPECT_EQ(read.Read(keys::CmbStartTime), u"午前５時"_s);
+
+    // A stamp at 02:10 belongs to the business day before, as the file's
+    // other times do.
+    Find<QCheckBox>(u"Check3"_s)->setChecked(true);
+    QTest::keyClicks(IdBox(), u"3"_s);
+    Click(u"Command2"_s);
+    EXPECT_EQ(Row(u"出勤時刻 || '|' || 日付"_s, u"氏名ID = 3"_s), u"e02:10|2026-03-09"_s);
+
+    // Told once: the next start finds the setting and the file agreeing.
+    messages.requests.clear();
+    window.reset();
+    Open();
+    EXPECT_EQ(notices(), 0);
 }
 
 TEST_F(TimeCardWindowTest, AdministratorPanelOnlyWithTheRightPassword)

@@ -1,6 +1,8 @@
 #include "workplace/rebase.h"
 
 #include "data/database.h"
+#include "workplace/axis_choice.h"
+#include "workplace/settings.h"
 #include "workplace/workplace_messages.h"
 #include "support/fixture.h"
 
@@ -163,7 +165,7 @@ TEST_F(RebaseStoredTimesTest, MovesEveryKindOfRowTo5)
     EXPECT_EQ(Row("出勤簿", 2, both), QStringLiteral("18:00 2024-05-02"));
 
     const char* book = "coalesce(開始時刻, '<null>') || ' ' || 日付";
-    EXPECT_EQ(Row("予定表", 1, book), QStringLiteral("e03:00 2000-01-02"));  // weekly: Monday -> Sunday
+    EXPECT_EQ(Row("予定表", 1, book), QStringLiteral("03:00 2000-01-03"));  // weekly row untouched
     EXPECT_EQ(Row("予定表", 2, book), QStringLiteral("e03:00 2024-05-01"));
     EXPECT_EQ(Row("予定表", 3, book), QStringLiteral(" 2024-05-02"));
     EXPECT_EQ(Row("予定表", 4, book), QStringLiteral("<null> 2024-05-02"));
@@ -181,7 +183,7 @@ TEST_F(RebaseStoredTimesTest, SecondRunChangesNothingAndBackTo0Restores)
 {
     const std::vector<QString> original = Dump();
     const RebaseResult first = RebaseStoredTimes(w.db(), 5);
-    EXPECT_EQ(first.rowsChanged, 8);
+    EXPECT_EQ(first.rowsChanged, 7);
     const std::vector<QString> at5 = Dump();
     const RebaseResult second = RebaseStoredTimes(w.db(), 5);
     EXPECT_TRUE(second.ok());
@@ -263,26 +265,158 @@ TEST_F(RebaseStoredTimesTest, ReportsProgressFromTheAttendanceStageOn)
         {S::Attendance, 0, 3},       {S::WeekdayTemplates, 0, 3}, {S::WeekdayTemplates, 1, 3},
         {S::WeekdayTemplates, 2, 3}, {S::DatedShifts, 0, 5},  {S::DatedShifts, 1, 5},
         {S::DatedShifts, 2, 5},      {S::DatedShifts, 3, 5},  {S::DatedShifts, 4, 5},
-        {S::ScheduleBook, 0, 5},     {S::ScheduleBook, 1, 5}, {S::ScheduleBook, 2, 5},
-        {S::ScheduleBook, 3, 5},     {S::ScheduleBook, 4, 5}, {S::Reservations, 0, 3}, {S::Reservations, 1, 3},
+        {S::ScheduleBook, 0, 4},     {S::ScheduleBook, 1, 4}, {S::ScheduleBook, 2, 4},
+        {S::ScheduleBook, 3, 4},     {S::Reservations, 0, 3}, {S::Reservations, 1, 3},
         {S::Reservations, 2, 3},
     };
     EXPECT_EQ(calls, want);
 }
 
-TEST_F(RebaseStoredTimesTest, WeeklyScheduleEntriesStayWithinTheirWeek)
+// The weekly rows of the schedule book (2000/01/01 Saturday to 2000/01/07
+// Friday) keep their dates and start times whatever the new base hour: they
+// stand for a weekday, not for a day that a business day could move.
+struct WeeklyCase {
+    const char* name;
+    const char* date;
+    const char* start;
+};
+
+void PrintTo(const WeeklyCase& c, std::ostream* os) { *os << c.name; }
+
+class WeeklyScheduleRowsTest : public ::testing::TestWithParam<WeeklyCase> {};
+
+TEST_P(WeeklyScheduleRowsTest, KeepTheirDatesAndStartTimes)
 {
-    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES "
-                         "(10, '2000-01-01', '02:00', 'Saturday night'),"
-                         "(11, '2000-01-07', '23:00', 'Friday late')"));
-    EXPECT_TRUE(RebaseStoredTimes(w.db(), 5).ok());
-    const char* book = "開始時刻 || ' ' || 日付";
-    // The business day before Saturday 2000/01/01 is Friday 2000/01/07.
-    EXPECT_EQ(Row("予定表", 10, book), QStringLiteral("e02:00 2000-01-07"));
-    EXPECT_EQ(Row("予定表", 11, book), QStringLiteral("23:00 2000-01-07"));
-    EXPECT_TRUE(RebaseStoredTimes(w.db(), 0).ok());
-    EXPECT_EQ(Row("予定表", 10, book), QStringLiteral("02:00 2000-01-01"));
-    EXPECT_EQ(Row("予定表", 1, book), QStringLiteral("03:00 2000-01-03"));
+    const WeeklyCase& c = GetParam();
+    test::TempWorkplace w;
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 終了時刻, 内容) VALUES (10, '%1', '%2', '23:00', 'weekly')")
+              .arg(QString::fromUtf8(c.date), QString::fromUtf8(c.start)));
+    const QString want = QString::fromUtf8(c.start) + QLatin1Char(' ') + QString::fromUtf8(c.date);
+    for (const int hour : {5, 12, 3, 0}) {
+        EXPECT_TRUE(RebaseStoredTimes(w.db(), hour).ok());
+        EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 開始時刻 || ' ' || 日付 FROM 予定表 WHERE ID = 10")).toString(),
+                  want)
+            << "base hour " << hour;
+    }
+}
+
+const WeeklyCase kWeeklyCases[] = {
+    {"SaturdayBeforeAnyBaseHour", "2000-01-01", "02:00"},   // would become e02:00 on 2000-01-07
+    {"MondayEarly", "2000-01-03", "03:00"},                 // would become e03:00 on 2000-01-02
+    {"FridayMarked", "2000-01-07", "e01:00"},               // would lose its marker at 0
+    {"MidweekAfternoon", "2000-01-05", "15:00"},
+    {"ThursdayAtNoon", "2000-01-06", "11:59"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, WeeklyScheduleRowsTest, ::testing::ValuesIn(kWeeklyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RebaseStoredTimesTest, TheFileRecordsTheHourItsTimesFollow)
+{
+    EXPECT_FALSE(ReadRecordedBaseHour(w.db()).hour.has_value());  // an older file records none
+    EXPECT_TRUE(ReadRecordedBaseHour(w.db()).ok());
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 5).committed);
+    EXPECT_EQ(ReadRecordedBaseHour(w.db()).hour, std::optional<int>(5));
+    EXPECT_TRUE(RebaseStoredTimes(w.db(), 0).committed);
+    EXPECT_EQ(ReadRecordedBaseHour(w.db()).hour, std::optional<int>(0));
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT count(*) FROM ファイル情報")).toInt(), 1);
+
+    // A record that is no hour reads as none.
+    w.Run(QStringLiteral("UPDATE ファイル情報 SET 値 = '13' WHERE 項目 = '基準時刻'"));
+    EXPECT_FALSE(ReadRecordedBaseHour(w.db()).hour.has_value());
+}
+
+TEST_F(RebaseStoredTimesTest, AMissingTableStillRecordsTheHour)
+{
+    w.Run(QStringLiteral("DROP TABLE 予約表"));
+    const RebaseResult result = RebaseStoredTimes(w.db(), 5);
+    EXPECT_TRUE(result.committed);
+    EXPECT_EQ(ReadRecordedBaseHour(w.db()).hour, std::optional<int>(5));
+}
+
+// A write that fails in the last stage undoes the five before it and keeps
+// the old record: the file stays wholly on the hour it was on.
+TEST_F(RebaseStoredTimesTest, AWriteFailureInAnyStageUndoesTheWholeRewrite)
+{
+    for (const char* table : {"シフト表", "出勤簿", "予定表", "予約表"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(RebaseStoredTimes(w.db(), 0).committed);
+        const std::vector<QString> before = Dump();
+        w.Run(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.\"%1\" "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                  .arg(QString::fromUtf8(table)));
+        const RebaseResult result = RebaseStoredTimes(w.db(), 5);
+        w.Run(QStringLiteral("DROP TRIGGER temp.refuse"));
+        EXPECT_FALSE(result.committed);
+        EXPECT_EQ(result.failedStages.size(), 6);
+        EXPECT_EQ(result.rowsChanged, 0);
+        EXPECT_TRUE(result.errors.join(QString()).contains(QStringLiteral("disk full")));
+        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(ReadRecordedBaseHour(w.db()).hour, std::optional<int>(0));
+    }
+}
+
+// ---- The settings follow the file ------------------------------------------------
+
+struct FollowCase {
+    const char* name;
+    std::optional<int> recorded;
+    int settingHour;
+    const char* settingChoice;
+    bool differs;
+    int hour;
+    const char* choice;
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+
+class FollowFileTest : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(FollowFileTest, TheSettingTakesTheFilesHour)
+{
+    const FollowCase& c = GetParam();
+    RecordedBaseHour recorded;
+    recorded.hour = c.recorded;
+    const BaseHourFollowUp f = CompareWithFile(recorded, c.settingHour, QString::fromUtf8(c.settingChoice));
+    EXPECT_EQ(f.differs, c.differs);
+    EXPECT_EQ(f.fileHour, c.hour);
+    EXPECT_EQ(f.axisChoice, QString::fromUtf8(c.choice));
+}
+
+const FollowCase kFollowCases[] = {
+    {"OlderFileIsOnTheSetting", std::nullopt, 5, "午前５時", false, 5, "午前５時"},
+    {"Agreeing", 5, 5, "午前５時", false, 5, "午前５時"},
+    {"KilledBeforeTheSettingsTo5", 5, 0, "既定　0-24ﾜｲﾄﾞ", true, 5, "午前５時"},
+    {"KilledBeforeTheSettingsTo0", 0, 5, "午前５時", true, 0, "既定　0-24ﾜｲﾄﾞ"},
+    {"ToNoon", 12, 3, "午前３時", true, 12, "正午"},
+    {"ChoiceAlreadyNamesTheHour", 4, 0, "午前４時", true, 4, "午前４時"},
+    {"MidnightChoiceKeptForHour0", 0, 7, "午前０時", true, 0, "午前０時"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FollowFileTest, ::testing::ValuesIn(kFollowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FollowFileSettingsTest, SavesBothKeysAndSwitchesTheMidnightDatesOff)
+{
+    SettingsStore store;
+    ASSERT_TRUE(store.Write(keys::CalenCheck5, CheckBox::Ticked));
+    BaseHourFollowUp f;
+    f.differs = true;
+    f.fileHour = 0;
+    f.axisChoice = kWideAxisChoice;
+    EXPECT_TRUE(SaveFollowedBaseHour(store, f));
+    EXPECT_EQ(store.Read(keys::StartTime), 0);
+    EXPECT_EQ(store.Read(keys::CmbStartTime), kWideAxisChoice);
+    EXPECT_EQ(store.Read(keys::CalenCheck5), CheckBox::Clear);
+
+    ASSERT_TRUE(store.Write(keys::CalenCheck5, CheckBox::Ticked));
+    f.fileHour = 5;
+    f.axisChoice = QStringLiteral("午前５時");
+    EXPECT_TRUE(SaveFollowedBaseHour(store, f));
+    EXPECT_EQ(store.Read(keys::StartTime), 5);
+    EXPECT_EQ(store.Read(keys::CmbStartTime), QStringLiteral("午前５時"));
+    EXPECT_EQ(store.Read(keys::CalenCheck5), CheckBox::Ticked);
+    EXPECT_TRUE(BaseHourFollowedMessage(f).contains(QStringLiteral("午前５時")));
 }
 
 }  // namespace
