@@ -441,7 +441,7 @@ void ReservationEntryDialog::ConfirmReservation()
     if (!InDetail() || !editable_)
         return;
     // A time still being typed is checked first, as leaving its box would.
-    if (!LeaveTimeField(fields_[0], true) || !LeaveTimeField(fields_[1], false))
+    if (!CheckTimeFields())
         return;
     ReservationRow row;
     bool found = false;
@@ -534,16 +534,25 @@ void ReservationEntryDialog::DeleteShown()
     LoadPeriod();
 }
 
+bool ReservationEntryDialog::CheckTimeFields()
+{
+    return LeaveTimeField(fields_[0], true) && LeaveTimeField(fields_[1], false);
+}
+
 bool ReservationEntryDialog::LeaveTimeField(QLineEdit* field, bool isStart)
 {
-    if (!editable_ || !InDetail())
+    if (!editable_ || !InDetail() || checkingTime_)
         return true;
     const ReservationTimeEntry entry = NormaliseReservationTime(field->text(), isStart, BaseHour());
     if (!entry.accepted) {
+        // The focus comes back to the box with its whole text selected, so
+        // the next typing replaces the bad time instead of adding to it.
+        checkingTime_ = true;
         field->setText(entry.text);
         Inform(this, kBadTime);
-        field->setFocus();
+        field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
+        checkingTime_ = false;
         return false;
     }
     field->setText(entry.text);
@@ -628,14 +637,16 @@ bool ReservationEntryDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && !fields_.isEmpty()) {
+    if (event->type() == QEvent::FocusOut && !fields_.isEmpty() && (watched == fields_[0] || watched == fields_[1])) {
         const auto* focus = static_cast<QFocusEvent*>(event);
         // A message box of our own takes the focus for a moment: no second check.
-        if (focus->reason() != Qt::PopupFocusReason && focus->reason() != Qt::ActiveWindowFocusReason) {
-            if (watched == fields_[0])
-                LeaveTimeField(fields_[0], true);
-            else if (watched == fields_[1])
-                LeaveTimeField(fields_[1], false);
+        if (!checkingTime_ && focus->reason() != Qt::PopupFocusReason &&
+            focus->reason() != Qt::ActiveWindowFocusReason) {
+            // The box ends its own focus-out first: it drops its selection
+            // there, which would undo the selection a rejected time sets.
+            watched->event(event);
+            LeaveTimeField(fields_[0] == watched ? fields_[0] : fields_[1], fields_[0] == watched);
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -644,8 +655,12 @@ bool ReservationEntryDialog::eventFilter(QObject* watched, QEvent* event)
 void ReservationEntryDialog::done(int result)
 {
     if (editable_) {
-        // What was typed into the panel is kept; then the rows shown are
-        // swept: no name, no reservation.
+        // What was typed into the panel is kept, but only a time that passes
+        // the check reaches the row: a bad one keeps the dialog open on its
+        // box, as leaving the box would. Then the rows shown are swept: no
+        // name, no reservation.
+        if (InDetail() && !CheckTimeFields())
+            return;
         if (InDetail()) {
             for (const ReservationRow& r : rows_)
                 if (r.id == detailId_) {

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QInputMethodEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,104 @@ TEST_F(ReservationScreenTest, BadTimeKeepsThePanelAndWritesNothing)
     EXPECT_TRUE(dialog.InDetail());
     EXPECT_EQ(answers.asked.last(), u"時刻に誤りがあります。"_s);
     EXPECT_TRUE(workplace.Scalar(u"SELECT 開始時刻 FROM 予約表"_s).isNull());
+}
+
+// ---- Times typed into the panel and the dialog closed ------------------------
+
+// Types into a box of the panel as the user does: a click into it, then key
+// by key; Japanese text arrives as the input method commits it.
+void TypeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(box, ch.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QCoreApplication::sendEvent(box, &commit);
+        }
+    }
+}
+
+struct ClosedTimeCase {
+    const char* name;
+    const char* box;      // Text15 開始時刻 or Text16 終了時刻
+    const char* typed;
+    bool closeButton;     // Close clicked, else Esc
+    const char* stored;   // the column afterwards ("" for no time)
+    bool closes;          // false: the bad time keeps the dialog open on its box
+};
+
+class ReservationClosedTimeTest : public ReservationScreenTest,
+                                  public ::testing::WithParamInterface<ClosedTimeCase> {};
+
+TEST_P(ReservationClosedTimeTest, OnlyACheckedTimeReachesTheRow)
+{
+    const ClosedTimeCase& c = GetParam();
+    session.BaseHour = 5;
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
+    ASSERT_TRUE(dialog.InDetail());
+    TypeInto(Field(dialog, "Text2"), u"加藤"_s);
+    QLineEdit* box = Field(dialog, c.box);
+    TypeInto(box, QString::fromUtf8(c.typed));
+    if (c.closeButton)
+        QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdClose"_s), Qt::LeftButton);
+    else
+        QTest::keyClick(box, Qt::Key_Escape);
+    const QString column = QString::fromLatin1(c.box) == u"Text15"_s ? u"開始時刻"_s : u"終了時刻"_s;
+    EXPECT_EQ(workplace.Scalar(u"SELECT %1 FROM 予約表"_s.arg(column)).toString(), QString::fromUtf8(c.stored));
+    EXPECT_EQ(dialog.isVisible(), !c.closes);
+    if (c.closes) {
+        EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(u'\n').toStdString();
+        return;
+    }
+    EXPECT_EQ(answers.asked, QStringList{u"時刻に誤りがあります。"_s});
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->selectedText(), box->text());
+    // Emptied, the box holds no time and the dialog closes.
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(workplace.Scalar(u"SELECT %1 FROM 予約表"_s.arg(column)).toString(), QString());
+    EXPECT_EQ(workplace.Scalar(u"SELECT ご予約名 FROM 予約表"_s).toString(), u"加藤"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedThenClosed, ReservationClosedTimeTest,
+    ::testing::Values(ClosedTimeCase{"StartEsc", "Text15", "2000", false, "20:00", true},
+                      ClosedTimeCase{"StartAfterMidnightEsc", "Text15", "2530", false, "e01:30", true},
+                      ClosedTimeCase{"EndCloseButton", "Text16", "930", true, "09:30", true},
+                      ClosedTimeCase{"EmptyStartEsc", "Text15", "", false, "", true},
+                      ClosedTimeCase{"BadStartEsc", "Text15", "12:60", false, "", false},
+                      ClosedTimeCase{"BadEndEsc", "Text16", "e930", false, "", false},
+                      ClosedTimeCase{"LettersEsc", "Text15", "1a", false, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A rejected time is selected whole, so typing again replaces it; the
+// corrected time is checked before it is stored.
+TEST_F(ReservationScreenTest, RejectedTimeIsSelectedAndTheCorrectionIsChecked)
+{
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
+    TypeInto(Field(dialog, "Text2"), u"加藤"_s);
+    QLineEdit* start = Field(dialog, "Text15");
+    TypeInto(start, u"12:60"_s);
+    QTest::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(answers.asked, QStringList{u"時刻に誤りがあります。"_s});
+    EXPECT_EQ(QApplication::focusWidget(), start);
+    EXPECT_EQ(start->selectedText(), u"12:60"_s);
+    QTest::keyClicks(start, u"1900"_s);
+    EXPECT_EQ(start->text(), u"1900"_s);
+    QTest::keyClick(start, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(workplace.Scalar(u"SELECT 開始時刻 FROM 予約表"_s).toString(), u"19:00"_s);
+    EXPECT_EQ(answers.asked.size(), 1);
 }
 
 TEST_F(ReservationScreenTest, NamelessConfirmAsksAndNoKeepsTheRow)
