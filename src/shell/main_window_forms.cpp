@@ -103,8 +103,7 @@ void MainWindow::RegisterShellScreens()
     });
     screens_.Add(QStringList{QStringLiteral("frmPassword"), QStringLiteral("frmLogin")},
                  [this](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
-                     SettingsStore store;
-                     auto* dialog = new AdminPasswordDialog(store, state_->session, c.parent);
+                     auto* dialog = new AdminPasswordDialog(SettingsStore(), state_->session, c.parent);
                      connect(dialog, &QDialog::accepted, this,
                              [this, dialog] { ApplyAdminPasswordSaved(this, dialog->Options()); });
                      return dialog;

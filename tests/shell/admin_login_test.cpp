@@ -239,7 +239,7 @@ TEST_F(AdminLoginTest, EnableAllCommandsKeepsTheLock)
 
 TEST_F(AdminLoginTest, PasswordDialogStoresOnlyTheHash)
 {
-    AdminPasswordDialog dialog(store, Session(), window.get());
+    AdminPasswordDialog dialog(SettingsStore(), Session(), window.get());
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->echoMode(), QLineEdit::Password);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("秘密pass"));
     dialog.findChild<QCheckBox*>(QStringLiteral("Check2"))->setChecked(true);
@@ -266,7 +266,7 @@ TEST_F(AdminLoginTest, PasswordDialogAsksBeforeRemovingTheLock)
 {
     store.Write(keys::LoginPass, HashPassword(QStringLiteral("x")));
     store.Write(keys::LoginCheck3, 1);
-    AdminPasswordDialog dialog(store, Session(), window.get());
+    AdminPasswordDialog dialog(SettingsStore(), Session(), window.get());
     EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("Check3"))->isChecked());
     EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->text().isEmpty());
     messages.answer = QMessageBox::No;
