@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -279,6 +280,28 @@ TEST_F(AdminLoginTest, PasswordDialogAsksBeforeRemovingTheLock)
     EXPECT_TRUE(dialog.Save());
     EXPECT_FALSE(HasAdminPassword(store));
     EXPECT_FALSE(Session().Login.HasAdminPassword());
+}
+
+// A normal-size window that grew for the logged-out timeline gives the
+// height back at the login: no gap stays under the shorter timeline.
+TEST_F(AdminLoginTest, LoginGivesBackTheHeightTheLogoutTook)
+{
+    window->showNormal();
+    window->resize(800, 568);
+    QCoreApplication::processEvents();
+    const QSize start = window->size();
+    auto* timeline = window->findChild<QWidget*>(QStringLiteral("Picture2"));
+    ASSERT_NE(timeline, nullptr);
+    const int startHeight = timeline->height();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ToggleAdminLogin(window.get(), Session(), store), LoginOutcome::LoggedOut);
+        QCoreApplication::processEvents();
+        EXPECT_GT(window->height(), start.height());
+        EXPECT_EQ(ToggleAdminLogin(window.get(), Session(), store), LoginOutcome::LoggedIn);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->size(), start) << round;
+        EXPECT_EQ(timeline->height(), startHeight) << round;
+    }
 }
 
 }  // namespace
