@@ -211,14 +211,15 @@ void ReservationEntryDialog::BuildControls()
     form->addWidget(dateLabel, 0, 0);
     form->addWidget(detailDate_, 0, 1);
     static const char* const names[] = {"Text15", "Text16", "Text2", "Text3",  "Text4",  "Text14", "Text5",
-                                        "Text7",  "Text6",  "Text8", "Text9",  "Text10", "Text11", "Text12"};
+                                        "Text6",  "Text7",  "Text8", "Text9",  "Text10", "Text11", "Text12"};
     // Column of each field in the panel's tab order, then its place.
     struct Place {
         int column, row, gridColumn, span;
     };
-    const Place places[] = {{2, 1, 1, 1},  {3, 1, 3, 1},  {4, 2, 1, 3},  {5, 3, 1, 1},  {6, 3, 3, 1},
-                            {7, 4, 1, 1},  {8, 5, 1, 1},  {10, 5, 3, 1}, {9, 6, 1, 1},  {11, 7, 1, 1},
-                            {12, 7, 3, 1}, {13, 8, 1, 3}, {14, 9, 1, 3}, {15, 10, 1, 3}};
+    // 最大人数, 最低人数 and 座席 share one line; 料金 stands under 座席.
+    const Place places[] = {{2, 1, 1, 1},  {3, 1, 3, 3},  {4, 2, 1, 5},  {5, 3, 1, 1},  {6, 3, 3, 1},
+                            {7, 3, 5, 1},  {8, 4, 1, 3},  {10, 4, 5, 1}, {9, 5, 1, 1},  {11, 6, 1, 1},
+                            {12, 6, 3, 3}, {13, 7, 1, 5}, {14, 8, 1, 5}, {15, 9, 1, 5}};
     for (int c = 2; c < kReservationColumns; ++c) {
         auto* field = new QLineEdit(detail);
         field->setObjectName(QString::fromLatin1(names[c - 2]));
