@@ -55,10 +55,21 @@ ReservationCalendar::ReservationCalendar(const ScreenContext& context, const Day
 {
     setObjectName(QStringLiteral("frmCalendarC"));
     BuildControls();
+    // The screen opens in the main window's state and, when that is normal,
+    // at its size.
+    resize(15255 / kTwipsPerPx, 10800 / kTwipsPerPx);
+    if (context.session) {
+        const MainGeometry& g = context.session->Geometry;
+        if (g.State == WindowState::Maximised)
+            setWindowState(Qt::WindowMaximized);
+        else if (g.State == WindowState::Normal)
+            resize(g.Width / kTwipsPerPx, g.Height / kTwipsPerPx);
+    }
     const SettingsStore store;
-    // Start and name texts of a single U+0000 (older files) read as empty;
-    // only a user who may edit the book rewrites it.
-    if (CanEdit())
+    // Start and name texts of a single U+0000 (older files) are the old form
+    // of a missing value and read as empty, whoever opens the book; only a
+    // file opened for reading is left as it is.
+    if (!session_->FileReadOnly)
         ClearNullCharReservationFields(context_.db).Ignore();
     ApplyColor(FromBgr(store.Read(kColorKey)));
     midnight_->setChecked(store.Read(keys::CalenCheck5) == CheckBox::Ticked);
@@ -74,7 +85,6 @@ ReservationCalendar::ReservationCalendar(const ScreenContext& context, const Day
         month_->setDate(chosen_);
     }
     weekStart_ = WeekStartOf(chosen_, MondayFirst());
-    resize(15255 / kTwipsPerPx, 10800 / kTwipsPerPx);
     Rebuild();
 }
 
@@ -94,11 +104,15 @@ void ReservationCalendar::BuildControls()
     month_->setDisplayFormat(QStringLiteral("yyyy年 M月"));
     month_->setMinimumDate(QDate(2001, 1, 1));
     monthLabel->setBuddy(month_);
+    // The month steps round within its year (Up on 12月 gives 1月); the year
+    // has its own field.
+    month_->setWrapping(true);
+    // A picked month takes the chosen day with it, so 予約の追加 opens on a
+    // day of the month shown.
     connect(month_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
-        if (weekView_) {
-            chosen_ = d;
+        chosen_ = d;
+        if (weekView_)
             weekStart_ = WeekStartOf(chosen_, MondayFirst());
-        }
         Rebuild();
     });
     auto button = [this, band](const char* name, const QString& text, const QString& tip) {

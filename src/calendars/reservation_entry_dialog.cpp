@@ -211,14 +211,15 @@ void ReservationEntryDialog::BuildControls()
     form->addWidget(dateLabel, 0, 0);
     form->addWidget(detailDate_, 0, 1);
     static const char* const names[] = {"Text15", "Text16", "Text2", "Text3",  "Text4",  "Text14", "Text5",
-                                        "Text7",  "Text6",  "Text8", "Text9",  "Text10", "Text11", "Text12"};
+                                        "Text6",  "Text7",  "Text8", "Text9",  "Text10", "Text11", "Text12"};
     // Column of each field in the panel's tab order, then its place.
     struct Place {
         int column, row, gridColumn, span;
     };
-    const Place places[] = {{2, 1, 1, 1},  {3, 1, 3, 1},  {4, 2, 1, 3},  {5, 3, 1, 1},  {6, 3, 3, 1},
-                            {7, 4, 1, 1},  {8, 5, 1, 1},  {10, 5, 3, 1}, {9, 6, 1, 1},  {11, 7, 1, 1},
-                            {12, 7, 3, 1}, {13, 8, 1, 3}, {14, 9, 1, 3}, {15, 10, 1, 3}};
+    // 最大人数, 最低人数 and 座席 share one line; 料金 stands under 座席.
+    const Place places[] = {{2, 1, 1, 1},  {3, 1, 3, 3},  {4, 2, 1, 5},  {5, 3, 1, 1},  {6, 3, 3, 1},
+                            {7, 3, 5, 1},  {8, 4, 1, 3},  {10, 4, 5, 1}, {9, 5, 1, 1},  {11, 6, 1, 1},
+                            {12, 6, 3, 3}, {13, 7, 1, 5}, {14, 8, 1, 5}, {15, 9, 1, 5}};
     for (int c = 2; c < kReservationColumns; ++c) {
         auto* field = new QLineEdit(detail);
         field->setObjectName(QString::fromLatin1(names[c - 2]));
@@ -441,7 +442,7 @@ void ReservationEntryDialog::ConfirmReservation()
     if (!InDetail() || !editable_)
         return;
     // A time still being typed is checked first, as leaving its box would.
-    if (!LeaveTimeField(fields_[0], true) || !LeaveTimeField(fields_[1], false))
+    if (!CheckTimeFields())
         return;
     ReservationRow row;
     bool found = false;
@@ -534,16 +535,25 @@ void ReservationEntryDialog::DeleteShown()
     LoadPeriod();
 }
 
+bool ReservationEntryDialog::CheckTimeFields()
+{
+    return LeaveTimeField(fields_[0], true) && LeaveTimeField(fields_[1], false);
+}
+
 bool ReservationEntryDialog::LeaveTimeField(QLineEdit* field, bool isStart)
 {
-    if (!editable_ || !InDetail())
+    if (!editable_ || !InDetail() || checkingTime_)
         return true;
     const ReservationTimeEntry entry = NormaliseReservationTime(field->text(), isStart, BaseHour());
     if (!entry.accepted) {
+        // The focus comes back to the box with its whole text selected, so
+        // the next typing replaces the bad time instead of adding to it.
+        checkingTime_ = true;
         field->setText(entry.text);
         Inform(this, kBadTime);
-        field->setFocus();
+        field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
+        checkingTime_ = false;
         return false;
     }
     field->setText(entry.text);
@@ -628,14 +638,16 @@ bool ReservationEntryDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::FocusOut && !fields_.isEmpty()) {
+    if (event->type() == QEvent::FocusOut && !fields_.isEmpty() && (watched == fields_[0] || watched == fields_[1])) {
         const auto* focus = static_cast<QFocusEvent*>(event);
         // A message box of our own takes the focus for a moment: no second check.
-        if (focus->reason() != Qt::PopupFocusReason && focus->reason() != Qt::ActiveWindowFocusReason) {
-            if (watched == fields_[0])
-                LeaveTimeField(fields_[0], true);
-            else if (watched == fields_[1])
-                LeaveTimeField(fields_[1], false);
+        if (!checkingTime_ && focus->reason() != Qt::PopupFocusReason &&
+            focus->reason() != Qt::ActiveWindowFocusReason) {
+            // The box ends its own focus-out first: it drops its selection
+            // there, which would undo the selection a rejected time sets.
+            watched->event(event);
+            LeaveTimeField(fields_[0] == watched ? fields_[0] : fields_[1], fields_[0] == watched);
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -644,8 +656,12 @@ bool ReservationEntryDialog::eventFilter(QObject* watched, QEvent* event)
 void ReservationEntryDialog::done(int result)
 {
     if (editable_) {
-        // What was typed into the panel is kept; then the rows shown are
-        // swept: no name, no reservation.
+        // What was typed into the panel is kept, but only a time that passes
+        // the check reaches the row: a bad one keeps the dialog open on its
+        // box, as leaving the box would. Then the rows shown are swept: no
+        // name, no reservation.
+        if (InDetail() && !CheckTimeFields())
+            return;
         if (InDetail()) {
             for (const ReservationRow& r : rows_)
                 if (r.id == detailId_) {

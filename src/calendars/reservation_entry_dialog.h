@@ -65,6 +65,7 @@ private:
     void FillDetail(const ReservationRow& row);
     void TakeDetail(ReservationRow& row) const;
     bool LeaveTimeField(QLineEdit* field, bool isStart);
+    bool CheckTimeFields();
     void CellChanged(QTableWidgetItem* item);
     void PeriodChanged(bool startMoved);
     void SetCurrentById(qint64 id);
@@ -80,6 +81,7 @@ private:
     std::optional<qint64> newId_;  // the reservation being added, by its key
     qint64 detailId_ = 0;
     bool filling_ = false;
+    bool checkingTime_ = false;  // a time box is being checked: no second check from its focus moves
 
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;

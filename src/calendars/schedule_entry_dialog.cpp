@@ -52,6 +52,29 @@ public:
     {
         model->setData(index, ToShownDate(static_cast<QDateEdit*>(editor)->date()));
     }
+
+protected:
+    // Enter takes the date and goes on to 開始時刻 of the same row, so what
+    // is typed next is the start time and not a change of the date.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QDateEdit*>(object);
+        auto* grid = qobject_cast<QTableWidget*>(parent());
+        if (editor && grid && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                editor->interpretText();
+                const int row = grid->currentRow();
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (row >= 0 && row < grid->rowCount())
+                    grid->setCurrentCell(row, ScheduleEntryDialog::kStartColumn);
+                grid->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 };
 
 // Time cells are typed as digits; the input method is asked for Latin input there.

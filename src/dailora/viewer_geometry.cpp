@@ -111,7 +111,9 @@ QString ViewerScheduleLine(const std::optional<QString>& start, const QString& c
 {
     if (!start)
         return QStringLiteral("   ") + content;
-    return QStringLiteral("   ") + WithoutMarker(*start) + QStringLiteral("  ") + content;
+    // The start is shown as stored: the after-midnight marker tells the
+    // reader that the time belongs to the night after the shown day.
+    return QStringLiteral("   ") + *start + QStringLiteral("  ") + content;
 }
 
 }  // namespace divez

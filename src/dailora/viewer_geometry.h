@@ -72,9 +72,9 @@ QString ViewerVersionText(int major, int minor, int revision);
 // when there is none.
 QString ViewerFileName(const QString& path);
 
-// One line of the schedule list: three blanks, the start without its
-// after-midnight marker, two blanks and the content; only the blanks and the
-// content without a start.
+// One line of the schedule list: three blanks, the start as stored (an
+// after-midnight marker included), two blanks and the content; only the
+// blanks and the content without a start.
 QString ViewerScheduleLine(const std::optional<QString>& start, const QString& content);
 
 }  // namespace divez

@@ -34,7 +34,7 @@ QLineEdit* Line(QWidget* parent, const char* name)
 }  // namespace
 
 MailAccountDialog::MailAccountDialog(CurrentMail* current, QWidget* parent)
-    : QDialog(parent), current_(current), original_(*current)
+    : QDialog(parent), current_(current)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("メール送信　アカウント"));
@@ -191,14 +191,7 @@ bool MailAccountDialog::StoreMailAccount(bool fromUpdateButton)
         return false;
     }
     current_->account = check.account;
-    original_ = *current_;
     return true;
-}
-
-void MailAccountDialog::reject()
-{
-    *current_ = original_;
-    QDialog::reject();
 }
 
 void MailAccountDialog::ShowHelpTip()

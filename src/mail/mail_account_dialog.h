@@ -3,8 +3,9 @@
 // frmOptions (メール送信　アカウント): edits one of the five mail accounts.
 // The opener hands in its CurrentMail (loaded before); choosing another
 // account in the list loads that account into it; OK and 更新 check the
-// boxes, store the account (password sealed) and `Account`. Cancel gives the
-// opener back the account it had when the dialog opened.
+// boxes, store the account (password sealed) and `Account`. Cancel stores
+// nothing: the opener goes on with the account last chosen in the list, as
+// stored, and `Account` keeps its stored value.
 
 #include "workplace/mail_account.h"
 
@@ -26,14 +27,11 @@ public:
     bool StoreMailAccount(bool fromUpdateButton);
     void ChooseAccount(const QString& name);
 
-    void reject() override;
-
 private:
     void ShowAccount();
     void ShowHelpTip();
 
     CurrentMail* current_;
-    CurrentMail original_;
     QComboBox* accounts_ = nullptr;
     QLineEdit* server_ = nullptr;
     QLineEdit* from_ = nullptr;

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -74,6 +75,20 @@ double OffsetValue(const QLineEdit* box)
     const double v = box->text().trimmed().toDouble(&ok);
     return ok ? v : 0.0;
 }
+
+// The up and down arrows beside a number box: the box shows and takes the
+// value, the arrows only step it, so each value is shown once. The arrows
+// take no focus; typing goes to the box.
+class UpDownArrows final : public QSpinBox {
+public:
+    explicit UpDownArrows(QWidget* parent) : QSpinBox(parent)
+    {
+        lineEdit()->hide();
+        setFocusPolicy(Qt::NoFocus);
+        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        setFixedWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 4);
+    }
+};
 
 }  // namespace
 
@@ -154,13 +169,16 @@ void AddressPrintDialog::BuildUi()
         (*box)->setObjectName(boxName);
         (*box)->setInputMethodHints(Qt::ImhPreferNumbers);
         (*box)->setMaximumWidth(60);
-        grid->addWidget(*box, row, 1);
-        *upDown = new QSpinBox(adjust);
+        *upDown = new UpDownArrows(adjust);
         (*upDown)->setObjectName(upDownName);
         (*upDown)->setRange(floor, 100);
-        (*upDown)->setFixedWidth(60);
-        grid->addWidget(*upDown, row, 2);
-        grid->addWidget(new QLabel(u"ﾎﾟｲﾝﾄ"_s, adjust), row, 3);
+        // The arrows sit against the box, as one control.
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(0);
+        pair->addWidget(*box);
+        pair->addWidget(*upDown);
+        grid->addLayout(pair, row, 1);
+        grid->addWidget(new QLabel(u"ﾎﾟｲﾝﾄ"_s, adjust), row, 2);
         QLineEdit* b = *box;
         QSpinBox* u = *upDown;
         connect(u, &QSpinBox::valueChanged, this, [b](int v) { b->setText(QString::number(v)); });
@@ -222,10 +240,9 @@ void AddressPrintDialog::BuildUi()
     text7_->setInputMethodHints(Qt::ImhPreferNumbers);
     text7_->setMaximumWidth(48);
     toolbar_->addWidget(text7_);
-    upDown5_ = new QSpinBox(toolbar_);
+    upDown5_ = new UpDownArrows(toolbar_);
     upDown5_->setObjectName(u"UpDown5"_s);
     upDown5_->setRange(4, 100);
-    upDown5_->setFixedWidth(56);
     toolbar_->addWidget(upDown5_);
     connect(text7_, &QLineEdit::textEdited, this, [this] { ApplySizeText(); });
     connect(upDown5_, &QSpinBox::valueChanged, this, [this](int v) {

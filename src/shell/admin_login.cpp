@@ -7,6 +7,8 @@
 #include "shell/window_controls.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -62,6 +64,24 @@ void ApplyGeometry(QWidget* window, const LoginLayoutGeometry& g, bool scrollMax
         if (auto* bar = qobject_cast<QScrollBar*>(FindControl(window, QStringLiteral("VScroll2"))))
             bar->setMaximum(g.vscroll2Maximum);
     }
+}
+
+// The taller timeline of the logged-out layout can make a normal-size
+// window grow; the logged-in layout gives that height back, or a grey gap
+// would stay under its shorter timeline. The growth is kept on the window.
+const char* const kLoggedOutGrowth = "divezLoggedOutGrowth";
+
+bool HasNormalSize(const QWidget* window)
+{
+    return window->isVisible() && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// Lays the window out at once (nested layouts take a round each), so its
+// size after a change of the panel heights can be read.
+void SettleLayout()
+{
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void FocusTimeline(QWidget* window)
@@ -145,6 +165,12 @@ void ApplyLoggedInLayout(QWidget* window)
     SetControlVisible(window, QStringLiteral("Frame4"), true);
     SetControlVisible(window, QStringLiteral("Frame9"), false);
     ApplyGeometry(window, LoggedInGeometry(), true);
+    const int grown = window->property(kLoggedOutGrowth).toInt();
+    window->setProperty(kLoggedOutGrowth, QVariant());
+    if (grown > 0 && HasNormalSize(window)) {
+        SettleLayout();
+        window->resize(window->width(), window->height() - grown);
+    }
     FocusTimeline(window);
     SetLoginCaption(window, OpenLoginCaption());
     SetControlEnabled(window, kPasswordLabel, false);
@@ -160,7 +186,14 @@ void ApplyLoggedOutLayout(QWidget* window, const LogoutOptions& options)
     SetLoginCaption(window, LockedLoginCaption());
     SetControlEnabled(window, kPasswordLabel, true);
     SetControlVisible(window, QStringLiteral("Frame4"), false);
+    const QSize before = window->size();
     ApplyGeometry(window, LoggedOutGeometry(), true);
+    if (HasNormalSize(window)) {
+        SettleLayout();
+        const int grown = window->height() - before.height();
+        if (grown > 0)
+            window->setProperty(kLoggedOutGrowth, window->property(kLoggedOutGrowth).toInt() + grown);
+    }
 }
 
 void ApplyStartupLoginState(QWidget* window, const LoginState& login, const LogoutOptions& options)

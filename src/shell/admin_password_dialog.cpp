@@ -12,11 +12,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace divez {
 
-AdminPasswordDialog::AdminPasswordDialog(SettingsStore& store, SessionState& session, QWidget* parent)
+AdminPasswordDialog::AdminPasswordDialog(SettingsStore store, SessionState& session, QWidget* parent)
     : QDialog(parent)
-    , store_(store)
+    , store_(std::move(store))
     , session_(session)
 {
     setObjectName(QStringLiteral("frmLogin"));

@@ -5,6 +5,7 @@
 // stored only as its hash (password.h) and the current one is never shown.
 
 #include "workplace/session_state.h"
+#include "workplace/settings.h"
 
 #include <QDialog>
 
@@ -13,14 +14,13 @@ class QLineEdit;
 
 namespace divez {
 
-class SettingsStore;
-
 class AdminPasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    // `store` and `session` must outlive the dialog; OK writes both (the
-    // password's hash and the options), Cancel neither.
-    AdminPasswordDialog(SettingsStore& store, SessionState& session, QWidget* parent = nullptr);
+    // The dialog keeps its own `store` (an opener's store is often a local
+    // gone before OK is pressed); `session` must outlive the dialog. OK
+    // writes both (the password's hash and the options), Cancel neither.
+    AdminPasswordDialog(SettingsStore store, SessionState& session, QWidget* parent = nullptr);
 
     // The options as the check boxes show them.
     LogoutOptions Options() const;
@@ -30,7 +30,7 @@ public:
     bool Save();
 
 private:
-    SettingsStore& store_;
+    SettingsStore store_;
     SessionState& session_;
     QLineEdit* password_ = nullptr;  // Text1
     QCheckBox* checks_[4] = {};      // Check1 .. Check4

@@ -414,6 +414,34 @@ private:
     QString caption_;
 };
 
+// The window's command keys come before a text box's own use of the same
+// keys. The read-only company-name box holds the focus when the window
+// opens, and as a text box it would keep Ctrl+A (select all) and Ctrl+C
+// (copy) for itself, so 日別シフト勤務予定表 and 従業員台帳の編集 would open
+// nothing until the focus moved. A key whose command is disabled stays the
+// box's own.
+class CommandKeysFirst : public QObject {
+public:
+    explicit CommandKeysFirst(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const QKeySequence typed(static_cast<QKeyEvent*>(event)->keyCombination());
+            const QList<QAction*> commands = window_->findChildren<QAction*>();
+            for (const QAction* command : commands)
+                if (command->isEnabled() && command->shortcuts().contains(typed)) {
+                    event->ignore();
+                    return true;
+                }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+};
+
 }  // namespace
 
 int PasswordBoxMinimumWidth(const QFontMetrics& metrics)
@@ -668,6 +696,11 @@ void MainWindow::BuildPanels()
 
     dataWidgets_ = {frame1, frame6, frame2, frame5, frame4, frame10, frame8};
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    auto* commandKeys = new CommandKeysFirst(this);
+    const QList<QLineEdit*> boxes = central->findChildren<QLineEdit*>();
+    for (QLineEdit* box : boxes)
+        box->installEventFilter(commandKeys);
 }
 
 }  // namespace divez

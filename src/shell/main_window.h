@@ -112,6 +112,9 @@ private:
     void SetCommandsEnabled(bool enabled);
     void ShowFileName(const QString& path);
     void SaveSettings();
+    // The window's state, and its size and place where they count, into the
+    // session: screens open at the main window's geometry as it is now.
+    void TakeGeometryIntoSession();
     void UpdateAxisLabels();
     QString ChooseDatabasePath(const QStringList& arguments) const;
     static QString SampleFileToOpen();

@@ -116,8 +116,7 @@ void MainWindow::RegisterShellScreens()
     });
     screens_.Add(QStringList{QStringLiteral("frmPassword"), QStringLiteral("frmLogin")},
                  [this](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
-                     SettingsStore store;
-                     auto* dialog = new AdminPasswordDialog(store, state_->session, c.parent);
+                     auto* dialog = new AdminPasswordDialog(SettingsStore(), state_->session, c.parent);
                      connect(dialog, &QDialog::accepted, this,
                              [this, dialog] { ApplyAdminPasswordSaved(this, dialog->Options()); });
                      return dialog;
@@ -175,9 +174,28 @@ void MainWindow::OpenForm(const QString& formName)
     Open(formName, ScreenRequest{}, this);
 }
 
+void MainWindow::TakeGeometryIntoSession()
+{
+    MainGeometry& g = state_->session.Geometry;
+    g.State = isMinimized() ? WindowState::Minimised : isMaximized() ? WindowState::Maximised : WindowState::Normal;
+    if (g.State == WindowState::Normal) {
+        g.Width = width() * kTwipsPerPixel;
+        g.Height = height() * kTwipsPerPixel;
+    }
+    if (g.State != WindowState::Minimised) {
+        g.Left = x() * kTwipsPerPixel;
+        g.Top = y() * kTwipsPerPixel;
+    }
+}
+
 int MainWindow::Open(const QString& form, const ScreenRequest& request, QWidget* parent)
 {
     QWidget* owner = parent ? parent : this;
+    // Screens that open at the main window's size read it from the session;
+    // it has to be the size the user has given the window by now, not the
+    // one it started with.
+    if (isVisible())
+        TakeGeometryIntoSession();
     const ScreenFactory* factory = screens_.Find(form);
     if (!factory)
         return RunModal(new PlaceholderScreen(form, QString(), owner));

@@ -306,17 +306,7 @@ void MainWindow::SaveSettings()
     s.PerDutyMode = check3_->isChecked();
     s.WeekStartsMonday = Command(QStringLiteral("mnuWeek"))->isChecked();
     s.NoAutoBackup = Command(QStringLiteral("mnuBackupFile"))->isChecked();
-    s.Geometry.State = isMinimized()   ? WindowState::Minimised
-                       : isMaximized() ? WindowState::Maximised
-                                       : WindowState::Normal;
-    if (s.Geometry.State == WindowState::Normal) {
-        s.Geometry.Width = width() * kTwipsPerPixel;
-        s.Geometry.Height = height() * kTwipsPerPixel;
-    }
-    if (s.Geometry.State != WindowState::Minimised) {
-        s.Geometry.Left = x() * kTwipsPerPixel;
-        s.Geometry.Top = y() * kTwipsPerPixel;
-    }
+    TakeGeometryIntoSession();
     SettingsStore store;
     store.HoldWrites(true);  // every key of the shut-down in one write
     s.SaveToSettings(store);

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,104 @@ TEST_F(ReservationScreenTest, BadTimeKeepsThePanelAndWritesNothing)
     EXPECT_TRUE(workplace.Scalar(u"SELECT 開始時刻 FROM 予約表"_s).isNull());
 }
 
+// ---- Times typed into the panel and the dialog closed ------------------------
+
+// Types into a box of the panel as the user does: a click into it, then key
+// by key; Japanese text arrives as the input method commits it.
+void TypeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus(Qt::MouseFocusReason);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(box, ch.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QCoreApplication::sendEvent(box, &commit);
+        }
+    }
+}
+
+struct ClosedTimeCase {
+    const char* name;
+    const char* box;      // Text15 開始時刻 or Text16 終了時刻
+    const char* typed;
+    bool closeButton;     // Close clicked, else Esc
+    const char* stored;   // the column afterwards ("" for no time)
+    bool closes;          // false: the bad time keeps the dialog open on its box
+};
+
+class ReservationClosedTimeTest : public ReservationScreenTest,
+                                  public ::testing::WithParamInterface<ClosedTimeCase> {};
+
+TEST_P(ReservationClosedTimeTest, OnlyACheckedTimeReachesTheRow)
+{
+    const ClosedTimeCase& c = GetParam();
+    session.BaseHour = 5;
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
+    ASSERT_TRUE(dialog.InDetail());
+    TypeInto(Field(dialog, "Text2"), u"加藤"_s);
+    QLineEdit* box = Field(dialog, c.box);
+    TypeInto(box, QString::fromUtf8(c.typed));
+    if (c.closeButton)
+        QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdClose"_s), Qt::LeftButton);
+    else
+        QTest::keyClick(box, Qt::Key_Escape);
+    const QString column = QString::fromLatin1(c.box) == u"Text15"_s ? u"開始時刻"_s : u"終了時刻"_s;
+    EXPECT_EQ(workplace.Scalar(u"SELECT %1 FROM 予約表"_s.arg(column)).toString(), QString::fromUtf8(c.stored));
+    EXPECT_EQ(dialog.isVisible(), !c.closes);
+    if (c.closes) {
+        EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(u'\n').toStdString();
+        return;
+    }
+    EXPECT_EQ(answers.asked, QStringList{u"時刻に誤りがあります。"_s});
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->selectedText(), box->text());
+    // Emptied, the box holds no time and the dialog closes.
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(workplace.Scalar(u"SELECT %1 FROM 予約表"_s.arg(column)).toString(), QString());
+    EXPECT_EQ(workplace.Scalar(u"SELECT ご予約名 FROM 予約表"_s).toString(), u"加藤"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TypedThenClosed, ReservationClosedTimeTest,
+    ::testing::Values(ClosedTimeCase{"StartEsc", "Text15", "2000", false, "20:00", true},
+                      ClosedTimeCase{"StartAfterMidnightEsc", "Text15", "2530", false, "e01:30", true},
+                      ClosedTimeCase{"EndCloseButton", "Text16", "930", true, "09:30", true},
+                      ClosedTimeCase{"EmptyStartEsc", "Text15", "", false, "", true},
+                      ClosedTimeCase{"BadStartEsc", "Text15", "12:60", false, "", false},
+                      ClosedTimeCase{"BadEndEsc", "Text16", "e930", false, "", false},
+                      ClosedTimeCase{"LettersEsc", "Text15", "1a", false, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A rejected time is selected whole, so typing again replaces it; the
+// corrected time is checked before it is stored.
+TEST_F(ReservationScreenTest, RejectedTimeIsSelectedAndTheCorrectionIsChecked)
+{
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
+    TypeInto(Field(dialog, "Text2"), u"加藤"_s);
+    QLineEdit* start = Field(dialog, "Text15");
+    TypeInto(start, u"12:60"_s);
+    QTest::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(answers.asked, QStringList{u"時刻に誤りがあります。"_s});
+    EXPECT_EQ(QApplication::focusWidget(), start);
+    EXPECT_EQ(start->selectedText(), u"12:60"_s);
+    QTest::keyClicks(start, u"1900"_s);
+    EXPECT_EQ(start->text(), u"1900"_s);
+    QTest::keyClick(start, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(workplace.Scalar(u"SELECT 開始時刻 FROM 予約表"_s).toString(), u"19:00"_s);
+    EXPECT_EQ(answers.asked.size(), 1);
+}
+
 TEST_F(ReservationScreenTest, NamelessConfirmAsksAndNoKeepsTheRow)
 {
     ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
@@ -341,6 +442,127 @@ TEST_F(ReservationScreenTest, CalendarShowsTheMonthAndTheWeek)
     calendar.ClickCell(4, 1);
     EXPECT_EQ(calendar.ShownWeekStart(), QDate(2024, 5, 12));
     calendar.reject();
+}
+
+// 最大人数, 最低人数 and 座席 on one line of the panel, in that order.
+TEST_F(ReservationScreenTest, PartySizesAndSeatShareOneLine)
+{
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    const QRect most = Field(dialog, "Text3")->geometry();
+    const QRect least = Field(dialog, "Text4")->geometry();
+    const QRect seat = Field(dialog, "Text14")->geometry();
+    EXPECT_EQ(least.top(), most.top());
+    EXPECT_EQ(seat.top(), most.top());
+    EXPECT_LT(most.right(), least.left());
+    EXPECT_LT(least.right(), seat.left());
+    EXPECT_EQ(Field(dialog, "Text7")->geometry().left(), seat.left());  // 料金 under 座席
+    EXPECT_EQ(Field(dialog, "Text6")->geometry().left(), most.left());  // ご担当者 on its own line
+    dialog.CancelAdd();
+}
+
+// The entry dialog opened by 予約の追加 while the calendar runs it modally:
+// the day its period starts on.
+QDate DayOfTheAddedEntry(ReservationCalendar& calendar)
+{
+    QDate shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<ReservationEntryDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shown = dialog->findChild<QDateEdit*>(u"DTPicker1"_s)->date();
+        dialog->reject();
+    });
+    QTest::mouseClick(calendar.findChild<QPushButton*>(u"Command9"_s), Qt::LeftButton);
+    return shown;
+}
+
+TEST_F(ReservationScreenTest, MonthPickedInTheCalendarTakesTheChosenDayWithIt)
+{
+    ScreenContext context;
+    context.db = workplace.db();
+    context.session = &session;
+    context.rights = EditRights::Full();
+    ReservationCalendar calendar(context, DayScheduleRequest{QDate(2024, 5, 10)});
+    calendar.show();
+    QApplication::setActiveWindow(&calendar);
+    auto* month = calendar.findChild<QDateEdit*>(u"DTPicker1"_s);
+    month->setFocus(Qt::MouseFocusReason);
+    month->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(month, Qt::Key_Up);
+    EXPECT_EQ(calendar.ChosenDate(), QDate(2024, 6, 10));
+    EXPECT_EQ(DayOfTheAddedEntry(calendar), QDate(2024, 6, 10));
+    calendar.reject();
+}
+
+struct MonthStepCase {
+    QDate from;
+    Qt::Key key;
+    QDate to;
+};
+
+class ReservationMonthStepTest : public ReservationScreenTest, public ::testing::WithParamInterface<MonthStepCase> {};
+
+// The month field steps round within its year; the year is its own field.
+TEST_P(ReservationMonthStepTest, MonthFieldStaysInItsYear)
+{
+    const MonthStepCase& c = GetParam();
+    ScreenContext context;
+    context.db = workplace.db();
+    context.session = &session;
+    ReservationCalendar calendar(context, DayScheduleRequest{c.from});
+    calendar.show();
+    QApplication::setActiveWindow(&calendar);
+    auto* month = calendar.findChild<QDateEdit*>(u"DTPicker1"_s);
+    month->setFocus(Qt::MouseFocusReason);
+    month->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(month, c.key);
+    EXPECT_EQ(month->date().year(), c.to.year());
+    EXPECT_EQ(month->date().month(), c.to.month());
+    calendar.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(UpAndDown, ReservationMonthStepTest,
+                         ::testing::Values(MonthStepCase{QDate(2024, 12, 10), Qt::Key_Up, QDate(2024, 1, 1)},
+                                           MonthStepCase{QDate(2024, 1, 10), Qt::Key_Down, QDate(2024, 12, 1)},
+                                           MonthStepCase{QDate(2024, 5, 10), Qt::Key_Up, QDate(2024, 6, 1)}));
+
+TEST_F(ReservationScreenTest, CalendarOpensInTheMainWindowsStateAndSize)
+{
+    ScreenContext context;
+    context.db = workplace.db();
+    context.session = &session;
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = 13500;
+    session.Geometry.Height = 9000;
+    ReservationCalendar normal(context, DayScheduleRequest{QDate(2024, 5, 10)});
+    EXPECT_FALSE(normal.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(normal.size(), QSize(900, 600));
+    session.Geometry.State = WindowState::Maximised;
+    ReservationCalendar maximised(context, DayScheduleRequest{QDate(2024, 5, 10)});
+    EXPECT_TRUE(maximised.windowState() & Qt::WindowMaximized);
+}
+
+// The old form of a missing start or name (a lone U+0000) is cleared when the
+// calendar opens, with or without editing rights; a file opened for reading
+// is left alone.
+TEST_F(ReservationScreenTest, NullCharFieldsAreClearedWithoutEditRightsToo)
+{
+    workplace.Run(u"INSERT INTO 予約表 (日付, 開始時刻, ご予約名) VALUES ('2024-05-10', char(0), char(0))"_s);
+    ScreenContext context;
+    context.db = workplace.db();
+    context.session = &session;
+    session.FileReadOnly = true;
+    {
+        ReservationCalendar readOnlyFile(context, DayScheduleRequest{QDate(2024, 5, 10)});
+    }
+    EXPECT_EQ(workplace.Scalar(u"SELECT hex(開始時刻) FROM 予約表"_s).toString(), u"00"_s);
+    session.FileReadOnly = false;
+    ReservationCalendar locked(context, DayScheduleRequest{QDate(2024, 5, 10)});
+    ASSERT_FALSE(locked.CanEdit());
+    EXPECT_EQ(workplace.Scalar(u"SELECT 開始時刻 || '|' || ご予約名 FROM 予約表"_s).toString(), u"|"_s);
 }
 
 TEST_F(ReservationScreenTest, CalendarRightsFollowTheLogoutOption)

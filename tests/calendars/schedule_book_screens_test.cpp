@@ -3,6 +3,7 @@
 #include "calendars/schedule_entry_dialog.h"
 #include "calendars/schedule_store.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QTest>
@@ -167,6 +168,31 @@ TEST_F(ScheduleScreensTest, NewEntryOpensItsDateForAChange)
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(Count(QStringLiteral("日付 = '2024-04-02'")), 1);
+}
+
+// Enter in the new entry's date goes on to 開始時刻: the time typed next is
+// the start time, not a change of the date's year.
+TEST_F(ScheduleScreensTest, EnterInTheNewDateGoesOnToTheStartTime)
+{
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 2), true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdAdd")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto* editor = dialog.findChild<QDateEdit*>(QStringLiteral("DTPicker5"));
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.PeriodGrid()->currentColumn(), ScheduleEntryDialog::kStartColumn);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.PeriodGrid());
+    for (const QChar ch : QStringLiteral("2530"))
+        QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 日付 || ' ' || 開始時刻 FROM 予定表")).toString(),
+              QStringLiteral("2024-04-01 01:30"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    dialog.reject();
 }
 
 TEST_F(ScheduleScreensTest, EntryDialogMovesAnEntryAndWidensThePeriod)

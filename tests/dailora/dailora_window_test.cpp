@@ -150,6 +150,15 @@ TEST_F(DailoraWindowTest, AFileOpenedForThisRunIsDrawnOnItsOwnHourAndLeavesTheSe
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u"|"_s).toStdString();
 }
 
+// A start after midnight keeps its marker in the list, after every
+// unmarked time.
+TEST_F(DailoraWindowTest, ScheduleListShowsTheAfterMidnightMarkerAsStored)
+{
+    wp.Run(u"INSERT INTO 予定表 (日付, 開始時刻, 内容) VALUES ('"_s + Day() + u"', 'e01:00', '深夜作業');"_s);
+    auto w = Open();
+    EXPECT_EQ(w->ScheduleLines(), (QStringList{u"   納品"_s, u"   09:30  会議"_s, u"   e01:00  深夜作業"_s}));
+}
+
 TEST_F(DailoraWindowTest, DayButtonsMoveTheDayAndRedraw)
 {
     auto w = Open();

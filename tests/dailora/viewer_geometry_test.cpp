@@ -127,7 +127,7 @@ TEST(ViewerTexts, CaptionRangeVersionFileAndScheduleLines)
     EXPECT_EQ(ViewerFileName(u"店舗.qrd"_s), u"店舗.qrd"_s);
     EXPECT_EQ(ViewerScheduleLine(u"09:30"_s, u"会議"_s), u"   09:30  会議"_s);
     EXPECT_EQ(ViewerScheduleLine(std::nullopt, u"会議"_s), u"   会議"_s);
-    EXPECT_EQ(ViewerScheduleLine(u"e01:30"_s, u"棚卸"_s), u"   01:30  棚卸"_s);
+    EXPECT_EQ(ViewerScheduleLine(u"e01:30"_s, u"棚卸"_s), u"   e01:30  棚卸"_s);
 }
 
 }  // namespace

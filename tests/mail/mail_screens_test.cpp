@@ -435,12 +435,34 @@ TEST_F(MailScreensTest, AccountDialogStoresThePasswordSealed)
     EXPECT_EQ(loaded.account.password, u"p@ssw0rd-clear"_s);
     dialog.grab().save(QDir::tempPath() + u"/divez-mail-shots/frmOptions.png"_s);
 
-    // Choosing another account and cancelling gives the opener its account back.
-    dialog.ChooseAccount(u"サブ　アカウント２"_s);
+}
+
+// An account chosen in the list is current at once; ｷｬﾝｾﾙ stores nothing
+// and leaves it current (the opener shows and uses it), `Account` as stored.
+TEST_F(MailScreensTest, AccountChosenThenCancelledStaysCurrentAsStored)
+{
+    SettingsStore store;
+    store.WriteText("Settings/szServer2", u"smtp.sub2.example.com"_s);
+    CurrentMail current;
+    ASSERT_TRUE(LoadCurrentMailAccount(&current).passwordReadable);
+    ASSERT_EQ(current.index, 0);
+    MailAccountDialog dialog(&current);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* list = Find<QComboBox>(&dialog, u"Combo1"_s);
+    list->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentText(), u"サブ　アカウント２"_s);
+    EXPECT_EQ(Find<QLineEdit>(&dialog, u"Text1"_s)->text(), u"smtp.sub2.example.com"_s);
+    Find<QLineEdit>(&dialog, u"Text1"_s)->setText(u"typed.but.not.stored"_s);
+    QTest::mouseClick(Find<QPushButton>(&dialog, u"cmdCancel"_s), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(current.index, 2);
-    dialog.reject();
-    EXPECT_EQ(current.index, 0);
-    EXPECT_EQ(current.account.server, u"smtp.example.com"_s);
+    EXPECT_EQ(current.account.server, u"smtp.sub2.example.com"_s);
+    EXPECT_EQ(SettingsStore().ReadText("Settings/Account", u"0"_s), u"0"_s);
+    EXPECT_EQ(SettingsStore().ReadText("Settings/szServer2", {}), u"smtp.sub2.example.com"_s);
+    store.WriteText("Settings/szServer2", QString());
 }
 
 TEST_F(MailScreensTest, AccountDialogHelpTipShowsItsSevenLines)

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -345,6 +347,50 @@ INSTANTIATE_TEST_SUITE_P(Papers, AddressPdfTest,
                                            PaperRow{"EnvelopeA5", AddressPaperKind::EnvelopeA5},
                                            PaperRow{"EnvelopeA4", AddressPaperKind::EnvelopeA4}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// The offset and size boxes show their value once: beside each box only
+// its arrows, which step the box's value.
+struct ArrowsCase {
+    const char* box;
+    const char* arrows;
+    const char* start;
+    const char* afterUp;
+    const char* afterDown;
+};
+
+class AddressArrowsTest : public AddressPrintDialogTest, public ::testing::WithParamInterface<ArrowsCase> {};
+
+TEST_P(AddressArrowsTest, ArrowsStepTheBoxAndShowNoSecondValue)
+{
+    const ArrowsCase& c = GetParam();
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    dialog.show();
+    auto* box = dialog.findChild<QLineEdit*>(QString::fromLatin1(c.box));
+    auto* arrows = dialog.findChild<QSpinBox*>(QString::fromLatin1(c.arrows));
+    ASSERT_TRUE(box && arrows);
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.start));
+    // No value of its own on show: only the arrows, narrower than the box.
+    for (const QLineEdit* inner : arrows->findChildren<QLineEdit*>())
+        EXPECT_FALSE(inner->isVisible());
+    EXPECT_LT(arrows->width(), box->width());
+    EXPECT_EQ(arrows->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, 3));
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.afterUp));
+    QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, arrows->height() * 3 / 4));
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.afterDown));
+    dialog.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(OffsetAndSize, AddressArrowsTest,
+                         ::testing::Values(ArrowsCase{"Text1", "UpDown1", "0", "1", "0"},
+                                           ArrowsCase{"Text8", "UpDown2", "0", "1", "0"},
+                                           ArrowsCase{"Text7", "UpDown5", "12", "13", "12"}));
 
 }  // namespace
 }  // namespace divez

@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -239,7 +240,7 @@ TEST_F(AdminLoginTest, EnableAllCommandsKeepsTheLock)
 
 TEST_F(AdminLoginTest, PasswordDialogStoresOnlyTheHash)
 {
-    AdminPasswordDialog dialog(store, Session(), window.get());
+    AdminPasswordDialog dialog(SettingsStore(), Session(), window.get());
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->echoMode(), QLineEdit::Password);
     dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("秘密pass"));
     dialog.findChild<QCheckBox*>(QStringLiteral("Check2"))->setChecked(true);
@@ -266,7 +267,7 @@ TEST_F(AdminLoginTest, PasswordDialogAsksBeforeRemovingTheLock)
 {
     store.Write(keys::LoginPass, HashPassword(QStringLiteral("x")));
     store.Write(keys::LoginCheck3, 1);
-    AdminPasswordDialog dialog(store, Session(), window.get());
+    AdminPasswordDialog dialog(SettingsStore(), Session(), window.get());
     EXPECT_TRUE(dialog.findChild<QCheckBox*>(QStringLiteral("Check3"))->isChecked());
     EXPECT_TRUE(dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->text().isEmpty());
     messages.answer = QMessageBox::No;
@@ -279,6 +280,28 @@ TEST_F(AdminLoginTest, PasswordDialogAsksBeforeRemovingTheLock)
     EXPECT_TRUE(dialog.Save());
     EXPECT_FALSE(HasAdminPassword(store));
     EXPECT_FALSE(Session().Login.HasAdminPassword());
+}
+
+// A normal-size window that grew for the logged-out timeline gives the
+// height back at the login: no gap stays under the shorter timeline.
+TEST_F(AdminLoginTest, LoginGivesBackTheHeightTheLogoutTook)
+{
+    window->showNormal();
+    window->resize(800, 568);
+    QCoreApplication::processEvents();
+    const QSize start = window->size();
+    auto* timeline = window->findChild<QWidget*>(QStringLiteral("Picture2"));
+    ASSERT_NE(timeline, nullptr);
+    const int startHeight = timeline->height();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ToggleAdminLogin(window.get(), Session(), store), LoginOutcome::LoggedOut);
+        QCoreApplication::processEvents();
+        EXPECT_GT(window->height(), start.height());
+        EXPECT_EQ(ToggleAdminLogin(window.get(), Session(), store), LoginOutcome::LoggedIn);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->size(), start) << round;
+        EXPECT_EQ(timeline->height(), startHeight) << round;
+    }
 }
 
 }  // namespace
