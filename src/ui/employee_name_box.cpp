@@ -238,6 +238,8 @@ bool EmployeeNameBox::IsLeaving(const QFocusEvent* event)
 void EmployeeNameBox::focusInEvent(QFocusEvent* event)
 {
     QComboBox::focusInEvent(event);
+    // The screen may have put a text in quietly (a row's name) since.
+    lastText_ = currentText();
     if (!IsLeaving(event))
         return;
     resolvedText_.reset();
