@@ -33,11 +33,16 @@ std::optional<int> EmployeeNameBox::ChosenId() const
     return chosen_->id;
 }
 
+bool EmployeeNameBox::StandsForEveryone(const QString& text) const
+{
+    return !everyoneText_.isEmpty() && text == everyoneText_;
+}
+
 Result<QList<NameBoxEmployee>> EmployeeNameBox::Find(const Lookup& lookup, const QString& text)
 {
     if (!lookup)
         return Result<QList<NameBoxEmployee>>::Ok({});
-    Result<QList<NameBoxEmployee>> found = lookup(text);
+    Result<QList<NameBoxEmployee>> found = lookup(StandsForEveryone(text) ? QString() : text);
     lookupError_ = found.ok ? QString() : found.error;
     return found;
 }
@@ -100,7 +105,7 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
     else
         FillList();
     // An empty box chooses nobody, however few people are listed.
-    if (matches_.size() == 1 && !text.isEmpty()) {
+    if (matches_.size() == 1 && !text.isEmpty() && !StandsForEveryone(text)) {
         Choose(matches_.first());
         const QString full = matches_.first().name;
         // Not completed when the change deleted part of the text, so that
@@ -155,7 +160,8 @@ void EmployeeNameBox::Relist()
     // their name.
     const bool keep = chosen_ && chosen_->name == text && matches_.contains(*chosen_);
     if (!keep)
-        Choose(matches_.size() == 1 && !text.isEmpty() ? std::optional(matches_.first()) : std::nullopt);
+        Choose(matches_.size() == 1 && !text.isEmpty() && !StandsForEveryone(text) ? std::optional(matches_.first())
+                                                                                   : std::nullopt);
     if (composing_)
         listStale_ = true;
     else
@@ -166,7 +172,8 @@ void EmployeeNameBox::ShowChoices(const QList<NameBoxEmployee>& employees, const
 {
     SetTextQuietly(text);
     matches_ = employees;
-    Choose(employees.size() == 1 && !text.isEmpty() ? std::optional(employees.first()) : std::nullopt);
+    Choose(employees.size() == 1 && !text.isEmpty() && !StandsForEveryone(text) ? std::optional(employees.first())
+                                                                                : std::nullopt);
     FillList();
     resolvedText_ = text;
 }
@@ -191,7 +198,7 @@ NameBoxOutcome EmployeeNameBox::Resolve()
 {
     const QString text = currentText();
     NameBoxOutcome outcome = NameBoxOutcome::Empty;
-    if (text.isEmpty()) {
+    if (text.isEmpty() || StandsForEveryone(text)) {
         Choose(std::nullopt);
     } else if (const Result<QList<NameBoxEmployee>> exact = Find(exact_, text); !exact) {
         // Nobody new is chosen when the file cannot be read.

@@ -58,6 +58,9 @@ public:
 
     // `containing` lists by a part of the name; `exact` by the whole name.
     void SetLookups(Lookup containing, Lookup exact);
+    // A text that stands for everybody ("すべての従業員"): it lists every
+    // employee, chooses nobody and is never completed.
+    void SetEveryoneText(const QString& text) { everyoneText_ = text; }
 
     // The chosen employee, if exactly one is.
     std::optional<NameBoxEmployee> Chosen() const { return chosen_; }
@@ -106,8 +109,11 @@ private:
     Result<QList<NameBoxEmployee>> Find(const Lookup& lookup, const QString& text);
     static bool IsLeaving(const QFocusEvent* event);
 
+    bool StandsForEveryone(const QString& text) const;
+
     Lookup containing_;
     Lookup exact_;
+    QString everyoneText_;
     QList<NameBoxEmployee> matches_;
     std::optional<NameBoxEmployee> chosen_;
     QString lookupError_;
