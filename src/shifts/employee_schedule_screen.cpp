@@ -217,6 +217,9 @@ void EmployeeScheduleScreen::BuildControls()
     namePicker_ = new QComboBox(top);
     namePicker_->setObjectName(u"dbcName"_s);
     namePicker_->setEditable(true);
+    // No inline completion: it filled in the first name that starts with the
+    // typed text while others still matched, and the next key landed after it.
+    namePicker_->setCompleter(nullptr);
     namePicker_->setInsertPolicy(QComboBox::NoInsert);
     namePicker_->setMinimumWidth(4140 / 15);
     namePicker_->lineEdit()->setPlaceholderText(kPlaceholder);
