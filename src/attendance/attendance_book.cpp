@@ -166,13 +166,24 @@ void AttendanceBook::BuildControls()
     dateLabel->setBuddy(entryDate_);
     entryDate_->setGeometry(PxRect(QRect(960, 330, 1800, 360)));
     QLabel* nameLabel = MakeLabel(entryFrame_, "Label4", u"従業員氏名(&N)"_s, QRect(2960, 360, 1500, 330));
-    nameBox_ = Make<QComboBox>(entryFrame_, "dbcName");
+    nameBox_ = Make<EmployeeNameBox>(entryFrame_, "dbcName");
     nameLabel->setBuddy(nameBox_);
-    nameBox_->setEditable(true);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
-    nameBox_->setCompleter(nullptr);
     nameBox_->setGeometry(PxRect(QRect(4500, 330, 2800, 360)));
-    nameBox_->lineEdit()->installEventFilter(this);
+    // Active employees, by a part of the name or by the whole of it.
+    auto lookup = [this](DbResult (AttendanceStore::*find)(const QString&, QList<AttendanceEmployee>&) const) {
+        return [this, find](const QString& text) {
+            using R = Result<QList<NameBoxEmployee>>;
+            QList<AttendanceEmployee> found;
+            if (const DbResult r = (store_.*find)(text, found); !r)
+                return R::Fail(r.error);
+            QList<NameBoxEmployee> employees;
+            for (const AttendanceEmployee& e : found)
+                employees.append({e.id, e.name});
+            return R::Ok(employees);
+        };
+    };
+    nameBox_->SetLookups(lookup(&AttendanceStore::ActiveEmployeesContaining),
+                         lookup(&AttendanceStore::ActiveEmployeesNamed));
     employeeIdBox_ = Make<QLineEdit>(entryFrame_, "Text16");
     employeeIdBox_->setVisible(false);
     employeeIdBox_->setReadOnly(true);
@@ -242,7 +253,8 @@ void AttendanceBook::BuildControls()
     connect(toPicker_, &QDateEdit::dateChanged, this, [this] { KeepAttendancePeriod(false); });
     connect(perEmployee_, &QCheckBox::clicked, this, &AttendanceBook::RefreshAttendanceList);
     connect(bulkDeleteLink_, &ClickLabel::clicked, this, &AttendanceBook::OpenAttendanceBulkDelete);
-    connect(nameBox_, &QComboBox::editTextChanged, this, &AttendanceBook::FilterAttendanceEmployees);
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &AttendanceBook::FilterAttendanceEmployees);
+    connect(nameBox_, &EmployeeNameBox::left, this, &AttendanceBook::NameBoxLeft);
     connect(entryButton_, &QPushButton::clicked, this, &AttendanceBook::AttendanceEntry);
     connect(deleteButton_, &QPushButton::clicked, this, &AttendanceBook::DeleteListRow);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
@@ -296,10 +308,7 @@ void AttendanceBook::LoadFromSession()
         followBaseHour_->setChecked(settings.Read(keys::inputCheck3) == CheckBox::Ticked);
     }
 
-    QList<AttendanceEmployee> employees;
-    if (const DbResult r = store_.ActiveEmployees(employees); !r)
-        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
-    FillEmployeeList(employees);
+    ShowAllEmployees();
 }
 
 HourOptions AttendanceBook::Options() const
@@ -420,16 +429,6 @@ bool AttendanceBook::eventFilter(QObject* watched, QEvent* event)
             entryDate_->setFocus();
             return true;
         }
-    } else if (watched == nameBox_->lineEdit() && event->type() == QEvent::FocusIn) {
-        // The employee list follows what the box holds, without listing.
-        QList<AttendanceEmployee> employees;
-        if (store_.ActiveEmployeesContaining(nameBox_->currentText(), employees).ok)
-            FillEmployeeList(employees);
-    } else if (watched == nameBox_->lineEdit() && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // Its own drop-down list and a message box are no leaving of the box.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            CheckAttendanceEmployeeName();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -492,62 +491,56 @@ void AttendanceBook::UpdatePanel() { RefreshAttendanceList(); }
 
 // ---- Name box ------------------------------------------------------------------------
 
-void AttendanceBook::FillEmployeeList(const QList<AttendanceEmployee>& employees)
+void AttendanceBook::ShowAllEmployees()
 {
-    employees_ = employees;
-    FillNames(nameBox_, employees, nameBox_->currentText());
-    // The hidden key box follows the list's first row.
-    employeeIdBox_->setText(employees.isEmpty() ? QString() : QString::number(employees.first().id));
-}
-
-void AttendanceBook::FilterAttendanceEmployees(const QString& text)
-{
-    if (filtering_)
-        return;
-    filtering_ = true;
     QList<AttendanceEmployee> employees;
-    if (const DbResult r = store_.ActiveEmployeesContaining(text, employees); !r) {
-        employees.clear();
+    if (const DbResult r = store_.ActiveEmployees(employees); !r)
         Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
-    }
-    FillEmployeeList(employees);
-    RefreshAttendanceList();
-    if (employees.size() == 1) {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(employees.first().name);
-    }
-    cardAction_->setEnabled(employees.size() == 1);
-    filtering_ = false;
+    QList<NameBoxEmployee> choices;
+    for (const AttendanceEmployee& e : employees)
+        choices.append({e.id, e.name});
+    nameBox_->ShowChoices(choices, QString());
+    FollowChosenEmployee();
 }
 
-void AttendanceBook::CheckAttendanceEmployeeName()
+void AttendanceBook::FollowChosenEmployee()
 {
-    const QString name = nameBox_->currentText();
-    if (checkingName_ || name.isEmpty())
+    // The hidden key box holds the chosen employee, or while nobody is
+    // chosen the first one listed (the per-employee listing shows theirs).
+    std::optional<int> id = nameBox_->ChosenId();
+    if (!id && !nameBox_->Matches().isEmpty())
+        id = nameBox_->Matches().first().id;
+    employeeIdBox_->setText(id ? QString::number(*id) : QString());
+}
+
+void AttendanceBook::FilterAttendanceEmployees()
+{
+    // The box has looked the text up and, with one match, completed it.
+    if (!nameBox_->LookupError().isEmpty())
+        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + nameBox_->LookupError());
+    FollowChosenEmployee();
+    RefreshAttendanceList();
+    cardAction_->setEnabled(nameBox_->Matches().size() == 1 && nameBox_->ChosenId().has_value());
+}
+
+void AttendanceBook::CheckAttendanceEmployeeName() { NameBoxLeft(nameBox_->Resolve()); }
+
+void AttendanceBook::NameBoxLeft(NameBoxOutcome outcome)
+{
+    if (checkingName_)
+        return;
+    FollowChosenEmployee();
+    cardAction_->setEnabled(nameBox_->ChosenId().has_value());
+    // Several names holding the text choose nobody and say nothing; the
+    // entry refuses a name that is not chosen.
+    if (outcome != NameBoxOutcome::Unknown)
         return;
     checkingName_ = true;
-    QList<AttendanceEmployee> named;
-    const DbResult r = store_.ActiveEmployeesNamed(name, named);
-    if (!r) {
-        checkingName_ = false;
-        return;
-    }
-    if (!named.isEmpty()) {
-        employeeIdBox_->setText(QString::number(named.first().id));
-        checkingName_ = false;
-        return;
-    }
     Inform(this, AttendanceUnregisteredNameMessage());
     if (opener_)
         opener_->Open(u"frmTekiyo"_s, EmployeeLedgerRequest{}, this);
     // An employee added in the ledger can be chosen at once.
-    {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(QString());
-    }
-    QList<AttendanceEmployee> employees;
-    if (store_.ActiveEmployees(employees).ok)
-        FillEmployeeList(employees);
+    ShowAllEmployees();
     cardAction_->setEnabled(false);
     checkingName_ = false;
     Activate();
@@ -658,14 +651,19 @@ void AttendanceBook::AttendanceEntry()
     in.pickedDate = entryDate_->date();
     in.employeeName = nameBox_->currentText();
     if (!in.employeeName.isEmpty()) {
-        QList<AttendanceEmployee> named;
-        if (const DbResult r = store_.ActiveEmployeesNamed(in.employeeName, named); !r) {
-            Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
-            return;
+        // The person comes from the box; a name still being typed is checked
+        // as leaving the box would check it.
+        if (!nameBox_->Chosen() || nameBox_->Chosen()->name != in.employeeName) {
+            if (nameBox_->Resolve() == NameBoxOutcome::Failed) {
+                Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + nameBox_->LookupError());
+                return;
+            }
+            FollowChosenEmployee();
         }
-        if (!named.isEmpty()) {
-            in.employeeId = named.first().id;
-            employeeIdBox_->setText(QString::number(named.first().id));
+        const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
+        if (chosen && chosen->name == nameBox_->currentText()) {
+            in.employeeName = chosen->name;
+            in.employeeId = chosen->id;
         }
     }
     in.boxes = EntryBoxes();

@@ -2,6 +2,7 @@
 
 #include "core/attendance/attendance_rules.h"
 #include "core/attendance/attendance_store.h"
+#include "ui/employee_name_box.h"
 #include "workplace/session_state.h"
 
 #include <QDialog>
@@ -81,7 +82,6 @@ public:
     void OpenAttendanceExport();     // mnuExcel
     void OpenAttendanceImport();     // mnuInport
     void ShowEmployeeCard();         // mnuSyain
-    void CheckAttendanceEmployeeName();
     void PickRowDate(const QDate& date);
 
     // What the screen shows, for its opener and tests.
@@ -89,6 +89,8 @@ public:
     AttendanceRowsModel* PanelModel() const { return panelModel_; }
     std::optional<int> ChosenEmployeeId() const;
     bool PanelShown() const;
+    // The check of leaving the name box, run now.
+    void CheckAttendanceEmployeeName();
     int PendingCorrections() const { return static_cast<int>(pending_.size()); }
 
     void done(int result) override;
@@ -103,8 +105,10 @@ private:
     void PlaceControls();
     void LoadFromSession();
     HourOptions Options() const;
-    void FilterAttendanceEmployees(const QString& text);
-    void FillEmployeeList(const QList<AttendanceEmployee>& employees);
+    void FilterAttendanceEmployees();
+    void NameBoxLeft(NameBoxOutcome outcome);
+    void ShowAllEmployees();
+    void FollowChosenEmployee();
     void KeepAttendancePeriod(bool fromChanged);
     void ShowDateCalendar(const QModelIndex& current);
     void ClearOverlongEntry(QLineEdit* box, int limit);
@@ -128,9 +132,7 @@ private:
     PrintConfirmer confirmPrint_;
     PrintJobOpener openPrintJob_;
 
-    QList<AttendanceEmployee> employees_;
     bool shown_ = false;
-    bool filtering_ = false;
     bool checkingName_ = false;
     qint64 calendarRowId_ = 0;
     // Corrections that could not be written: the grid shows them and they
@@ -151,7 +153,7 @@ private:
     ClickLabel* bulkDeleteLink_ = nullptr;  // Label15
     QGroupBox* entryFrame_ = nullptr;    // Frame3
     QDateEdit* entryDate_ = nullptr;     // DTPicker1
-    QComboBox* nameBox_ = nullptr;       // dbcName
+    EmployeeNameBox* nameBox_ = nullptr; // dbcName
     QLineEdit* employeeIdBox_ = nullptr; // Text16
     QLineEdit* startHour_ = nullptr;     // Text1
     QLineEdit* startMinute_ = nullptr;   // Text13

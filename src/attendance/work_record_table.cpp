@@ -9,6 +9,7 @@
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
 #include "ui/all_employees_pick.h"
+#include "ui/employee_name_box.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
@@ -164,10 +165,24 @@ void WorkRecordTable::BuildControls()
     dayPicker_ = picker("DTPicker3", {});
     dayPicker_->setVisible(false);
 
-    nameBox_ = Make<QComboBox>(top, "dbcName");
-    nameBox_->setEditable(true);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_ = Make<EmployeeNameBox>(top, "dbcName");
     nameBox_->setGeometry(PxRect(f.name));
+    nameBox_->SetEveryoneText(AllText());
+    // Active employees, by a part of the name or by the whole of it.
+    auto lookup = [this](DbResult (AttendanceStore::*find)(const QString&, QList<AttendanceEmployee>&) const) {
+        return [this, find](const QString& text) {
+            using R = Result<QList<NameBoxEmployee>>;
+            QList<AttendanceEmployee> found;
+            if (const DbResult r = (AttendanceStore(db_).*find)(text, found); !r)
+                return R::Fail(r.error);
+            QList<NameBoxEmployee> employees;
+            for (const AttendanceEmployee& e : found)
+                employees.append({e.id, e.name});
+            return R::Ok(employees);
+        };
+    };
+    nameBox_->SetLookups(lookup(&AttendanceStore::ActiveEmployeesContaining),
+                         lookup(&AttendanceStore::ActiveEmployeesNamed));
     AllEmployeesPick::Install(nameBox_);
     employeeIdBox_ = Make<QLineEdit>(this, "Text16");
     employeeIdBox_->setVisible(false);
@@ -313,13 +328,8 @@ void WorkRecordTable::BuildControls()
     connect(fromPicker_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromPicker_, toPicker_, true); });
     connect(toPicker_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromPicker_, toPicker_, false); });
     connect(threshold_, &QComboBox::editTextChanged, this, [this] { ShowThresholdCaption(); });
-    connect(nameBox_, &QComboBox::editTextChanged, this, &WorkRecordTable::FilterEmployees);
-    connect(nameBox_, &QComboBox::activated, this, [this](int index) {
-        if (index < 0 || index >= employees_.size())
-            return;
-        const AttendanceEmployee chosen = employees_.at(index);
-        FilterEmployees(chosen.name);
-    });
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &WorkRecordTable::FilterEmployees);
+    connect(nameBox_, &EmployeeNameBox::left, this, &WorkRecordTable::FilterEmployees);
     if (!narrow) {
         connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) { ChooseListedDay(row, false); });
         connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ChooseListedDay(row, true); });
@@ -357,11 +367,14 @@ void WorkRecordTable::LoadFromSession()
     threshold_->setEditText(settings.Contains(keys::shiftcomb2.key) ? settings.Read(keys::shiftcomb2) : fallback);
     ShowThresholdCaption();
 
-    AttendanceStore store(db_);
-    if (const DbResult r = store.ActiveEmployees(employees_); !r)
+    QList<AttendanceEmployee> employees;
+    if (const DbResult r = AttendanceStore(db_).ActiveEmployees(employees); !r)
         Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
-    FillNames(nameBox_, employees_, AllText());
-    employeeIdBox_->setText(employees_.isEmpty() ? QString() : QString::number(employees_.first().id));
+    QList<NameBoxEmployee> choices;
+    for (const AttendanceEmployee& e : employees)
+        choices.append({e.id, e.name});
+    nameBox_->ShowChoices(choices, AllText());
+    employeeIdBox_->setText(employees.isEmpty() ? QString() : QString::number(employees.first().id));
     PlaceChart();
 }
 
@@ -516,28 +529,18 @@ void WorkRecordTable::PlaceChart()
 
 // ---- Pickers --------------------------------------------------------------------------
 
-void WorkRecordTable::FilterEmployees(const QString& text)
+void WorkRecordTable::FilterEmployees()
 {
-    AttendanceStore store(db_);
-    QList<AttendanceEmployee> found;
-    const DbResult r = text == AllText() ? store.ActiveEmployees(found) : store.ActiveEmployeesContaining(text, found);
-    if (!r)
-        found.clear();
-    employees_ = found;
-    QString shown = text;
-    if (found.size() == 1 && text != AllText())
-        shown = found.first().name;
-    {
-        const QSignalBlocker block(nameBox_);
-        const int cursor = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
-        FillNames(nameBox_, found, shown);
-        if (nameBox_->lineEdit())
-            nameBox_->lineEdit()->setCursorPosition(shown == text ? cursor : int(shown.size()));
-    }
-    employeeIdBox_->setText(found.isEmpty() ? QString() : QString::number(found.first().id));
-    if (found.size() == 1 && text != AllText())
+    // The box has looked the text up and, with one match, completed it; the
+    // hidden key box holds the chosen employee, else the first one listed.
+    const QString text = nameBox_->currentText();
+    std::optional<int> id = nameBox_->ChosenId();
+    if (!id && !nameBox_->Matches().isEmpty())
+        id = nameBox_->Matches().first().id;
+    employeeIdBox_->setText(id ? QString::number(*id) : QString());
+    if (nameBox_->ChosenId())
         allEmployees_->setChecked(false);
-    if (shown.isEmpty())
+    if (text.isEmpty())
         allEmployees_->setChecked(true);
 }
 

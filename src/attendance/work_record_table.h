@@ -22,6 +22,8 @@ class QTableWidget;
 
 namespace divez {
 
+class EmployeeNameBox;
+
 class ClickLabel;
 struct CurrentPrinter;
 class PrintCanvas;
@@ -82,7 +84,7 @@ private:
     void Activate();
     void RunComparison();
     void ShowPage(const WorkRecordPage& page);
-    void FilterEmployees(const QString& text);
+    void FilterEmployees();
     void ShowThresholdCaption();
     void ChooseListedDay(int row, bool openView);
     void PlaceChart();
@@ -103,7 +105,7 @@ private:
     QDateEdit* fromPicker_ = nullptr;  // DTPicker1
     QDateEdit* toPicker_ = nullptr;    // DTPicker2
     QDateEdit* dayPicker_ = nullptr;   // DTPicker3 (hidden)
-    QComboBox* nameBox_ = nullptr;     // dbcName
+    EmployeeNameBox* nameBox_ = nullptr; // dbcName
     QLineEdit* employeeIdBox_ = nullptr;  // Text16 (hidden)
     QCheckBox* allEmployees_ = nullptr;   // Check2 (hidden)
     QComboBox* threshold_ = nullptr;   // Combo2
@@ -121,7 +123,6 @@ private:
     QPushButton* printButton_ = nullptr;    // Command3
     QPushButton* closeButton_ = nullptr;    // cmdClose
 
-    QList<AttendanceEmployee> employees_;
     QList<WorkRecordEntry> entries_;
     int pageStart_ = 0;
     bool shown_ = false;

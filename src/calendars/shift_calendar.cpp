@@ -147,6 +147,9 @@ void ShiftCalendar::BuildControls()
     employees_ = new QComboBox(this);
     employees_->setObjectName(QStringLiteral("dbcName"));
     employees_->setEditable(true);
+    // No inline completion: it filled in the first name that starts with the
+    // typed text while others still matched, and the next key landed after it.
+    employees_->setCompleter(nullptr);
     employees_->setInsertPolicy(QComboBox::NoInsert);
     employees_->setMinimumWidth(2340 / kTwipsPerPx);
     AllEmployeesPick::Install(employees_);

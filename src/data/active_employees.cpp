@@ -1,5 +1,7 @@
 #include "data/active_employees.h"
 
+#include "data/like_pattern.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -24,13 +26,8 @@ Result<QList<ActiveEmployee>> ReadActiveEmployees(const QSqlDatabase& db,
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         return R::Fail(q.lastError().text());
-    if (nameContaining) {
-        QString pattern = *nameContaining;
-        pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-            .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-            .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        q.addBindValue(QString(QLatin1Char('%') + pattern + QLatin1Char('%')));
-    }
+    if (nameContaining)
+        q.addBindValue(LikeContaining(*nameContaining));
     if (!q.exec())
         return R::Fail(q.lastError().text());
     QList<ActiveEmployee> rows;

@@ -51,6 +51,9 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     name_ = new QComboBox(this);
     name_->setObjectName(QStringLiteral("dbcName"));
     name_->setEditable(true);
+    // No inline completion: it filled in the first name that starts with the
+    // typed text while others still matched, and the next key landed after it.
+    name_->setCompleter(nullptr);
     name_->setInsertPolicy(QComboBox::NoInsert);
     form->addRow(QStringLiteral("従業員氏名(&N)"), name_);
     layout->addLayout(form);

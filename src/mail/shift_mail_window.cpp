@@ -181,6 +181,9 @@ void ShiftMailWindow::BuildUi()
     name_ = new QComboBox(top);
     name_->setObjectName(QStringLiteral("dbcName"));
     name_->setEditable(true);
+    // No inline completion: it filled in the first name that starts with the
+    // typed text while others still matched, and the next key landed after it.
+    name_->setCompleter(nullptr);
     name_->setInsertPolicy(QComboBox::NoInsert);
     name_->setMinimumWidth(180);
     nameLabel->setBuddy(name_);

@@ -119,6 +119,9 @@ void AddressPrintDialog::BuildUi()
     dbcName_ = new QComboBox(this);
     dbcName_->setObjectName(u"dbcName"_s);
     dbcName_->setEditable(true);
+    // No inline completion: it filled in the first name that starts with the
+    // typed text while others still matched, and the next key landed after it.
+    dbcName_->setCompleter(nullptr);
     dbcName_->setInsertPolicy(QComboBox::NoInsert);
     dbcName_->setMinimumWidth(220);
     nameLabel->setBuddy(dbcName_);

@@ -1,4 +1,5 @@
 #include "payroll/address_store.h"
+#include "data/like_pattern.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -8,21 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace divez {
 
-namespace {
-
-QString EscapeLike(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
-
-}  // namespace
-
 Result<QList<EmployeeAddress>> FindEmployeeAddresses(const QSqlDatabase& db, const QString& text)
 {
     QSqlQuery q(db);
@@ -30,7 +16,7 @@ Result<QList<EmployeeAddress>> FindEmployeeAddresses(const QSqlDatabase& db, con
     if (!q.prepare(u"SELECT 氏名ID, 氏名, 郵便番号, 住所1, 住所2, 退職 FROM 従業員情報 "
                    "WHERE COALESCE(氏名, '') LIKE ? ESCAPE '\\' ORDER BY 氏名ID"_s))
         return Result<QList<EmployeeAddress>>::Fail(u"従業員情報を読めませんでした。\n"_s + q.lastError().text());
-    q.addBindValue(QString(u"%"_s + EscapeLike(text) + u"%"_s));
+    q.addBindValue(LikeContaining(text));
     if (!q.exec())
         return Result<QList<EmployeeAddress>>::Fail(u"従業員情報を読めませんでした。\n"_s + q.lastError().text());
     QList<EmployeeAddress> rows;

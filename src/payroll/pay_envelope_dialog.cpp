@@ -30,7 +30,8 @@ public:
     PlaceholderPick(QComboBox* box) : QObject(box), box_(box) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && box_->currentText() == PayEnvelopeDialog::AllText())
+        if (event->type() == QEvent::MouseButtonPress && watched == box_->lineEdit()
+            && box_->currentText() == PayEnvelopeDialog::AllText())
             box_->lineEdit()->clear();
         else if (event->type() == QEvent::FocusOut && box_->currentText().isEmpty())
             box_->setEditText(PayEnvelopeDialog::AllText());
@@ -102,7 +103,10 @@ void PayEnvelopeDialog::BuildUi()
     auto* nameLabel = MakeSlipLabel(QStringLiteral("　従業員氏名(&N)"), 240, 1080, this);
     nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(1920, 1080, 2535, 315), this);
     nameLabel->setBuddy(nameBox_);
-    nameBox_->lineEdit()->installEventFilter(new PlaceholderPick(nameBox_));
+    // Clicks reach the line edit; the focus-out reaches only the combo.
+    auto* placeholder = new PlaceholderPick(nameBox_);
+    nameBox_->lineEdit()->installEventFilter(placeholder);
+    nameBox_->installEventFilter(placeholder);
     connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, &PayEnvelopeDialog::FilterEmployees);
     connect(nameBox_, qOverload<int>(&QComboBox::activated), this, &PayEnvelopeDialog::ChooseListed);
     MoveFocusOnEnter(fromEdit_, toEdit_);

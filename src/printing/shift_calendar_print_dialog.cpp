@@ -128,6 +128,9 @@ void ShiftCalendarPrintDialog::BuildControls()
     label7_->setText(QStringLiteral("従業員氏名(&S)"));
     dbcName_ = Make<QComboBox>(frame2_, "dbcName", 116, 160, 200, 24);
     dbcName_->setEditable(true);
+    // No inline completion: it filled in the first name that starts with the
+    // typed text while others still matched, and the next key landed after it.
+    dbcName_->setCompleter(nullptr);
     dbcName_->setInsertPolicy(QComboBox::NoInsert);
     label7_->setBuddy(dbcName_);
     txtID_ = Make<QLineEdit>(frame2_, "txtID", 0, 0, 10, 10);

@@ -1,5 +1,6 @@
 #include "printing/shift_list_store.h"
 
+#include "data/like_pattern.h"
 #include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
@@ -13,18 +14,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
-namespace {
-
-// Escapes the LIKE wildcards of a typed text, so "%" and "_" match themselves.
-QString LikeContains(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
-
-}  // namespace
-
 Result<QList<ShiftRow>> LoadShiftListRows(const QSqlDatabase& db, const ShiftListSelection& s)
 {
     QString sql = u"SELECT ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
@@ -67,7 +56,7 @@ Result<QList<PrintEmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, c
                                    u"ORDER BY 氏名ID"_s
                                  : u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE COALESCE(退職, 0) <> -1 "
                                    u"AND 氏名 LIKE ? ESCAPE '\\' ORDER BY 氏名ID"_s;
-    auto choices = QueryRows<PrintEmployeeChoice>(db, sql, everyone ? QVariantList{} : QVariantList{LikeContains(text)},
+    auto choices = QueryRows<PrintEmployeeChoice>(db, sql, everyone ? QVariantList{} : QVariantList{LikeContaining(text)},
                                              [](const QSqlQuery& q) {
                                                  return PrintEmployeeChoice{q.value(0).toInt(), q.value(1).toString()};
                                              });

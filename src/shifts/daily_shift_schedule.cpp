@@ -4,6 +4,7 @@
 #include "ui/screen_requests.h"
 #include "shifts/basic_shift_editor.h"
 #include "shifts/day_form_controls.h"
+#include "ui/employee_name_box.h"
 #include "shifts/day_shift_editor.h"
 #include "shifts/row_duty_picker.h"
 #include "chart/shift_chart.h"
@@ -171,10 +172,7 @@ void DailyShiftSchedule::BuildControls()
     dateCaption_->setObjectName(u"Text17"_s);
     weekdayCaption_ = new QLabel(top);
     weekdayCaption_->setObjectName(u"Text9"_s);
-    namePicker_ = new QComboBox(top);
-    namePicker_->setObjectName(u"dbcName"_s);
-    namePicker_->setEditable(true);
-    namePicker_->setInsertPolicy(QComboBox::NoInsert);
+    namePicker_ = NewStaffNamePicker(top, &staff_);
     namePicker_->setMinimumWidth(1600 / 15);
     namePicker_->setToolTip(u"氏名"_s);
     basicPicker_ = new QComboBox(top);
@@ -259,10 +257,7 @@ void DailyShiftSchedule::BuildControls()
     }
     // The picker lists what the typing fits; only a choice or Enter assigns,
     // so showing a row's name never changes the row.
-    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        ListStaffContaining(namePicker_, staff_, text);
-        namePickerEdited_ = true;
-    });
+    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this] { namePickerEdited_ = true; });
     connect(namePicker_, &QComboBox::activated, this,
             [this](int index) { AssignEmployeeByName(namePicker_->itemText(index)); });
     // Enter assigns only what the user typed; Enter on a name the picker

@@ -2,6 +2,7 @@
 
 #include "chart/axis_geometry.h"
 #include "shifts/day_shift_store.h"
+#include "ui/employee_name_box.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -52,13 +53,25 @@ QStringList ListTexts(const QListWidget* list)
     return texts;
 }
 
-void ListStaffContaining(QComboBox* picker, const QList<StaffName>& staff, const QString& text)
+EmployeeNameBox* NewStaffNamePicker(QWidget* parent, const QList<StaffName>* staff)
 {
-    const QSignalBlocker block(picker);
-    picker->clear();
-    for (const StaffName& s : StaffContaining(staff, text))
-        picker->addItem(s.name);
-    picker->setEditText(text);
+    auto* box = new EmployeeNameBox(parent);
+    box->setObjectName(u"dbcName"_s);
+    auto listed = [staff](const QList<StaffName>& found) {
+        QList<NameBoxEmployee> employees;
+        for (const StaffName& s : found)
+            employees.append({s.employeeId, s.name});
+        return Result<QList<NameBoxEmployee>>::Ok(employees);
+    };
+    box->SetLookups([staff, listed](const QString& text) { return listed(StaffContaining(*staff, text)); },
+                    [staff, listed](const QString& text) {
+                        QList<StaffName> exact;
+                        for (const StaffName& s : *staff)
+                            if (s.employeeId != 0 && s.name == text)
+                                exact.append(s);
+                        return listed(exact);
+                    });
+    return box;
 }
 
 void ShowDutyInPicker(QComboBox* picker, std::optional<int> dutyId)

@@ -23,7 +23,12 @@ class QWidget;
 
 namespace divez {
 
+class EmployeeNameBox;
 struct StaffName;
+
+// A row's name picker: a shared employee name box that looks names up in
+// `staff` (the screen's list of active staff, which must outlive the box).
+EmployeeNameBox* NewStaffNamePicker(QWidget* parent, const QList<StaffName>* staff);
 
 // A push button that never acts as the dialog's default (Enter in a grid or
 // picker must not press it), with its control name and an optional tip.
@@ -48,9 +53,6 @@ QStringList ListTexts(const QListWidget* list);
 // Changes the picker quietly.
 void ShowDutyInPicker(QComboBox* picker, std::optional<int> dutyId);
 
-// Lists in `picker` the staff whose names contain what was typed, keeping
-// the typed text; the picker's signals stay quiet.
-void ListStaffContaining(QComboBox* picker, const QList<StaffName>& staff, const QString& text);
 
 // A label or frame that reports a left click: the day screens' controls that
 // act on a click without being buttons.

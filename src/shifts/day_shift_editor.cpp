@@ -4,6 +4,7 @@
 #include "workplace/settings.h"
 #include "ui/messages.h"
 #include "shifts/day_form_controls.h"
+#include "ui/employee_name_box.h"
 #include "chart/shift_chart.h"
 
 #include <QApplication>
@@ -226,10 +227,7 @@ void DayShiftEditor::BuildForm()
     PlaceTwips(g, 0, 0, 6285, 735);
     g->show();
 
-    namePicker_ = new QComboBox(editFrame_);
-    namePicker_->setObjectName(u"dbcName"_s);
-    namePicker_->setEditable(true);
-    namePicker_->setInsertPolicy(QComboBox::NoInsert);
+    namePicker_ = NewStaffNamePicker(editFrame_, &staff_);
     namePicker_->setToolTip(u"従業員氏名"_s);
     PlaceTwips(namePicker_, 315, 380, 1530, 315);
     namePicker_->hide();
@@ -277,9 +275,6 @@ void DayShiftEditor::BuildForm()
 
     // The picker lists the names the typing fits; a choice or Enter assigns
     // (so merely showing a row's name never changes the row).
-    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        ListStaffContaining(namePicker_, staff_, text);
-    });
     connect(namePicker_, &QComboBox::activated, this, [this](int index) {
         AssignEmployeeByName(namePicker_->itemText(index));
         namePicker_->hide();

@@ -217,6 +217,9 @@ void EmployeeScheduleScreen::BuildControls()
     namePicker_ = new QComboBox(top);
     namePicker_->setObjectName(u"dbcName"_s);
     namePicker_->setEditable(true);
+    // No inline completion: it filled in the first name that starts with the
+    // typed text while others still matched, and the next key landed after it.
+    namePicker_->setCompleter(nullptr);
     namePicker_->setInsertPolicy(QComboBox::NoInsert);
     namePicker_->setMinimumWidth(4140 / 15);
     namePicker_->lineEdit()->setPlaceholderText(kPlaceholder);
@@ -346,6 +349,15 @@ void EmployeeScheduleScreen::Open(const QString& form, const ScreenRequest& requ
 QDate EmployeeScheduleScreen::PeriodFrom() const { return fromPicker_->date(); }
 QDate EmployeeScheduleScreen::PeriodTo() const { return toPicker_->date(); }
 bool EmployeeScheduleScreen::ShowsUndecided() const { return undecidedCheck_->isChecked(); }
+EmployeeScheduleScreen::~EmployeeScheduleScreen()
+{
+    // A screen destroyed while shown loses the focus on its way out, and Qt
+    // then activates the list row the picker's text names: that must not
+    // reach this half-destroyed screen.
+    namePicker_->blockSignals(true);
+    namePicker_->lineEdit()->blockSignals(true);
+}
+
 QString EmployeeScheduleScreen::PickerText() const { return namePicker_->currentText(); }
 QString EmployeeScheduleScreen::DayCaption() const { return dayCaption_ ? dayCaption_->text() : QString(); }
 

@@ -46,6 +46,7 @@ public:
     // session's period (today without a session).
     EmployeeScheduleScreen(const QSqlDatabase& db, const LayoutProfile& profile, ShiftScreenSettings settings,
                            EditRights rights, QWidget* parent = nullptr, QDate from = {}, QDate to = {});
+    ~EmployeeScheduleScreen() override;
 
     // The hand-offs go through `opener`; without one they do nothing.
     void SetOpener(ScreenOpener* opener);

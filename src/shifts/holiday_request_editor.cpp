@@ -2,6 +2,7 @@
 
 #include "shifts/shift_tool_support.h"
 #include "ui/click_label.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -182,11 +183,31 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     dateEditor_->setCalendarPopup(true);
     dateEditor_->setMinimumDate(EarliestPeriodDate());
     dateEditor_->hide();
-    nameBox_ = new QComboBox(requestGrid_->viewport());
+    nameBox_ = new EmployeeNameBox(requestGrid_->viewport());
     nameBox_->setObjectName(u"dbcName"_s);
-    nameBox_->setEditable(true);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
-    nameBox_->setCompleter(nullptr);
+    // Active employees, by a part of the name or by the whole of it.
+    nameBox_->SetLookups(
+        [this](const QString& text) {
+            using R = Result<QList<NameBoxEmployee>>;
+            const Loaded<EmployeeName> found = EmployeesContaining(db_, text, false);
+            if (!found)
+                return R::Fail(found.error);
+            QList<NameBoxEmployee> employees;
+            for (const EmployeeName& e : *found)
+                employees.append({e.employeeId, e.name});
+            return R::Ok(employees);
+        },
+        [this](const QString& text) {
+            using R = Result<QList<NameBoxEmployee>>;
+            const Loaded<EmployeeName> found = EmployeesContaining(db_, text, false);
+            if (!found)
+                return R::Fail(found.error);
+            QList<NameBoxEmployee> employees;
+            for (const EmployeeName& e : *found)
+                if (e.name == text)
+                    employees.append({e.employeeId, e.name});
+            return R::Ok(employees);
+        });
     nameBox_->hide();
 
     auto* bottom = new QHBoxLayout;
@@ -251,7 +272,13 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     dateEditor_->installEventFilter(enterInDate);
     for (QWidget* child : dateEditor_->findChildren<QWidget*>())
         child->installEventFilter(enterInDate);
-    auto* enterInName = new KeyWatcher(this, [this] { nameBox_->hide(); });
+    // Enter checks the name as leaving the box does (the exact name first),
+    // then closes the box.
+    auto* enterInName = new KeyWatcher(this, [this] {
+        if (nameBox_->Resolve() != NameBoxOutcome::Failed)
+            SaveRequestName();
+        nameBox_->hide();
+    });
     nameBox_->installEventFilter(enterInName);
     for (QWidget* child : nameBox_->findChildren<QWidget*>())
         child->installEventFilter(enterInName);
@@ -259,7 +286,8 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     dateEditor_->installEventFilter(dbl);
     for (QWidget* child : dateEditor_->findChildren<QWidget*>())
         child->installEventFilter(dbl);
-    connect(nameBox_, &QComboBox::editTextChanged, this, [this](const QString& t) { TypeRequestName(t); });
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &HolidayRequestEditor::SaveRequestName);
+    connect(nameBox_, &EmployeeNameBox::left, this, &HolidayRequestEditor::SaveRequestName);
     connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { nameBox_->hide(); });
 }
 
@@ -475,30 +503,21 @@ void HolidayRequestEditor::PickRequestDate(const QDate& date)
     }
 }
 
-void HolidayRequestEditor::TypeRequestName(const QString& text)
+void HolidayRequestEditor::TypeRequestName(const QString& text) { nameBox_->lineEdit()->setText(text); }
+
+void HolidayRequestEditor::SaveRequestName()
 {
-    const Loaded<EmployeeName> found = EmployeesContaining(db_, text, false);
-    const QList<EmployeeName> list = found.ValueOr({});
-    QList<EmployeeName> exact;
-    for (const EmployeeName& e : list) {
-        if (e.name == text)
-            exact.append(e);
-    }
-    const QList<EmployeeName>& pick = exact.size() == 1 ? exact : list;
-    {
-        const QSignalBlocker quiet(nameBox_);
-        nameBox_->clear();
-        for (const EmployeeName& e : list)
-            nameBox_->addItem(e.name, e.employeeId);
-        nameBox_->setEditText(pick.size() == 1 ? pick.first().name : text);
-    }
+    // The box has looked the text up: the request takes the chosen employee,
+    // or nobody while the text names none or several.
+    const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
     const int row = CurrentRequestRow();
     if (requests_.isEmpty() || row < 0 || row >= requests_.size() || !CanWrite())
         return;
     HolidayRequest& r = requests_[row];
-    const bool one = pick.size() == 1;
-    const int employeeId = one ? pick.first().employeeId : 0;
-    const std::optional<QString> name = one ? std::optional<QString>(pick.first().name) : std::nullopt;
+    const int employeeId = chosen ? chosen->id : 0;
+    const std::optional<QString> name = chosen ? std::optional<QString>(chosen->name) : std::nullopt;
+    if (r.employeeId == employeeId && r.name == name)
+        return;
     const DbResult saved = SetRequestEmployee(db_, r.id, employeeId, name);
     if (!saved) {
         Inform(this, u"休日希望日を変更できませんでした。\n"_s + saved.error);
@@ -509,7 +528,7 @@ void HolidayRequestEditor::TypeRequestName(const QString& text)
     requestModel_->setData(requestModel_->index(row, kEmployeeColumn), QString::number(employeeId));
     requestModel_->setData(requestModel_->index(row, kNameColumn), name.value_or(QString()));
     noShiftLabel_->hide();
-    if (one && shiftModel_->rowCount() > 0) {
+    if (chosen && shiftModel_->rowCount() > 0) {
         FollowRequestInShiftList(r);
         followed_ = r.id;
     }

@@ -28,6 +28,7 @@ class PeriodPickers;
 class ScreenOpener;
 struct ScreenContext;
 
+class EmployeeNameBox;
 class HolidayRequestEditor : public QDialog {
     Q_OBJECT
 public:
@@ -45,7 +46,7 @@ public:
     void ChooseRequestRow(int row);        // the request grid's current row
     void EditRequestCell(int row, int column);  // a click on a request cell
     void PickRequestDate(const QDate& date);    // the date editor, changed by the user
-    void TypeRequestName(const QString& text);  // the name box
+    void TypeRequestName(const QString& text);  // the name box, as if typed
     void SetPeriod(const QDate& from, const QDate& to);
     void Reload();
 
@@ -69,6 +70,7 @@ private:
     void LoadPeriodShifts();
     void FillRequestGrid();
     void FollowRequestInShiftList(const HolidayRequest& request);
+    void SaveRequestName();
     void PlaceEditor(QWidget* editor, int row, int column);
     void HideEditors();
     void SelectShiftRow(int row);
@@ -101,7 +103,7 @@ private:
     QTableView* requestGrid_ = nullptr;     // DataGrid1
     QTableView* shiftGrid_ = nullptr;       // DataGrid2
     QDateEdit* dateEditor_ = nullptr;       // DTPicker3
-    QComboBox* nameBox_ = nullptr;          // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;    // dbcName
     QPushButton* closeButton_ = nullptr;    // cmdClose
 };
 

@@ -1,5 +1,6 @@
 #include "shifts/shift_maintenance_store.h"
 
+#include "data/like_pattern.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 
@@ -94,17 +95,6 @@ DbResult ExecInTransaction(const QSqlDatabase& db, const QString& sql, const QVa
 
 }  // namespace
 
-QString ContainsPattern(const QString& text)
-{
-    QString escaped;
-    for (QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
-    }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 Loaded<EmployeeName> EmployeesContaining(const QSqlDatabase& db, const QString& text, bool withRetired)
 {
     Loaded<EmployeeName> out;
@@ -118,7 +108,7 @@ Loaded<EmployeeName> EmployeesContaining(const QSqlDatabase& db, const QString& 
     q.setForwardOnly(true);
     q.prepare(sql);
     if (!text.isEmpty())
-        q.addBindValue(ContainsPattern(text));
+        q.addBindValue(LikeContaining(text));
     if (!q.exec()) {
         out = Loaded<EmployeeName>::Fail(ErrorOf(q));
         return out;
@@ -359,8 +349,8 @@ Loaded<ShiftRow> LoadPairCandidates(const QSqlDatabase& db, const QDate& from, c
         QStringLiteral("SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? AND "
                        "(氏名 LIKE ? ESCAPE '\\' OR 氏名 LIKE ? ESCAPE '\\')") +
             kShiftOrder,
-        {ToStoredDate(ClampToBusiness(from)), ToStoredDate(to), ContainsPattern(firstText),
-         ContainsPattern(secondText)});
+        {ToStoredDate(ClampToBusiness(from)), ToStoredDate(to), LikeContaining(firstText),
+         LikeContaining(secondText)});
 }
 
 Loaded<ClashShift> LoadClashCandidates(const QSqlDatabase& db, const QDate& from, const QDate& to)

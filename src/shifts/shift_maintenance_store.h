@@ -143,7 +143,4 @@ Loaded<ShiftRow> LoadPairCandidates(const QSqlDatabase& db, const QDate& from, c
 // 日付, 氏名ID, 出勤時刻.
 Loaded<ClashShift> LoadClashCandidates(const QSqlDatabase& db, const QDate& from, const QDate& to);
 
-// A LIKE pattern that finds `text` anywhere, with '\' as escape character.
-QString ContainsPattern(const QString& text);
-
 }  // namespace divez

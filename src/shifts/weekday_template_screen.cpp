@@ -4,6 +4,7 @@
 #include "data/stored_date.h"
 #include "printing/weekday_template_print.h"
 #include "shifts/day_form_controls.h"
+#include "ui/employee_name_box.h"
 #include "shifts/weekday_template_store.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -132,10 +133,7 @@ void WeekdayTemplateScreen::BuildControls()
     nameHint_->setObjectName(u"Text21"_s);
     nameHint_->setMinimumWidth(TwipsToPx(1215));
     nameHint_->setVisible(p.Has(ProfileControl::NameHint));
-    namePicker_ = new QComboBox(top);
-    namePicker_->setObjectName(u"dbcName"_s);
-    namePicker_->setEditable(true);
-    namePicker_->setInsertPolicy(QComboBox::NoInsert);
+    namePicker_ = NewStaffNamePicker(top, &staff_);
     namePicker_->setMinimumWidth(TwipsToPx(1600));
     namePicker_->setToolTip(u"氏名"_s);
     basicPicker_ = new QComboBox(top);
@@ -177,7 +175,6 @@ void WeekdayTemplateScreen::BuildControls()
     // The picker lists what the typing fits; a choice or Enter assigns, so
     // showing a row's name never changes the row.
     connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        ListStaffContaining(namePicker_, staff_, text);
         namePickerEdited_ = true;
         if (nameHint_->isVisibleTo(this))
             nameHint_->setText(text);

@@ -1,7 +1,7 @@
 #include "staff/bulk_shift_changes.h"
 
 #include "data/active_employees.h"
-
+#include "data/like_pattern.h"
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -234,11 +234,6 @@ DbResult LoadChoices(const QSqlDatabase& db, const QString& sql, const QVariantL
     return DbResult::Ok();
 }
 
-QString Containing(const QString& text)
-{
-    return u"%"_s + text + u"%"_s;
-}
-
 }  // namespace
 
 DbResult LoadActiveEmployees(const QSqlDatabase& db, const std::optional<QString>& containing,
@@ -252,8 +247,8 @@ DbResult LoadActiveEmployees(const QSqlDatabase& db, const std::optional<QString
                            {}, rows);
     return LoadChoices(db,
                        u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE "_s + ActiveEmployeeCondition()
-                           + u" AND 氏名 LIKE ? ORDER BY 氏名ID ASC"_s,
-                       {Containing(*containing)}, rows);
+                           + u" AND 氏名 LIKE ?"_s + LikeEscapeClause() + u" ORDER BY 氏名ID ASC"_s,
+                       {LikeContaining(*containing)}, rows);
 }
 
 DbResult LoadSourceEmployees(const QSqlDatabase& db, const std::optional<QString>& containing,
@@ -263,8 +258,10 @@ DbResult LoadSourceEmployees(const QSqlDatabase& db, const std::optional<QString
         return LoadChoices(db,
                            u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 ORDER BY 氏名ID ASC"_s,
                            {}, rows);
-    return LoadChoices(db, u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名 LIKE ? ORDER BY 氏名ID ASC"_s,
-                       {Containing(*containing)}, rows);
+    return LoadChoices(db,
+                       u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名 LIKE ?"_s + LikeEscapeClause()
+                           + u" ORDER BY 氏名ID ASC"_s,
+                       {LikeContaining(*containing)}, rows);
 }
 
 std::optional<BulkEmployeeChoice> SingleMatch(const QList<BulkEmployeeChoice>& rows, const QString& text)

@@ -143,7 +143,7 @@ struct BulkEmployeeChoice {
 
 // Active employees (not retired), ordered by 氏名ID. Without a text: every
 // active employee but the key 0; with a text: those whose 氏名 contains it
-// (LIKE, so % and _ keep their wildcard meaning).
+// (% and _ in the text match themselves).
 DbResult LoadActiveEmployees(const QSqlDatabase& db, const std::optional<QString>& containing,
                              QList<BulkEmployeeChoice>* rows);
 

@@ -223,7 +223,8 @@ bool DutyChangeDialog::eventFilter(QObject* watched, QEvent* event)
                (watched == dbcName_ || watched == dbcName_->lineEdit())) {
         if (dbcName_->currentText() == kAllEmployeesText)
             SetBoxText(dbcName_, QString());
-    } else if (event->type() == QEvent::FocusOut && watched == dbcName_->lineEdit()) {
+    } else if (event->type() == QEvent::FocusOut && (watched == dbcName_ || watched == dbcName_->lineEdit())) {
+        // The combo gets the focus-out (it is its line edit's focus proxy).
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
             dbcName_->currentText().isEmpty())

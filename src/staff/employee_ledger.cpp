@@ -289,6 +289,9 @@ void EmployeeLedger::BuildUi()
     dbcName_ = new QComboBox(frame3_);
     dbcName_->setObjectName(u"dbcName"_s);
     dbcName_->setEditable(true);
+    // No inline completion: it filled in the first name that starts with the
+    // typed text while others still matched, and the next key landed after it.
+    dbcName_->setCompleter(nullptr);
     dbcName_->setInsertPolicy(QComboBox::NoInsert);
     dbcName_->lineEdit()->setPlaceholderText(QString());
     label22->setBuddy(dbcName_);

@@ -1,5 +1,6 @@
 #include "staff/employee_store.h"
 
+#include "data/like_pattern.h"
 #include "data/record_ids.h"
 #include "staff/employee_record.h"
 
@@ -24,12 +25,6 @@ QString ColumnList()
 DbResult Fail(const QSqlQuery& q)
 {
     return DbResult::Fail(q.lastError().text());
-}
-
-// A LIKE pattern that finds the text anywhere; the text itself is bound.
-QString Containing(const QString& text)
-{
-    return u"%"_s + text + u"%"_s;
 }
 
 QVariantList ReadRow(const QSqlQuery& q)
@@ -77,8 +72,8 @@ DbResult LoadLedgerRows(const QSqlDatabase& db, const QString& search, bool hide
     if (search.isEmpty()) {
         sql += u"氏名ID <> 0"_s;
     } else {
-        sql += u"氏名 LIKE ?"_s;
-        values << Containing(search);
+        sql += u"氏名 LIKE ?"_s + LikeEscapeClause();
+        values << LikeContaining(search);
     }
     return ReadLedgerList(db, sql, values, hideRetired, ReadRow, rows);
 }
@@ -89,8 +84,8 @@ DbResult LoadLedgerNames(const QSqlDatabase& db, const QString& search, bool hid
     QString sql = u"SELECT 氏名ID, 氏名, 退職 FROM 従業員情報 WHERE 氏名 IS NOT NULL"_s;
     QVariantList values;
     if (!search.isEmpty()) {
-        sql += u" AND 氏名 LIKE ?"_s;
-        values << Containing(search);
+        sql += u" AND 氏名 LIKE ?"_s + LikeEscapeClause();
+        values << LikeContaining(search);
     }
     return ReadLedgerList(db, sql, values, hideRetired, [](const QSqlQuery& q) {
         return LedgerName{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == kRetired};

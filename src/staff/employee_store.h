@@ -25,8 +25,7 @@ struct LedgerName {
 
 // The ledger's selection: all 36 columns, ascending 氏名ID. Without a
 // search text the reserved key 0 is left out; with one, the rows whose 氏名
-// contains the text (LIKE, text bound between two % wildcards) whatever
-// their key. hideRetired leaves out rows whose 退職 is -1.
+// contains the text (% and _ in it match themselves) whatever their key. hideRetired leaves out rows whose 退職 is -1.
 DbResult LoadLedgerRows(const QSqlDatabase& db, const QString& search, bool hideRetired,
                         QList<QVariantList>* rows);
 

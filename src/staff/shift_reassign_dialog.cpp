@@ -302,9 +302,10 @@ bool ShiftReassignDialog::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             break;
-        if (watched == dbcOld_->lineEdit() && dbcOld_->currentText().isEmpty())
+        // The combos get the focus-out (each is its line edit's focus proxy).
+        if ((watched == dbcOld_ || watched == dbcOld_->lineEdit()) && dbcOld_->currentText().isEmpty())
             SetBoxText(dbcOld_, kEmployeeNamePlaceholder);
-        else if (watched == dbcNew_->lineEdit() && dbcNew_->currentText().isEmpty())
+        else if ((watched == dbcNew_ || watched == dbcNew_->lineEdit()) && dbcNew_->currentText().isEmpty())
             SetBoxText(dbcNew_, kEmployeeNamePlaceholder);
         else if (watched == text1_)
             OnKeyLeft();

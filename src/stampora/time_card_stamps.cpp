@@ -4,6 +4,7 @@
 #include "stampora/twips.h"
 
 #include "data/stored_date.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 
 #include <QComboBox>
@@ -76,15 +77,6 @@ std::optional<qint64> ReadEmployeeNumber(const QString& text)
 
 // ---- Selection ----------------------------------------------------------------
 
-void TimeCardWindow::SetNameText(const QString& text)
-{
-    const bool was = settingText_;
-    settingText_ = true;
-    nameBox_->setEditText(text);
-    lastNameText_ = text;
-    settingText_ = was;
-}
-
 void TimeCardWindow::SetIdText(const QString& text)
 {
     const bool was = settingText_;
@@ -93,18 +85,14 @@ void TimeCardWindow::SetIdText(const QString& text)
     settingText_ = was;
 }
 
-void TimeCardWindow::SetNameChoices(const QList<ClockEmployee>& choices)
+bool TimeCardWindow::HasSelection() const { return nameBox_->Chosen().has_value(); }
+
+std::optional<ClockEmployee> TimeCardWindow::StampedEmployee() const
 {
-    const bool was = settingText_;
-    settingText_ = true;
-    const QString text = nameBox_->currentText();
-    const int cursor = nameBox_->lineEdit()->cursorPosition();
-    nameBox_->clear();
-    for (const ClockEmployee& c : choices)
-        nameBox_->addItem(c.name, c.id);
-    nameBox_->setEditText(text);
-    nameBox_->lineEdit()->setCursorPosition(cursor);
-    settingText_ = was;
+    const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
+    if (!chosen || chosen->name != nameBox_->currentText())
+        return std::nullopt;
+    return ClockEmployee{chosen->id, chosen->name};
 }
 
 void TimeCardWindow::LookupEmployeeById(const QString& text)
@@ -114,8 +102,7 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
     const std::optional<qint64> number = ReadEmployeeNumber(text);
     if (!number || !connected_) {
         SetIdText(QString());
-        SetNameText(QString());
-        lookup_.clear();
+        nameBox_->ShowChoices({}, QString());
         shiftLine_->hide();
         return;
     }
@@ -130,46 +117,31 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
     QList<ClockEmployee> found;
     if (!FindEmployeeById(db, *number, &found)) {
         SetIdText(QString());
-        SetNameText(QString());
-        lookup_.clear();
+        nameBox_->ShowChoices({}, QString());
         shiftLine_->hide();
         return;
     }
-    lookup_ = found;
-    SetNameChoices(found);
-    SetNameText(found.size() == 1 ? found.first().name : QString());
+    // The number chose the person: the name box shows them without looking
+    // the name up again (田中 would match 田中一郎 too).
+    QList<NameBoxEmployee> choices;
+    for (const ClockEmployee& e : found)
+        choices.append({e.id, e.name});
+    nameBox_->ShowChoices(choices, found.size() == 1 ? found.first().name : QString());
     workingDate_ = Now().date();
     ShowTodaysShift();
     if (perEmployeeBox_->isChecked())
         RefreshAttendanceGrid();
 }
 
-void TimeCardWindow::SelectEmployeeByName(const QString& text)
+void TimeCardWindow::SelectEmployeeByName()
 {
     if (!connected_)
         return;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QList<ClockEmployee> found;
-    if (!FindEmployeesByName(db, text, &found))
-        return;
-    lookup_ = found;
-    SetNameChoices(found);
-    const QString previousText = lastNameText_;
-    lastNameText_ = text;
-    if (found.size() == 1) {
-        // A partly typed name is completed, the added part selected so that
-        // typing on replaces it. Only while typing forward: a person
-        // deleting characters must be able to empty the box.
-        const QString full = found.first().name;
-        const bool typingForward = text.size() > previousText.size();
-        if (typingForward && text != full) {
-            SetNameText(full);
-            nameBox_->lineEdit()->setSelection(int(text.size()), int(full.size() - text.size()));
-        }
-        SetIdText(QString::number(found.first().id));
-    } else if (found.size() > 1) {
+    // The box has looked the text up and, with one match, completed it.
+    if (const std::optional<int> id = nameBox_->ChosenId())
+        SetIdText(QString::number(*id));
+    else if (nameBox_->Matches().size() > 1)
         SetIdText(QString());
-    }
     workingDate_ = Now().date();
     if (perEmployeeBox_->isChecked())
         RefreshAttendanceGrid();
@@ -178,47 +150,18 @@ void TimeCardWindow::SelectEmployeeByName(const QString& text)
 
 void TimeCardWindow::ShowTodaysShift()
 {
-    if (lookup_.size() != 1 || !connected_) {
+    const std::optional<int> chosen = nameBox_->ChosenId();
+    if (!chosen || !connected_) {
         shiftLine_->hide();
         return;
     }
     workingDate_ = ShownBusinessDate(Now(), settings_.baseHour);
     std::optional<QPair<QString, QString>> shift;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!FirstShiftOfDay(db, lookup_.first().id, workingDate_, &shift))
+    if (!FirstShiftOfDay(db, *chosen, workingDate_, &shift))
         shift.reset();
     shiftLine_->setText(TodaysShiftText(shift));
     shiftLine_->show();
-}
-
-void TimeCardWindow::OpenEmployeeLookup()
-{
-    if (!connected_)
-        return;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QList<ClockEmployee> found;
-    if (FindEmployeesByName(db, nameBox_->currentText(), &found)) {
-        lookup_ = found;
-        SetNameChoices(found);
-    }
-}
-
-void TimeCardWindow::ResolveTypedName()
-{
-    const QString text = nameBox_->currentText();
-    if (text.isEmpty() || !connected_)
-        return;
-    if (lookup_.size() == 1) {
-        if (text != lookup_.first().name)
-            SetNameText(lookup_.first().name);
-        return;
-    }
-    // A name that is also part of a longer one (田中 beside 田中一郎) is
-    // chosen by its exact spelling when the box is left.
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QList<ClockEmployee> exact;
-    if (FindEmployeesByExactName(db, text, &exact))
-        lookup_ = exact;
 }
 
 void TimeCardWindow::PickNameFromGrid(int row, int column)
@@ -228,8 +171,8 @@ void TimeCardWindow::PickNameFromGrid(int row, int column)
         return;
     const QString name = gridModel_->index(row, column).data().toString();
     selectedById_ = false;
-    SetNameText(name);
-    SelectEmployeeByName(name);
+    // As if typed and left: the exact name is the one chosen.
+    nameBox_->PickName(name);
 }
 
 void TimeCardWindow::RestoreFocus()
@@ -244,17 +187,9 @@ void TimeCardWindow::ClearSelectionAfterStamp()
 {
     if (perEmployeeBox_->isChecked())
         return;
-    SetNameText(QString());
     SetIdText(QString());
-    // The emptied name box matches every active employee again.
-    lookup_.clear();
-    if (connected_) {
-        QList<ClockEmployee> all;
-        if (FindEmployeesByName(QSqlDatabase::database(connection_, false), QString(), &all)) {
-            lookup_ = all;
-            SetNameChoices(all);
-        }
-    }
+    // The emptied name box lists every active employee again, none chosen.
+    nameBox_->Reset();
     shiftLine_->hide();
 }
 
@@ -270,7 +205,8 @@ void TimeCardWindow::ClockIn()
 {
     // A base-hour or rounding change made in the main program applies at once.
     ReloadSharedSettings();
-    if (lookup_.size() != 1) {
+    const std::optional<ClockEmployee> employee = StampedEmployee();
+    if (!employee) {
         Inform(this, kNotSelected);
         RestoreFocus();
         return;
@@ -287,7 +223,7 @@ void TimeCardWindow::ClockIn()
     workingDate_ = ClockInDate(today, start, settings_.baseHour, DatedByBusinessDay());
 
     ClockInRequest request;
-    request.employee = lookup_.first();
+    request.employee = *employee;
     request.date = workingDate_;
     request.startText = ClockInStartText(start, settings_.baseHour);
     request.now = now.time();
@@ -347,7 +283,8 @@ void TimeCardWindow::ClockOut()
     const QDateTime now = Now();
     const QDate today = now.date();
     workingDate_ = today;
-    if (lookup_.size() != 1) {
+    const std::optional<ClockEmployee> employee = StampedEmployee();
+    if (!employee) {
         Inform(this, kNotSelected);
         RestoreFocus();
         return;
@@ -372,7 +309,7 @@ void TimeCardWindow::ClockOut()
     workingDate_ = ClockOutSearchDate(today, end, settings_.baseHour, DatedByBusinessDay());
 
     ClockOutRequest request;
-    request.employeeId = lookup_.first().id;
+    request.employeeId = employee->id;
     request.searchDate = workingDate_;
     request.input.end = end;
     request.input.breakMinutes = *breakMinutes;
@@ -460,7 +397,7 @@ void TimeCardWindow::RefreshAttendanceGrid()
             filter = GridFilter::NoEmployee;
         } else {
             filter = GridFilter::OneEmployee;
-            employeeId = lookup_.size() == 1 ? lookup_.first().id : -1;
+            employeeId = nameBox_->ChosenId().value_or(-1);
         }
     }
     QStringList columns;

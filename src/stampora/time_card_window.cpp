@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/stored_date.h"
 #include "ui/click_label.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "workplace/companions.h"
 #include "workplace/password.h"
@@ -168,21 +169,27 @@ void TimeCardWindow::BuildControls()
 
     auto* nameCaption =
         MakeLabel(inputFrame_, u"Label3"_s, u"従業員氏名(&N)"_s, TwipRect(240, 600, 1200, 315));
-    nameBox_ = new QComboBox(inputFrame_);
+    nameBox_ = new EmployeeNameBox(inputFrame_);
     nameBox_->setObjectName(u"dbcName"_s);
-    nameBox_->setEditable(true);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
     nameBox_->setGeometry(TwipRect(1440, 600, 2940, 345));
     nameCaption->setBuddy(nameBox_);
-    connect(nameBox_, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (!settingText_)
-            SelectEmployeeByName(text);
-    });
-    connect(nameBox_, &QComboBox::textActivated, this, [this](const QString& text) {
-        if (!settingText_)
-            SelectEmployeeByName(text);
-    });
-    nameBox_->installEventFilter(this);
+    // Active employees only; no lookup before the file is open.
+    auto lookup = [this](DbResult (*find)(const QSqlDatabase&, const QString&, QList<ClockEmployee>*)) {
+        return [this, find](const QString& text) {
+            using R = Result<QList<NameBoxEmployee>>;
+            if (!connected_)
+                return R::Ok({});
+            QList<ClockEmployee> found;
+            if (const DbResult r = find(QSqlDatabase::database(connection_, false), text, &found); !r)
+                return R::Fail(r.error);
+            QList<NameBoxEmployee> employees;
+            for (const ClockEmployee& e : found)
+                employees.append({e.id, e.name});
+            return R::Ok(employees);
+        };
+    };
+    nameBox_->SetLookups(lookup(&FindEmployeesByName), lookup(&FindEmployeesByExactName));
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &TimeCardWindow::SelectEmployeeByName);
     nameBox_->lineEdit()->installEventFilter(this);
 
     shiftLine_ = MakeLabel(inputFrame_, u"Label2"_s, QString(), TwipRect(4680, 240, 4215, 255));
@@ -492,10 +499,7 @@ void TimeCardWindow::StartUp()
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     FollowFileBaseHour(db);
 
-    QList<ClockEmployee> all;
-    if (FindEmployeesByName(db, QString(), &all))
-        lookup_ = all;
-    SetNameChoices(all);
+    nameBox_->Reset();
     selectedById_ = true;
 
     if (LoadPayrollRules(db, rules_))
@@ -531,14 +535,10 @@ bool TimeCardWindow::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
     }
-    if (watched == nameBox_ || watched == nameBox_->lineEdit()) {
-        if (e->type() == QEvent::MouseButtonPress)
-            selectedById_ = false;
-        else if (e->type() == QEvent::FocusIn && watched == nameBox_->lineEdit())
-            OpenEmployeeLookup();
-        else if (e->type() == QEvent::FocusOut && watched == nameBox_->lineEdit())
-            ResolveTypedName();
-    }
+    // The name box looks names up and checks them itself (its own focus
+    // handling); a click in it only says the person now goes by name.
+    if ((watched == nameBox_ || watched == nameBox_->lineEdit()) && e->type() == QEvent::MouseButtonPress)
+        selectedById_ = false;
     if ((watched == scheduleList_->viewport() || watched == reservationList_->viewport()) &&
         e->type() == QEvent::MouseButtonPress)
         QTimer::singleShot(0, this, &TimeCardWindow::RefreshDayLists);

@@ -28,6 +28,7 @@ class QWidget;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 
 // The time card's one window (form frmTimeCard): staff choose themselves by
 // number or name, see today's planned shift and clock in and out; the
@@ -61,7 +62,7 @@ public:
     // The business date the window works on.
     QDate WorkingDate() const { return workingDate_; }
     // Exactly one employee is chosen.
-    bool HasSelection() const { return lookup_.size() == 1; }
+    bool HasSelection() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -80,14 +81,13 @@ private:
     void Tick();
 
     void LookupEmployeeById(const QString& text);
-    void SelectEmployeeByName(const QString& text);
-    void OpenEmployeeLookup();
-    void ResolveTypedName();
+    void SelectEmployeeByName();
     void PickNameFromGrid(int row, int column);
     void ShowTodaysShift();
-    void SetNameText(const QString& text);
     void SetIdText(const QString& text);
-    void SetNameChoices(const QList<ClockEmployee>& choices);
+    // The employee a stamp is for: the chosen one, and only while the name
+    // box shows that person's full name.
+    std::optional<ClockEmployee> StampedEmployee() const;
     void ClearSelectionAfterStamp();
     void RestoreFocus();
     void AppendGridRow(qint64 id);
@@ -112,10 +112,8 @@ private:
     WorkplaceFileLock lock_;
 
     QDate workingDate_;
-    QList<ClockEmployee> lookup_;
     bool selectedById_ = true;
-    bool settingText_ = false;  // the program is setting a box's text
-    QString lastNameText_;      // the name box's text before the last change
+    bool settingText_ = false;  // the program is setting the ID box's text
     QString bannerPictureFile_;
 
     QWidget* banner_ = nullptr;
@@ -124,7 +122,7 @@ private:
     QPushButton* loginButton_ = nullptr;  // Command1
     QFrame* inputFrame_ = nullptr;        // Frame1
     QLineEdit* idBox_ = nullptr;          // Text2
-    QComboBox* nameBox_ = nullptr;        // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;  // dbcName
     QLabel* shiftLine_ = nullptr;         // Label2
     QPushButton* clockInButton_ = nullptr;   // Command2
     QWidget* breakEntry_ = nullptr;          // Picture4

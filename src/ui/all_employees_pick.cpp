@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace divez {
@@ -16,16 +17,26 @@ AllEmployeesPick::AllEmployeesPick(QComboBox* box) : QObject(box), box_(box) {}
 
 void AllEmployeesPick::Install(QComboBox* box)
 {
-    if (box && box->lineEdit())
-        box->lineEdit()->installEventFilter(new AllEmployeesPick(box));
+    if (!box || !box->lineEdit())
+        return;
+    // Clicks reach the line edit; the focus events go to the combo, which
+    // is its line edit's focus proxy and hands them on without filters.
+    auto* pick = new AllEmployeesPick(box);
+    box->lineEdit()->installEventFilter(pick);
+    box->installEventFilter(pick);
 }
 
 bool AllEmployeesPick::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress && box_->currentText() == AllText())
+    if (event->type() == QEvent::MouseButtonPress && watched == box_->lineEdit()
+        && box_->currentText() == AllText()) {
         box_->setEditText(QString());
-    else if (event->type() == QEvent::FocusOut && box_->currentText().isEmpty())
-        box_->setEditText(AllText());
+    } else if (event->type() == QEvent::FocusOut && box_->currentText().isEmpty()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Its own list or a message box over the window is no leaving.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            box_->setEditText(AllText());
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -6,6 +6,8 @@
 #include "book_support.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
+#include "ui/employee_name_box.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 
@@ -599,6 +601,118 @@ TEST_F(AttendanceBookTest, CombinedListPrintsWhenListingEveryone)
     book->PrintAttendance();
     EXPECT_EQ(jobs, 1);
     EXPECT_TRUE(messages.Texts().isEmpty());  // no question: one list, not every book
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the book's real name box and left with Tab.
+struct BookNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    std::optional<int> chosen;
+    bool unregistered;  // the message and the employee ledger
+};
+
+void PrintTo(const BookNameCase& c, std::ostream* os) { *os << c.name; }
+
+class AttendanceBookTypedNameTest : public AttendanceBookTest, public ::testing::WithParamInterface<BookNameCase> {
+protected:
+    AttendanceBookTypedNameTest()
+    {
+        wp.Run(u"DELETE FROM 従業員情報;"
+               u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田 太郎', 0), (2, '山田 花子', 0),"
+               u" (5, '田中', 0), (6, '田中　健太', 0), (7, '山田 退職', -1);"_s);
+    }
+
+    EmployeeNameBox* TypeAndLeave(AttendanceBook& book, const QString& typed)
+    {
+        QApplication::setActiveWindow(&book);
+        auto* box = Child<EmployeeNameBox>(book, u"dbcName"_s);
+        box->setFocus(Qt::MouseFocusReason);
+        test::TypeKeys(box->lineEdit(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        return box;
+    }
+};
+
+TEST_P(AttendanceBookTypedNameTest, LeavingTheBoxChecksTheName)
+{
+    const BookNameCase& c = GetParam();
+    auto book = Open();
+    EmployeeNameBox* box = TypeAndLeave(*book, c.typed);
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(box->ChosenId(), c.chosen);
+    if (c.chosen) {
+        EXPECT_EQ(book->ChosenEmployeeId(), c.chosen);
+    }
+    if (c.unregistered) {
+        EXPECT_EQ(messages.Texts(), QStringList{u"従業員氏名が登録されていません。従業員情報を入力してください。"_s});
+        EXPECT_EQ(opener.Forms(), QStringList{u"frmTekiyo"_s});
+    } else {
+        EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(opener.Forms().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AttendanceBookTypedNameTest,
+    ::testing::Values(
+        BookNameCase{"SharedStartChoosesNobody", u"山田"_s, u"山田"_s, std::nullopt, false},
+        BookNameCase{"OneMatchIsCompleted", u"山田 花"_s, u"山田 花子"_s, 2, false},
+        BookNameCase{"FullName", u"山田 太郎"_s, u"山田 太郎"_s, 1, false},
+        BookNameCase{"NobodyOpensTheLedgerAndEmptiesTheBox", u"鈴木"_s, QString(), std::nullopt, true},
+        BookNameCase{"RetiredIsNobody", u"山田 退"_s, QString(), std::nullopt, true},
+        BookNameCase{"NameThatBeginsAnother", u"田中"_s, u"田中"_s, 5, false},
+        BookNameCase{"TheLongerOne", u"田中　健"_s, u"田中　健太"_s, 6, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AttendanceBookTypedNameTest, TheEntryStoresTheChosenPersonOrRefuses)
+{
+    auto book = Open();
+    Child<QDateEdit>(*book, u"DTPicker1"_s)->setDate(QDate(2024, 4, 9));
+    auto enterTimes = [&] {
+        QTest::keyClicks(Child<QLineEdit>(*book, u"Text1"_s), u"9"_s);
+        QTest::keyClicks(Child<QLineEdit>(*book, u"Text3"_s), u"17"_s);
+        QTest::keyClicks(Child<QLineEdit>(*book, u"Text15"_s), u"60"_s);
+        QTest::mouseClick(Child<QPushButton>(*book, u"cmdSubAdd"_s), Qt::LeftButton);
+    };
+    TypeAndLeave(*book, u"山田"_s);
+    enterTimes();
+    EXPECT_EQ(messages.Texts(), QStringList{u"従業員氏名が選択されていません。"_s});
+    EXPECT_EQ(Count(), 0);
+
+    auto* box = Child<EmployeeNameBox>(*book, u"dbcName"_s);
+    box->lineEdit()->clear();
+    TypeAndLeave(*book, u"田中"_s);
+    enterTimes();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(wp.Scalar(u"SELECT 氏名ID || '|' || 氏名 FROM 出勤簿"_s).toString(), u"5|田中"_s);
+}
+
+TEST_F(AttendanceBookTypedNameTest, PerEmployeeListingFollowsTheBox)
+{
+    AddRow(1, "2024-04-01", 1, u"山田 太郎", u"09:00", u"17:00");
+    AddRow(2, "2024-04-02", 2, u"山田 花子", u"09:00", u"17:00");
+    auto book = Open();
+    ASSERT_TRUE(Child<QCheckBox>(*book, u"Check1"_s)->isChecked());
+    auto* box = Child<EmployeeNameBox>(*book, u"dbcName"_s);
+    QApplication::setActiveWindow(book.get());
+    box->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(box->lineEdit(), u"山田"_s);
+    // Two match: the lowest key's rows are listed, nobody is chosen.
+    EXPECT_FALSE(box->ChosenId());
+    ASSERT_EQ(book->ListModel()->rowCount(), 1);
+    EXPECT_EQ(book->ListModel()->RowAt(0).name, u"山田 太郎"_s);
+    test::TypeKeys(box->lineEdit(), u" 花"_s);
+    EXPECT_EQ(box->currentText(), u"山田 花子"_s);
+    ASSERT_EQ(book->ListModel()->rowCount(), 1);
+    EXPECT_EQ(book->ListModel()->RowAt(0).name, u"山田 花子"_s);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "book_support.h"
 #include "support/fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -161,6 +162,23 @@ TEST_F(BulkDeleteTest, ClickEmptiesTheAllEmployeesTextAndLeavingPutsItBack)
     EXPECT_TRUE(name->currentText().isEmpty());
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(name->lineEdit(), &out);
+    EXPECT_EQ(name->currentText(), u"すべての従業員"_s);
+    EXPECT_FALSE(screen->EmployeeFilter().has_value());
+}
+
+// Leaving by Tab: the focus-out goes to the combo, not its line edit.
+TEST_F(BulkDeleteTest, LeavingTheEmptiedBoxByTabPutsTheAllEmployeesTextBack)
+{
+    Employees(u"(1, '山田太郎', 0), (2, '山田花子', 0)"_s);
+    auto screen = Open();
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    auto* name = screen->findChild<QComboBox*>(u"dbcName"_s);
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+    EXPECT_TRUE(name->currentText().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(name->hasFocus());
     EXPECT_EQ(name->currentText(), u"すべての従業員"_s);
     EXPECT_FALSE(screen->EmployeeFilter().has_value());
 }

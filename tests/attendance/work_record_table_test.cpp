@@ -9,6 +9,8 @@
 #include "core/printing/print_canvas.h"
 #include "support/cut_off.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -384,6 +386,58 @@ TEST(WorkRecordSample, CurrentMonthListsAndFits)
             t.grab().save(QDir(shots).filePath(u"sample_"_s + QString::fromLatin1(form) + u".png"_s));
     }
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the work record's name box, left with Tab.
+struct RecordNameCase {
+    const char* name;
+    QString typed;
+    QString shown;
+    std::optional<int> chosen;
+    bool everybody;  // Check2: all employees
+};
+
+void PrintTo(const RecordNameCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkRecordTypedNameTest : public WorkRecordTableTest, public ::testing::WithParamInterface<RecordNameCase> {};
+
+TEST_P(WorkRecordTypedNameTest, LeavingChoosesTheNamedPersonOrNobody)
+{
+    const RecordNameCase& c = GetParam();
+    w_.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (11, '山田 太郎', 0), (12, '山田 花子', 0),"
+           u" (15, '田中', 0), (16, '田中　健太', 0);"_s);
+    auto t = Open("frmShiftA1");
+    QApplication::setActiveWindow(t.get());
+    auto* box = Child<EmployeeNameBox>(*t, "dbcName");
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);  // the all-employees text steps aside
+    ASSERT_TRUE(box->currentText().isEmpty());
+    test::TypeKeys(box->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), c.shown);
+    EXPECT_EQ(box->ChosenId(), c.chosen);
+    if (c.chosen) {
+        EXPECT_EQ(Child<QLineEdit>(*t, "Text16")->text(), QString::number(*c.chosen));
+    }
+    EXPECT_EQ(Child<QCheckBox>(*t, "Check2")->isChecked(), c.everybody);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WorkRecordTypedNameTest,
+    ::testing::Values(RecordNameCase{"SharedStartChoosesNobody", u"山田"_s, u"山田"_s, std::nullopt, true},
+                      RecordNameCase{"OneMatchIsCompleted", u"山田 花"_s, u"山田 花子"_s, 12, false},
+                      RecordNameCase{"FullName", u"山田 太郎"_s, u"山田 太郎"_s, 11, false},
+                      RecordNameCase{"Nobody", u"鈴木"_s, u"鈴木"_s, std::nullopt, true},
+                      RecordNameCase{"NameThatBeginsAnother", u"田中"_s, u"田中"_s, 15, false},
+                      RecordNameCase{"EmptyIsEverybodyAgain", QString(), u"すべての従業員"_s, std::nullopt, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

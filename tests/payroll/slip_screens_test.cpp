@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
@@ -601,6 +602,24 @@ TEST(HistoryListRowsTest, BonusRowsShowTheirBonusAndBlanks)
 }
 
 // ---- Envelopes ---------------------------------------------------------------
+
+// A click empties the placeholder; leaving the box by Tab, which moves the
+// focus from the combo and never from its line edit, puts it back.
+TEST_F(SlipScreensTest, PayEnvelopeNameBoxGetsItsPlaceholderBackOnLeaving)
+{
+    PayEnvelopeDialog d(w.db(), &session);
+    d.SetPrintService(service);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    auto* name = d.findChild<QComboBox*>(QStringLiteral("dbcName"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+    EXPECT_TRUE(name->currentText().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(name->hasFocus());
+    EXPECT_EQ(name->currentText(), PayEnvelopeDialog::AllText());
+}
 
 TEST_F(SlipScreensTest, PayEnvelopesSkipEmployeesWithoutPay)
 {

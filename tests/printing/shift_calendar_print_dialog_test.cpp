@@ -8,6 +8,7 @@
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,6 +143,28 @@ TEST_F(CalendarPrintDialogTest, NameSearchNarrowsAndCompletesOneMatch)
     ASSERT_EQ(d->EmployeeList().size(), 1);
     EXPECT_EQ(picker->currentText(), full);
     EXPECT_EQ(Find<QLineEdit>(d.get(), "txtID")->text(), QString::number(d->EmployeeList().first().id));
+}
+
+// Typed key by key, a start that two names share stays as typed: no inline
+// completion puts the first of them in and the next key after it.
+TEST_F(CalendarPrintDialogTest, TypingASharedStartIsNotCompletedInline)
+{
+    workplace_.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (901, '山田　花子', 0)"_s);
+    auto d = Open();
+    d->show();
+    QApplication::setActiveWindow(d.get());
+    Find<QCheckBox>(d.get(), "Check3")->setChecked(true);
+    auto* picker = Find<QComboBox>(d.get(), "dbcName");
+    ASSERT_TRUE(picker->isVisible());
+    picker->setFocus(Qt::MouseFocusReason);
+    picker->lineEdit()->clear();
+    test::TypeKeys(picker->lineEdit(), u"山田"_s);
+    EXPECT_EQ(picker->currentText(), u"山田"_s);
+    EXPECT_EQ(d->EmployeeList().size(), 2);
+    test::TypeKeys(picker->lineEdit(), u"　花"_s);
+    EXPECT_EQ(picker->currentText(), u"山田　花子"_s);
+    ASSERT_EQ(d->EmployeeList().size(), 1);
+    EXPECT_EQ(d->EmployeeList().first().id, 901);
 }
 
 TEST_F(CalendarPrintDialogTest, ClosingStoresTheTwoBookOptions)
@@ -302,8 +325,9 @@ TEST_P(CalendarPdfTest, WritesTheSampleMonth)
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_GT(QFile(path).size(), 1000);
     const int pages = PdfPages(path);
-    if (pages >= 0)
+    if (pages >= 0) {
         EXPECT_EQ(pages, d->LastPagesPrinted());
+    }
     EXPECT_EQ(d->LastPlan().sheets.size(), c.perEmployee ? 7 : 1);
 }
 

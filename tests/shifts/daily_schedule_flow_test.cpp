@@ -6,10 +6,14 @@
 #include "chart/shift_chart.h"
 #include "shift_screen_support.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
+#include "ui/employee_name_box.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -426,6 +430,57 @@ TEST_F(DailyScheduleFlowTest, ScreenshotOfTheSampleDay)
     EXPECT_EQ(s->chart()->bars().size(), std::min<qsizetype>(s->model()->rowCount(), 20));
     EXPECT_TRUE(s->grab().toImage().save(u"/tmp/daily_schedule_sample.png"_s));
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A name typed key by key into the row's name picker and confirmed with
+// Enter: the row gets the person the whole name or the one match stands
+// for, never the first of several that start alike.
+struct PickerNameCase {
+    const char* name;
+    QString typed;
+    QString shown;
+    int employeeId;  // 0: nobody
+};
+
+void PrintTo(const PickerNameCase& c, std::ostream* os) { *os << c.name; }
+
+class DailyScheduleTypedNameTest : public DailyScheduleFlowTest,
+                                   public ::testing::WithParamInterface<PickerNameCase> {};
+
+TEST_P(DailyScheduleTypedNameTest, EnterAssignsTheNamedPerson)
+{
+    const PickerNameCase& c = GetParam();
+    wp.Run(u"DELETE FROM 従業員情報;"
+           u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田 太郎', 0), (2, '山田 花子', 0),"
+           u" (5, '田中', 0), (6, '田中　健太', 0);"_s);
+    auto s = Open(emptyFriday);
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    s->AddDayShift();
+    ASSERT_EQ(s->model()->rowCount(), 1);
+    const qint64 id = s->model()->Row(0).id;
+    auto* picker = s->findChild<EmployeeNameBox*>(u"dbcName"_s);
+    ASSERT_NE(picker, nullptr);
+    picker->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(picker->lineEdit(), c.typed);
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_EQ(Value(id, "氏名ID").toInt(), c.employeeId);
+    EXPECT_EQ(picker->currentText(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DailyScheduleTypedNameTest,
+    ::testing::Values(PickerNameCase{"SharedStartAssignsNobody", u"山田"_s, QString(), 0},
+                      PickerNameCase{"OneMatchIsCompleted", u"山田 花"_s, u"山田 花子"_s, 2},
+                      PickerNameCase{"FullName", u"山田 太郎"_s, u"山田 太郎"_s, 1},
+                      PickerNameCase{"Nobody", u"鈴木"_s, QString(), 0},
+                      PickerNameCase{"NameThatBeginsAnother", u"田中"_s, u"田中"_s, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

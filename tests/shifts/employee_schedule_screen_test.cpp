@@ -12,6 +12,7 @@
 #include "shifts/shift_screens.h"
 #include "chart/spinner_scale.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 #include "workplace/settings.h"
@@ -139,6 +140,27 @@ TEST_F(EmployeeScheduleTest, AUniqueTextLoadsThatEmployeesPeriodInDateOrder)
     session.Duty = {1, u"ホール"_s};
     s->ActivateScreen();
     EXPECT_EQ(Ids(*s), (QList<qint64>{3, 1}));
+}
+
+// Typed key by key into the real picker: 田 is in two names and stays as
+// typed (no inline completion with 田中一郎); 田中 is that person exactly.
+TEST_F(EmployeeScheduleTest, TypingKeyByKeyIsNotCompletedInline)
+{
+    auto s = Open();
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    auto* picker = s->findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_NE(picker, nullptr);
+    picker->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(picker->lineEdit(), Qt::LeftButton);  // the placeholder steps aside
+    picker->lineEdit()->clear();
+    test::TypeKeys(picker->lineEdit(), u"田"_s);
+    EXPECT_EQ(s->PickerText(), u"田"_s);
+    EXPECT_FALSE(s->ChosenEmployee().has_value());
+    test::TypeKeys(picker->lineEdit(), u"中"_s);
+    EXPECT_EQ(s->PickerText(), u"田中"_s);
+    ASSERT_TRUE(s->ChosenEmployee().has_value());
+    EXPECT_EQ(s->ChosenEmployee()->id, 2);
 }
 
 TEST_F(EmployeeScheduleTest, AnAmbiguousOrUnknownTextShowsNobodysRows)

@@ -242,6 +242,21 @@ TEST(EmployeeLists, QuotesInASearchMatchLiterally)
     EXPECT_EQ(rows, (QList<BulkEmployeeChoice>{{6, u"O'Neil"_s}}));
 }
 
+TEST(EmployeeLists, WildcardsInASearchMatchThemselves)
+{
+    SeededWorkplace w;
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (6, '100%の人', 0), (7, 'A_B', 0), (9, 'AxB', 0)"_s);
+    QList<BulkEmployeeChoice> rows;
+    ASSERT_TRUE(LoadActiveEmployees(w.db(), u"%"_s, &rows).ok);
+    EXPECT_EQ(rows, (QList<BulkEmployeeChoice>{{6, u"100%の人"_s}}));
+    ASSERT_TRUE(LoadActiveEmployees(w.db(), u"A_B"_s, &rows).ok);
+    EXPECT_EQ(rows, (QList<BulkEmployeeChoice>{{7, u"A_B"_s}}));
+    ASSERT_TRUE(LoadSourceEmployees(w.db(), u"_"_s, &rows).ok);
+    EXPECT_EQ(rows, (QList<BulkEmployeeChoice>{{7, u"A_B"_s}}));
+    ASSERT_TRUE(LoadSourceEmployees(w.db(), u"%"_s, &rows).ok);
+    EXPECT_EQ(rows, (QList<BulkEmployeeChoice>{{6, u"100%の人"_s}}));
+}
+
 TEST(SingleMatch, TheOnlyRowOrTheOnlyExactName)
 {
     const QList<BulkEmployeeChoice> two{{3, u"田中"_s}, {4, u"田中一郎"_s}};

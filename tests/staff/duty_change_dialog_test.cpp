@@ -3,6 +3,7 @@
 #include "bulk_test_data.h"
 #include "support/fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -289,6 +290,28 @@ TEST(DutyChangeDialog, APeriodBeforeTheEarliestDayIsBroughtIntoRange)
     DutyChangeDialog d(w.db(), EditRights::Full(), SharedPeriod{QDate(1999, 1, 1), QDate(2000, 1, 3)});
     EXPECT_EQ(d.Period().first, QDate(2001, 1, 1));
     EXPECT_EQ(d.Period().last, QDate(2001, 1, 1));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Leaving the emptied box by Tab brings "すべての従業員" back: the focus-out
+// reaches the combo, never its line edit.
+TEST(DutyChangeDialog, LeavingTheEmptiedNameBoxByTabRestoresAllEmployees)
+{
+    Seeded w;
+    Opened d(w);
+    QApplication::setActiveWindow(&d.dialog);
+    QComboBox* name = d.Box(u"dbcName"_s);
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+    EXPECT_TRUE(name->currentText().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(name->hasFocus());
+    EXPECT_EQ(name->currentText(), u"すべての従業員"_s);
 }
 
 }  // namespace

@@ -92,6 +92,31 @@ TEST(EmployeeStore, SelectionAndSearch)
     EXPECT_EQ(rows[0][1].toString(), u"O'Brien"_s);
 }
 
+// % and _ typed into the search are letters, not wildcards that list
+// everyone.
+TEST(EmployeeStore, WildcardsInTheSearchMatchThemselves)
+{
+    TempWorkplace w;
+    AddPerson(w, 1, u"山田　太郎"_s);
+    AddPerson(w, 2, u"100%の人"_s);
+    AddPerson(w, 3, u"A_B"_s);
+    AddPerson(w, 4, u"AxB"_s);
+    QList<QVariantList> rows;
+    ASSERT_TRUE(LoadLedgerRows(w.db(), u"%"_s, false, &rows));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][1].toString(), u"100%の人"_s);
+    ASSERT_TRUE(LoadLedgerRows(w.db(), u"A_B"_s, false, &rows));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][1].toString(), u"A_B"_s);
+    QList<LedgerName> names;
+    ASSERT_TRUE(LoadLedgerNames(w.db(), u"_"_s, false, &names));
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names[0].name, u"A_B"_s);
+    ASSERT_TRUE(LoadLedgerNames(w.db(), u"%"_s, true, &names));
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names[0].key, 2);
+}
+
 TEST(EmployeeStore, SaveDeleteRetireAndCount)
 {
     TempWorkplace w;

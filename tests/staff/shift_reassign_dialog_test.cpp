@@ -5,6 +5,7 @@
 #include "bulk_test_data.h"
 #include "support/fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -495,6 +496,30 @@ TEST(ShiftReassignDialog, EnterMovesOnAndRunsNothing)
     QTest::keyClick(Child<QPushButton>(d.dialog, u"Command2"_s), Qt::Key_Return);
     EXPECT_TRUE(d.messages.texts.isEmpty());
     EXPECT_EQ(RowIds(w, u"氏名ID = 1"_s), (QList<int>{1, 7, 8, 20, 22}));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Leaving an emptied name box by Tab brings its placeholder back: the
+// focus-out reaches the combo, never its line edit.
+TEST(ShiftReassignDialog, LeavingAnEmptiedNameBoxByTabRestoresThePlaceholder)
+{
+    Seeded w;
+    Opened d(w);
+    QApplication::setActiveWindow(&d.dialog);
+    for (const QString& box : {u"dbcOld"_s, u"dbcNew"_s}) {
+        QComboBox* name = d.Box(box);
+        name->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+        EXPECT_TRUE(name->currentText().isEmpty()) << box.toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(name->hasFocus()) << box.toStdString();
+        EXPECT_EQ(name->currentText(), u"従業員氏名"_s) << box.toStdString();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "stampora/time_card_window.h"
 
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "ui/messages.h"
 #include "workplace/password.h"
 #include "workplace/axis_choice.h"
@@ -458,10 +459,13 @@ TEST_F(TimeCardWindowTest, AClockInThatCouldNotBeStoredIsReportedAsSuch)
 TEST_F(TimeCardWindowTest, LeavingTheNameBoxChoosesTheExactName)
 {
     Open();
-    NameBox()->lineEdit()->setText(u"田中"_s);  // 田中 and 田中一郎
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    NameBox()->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(NameBox()->lineEdit(), u"田中"_s);  // 田中 and 田中一郎
     EXPECT_FALSE(window->HasSelection());
-    QFocusEvent leave(QEvent::FocusOut);
-    QApplication::sendEvent(NameBox()->lineEdit(), &leave);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leaves the box
+    EXPECT_FALSE(NameBox()->hasFocus());
     EXPECT_TRUE(window->HasSelection());
     EXPECT_TRUE(IdBox()->text().isEmpty());
     Click(u"Command2"_s);
@@ -602,6 +606,101 @@ TEST_F(TimeCardWindowTest, ASecondClockInOfOnePersonOnAnotherTerminalIsRefused)
     EXPECT_EQ(messages.Texts(),
               (QStringList{u" 出勤履歴があります。続けますか？"_s, u"出勤の入力はできませんでした。"_s}));
     EXPECT_EQ(Rows(), 1);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the real name box, the box left with Tab and
+// 出勤 clicked: the row belongs to the person whose full name the box shows,
+// or nobody is stamped.
+struct TypedNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    int stampedId;  // 0: refused with the not-selected message
+};
+
+void PrintTo(const TypedNameCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeCardTypedNameTest : public TimeCardWindowTest, public ::testing::WithParamInterface<TypedNameCase> {
+protected:
+    void SetUp() override
+    {
+        TimeCardWindowTest::SetUp();
+        wp.Run(u"DELETE FROM 従業員情報;"
+               "INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (3, '山田 太郎', 0), (4, '山田 花子', 0), "
+               "(8, '田中', 0), (9, '田中　健太', 0), (10, '山田 退職', -1);"_s);
+    }
+};
+
+TEST_P(TimeCardTypedNameTest, StampsOnlyTheNamedPerson)
+{
+    const TypedNameCase& c = GetParam();
+    Open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    NameBox()->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(NameBox()->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(NameBox()->hasFocus());
+    EXPECT_EQ(NameBox()->currentText(), c.shownAfterLeaving);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    if (c.stampedId == 0) {
+        EXPECT_EQ(messages.Texts(), QStringList{u"従業員氏名が選択されていません。"_s});
+        EXPECT_EQ(Rows(), 0);
+    } else {
+        EXPECT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+        ASSERT_EQ(Rows(), 1);
+        EXPECT_EQ(Row(u"氏名ID || '|' || 氏名"_s, u"1 = 1"_s),
+                  QString::number(c.stampedId) + u'|' + c.shownAfterLeaving);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TimeCardTypedNameTest,
+    ::testing::Values(
+        TypedNameCase{"SharedStartIsRefused", u"山田"_s, u"山田"_s, 0},
+        TypedNameCase{"OneMatchIsCompletedAndStamped", u"山田 花"_s, u"山田 花子"_s, 4},
+        TypedNameCase{"FullName", u"山田 太郎"_s, u"山田 太郎"_s, 3},
+        TypedNameCase{"Nobody", u"鈴木"_s, u"鈴木"_s, 0},
+        TypedNameCase{"RetiredIsNobody", u"山田 退"_s, u"山田 退"_s, 0},
+        TypedNameCase{"NameThatBeginsAnother", u"田中"_s, u"田中"_s, 8},
+        TypedNameCase{"TheLongerOne", u"田中　健太"_s, u"田中　健太"_s, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TimeCardTypedNameTest, TypingDoesNotCompleteWhileTwoMatch)
+{
+    Open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    NameBox()->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(NameBox()->lineEdit(), u"山"_s);
+    EXPECT_EQ(NameBox()->currentText(), u"山"_s);
+    test::TypeKeys(NameBox()->lineEdit(), u"田"_s);
+    EXPECT_EQ(NameBox()->currentText(), u"山田"_s);
+    EXPECT_FALSE(window->HasSelection());
+    EXPECT_TRUE(IdBox()->text().isEmpty());
+    EXPECT_FALSE(Find<QLabel>(u"Label2"_s)->isVisibleTo(window.get()));
+}
+
+TEST_F(TimeCardTypedNameTest, ADeletedCompletionIsNotStampedUnderAPartName)
+{
+    Open();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    NameBox()->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(NameBox()->lineEdit(), u"山田 花"_s);
+    QTest::keyClick(NameBox()->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(NameBox()->currentText(), u"山田 花"_s);
+    // Still in the box (as with 出勤's shortcut, before the box is left): it
+    // does not show a full name, so no stamp.
+    window->ClockIn();
+    EXPECT_EQ(messages.Texts(), QStringList{u"従業員氏名が選択されていません。"_s});
+    EXPECT_EQ(Rows(), 0);
 }
 
 }  // namespace

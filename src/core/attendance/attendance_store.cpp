@@ -1,6 +1,7 @@
 #include "core/attendance/attendance_store.h"
 
 #include "core/attendance/attendance_rules.h"
+#include "data/like_pattern.h"
 #include "data/payroll_rules.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
@@ -99,13 +100,6 @@ DbResult ReadBack(const AttendanceStore& store, qint64 id, AttendanceRow& stored
 }
 
 }  // namespace
-
-QString AttendanceNamePattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u'%' + escaped + u'%';
-}
 
 AttendanceStore::AttendanceStore(const QSqlDatabase& db) : db_(db) {}
 
@@ -317,7 +311,7 @@ DbResult AttendanceStore::ActiveEmployeesContaining(const QString& text,
                                                     QList<AttendanceEmployee>& employees) const
 {
     return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1 AND 氏名 LIKE ? ESCAPE '\\'"_s,
-                          {AttendanceNamePattern(text)}, employees);
+                          {LikeContaining(text)}, employees);
 }
 
 DbResult AttendanceStore::ActiveEmployeesNamed(const QString& name, QList<AttendanceEmployee>& employees) const
@@ -332,7 +326,7 @@ DbResult AttendanceStore::AllEmployees(QList<AttendanceEmployee>& employees) con
 
 DbResult AttendanceStore::AllEmployeesContaining(const QString& text, QList<AttendanceEmployee>& employees) const
 {
-    return QueryEmployees(db_, u"氏名ID <> 0 AND 氏名 LIKE ? ESCAPE '\\'"_s, {AttendanceNamePattern(text)},
+    return QueryEmployees(db_, u"氏名ID <> 0 AND 氏名 LIKE ? ESCAPE '\\'"_s, {LikeContaining(text)},
                           employees);
 }
 

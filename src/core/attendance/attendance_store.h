@@ -97,8 +97,4 @@ private:
     QSqlDatabase db_;
 };
 
-// A typed text as a LIKE pattern that matches it anywhere: % and _ (and the
-// escape character itself) match only themselves.
-QString AttendanceNamePattern(const QString& text);
-
 }  // namespace divez

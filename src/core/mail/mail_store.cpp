@@ -2,6 +2,7 @@
 
 #include "data/active_employees.h"
 #include "data/database.h"
+#include "data/like_pattern.h"
 #include "data/query_rows.h"
 #include "data/stored_date.h"
 
@@ -13,15 +14,6 @@ namespace divez {
 namespace {
 
 const QString kHasAddress = QStringLiteral("COALESCE(メールアドレス, '') <> ''");
-
-QString LikePattern(const QString& text)
-{
-    QString pattern = text;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + pattern + QLatin1Char('%');
-}
 
 Result<QList<MailEmployee>> ReadEmployees(const QSqlDatabase& db, const QString& where, const QVariantList& values)
 {
@@ -52,7 +44,7 @@ Result<QList<MailEmployee>> ReadMailEmployees(const QSqlDatabase& db, const std:
     if (!nameContaining)
         return ReadEmployees(db, QStringLiteral(" AND ") + kHasAddress, {});
     return ReadEmployees(db, QStringLiteral(" AND ") + kHasAddress + QStringLiteral(" AND 氏名 LIKE ? ESCAPE '\\'"),
-                         {LikePattern(*nameContaining)});
+                         {LikeContaining(*nameContaining)});
 }
 
 Result<QList<MailEmployee>> ReadActiveMailEmployees(const QSqlDatabase& db)
@@ -62,7 +54,7 @@ Result<QList<MailEmployee>> ReadActiveMailEmployees(const QSqlDatabase& db)
 
 Result<QList<MailEmployee>> SearchActiveEmployees(const QSqlDatabase& db, const QString& nameContaining)
 {
-    return ReadEmployees(db, QStringLiteral(" AND 氏名 LIKE ? ESCAPE '\\'"), {LikePattern(nameContaining)});
+    return ReadEmployees(db, QStringLiteral(" AND 氏名 LIKE ? ESCAPE '\\'"), {LikeContaining(nameContaining)});
 }
 
 DbResult SetSendFlag(const QSqlDatabase& db, int employeeId, bool send)

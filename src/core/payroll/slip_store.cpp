@@ -1,6 +1,7 @@
 #include "core/payroll/slip_store.h"
 
 #include "data/active_employees.h"
+#include "data/like_pattern.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "core/payroll/exact_money.h"
@@ -22,15 +23,6 @@ DbResult QueryFailed(const QSqlQuery& query)
 qint64 Money(const QVariant& v)
 {
     return v.isNull() ? 0 : v.toLongLong();
-}
-
-QString LikeContaining(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 bool FitsStored(qint64 v)

@@ -1,5 +1,6 @@
 #include "core/timecard/time_card_store.h"
 
+#include "data/like_pattern.h"
 #include "data/reservation_store.h"
 
 #include "data/active_employees.h"
@@ -57,13 +58,6 @@ DbResult ReadEmployees(const QSqlDatabase& db, const QString& where, const QVari
     while (q.next())
         out->append({q.value(0).toInt(), q.value(1).toString()});
     return DbResult::Ok();
-}
-
-QString LikeLiteral(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u"\\"_s, u"\\\\"_s).replace(u"%"_s, u"\\%"_s).replace(u"_"_s, u"\\_"_s);
-    return u"%"_s + escaped + u"%"_s;
 }
 
 AttendanceEntry EntryOf(const QSqlQuery& q)
@@ -272,7 +266,7 @@ DbResult FindEmployeesByName(const QSqlDatabase& db, const QString& fragment,
 {
     if (fragment.isEmpty())
         return ReadEmployees(db, u"1 = 1"_s, {}, out);
-    return ReadEmployees(db, u"氏名 LIKE ? ESCAPE '\\'"_s, {LikeLiteral(fragment)}, out);
+    return ReadEmployees(db, u"氏名 LIKE ? ESCAPE '\\'"_s, {LikeContaining(fragment)}, out);
 }
 
 DbResult FindEmployeesByExactName(const QSqlDatabase& db, const QString& name,

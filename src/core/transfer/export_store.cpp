@@ -1,6 +1,7 @@
 #include "core/transfer/export_store.h"
 
 #include "data/database.h"
+#include "data/like_pattern.h"
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -12,17 +13,6 @@ namespace divez {
 namespace {
 
 const QString kOrder = u" ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID ASC"_s;
-
-QString EscapeLike(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
 
 QString TrimBlanks(const QString& text)
 {
@@ -64,7 +54,7 @@ Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const
         sql += u" AND IFNULL(退職, 0) <> -1"_s;
     if (text != ExportAllEmployeesText()) {
         sql += u" AND 氏名 LIKE ? ESCAPE '\\'"_s;
-        values << QString(u"%"_s + EscapeLike(text) + u"%"_s);
+        values << LikeContaining(text);
     }
     sql += u" ORDER BY 氏名ID ASC"_s;
     const auto rows = QueryRecords(db, sql, values);

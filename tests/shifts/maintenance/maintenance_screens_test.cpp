@@ -12,13 +12,17 @@
 #include "../shift_screen_support.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
+#include "ui/employee_name_box.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QFile>
 #include <QTest>
 #include <QPushButton>
@@ -243,6 +247,41 @@ TEST_F(MaintenanceScreensTest, HolidayRequestAddedNamedAndPurgedWhenUnnamed)
     screen.done(QDialog::Rejected);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日"_s).toInt(), 1);
     EXPECT_EQ(wp.Scalar(u"SELECT 日付 || 氏名 FROM 休日"_s).toString(), u"2024-05-04鈴木一郎"_s);
+}
+
+// Typed key by key into the request's name box: a start two names share
+// names nobody and stays as typed; deleting after a completion is not
+// completed again; a whole name that begins another is that person.
+TEST_F(MaintenanceScreensTest, HolidayRequestNameTypedKeyByKey)
+{
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (21, '山田 太郎', 0), (22, '山田 花子', 0),"
+           u" (25, '田中', 0), (26, '田中　健太', 0)"_s);
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    screen.AddRequest();
+    ASSERT_EQ(screen.Requests().size(), 1);
+    screen.EditRequestCell(0, 3);
+    auto* name = screen.findChild<EmployeeNameBox*>(u"dbcName"_s);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    name->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(name->lineEdit(), u"山田"_s);
+    EXPECT_EQ(name->currentText(), u"山田"_s);
+    EXPECT_EQ(screen.Requests().first().employeeId, 0);
+    test::TypeKeys(name->lineEdit(), u" 花"_s);
+    EXPECT_EQ(name->currentText(), u"山田 花子"_s);
+    EXPECT_EQ(screen.Requests().first().employeeId, 22);
+    QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);  // the completed 子
+    QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(name->currentText(), u"山田 "_s);
+    EXPECT_EQ(screen.Requests().first().employeeId, 0);
+    name->lineEdit()->clear();
+    test::TypeKeys(name->lineEdit(), u"田中"_s);
+    EXPECT_EQ(screen.Requests().first().employeeId, 0);  // 田中 and 田中　健太
+    QTest::keyClick(name, Qt::Key_Return);                 // leaves: the exact name
+    EXPECT_EQ(screen.Requests().first().employeeId, 25);
+    EXPECT_EQ(wp.Scalar(u"SELECT 氏名ID || 氏名 FROM 休日"_s).toString(), u"25田中"_s);
 }
 
 TEST_F(MaintenanceScreensTest, HolidayRequestEditedInPlace)

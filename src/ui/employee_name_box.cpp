@@ -1,0 +1,302 @@
+#include "ui/employee_name_box.h"
+
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace divez {
+
+EmployeeNameBox::EmployeeNameBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    // Qt's inline completion fills in the first name that starts with the
+    // typed text, with several people still matching: never here.
+    setCompleter(nullptr);
+    connect(this, &QComboBox::editTextChanged, this, &EmployeeNameBox::HandleTextChange);
+    connect(this, qOverload<int>(&QComboBox::activated), this, &EmployeeNameBox::HandleActivated);
+}
+
+void EmployeeNameBox::SetLookups(Lookup containing, Lookup exact)
+{
+    containing_ = std::move(containing);
+    exact_ = std::move(exact);
+}
+
+std::optional<int> EmployeeNameBox::ChosenId() const
+{
+    if (!chosen_)
+        return std::nullopt;
+    return chosen_->id;
+}
+
+bool EmployeeNameBox::StandsForEveryone(const QString& text) const
+{
+    return !everyoneText_.isEmpty() && text == everyoneText_;
+}
+
+Result<QList<NameBoxEmployee>> EmployeeNameBox::Find(const Lookup& lookup, const QString& text)
+{
+    if (!lookup)
+        return Result<QList<NameBoxEmployee>>::Ok({});
+    Result<QList<NameBoxEmployee>> found = lookup(StandsForEveryone(text) ? QString() : text);
+    lookupError_ = found.ok ? QString() : found.error;
+    return found;
+}
+
+void EmployeeNameBox::Choose(std::optional<NameBoxEmployee> employee) { chosen_ = std::move(employee); }
+
+void EmployeeNameBox::SetTextQuietly(const QString& text)
+{
+    const bool was = quiet_;
+    quiet_ = true;
+    lineEdit()->setText(text);
+    quiet_ = was;
+    lastText_ = text;
+}
+
+void EmployeeNameBox::FillList()
+{
+    QLineEdit* edit = lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    const int selectionStart = edit->selectionStart();
+    const int selectionLength = int(edit->selectedText().size());
+    const bool was = quiet_;
+    quiet_ = true;
+    {
+        const QSignalBlocker block(this);
+        clear();
+        for (const NameBoxEmployee& e : matches_)
+            addItem(e.name, e.id);
+        setCurrentIndex(-1);
+        // Refilling the list empties the text; the typist's text, caret and
+        // selection come back as they were.
+        if (edit->text() != text) {
+            edit->setText(text);
+            if (selectionLength > 0 && cursor == selectionStart) {
+                edit->setCursorPosition(selectionStart + selectionLength);
+                edit->cursorBackward(true, selectionLength);
+            } else if (selectionLength > 0) {
+                edit->setSelection(selectionStart, selectionLength);
+            } else {
+                edit->setCursorPosition(cursor);
+            }
+        }
+    }
+    quiet_ = was;
+    listStale_ = false;
+}
+
+void EmployeeNameBox::HandleTextChange(const QString& text)
+{
+    if (quiet_)
+        return;
+    const QString previous = lastText_;
+    lastText_ = text;
+    resolvedText_.reset();
+    const Result<QList<NameBoxEmployee>> found = Find(containing_, text);
+    matches_ = found.ok ? found.value : QList<NameBoxEmployee>{};
+    if (composing_)
+        listStale_ = true;
+    else
+        FillList();
+    // An empty box chooses nobody, however few people are listed.
+    if (matches_.size() == 1 && !text.isEmpty() && !StandsForEveryone(text)) {
+        Choose(matches_.first());
+        const QString full = matches_.first().name;
+        // Not completed when the change deleted part of the text, so that
+        // deleting can empty the box, and never under an input method's
+        // preedit.
+        const bool deleting = previous.contains(text);
+        if (!composing_ && !deleting && text != full && full.contains(text))
+            CompleteTo(text, full);
+    } else {
+        Choose(std::nullopt);
+    }
+    emit nameChanged();
+}
+
+void EmployeeNameBox::CompleteTo(const QString& typed, const QString& full)
+{
+    QLineEdit* edit = lineEdit();
+    const int caret = edit->cursorPosition();
+    const int at = int(full.indexOf(typed));
+    const int typedEnd = at + int(typed.size());
+    SetTextQuietly(full);
+    // The caret stays right after what was typed; the completed rest is
+    // selected, so the next key replaces it.
+    if (caret == typed.size() && typedEnd < full.size()) {
+        edit->setCursorPosition(int(full.size()));
+        edit->cursorBackward(true, int(full.size()) - typedEnd);
+    } else {
+        edit->setCursorPosition(at + caret);
+    }
+}
+
+void EmployeeNameBox::HandleActivated(int index)
+{
+    if (quiet_ || index < 0)
+        return;
+    // A name picked from the list is that row's employee, even where two
+    // people share the name.
+    const NameBoxEmployee picked{itemData(index).toInt(), itemText(index)};
+    Choose(picked);
+    lastText_ = currentText();
+    emit nameChanged();
+}
+
+void EmployeeNameBox::Relist()
+{
+    const QString text = currentText();
+    const Result<QList<NameBoxEmployee>> found = Find(containing_, text);
+    if (!found)
+        return;
+    matches_ = found.value;
+    // The person already chosen stays chosen while the box still shows
+    // their name.
+    const bool keep = chosen_ && chosen_->name == text && matches_.contains(*chosen_);
+    if (!keep)
+        Choose(matches_.size() == 1 && !text.isEmpty() && !StandsForEveryone(text) ? std::optional(matches_.first())
+                                                                                   : std::nullopt);
+    if (composing_)
+        listStale_ = true;
+    else
+        FillList();
+}
+
+void EmployeeNameBox::ShowChoices(const QList<NameBoxEmployee>& employees, const QString& text)
+{
+    SetTextQuietly(text);
+    matches_ = employees;
+    Choose(employees.size() == 1 && !text.isEmpty() && !StandsForEveryone(text) ? std::optional(employees.first())
+                                                                                : std::nullopt);
+    FillList();
+    resolvedText_ = text;
+}
+
+void EmployeeNameBox::Reset()
+{
+    SetTextQuietly(QString());
+    resolvedText_.reset();
+    Choose(std::nullopt);
+    const Result<QList<NameBoxEmployee>> found = Find(containing_, QString());
+    matches_ = found.ok ? found.value : QList<NameBoxEmployee>{};
+    FillList();
+}
+
+NameBoxOutcome EmployeeNameBox::PickName(const QString& name)
+{
+    lineEdit()->setText(name);
+    return Resolve();
+}
+
+NameBoxOutcome EmployeeNameBox::Resolve()
+{
+    const QString text = currentText();
+    NameBoxOutcome outcome = NameBoxOutcome::Empty;
+    if (text.isEmpty() || StandsForEveryone(text)) {
+        Choose(std::nullopt);
+    } else if (const Result<QList<NameBoxEmployee>> exact = Find(exact_, text); !exact) {
+        // Nobody new is chosen when the file cannot be read.
+        if (!(chosen_ && chosen_->name == text))
+            Choose(std::nullopt);
+        outcome = NameBoxOutcome::Failed;
+    } else if (!exact->isEmpty()) {
+        // The exact name first: 田中 is chosen beside 田中一郎. Two people of
+        // one name stay unchosen unless one was picked from the list.
+        const bool pickedOne = chosen_ && exact->contains(*chosen_);
+        if (!pickedOne)
+            Choose(exact->size() == 1 ? std::optional(exact->first()) : std::nullopt);
+        matches_ = pickedOne ? QList<NameBoxEmployee>{*chosen_} : exact.value;
+        FillList();
+        outcome = chosen_ ? NameBoxOutcome::Chosen : NameBoxOutcome::Several;
+    } else if (const Result<QList<NameBoxEmployee>> found = Find(containing_, text); !found) {
+        Choose(std::nullopt);
+        outcome = NameBoxOutcome::Failed;
+    } else if (found->size() == 1) {
+        // The one person whose name holds the text: the box shows the full
+        // name, so what is chosen is what is shown.
+        matches_ = found.value;
+        Choose(found->first());
+        SetTextQuietly(found->first().name);
+        FillList();
+        outcome = NameBoxOutcome::Chosen;
+    } else {
+        matches_ = found.value;
+        Choose(std::nullopt);
+        FillList();
+        outcome = found->isEmpty() ? NameBoxOutcome::Unknown : NameBoxOutcome::Several;
+    }
+    resolvedText_ = currentText();
+    return outcome;
+}
+
+bool EmployeeNameBox::IsLeaving(const QFocusEvent* event)
+{
+    // The box's own list and a message box over the window take the focus
+    // for a moment; the typist has not left the box.
+    return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+}
+
+void EmployeeNameBox::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    // The screen may have put a text in quietly (a row's name) since.
+    lastText_ = currentText();
+    if (!IsLeaving(event))
+        return;
+    resolvedText_.reset();
+    Relist();
+}
+
+void EmployeeNameBox::focusOutEvent(QFocusEvent* event)
+{
+    {
+        // Qt activates the list row whose text equals the typed one when an
+        // editable combo is left: that is no pick from the list, and the
+        // check below decides who is chosen.
+        const QSignalBlocker block(this);
+        QComboBox::focusOutEvent(event);
+    }
+    if (!IsLeaving(event) || resolving_)
+        return;
+    // Left by Enter a moment ago and unchanged since: checked already.
+    if (resolvedText_ && *resolvedText_ == currentText())
+        return;
+    resolving_ = true;
+    const NameBoxOutcome outcome = Resolve();
+    emit left(outcome);
+    resolving_ = false;
+}
+
+void EmployeeNameBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !resolving_ && !(view() && view()->isVisible())) {
+        resolving_ = true;
+        const NameBoxOutcome outcome = Resolve();
+        emit left(outcome);
+        resolving_ = false;
+        // As on leaving: Enter is no pick from the list.
+        const QSignalBlocker block(this);
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void EmployeeNameBox::inputMethodEvent(QInputMethodEvent* event)
+{
+    // The line edit changes its text while it handles the event; the text
+    // change must know whether a preedit stays behind the caret.
+    composing_ = !event->preeditString().isEmpty();
+    QComboBox::inputMethodEvent(event);
+    if (!composing_ && listStale_)
+        FillList();
+}
+
+}  // namespace divez

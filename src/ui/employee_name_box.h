@@ -1,0 +1,128 @@
+#pragma once
+
+#include "data/result.h"
+
+#include <QComboBox>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace divez {
+
+// One employee as a name box lists it.
+struct NameBoxEmployee {
+    int id = 0;
+    QString name;
+    bool operator==(const NameBoxEmployee&) const = default;
+};
+
+// How leaving the box (focus moved away, or Enter) ended.
+enum class NameBoxOutcome {
+    Empty,    // nothing typed: nobody chosen, nothing to say
+    Chosen,   // an exact name, or the one employee whose name holds the text
+    Unknown,  // no employee's name holds the text
+    Several,  // several names hold it and none is exactly it: nobody chosen
+    Failed,   // the file could not be read: nobody newly chosen, nothing to say
+};
+
+// The employee name box of every screen that lets a person type a name: an
+// editable combo whose list narrows, key by key, to the employees whose name
+// contains the typed text, and which tells its screen which employee (氏名ID)
+// is chosen, so no screen reads a person back from the text.
+//
+// Completion: the text becomes a full name only when exactly one employee's
+// name holds it, and not when the change deleted a part of the text (so
+// deleting can empty the box). The caret stays right after what was typed,
+// with the completed rest selected so the next key replaces it; nothing is
+// completed while an input method is composing, so its preedit is never
+// cut. Qt's own completer is off.
+//
+// Leaving the box runs on the combo itself (its own focus-out, not a filter
+// on the line edit, which never sees the focus events): an exact name is
+// chosen first; else the one match is completed and chosen; else nobody is
+// chosen and `left` says why, for the screen's own check. Moving the focus
+// to the box's own list or to a message box is no leaving.
+//
+// Which employees a screen lists is its own rule: it hands in the two
+// lookups. Owned by its parent widget; UI thread only.
+class EmployeeNameBox : public QComboBox {
+    Q_OBJECT
+public:
+    // Employees whose name contains the text (every listed one for an empty
+    // text), in list order; the text reaches the query only as a bound value.
+    using Lookup = std::function<Result<QList<NameBoxEmployee>>(const QString& text)>;
+
+    explicit EmployeeNameBox(QWidget* parent = nullptr);
+
+    // `containing` lists by a part of the name; `exact` by the whole name.
+    void SetLookups(Lookup containing, Lookup exact);
+    // A text that stands for everybody ("すべての従業員"): it lists every
+    // employee, chooses nobody and is never completed.
+    void SetEveryoneText(const QString& text) { everyoneText_ = text; }
+
+    // The chosen employee, if exactly one is.
+    std::optional<NameBoxEmployee> Chosen() const { return chosen_; }
+    std::optional<int> ChosenId() const;
+    // The employees the last lookup found, in list order.
+    const QList<NameBoxEmployee>& Matches() const { return matches_; }
+    // The reason the last lookup failed, empty after a good one.
+    const QString& LookupError() const { return lookupError_; }
+
+    // Lists the employees the current text matches again (the screen's list
+    // may have changed), without completing the text.
+    void Relist();
+    // Shows `text` and takes `employees` as the matches, without a lookup and
+    // without `nameChanged`: for a screen that found the person otherwise
+    // (by number). One employee shown by name is chosen; none or several
+    // choose nobody.
+    void ShowChoices(const QList<NameBoxEmployee>& employees, const QString& text);
+    // Empties the box and lists every employee again; nobody is chosen.
+    void Reset();
+    // A name put in by the program (a click on a name elsewhere): the box
+    // looks it up as if it had been typed and then left.
+    NameBoxOutcome PickName(const QString& name);
+    // Runs the leaving check now (the screen's own Enter or button handling).
+    NameBoxOutcome Resolve();
+
+signals:
+    // The text changed (typed or set) and the box has looked it up and, with
+    // one match, completed it.
+    void nameChanged();
+    // The box was left; the outcome of the check.
+    void left(divez::NameBoxOutcome outcome);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    void HandleTextChange(const QString& text);
+    void HandleActivated(int index);
+    void CompleteTo(const QString& typed, const QString& full);
+    void FillList();
+    void SetTextQuietly(const QString& text);
+    void Choose(std::optional<NameBoxEmployee> employee);
+    Result<QList<NameBoxEmployee>> Find(const Lookup& lookup, const QString& text);
+    static bool IsLeaving(const QFocusEvent* event);
+
+    bool StandsForEveryone(const QString& text) const;
+
+    Lookup containing_;
+    Lookup exact_;
+    QString everyoneText_;
+    QList<NameBoxEmployee> matches_;
+    std::optional<NameBoxEmployee> chosen_;
+    QString lookupError_;
+    QString lastText_;                   // the text before the last change
+    std::optional<QString> resolvedText_;  // the text the last leaving checked
+    bool quiet_ = false;                 // the box itself is changing its text or list
+    bool composing_ = false;             // an input method shows a preedit
+    bool listStale_ = false;             // a list rebuild waits for the preedit to end
+    bool resolving_ = false;
+};
+
+}  // namespace divez

@@ -1,0 +1,247 @@
+#include "ui/employee_name_box.h"
+
+#include "support/key_typing.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+// The staff a screen would list: two names that share a start, a name that
+// begins another one, and names with LIKE's wildcards in them.
+const QList<NameBoxEmployee> kStaff{
+    {3, u"山田 太郎"_s}, {4, u"山田 花子"_s}, {8, u"田中"_s}, {9, u"田中　健太"_s}, {12, u"佐藤 花子"_s}};
+
+// A box in a window with a button after it, so Tab leaves it as a person
+// would leave it.
+class NameBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        box = new EmployeeNameBox(window.get());
+        box->setObjectName(u"dbcName"_s);
+        after = new QPushButton(u"次"_s, window.get());
+        layout->addWidget(box);
+        layout->addWidget(after);
+        box->SetLookups(
+            [this](const QString& text) {
+                ++lookups;
+                QList<NameBoxEmployee> found;
+                for (const NameBoxEmployee& e : staff)
+                    if (e.name.contains(text))
+                        found.append(e);
+                return Result<QList<NameBoxEmployee>>::Ok(found);
+            },
+            [this](const QString& text) {
+                QList<NameBoxEmployee> found;
+                for (const NameBoxEmployee& e : staff)
+                    if (e.name == text)
+                        found.append(e);
+                return Result<QList<NameBoxEmployee>>::Ok(found);
+            });
+        QObject::connect(box, &EmployeeNameBox::left, box, [this](NameBoxOutcome o) { outcomes.append(o); });
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        box->setFocus(Qt::TabFocusReason);
+        box->Relist();
+    }
+
+    void Type(const QString& text) { test::TypeKeys(box->lineEdit(), text); }
+    void Leave() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
+    QStringList Listed() const
+    {
+        QStringList names;
+        for (int i = 0; i < box->count(); ++i)
+            names << box->itemText(i);
+        return names;
+    }
+
+    QList<NameBoxEmployee> staff = kStaff;
+    std::unique_ptr<QWidget> window;
+    EmployeeNameBox* box = nullptr;
+    QPushButton* after = nullptr;
+    QList<NameBoxOutcome> outcomes;
+    int lookups = 0;
+};
+
+struct TypedCase {
+    const char* name;
+    QString typed;
+    QString textAfterLeaving;
+    std::optional<int> chosen;
+    NameBoxOutcome outcome;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.name; }
+
+class NameBoxTypedTest : public NameBoxTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(NameBoxTypedTest, TypedKeyByKeyThenTab)
+{
+    const TypedCase& c = GetParam();
+    Type(c.typed);
+    ASSERT_TRUE(box->hasFocus());
+    Leave();
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_EQ(box->currentText(), c.textAfterLeaving);
+    EXPECT_EQ(box->ChosenId(), c.chosen);
+    EXPECT_EQ(outcomes, QList<NameBoxOutcome>{c.outcome});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameBoxTypedTest,
+    ::testing::Values(
+        TypedCase{"SharedStartChoosesNobody", u"山田"_s, u"山田"_s, std::nullopt, NameBoxOutcome::Several},
+        TypedCase{"OneMatchIsCompleted", u"山田 花"_s, u"山田 花子"_s, 4, NameBoxOutcome::Chosen},
+        TypedCase{"FullNameTypedOverTheCompletion", u"山田 太郎"_s, u"山田 太郎"_s, 3, NameBoxOutcome::Chosen},
+        TypedCase{"Nobody", u"鈴木"_s, u"鈴木"_s, std::nullopt, NameBoxOutcome::Unknown},
+        TypedCase{"NameThatBeginsAnotherIsChosenExactly", u"田中"_s, u"田中"_s, 8, NameBoxOutcome::Chosen},
+        TypedCase{"PartInTheMiddle", u"健"_s, u"田中　健太"_s, 9, NameBoxOutcome::Chosen},
+        TypedCase{"Empty", QString(), QString(), std::nullopt, NameBoxOutcome::Empty}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NameBoxTest, NoInlineCompletionWhileSeveralMatch)
+{
+    Type(u"山"_s);
+    EXPECT_EQ(box->currentText(), u"山"_s);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 1);
+    EXPECT_FALSE(box->ChosenId());
+    EXPECT_EQ(box->completer(), nullptr);
+    Type(u"田"_s);
+    EXPECT_EQ(box->currentText(), u"山田"_s);
+    EXPECT_EQ(Listed(), (QStringList{u"山田 太郎"_s, u"山田 花子"_s}));
+}
+
+TEST_F(NameBoxTest, TheListNarrowsKeyByKey)
+{
+    EXPECT_EQ(Listed().size(), kStaff.size());
+    Type(u"花"_s);
+    EXPECT_EQ(Listed(), (QStringList{u"山田 花子"_s, u"佐藤 花子"_s}));
+    EXPECT_EQ(box->currentText(), u"花"_s);
+    Type(u"子"_s);
+    EXPECT_EQ(Listed(), (QStringList{u"山田 花子"_s, u"佐藤 花子"_s}));
+    EXPECT_FALSE(box->ChosenId());
+}
+
+TEST_F(NameBoxTest, CompletionKeepsTheCaretAfterWhatWasTyped)
+{
+    Type(u"山田 花"_s);
+    EXPECT_EQ(box->currentText(), u"山田 花子"_s);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 4);
+    EXPECT_EQ(box->lineEdit()->selectedText(), u"子"_s);
+    EXPECT_EQ(box->ChosenId(), 4);
+
+    // A part in the middle: the caret stays after the typed part.
+    box->lineEdit()->clear();
+    Type(u"藤"_s);
+    EXPECT_EQ(box->currentText(), u"佐藤 花子"_s);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 2);
+    EXPECT_EQ(box->lineEdit()->selectedText(), u" 花子"_s);
+    // The next key replaces the completed rest, as typed.
+    Type(u" 花"_s);
+    EXPECT_EQ(box->currentText(), u"佐藤 花子"_s);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 4);
+    EXPECT_EQ(box->ChosenId(), 12);
+}
+
+TEST_F(NameBoxTest, DeletingIsNotCompletedAgain)
+{
+    Type(u"山田 花"_s);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);  // the selected 子
+    EXPECT_EQ(box->currentText(), u"山田 花"_s);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    EXPECT_EQ(box->currentText(), u"山田 "_s);
+    EXPECT_FALSE(box->ChosenId());
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(box->lineEdit(), Qt::Key_Backspace);
+    EXPECT_TRUE(box->currentText().isEmpty());
+    EXPECT_FALSE(box->ChosenId());
+}
+
+TEST_F(NameBoxTest, AnInputMethodsPreeditIsNotCut)
+{
+    // 佐 committed while 藤 is still being composed: 佐 alone matches one
+    // person, but the box must not replace the text under the preedit.
+    QInputMethodEvent composing(u"藤"_s, {});
+    composing.setCommitString(u"佐"_s);
+    QApplication::sendEvent(box, &composing);
+    EXPECT_EQ(box->lineEdit()->text(), u"佐"_s);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 1);
+    EXPECT_EQ(box->ChosenId(), 12);
+
+    // The composition ends: its text lands after 佐, then the box completes.
+    QInputMethodEvent commit;
+    commit.setCommitString(u"藤"_s);
+    QApplication::sendEvent(box, &commit);
+    EXPECT_EQ(box->currentText(), u"佐藤 花子"_s);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 2);
+    EXPECT_EQ(box->lineEdit()->selectedText(), u" 花子"_s);
+    EXPECT_EQ(Listed(), QStringList{u"佐藤 花子"_s});
+}
+
+TEST_F(NameBoxTest, EnterChecksTheNameOnceAndLeavingAfterwardsDoesNotAgain)
+{
+    Type(u"鈴木"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(outcomes, QList<NameBoxOutcome>{NameBoxOutcome::Unknown});
+    Leave();
+    EXPECT_EQ(outcomes, QList<NameBoxOutcome>{NameBoxOutcome::Unknown});
+}
+
+TEST_F(NameBoxTest, AMessageBoxOverTheWindowIsNoLeaving)
+{
+    Type(u"山田"_s);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(box, &away);
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(box, &back);
+    EXPECT_TRUE(outcomes.isEmpty());
+    EXPECT_EQ(box->currentText(), u"山田"_s);
+}
+
+TEST_F(NameBoxTest, APickFromTheListChoosesThatRowEvenWithTwoOfOneName)
+{
+    staff.append({20, u"山田 花子"_s});
+    Type(u"山田 花子"_s);
+    EXPECT_FALSE(box->ChosenId());  // two of that name
+    ASSERT_EQ(box->count(), 2);
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    EXPECT_EQ(box->ChosenId(), 20);
+    Leave();
+    EXPECT_EQ(box->ChosenId(), 20);
+    EXPECT_EQ(outcomes, QList<NameBoxOutcome>{NameBoxOutcome::Chosen});
+}
+
+TEST_F(NameBoxTest, ChoicesShownByTheProgramAreNotLookedUpAgain)
+{
+    const int before = lookups;
+    box->ShowChoices({{8, u"田中"_s}}, u"田中"_s);
+    EXPECT_EQ(lookups, before);
+    EXPECT_EQ(box->ChosenId(), 8);
+    EXPECT_EQ(box->currentText(), u"田中"_s);
+    Leave();
+    EXPECT_EQ(box->ChosenId(), 8);
+    box->Reset();
+    EXPECT_TRUE(box->currentText().isEmpty());
+    EXPECT_FALSE(box->ChosenId());
+    EXPECT_EQ(Listed().size(), kStaff.size());
+}
+
+}  // namespace
+}  // namespace divez
