@@ -292,6 +292,8 @@ TEST_F(WeekdayScreenTest, UnlistedWarningLiesInFrontOfTheTableWithoutTakingItsRo
     const int tableHeight = table->height();
     const int totalsHeight = totals->height();
     EXPECT_TRUE(frame->geometry().intersects(table->geometry()));
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+        screen->grab().save(out + QStringLiteral("/weekday_warning.png"));
     QTest::mouseClick(frame->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
     EXPECT_FALSE(screen->UnlistedShown());
     screen->layout()->activate();
