@@ -149,6 +149,9 @@ void ShiftCalendar::BuildControls()
     auto* forward = new QPushButton(QStringLiteral(">"), this);
     forward->setObjectName(QStringLiteral("Command2"));
     forward->setFixedWidth(24);
+    // Enter in the band's boxes must never step the calendar.
+    back->setAutoDefault(false);
+    forward->setAutoDefault(false);
     connect(forward, &QPushButton::clicked, this, &ShiftCalendar::StepForward);
     employees_ = new QComboBox(this);
     employees_->setObjectName(QStringLiteral("dbcName"));
@@ -196,6 +199,7 @@ void ShiftCalendar::BuildControls()
     auto* hide = new QPushButton(QStringLiteral("×"), warning_);
     hide->setObjectName(QStringLiteral("Command3"));
     hide->setFixedWidth(32);
+    hide->setAutoDefault(false);
     connect(hide, &QPushButton::clicked, warning_, &QWidget::hide);
     warnLayout->addWidget(warnLabel, 0, 0);
     warnLayout->addWidget(hide, 0, 1);
@@ -647,7 +651,10 @@ void ShiftCalendar::HandOffPrint()
     const std::optional<QString> employee =
         chosenEmployee_ ? std::optional(employees_->currentText()) : std::nullopt;
     if (mode_ == ViewMode::Week) {
-        ShiftListPrintRequest r{weekStart_, weekStart_.addDays(6), undecided_->isChecked(), std::nullopt};
+        ShiftListPrintRequest r;
+        r.from = weekStart_;
+        r.to = weekStart_.addDays(6);
+        r.undecidedOnly = undecided_->isChecked();
         r.schedule = schedule_->isChecked();
         r.reservations = reservations_->isChecked();
         r.employeeName = employee;
@@ -669,7 +676,11 @@ void ShiftCalendar::HandOffMail()
         return;
     const auto [from, to] = ShownRange();
     if (outlook_->isChecked()) {
-        ShiftListPrintRequest r{from, to, undecided_->isChecked(), !undecided_->isChecked()};
+        ShiftListPrintRequest r;
+        r.from = from;
+        r.to = to;
+        r.undecidedOnly = undecided_->isChecked();
+        r.allShifts = !undecided_->isChecked();
         r.employeeName = employees_->currentText();
         OpenThrough(QStringLiteral("DialogPrintS5"), r);
     } else {

@@ -312,6 +312,10 @@ TEST_F(ShiftCalendarNavigationTest, EnterInTheMonthPickerMovesToTheEmployeeBoxAn
     EXPECT_EQ(Picker(*s), QDate(2026, 12, 1));
     EXPECT_EQ(s->ChosenDate(), QDate(2026, 12, 23));
     EXPECT_TRUE(s->isVisible());
+    // Enter in the employee box does not step the calendar either.
+    QTest::keyClick(Child<QComboBox>(*s, u"dbcName"_s), Qt::Key_Return);
+    EXPECT_EQ(Picker(*s), QDate(2026, 12, 1));
+    EXPECT_TRUE(s->isVisible());
 }
 
 TEST_F(ShiftCalendarNavigationTest, SwitchSetsCaptionTipsAndTheWeekPreference)
