@@ -360,9 +360,7 @@ void ShiftCalendar::BuildMonth()
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
         grid_->setItem((k - 1) / 7, (k - 1) % 7, item);
     }
-    const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
-    for (int c = 0; c < 7; ++c)
-        grid_->setColumnWidth(c, columns.widths.at(c) / kTwipsPerPx);
+    SizeMonthColumns();
     rowHeightTwips_ = MonthRowHeightTwips(frame_.weekRows, cells.counts.Total());
     for (int r = 0; r < frame_.weekRows; ++r)
         grid_->setRowHeight(r, rowHeightTwips_ / kTwipsPerPx);
@@ -495,7 +493,16 @@ void ShiftCalendar::resizeEvent(QResizeEvent* event)
         const int half = grid_->viewport()->width() / 2;
         grid_->setColumnWidth(0, half);
         grid_->setColumnWidth(1, half);
+    } else if (mode_ != ViewMode::Week && grid_->columnCount() == 7) {
+        SizeMonthColumns();
     }
+}
+
+void ShiftCalendar::SizeMonthColumns()
+{
+    const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
+    for (int c = 0; c < 7; ++c)
+        grid_->setColumnWidth(c, columns.widths.at(c) / kTwipsPerPx);
 }
 
 bool ShiftCalendar::eventFilter(QObject* watched, QEvent* event)

@@ -78,6 +78,7 @@ private:
     void SwitchPreferredView();
     void SwitchTo(const std::optional<QDate>& monthOf);
     void ApplyScrollBars();
+    void SizeMonthColumns();
     void StepWeek(int days);
     void ShowDutyCaption();
     CalendarOptions Options() const;

@@ -414,9 +414,12 @@ TEST_F(ShiftCalendarNavigationTest, NarrowMonthScrollsSidewaysAndTheWeekNever)
     EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     Trigger(*s, u"mnuWeek2"_s);
     EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(grid->columnWidth(0), 1990 / 15);
     s->resize(1100, 600);
     ASSERT_GE(grid->width() * 15, 14000);
     EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // A wider window widens the month's columns at once.
+    EXPECT_GT(grid->columnWidth(0), 1990 / 15);
 }
 
 }  // namespace
