@@ -40,23 +40,33 @@ QString MonthShiftLine(const ShiftCalendarRow& s, const CalendarOptions& o)
     return line + kCrLf;
 }
 
+// A book row lent by the day before the shown range (an after-midnight start).
+bool FromDayBefore(const QDate& date, const QDate& from) { return date < from; }
+
 template <class Append>
 void AddMonthBookLines(const MonthFrame& f, const QList<BookEntry>& entries, const QList<ReservationEntry>& reservations,
                        const CalendarOptions& o, LineCounts& counts, Append append)
 {
     const QString separator = QStringLiteral("-------------------- ") + kCrLf;
+    // The separator opens a day's block when the walk reaches a new day: the
+    // rows lent by the day before always open it, a day's own rows only when
+    // the first of them has something to show.
     if (o.schedule) {
         DayCounter counter;
-        QSet<QDate> separated;
+        std::optional<QDate> previous;
         for (const BookEntry& e : entries) {
             const auto day = TargetDay(e.date, e.start, o.midnightNextDay, f.start, f.end);
-            if (!day || !e.content)
+            if (!day)
                 continue;
-            if (!separated.contains(*day)) {
-                separated.insert(*day);
-                append(*day, separator);
-                counter.Add(*day);
+            if (previous != day) {
+                previous = day;
+                if (FromDayBefore(e.date, f.start) || e.content) {
+                    append(*day, separator);
+                    counter.Add(*day);
+                }
             }
+            if (!e.content)
+                continue;
             const QString line = e.start ? QString(QStringLiteral(" ") + Shown(*e.start) + QStringLiteral("  ")
                                                    + e.content->left(qMax(0, o.cellLineChars - 3)))
                                          : QString(QStringLiteral(" ") + e.content->left(o.cellLineChars));
@@ -67,16 +77,20 @@ void AddMonthBookLines(const MonthFrame& f, const QList<BookEntry>& entries, con
     }
     if (o.reservations) {
         DayCounter counter;
-        QSet<QDate> separated;
+        std::optional<QDate> previous;
         for (const ReservationEntry& r : reservations) {
             const auto day = TargetDay(r.date, r.start, o.midnightNextDay, f.start, f.end);
-            if (!day || !r.name || (!r.start && !r.party))
+            if (!day)
                 continue;
-            if (!separated.contains(*day)) {
-                separated.insert(*day);
-                append(*day, separator);
-                counter.Add(*day);
+            if (previous != day) {
+                previous = day;
+                if (FromDayBefore(r.date, f.start) || r.name) {
+                    append(*day, separator);
+                    counter.Add(*day);
+                }
             }
+            if (!r.name || (!r.start && !r.party))
+                continue;
             const QString name = r.name->left(qMax(0, o.reservationNameChars));
             const QString party = r.party.value_or(QString()).left(8);
             QString line;
@@ -216,20 +230,21 @@ WeekCells BuildWeekCells(const QDate& weekStart, const QList<ShiftCalendarRow>& 
         for (const ShiftCalendarRow& s : shifts)
             if (const auto day = TargetDay(s.date, s.start, o.midnightNextDay, weekStart, weekEnd))
                 working[*day].insert(s.employeeId);
+        // A day's count takes in its heading and the empty line under it.
         int most = 0;
         for (int i = 0; i < 7; ++i) {
             const QDate day = weekStart.addDays(i);
-            int lines = 0;
+            int lines = 2;
             for (const CalendarCandidate& c : candidates) {
                 const QString shown = o.nicknames ? c.nickname : c.name;
                 if (shown.isEmpty() || working.value(day).contains(c.id))
                     continue;
-                append(day, QStringLiteral("　") + shown + kCrLf);
+                append(day, QStringLiteral(" ") + shown + kCrLf);
                 ++lines;
             }
             most = qMax(most, lines);
         }
-        w.counts.shifts = qMax(1, most);
+        w.counts.shifts = most;
     } else {
         DayCounter counter;
         for (const ShiftCalendarRow& s : shifts) {
@@ -254,16 +269,20 @@ WeekCells BuildWeekCells(const QDate& weekStart, const QList<ShiftCalendarRow>& 
 
     const QString separator = QString(57, QLatin1Char('-')) + QStringLiteral(" ") + kCrLf;
     if (o.schedule) {
+        // Only a day's first entry decides its separator: the rows lent by the
+        // day before always bring one, a day's own first entry when it has 内容.
         DayCounter counter;
-        QSet<QDate> separated;
+        std::optional<QDate> previous;
         for (const BookEntry& e : entries) {
             const auto day = TargetDay(e.date, e.start, o.midnightNextDay, weekStart, weekEnd);
             if (!day)
                 continue;
-            if (!separated.contains(*day) && e.content) {
-                separated.insert(*day);
-                append(*day, separator);
-                counter.Add(*day);
+            if (previous != day) {
+                previous = day;
+                if (FromDayBefore(e.date, weekStart) || e.content) {
+                    append(*day, separator);
+                    counter.Add(*day);
+                }
             }
             const QString line = e.start ? QString(QStringLiteral("　") + Shown(*e.start) + QStringLiteral(" - ")
                                                    + e.end.value_or(QString()) + QStringLiteral("　")
@@ -276,15 +295,17 @@ WeekCells BuildWeekCells(const QDate& weekStart, const QList<ShiftCalendarRow>& 
     }
     if (o.reservations) {
         DayCounter counter;
-        QSet<QDate> separated;
+        std::optional<QDate> previous;
         for (const ReservationEntry& r : reservations) {
             const auto day = TargetDay(r.date, r.start, o.midnightNextDay, weekStart, weekEnd);
             if (!day)
                 continue;
-            if (!separated.contains(*day) && r.name) {
-                separated.insert(*day);
-                append(*day, separator);
-                counter.Add(*day);
+            if (previous != day) {
+                previous = day;
+                if (FromDayBefore(r.date, weekStart) || r.name) {
+                    append(*day, separator);
+                    counter.Add(*day);
+                }
             }
             const QString name = r.name.value_or(QString());
             const QString seat = r.seat.value_or(QString());

@@ -34,7 +34,8 @@ struct CalendarCandidate {
 };
 
 struct LineCounts {
-    int shifts = 1;      // the busiest cell's shift (or people-off) lines, at least 1
+    int shifts = 1;      // the busiest cell's shift (or people-off) lines, at least 1; the week's
+                         // people-off count takes in the heading and its empty line
     int schedule = 0;    // with the separator; 0 when the option is off
     int reservations = 0;
     int Total() const { return shifts + schedule + reservations; }

@@ -6,6 +6,7 @@
 #include "ui/screen_requests.h"
 
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,6 +30,8 @@ HoursSummaryDialog::HoursSummaryDialog(const ScreenContext& context, const Hours
     for (QDateEdit* d : {from_, to_}) {
         d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
         d->setCalendarPopup(true);
+        // A period typed into the pickers is summed once it is entered.
+        connect(d, &QDateEdit::editingFinished, this, &HoursSummaryDialog::SummarizeChangedPeriod);
         dates->addWidget(d);
     }
     dates->addStretch();
@@ -43,6 +46,8 @@ HoursSummaryDialog::HoursSummaryDialog(const ScreenContext& context, const Hours
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("Command8"));
+    // Enter in a period picker sums the period; it must not close the dialog.
+    close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     frame->addLayout(dates);
     frame->addWidget(heading_);
@@ -61,10 +66,26 @@ void HoursSummaryDialog::showEvent(QShowEvent* event)
     Summarize();
 }
 
+void HoursSummaryDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        SummarizeChangedPeriod();
+}
+
+void HoursSummaryDialog::SummarizeChangedPeriod()
+{
+    // Only a new period is summed again, so that a failure's message box,
+    // which takes the activation away and gives it back, is not shown anew.
+    if (shown_ && std::pair(from_->date(), to_->date()) != summarized_)
+        Summarize();
+}
+
 void HoursSummaryDialog::Summarize()
 {
     const QDate from = from_->date();
     const QDate to = to_->date();
+    summarized_ = {from, to};
     const auto totals = StageEmployeeTotals(context_.db, from, to, session_->Duty.DutyId, /*activeOnly=*/false);
     list_->clear();
     const QStringList headings{QStringLiteral("氏名"),     QStringLiteral("勤務日数"), QStringLiteral("勤務時間"),

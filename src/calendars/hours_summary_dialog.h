@@ -33,8 +33,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void SummarizeChangedPeriod();
     ScreenContext context_;
     SessionState fallbackSession_;
     SessionState* session_ = nullptr;
@@ -44,6 +46,7 @@ private:
     ClickLabel* duty_ = nullptr;  // lblTantou
     QTableWidget* list_ = nullptr;  // MSFlexGrid2
     bool shown_ = false;
+    std::pair<QDate, QDate> summarized_;  // the period the list shows
 };
 
 }  // namespace divez

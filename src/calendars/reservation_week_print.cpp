@@ -161,7 +161,10 @@ void DrawReservationList(PrintCanvas& canvas, const ReservationListPrint& list)
         if (y == kPageTop)
             DrawHeader(canvas, list.fontName, list.from, list.to, list.dateLine, shape);
         const bool newDate = i == 0 || row.date != previous;
-        if (newDate && y != kPageTop)
+        // A date group opens with a thin solid rule, at a page top too; the
+        // thick rule marks a group carried over to a new page (and the
+        // document's first row, which closes the headings).
+        if (newDate && i > 0)
             rule(y, LineStyle::Solid, 1);
         else if (y == kPageTop)
             rule(y, LineStyle::Solid, 2);

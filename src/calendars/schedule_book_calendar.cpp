@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <cmath>
@@ -69,7 +70,9 @@ ScheduleBookCalendar::ScheduleBookCalendar(const ScreenContext& context, const Q
     if (editable_)
         ClearNulTexts(context_.db).Ignore();
 
-    resize(Px(15500), Px(9000));
+    // Tall enough for the header and five weeks of 1800 twips (or six of
+    // 1500) without scrolling.
+    resize(Px(15500), Px(11400));
     auto* label = new QLabel(QStringLiteral("年/月(&D)"), this);
     label->setObjectName(QStringLiteral("Label2"));
     label->setGeometry(Px(360), Px(195), Px(855), Px(255));
@@ -103,6 +106,9 @@ ScheduleBookCalendar::ScheduleBookCalendar(const ScreenContext& context, const Q
     auto* close = close_;
     close->setObjectName(QStringLiteral("cmdClose"));
     close->setAutoDefault(false);
+    // The window's cancel button answers Esc; shown in the top band it would
+    // lie over Check5, so it stays out of sight as the panel keeps it.
+    close->hide();
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("Picture1"));
     panel_->setAutoFillBackground(true);
@@ -212,6 +218,9 @@ void ScheduleBookCalendar::BuildMonth()
     mark(QDate::currentDate(), true);
     mark(selected_, false);
     SizeColumns();
+    // Marking the selected day may have scrolled a narrow grid sideways; the
+    // month always opens at its first column.
+    grid_->horizontalScrollBar()->setValue(0);
     grid_->setUpdatesEnabled(true);
     {
         const QSignalBlocker block(monthPicker_);
@@ -245,6 +254,7 @@ void ScheduleBookCalendar::BuildWeek()
     grid_->item(int(k / 2), int(k % 2))->setForeground(QColor(0xFF, 0x80, 0x80));
     grid_->setCurrentCell(int(k / 2), int(k % 2));
     SizeColumns();
+    grid_->horizontalScrollBar()->setValue(0);
     grid_->setUpdatesEnabled(true);
     back_->setToolTip(QStringLiteral("前週へ移動"));
     forward_->setToolTip(QStringLiteral("翌週へ移動"));
@@ -430,8 +440,6 @@ void ScheduleBookCalendar::resizeEvent(QResizeEvent* event)
     const int h = height();
     panel_->setGeometry(0, Px(600), w, std::max(0, h - Px(1185)));
     grid_->setGeometry(Px(360), Px(240), std::max(Px(2000), w - Px(1475)), std::max(Px(1500), h - Px(1740)));
-    // The close button keeps to the top right, clear of the grid.
-    close_->move(std::max(Px(12000), w - close_->width() - Px(240)), Px(120));
     if (built_)
         SizeColumns();
 }

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -103,13 +104,17 @@ void ShiftCalendar::BuildControls()
     view->addSeparator();
     weekMonday_ = action(view, QStringLiteral("mnuWeek"), QStringLiteral("週の始りを月曜日から表示する(&M)"), [this](bool on) {
         session_->WeekStartsMonday = on;
-        Rebuild();
+        // A shown week starts again from the chosen day's new first weekday.
+        if (mode_ == ViewMode::Week) {
+            mode_ = ViewMode::MonthToWeek;
+            BuildWeek();
+        } else {
+            BuildMonth();
+        }
     });
     weekMonday_->setCheckable(true);
-    weekPreferred_ = action(view, QStringLiteral("mnuCheckWeek"), QStringLiteral("１週間単位で表示する(&W)"), [this] {
-        UpdateCaption();
-        ToggleView();
-    });
+    weekPreferred_ = action(view, QStringLiteral("mnuCheckWeek"), QStringLiteral("１週間単位で表示する(&W)"),
+                            [this] { SwitchPreferredView(); });
     weekPreferred_->setCheckable(true);
     view->addSeparator();
     QAction* edate = twin(QStringLiteral("mnuEdate"), QStringLiteral("出勤日を基準時刻（既定値午前０時）で表示する(&Q)"),
@@ -134,6 +139,7 @@ void ShiftCalendar::BuildControls()
     month_->setObjectName(QStringLiteral("DTPicker1"));
     month_->setDisplayFormat(QStringLiteral("yyyy年 M月"));
     month_->setCalendarPopup(true);
+    month_->installEventFilter(this);
     monthLabel->setBuddy(month_);
     connect(month_, &QDateEdit::dateChanged, this, [this](const QDate& d) { ShowMonthOf(d); });
     auto* back = new QPushButton(QStringLiteral("<"), this);
@@ -143,6 +149,9 @@ void ShiftCalendar::BuildControls()
     auto* forward = new QPushButton(QStringLiteral(">"), this);
     forward->setObjectName(QStringLiteral("Command2"));
     forward->setFixedWidth(24);
+    // Enter in the band's boxes must never step the calendar.
+    back->setAutoDefault(false);
+    forward->setAutoDefault(false);
     connect(forward, &QPushButton::clicked, this, &ShiftCalendar::StepForward);
     employees_ = new QComboBox(this);
     employees_->setObjectName(QStringLiteral("dbcName"));
@@ -193,6 +202,7 @@ void ShiftCalendar::BuildControls()
     auto* hide = new QPushButton(QStringLiteral("×"), warning_);
     hide->setObjectName(QStringLiteral("Command3"));
     hide->setFixedWidth(32);
+    hide->setAutoDefault(false);
     connect(hide, &QPushButton::clicked, warning_, &QWidget::hide);
     warnLayout->addWidget(warnLabel, 0, 0);
     warnLayout->addWidget(hide, 0, 1);
@@ -277,12 +287,7 @@ void ShiftCalendar::Activate()
     if (Narrow())
         nickname_->setChecked(true);  // a narrow calendar has room for nicknames only
     mail_->setEnabled(session_->MailAllowed);
-    if (weekPreferred_->isChecked() && mode_ == ViewMode::Month) {
-        mode_ = ViewMode::MonthToWeek;
-        BuildWeek();
-    } else {
-        Rebuild();
-    }
+    ShowPreferredView();
     ShowDutyCaption();
     grid_->setFocus();
 }
@@ -303,6 +308,17 @@ void ShiftCalendar::ShowDutyCaption()
     } else {
         dutyCaption_->setText(DutyCaptionText(session_->Duty));
         peopleOff_->setEnabled(true);
+    }
+}
+
+void ShiftCalendar::ShowPreferredView()
+{
+    if (weekPreferred_->isChecked() && mode_ == ViewMode::Month) {
+        BuildMonth();
+        mode_ = ViewMode::MonthToWeek;
+        BuildWeek();
+    } else {
+        Rebuild();
     }
 }
 
@@ -347,9 +363,7 @@ void ShiftCalendar::BuildMonth()
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
         grid_->setItem((k - 1) / 7, (k - 1) % 7, item);
     }
-    const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
-    for (int c = 0; c < 7; ++c)
-        grid_->setColumnWidth(c, columns.widths.at(c) / kTwipsPerPx);
+    SizeMonthColumns();
     rowHeightTwips_ = MonthRowHeightTwips(frame_.weekRows, cells.counts.Total());
     for (int r = 0; r < frame_.weekRows; ++r)
         grid_->setRowHeight(r, rowHeightTwips_ / kTwipsPerPx);
@@ -436,44 +450,104 @@ void ShiftCalendar::BuildWeek()
 void ShiftCalendar::ToggleView()
 {
     warning_->hide();
-    if (mode_ == ViewMode::Week) {
-        mode_ = ViewMode::MonthToWeek;
+    const bool toMonth = mode_ == ViewMode::Week;
+    // The switch also becomes the preference that the next opening starts with.
+    weekPreferred_->setChecked(!toMonth);
+    SwitchTo(toMonth ? std::optional(chosen_) : std::nullopt);
+}
+
+void ShiftCalendar::SwitchPreferredView()
+{
+    warning_->hide();
+    // The month of the week's first day, where 表示切替 shows the chosen day's.
+    SwitchTo(mode_ == ViewMode::Week ? std::optional(weekStart_) : std::nullopt);
+}
+
+void ShiftCalendar::SwitchTo(const std::optional<QDate>& monthOf)
+{
+    mode_ = ViewMode::MonthToWeek;
+    UpdateCaption();
+    if (monthOf) {
         {
             const QSignalBlocker block(month_);
-            month_->setDate(chosen_);
+            month_->setDate(*monthOf);
         }
         BuildMonth();
     } else {
-        mode_ = ViewMode::MonthToWeek;
         BuildWeek();
     }
+    ApplyScrollBars();
+}
+
+void ShiftCalendar::ApplyScrollBars()
+{
+    // A narrow grid scrolls both ways; the week's two columns always fit the
+    // width.
+    const bool sideways = grid_->width() * kTwipsPerPx < 14000 && !weekPreferred_->isChecked();
+    grid_->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void ShiftCalendar::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    ApplyScrollBars();
+    if (mode_ == ViewMode::Week && grid_->columnCount() == 2) {
+        const int half = grid_->viewport()->width() / 2;
+        grid_->setColumnWidth(0, half);
+        grid_->setColumnWidth(1, half);
+    } else if (mode_ != ViewMode::Week && grid_->columnCount() == 7) {
+        SizeMonthColumns();
+    }
+}
+
+void ShiftCalendar::SizeMonthColumns()
+{
+    const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
+    for (int c = 0; c < 7; ++c)
+        grid_->setColumnWidth(c, columns.widths.at(c) / kTwipsPerPx);
+}
+
+bool ShiftCalendar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == month_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            employees_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ShiftCalendar::StepBack()
 {
-    if (mode_ == ViewMode::Week) {
-        weekStart_ = weekStart_.addDays(-7);
-        const QSignalBlocker block(month_);
-        month_->setDate(QDate(weekStart_.year(), weekStart_.month(), 1));
-        BuildWeek();
-        return;
-    }
+    if (mode_ == ViewMode::Week)
+        return StepWeek(-7);
     mode_ = ViewMode::Month;
     ShowMonthOf(month_->date().addMonths(-1));
 }
 
 void ShiftCalendar::StepForward()
 {
-    if (mode_ == ViewMode::Week) {
-        weekStart_ = weekStart_.addDays(7);
-        // The month picker follows the week (the first day of its month).
-        const QSignalBlocker block(month_);
-        month_->setDate(QDate(weekStart_.year(), weekStart_.month(), 1));
-        BuildWeek();
-        return;
-    }
+    if (mode_ == ViewMode::Week)
+        return StepWeek(7);
     mode_ = ViewMode::Month;
     ShowMonthOf(month_->date().addMonths(1));
+}
+
+void ShiftCalendar::StepWeek(int days)
+{
+    weekStart_ = weekStart_.addDays(days);
+    BuildWeek();
+    // The month picker follows a week that starts in another month; its day
+    // stays where it was, cut to the new month's length.
+    const QDate shown = month_->date();
+    if (shown.month() == weekStart_.month() && shown.year() == weekStart_.year())
+        return;
+    const QDate first(weekStart_.year(), weekStart_.month(), 1);
+    const QSignalBlocker block(month_);
+    month_->setDate(first.addDays(qMin(shown.day(), first.daysInMonth()) - 1));
 }
 
 void ShiftCalendar::ShowMonthOf(const QDate& day)
@@ -507,6 +581,9 @@ void ShiftCalendar::RunEmployeeFilter()
         undecided_->setChecked(false);
     } else {
         chosenEmployee_.reset();
+        // Several employees match: there is nobody to change in bulk.
+        if (!list->isEmpty())
+            change_->setEnabled(false);
     }
     if (shown_ && (list->size() == 1 || text.isEmpty() || all))
         Rebuild();
@@ -520,8 +597,20 @@ void ShiftCalendar::SetOption(const QString& name, bool on)
         box->setChecked(on);
     if (name == QStringLiteral("Check6"))
         undecided_->setEnabled(!on);
-    if (name == QStringLiteral("Check5"))
+    if (name == QStringLiteral("Check1")) {
+        // Undecided shifts belong to nobody: the filter goes back to all
+        // employees and stays closed while they are shown.
+        {
+            const QSignalBlocker block(employees_);
+            employees_->setEditText(kAllEmployees);
+        }
+        chosenEmployee_.reset();
+        employees_->setEnabled(!on);
+    }
+    if (name == QStringLiteral("Check5")) {
         session_->MidnightDateDisplay = on;
+        return ShowPreferredView();
+    }
     Rebuild();
 }
 
@@ -572,7 +661,10 @@ void ShiftCalendar::HandOffPrint()
     const std::optional<QString> employee =
         chosenEmployee_ ? std::optional(employees_->currentText()) : std::nullopt;
     if (mode_ == ViewMode::Week) {
-        ShiftListPrintRequest r{weekStart_, weekStart_.addDays(6), undecided_->isChecked(), std::nullopt};
+        ShiftListPrintRequest r;
+        r.from = weekStart_;
+        r.to = weekStart_.addDays(6);
+        r.undecidedOnly = undecided_->isChecked();
         r.schedule = schedule_->isChecked();
         r.reservations = reservations_->isChecked();
         r.employeeName = employee;
@@ -594,7 +686,11 @@ void ShiftCalendar::HandOffMail()
         return;
     const auto [from, to] = ShownRange();
     if (outlook_->isChecked()) {
-        ShiftListPrintRequest r{from, to, undecided_->isChecked(), !undecided_->isChecked()};
+        ShiftListPrintRequest r;
+        r.from = from;
+        r.to = to;
+        r.undecidedOnly = undecided_->isChecked();
+        r.allShifts = !undecided_->isChecked();
         r.employeeName = employees_->currentText();
         OpenThrough(QStringLiteral("DialogPrintS5"), r);
     } else {

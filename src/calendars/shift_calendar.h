@@ -65,6 +65,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
@@ -72,6 +74,12 @@ private:
     void BuildMonth();
     void BuildWeek();
     void RunEmployeeFilter();
+    void ShowPreferredView();
+    void SwitchPreferredView();
+    void SwitchTo(const std::optional<QDate>& monthOf);
+    void ApplyScrollBars();
+    void SizeMonthColumns();
+    void StepWeek(int days);
     void ShowDutyCaption();
     CalendarOptions Options() const;
     CalendarShiftFilter ShiftFilter(bool peopleOff) const;

@@ -185,6 +185,9 @@ void WeekdayShiftTable::BuildControls()
     warnLayout->addWidget(warnLabel, 0, 0);
     warnLayout->addWidget(hide, 0, 1, Qt::AlignTop);
     warnLayout->addWidget(warningText_, 1, 0, 1, 2);
+    // The warning lies in front of the table at its own place, so that the
+    // table and the totals keep their room while it is shown.
+    warning_->setGeometry(5880 / kTwipsPerPx, 1920 / kTwipsPerPx, 3975 / kTwipsPerPx, 2055 / kTwipsPerPx);
     warning_->hide();
 
     table_ = new QTableWidget(1, 7, this);
@@ -215,7 +218,6 @@ void WeekdayShiftTable::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addLayout(captionRow);
-    layout->addWidget(warning_);
     layout->addWidget(table_, 3);
     layout->addWidget(totalsFrame, 2);
 }
@@ -364,6 +366,7 @@ void WeekdayShiftTable::CheckUnlistedEmployees()
                 + QStringLiteral("　　\n");
     warningText_->setPlainText(text);
     warning_->show();
+    warning_->raise();
 }
 
 void WeekdayShiftTable::ShowDutyCaption()

@@ -31,7 +31,7 @@ double DrawTotals(PrintCanvas& c, const WeekdayPrintData& d, double top)
     const double lineHeight = c.TextHeight();
     c.PrintAt(24, top, QStringLiteral("氏名　　　　　勤務日数　勤務時間　　　残業時間　早朝時間　深夜時間　"));
     double y = top + lineHeight;
-    c.PrintAt(24, y, QStringLiteral("―――――――――――――――――――――――――――――――――"));
+    c.PrintAt(24, y, QString(71, QLatin1Char('-')));
     for (const EmployeeHourTotals& t : d.totals) {
         y += lineHeight;
         if (y + lineHeight > 195) {

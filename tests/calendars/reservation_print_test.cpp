@@ -290,6 +290,34 @@ bool HasLine(const RecordingCanvas& canvas, int page, double x1, double y, doubl
     return false;
 }
 
+struct PageTopRuleCase {
+    const char* name;
+    QDate secondPageDate;
+    LineStyle style;
+    int width;
+};
+
+class ReservationListPageTopRule : public ::testing::TestWithParam<PageTopRuleCase> {};
+
+// The rule above the first row of a continuation page.
+TEST_P(ReservationListPageTopRule, RuleOfTheContinuationPage)
+{
+    ReservationListPrint list = ListOf(27, false);
+    list.rows << Booking(GetParam().secondPageDate, u"13:00"_s, u"次頁"_s);
+    RecordingCanvas canvas;
+    DrawReservationList(canvas, list);
+    ASSERT_TRUE(canvas.EndDoc());
+    ASSERT_EQ(canvas.PagesPrinted(), 2);
+    EXPECT_TRUE(HasLine(canvas, 1, 10, 15, 200, LineStyle::Solid, 2));
+    EXPECT_TRUE(HasLine(canvas, 2, 10, 15, 200, GetParam().style, GetParam().width));
+    EXPECT_FALSE(HasLine(canvas, 2, 10, 15, 200, GetParam().style, 3 - GetParam().width));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, ReservationListPageTopRule,
+                         ::testing::Values(PageTopRuleCase{"SameDateCarriedOver", QDate(2024, 5, 1), LineStyle::Solid, 2},
+                                           PageTopRuleCase{"NewDateAtThePageTop", QDate(2024, 5, 2), LineStyle::Solid, 1}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST(ReservationLandscapeList, TenColumnsRulesAndTheClosingLine)
 {
     ReservationListPrint list = ListOf(18, true);

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QTest>
+#include <QCheckBox>
 #include <QDir>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPushButton>
 
@@ -87,6 +89,78 @@ TEST_F(ScheduleScreensTest, MonthStepsCrossTheYearEnd)
     book.StepForward();
     book.StepForward();
     EXPECT_EQ(book.ShownMonth(), QDate(2024, 2, 1));
+}
+
+TEST_F(ScheduleScreensTest, ButtonsStepAMonthAndAWeekAndThePickerFollows)
+{
+    ScheduleBookCalendar book(context, QDate(2024, 12, 18), true, true);
+    book.show();
+    auto* picker = book.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+    auto* back = book.findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* forward = book.findChild<QPushButton*>(QStringLiteral("Command2"));
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(picker->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(book.SelectedDate(), QDate(2025, 1, 1));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(picker->date(), QDate(2024, 12, 1));
+    EXPECT_EQ(book.SelectedDate(), QDate(2024, 12, 1));
+    QTest::mouseClick(book.findChild<QPushButton*>(QStringLiteral("Command7")), Qt::LeftButton);
+    ASSERT_EQ(book.CurrentView(), ScheduleBookCalendar::View::Week);
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 12, 1));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 11, 24));
+    EXPECT_EQ(book.SelectedDate(), QDate(2024, 11, 24));
+    EXPECT_EQ(picker->date(), QDate(2024, 11, 1));
+    QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 12, 1));
+    EXPECT_EQ(picker->date(), QDate(2024, 12, 1));
+}
+
+struct BookSizeCase {
+    const char* label;
+    QDate shown;
+    int weekRows;
+};
+void PrintTo(const BookSizeCase& c, std::ostream* os) { *os << c.label; }
+
+class ScheduleBookSizeTest : public ScheduleScreensTest, public ::testing::WithParamInterface<BookSizeCase> {};
+
+// At its opening size the month shows every week row, and the check box of
+// the band is not covered by another control.
+TEST_P(ScheduleBookSizeTest, OpeningSizeShowsTheLastWeekRow)
+{
+    session.AxisChoice = QStringLiteral("午前５時");
+    ScheduleBookCalendar book(context, GetParam().shown, true, true);
+    book.show();
+    QTableWidget* grid = book.Grid();
+    ASSERT_EQ(grid->rowCount(), GetParam().weekRows);
+    const int last = grid->rowCount() - 1;
+    EXPECT_LE(grid->rowViewportPosition(last) + grid->rowHeight(last), grid->viewport()->height());
+    auto* check = book.findChild<QCheckBox*>(QStringLiteral("Check5"));
+    ASSERT_TRUE(check->isVisible());
+    for (QWidget* w : book.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w != check && w->isVisible())
+            EXPECT_FALSE(w->geometry().intersects(check->geometry())) << w->objectName().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Months, ScheduleBookSizeTest,
+                         ::testing::Values(BookSizeCase{"FiveWeeks", QDate(2024, 5, 14), 5},
+                                           BookSizeCase{"SixWeeks", QDate(2024, 6, 14), 6}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ScheduleScreensTest, MonthAfterTheWeekViewStartsAtItsFirstColumn)
+{
+    ScheduleBookCalendar book(context, QDate(2024, 5, 25), true, true);  // a Saturday: the last column
+    book.resize(700, 700);
+    book.show();
+    QScrollBar* sideways = book.Grid()->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    EXPECT_EQ(sideways->value(), 0);
+    QTest::mouseClick(book.findChild<QPushButton*>(QStringLiteral("Command7")), Qt::LeftButton);
+    QTest::mouseClick(book.findChild<QPushButton*>(QStringLiteral("Command7")), Qt::LeftButton);
+    ASSERT_EQ(book.CurrentView(), ScheduleBookCalendar::View::Month);
+    EXPECT_EQ(sideways->value(), 0);
 }
 
 TEST_F(ScheduleScreensTest, WeekViewStepSetsTheMonthOfTheWeek)

@@ -4,7 +4,13 @@
 #include "data/stored_date.h"
 #include "support/fixture.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +268,158 @@ TEST_F(ShiftCalendarScreenTest, DeletedEmployeesShiftRaisesTheWarningAndHandOffs
     EXPECT_EQ(requests.last().As<HoursSummaryRequest>()->to, QDate(2030, 3, 31));
     s->SetEmployeeText(u"該当者なし"_s);
     EXPECT_FALSE(s->ChosenEmployee().has_value());
+}
+
+// ---- Navigation as the user drives it ------------------------------------------
+
+class ShiftCalendarNavigationTest : public ShiftCalendarScreenTest {
+protected:
+    template <class T>
+    static T* Child(QWidget& w, const QString& name)
+    {
+        T* child = w.findChild<T*>(name);
+        EXPECT_NE(child, nullptr) << name.toStdString();
+        return child;
+    }
+    static void Click(QWidget& w, const QString& name) { QTest::mouseClick(Child<QPushButton>(w, name), Qt::LeftButton); }
+    static void Trigger(QWidget& w, const QString& name) { Child<QAction>(w, name)->trigger(); }
+    static QDate Picker(QWidget& w) { return Child<QDateEdit>(w, u"DTPicker1"_s)->date(); }
+};
+
+TEST_F(ShiftCalendarNavigationTest, MonthButtonsStepTheMonthAndTheChosenDay)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    Click(*s, u"Command2"_s);
+    EXPECT_EQ(s->Mode(), ShiftCalendar::ViewMode::Month);
+    EXPECT_EQ(Picker(*s), QDate(2027, 1, 1));
+    EXPECT_EQ(s->ChosenDate(), QDate(2027, 1, 1));
+    Click(*s, u"Command1"_s);
+    Click(*s, u"Command1"_s);
+    EXPECT_EQ(Picker(*s), QDate(2026, 11, 1));
+    EXPECT_EQ(s->ChosenDate(), QDate(2026, 11, 1));
+    // The week switched to next shows the week of that day.
+    Trigger(*s, u"mnuWeek2"_s);
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 11, 1));
+}
+
+TEST_F(ShiftCalendarNavigationTest, EnterInTheMonthPickerMovesToTheEmployeeBoxAndStepsNothing)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    auto* picker = Child<QDateEdit>(*s, u"DTPicker1"_s);
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_EQ(s->focusWidget(), Child<QComboBox>(*s, u"dbcName"_s));
+    EXPECT_EQ(Picker(*s), QDate(2026, 12, 1));
+    EXPECT_EQ(s->ChosenDate(), QDate(2026, 12, 23));
+    EXPECT_TRUE(s->isVisible());
+    // Enter in the employee box does not step the calendar either.
+    QTest::keyClick(Child<QComboBox>(*s, u"dbcName"_s), Qt::Key_Return);
+    EXPECT_EQ(Picker(*s), QDate(2026, 12, 1));
+    EXPECT_TRUE(s->isVisible());
+}
+
+TEST_F(ShiftCalendarNavigationTest, SwitchSetsCaptionTipsAndTheWeekPreference)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    auto* weekPreferred = Child<QAction>(*s, u"mnuCheckWeek"_s);
+    ASSERT_FALSE(weekPreferred->isChecked());
+    Trigger(*s, u"mnuWeek2"_s);
+    ASSERT_EQ(s->Mode(), ShiftCalendar::ViewMode::Week);
+    EXPECT_EQ(s->windowTitle(), u"今週のシフト勤務予定表"_s);
+    EXPECT_EQ(Child<QPushButton>(*s, u"Command1"_s)->toolTip(), u"前週へ移動"_s);
+    EXPECT_EQ(Child<QPushButton>(*s, u"Command2"_s)->toolTip(), u"翌週へ移動"_s);
+    EXPECT_TRUE(weekPreferred->isChecked());
+    EXPECT_EQ(Child<QTableWidget>(*s, u"MSFlexGrid1"_s)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    Trigger(*s, u"mnuWeek2"_s);
+    EXPECT_EQ(s->Mode(), ShiftCalendar::ViewMode::MonthToWeek);
+    EXPECT_EQ(s->windowTitle(), u"今月のシフト勤務予定表"_s);
+    EXPECT_EQ(Child<QPushButton>(*s, u"Command1"_s)->toolTip(), u"前月へ移動"_s);
+    EXPECT_FALSE(weekPreferred->isChecked());
+}
+
+TEST_F(ShiftCalendarNavigationTest, WeekStepsKeepThePickersDayAndFollowOnlyANewMonth)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    Trigger(*s, u"mnuWeek2"_s);
+    ASSERT_EQ(s->WeekStart(), QDate(2026, 12, 20));
+    // A day picked in the week view anchors the week on it.
+    Child<QDateEdit>(*s, u"DTPicker1"_s)->setDate(QDate(2026, 12, 16));
+    EXPECT_EQ(s->ChosenDate(), QDate(2026, 12, 16));
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 13));
+    Click(*s, u"Command2"_s);
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 20));
+    EXPECT_EQ(s->ChosenDate(), QDate(2026, 12, 20));
+    EXPECT_EQ(Picker(*s), QDate(2026, 12, 16));  // the same month: untouched
+    Click(*s, u"Command2"_s);
+    Click(*s, u"Command2"_s);
+    EXPECT_EQ(s->WeekStart(), QDate(2027, 1, 3));
+    EXPECT_EQ(Picker(*s), QDate(2027, 1, 16));
+    EXPECT_EQ(s->Mode(), ShiftCalendar::ViewMode::Week);
+    // The preference switch shows the month of the week's first day.
+    Click(*s, u"Command1"_s);
+    ASSERT_EQ(s->WeekStart(), QDate(2026, 12, 27));
+    Trigger(*s, u"mnuCheckWeek"_s);
+    EXPECT_EQ(Picker(*s), QDate(2026, 12, 1));
+    EXPECT_EQ(s->windowTitle(), u"今月のシフト勤務予定表"_s);
+}
+
+TEST_F(ShiftCalendarNavigationTest, NewFirstWeekdayAnchorsTheWeekAgainOnTheChosenDay)
+{
+    auto s = Open(QDate(2026, 12, 23));  // a Wednesday
+    Trigger(*s, u"mnuWeek2"_s);
+    ASSERT_EQ(s->WeekStart(), QDate(2026, 12, 20));
+    Trigger(*s, u"mnuWeek"_s);
+    EXPECT_TRUE(session.WeekStartsMonday);
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 21));
+    EXPECT_EQ(s->ChosenDate(), QDate(2026, 12, 23));
+    EXPECT_TRUE(s->CellText(0, 0).contains(u"２１"_s));
+}
+
+TEST_F(ShiftCalendarNavigationTest, UndecidedShiftsReleaseTheEmployeeAndBulkChangeFollowsTheFilter)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    auto* names = Child<QComboBox>(*s, u"dbcName"_s);
+    auto* change = Child<QAction>(*s, u"mnuChange"_s);
+    s->SetEmployeeText(u"山田"_s);
+    ASSERT_TRUE(s->ChosenEmployee().has_value());
+    EXPECT_TRUE(change->isEnabled());
+    // Several matches: nobody to change in bulk, the view stays as it is.
+    s->SetEmployeeText(u"　"_s);
+    EXPECT_FALSE(s->ChosenEmployee().has_value());
+    EXPECT_FALSE(change->isEnabled());
+    s->SetEmployeeText(u"山田"_s);
+    ASSERT_TRUE(s->ChosenEmployee().has_value());
+    auto* undecided = Child<QCheckBox>(*s, u"Check1"_s);
+    QTest::mouseClick(undecided, Qt::LeftButton);
+    ASSERT_TRUE(undecided->isChecked());
+    EXPECT_EQ(names->currentText(), u"すべての従業員"_s);
+    EXPECT_FALSE(names->isEnabled());
+    EXPECT_FALSE(s->ChosenEmployee().has_value());
+    EXPECT_TRUE(change->isEnabled());
+    QTest::mouseClick(undecided, Qt::LeftButton);
+    EXPECT_FALSE(undecided->isChecked());
+    EXPECT_TRUE(names->isEnabled());
+    EXPECT_EQ(names->currentText(), u"すべての従業員"_s);
+    EXPECT_FALSE(change->isEnabled());
+}
+
+TEST_F(ShiftCalendarNavigationTest, NarrowMonthScrollsSidewaysAndTheWeekNever)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    auto* grid = Child<QTableWidget>(*s, u"MSFlexGrid1"_s);
+    s->resize(700, 600);
+    ASSERT_LT(grid->width() * 15, 14000);
+    EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    Trigger(*s, u"mnuWeek2"_s);
+    EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    Trigger(*s, u"mnuWeek2"_s);
+    EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(grid->columnWidth(0), 1990 / 15);
+    s->resize(1100, 600);
+    ASSERT_GE(grid->width() * 15, 14000);
+    EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // A wider window widens the month's columns at once.
+    EXPECT_GT(grid->columnWidth(0), 1990 / 15);
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 #include "ui/screen_requests.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <QPdfWriter>
 #include <QSqlQuery>
 #include <QProcess>
@@ -275,6 +281,26 @@ TEST_F(WeekdayScreenTest, ShowsCellsTotalsAndTheUnlistedWarning)
     EXPECT_EQ(screen->UnlistedText(), u" (火)　消えた人　　\n (日)　上田　　\n"_s);
 }
 
+TEST_F(WeekdayScreenTest, UnlistedWarningLiesInFrontOfTheTableWithoutTakingItsRoom)
+{
+    auto screen = Open(EditRights::Full());
+    ASSERT_TRUE(screen->UnlistedShown());
+    auto* table = screen->findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+    auto* totals = screen->findChild<QTableWidget*>(u"MSFlexGrid2"_s);
+    auto* frame = screen->findChild<QFrame*>(u"Frame1"_s);
+    screen->layout()->activate();
+    const int tableHeight = table->height();
+    const int totalsHeight = totals->height();
+    EXPECT_TRUE(frame->geometry().intersects(table->geometry()));
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+        screen->grab().save(out + QStringLiteral("/weekday_warning.png"));
+    QTest::mouseClick(frame->findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    EXPECT_FALSE(screen->UnlistedShown());
+    screen->layout()->activate();
+    EXPECT_EQ(table->height(), tableHeight);
+    EXPECT_EQ(totals->height(), totalsHeight);
+}
+
 TEST_F(WeekdayScreenTest, TypingOneEmployeeChoosesHimAndUndecidedClearsTheChoice)
 {
     auto screen = Open(EditRights::Full());
@@ -288,6 +314,31 @@ TEST_F(WeekdayScreenTest, TypingOneEmployeeChoosesHimAndUndecidedClearsTheChoice
     screen->SetUnassignedOnly(true);
     EXPECT_FALSE(screen->ChosenEmployee().has_value());
     EXPECT_EQ(screen->Cells()[2], u"  \r\n 10:00 - 15:00\r\n"_s);
+}
+
+TEST_F(WeekdayScreenTest, HoursSummaryPeriodTypedIntoThePickersIsSummed)
+{
+    ScreenContext c;
+    c.db = wp.db();
+    c.session = &session;
+    HoursSummaryDialog dialog(c, HoursSummaryRequest{WeekdayKeyDate(1), WeekdayKeyDate(7)});
+    dialog.show();
+    ASSERT_EQ(dialog.Lines().size(), 3);
+    // A period without shifts: the list empties and the heading follows.
+    auto* from = dialog.findChild<QDateEdit*>(u"DTPicker1"_s);
+    auto* to = dialog.findChild<QDateEdit*>(u"DTPicker2"_s);
+    to->setFocus();
+    to->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(to, u"1999"_s);
+    QTest::keyClick(to, Qt::Key_Return);
+    from->setFocus();
+    from->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(from, u"1999"_s);
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_EQ(from->date().year(), 1999);
+    EXPECT_EQ(to->date().year(), 1999);
+    EXPECT_TRUE(dialog.Lines().isEmpty());
+    EXPECT_EQ(dialog.Heading(), HoursSummaryHeading(from->date(), to->date()));
 }
 
 TEST_F(WeekdayScreenTest, HoursSummaryListsTheRetiredOverThePeriod)
@@ -340,6 +391,26 @@ TEST(WeekdayPrint, ShortWeekFitsOnePageWithTotalsAtHundred)
     for (const PrintOp& op : c.Ops())
         if (op.kind == PrintOp::Kind::Text && op.text == u" 09:00 - 17:00  あお"_s)
             EXPECT_EQ(std::pair(op.x1, op.y1), std::pair(7.0, 18.0));
+}
+
+TEST(WeekdayPrint, TotalsRuleIsSeventyOneHyphensUnderTheHeading)
+{
+    RecordingCanvas c;
+    DrawWeekdayTable(c, PrintData(10, 3));
+    ASSERT_TRUE(c.EndDoc());
+    double headingBottom = 0;
+    for (const PrintOp& op : c.Ops())
+        if (op.kind == PrintOp::Kind::Text && op.text.startsWith(u"氏名"_s))
+            headingBottom = op.y2;
+    int rules = 0;
+    for (const PrintOp& op : c.Ops())
+        if (op.kind == PrintOp::Kind::Text && op.text.startsWith(u"-"_s)) {
+            ++rules;
+            EXPECT_EQ(op.text, QString(71, u'-'));
+            EXPECT_EQ(op.x1, 24.0);
+            EXPECT_NEAR(op.y1, headingBottom, 0.5);
+        }
+    EXPECT_EQ(rules, 1);
 }
 
 TEST(WeekdayPrint, SixtyLinesGoOnToASecondPageAndTotalsNeverOverprint)
