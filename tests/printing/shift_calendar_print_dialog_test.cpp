@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QLabel>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -303,8 +304,9 @@ TEST_P(CalendarPdfTest, WritesTheSampleMonth)
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_GT(QFile(path).size(), 1000);
     const int pages = PdfPages(path);
-    if (pages >= 0)
+    if (pages >= 0) {
         EXPECT_EQ(pages, d->LastPagesPrinted());
+    }
     EXPECT_EQ(d->LastPlan().sheets.size(), c.perEmployee ? 7 : 1);
 }
 
@@ -336,6 +338,17 @@ TEST_F(CalendarPrintDialogTest, OneFilePerEmployee)
     const ActiveEmployee& first = d->EmployeeList().first();
     EXPECT_TRUE(files.contains(u"勤務表_"_s + QString::number(first.id) + u"_"_s + SafeFileNamePart(first.name) +
                                u".pdf"_s));
+}
+
+// Japanese typed through the input method: the word is committed at once
+// over the selected text.
+void CommitTyped(QLineEdit* line, const QString& text)
+{
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(line, &commit);
 }
 
 // The "Acrobat Distiller" links as the user clicks them: every check for
@@ -380,9 +393,7 @@ TEST_P(CalendarPdfLinkTest, AsksForTheFileOnlyWhenItWillWrite)
     if (c.perEmployee) {
         QTest::mouseClick(Find<QCheckBox>(d.get(), "Check3"), Qt::LeftButton);
         if (c.typedName[0] != 0) {
-            QLineEdit* line = Find<QComboBox>(d.get(), "dbcName")->lineEdit();
-            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(line, QString::fromUtf16(c.typedName));
+            CommitTyped(Find<QComboBox>(d.get(), "dbcName")->lineEdit(), QString::fromUtf16(c.typedName));
         }
         link = "Label2";
     }

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPixmap>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -382,6 +383,17 @@ TEST_F(ShiftListDialogTest, EmployeesWithoutShiftsAreToldNotPrinted)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// Japanese typed through the input method: the word is committed at once
+// over the selected text.
+void CommitTyped(QLineEdit* line, const QString& text)
+{
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(line, &commit);
+}
+
 // The "Acrobat Distiller" links as the user clicks them: the file is asked
 // for only when there is a list to print, and an existing file is replaced
 // only after the user said yes.
@@ -423,9 +435,7 @@ TEST_P(ShiftListPdfLinkTest, AsksForTheFileOnlyWhenItWillWrite)
     if (c.perEmployee) {
         QTest::mouseClick(Child<QCheckBox>(d.get(), "Check2"), Qt::LeftButton);
         auto* name = Child<QComboBox>(d.get(), "dbcName");
-        name->setFocus();
-        QTest::keyClick(name->lineEdit(), Qt::Key_A, Qt::ControlModifier);  // over the preset text
-        QTest::keyClicks(name->lineEdit(), QString::fromUtf16(c.typedName));
+        CommitTyped(name->lineEdit(), QString::fromUtf16(c.typedName));  // over the preset text
         link = "Label5";
     }
     answer = c.overwriteAnswer;
@@ -459,10 +469,10 @@ INSTANTIATE_TEST_SUITE_P(
         PdfLinkCase{"OverwriteYesReplaces", false, u"", false, true, QMessageBox::Yes, true, {kOverwrite}, true},
         PdfLinkCase{"EmptyPeriodAsksNoFile", false, u"", true, false, QMessageBox::Yes, false,
                     {u"この期間に該当するシフトはありません。"_s}, false},
-        PdfLinkCase{"OneEmployee", true, u"花", false, false, QMessageBox::Yes, true, {}, true},
+        PdfLinkCase{"OneEmployee", true, u"花子", false, false, QMessageBox::Yes, true, {}, true},
         PdfLinkCase{"NameOfNobodyIsAboutTheName", true, u"鈴木", false, false, QMessageBox::Yes, false,
                     {u"従業員氏名を選択してください。"_s}, false},
-        PdfLinkCase{"EmptyPeriodPerEmployeeAsksNoFile", true, u"花", true, false, QMessageBox::Yes, false,
+        PdfLinkCase{"EmptyPeriodPerEmployeeAsksNoFile", true, u"花子", true, false, QMessageBox::Yes, false,
                     {u"この期間に該当するシフトはありません。"_s}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
