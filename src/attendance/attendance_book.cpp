@@ -845,24 +845,34 @@ void AttendanceBook::ShowEmployeeCard()
 
 // ---- Printing ------------------------------------------------------------------------
 
+std::unique_ptr<PrintCanvas> AttendanceBook::OpenPrintJob(QString* error)
+{
+    if (openPrintJob_)
+        return openPrintJob_(u"出勤簿"_s, error);
+    if (printer_ && catalog_)
+        return OpenPrintCanvas(*printer_, *catalog_, u"出勤簿"_s, error);
+    return nullptr;
+}
+
+DbResult AttendanceBook::DrawDocument(PrintCanvas& canvas, const QList<AttendanceRow>& rows, bool combined)
+{
+    const AttendancePrintHead head{session_.CompanyName, session_.PrintFontName, fromPicker_->date(),
+                                   toPicker_->date()};
+    const DbResult r = combined ? PrintCombinedAttendanceList(canvas, rows, head)
+                                : PrintEmployeeAttendanceBook(canvas, rows, head);
+    if (!r)
+        canvas.KillDoc();
+    return r;
+}
+
 DbResult AttendanceBook::PrintDocument(const QList<AttendanceRow>& rows, bool combined)
 {
     QString error;
-    std::unique_ptr<PrintCanvas> canvas;
-    if (openPrintJob_)
-        canvas = openPrintJob_(u"出勤簿"_s, &error);
-    else if (printer_ && catalog_)
-        canvas = OpenPrintCanvas(*printer_, *catalog_, u"出勤簿"_s, &error);
+    std::unique_ptr<PrintCanvas> canvas = OpenPrintJob(&error);
     if (!canvas)
         return DbResult::Fail(u"印刷を始められませんでした。"_s + (error.isEmpty() ? QString() : u"\n"_s + error));
-    const AttendancePrintHead head{session_.CompanyName, session_.PrintFontName, fromPicker_->date(),
-                                   toPicker_->date()};
-    const DbResult r = combined ? PrintCombinedAttendanceList(*canvas, rows, head)
-                                : PrintEmployeeAttendanceBook(*canvas, rows, head);
-    if (!r) {
-        canvas->KillDoc();
+    if (const DbResult r = DrawDocument(*canvas, rows, combined); !r)
         return DbResult::Fail(u"出勤簿を印刷できませんでした。\n"_s + r.error);
-    }
     return DbResult::Ok();
 }
 
@@ -871,6 +881,14 @@ DbResult AttendanceBook::PrintBooksOfAllEmployees()
     QList<AttendanceEmployee> employees;
     if (const DbResult r = store_.AllEmployees(employees); !r)
         return DbResult::Fail(u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
+    // All books go into one job (one PDF file), each starting on a page of
+    // its own with its own page numbers; a PDF opened per book would keep
+    // only the last one.
+    QString error;
+    std::unique_ptr<PrintCanvas> canvas = OpenPrintJob(&error);
+    if (!canvas)
+        return DbResult::Fail(u"印刷を始められませんでした。"_s + (error.isEmpty() ? QString() : u"\n"_s + error));
+    canvas->BeginRun();
     // A book that cannot be printed does not stop the others; the names of
     // those left out are told at the end.
     QStringList failed;
@@ -884,14 +902,18 @@ DbResult AttendanceBook::PrintBooksOfAllEmployees()
         }
         if (rows.isEmpty())
             continue;
-        if (const DbResult r = PrintDocument(rows, false); !r) {
+        if (const DbResult r = DrawDocument(*canvas, rows, false); !r) {
             failed << e.name;
             reason = r.error;
         }
     }
+    const bool written = canvas->EndRun();
     if (!failed.isEmpty())
         return DbResult::Fail(u"次の従業員の出勤簿を印刷できませんでした。\n"_s + failed.join(u"、"_s) + u"\n"_s +
                               reason);
+    if (!written)
+        return DbResult::Fail(u"出勤簿を印刷できませんでした。\n"_s +
+                              (canvas->ErrorString().isEmpty() ? u"印刷できませんでした。"_s : canvas->ErrorString()));
     return DbResult::Ok();
 }
 

@@ -121,6 +121,10 @@ private:
     void DeleteRow(AttendanceRowsModel* model, QTableView* grid, bool fromPanel);
     [[nodiscard]] DbResult PrintBooksOfAllEmployees();
     [[nodiscard]] DbResult PrintDocument(const QList<AttendanceRow>& rows, bool combined);
+    // The print job of a print command, through the test's opener if set.
+    std::unique_ptr<PrintCanvas> OpenPrintJob(QString* error);
+    // One book or the combined list on an open job; a failed one is dropped.
+    [[nodiscard]] DbResult DrawDocument(PrintCanvas& canvas, const QList<AttendanceRow>& rows, bool combined);
     void UpdateEntryButton();
 
     SessionState& session_;

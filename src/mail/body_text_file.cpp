@@ -74,6 +74,8 @@ bool SaveBodyTextFile(QWidget* parent, const QString& folder, const BodyText& te
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".txt");
+    if (!ConfirmReplace(parent, path))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(BodyTextFileBytes(text)) < 0 || !file.commit()) {
         Inform(parent, QStringLiteral("「") + path + QStringLiteral("」に保存できませんでした。"));

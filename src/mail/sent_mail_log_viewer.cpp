@@ -103,8 +103,8 @@ bool SentMailLogViewer::Read(const QString& path)
 bool SentMailLogViewer::SaveLogCopy()
 {
     const SettingsStore settings;
-    const QString target = AskFileName(this, {FileDialogMode::Save, QStringLiteral("名前を付けて保存"),
-                                              settings.Read(keys::FileParth1), QStringLiteral("log ﾌｧｲﾙ (*.csv)")});
+    const QString target = AskSaveFileName(this, {FileDialogMode::Save, QStringLiteral("名前を付けて保存"),
+                                                  settings.Read(keys::FileParth1), QStringLiteral("log ﾌｧｲﾙ (*.csv)")});
     if (target.isEmpty())
         return false;
     if (QFile::exists(target) && !QFile::remove(target)) {

@@ -611,6 +611,8 @@ void AddressPrintDialog::RunToolbarCommand(const QString& key)
             return;
         if (QFileInfo(path).suffix().isEmpty())
             path += u".rtf"_s;
+        if (!ConfirmReplace(this, path))
+            return;
         (void)SaveBodyFile(path);
     } else if (key == u"フォント"_s) {
         ChangeFont();

@@ -264,17 +264,20 @@ std::optional<qint64> PayEnvelopeDialog::EnvelopePayOf(int employeeId, QString* 
     return EnvelopePay(employee, totals);
 }
 
-bool PayEnvelopeDialog::PrintOne(const EmployeePick& employee, QString* error)
+std::unique_ptr<PrintCanvas> PayEnvelopeDialog::OpenEnvelopeJob(QString* error) const
+{
+    return print_.open(PayMode() ? QStringLiteral("給料袋") : QStringLiteral("賞与袋"), error);
+}
+
+bool PayEnvelopeDialog::PrintOne(PrintCanvas& canvas, const EmployeePick& employee, QString* error)
 {
     const QList<EnvelopeLine> lines = LinesFor(employee);
     Compose(lines);
-    std::unique_ptr<PrintCanvas> canvas =
-        print_.open(PayMode() ? QStringLiteral("給料袋") : QStringLiteral("賞与袋"), error);
-    if (!canvas)
-        return false;
-    const Result<> printed = PrintEnvelope(*canvas, lines, fontName_->text());
-    if (!printed)
+    const Result<> printed = PrintEnvelope(canvas, lines, fontName_->text());
+    if (!printed) {
+        canvas.KillDoc();
         *error = printed.error;
+    }
     return printed.ok;
 }
 
@@ -302,8 +305,13 @@ void PayEnvelopeDialog::PrintForOne()
     if (!print_.Confirm(*this))
         return;
     QString error;
+    std::unique_ptr<PrintCanvas> canvas = OpenEnvelopeJob(&error);
+    if (!canvas) {
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = PrintOne(employee, &error);
+    const bool ok = PrintOne(*canvas, employee, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
@@ -320,8 +328,16 @@ void PayEnvelopeDialog::PrintForAll()
     if (!print_.Confirm(*this))
         return;
     QString error;
+    std::unique_ptr<PrintCanvas> canvas = OpenEnvelopeJob(&error);
+    if (!canvas) {
+        Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+        return;
+    }
     bool ok = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Every envelope is a document of one job (one PDF file); the run is a
+    // success only when that job was written whole.
+    canvas->BeginRun();
     for (const EmployeePick& employee : std::as_const(listed_)) {
         if (PayMode()) {
             const std::optional<qint64> pay = EnvelopePayOf(employee.id, &error);
@@ -332,10 +348,15 @@ void PayEnvelopeDialog::PrintForAll()
             if (!pay || *pay <= 0)
                 continue;
         }
-        if (!PrintOne(employee, &error)) {
+        if (!PrintOne(*canvas, employee, &error)) {
             ok = false;
             break;
         }
+    }
+    const bool written = canvas->EndRun();
+    if (ok && !written) {
+        ok = false;
+        error = canvas->ErrorString();
     }
     QApplication::restoreOverrideCursor();
     if (!ok) {

@@ -68,7 +68,9 @@ private:
     QList<EnvelopeLine> LinesFor(const EmployeePick& employee) const;
     // The envelope pay of an employee, nothing when the employee cannot be read.
     std::optional<qint64> EnvelopePayOf(int employeeId, QString* error) const;
-    bool PrintOne(const EmployeePick& employee, QString* error);
+    std::unique_ptr<PrintCanvas> OpenEnvelopeJob(QString* error) const;
+    // One envelope as a document of the open job; a failed one is dropped.
+    bool PrintOne(PrintCanvas& canvas, const EmployeePick& employee, QString* error);
 
     QSqlDatabase db_;
     SessionState* session_ = nullptr;

@@ -540,25 +540,32 @@ bool PayrollRunWindow::PrintService::Confirm(QWidget& parent) const
 Result<> PayrollRunWindow::PrintService::PrintCopies(const QString& documentName, int copies,
                                                      const std::function<Result<>(PrintCanvas& canvas)>& print) const
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
+    std::unique_ptr<PrintCanvas> canvas = open(documentName, &error);
+    if (!canvas)
+        return Result<>::Fail(error);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The copies are documents of one job: a PDF file opened per copy would
+    // keep only the last one.
+    canvas->BeginRun();
     bool ok = true;
     for (int copy = 0; copy < copies && ok; ++copy) {
-        std::unique_ptr<PrintCanvas> canvas = open(documentName, &error);
-        if (!canvas) {
-            ok = false;
-            break;
-        }
         if (const Result<> printed = print(*canvas); !printed) {
+            canvas->KillDoc();
             ok = false;
             error = printed.error;
         }
     }
+    const bool written = canvas->EndRun();
     QApplication::restoreOverrideCursor();
+    if (ok && !written) {
+        ok = false;
+        error = canvas->ErrorString();
+    }
     return ok ? Result<>::Ok() : Result<>::Fail(error);
 }
 
-bool PayrollRunWindow::PrintSlipOf(int employeeId, QString* error)
+bool PayrollRunWindow::PrintSlipOf(PrintCanvas& canvas, int employeeId, QString* error)
 {
     PayHistoryRow row;
     bool found = false;
@@ -573,16 +580,37 @@ bool PayrollRunWindow::PrintSlipOf(int employeeId, QString* error)
         *error = r.error;
         return false;
     }
-    std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("給料明細"), error);
-    if (!canvas)
-        return false;
     PaySlipStyle style;
     style.companyName = session_ ? session_->CompanyName : QString();
     style.fontName = session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック");
-    const Result<> printed = PrintPaySlip(*canvas, row, attendance, style);
-    if (!printed)
+    const Result<> printed = PrintPaySlip(canvas, row, attendance, style);
+    if (!printed) {
+        canvas.KillDoc();
         *error = printed.error;
+    }
     return printed.ok;
+}
+
+bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* error)
+{
+    std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("給料明細"), error);
+    if (!canvas)
+        return false;
+    // The slips of a run are documents of one job (one PDF file).
+    canvas->BeginRun();
+    bool ok = true;
+    for (int id : employeeIds) {
+        if (!PrintSlipOf(*canvas, id, error)) {
+            ok = false;
+            break;
+        }
+    }
+    const bool written = canvas->EndRun();
+    if (ok && !written) {
+        ok = false;
+        *error = canvas->ErrorString();
+    }
+    return ok;
 }
 
 void PayrollRunWindow::PrintPeriodPaySlips()
@@ -609,11 +637,12 @@ void PayrollRunWindow::PrintPeriodPaySlips()
         ok = false;
         error = r.error;
     }
-    // One job per slip, in key order; retired staff get none here.
-    for (const PayrollEmployee& e : std::as_const(employees)) {
-        if (!ok)
-            break;
-        ok = PrintSlipOf(e.id, &error);
+    // One slip per employee, in key order; retired staff get none here.
+    if (ok) {
+        QList<int> ids;
+        for (const PayrollEmployee& e : std::as_const(employees))
+            ids << e.id;
+        ok = PrintSlipsOf(ids, &error);
     }
     SetCurrentRowIndex(0);
     QApplication::restoreOverrideCursor();
@@ -642,7 +671,7 @@ void PayrollRunWindow::PrintSelectedPaySlip()
         return;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = PrintSlipOf(row.employeeId, &error);
+    const bool ok = PrintSlipsOf({row.employeeId}, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("給料明細を印刷できませんでした。\n") + error);

@@ -62,8 +62,9 @@ public:
         // True when printing is available and the user chose to print; tells
         // the user when this screen cannot print.
         bool Confirm(QWidget& parent) const;
-        // Prints `copies` jobs named `documentName`, each drawn by `print`,
-        // under the wait cursor; stops at the first job that fails.
+        // Prints `copies` copies drawn by `print` as one job named
+        // `documentName`, under the wait cursor; stops at the first copy
+        // that fails.
         Result<> PrintCopies(const QString& documentName, int copies,
                              const std::function<Result<>(PrintCanvas& canvas)>& print) const;
     };
@@ -114,7 +115,11 @@ private:
     bool EnsureTaxTable();
     void SyncRows(QTableView* from);
     PayRunRules RunRules() const;
-    bool PrintSlipOf(int employeeId, QString* error);
+    // One employee's slip of the period on an open job (none when nothing
+    // is stored for exactly this period).
+    bool PrintSlipOf(PrintCanvas& canvas, int employeeId, QString* error);
+    // The slips of these employees as one print job.
+    bool PrintSlipsOf(const QList<int>& employeeIds, QString* error);
     qint64 SecondaryRateMicros() const;
 
     QSqlDatabase db_;

@@ -1,12 +1,12 @@
 #include "printing/print_dialog.h"
 
+#include "ui/messages.h"
 #include "workplace/session_state.h"
 
 #include <algorithm>
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -269,15 +269,10 @@ QString PrintDialog::AskPdfFile()
             folder = QDir::homePath();
         start = QDir(folder).filePath(u"印刷.pdf"_s);
     }
-    QFileDialog ask(this, u"PDF ファイルに印刷"_s, start, u"PDF ファイル (*.pdf)"_s);
-    ask.setObjectName(u"pdfFileDialog"_s);
-    ask.setOption(QFileDialog::DontUseNativeDialog);
-    ask.setAcceptMode(QFileDialog::AcceptSave);
-    ask.setFileMode(QFileDialog::AnyFile);
-    ask.setDefaultSuffix(u"pdf"_s);
-    if (ask.exec() != QDialog::Accepted || ask.selectedFiles().isEmpty())
-        return {};
-    return ask.selectedFiles().constFirst();
+    // Through the shared save question: an existing file is replaced only
+    // after the user said so.
+    return AskSaveFileName(this, {FileDialogMode::Save, u"PDF ファイルに印刷"_s, start, u"PDF ファイル (*.pdf)"_s},
+                           u"pdf"_s);
 }
 
 void PrintDialog::Print()

@@ -43,11 +43,6 @@ W* Make(QWidget* parent, const char* name, int x, int y, int w, int h)
     return widget;
 }
 
-QString WithPdfSuffix(const QString& path)
-{
-    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
-}
-
 }  // namespace
 
 ShiftCalendarPrintDialog::ShiftCalendarPrintDialog(const ScreenContext& context, QWidget* parent)
@@ -477,25 +472,62 @@ void ShiftCalendarPrintDialog::PrintPerEmployee()
     PrintPlan(*plan, 1);
 }
 
-void ShiftCalendarPrintDialog::PrintMonthPdf()
+QString ShiftCalendarPrintDialog::AskPdfPath()
 {
     FileRequest ask;
     ask.mode = FileDialogMode::Save;
     ask.title = QStringLiteral("PDFファイルに出力");
     ask.folder = session_->ExportFolder;
     ask.filter = QStringLiteral("PDFファイル (*.pdf)");
-    const QString path = AskFileName(this, ask);
+    return AskSaveFileName(this, ask, QStringLiteral("pdf"));
+}
+
+std::optional<CalendarPrintPlan> ShiftCalendarPrintDialog::MonthPlan()
+{
+    const std::optional<ActiveEmployee> single = SingleEmployee();
+    if (!PrepareMonth(single))
+        return std::nullopt;
+    return ReadPlan(CollectMonthCalendar(context_.db, Options(), single));
+}
+
+std::optional<CalendarPrintPlan> ShiftCalendarPrintDialog::PerEmployeePlan()
+{
+    if (!PrepareAllEmployees())
+        return std::nullopt;
+    if (employees_.isEmpty()) {
+        Inform(this, NoEmployeeMessage());
+        return std::nullopt;
+    }
+    return ReadPlan(CollectEmployeeCalendars(context_.db, Options(), employees_));
+}
+
+std::optional<CalendarPrintPlan> ShiftCalendarPrintDialog::PlanToWrite(std::optional<CalendarPrintPlan> plan)
+{
+    if (plan && plan->sheets.isEmpty()) {
+        lastPlan_ = *plan;
+        lastPages_ = 0;
+        Inform(this, NoEmployeeMessage());
+        return std::nullopt;
+    }
+    return plan;
+}
+
+void ShiftCalendarPrintDialog::PrintMonthPdf()
+{
+    // What would print is settled first, so an empty run asks for no file.
+    const auto plan = PlanToWrite(MonthPlan());
+    if (!plan)
+        return;
+    const QString path = AskPdfPath();
     if (path.isEmpty())
         return;
-    WriteMonthPdf(WithPdfSuffix(path));
+    WritePlanPdf(*plan, path, Copies());
+    text26_->setValue(1);
 }
 
 bool ShiftCalendarPrintDialog::WriteMonthPdf(const QString& path)
 {
-    const std::optional<ActiveEmployee> single = SingleEmployee();
-    if (!PrepareMonth(single))
-        return false;
-    const auto plan = ReadPlan(CollectMonthCalendar(context_.db, Options(), single));
+    const auto plan = MonthPlan();
     if (!plan)
         return false;
     const bool written = WritePlanPdf(*plan, path, Copies());
@@ -507,42 +539,25 @@ void ShiftCalendarPrintDialog::PrintPerEmployeePdf()
 {
     if (!ConfirmAllEmployees())
         return;
-    bool separate = false;
-    if (employees_.size() > 1) {
-        MessageRequest ask;
-        ask.icon = QMessageBox::Question;
-        ask.title = QStringLiteral("Question");
-        ask.text = QStringLiteral("従業員ごとに別々のPDFファイルに出力しますか？\n"
-                                  "「いいえ」を選ぶと、すべての従業員を一つのファイルに出力します。");
-        ask.buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        ask.defaultButton = QMessageBox::No;
-        const auto answer = ShowMessage(this, ask);
-        if (answer == QMessageBox::Cancel)
-            return;
-        separate = answer == QMessageBox::Yes;
+    if (employees_.size() == 1) {
+        PrintMonthPdf();
+        return;
     }
-    FileRequest file;
-    file.mode = FileDialogMode::Save;
-    file.title = separate ? QStringLiteral("PDFファイルの名前（従業員名が付け加えられます）")
-                          : QStringLiteral("PDFファイルに出力");
-    file.folder = session_->ExportFolder;
-    file.filter = QStringLiteral("PDFファイル (*.pdf)");
-    const QString path = AskFileName(this, file);
+    // The calendars of all employees go into one file, as on a printer.
+    const auto plan = PlanToWrite(PerEmployeePlan());
+    if (!plan)
+        return;
+    const QString path = AskPdfPath();
     if (path.isEmpty())
         return;
-    if (separate)
-        WritePdfPerEmployee(WithPdfSuffix(path));
-    else
-        WritePerEmployeePdf(WithPdfSuffix(path));
+    WritePlanPdf(*plan, path, 1);
 }
 
 bool ShiftCalendarPrintDialog::WritePerEmployeePdf(const QString& path)
 {
     if (employees_.size() == 1)
         return WriteMonthPdf(path);
-    if (!PrepareAllEmployees())
-        return false;
-    const auto plan = ReadPlan(CollectEmployeeCalendars(context_.db, Options(), employees_));
+    const auto plan = PerEmployeePlan();
     if (!plan)
         return false;
     return WritePlanPdf(*plan, path, 1);
@@ -550,17 +565,17 @@ bool ShiftCalendarPrintDialog::WritePerEmployeePdf(const QString& path)
 
 bool ShiftCalendarPrintDialog::WritePdfPerEmployee(const QString& basePath)
 {
-    if (!PrepareAllEmployees())
-        return false;
-    if (employees_.isEmpty()) {
-        Inform(this, NoEmployeeMessage());
-        return false;
-    }
-    const auto plan = ReadPlan(CollectEmployeeCalendars(context_.db, Options(), employees_));
+    const auto plan = PlanToWrite(PerEmployeePlan());
     if (!plan)
         return false;
     lastPlan_ = *plan;
     const QFileInfo base(basePath);
+    // Files of an earlier run are replaced only after the question.
+    bool replaces = false;
+    for (const QString& path : CalendarPdfPathsPerEmployee(base.absolutePath(), base.completeBaseName(), *plan))
+        replaces = replaces || QFileInfo::exists(path);
+    if (replaces && !AskYesNo(this, OverwriteQuestionText(), QStringLiteral("Question"), QMessageBox::No))
+        return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto written = WriteCalendarPdfPerEmployee(base.absolutePath(), base.completeBaseName(), *plan, Header(),
                                                      check7_->isChecked(), check8_->isChecked());

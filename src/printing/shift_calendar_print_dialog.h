@@ -52,12 +52,16 @@ public:
     // The commands.
     void PrintMonth();              // Command3
     void PrintPerEmployee();        // Command4
-    void PrintMonthPdf();           // Label1: asks for the file
-    void PrintPerEmployeePdf();     // Label2: one file, or one file per employee
-    // The PDF outputs into a chosen file or folder (the labels ask for it).
+    // The PDF labels: the month, or every employee's calendar, into one file
+    // asked for once there is something to write.
+    void PrintMonthPdf();           // Label1
+    void PrintPerEmployeePdf();     // Label2
+    // The PDF outputs into a given file (no file question).
     bool WriteMonthPdf(const QString& path);
     bool WritePerEmployeePdf(const QString& path);
-    bool WritePdfPerEmployee(const QString& folder);
+    // One file per employee beside `basePath`, after the overwrite question
+    // when any of them exists. No command of the dialog offers it.
+    bool WritePdfPerEmployee(const QString& basePath);
 
     // The employees the picker's list holds (氏名ID order).
     const QList<ActiveEmployee>& EmployeeList() const { return employees_; }
@@ -95,6 +99,13 @@ private:
     // Prints the plan through the print dialog's printer; reports nothing printed.
     bool PrintPlan(const CalendarPrintPlan& plan, int copies);
     bool WritePlanPdf(const CalendarPrintPlan& plan, const QString& path, int copies);
+    // The plans of the two PDF outputs, after the run's questions; nothing
+    // when the run ends.
+    std::optional<CalendarPrintPlan> MonthPlan();
+    std::optional<CalendarPrintPlan> PerEmployeePlan();
+    // The plan unless it holds no calendar (then told and nothing).
+    std::optional<CalendarPrintPlan> PlanToWrite(std::optional<CalendarPrintPlan> plan);
+    QString AskPdfPath();
     std::optional<ActiveEmployee> SingleEmployee() const;
     int Copies() const;
 

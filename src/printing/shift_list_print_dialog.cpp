@@ -32,6 +32,7 @@ namespace divez {
 namespace {
 
 const QString kNoShifts = u"この期間に該当するシフトはありません。"_s;
+const QString kChooseName = u"従業員氏名を選択してください。"_s;
 const QString kWeekTip = u" から一週間"_s;
 
 template <class W>
@@ -380,10 +381,9 @@ QPushButton* ShiftListPrintDialog::MakePrintButton(const char* name, const QRect
 ClickLabel* ShiftListPrintDialog::MakePdfLink(const char* name, const QRect& place, PrintRun run)
 {
     auto* link = MakeLink(frame2_, name, u"Acrobat Distiller"_s, place, QColor(0, 0, 192));
-    connect(link, &ClickLabel::clicked, this, [this, run] {
-        if (const QString path = AskPdfPath(); !path.isEmpty())
-            (this->*run)(path);
-    });
+    // The file is asked for by the run once it knows there is a list to
+    // print (an empty name), so an empty period asks for no file.
+    connect(link, &ClickLabel::clicked, this, [this, run] { (this->*run)(QString()); });
     return link;
 }
 
@@ -392,17 +392,19 @@ QString ShiftListPrintDialog::AskPdfPath()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    QString path = AskFileName(this, {FileDialogMode::Save, u"PDF ファイルに印刷"_s,
-                                      QDir(folder).filePath(u"シフト勤務予定表.pdf"_s), u"PDF ファイル (*.pdf)"_s});
-    if (!path.isEmpty() && !path.endsWith(u".pdf"_s, Qt::CaseInsensitive))
-        path += u".pdf"_s;
-    return path;
+    return AskSaveFileName(this, {FileDialogMode::Save, u"PDF ファイルに印刷"_s,
+                                  QDir(folder).filePath(u"シフト勤務予定表.pdf"_s), u"PDF ファイル (*.pdf)"_s},
+                           u"pdf"_s);
 }
 
 std::optional<CurrentPrinter> ShiftListPrintDialog::ConfirmTarget(const std::optional<QString>& pdfFile)
 {
-    if (pdfFile)
-        return CurrentPrinter{PdfPrinterName(), *pdfFile};
+    if (pdfFile) {
+        const QString path = pdfFile->isEmpty() ? AskPdfPath() : *pdfFile;
+        if (path.isEmpty())
+            return std::nullopt;
+        return CurrentPrinter{PdfPrinterName(), path};
+    }
     session_.PrintConfirmed = false;
     PrintDialog dialog(session_, printer_, catalog_, this);
     dialog.exec();
@@ -501,12 +503,19 @@ void ShiftListPrintDialog::PrintEmployee(const std::optional<QString>& pdfFile)
         if (text == AllEmployeesChoiceText())
             FilterEmployeeChoice();
     }
+    // A typed name that matches nobody is a matter of the name, not of the
+    // shifts of the period.
+    if (choices_.isEmpty()) {
+        Inform(this, kChooseName);
+        nameBox_->setFocus();
+        return;
+    }
     if (choices_.size() != 1) {
         PrintEachEmployee(pdfFile);
         return;
     }
     if (nameBox_->currentText().isEmpty()) {
-        Inform(this, u"従業員氏名を選択してください。"_s);
+        Inform(this, kChooseName);
         return;
     }
     ShiftListSelection s = Selection();

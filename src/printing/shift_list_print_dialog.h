@@ -44,8 +44,9 @@ public:
     void ApplyRequest(const ShiftListPrintRequest& request);
 
     // The print commands. `pdfFile` set: the list goes to that PDF file
-    // without the print dialog (the "Acrobat Distiller" labels, which ask
-    // for the file); unset: to the current printer after the print dialog.
+    // without the print dialog; set but empty (the "Acrobat Distiller"
+    // labels): the file is asked for once there is a list to print; unset:
+    // to the current printer after the print dialog.
     void PrintAllShifts(const std::optional<QString>& pdfFile = std::nullopt);
     void PrintEmployee(const std::optional<QString>& pdfFile = std::nullopt);
     void PrintEachEmployee(const std::optional<QString>& pdfFile = std::nullopt);

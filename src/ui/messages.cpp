@@ -1,6 +1,7 @@
 #include "ui/messages.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace divez {
 namespace {
@@ -54,9 +55,39 @@ QString AskFileName(QWidget* parent, const FileRequest& request)
         return CurrentFileHandler()(parent, request);
     if (request.mode == FileDialogMode::Open)
         return QFileDialog::getOpenFileName(parent, request.title, request.folder, request.filter);
-    // The commands ask their own overwrite question.
+    // The overwrite question is asked in Japanese by AskSaveFileName (or by
+    // the command itself), once, and through the message handler.
     return QFileDialog::getSaveFileName(parent, request.title, request.folder, request.filter,
                                         nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+QString OverwriteQuestionText()
+{
+    return QStringLiteral("指定した名前のファイルが存在します。\n上書きしますか？");
+}
+
+QString AskSaveFileName(QWidget* parent, const FileRequest& request, const QString& suffix)
+{
+    FileRequest save = request;
+    save.mode = FileDialogMode::Save;
+    QString path = AskFileName(parent, save);
+    if (path.isEmpty())
+        return {};
+    if (!suffix.isEmpty() && !path.endsWith(u'.' + suffix, Qt::CaseInsensitive))
+        path += u'.' + suffix;
+    if (QFileInfo(path).isDir()) {
+        Caution(parent, QStringLiteral("「") + path + QStringLiteral("」はフォルダです。ファイル名を指定してください。"));
+        return {};
+    }
+    if (!ConfirmReplace(parent, path))
+        return {};
+    return path;
+}
+
+bool ConfirmReplace(QWidget* parent, const QString& path)
+{
+    return !QFileInfo::exists(path) ||
+           AskYesNo(parent, OverwriteQuestionText(), QStringLiteral("Question"), QMessageBox::No);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler)

@@ -45,6 +45,20 @@ struct FileRequest {
 using FileHandler = std::function<QString(QWidget* parent, const FileRequest&)>;
 QString AskFileName(QWidget* parent, const FileRequest& request);
 
+// The question before a save replaces an existing file.
+QString OverwriteQuestionText();
+
+// When `path` exists: asks OverwriteQuestionText() (No by default) and
+// returns the answer; true when there is nothing to replace.
+bool ConfirmReplace(QWidget* parent, const QString& path);
+
+// The save dialog of every exported or printed file (PDF, CSV, xlsx, text):
+// asks for the name, adds `suffix` ("pdf") when the name has no such ending,
+// and, when that file exists, asks OverwriteQuestionText() (No by default).
+// Empty when the user cancelled or chose not to replace the file. The
+// caller checks that there is something to write before it asks.
+QString AskSaveFileName(QWidget* parent, const FileRequest& request, const QString& suffix = {});
+
 // Replaces the handlers (tests); an empty function restores the real dialogs.
 // Returns the previous handler.
 MessageHandler SetMessageHandler(MessageHandler handler);

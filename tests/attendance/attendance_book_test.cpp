@@ -21,6 +21,10 @@
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -431,24 +435,51 @@ TEST_F(AttendanceBookTest, ExportOfAnEmptyListOpensNothing)
     EXPECT_TRUE(opener.opened.isEmpty());
 }
 
-TEST_F(AttendanceBookTest, PrintOverAllEmployeesMakesOneBookEach)
+QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {pdf, u"-"_s});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(u"pdfinfo"_s, {pdf});
+    p.waitForFinished(60000);
+    const auto m = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The books of all employees are one print job: on the PDF output one file
+// that holds every book (a file opened per book kept only the last one).
+TEST_F(AttendanceBookTest, PrintOverAllEmployeesMakesOneJobWithEveryBook)
 {
     AddRow(1, "2024-04-02", 3, u"山田次郎", u"09:00", u"17:00");
     AddRow(2, "2024-04-01", 1, u"山田太郎", u"09:00", u"17:00");
     AddRow(3, "2024-04-05", 4, u"田中一郎", u"09:00", u"17:00");
     AddRow(4, "2024-04-06", 99, u"消えた人", u"09:00", u"17:00");
     auto book = Open();
-    QStringList names;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"出勤簿.pdf"_s);
+    int jobs = 0;
     book->SetPrintConfirmer([](QWidget*) { return true; });
-    book->SetPrintJobOpener([&names](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
-        auto canvas = std::make_unique<RecordingCanvas>();
-        names << QString();
-        return canvas;
+    book->SetPrintJobOpener([&](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+        ++jobs;
+        return PainterCanvas::ForPdfFile(pdf);
     });
     messages.answers = {QMessageBox::Yes};
     book->PrintAttendance();
     EXPECT_EQ(messages.Texts(), QStringList{u" 該当するすべての従業員の出勤簿を印刷します。よろしいですか？"_s});
-    EXPECT_EQ(names.size(), 3);  // employees 1, 3 and the retired 4; not the vanished key
+    EXPECT_EQ(jobs, 1);
+    // Employees 1, 3 and the retired 4, one page each; not the vanished key.
+    EXPECT_EQ(PdfPages(pdf), 3);
+    const QString text = PdfText(pdf);
+    for (const QString& name : {u"山田太郎"_s, u"山田次郎"_s, u"田中一郎"_s})
+        EXPECT_TRUE(text.contains(name)) << name.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(u"消えた人"_s));
+    EXPECT_LT(text.indexOf(u"山田太郎"_s), text.indexOf(u"山田次郎"_s));  // 氏名ID order
 }
 
 TEST_F(AttendanceBookTest, ClosingStoresTheOptions)
@@ -566,7 +597,9 @@ TEST_F(AttendanceBookTest, OpenBookHoldsNoLockOnTheFile)
 namespace divez {
 namespace {
 
-TEST_F(AttendanceBookTest, PrintRunGoesOnAfterABookThatFails)
+// A run whose job cannot be opened prints nothing and says so once; a
+// run whose file cannot be written is no success and names the file.
+TEST_F(AttendanceBookTest, PrintRunThatCannotWriteSaysSo)
 {
     AddRow(1, "2024-04-01", 1, u"山田太郎", u"09:00", u"17:00");
     AddRow(2, "2024-04-02", 2, u"佐藤花子", u"09:00", u"17:00");
@@ -574,17 +607,28 @@ TEST_F(AttendanceBookTest, PrintRunGoesOnAfterABookThatFails)
     int jobs = 0;
     book->SetPrintConfirmer([](QWidget*) { return true; });
     book->SetPrintJobOpener([&jobs](const QString&, QString* error) -> std::unique_ptr<PrintCanvas> {
-        if (++jobs == 1) {
-            *error = u"プリンターがありません。"_s;
-            return nullptr;
-        }
-        return std::make_unique<RecordingCanvas>();
+        ++jobs;
+        *error = u"プリンターがありません。"_s;
+        return nullptr;
     });
     messages.answers = {QMessageBox::Yes};
     book->PrintAttendance();
-    EXPECT_EQ(jobs, 2);
+    EXPECT_EQ(jobs, 1);
     ASSERT_EQ(messages.Texts().size(), 2);
-    EXPECT_TRUE(messages.Texts()[1].startsWith(u"次の従業員の出勤簿を印刷できませんでした。\n山田太郎"_s));
+    EXPECT_EQ(messages.Texts()[1], u"印刷を始められませんでした。\nプリンターがありません。"_s);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"no/such/folder/出勤簿.pdf"_s);
+    book->SetPrintJobOpener([&](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+        return PainterCanvas::ForPdfFile(pdf);
+    });
+    messages.answers = {QMessageBox::Yes};
+    book->PrintAttendance();
+    ASSERT_EQ(messages.Texts().size(), 4);
+    EXPECT_TRUE(messages.Texts()[3].startsWith(u"次の従業員の出勤簿を印刷できませんでした。\n山田太郎、佐藤花子"_s))
+        << messages.Texts()[3].toStdString();
+    EXPECT_TRUE(messages.Texts()[3].contains(pdf)) << messages.Texts()[3].toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST_F(AttendanceBookTest, CombinedListPrintsWhenListingEveryone)

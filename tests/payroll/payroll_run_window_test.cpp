@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -127,9 +128,10 @@ TEST_F(PayrollRunWindowTest, RunStoresAndShowsThePeriod)
         window->grab().save(dir + QStringLiteral("/payroll_window.png"));
 }
 
-// Slips of the period: one job per active employee with a row, in key
-// order; the retired employee's row prints only as the selected slip.
-TEST_F(PayrollRunWindowTest, SlipsPrintOneJobEach)
+// Slips of the period: one job holding a slip for every active employee
+// with a row, in key order; the retired employee's row prints only as the
+// selected slip.
+TEST_F(PayrollRunWindowTest, SlipsOfThePeriodPrintAsOneJob)
 {
     auto window = Open();
     window->RunPayroll();
@@ -145,25 +147,37 @@ TEST_F(PayrollRunWindowTest, SlipsPrintOneJobEach)
     };
     window->SetPrintService(service);
     window->PrintPeriodPaySlips();
-    ASSERT_EQ(jobs.size(), 2);
+    ASSERT_EQ(jobs.size(), 1);
     auto textOf = [](const QString& pdf) {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         p.waitForFinished();
         return QString::fromUtf8(p.readAllStandardOutput());
     };
-    EXPECT_TRUE(textOf(jobs[0]).contains(QStringLiteral("山田")));
-    EXPECT_TRUE(textOf(jobs[1]).contains(QStringLiteral("佐藤")));
+    auto pagesOf = [](const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        p.waitForFinished();
+        const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                           .match(QString::fromUtf8(p.readAllStandardOutput()));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    const QString both = textOf(jobs[0]);
+    EXPECT_TRUE(both.contains(QStringLiteral("山田")));
+    EXPECT_TRUE(both.contains(QStringLiteral("佐藤")));
+    EXPECT_LT(both.indexOf(QStringLiteral("山田")), both.indexOf(QStringLiteral("佐藤")));
 
     window->SetCurrentRowIndex(window->ShownRows().size() - 1);
     ASSERT_EQ(window->CurrentRow()->employeeId, 3);
     window->PrintSelectedPaySlip();
-    ASSERT_EQ(jobs.size(), 3);
-    EXPECT_TRUE(textOf(jobs[2]).contains(QStringLiteral("鈴木")));
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_TRUE(textOf(jobs[1]).contains(QStringLiteral("鈴木")));
+    // Two slips, each on pages of its own.
+    EXPECT_EQ(pagesOf(jobs[0]), 2 * pagesOf(jobs[1]));
 
     window->PrintPayrollList();
-    ASSERT_EQ(jobs.size(), 4);
-    EXPECT_TRUE(textOf(jobs[3]).contains(QStringLiteral("給料支払明細")));
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_TRUE(textOf(jobs[2]).contains(QStringLiteral("給料支払明細")));
 }
 
 TEST_F(PayrollRunWindowTest, NoToTheQuestionChangesNothing)

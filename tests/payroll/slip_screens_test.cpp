@@ -252,7 +252,8 @@ TEST_F(SlipScreensTest, PaySlipStoresAndPrintsExactlyWhatItShows)
     Shot(*d, "pay_slip_dialog");
 
     d->SaveAndPrintPaySlip();
-    EXPECT_EQ(jobs.size(), 3);
+    // The three copies are one job: one PDF file with every copy in it.
+    ASSERT_EQ(jobs.size(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT 通勤手当 FROM 給料明細履歴")), 12000);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT 調整額 FROM 給料明細履歴")), -1500);
@@ -269,6 +270,11 @@ TEST_F(SlipScreensTest, PaySlipStoresAndPrintsExactlyWhatItShows)
     d->findChild<QSpinBox*>(QStringLiteral("Text26"))->setValue(1);
     d->SaveAndPrintPaySlip();
     EXPECT_EQ(Scalar(QStringLiteral("SELECT MAX(ID) FROM 給料明細履歴")), 2);
+    ASSERT_EQ(jobs.size(), 2);
+    const int onePage = PdfPages(jobs[1]);
+    ASSERT_GE(onePage, 1);
+    EXPECT_EQ(PdfPages(jobs[0]), 3 * onePage);
+    EXPECT_EQ(PdfText(jobs[0]).count(QStringLiteral("前払い")), 3 * PdfText(jobs[1]).count(QStringLiteral("前払い")));
     // A cancelled print dialog stores nothing.
     confirmPrint = false;
     d->SaveAndPrintPaySlip();
@@ -635,10 +641,13 @@ TEST_F(SlipScreensTest, PayEnvelopesSkipEmployeesWithoutPay)
     // have pay, 佐藤花子 has none and gets no envelope.
     d.Apply({QDate(2026, 5, 1), QDate(2026, 5, 31), true});
     d.PrintForAll();
-    ASSERT_EQ(jobs.size(), 2);
+    // Both envelopes in one job: one file, one page each.
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(PdfPages(jobs[0]), 2);
     EXPECT_EQ(messages.last(), QStringLiteral("該当するすべての給料袋を印刷しました。"));
     const QString text = PdfText(jobs[0]);
-    EXPECT_TRUE(text.contains(QStringLiteral("山田")));
+    EXPECT_TRUE(text.contains(QStringLiteral("山田太郎")));
+    EXPECT_FALSE(text.contains(QStringLiteral("佐藤花子")));
     EXPECT_TRUE(text.contains(QStringLiteral("2026/05/01")));
     EXPECT_TRUE(text.contains(QStringLiteral("ダイブ商店")));
     KeepPdf(jobs[0], "pay_envelope");
@@ -648,10 +657,10 @@ TEST_F(SlipScreensTest, PayEnvelopesSkipEmployeesWithoutPay)
     answerYes = false;
     d.PrintForOne();
     EXPECT_EQ(messages.last(), QStringLiteral("この期間の支給額はありません。印刷しますか？"));
-    EXPECT_EQ(jobs.size(), 2);
+    EXPECT_EQ(jobs.size(), 1);
     answerYes = true;
     d.PrintForAll();  // one listed: as the single print
-    EXPECT_EQ(jobs.size(), 3);
+    EXPECT_EQ(jobs.size(), 2);
     EXPECT_TRUE(d.ComposedText().contains(QStringLiteral("                佐藤花子　　　殿")));
 
     // 山田 typed in full is 山田, not 山田太郎 listed before it.
@@ -665,6 +674,27 @@ TEST_F(SlipScreensTest, PayEnvelopesSkipEmployeesWithoutPay)
     Shot(d, "pay_envelope_dialog");
 }
 
+// The success message of the envelope run comes only when the job was
+// written; a file that cannot be written is named instead.
+TEST_F(SlipScreensTest, EnvelopeRunThatCannotWriteReportsNoSuccess)
+{
+    const QString unwritable = dir.filePath(QStringLiteral("no/such/folder/envelopes.pdf"));
+    PayrollRunWindow::PrintService failing = service;
+    failing.open = [&](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+        return PainterCanvas::ForPdfFile(unwritable);
+    };
+    PayEnvelopeDialog d(w.db(), &session);
+    d.SetPrintService(failing);
+    d.Apply({QDate(2026, 7, 15), QDate(2026, 7, 15), false});
+    d.PrintForAll();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_NE(messages.last(), QStringLiteral("該当するすべての給料袋を印刷しました。"));
+    EXPECT_FALSE(messages.contains(QStringLiteral("該当するすべての給料袋を印刷しました。")));
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("印刷できませんでした。\n"))) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains(unwritable)) << messages.last().toStdString();
+    EXPECT_FALSE(QFile::exists(unwritable));
+}
+
 TEST_F(SlipScreensTest, BonusEnvelopesPrintForEveryone)
 {
     PayEnvelopeDialog d(w.db(), &session);
@@ -672,7 +702,8 @@ TEST_F(SlipScreensTest, BonusEnvelopesPrintForEveryone)
     d.Apply({QDate(2026, 7, 15), QDate(2026, 7, 15), false});
     EXPECT_EQ(d.windowTitle(), QStringLiteral("賞与袋印刷"));
     d.PrintForAll();
-    EXPECT_EQ(jobs.size(), 3);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(PdfPages(jobs[0]), 3);
     EXPECT_FALSE(d.ComposedText().contains(QStringLiteral("期間")));
     EXPECT_TRUE(d.ComposedText().contains(QStringLiteral("               賞　与")));
 

@@ -9,6 +9,7 @@
 #include <QFontInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -345,6 +346,100 @@ TEST(CanvasJob, KillDocDropsTheJob)
     EXPECT_EQ(c.PagesPrinted(), 0);
 }
 
+// ------------------------------------------------------------------ runs
+
+// A document of `pages` pages the way the renderers draw one: a page loop
+// with a break after each page, then EndDoc. Returns EndDoc's answer and
+// the page numbers the document saw.
+bool DrawDocument(PrintCanvas& c, const QString& name, int pages, QList<int>* seen = nullptr)
+{
+    for (int p = 1; p <= pages; ++p) {
+        c.PrintAt(10, 10, name + u" "_s + QString::number(p));
+        if (seen)
+            *seen << c.Page();
+        c.NewPage();
+    }
+    return c.EndDoc();
+}
+
+struct RunCase {
+    const char* name;
+    QList<int> pagesPerDocument;  // 0: a document that draws nothing
+    int jobPages;
+    int documents;
+};
+
+class CanvasRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CanvasRunTest, DocumentsFollowEachOtherInOneJob)
+{
+    const RunCase& rc = GetParam();
+    RecordingCanvas c;
+    c.BeginRun();
+    EXPECT_TRUE(c.InRun());
+    for (int d = 0; d < rc.pagesPerDocument.size(); ++d) {
+        QList<int> seen;
+        EXPECT_TRUE(DrawDocument(c, u"doc"_s + QString::number(d), rc.pagesPerDocument[d], &seen));
+        // Every document counts its own pages from 1.
+        for (int i = 0; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], i + 1) << "document " << d;
+        EXPECT_EQ(c.PagesPrinted(), rc.pagesPerDocument[d]);
+        EXPECT_EQ(c.JobsFinished(), 0);  // the job stays open between documents
+    }
+    EXPECT_EQ(c.DocumentsInRun(), rc.documents);
+    EXPECT_TRUE(c.EndRun());
+    EXPECT_FALSE(c.InRun());
+    EXPECT_EQ(c.JobsFinished(), rc.jobPages > 0 ? 1 : 0);
+    EXPECT_EQ(c.PagesPrinted(), rc.jobPages);
+    EXPECT_EQ(c.Pages().size(), rc.jobPages);
+    // Each document begins on a page of its own: no page holds two.
+    for (int page = 1; page <= rc.jobPages; ++page) {
+        QSet<QString> docs;
+        for (const PrintOp& op : c.OpsOnPage(page))
+            docs << op.text.section(u' ', 0, 0);
+        EXPECT_EQ(docs.size(), 1) << "page " << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, CanvasRunTest,
+    ::testing::Values(RunCase{"ThreeOnePageBooks", {1, 1, 1}, 3, 3}, RunCase{"TwoCopiesOfTwoPages", {2, 2}, 4, 2},
+                      RunCase{"EmptyDocumentAddsNoPage", {1, 0, 2}, 3, 2}, RunCase{"NothingAtAll", {0, 0}, 0, 0},
+                      RunCase{"OneDocument", {3}, 3, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CanvasRun, PageSetupOfEachDocumentHoldsForItsPages)
+{
+    RecordingCanvas c;
+    c.BeginRun();
+    c.SetPaperSize(kPaperA4);
+    c.SetOrientation(QPageLayout::Landscape);
+    c.Line(0, 0, 1, 1);
+    c.EndDoc();
+    c.SetPaperSize(kPaperJapanesePostcard);
+    c.SetOrientation(QPageLayout::Portrait);
+    c.Line(0, 0, 1, 1);
+    c.EndDoc();
+    ASSERT_TRUE(c.EndRun());
+    ASSERT_EQ(c.Pages().size(), 2);
+    EXPECT_EQ(c.Pages()[0].SizeMm(), QSizeF(297, 210));
+    EXPECT_EQ(c.Pages()[1].SizeMm(), QSizeF(100, 148));
+}
+
+TEST(CanvasRun, ADroppedDocumentFailsTheRunButKeepsTheOthers)
+{
+    RecordingCanvas c;
+    c.BeginRun();
+    EXPECT_TRUE(DrawDocument(c, u"a"_s, 1));
+    c.PrintAt(0, 0, u"b 1"_s);
+    c.KillDoc();  // a renderer that failed half-way
+    EXPECT_TRUE(DrawDocument(c, u"c"_s, 1));
+    EXPECT_FALSE(c.EndRun());
+    EXPECT_EQ(c.JobsFinished(), 1);
+    EXPECT_EQ(c.Pages().size(), 3);
+    EXPECT_EQ(c.OpsOnPage(3).value(0).text, u"c 1"_s);
+}
+
 // ------------------------------------------------------------------- PDF
 
 QString RunTool(const QString& tool, const QStringList& args)
@@ -435,6 +530,37 @@ TEST_F(CanvasPdf, UnwritableFileIsReported)
     EXPECT_FALSE(canvas->EndDoc());
     EXPECT_EQ(canvas->PagesPrinted(), 0);
     EXPECT_FALSE(canvas->ErrorString().isEmpty());
+}
+
+// The books of three employees, two pages each, written as one run: one
+// file with all six pages and every name, where a file opened per book
+// would have kept only the last.
+TEST_F(CanvasPdf, RunOfThreeDocumentsIsOneFile)
+{
+    const QString pdf = Path(u"run.pdf"_s);
+    auto canvas = PainterCanvas::ForPdfFile(pdf);
+    canvas->BeginRun();
+    for (const QString& name : {u"山田太郎"_s, u"佐藤花子"_s, u"田中一郎"_s})
+        ASSERT_TRUE(DrawDocument(*canvas, name, 2));
+    ASSERT_TRUE(canvas->EndRun()) << canvas->ErrorString().toStdString();
+    EXPECT_EQ(canvas->PagesPrinted(), 6);
+    const QString info = RunTool(u"pdfinfo"_s, {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+6\\n"_s))) << info.toStdString();
+    const QString text = RunTool(u"pdftotext"_s, {pdf, u"-"_s});
+    for (const QString& name : {u"山田太郎 1"_s, u"山田太郎 2"_s, u"佐藤花子 2"_s, u"田中一郎 1"_s})
+        EXPECT_TRUE(text.contains(name)) << name.toStdString();
+}
+
+TEST_F(CanvasPdf, RunIntoAnUnwritableFileFailsAndNamesIt)
+{
+    const QString pdf = Path(u"no/such/folder/run.pdf"_s);
+    auto canvas = PainterCanvas::ForPdfFile(pdf);
+    canvas->BeginRun();
+    EXPECT_FALSE(DrawDocument(*canvas, u"a"_s, 1));
+    EXPECT_FALSE(DrawDocument(*canvas, u"b"_s, 1));
+    EXPECT_FALSE(canvas->EndRun());
+    EXPECT_TRUE(canvas->ErrorString().contains(pdf)) << canvas->ErrorString().toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 TEST(CanvasFonts, WindowsFacesMapToIpaFonts)

@@ -2,12 +2,15 @@
 // catalog of made-up printers.
 #include "printing/print_dialog.h"
 #include "printing/printer_settings_dialog.h"
+#include "ui/messages.h"
 #include "workplace/session_state.h"
 #include "support/fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -237,17 +240,42 @@ TEST_F(PrintDialogTest, PdfOutputAsksForTheFileBeforeConfirming)
     ASSERT_TRUE(printer.IsPdf());
 
     // Cancelling the file question prints nothing and keeps the dialog open.
-    AnswerNextDialog<QFileDialog>(&dialog, [](QFileDialog* d) { d->reject(); });
+    QString answerFile;
+    QList<FileRequest> asked;
+    const FileHandler previousFiles = SetFileHandler([&](QWidget*, const FileRequest& r) {
+        asked << r;
+        return answerFile;
+    });
+    QStringList questions;
+    QMessageBox::StandardButton overwrite = QMessageBox::No;
+    const MessageHandler previousMessages = SetMessageHandler([&](QWidget*, const MessageRequest& r) {
+        questions << r.text;
+        return overwrite;
+    });
     QTest::mouseClick(Child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
     EXPECT_FALSE(session.PrintConfirmed);
     EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].mode, FileDialogMode::Save);
+    EXPECT_EQ(asked[0].title, u"PDF ファイルに印刷"_s);
 
-    AnswerNextDialog<QFileDialog>(&dialog, [target](QFileDialog* d) {
-        EXPECT_EQ(d->objectName(), u"pdfFileDialog"_s);
-        d->selectFile(target);
-        QMetaObject::invokeMethod(d, "accept");
-    });
+    // A file that exists is replaced only after yes; No keeps the dialog open.
+    {
+        QFile existing(target);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+    }
+    answerFile = dir.filePath(u"shifts"_s);  // the ending is added
     QTest::mouseClick(Child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(questions, QStringList{u"指定した名前のファイルが存在します。\n上書きしますか？"_s});
+    EXPECT_FALSE(session.PrintConfirmed);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(QFileInfo(target).size(), 3);
+
+    overwrite = QMessageBox::Yes;
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
+    SetFileHandler(previousFiles);
+    SetMessageHandler(previousMessages);
     EXPECT_TRUE(session.PrintConfirmed);
     EXPECT_EQ(printer.pdfFile, target);
     EXPECT_EQ(session.PrinterDeviceName, PdfPrinterName());

@@ -15,10 +15,12 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QApplication>
 #include <QTest>
 #include <QLabel>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -349,10 +351,114 @@ TEST_F(CalendarPrintDialogTest, OneFilePerEmployee)
     ASSERT_TRUE(d->WritePdfPerEmployee(dir.filePath(u"勤務表.pdf"_s)));
     const QStringList files = QDir(dir.path()).entryList({u"*.pdf"_s});
     EXPECT_EQ(files.size(), 7);
+    // A second run over the same files asks first; No keeps them.
+    const QString one = dir.filePath(files.first());
+    QFile::resize(one, 10);
+    Answers no(QMessageBox::No);
+    EXPECT_FALSE(d->WritePdfPerEmployee(dir.filePath(u"勤務表.pdf"_s)));
+    EXPECT_TRUE(no.asked.contains(u"指定した名前のファイルが存在します。\n上書きしますか？"_s));
+    EXPECT_EQ(QFileInfo(one).size(), 10);
     const ActiveEmployee& first = d->EmployeeList().first();
     EXPECT_TRUE(files.contains(u"勤務表_"_s + QString::number(first.id) + u"_"_s + SafeFileNamePart(first.name) +
                                u".pdf"_s));
 }
+
+// Japanese typed through the input method: the word is committed at once
+// over the selected text.
+void CommitTyped(QLineEdit* line, const QString& text)
+{
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(line, &commit);
+}
+
+// The "Acrobat Distiller" links as the user clicks them: every check for
+// something to print comes before the file question; an existing file is
+// replaced only after yes; every employee's calendar goes into one file.
+struct CalendarLinkCase {
+    const char* name;
+    bool perEmployee;
+    const char16_t* typedName;  // per employee: typed over "すべての従業員分"
+    QDate month;                // invalid: the dialog's own (the sample month)
+    bool fileExists;
+    QMessageBox::StandardButton answer;  // to every question
+    bool asksFile;
+    QStringList asked;          // messages, in order
+    int sheets;                 // calendars in the written file; 0: nothing written
+};
+
+class CalendarPdfLinkTest : public CalendarPrintDialogTest, public ::testing::WithParamInterface<CalendarLinkCase> {};
+
+TEST_P(CalendarPdfLinkTest, AsksForTheFileOnlyWhenItWillWrite)
+{
+    const CalendarLinkCase& c = GetParam();
+    Answers answers(c.answer);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"calendar.pdf"_s);
+    const QByteArray before = "an earlier file";
+    if (c.fileExists) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    int asked = 0;
+    const FileHandler previous = SetFileHandler([&](QWidget*, const FileRequest&) {
+        ++asked;
+        return dir.filePath(u"calendar"_s);  // the ending is added
+    });
+    auto d = Open();
+    d->show();
+    if (c.month.isValid())
+        Find<QDateEdit>(d.get(), "DTPicker3")->setDate(c.month);
+    const char* link = "Label1";
+    if (c.perEmployee) {
+        QTest::mouseClick(Find<QCheckBox>(d.get(), "Check3"), Qt::LeftButton);
+        if (c.typedName[0] != 0) {
+            CommitTyped(Find<QComboBox>(d.get(), "dbcName")->lineEdit(), QString::fromUtf16(c.typedName));
+        }
+        link = "Label2";
+    }
+    QTest::mouseClick(Find<QLabel>(d.get(), link), Qt::LeftButton);
+    SetFileHandler(previous);
+    EXPECT_EQ(asked, c.asksFile ? 1 : 0);
+    EXPECT_EQ(answers.asked, c.asked);
+    QFile f(file);
+    if (c.sheets > 0) {
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+        EXPECT_EQ(d->LastPlan().sheets.size(), c.sheets);
+        const int pages = PdfPages(file);
+        if (pages >= 0) {
+            EXPECT_EQ(pages, d->LastPagesPrinted());
+            EXPECT_GE(pages, c.sheets);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({u"*.pdf"_s}).size(), 1);  // one file, not one per employee
+    } else if (c.fileExists) {
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+    } else {
+        EXPECT_FALSE(f.exists());
+    }
+}
+
+const QString kCalendarOverwrite = u"指定した名前のファイルが存在します。\n上書きしますか？"_s;
+const QString kAllEmployeesQuestion = u"すべての従業員分を印刷します。よろしいですか？"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CalendarPdfLinkTest,
+    ::testing::Values(
+        CalendarLinkCase{"MonthNewFile", false, u"", {}, false, QMessageBox::Yes, true, {}, 1},
+        CalendarLinkCase{"MonthOverwriteNo", false, u"", {}, true, QMessageBox::No, true, {kCalendarOverwrite}, 0},
+        CalendarLinkCase{"MonthOverwriteYes", false, u"", {}, true, QMessageBox::Yes, true, {kCalendarOverwrite}, 1},
+        CalendarLinkCase{"EmptyMonthNoAsksNoFile", false, u"", QDate(2019, 2, 10), false, QMessageBox::No, false,
+                         {u"この期間に該当するシフトはありません。印刷をしますか？"_s}, 0},
+        CalendarLinkCase{"EveryEmployeeInOneFile", true, u"", {}, false, QMessageBox::Yes, true,
+                         {kAllEmployeesQuestion}, 7},
+        CalendarLinkCase{"NobodyMatchingAsksNoFile", true, u"該当なしの名前", {}, false, QMessageBox::Yes, false,
+                         {u"該当する従業員がいません。何も印刷されません。"_s}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalendarPdfFileNames, UnsafeCharactersBecomeUnderscores)
 {

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPixmap>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -381,6 +382,99 @@ TEST_F(ShiftListDialogTest, EmployeesWithoutShiftsAreToldNotPrinted)
     EXPECT_EQ(messages, QStringList{u"この期間に該当するシフトはありません。"_s});
     EXPECT_FALSE(QFile::exists(file));
 }
+
+// Japanese typed through the input method: the word is committed at once
+// over the selected text.
+void CommitTyped(QLineEdit* line, const QString& text)
+{
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(line, &commit);
+}
+
+// The "Acrobat Distiller" links as the user clicks them: the file is asked
+// for only when there is a list to print, and an existing file is replaced
+// only after the user said yes.
+struct PdfLinkCase {
+    const char* name;
+    bool perEmployee;
+    const char16_t* typedName;   // typed into the name box (per employee)
+    bool emptyPeriod;
+    bool fileExists;
+    QMessageBox::StandardButton overwriteAnswer;
+    bool asksFile;
+    QStringList messages;
+    bool writes;
+};
+
+class ShiftListPdfLinkTest : public ShiftListDialogTest, public ::testing::WithParamInterface<PdfLinkCase> {};
+
+TEST_P(ShiftListPdfLinkTest, AsksForTheFileOnlyWhenItWillWrite)
+{
+    const PdfLinkCase& c = GetParam();
+    const QString file = out.filePath(u"list.pdf"_s);
+    const QByteArray before = "an earlier file";
+    if (c.fileExists) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    int asked = 0;
+    SetFileHandler([&](QWidget*, const FileRequest& r) {
+        ++asked;
+        EXPECT_EQ(r.mode, FileDialogMode::Save);
+        return out.filePath(u"list"_s);  // the ending is added
+    });
+    auto d = Open();
+    d->show();
+    if (c.emptyPeriod)
+        d->ApplyRequest(Period(QDate(2024, 5, 1), QDate(2024, 5, 31)));
+    const char* link = "Label4";
+    if (c.perEmployee) {
+        QTest::mouseClick(Child<QCheckBox>(d.get(), "Check2"), Qt::LeftButton);
+        auto* name = Child<QComboBox>(d.get(), "dbcName");
+        CommitTyped(name->lineEdit(), QString::fromUtf16(c.typedName));  // over the preset text
+        link = "Label5";
+    }
+    answer = c.overwriteAnswer;
+    QTest::mouseClick(Child<ClickLabel>(d.get(), link), Qt::LeftButton);
+    EXPECT_EQ(asked, c.asksFile ? 1 : 0);
+    EXPECT_EQ(messages, c.messages);
+    if (c.writes) {
+        ASSERT_TRUE(QFile::exists(file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+        if (const int pages = PdfPages(file); pages >= 0) {
+            EXPECT_EQ(pages, 1);
+        }
+    } else if (c.fileExists) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);  // No to the question: untouched
+    } else {
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+const QString kOverwrite = u"指定した名前のファイルが存在します。\n上書きしますか？"_s;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShiftListPdfLinkTest,
+    ::testing::Values(
+        PdfLinkCase{"NewFile", false, u"", false, false, QMessageBox::Yes, true, {}, true},
+        PdfLinkCase{"OverwriteNoKeepsTheFile", false, u"", false, true, QMessageBox::No, true, {kOverwrite}, false},
+        PdfLinkCase{"OverwriteYesReplaces", false, u"", false, true, QMessageBox::Yes, true, {kOverwrite}, true},
+        PdfLinkCase{"EmptyPeriodAsksNoFile", false, u"", true, false, QMessageBox::Yes, false,
+                    {u"この期間に該当するシフトはありません。"_s}, false},
+        PdfLinkCase{"OneEmployee", true, u"花子", false, false, QMessageBox::Yes, true, {}, true},
+        PdfLinkCase{"NameOfNobodyIsAboutTheName", true, u"鈴木", false, false, QMessageBox::Yes, false,
+                    {u"従業員氏名を選択してください。"_s}, false},
+        PdfLinkCase{"EmptyPeriodPerEmployeeAsksNoFile", true, u"花子", true, false, QMessageBox::Yes, false,
+                    {u"この期間に該当するシフトはありません。"_s}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShiftListDialogTest, ShiftRowsInPrintOrder)
 {

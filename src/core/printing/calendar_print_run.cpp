@@ -207,17 +207,33 @@ QString SafeFileNamePart(const QString& text)
     return out;
 }
 
+namespace {
+
+QString CalendarPdfPathOf(const QString& folder, const QString& prefix, const CalendarSheet& sheet)
+{
+    const QString who = sheet.employee ? QString::number(sheet.employee->id) + QLatin1Char('_') +
+                                             SafeFileNamePart(sheet.employee->name)
+                                       : QStringLiteral("all");
+    return QDir(folder).filePath(SafeFileNamePart(prefix) + QLatin1Char('_') + who + QStringLiteral(".pdf"));
+}
+
+}  // namespace
+
+QStringList CalendarPdfPathsPerEmployee(const QString& folder, const QString& prefix, const CalendarPrintPlan& plan)
+{
+    QStringList paths;
+    for (const CalendarSheet& sheet : plan.sheets)
+        paths << CalendarPdfPathOf(folder, prefix, sheet);
+    return paths;
+}
+
 Result<QStringList> WriteCalendarPdfPerEmployee(const QString& folder, const QString& prefix,
                                                 const CalendarPrintPlan& plan, const CalendarPageHeader& header,
                                                 bool schedule, bool reservations)
 {
     QStringList written;
     for (const CalendarSheet& sheet : plan.sheets) {
-        const QString who = sheet.employee ? QString::number(sheet.employee->id) + QLatin1Char('_') +
-                                                 SafeFileNamePart(sheet.employee->name)
-                                           : QStringLiteral("all");
-        const QString path = QDir(folder).filePath(SafeFileNamePart(prefix) + QLatin1Char('_') + who +
-                                                   QStringLiteral(".pdf"));
+        const QString path = CalendarPdfPathOf(folder, prefix, sheet);
         auto canvas = PainterCanvas::ForPdfFile(path, CalendarPageTitle(header));
         if (!canvas)
             return Result<QStringList>::Fail(QStringLiteral("PDFファイルを作成できませんでした。\n") + path);

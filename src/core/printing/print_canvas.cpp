@@ -160,13 +160,19 @@ void PrintCanvas::Emit(PrintOp op)
 {
     if (!EnsurePage())
         return;
+    if (!docDrawn_) {
+        docDrawn_ = true;
+        docFirstPage_ = page_;
+    }
     op.page = page_;
     Draw(op);
 }
 
 int PrintCanvas::Page() const
 {
-    return jobStarted_ ? page_ + pendingBreaks_ : 1;
+    if (!jobStarted_ || (inRun_ && !docDrawn_))
+        return 1;
+    return page_ + pendingBreaks_ - (inRun_ ? docFirstPage_ - 1 : 0);
 }
 
 void PrintCanvas::Print(const QString& text)
@@ -314,14 +320,14 @@ void PrintCanvas::DrawRoundedBox(double left, double top, double right, double b
 
 void PrintCanvas::NewPage()
 {
-    // Nothing drawn yet: there is no page to end.
-    if (jobStarted_)
+    // Nothing drawn yet (in a run: in this document): there is no page to end.
+    if (jobStarted_ && (!inRun_ || docDrawn_))
         ++pendingBreaks_;
     currentX_ = 0;
     currentY_ = 0;
 }
 
-bool PrintCanvas::EndDoc()
+bool PrintCanvas::FinishWholeJob()
 {
     bool ok = !failed_;
     pagesPrinted_ = 0;
@@ -335,6 +341,8 @@ bool PrintCanvas::EndDoc()
     }
     jobStarted_ = false;
     failed_ = false;
+    docDrawn_ = false;
+    docFirstPage_ = 1;
     page_ = 0;
     pendingBreaks_ = 0;
     currentX_ = 0;
@@ -342,17 +350,71 @@ bool PrintCanvas::EndDoc()
     return ok;
 }
 
+void PrintCanvas::CloseRunDocument()
+{
+    if (docDrawn_) {
+        ++runDocuments_;
+        // Trailing page breaks of the document are dropped; the next
+        // document begins on a page of its own.
+        pendingBreaks_ = 1;
+    }
+    docDrawn_ = false;
+    currentX_ = 0;
+    currentY_ = 0;
+}
+
+bool PrintCanvas::EndDoc()
+{
+    if (!inRun_)
+        return FinishWholeJob();
+    const bool ok = !failed_;
+    pagesPrinted_ = ok && docDrawn_ ? page_ - docFirstPage_ + 1 : 0;
+    if (!ok)
+        runDocFailed_ = true;
+    CloseRunDocument();
+    return ok;
+}
+
 void PrintCanvas::KillDoc()
 {
+    if (inRun_) {
+        // Pages already handed to the job stay in it; the run is told.
+        if (docDrawn_ || failed_)
+            runDocFailed_ = true;
+        pagesPrinted_ = 0;
+        CloseRunDocument();
+        return;
+    }
     if (jobStarted_)
         AbortJob();
     jobStarted_ = false;
     failed_ = false;
+    docDrawn_ = false;
+    docFirstPage_ = 1;
     page_ = 0;
     pendingBreaks_ = 0;
     pagesPrinted_ = 0;
     currentX_ = 0;
     currentY_ = 0;
+}
+
+void PrintCanvas::BeginRun()
+{
+    inRun_ = true;
+    runDocFailed_ = false;
+    runDocuments_ = 0;
+    docDrawn_ = false;
+}
+
+bool PrintCanvas::EndRun()
+{
+    if (!inRun_)
+        return FinishWholeJob();
+    inRun_ = false;
+    const bool documentsWhole = !runDocFailed_ && !failed_;
+    const bool written = FinishWholeJob();
+    runDocFailed_ = false;
+    return written && documentsWhole;
 }
 
 // ------------------------------------------------------------- painting ops

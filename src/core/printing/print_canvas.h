@@ -174,16 +174,34 @@ public:
     // --- Document ---
     void NewPage();
     // Ends the job. False when the job could not be started or written.
+    // Inside a run it ends one document only (see BeginRun).
     bool EndDoc();
-    // Drops the job (a PDF file being written is removed).
+    // Drops the job (a PDF file being written is removed). Inside a run the
+    // pages already drawn cannot be taken back: the document ends where it
+    // is and the run counts it as failed.
     void KillDoc();
     bool JobStarted() const { return jobStarted_; }
     // The page being drawn (1 before anything is drawn), counting pending
-    // page breaks.
+    // page breaks; inside a run, the page of the current document.
     int Page() const;
     // Pages the last finished job produced (0: nothing was printed).
     int PagesPrinted() const { return pagesPrinted_; }
     QString ErrorString() const { return error_; }
+
+    // --- A run of several documents ---
+    // A print run that prints several documents (the books of all
+    // employees, the slips of a period, copies, envelopes) makes one job of
+    // them: one printer job, one PDF file. Between BeginRun and EndRun an
+    // EndDoc closes one document; the next document starts on a new page of
+    // the same job and counts its pages from 1 again. EndRun ends the job.
+    void BeginRun();
+    bool InRun() const { return inRun_; }
+    // Ends the run's job. True only when every page of every document was
+    // written and no document was dropped (a run that drew nothing is true;
+    // DocumentsInRun() tells it apart).
+    bool EndRun();
+    // Documents ended (EndDoc) with at least one page in the current run.
+    int DocumentsInRun() const { return runDocuments_; }
 
 protected:
     PrintCanvas();
@@ -202,6 +220,11 @@ protected:
 private:
     bool EnsurePage();
     void Emit(PrintOp op);
+    // Finishes (or, after a failure, drops) the whole job and resets the
+    // job state; false when it could not be written.
+    bool FinishWholeJob();
+    // Closes the current document of a run; the next starts on a new page.
+    void CloseRunDocument();
     PrintOp StrokeOp(PrintOp::Kind kind, double x1, double y1, double x2, double y2,
                      const QColor& colour) const;
 
@@ -217,6 +240,11 @@ private:
 
     bool jobStarted_ = false;
     bool failed_ = false;
+    bool inRun_ = false;
+    bool runDocFailed_ = false;  // a document of the run was dropped or failed
+    bool docDrawn_ = false;      // the current document of the run has a page
+    int docFirstPage_ = 1;       // job page on which the current document began
+    int runDocuments_ = 0;
     int page_ = 0;
     int pendingBreaks_ = 0;
     int pagesPrinted_ = 0;
