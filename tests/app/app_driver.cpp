@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTest>
@@ -75,7 +76,13 @@ QStringList AppDriver::MessageTexts() const
 bool AppDriver::WhenModal(const std::function<void()>& trigger, const std::function<void(QWidget*)>& drive,
                           int timeoutMs)
 {
-    QWidget* const before = QApplication::activeModalWidget();
+    // Only a window that was not already open counts: when a nested screen
+    // closes, the screen under it becomes the active modal again.
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            before.insert(w);
+    }
     bool seen = false;
     QElapsedTimer clock;
     clock.start();
@@ -83,7 +90,7 @@ bool AppDriver::WhenModal(const std::function<void()>& trigger, const std::funct
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (seen || !modal || modal == before || !modal->isVisible()) {
+        if (seen || !modal || before.contains(modal) || !modal->isVisible()) {
             if (!seen && clock.elapsed() > timeoutMs)
                 poll.stop();
             return;

@@ -54,8 +54,11 @@ TEST(PayrollAppTest, RunsTheMonthAndPrintsEverySlipToOnePdf)
     // One slip a page, each employee paid in the run.
     EXPECT_EQ(test::PdfPages(pdf), paid.size());
     const QString text = test::PdfText(pdf);
-    for (const QString& name : paid)
-        EXPECT_TRUE(text.contains(name)) << name.toStdString();
+    // The slip sets family and given name apart in its own columns.
+    for (const QString& name : paid) {
+        for (const QString& part : name.split(QChar(0x3000), Qt::SkipEmptyParts))
+            EXPECT_TRUE(text.contains(part)) << name.toStdString();
+    }
 }
 
 }  // namespace
