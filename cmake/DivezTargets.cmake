@@ -2,7 +2,11 @@
 # macros; every library, program, test and benchmark links it.
 add_library(divez_options INTERFACE)
 target_compile_features(divez_options INTERFACE cxx_std_20)
-target_compile_options(divez_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Werror=unused-result)
+# Requests and records are aggregates whose every member has a default, and
+# they are filled by naming the leading members only ({from, to}); that is
+# the intended use, so the missing-initializer warning is off.
+target_compile_options(divez_options INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+                       -Werror=unused-result)
 target_compile_definitions(divez_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_USE_QSTRINGBUILDER

@@ -263,8 +263,9 @@ TEST_P(WorkRecordPages, ShowTheWindowAndCountTheRest)
     EXPECT_EQ(p.hasNext, c.hasNext);
     EXPECT_EQ(p.nextCaption, QString::fromUtf8(c.caption));
     EXPECT_EQ(p.countText, QString::number(c.found) + u" 件"_s);
-    if (!p.rows.isEmpty())
+    if (!p.rows.isEmpty()) {
         EXPECT_EQ(p.rows.first().row.id, c.pageStart + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -100,9 +100,11 @@ TEST(ReservationCalendarPrint, BusyDayGoesOnToFurtherPagesAndKeepsEveryLine)
     QStringList all;
     for (int p = 1; p <= canvas.PagesPrinted(); ++p) {
         all << TextsOn(canvas, p);
-        for (const PrintOp& op : canvas.OpsOnPage(p))
-            if (op.kind == PrintOp::Kind::Text)
+        for (const PrintOp& op : canvas.OpsOnPage(p)) {
+            if (op.kind == PrintOp::Kind::Text) {
                 EXPECT_LE(op.y1, 195.0) << op.text.toStdString();
+            }
+        }
         EXPECT_TRUE(TextsOn(canvas, p).contains(u"DATE : 2024/05/01"_s)) << p;
     }
     for (int i = 0; i < 120; ++i)

@@ -103,8 +103,9 @@ TEST_P(ProfileShape, TheChartHoldsItsRowsAndStartsOnItsFirstHour)
     EXPECT_GE(HourToX(f, f.firstHour), 0);
     EXPECT_LT(HourToX(f, f.firstHour), p.chartRect.width());
     // Every bar slot of the shift screens lies within the chart's height.
-    if (p.family != ScreenFamily::DayView && p.family != ScreenFamily::TodayPanel)
+    if (p.family != ScreenFamily::DayView && p.family != ScreenFamily::TodayPanel) {
         EXPECT_LE(BarTop(p.rows, p.rows.slotCount - 1) + p.rows.barHeight, p.chartRect.height());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ProfileShape, ::testing::ValuesIn(kShapes),

@@ -97,8 +97,9 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
         }
         worker.waitForFinished(5);
     }
-    if (worker.state() != QProcess::NotRunning)
+    if (worker.state() != QProcess::NotRunning) {
         ASSERT_TRUE(worker.waitForFinished(300000));
+    }
     ASSERT_EQ(worker.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(worker.exitCode(), 0) << worker.readAll().toStdString();
 

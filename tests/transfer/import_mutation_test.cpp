@@ -71,8 +71,9 @@ TEST(ImportMutation, DamagedFilesNeverCrashOrLeaveHalfAFile)
             EXPECT_EQ(after, before + o.added) << round;
         } else {
             EXPECT_EQ(after, before) << round;
-            if (o.status == ImportStatus::Failed)
+            if (o.status == ImportStatus::Failed) {
                 EXPECT_FALSE(o.error.isEmpty()) << round;
+            }
         }
     }
     EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 勤務時間 < 0 OR 残業時間 < 0 OR 早朝時間 < 0 OR 深夜時間 < 0"_s)
