@@ -61,7 +61,9 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
         if (result.status == FileOpStatus::SourceDamaged)
             Caution(this, DamagedFileMessage(DatabasePath()));
         else if (!result.ok())
-            Caution(this, kMsgBackupFailed);
+            Caution(this, result.error.isEmpty()
+                              ? kMsgBackupFailed
+                              : kMsgBackupFailed + QStringLiteral("\n\n原因: ") + result.error);
     });
     RegisterScreens();
     BuildMenus();

@@ -1,6 +1,7 @@
 // The file commands of the main window, driven with scripted answers to its
 // dialogs and questions.
 #include "data/database.h"
+#include "workplace/file_lock.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 #include "workplace/workplace_messages.h"
@@ -68,7 +69,7 @@ protected:
     // The screens the commands open afterwards are not what is tested here.
     void StubScreens(MainWindow& window)
     {
-        for (const QString form : {QStringLiteral("frmWiz"), QStringLiteral("frmTekiyo")})
+        for (const QString& form : {QStringLiteral("frmWiz"), QStringLiteral("frmTekiyo")})
             window.Screens().Add(form, [this, form](const ScreenContext&, const ScreenRequest&) -> QDialog* {
                 opened.append(form);
                 return nullptr;
@@ -291,7 +292,8 @@ TEST_P(MainWindowDamagedFileTest, OpensReadOnlyWritesNothingAndKeepsTheBackup)
     const QString& text = script.texts.first();
     EXPECT_TRUE(text.startsWith(QStringLiteral("ファイルが破損しています。"))) << text.toStdString();
     EXPECT_TRUE(text.contains(BackupCopyPath()));
-    EXPECT_FALSE(script.texts.contains(kMsgBackupFailed));
+    for (const QString& shown : script.texts)
+        EXPECT_FALSE(shown.startsWith(kMsgBackupFailed)) << shown.toStdString();
     EXPECT_TRUE(window->State().session.FileReadOnly);
     EXPECT_FALSE(window->State().session.Rights().CanEdit());
     EXPECT_FALSE(window->Command(QStringLiteral("mnuDataBase"))->isEnabled());
@@ -343,6 +345,22 @@ TEST_F(MainWindowFilesTest, ADamagedFileThatCannotBeLoadedSaysWhy)
         << script.texts.first().toStdString();
     EXPECT_EQ(test::FileDigest(damaged.path()), damagedBytes);
     EXPECT_EQ(test::FileDigest(BackupCopyPath()), goodBackup);
+}
+
+TEST_F(MainWindowFilesTest, AFailedBackupNamesItsCauseAfterTheUsualText)
+{
+    Script script;
+    // Another program is replacing the backup copy just now.
+    WorkplaceFileLock other;
+    ASSERT_EQ(other.AcquireExclusive(BackupCopyPath()), WorkplaceFileLock::Outcome::Locked);
+    MainWindow window({sample_.path()});
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(script.texts.size(), 1) << script.texts.join(u'|').toStdString();
+    EXPECT_TRUE(script.texts.first().startsWith(kMsgBackupFailed + QStringLiteral("\n\n原因: ")))
+        << script.texts.first().toStdString();
+    EXPECT_TRUE(script.texts.first().contains(QStringLiteral("使用中")));
+    EXPECT_TRUE(window.IsDatabaseOpen());
 }
 
 // Collects Qt's own warnings while alive.
