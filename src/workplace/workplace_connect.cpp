@@ -222,7 +222,7 @@ QString DamagedFileMessage(const QString& path, bool opened)
                 QStringLiteral("（") +
                 copy.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")) +
                 QStringLiteral(" 作成）\n"
-                               "「ファイル」メニューの「バックアップファイルを開く」で開き、"
+                               "「ﾌｧｲﾙ」メニューの「バックアップファイルを開く」で開き、"
                                "「名前を付けて保存」で別のファイルとして保存してからお使いください。");
     } else {
         text += QStringLiteral("正常だったときのバックアップファイルはありません。");
