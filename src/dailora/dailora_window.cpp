@@ -361,8 +361,11 @@ void DailoraWindow::OpenSharedDatabase()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     shownDate_ = QDate::currentDate();
     CloseConnection();
-    // Read-only: the viewer never writes the workplace file.
-    DbResult opened = OpenWorkplaceFile(databasePath_, connectionName_, /*readOnly=*/true);
+    // Read-only: the viewer never writes the workplace file. Its pages are
+    // checked all the same, so a damaged file is named as such.
+    const CheckedOpen checked =
+        OpenCheckedWorkplaceFile(databasePath_, connectionName_, /*readOnly=*/true);
+    DbResult opened = checked.result;
     std::optional<QString> company;
     QList<Duty> duties;
     if (opened) {
@@ -379,7 +382,11 @@ void DailoraWindow::OpenSharedDatabase()
     if (!opened) {
         CloseConnection();
         connectionState_ = QStringLiteral("Close");
-        Caution(this, QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。"),
+        const QString text =
+            QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。");
+        Caution(this,
+                checked.damaged ? text + QStringLiteral("\n\n") + DamagedFileMessage(databasePath_, false)
+                                : text,
                 QStringLiteral("Caution"));
         return;
     }
@@ -402,6 +409,9 @@ void DailoraWindow::OpenSharedDatabase()
     ResetDutyPicker();
     connectionState_ = QStringLiteral("Open");
     Redraw();
+    // What could be read is shown; the message says why it may be incomplete.
+    if (checked.damaged)
+        Caution(this, DamagedFileMessage(databasePath_), QStringLiteral("Caution"));
 }
 
 void DailoraWindow::FollowFileBaseHour()

@@ -51,6 +51,36 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
     return DbResult::Ok();
 }
 
+Result<QStringList> CheckPages(const QSqlDatabase& db)
+{
+    sqlite3* handle = NativeHandle(db);
+    if (!handle || !db.isOpen())
+        return Result<QStringList>::Fail(QStringLiteral("データベースが開かれていません。"));
+    // A handful of findings says enough; the check stops there.
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(10)", -1, &statement, nullptr);
+    QStringList lines;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            lines << QString::fromUtf8(text ? text : "");
+        }
+    }
+    const int primary = rc & 0xff;
+    const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(statement);
+    // A page too damaged to walk stops the check with an error of its own.
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return Result<QStringList>::Ok({why});
+    if (rc != SQLITE_DONE)
+        return Result<QStringList>::Fail(why);
+    if (lines == QStringList{QStringLiteral("ok")})
+        return Result<QStringList>::Ok({});
+    if (lines.isEmpty())
+        lines << QStringLiteral("quick_check");
+    return Result<QStringList>::Ok(lines);
+}
+
 void CloseWorkplaceFile(const QString& connectionName)
 {
     {

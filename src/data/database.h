@@ -20,6 +20,12 @@ namespace divez {
 DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName,
                            bool readOnly = false);
 
+// Reads every page of the open file (PRAGMA quick_check). Ok with an empty
+// list: the file is sound. Ok with findings: pages are damaged (SQLite's own
+// words, at most a few lines). A failure: the check itself could not run
+// (the file is held by a writer beyond the busy wait, or cannot be read).
+Result<QStringList> CheckPages(const QSqlDatabase& db);
+
 // Closes and removes a named connection (the handle must not be in use).
 void CloseWorkplaceFile(const QString& connectionName);
 

@@ -13,6 +13,7 @@
 #include "shell/window_controls.h"
 #include "workplace/background_backup.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_connect.h"
 #include "workplace/workplace_messages.h"
 
 #include <QAction>
@@ -55,8 +56,14 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     setWindowTitle(QStringLiteral("Kovaro　　Version 3.0"));
     backup_ = new BackgroundBackup(this);
     connect(backup_, &BackgroundBackup::Finished, this, [this](const FileOpResult& result) {
-        if (!result.ok())
-            Caution(this, kMsgBackupFailed);
+        // A file found damaged is never copied over the last good backup;
+        // the backup's usual message would name the wrong cause.
+        if (result.status == FileOpStatus::SourceDamaged)
+            Caution(this, DamagedFileMessage(DatabasePath()));
+        else if (!result.ok())
+            Caution(this, result.error.isEmpty()
+                              ? kMsgBackupFailed
+                              : kMsgBackupFailed + QStringLiteral("\n\n原因: ") + result.error);
     });
     RegisterScreens();
     BuildMenus();

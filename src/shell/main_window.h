@@ -107,7 +107,8 @@ private:
     void BuildToolbar();
     void BuildPanels();
     void LoadMainWindow(const QStringList& arguments);
-    void StartupFailure();
+    // `cause` (when known) follows the message on lines of its own.
+    void StartupFailure(const QString& cause = {});
     void ShowRecoveryButtons(bool shown);
     void SetCommandsEnabled(bool enabled);
     void ShowFileName(const QString& path);

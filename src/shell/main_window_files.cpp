@@ -9,6 +9,7 @@
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
+#include "workplace/workplace_connect.h"
 #include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
@@ -44,7 +45,10 @@ void MainWindow::ShowConnectFailure(const ConnectOutcome& outcome)
     }
     if (outcome.failedStep == ConnectStep::DutyList)
         Inform(this, kMsgNeedsRepair);
-    Caution(this, kMsgConnectFailed);
+    // A damaged file says so: the file name is not what is wrong.
+    Caution(this, outcome.damaged ? kMsgConnectFailed + QStringLiteral("\n\n") +
+                                        DamagedFileMessage(state_->session.DatabasePath, false)
+                                  : kMsgConnectFailed);
     ShowRecoveryButtons(true);
     state_->connectionOpen = false;
     SetCommandsEnabled(false);
@@ -76,7 +80,10 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
     RefreshDutyScope();
     if (s.FileReadOnly) {
         SetCommandsEnabled(true);
-        Inform(this, kMsgReadOnlyFile);
+        if (outcome.damaged)
+            Caution(this, DamagedFileMessage(path));
+        else
+            Inform(this, kMsgReadOnlyFile);
     }
     if (!outcome.isBackupFile) {
         SettingsStore store;
@@ -287,8 +294,13 @@ void MainWindow::SaveAs()
         copied = SaveAsCopy(Database(), s.DatabasePath, target);
     }
     if (!copied) {
-        // The old file stays open.
-        Inform(this, kMsgRetryWhenAvailable);
+        // The old file stays open. A damaged one cannot be copied as it is,
+        // and waiting would not help: the message says why.
+        if (copied.status == FileOpStatus::SourceDamaged)
+            Caution(this, kMsgRetryWhenAvailable + QStringLiteral("\n\n") +
+                              DamagedFileMessage(s.DatabasePath));
+        else
+            Inform(this, kMsgRetryWhenAvailable);
         return;
     }
     OpenDatabaseFile(target);

@@ -6,6 +6,7 @@
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
+#include "workplace/workplace_connect.h"
 #include "workplace/workplace_messages.h"
 #include "workplace/background_backup.h"
 #include "shell/main_window.h"
@@ -67,9 +68,8 @@ QString MainWindow::SampleFileToOpen()
     // would change under the tests and the next build): the user's tries go
     // to a copy in the user's folder, made on the first start.
     const QString copy = UserFile(kSampleFileName);
-    if (!QFileInfo::exists(copy) && QFile::copy(SamplePath(), copy))
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ReadUser | QFileDevice::WriteUser);
+    if (!QFileInfo::exists(copy))
+        CopyPrivateFile(SamplePath(), copy);
     return copy;
 }
 
@@ -126,13 +126,16 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
         // A file of an older layout gets the same hint as opening it from the menu.
         if (damaged.isEmpty() && outcome.failedStep == ConnectStep::DutyList)
             Inform(this, kMsgNeedsRepair);
-        StartupFailure();
+        StartupFailure(damaged.isEmpty() && outcome.damaged ? DamagedFileMessage(path, false) : QString());
         return;
     }
     FollowFileBaseHour();
     if (s.FileReadOnly) {
         SetCommandsEnabled(true);
-        Inform(this, kMsgReadOnlyFile);
+        if (outcome.damaged)
+            Caution(this, DamagedFileMessage(path));
+        else
+            Inform(this, kMsgReadOnlyFile);
     }
     startupDone_ = true;
 }
@@ -151,9 +154,10 @@ void MainWindow::UpdateAxisLabels()
     }
 }
 
-void MainWindow::StartupFailure()
+void MainWindow::StartupFailure(const QString& cause)
 {
-    Caution(this, QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。"));
+    const QString text = QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。");
+    Caution(this, cause.isEmpty() ? text : text + QStringLiteral("\n\n") + cause);
     state_->connectionOpen = false;
     ShowRecoveryButtons(true);
     SetCommandsEnabled(false);

@@ -6,6 +6,7 @@
 #include "data/stored_date.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
+#include "workplace/workplace_connect.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -216,6 +217,12 @@ void TimeCardWindow::ClockIn()
         RestoreFocus();
         return;
     }
+    if (damaged_) {
+        Caution(this, u"ファイルが破損しているため、出勤を記録できません。\n\n"_s +
+                          DamagedFileMessage(settings_.databasePath));
+        RestoreFocus();
+        return;
+    }
     const QDateTime now = Now();
     const QDate today = now.date();
     const HourOptions options = settings_.Options();
@@ -301,6 +308,12 @@ void TimeCardWindow::ClockOut()
     }
     if (!connected_) {
         Inform(this, u"データベースに接続されていないため、退勤を記録できません。"_s);
+        RestoreFocus();
+        return;
+    }
+    if (damaged_) {
+        Caution(this, u"ファイルが破損しているため、退勤を記録できません。\n\n"_s +
+                          DamagedFileMessage(settings_.databasePath));
         RestoreFocus();
         return;
     }

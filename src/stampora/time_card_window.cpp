@@ -9,6 +9,7 @@
 #include "workplace/companions.h"
 #include "workplace/password.h"
 #include "workplace/rebase.h"
+#include "workplace/workplace_connect.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -489,13 +490,23 @@ void TimeCardWindow::StartUp()
     workingDate_ = Now().date();
 
     // The shared lock keeps the main program from replacing the file under us.
-    if (lock_.AcquireShared(settings_.databasePath) == WorkplaceFileLock::Outcome::Busy ||
-        !OpenWorkplaceFile(settings_.databasePath, connection_)) {
+    // Every page is checked first: a damaged file is opened for reading
+    // only, and no stamp goes into it (ClockIn, ClockOut).
+    const bool locked =
+        lock_.AcquireShared(settings_.databasePath) != WorkplaceFileLock::Outcome::Busy;
+    const CheckedOpen opened = locked ? OpenCheckedWorkplaceFile(settings_.databasePath,
+                                                                 connection_, false)
+                                      : CheckedOpen{};
+    if (!locked || !opened.result) {
         lock_.Release();
         statusLine_->setText(u"データベースのファイルを開けませんでした。"_s);
+        if (opened.damaged)
+            Caution(this, u"データベースのファイルを開けませんでした。\n\n"_s +
+                              DamagedFileMessage(settings_.databasePath, false));
         return;
     }
     connected_ = true;
+    damaged_ = opened.damaged;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     FollowFileBaseHour(db);
 
@@ -516,6 +527,10 @@ void TimeCardWindow::StartUp()
     workingDate_ = Now().date();
     RefreshAttendanceGrid();
     RefreshDayLists();
+    if (damaged_) {
+        statusLine_->setText(u"ファイルが破損しています。"_s);
+        Caution(this, DamagedFileMessage(settings_.databasePath));
+    }
 }
 
 void TimeCardWindow::Tick()

@@ -108,6 +108,7 @@ private:
     RuleTexts ruleTexts_;
     QString connection_;
     bool connected_ = false;
+    bool damaged_ = false;  // the file's pages are damaged: read-only, no stamps
     bool started_ = false;
     WorkplaceFileLock lock_;
 

@@ -3,6 +3,7 @@
 #include "data/active_employees.h"
 #include "workplace/workplace_file.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -142,13 +143,15 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     // The file is opened and read before it is copied: an empty file, one
     // that is no database or one of an older layout must never take the
     // place of the last good backup copy.
-    outcome.readOnly = IsReadOnlyWorkplace(request.path);
-    if (const DbResult r =
-            OpenWorkplaceFile(request.path, request.connectionName, outcome.readOnly);
-        !r) {
+    const CheckedOpen opened = OpenCheckedWorkplaceFile(
+        request.path, request.connectionName, IsReadOnlyWorkplace(request.path));
+    outcome.damaged = opened.damaged;
+    outcome.damageFindings = opened.findings;
+    if (!opened.result) {
         lock.Release();
-        return fail(ConnectStep::Connection, r.error);
+        return fail(ConnectStep::Connection, opened.result.error);
     }
+    outcome.readOnly = opened.readOnly;
     const QSqlDatabase db = QSqlDatabase::database(request.connectionName, false);
     if (const DbResult r = LoadActiveEmployees(db, &outcome.employees); !r)
         return fail(ConnectStep::ActiveEmployees, r.error);
@@ -161,7 +164,7 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
 
     // The copy is of the file as it was found, before the upgrade below.
     if (request.makeBackup && !outcome.isBackupFile) {
-        if (!HasWorkplaceTables(db)) {
+        if (outcome.damaged || !HasWorkplaceTables(db)) {
             outcome.backupSkipped = true;
         } else if (request.backupLater) {
             outcome.backupPending = true;
@@ -175,6 +178,56 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     if (!outcome.readOnly)
         outcome.upgrade = UpgradeSchema(db);
     return outcome;
+}
+
+CheckedOpen OpenCheckedWorkplaceFile(const QString& path, const QString& connectionName,
+                                     bool readOnly)
+{
+    CheckedOpen opened;
+    opened.readOnly = readOnly;
+    // Opened as asked first: a journal left by a program that crashed while
+    // writing is rolled back by a writable connection, and only then do the
+    // pages show what was really committed.
+    opened.result = OpenWorkplaceFile(path, connectionName, readOnly);
+    if (!opened.result)
+        return opened;
+    const auto checked = CheckPages(QSqlDatabase::database(connectionName, false));
+    if (!checked) {
+        CloseWorkplaceFile(connectionName);
+        opened.result = DbResult::FailFrom(checked);
+        return opened;
+    }
+    if (checked->isEmpty())
+        return opened;
+    opened.damaged = true;
+    opened.findings = *checked;
+    if (!readOnly) {
+        CloseWorkplaceFile(connectionName);
+        opened.readOnly = true;
+        opened.result = OpenWorkplaceFile(path, connectionName, true);
+    }
+    return opened;
+}
+
+QString DamagedFileMessage(const QString& path, bool opened)
+{
+    QString text = QStringLiteral("ファイルが破損しています。\n") + path + QStringLiteral("\n\n");
+    if (opened)
+        text += QStringLiteral("これ以上傷めないよう、読み取り専用で開きました。"
+                               "このファイルには書き込みません（変更や打刻はできません）。\n\n");
+    const QString backup = BackupCopyPath();
+    const QFileInfo copy(backup);
+    if (copy.isFile() && !SameFile(path, backup)) {
+        text += QStringLiteral("最後に正常だったときのバックアップ: ") + backup +
+                QStringLiteral("（") +
+                copy.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")) +
+                QStringLiteral(" 作成）\n"
+                               "「ﾌｧｲﾙ」メニューの「バックアップファイルを開く」で開き、"
+                               "「名前を付けて保存」で別のファイルとして保存してからお使いください。");
+    } else {
+        text += QStringLiteral("正常だったときのバックアップファイルはありません。");
+    }
+    return text;
 }
 
 bool IsReadOnlyWorkplace(const QString& path)

@@ -56,6 +56,28 @@ struct [[nodiscard]] SchemaUpgradeResult {
 };
 SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db);
 
+// A workplace file opened after a check of every page.
+struct [[nodiscard]] CheckedOpen {
+    DbResult result;        // the connection is open when ok
+    bool damaged = false;   // pages are damaged: the connection is read-only
+    QStringList findings;   // what the check found (damaged only)
+    bool readOnly = false;  // the connection is read-only (asked for, or damaged)
+};
+
+// Opens `path` on the named connection (read-only when asked) and checks
+// every page. A damaged file is opened again read-only, so nothing of this
+// program can write into it: a write into a damaged file spreads the damage
+// and the next backup would carry it. A file whose check could not run (held
+// by a writer too long) is not opened.
+CheckedOpen OpenCheckedWorkplaceFile(const QString& path, const QString& connectionName,
+                                     bool readOnly);
+
+// What the three programs say of a damaged file: that it is damaged, that it
+// was opened for reading only, and where the last good backup copy is (the
+// automatic copy only ever replaces it by a copy of a sound file).
+// `opened`: the file is open for reading (false: it could not be read at all).
+QString DamagedFileMessage(const QString& path, bool opened = true);
+
 // The step of ConnectWorkplace that failed.
 enum class ConnectStep {
     None,             // connected
@@ -88,11 +110,15 @@ struct [[nodiscard]] ConnectOutcome {
     // The file or its folder is not writable for this user: the connection
     // is read-only and the schema upgrade is left out.
     bool readOnly = false;
+    // The check at open found damaged pages: the connection is read-only,
+    // nothing is upgraded and no backup copy is taken of it.
+    bool damaged = false;
+    QStringList damageFindings;
     bool isBackupFile = false;  // opened in the backup-file state
     bool backupAttempted = false;
     bool backupFailed = false;  // kMsgBackupFailed; the open goes on regardless
-    // The file lacks tables of the workplace layout: it is not copied over
-    // the last good backup.
+    // The file lacks tables of the workplace layout, or is damaged: it is not
+    // copied over the last good backup.
     bool backupSkipped = false;
     bool backupPending = false;  // backupLater: the caller takes the copy
     ActiveEmployees employees;

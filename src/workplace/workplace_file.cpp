@@ -232,18 +232,58 @@ FileOpResult ReplaceWith(const QString& workPath, const QString& targetPath)
     return CheckAsOpened(targetPath);
 }
 
-// The new file keeps the access rights of the one it replaces; a file made
-// from a read-only template becomes writable by its owner.
-void TakePermissions(const QString& workPath, const QString& targetPath)
+constexpr QFileDevice::Permissions kOwnerReadWrite = QFileDevice::ReadOwner |
+                                                     QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser | QFileDevice::WriteUser;
+
+// Creates `path` empty, readable and writable by its owner alone, before a
+// byte of the workplace goes into it: a file made with the umask's rights and
+// narrowed afterwards could be opened by another user in between.
+bool CreatePrivateFile(const QString& path)
 {
-    QFileDevice::Permissions p = QFileInfo::exists(targetPath)
-                                     ? QFile::permissions(targetPath)
-                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    p |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-         QFileDevice::WriteUser;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;  // a umask may have taken the owner's bits
+    ::close(fd);
+    if (!ok)
+        QFile::remove(path);
+    return ok;
+}
+
+// The rights a finished work file takes before it is renamed into place:
+// those of `basePath` when it exists (the file it replaces, or for a backup
+// the original), else the owner's alone; never more than `limitPath`'s (the
+// original of a copy) when given; always readable and writable by the owner.
+void TakePermissions(const QString& workPath, const QString& basePath,
+                     const QString& limitPath = {})
+{
+    QFileDevice::Permissions p =
+        QFileInfo::exists(basePath) ? QFile::permissions(basePath) : kOwnerReadWrite;
+    if (!limitPath.isEmpty() && QFileInfo::exists(limitPath))
+        p &= QFile::permissions(limitPath) | kOwnerReadWrite;
+    p |= kOwnerReadWrite;
     QFile::setPermissions(workPath, p);
+}
+
+// Copies the bytes of `source` into the private file `target` made here.
+bool CopyIntoPrivateFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly) || !CreatePrivateFile(target))
+        return false;
+    QFile out(target);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = in.error() == QFileDevice::NoError && out.write(chunk) == chunk.size();
+    }
+    ok = out.flush() && ok;
+    out.close();
+    if (!ok)
+        QFile::remove(target);
+    return ok;
 }
 
 FileOpResult LockForReplace(WorkplaceFileLock& lock, const QString& path)
@@ -265,9 +305,11 @@ FileOpResult LockForReplace(WorkplaceFileLock& lock, const QString& path)
 // backup API, which reads one consistent state even while others write.
 DbResult BackupInto(sqlite3* source, const QString& workPath)
 {
+    if (!CreatePrivateFile(workPath))
+        return DbResult::Fail(QStringLiteral("作業ファイルを作成できません: ") + workPath);
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(workPath).constData(), &dest,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                             SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
         sqlite3_close(dest);
@@ -301,7 +343,8 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
 // The one road of every copy of a live database: lock the target, back up
 // into a work file beside it, check, rename into place.
 // `modeFrom` names the file whose access rights the copy takes (empty: the
-// target's own, as a replaced file keeps them).
+// target's own, as a replaced file keeps them, or the owner's alone for a new
+// one); either way never more than the original's.
 FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
                               const QMap<QString, qint64>* expectedCounts = nullptr,
                               const QString& modeFrom = {})
@@ -309,6 +352,16 @@ FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
     sqlite3* handle = NativeHandle(source);
     if (!handle || !source.isOpen())
         return Failed(QStringLiteral("データベースが開かれていません。"));
+    // A damaged source is refused before anything is touched, and said so:
+    // the backup API would copy its pages as they are, and the check of the
+    // copy would only fail later with no word of the cause.
+    const auto pages = CheckPages(source);
+    if (!pages)
+        return Failed(pages.error);
+    if (!pages->isEmpty())
+        return FileOpResult::Fail(FileOpStatus::SourceDamaged,
+                                  QStringLiteral("ファイルが破損しています: ") +
+                                      pages->join(QLatin1Char('\n')));
     WorkplaceFileLock lock;
     if (FileOpResult locked = LockForReplace(lock, target); !locked)
         return locked;
@@ -321,7 +374,7 @@ FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
     }
     FileOpResult checked = CheckCopy(work, TableNames(source), expectedCounts);
     if (checked)
-        TakePermissions(work, modeFrom.isEmpty() ? target : modeFrom);
+        TakePermissions(work, modeFrom.isEmpty() ? target : modeFrom, source.databaseName());
     if (checked)
         checked = ReplaceWith(work, target);
     if (!checked)
@@ -330,6 +383,11 @@ FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
 }
 
 }  // namespace
+
+bool CopyPrivateFile(const QString& source, const QString& target)
+{
+    return CopyIntoPrivateFile(source, target);
+}
 
 QString BackupCopyPath()
 {
@@ -434,7 +492,7 @@ FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath)
     const QString work = target + QStringLiteral(".copying");
     if (!RemoveStale(work))
         return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
-    if (!QFile::copy(templatePath, work))
+    if (!CopyIntoPrivateFile(templatePath, work))
         return Failed(QStringLiteral("ファイルをコピーできません: ") + target);
     TakePermissions(work, target);
     FileOpResult result = CheckCopy(work, WorkplaceTables(), nullptr);
@@ -475,9 +533,14 @@ FileOpResult CompactWorkplaceFile(const QString& path)
             return Failed(source.result().error);
         counts = RowCounts(source.db());
         tables = counts.keys();
+        // VACUUM INTO fills an empty file as it finds it, rights and all.
+        if (!CreatePrivateFile(work))
+            return Failed(QStringLiteral("作業ファイルを作成できません: ") + work);
         QSqlQuery q(source.db());
-        if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+        if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+            RemoveStale(work);
             return Failed(q.lastError().text());
+        }
         q.addBindValue(work);
         if (!q.exec()) {
             const QString why = q.lastError().text();
@@ -626,7 +689,7 @@ FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& user
     const QString work = currentPath + QStringLiteral(".repairing");
     if (!RemoveStale(work))
         return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
-    if (!QFile::copy(templatePath, work))
+    if (!CopyIntoPrivateFile(templatePath, work))
         return Failed(QStringLiteral("ファイルをコピーできません: ") + work);
     TakePermissions(work, currentPath);
     FileOpResult result = FillRepairWorkFile(work, currentPath);

@@ -25,6 +25,7 @@ enum class FileOpStatus {
     SameAsOpenFile,    // the chosen target is the open file itself
     TemplateChosen,    // the chosen target is the template divez.qrd
     SourceIncomplete,  // repair: the file lacks one of the tables it copies
+    SourceDamaged,     // the file to copy has damaged pages; nothing was written
     Failed,            // anything else; `error` says what
 };
 
@@ -59,10 +60,20 @@ bool IsSamplePath(const QString& path);
 // same canonical folder and file name. "./x", "a/../x" and links are caught.
 bool SameFile(const QString& a, const QString& b);
 
+// Access rights. Every file made beside a workplace file starts as its
+// owner's alone, whatever the umask (the user may widen it afterwards); a
+// file that replaces another keeps the rights the user gave that one; and a
+// copy is never readable by more users than its original.
+//
+// Copies `source` to `target` (which must not exist) through a file that is
+// private from its first byte. False, with nothing left behind, on failure.
+bool CopyPrivateFile(const QString& source, const QString& target);
+
 // Replaces `target` (default the automatic backup copy) by a consistent copy
 // of the live database behind `source`, through SQLite's backup API, so a
 // copy taken while another program writes is never torn. Does nothing (Ok)
-// when the source is the target itself.
+// when the source is the target itself. A source with damaged pages is never
+// copied (SourceDamaged): the last good copy stays as it is.
 FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target = BackupCopyPath());
 // The same from a file that is not open here (opened read-only for the copy).
 FileOpResult MakeBackupCopyOfFile(const QString& sourcePath,

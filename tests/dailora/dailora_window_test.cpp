@@ -327,5 +327,49 @@ TEST_F(DailoraWindowTest, ScreenshotShowsTheDay)
         shot.save(out + u"/dailora.png"_s);
 }
 
+// A file with a damaged page: the viewer says so and names the last good
+// backup; what can be read is shown, and nothing is written.
+struct DamagedCase {
+    const char* label;
+    const char* table;  // whose page is damaged
+    bool opens;         // the view still reads what it shows
+};
+
+const DamagedCase kDamaged[] = {
+    {"pay_history", "給料明細履歴", true},
+    {"duties", "担当", false},
+};
+
+class DailoraDamagedFileTest : public DailoraWindowTest,
+                               public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DailoraDamagedFileTest, SaysTheFileIsDamagedAndWritesNothing)
+{
+    ASSERT_GT(test::DamageTablePage(wp.path(), QString::fromUtf8(GetParam().table)), 1);
+    const QByteArray before = Digest(wp.path());
+    Messages messages;
+    auto w = Open();
+    ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join(u'|').toStdString();
+    const QString& text = messages.shown.first();
+    EXPECT_TRUE(text.contains(u"ファイルが破損しています。"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(wp.path()));
+    EXPECT_EQ(messages.titles.first(), u"Caution"_s);
+    if (GetParam().opens) {
+        EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+        EXPECT_EQ(w->RowCount(), 5);
+    } else {
+        // The usual text first, then the cause.
+        EXPECT_EQ(w->ConnectionState(), u"Close"_s);
+        EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。ファイル名を確認してください。\n\n"_s));
+    }
+    w->findChild<QPushButton*>(u"Command3"_s)->click();
+    w->close();
+    w.reset();
+    EXPECT_EQ(Digest(wp.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DailoraDamagedFileTest, ::testing::ValuesIn(kDamaged),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace divez

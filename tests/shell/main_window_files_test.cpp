@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "workplace/rebase.h"
 #include "workplace/session_state.h"
+#include "workplace/file_lock.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 #include "workplace/workplace_messages.h"
@@ -19,12 +20,15 @@
 #include <QTimer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace divez {
 namespace {
@@ -70,7 +74,7 @@ protected:
     // The screens the commands open afterwards are not what is tested here.
     void StubScreens(MainWindow& window)
     {
-        for (const QString form : {QStringLiteral("frmWiz"), QStringLiteral("frmTekiyo")})
+        for (const QString& form : {QStringLiteral("frmWiz"), QStringLiteral("frmTekiyo")})
             window.Screens().Add(form, [this, form](const ScreenContext&, const ScreenRequest&) -> QDialog* {
                 opened.append(form);
                 return nullptr;
@@ -236,6 +240,132 @@ TEST_F(MainWindowFilesTest, ABadFileGetsOneClearMessageAndKeepsTheBackup)
     EXPECT_EQ(script.texts, QStringList{kMsgConnectFailed});
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_TRUE(backup.readAll() == good);
+}
+
+// A workplace file with a damaged page, opened at start-up or from the menu:
+// the message says it is damaged and where the last good backup is, the file
+// is open for reading only, nothing is written into it (neither an edit nor
+// the rebase), and the last good backup stays as it was.
+struct DamagedOpenCase {
+    const char* label;
+    bool fromMenu;
+};
+
+const DamagedOpenCase kDamagedOpens[] = {
+    {"at_start_up", false},
+    {"from_the_menu", true},
+};
+
+class MainWindowDamagedFileTest : public MainWindowFilesTest,
+                                  public ::testing::WithParamInterface<DamagedOpenCase> {};
+
+TEST_P(MainWindowDamagedFileTest, OpensReadOnlyWritesNothingAndKeepsTheBackup)
+{
+    Script script;
+    {
+        MainWindow first({sample_.path()});
+        first.WaitForBackup();
+    }
+    const QByteArray goodBackup = test::FileDigest(BackupCopyPath());
+    ASSERT_FALSE(goodBackup.isEmpty());
+    test::TempWorkplace damaged(true);
+    // Times on another base hour: a writable file would be offered the rebase.
+    damaged.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = '03:30' WHERE ID = 1;"));
+    ASSERT_GT(test::DamageTablePage(damaged.path(), QStringLiteral("給料明細履歴")), 2);
+    const QByteArray damagedBytes = test::FileDigest(damaged.path());
+    script.texts.clear();
+    script.answers << QMessageBox::Yes << QMessageBox::Yes;  // yes to any question
+
+    std::unique_ptr<MainWindow> window;
+    if (GetParam().fromMenu) {
+        window = std::make_unique<MainWindow>(QStringList{sample_.path()});
+        StubScreens(*window);
+        window->WaitForBackup();
+        QCoreApplication::processEvents();
+        script.texts.clear();
+        script.files << damaged.path();
+        window->Command(QStringLiteral("mnuOpen"))->trigger();
+    } else {
+        window = std::make_unique<MainWindow>(QStringList{damaged.path()});
+        StubScreens(*window);
+    }
+    window->WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->IsDatabaseOpen());
+    EXPECT_EQ(window->DatabasePath(), damaged.path());
+    ASSERT_EQ(script.texts.size(), 1) << script.texts.join(u'|').toStdString();
+    const QString& text = script.texts.first();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ファイルが破損しています。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(BackupCopyPath()));
+    for (const QString& shown : script.texts)
+        EXPECT_FALSE(shown.startsWith(kMsgBackupFailed)) << shown.toStdString();
+    EXPECT_TRUE(window->State().session.FileReadOnly);
+    EXPECT_FALSE(window->State().session.Rights().CanEdit());
+    EXPECT_FALSE(window->Command(QStringLiteral("mnuDataBase"))->isEnabled());
+
+    // An edit that got through anyway is refused by the connection itself.
+    EXPECT_FALSE(Exec(window->Database(),
+                      QStringLiteral("UPDATE 従業員情報 SET 氏名 = '書き換え' WHERE 氏名ID = 1"))
+                     .ok);
+    // Saving a copy of a damaged file fails with the cause, and makes nothing.
+    const QString copy = sample_.folder() + QStringLiteral("/copy of damaged.qrd");
+    script.texts.clear();
+    script.files << copy;
+    window->Command(QStringLiteral("mnuSave"))->trigger();
+    ASSERT_EQ(script.texts.size(), 1);
+    EXPECT_TRUE(script.texts.first().startsWith(kMsgRetryWhenAvailable));
+    EXPECT_TRUE(script.texts.first().contains(QStringLiteral("ファイルが破損しています。")));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(window->DatabasePath(), damaged.path());
+
+    window.reset();
+    EXPECT_EQ(test::FileDigest(damaged.path()), damagedBytes);
+    EXPECT_EQ(test::FileDigest(BackupCopyPath()), goodBackup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, MainWindowDamagedFileTest, ::testing::ValuesIn(kDamagedOpens),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(MainWindowFilesTest, ADamagedFileThatCannotBeLoadedSaysWhy)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    const QByteArray goodBackup = test::FileDigest(BackupCopyPath());
+    test::TempWorkplace damaged(true);
+    // The employees' page: the load at open cannot read it.
+    ASSERT_GT(test::DamageTablePage(damaged.path(), QStringLiteral("従業員情報")), 1);
+    const QByteArray damagedBytes = test::FileDigest(damaged.path());
+    script.texts.clear();
+    script.files << damaged.path();
+    window.Command(QStringLiteral("mnuOpen"))->trigger();
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.IsDatabaseOpen());
+    ASSERT_EQ(script.texts.size(), 1) << script.texts.join(u'|').toStdString();
+    // The usual text, then the cause.
+    EXPECT_TRUE(script.texts.first().startsWith(kMsgConnectFailed + QStringLiteral("\n\nファイルが破損しています。")))
+        << script.texts.first().toStdString();
+    EXPECT_EQ(test::FileDigest(damaged.path()), damagedBytes);
+    EXPECT_EQ(test::FileDigest(BackupCopyPath()), goodBackup);
+}
+
+TEST_F(MainWindowFilesTest, AFailedBackupNamesItsCauseAfterTheUsualText)
+{
+    Script script;
+    // Another program is replacing the backup copy just now.
+    WorkplaceFileLock other;
+    ASSERT_EQ(other.AcquireExclusive(BackupCopyPath()), WorkplaceFileLock::Outcome::Locked);
+    MainWindow window({sample_.path()});
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(script.texts.size(), 1) << script.texts.join(u'|').toStdString();
+    EXPECT_TRUE(script.texts.first().startsWith(kMsgBackupFailed + QStringLiteral("\n\n原因: ")))
+        << script.texts.first().toStdString();
+    EXPECT_TRUE(script.texts.first().contains(QStringLiteral("使用中")));
+    EXPECT_TRUE(window.IsDatabaseOpen());
 }
 
 // Collects Qt's own warnings while alive.

@@ -703,5 +703,53 @@ TEST_F(TimeCardTypedNameTest, ADeletedCompletionIsNotStampedUnderAPartName)
     EXPECT_EQ(Rows(), 0);
 }
 
+// A file with a damaged page opens for reading only: the window says so,
+// names the last good backup, and neither button writes a stamp into it.
+struct DamagedStampCase {
+    const char* label;
+    const char* button;
+    const char* refusal;
+};
+
+const DamagedStampCase kDamagedStamps[] = {
+    {"clock_in", "Command2", "ファイルが破損しているため、出勤を記録できません。"},
+    {"clock_out", "Command3", "ファイルが破損しているため、退勤を記録できません。"},
+};
+
+class TimeCardDamagedFileTest : public TimeCardWindowTest,
+                                public ::testing::WithParamInterface<DamagedStampCase> {};
+
+TEST_P(TimeCardDamagedFileTest, SaysSoAndStampsNothing)
+{
+    // An open row, so that a clock-out would have something to close.
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻) VALUES (5, '2026-03-10', 7, '山田太郎', '09:00')"_s);
+    ASSERT_GT(test::DamageTablePage(wp.path(), u"給料明細履歴"_s), 1);
+    const QByteArray before = test::FileDigest(wp.path());
+    now = QDateTime(QDate(2026, 3, 10), QTime(18, 10));
+    Open();
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_TRUE(messages.requests.first().text.startsWith(u"ファイルが破損しています。"_s))
+        << messages.requests.first().text.toStdString();
+    EXPECT_TRUE(messages.requests.first().text.contains(wp.path()));
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"ファイルが破損しています。"_s);
+    // What could be read is shown.
+    EXPECT_EQ(Find<QTableView>(u"DataGrid1"_s)->model()->rowCount(), 1);
+
+    messages.requests.clear();
+    QTest::keyClicks(IdBox(), u"7"_s);
+    QTest::keyClicks(Find<QLineEdit>(u"Text15"_s), u"60"_s);
+    Click(QString::fromUtf8(GetParam().button));
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_TRUE(messages.requests.first().text.startsWith(QString::fromUtf8(GetParam().refusal)))
+        << messages.requests.first().text.toStdString();
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Row(u"ifnull(退勤時刻, '')"_s, u"氏名ID = 7"_s), QString());
+    window.reset();
+    EXPECT_EQ(test::FileDigest(wp.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, TimeCardDamagedFileTest, ::testing::ValuesIn(kDamagedStamps),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace divez

@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -42,6 +44,40 @@ QVariant TempWorkplace::Scalar(const QString& sql) const
     if (!q.exec(sql) || !q.next())
         return {};
     return q.value(0);
+}
+
+int DamageTablePage(const QString& path, const QString& table)
+{
+    const QString connection = QUuid::createUuid().toString();
+    if (!OpenWorkplaceFile(path, connection, true).ok)
+        return 0;
+    int page = 0;
+    qint64 pageSize = 0;
+    {
+        QSqlQuery q(QSqlDatabase::database(connection, false));
+        q.prepare(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        q.addBindValue(table);
+        if (q.exec() && q.next())
+            page = q.value(0).toInt();
+        if (q.exec(QStringLiteral("PRAGMA page_size")) && q.next())
+            pageSize = q.value(0).toLongLong();
+    }
+    CloseWorkplaceFile(connection);
+    if (page <= 1 || pageSize <= 0)
+        return 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(qint64(page - 1) * pageSize) ||
+        file.write(QByteArray(int(pageSize), char(0xA5))) != pageSize)
+        return 0;
+    return page;
+}
+
+QByteArray FileDigest(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 }  // namespace divez::test

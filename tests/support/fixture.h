@@ -35,4 +35,14 @@ private:
     QString connection_;
 };
 
+// Writes garbage over the page that holds the root of `table` in the file at
+// `path`, as a failing disk would: the file still opens and the other tables
+// read as before, but PRAGMA quick_check fails. Returns the damaged page's
+// number (1-based), or 0 when the table was not found. Connections that are
+// open on the file must be idle.
+int DamageTablePage(const QString& path, const QString& table);
+
+// The SHA-256 of a file's bytes (empty when it cannot be read).
+QByteArray FileDigest(const QString& path);
+
 }  // namespace divez::test
