@@ -81,6 +81,7 @@ struct LayoutCase {
     const char* form;
     Opener open;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.form; }
 
 const LayoutCase kDayAxisLayouts[] = {
     {"frmShiftB3z", OpenDaily},    {"frmShiftB1z", OpenDaily},    {"frmShiftB2z", OpenDaily},

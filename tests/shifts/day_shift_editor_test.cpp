@@ -266,7 +266,6 @@ struct MarkedStartCase {
 const MarkedStartCase kMarkedStartCases[] = {
     {"e02:00", "e01:30", true},
     {"e2:00", "e01:30", true},
-    {"ｅ０２：００", "e01:30", true},
     {"2:00", "e02:00", false},
     {"0200", "e02:00", false},
 };

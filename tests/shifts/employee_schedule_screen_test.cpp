@@ -693,6 +693,18 @@ TEST(EmployeeScheduleSample, EveryLayoutShowsTheSampleMonth)
 namespace divez {
 namespace {
 
+// Types text key by key as a keyboard (or an input method's commit) gives
+// it; characters beyond ASCII come as key events that carry only their text.
+void TypeKeys(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 // The day label follows the current row through a day step of the row's
 // date picker and through a step of the period, and goes back to its
 // design caption when the period leaves no row.
@@ -707,12 +719,12 @@ TEST_F(EmployeeScheduleTest, TheDayLabelFollowsADayStep)
         s->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
         const bool fixed = QString::fromLatin1(form).endsWith(u'z');
-        const auto label = [fixed](const char* day) {
+        const auto label = [fixed](const char* day) -> QString {
             return QString::fromUtf8(day) + (fixed ? u" シフト表"_s : u" シフト状況"_s);
         };
         auto* names = s->findChild<QComboBox*>(u"dbcName"_s);
         names->lineEdit()->clear();
-        QTest::keyClicks(names->lineEdit(), u"佐"_s);  // one match: her name is filled in
+        TypeKeys(names->lineEdit(), u"佐"_s);  // one match: her name is filled in
         ASSERT_EQ(Ids(*s), (QList<qint64>{2, 3, 1}));
 
         // A click on the date of the 4/2 shift, then one day up in its picker.
@@ -767,10 +779,10 @@ TEST_F(EmployeeScheduleTest, ClosingSweepsTheShownRowsWhateverThePickerSays)
         ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
         auto* names = s->findChild<QComboBox*>(u"dbcName"_s);
         names->lineEdit()->clear();
-        QTest::keyClicks(names->lineEdit(), u"佐"_s);  // one match: her name is filled in
+        TypeKeys(names->lineEdit(), u"佐"_s);  // one match: her name is filled in
         ASSERT_TRUE(Ids(*s).contains(60));
         names->lineEdit()->selectAll();
-        QTest::keyClicks(names->lineEdit(), QString::fromUtf8(typed));
+        TypeKeys(names->lineEdit(), QString::fromUtf8(typed));
         QTest::keyClick(s.get(), Qt::Key_Escape);
         EXPECT_FALSE(s->isVisible());
         EXPECT_EQ(Count(u"ID = 60"_s), 0);

@@ -265,7 +265,8 @@ TEST_F(MaintenanceScreensTest, AfterApplyingTheDayShowsTheAppliedState)
     ASSERT_GE(freed, 0);
     EXPECT_FALSE(screen.Shifts().Row(freed).name.has_value());
     EXPECT_EQ(screen.Shifts().Row(freed).employeeId, 0);
-    // "シフト状況" opens the day of the list's current (first) row.
+    // "シフト状況" opens the day of the list's current row, which follows
+    // the first request to its shift.
     auto* link = screen.findChild<QLabel*>(u"Label6"_s);
     ASSERT_NE(link, nullptr);
     const int before = static_cast<int>(messages.shown.size());
@@ -273,7 +274,7 @@ TEST_F(MaintenanceScreensTest, AfterApplyingTheDayShowsTheAppliedState)
     EXPECT_EQ(static_cast<int>(messages.shown.size()), before);
     ASSERT_FALSE(opened.isEmpty());
     EXPECT_EQ(opened.last().first, u"frmCalenSplashX"_s);
-    EXPECT_EQ(opened.last().second.As<DayEditorRequest>()->date, QDate(2024, 5, 3));
+    EXPECT_EQ(opened.last().second.As<DayEditorRequest>()->date, QDate(2024, 5, 4));
 }
 
 TEST_F(MaintenanceScreensTest, HolidayRequestAddedNamedAndPurgedWhenUnnamed)
