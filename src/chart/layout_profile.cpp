@@ -189,6 +189,12 @@ QList<LayoutProfile> BuildProfiles()
         if (p.family == ScreenFamily::Employee)
             p.marksUnlisted = false;
     }
+    // On the fixed 0-24 axis a bar shows the worked hours and the rounded
+    // break, however its clock times run.
+    for (LayoutProfile& p : all) {
+        if (p.axis.kind == AxisKind::FixedDay)
+            p.widthFromHours = true;
+    }
 
     // The basic-shift list has a grid and no chart.
     {

@@ -74,6 +74,9 @@ struct LayoutProfile {
     bool marksUnlisted = true;  // a leading space on bars without an active employee
     bool unlistedYellow = false;  // such a bar is light yellow rather than light red
     bool gridFullHeight = false;  // hour lines run the chart's full height
+    // A bar is as wide as its worked hours plus its rounded break (the
+    // schedule screens on the fixed 0-24 axis), not its clock span.
+    bool widthFromHours = false;
     int axisLineY = 360;        // 0: no axis base line
     int captionTop = 120;
     int captionHeight = 255;

@@ -30,6 +30,14 @@ QColor BarColour(const LayoutProfile& profile, const BarItem& bar)
     return c::kNamed;
 }
 
+double RoundedBreakHours(int breakMinutes, int unitMinutes)
+{
+    const int unit = unitMinutes == 30 ? 30 : 15;
+    if (breakMinutes < 1 || breakMinutes > 360)
+        return 0;
+    return double((breakMinutes + unit - 1) / unit * unit) / 60.0;
+}
+
 QString BarText(const LayoutProfile& profile, const BarItem& bar)
 {
     QString start = bar.start;
@@ -73,6 +81,8 @@ QList<BarItem> BarsFromModel(const QAbstractItemModel& model, const LayoutProfil
     const int nameCol = ColumnByName(model, source.columns.name);
     if (startCol < 0 || endCol < 0)
         return bars;
+    const int hoursCol = profile.widthFromHours ? ColumnByName(model, source.columns.hours) : -1;
+    const int breakCol = profile.widthFromHours ? ColumnByName(model, source.columns.breakMinutes) : -1;
     const int n = model.rowCount();
     const int slotCount = profile.rows.slotCount;
     // A chart that scrolls its own rows has a fixed set of row boxes (the
@@ -95,6 +105,19 @@ QList<BarItem> BarsFromModel(const QAbstractItemModel& model, const LayoutProfil
             b.kind = BarKind::Unlisted;
         b.current = r == source.currentRow;
         b.highlighted = !name.isEmpty() && name == source.highlightName;
+        if (hoursCol >= 0) {
+            // A row whose worked hours cannot be read keeps the span of its
+            // times rather than losing its bar.
+            bool ok = false;
+            const double worked = Text(model, r, hoursCol).toDouble(&ok);
+            if (ok) {
+                bool breakOk = false;
+                const int breakMinutes = Text(model, r, breakCol).toInt(&breakOk);
+                const double hours =
+                    worked + (breakOk ? RoundedBreakHours(breakMinutes, source.unitMinutes) : 0.0);
+                b.widthHours = qMax(0.0, hours);
+            }
+        }
         bars.append(b);
     }
     return bars;
@@ -144,6 +167,18 @@ QFont ChartFont(const QString& family, double twips, double twipsPerUnit, bool f
 }
 
 }  // namespace
+
+std::optional<QRectF> ShiftChartRenderer::BarRectOf(const BarItem& bar) const
+{
+    std::optional<BarSpan> span = BarGeometry(frame(), bar.start, bar.end);
+    if (!span)
+        return std::nullopt;
+    if (bar.widthHours)
+        span->width = *bar.widthHours * frame().pitch;
+    else if (span->width <= 0)
+        return std::nullopt;
+    return BarRect(profile_.rows, bar.slot, *span);
+}
 
 void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<BarItem>& bars, int rowCount) const
 {
@@ -238,10 +273,10 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
         }
         if (b.boxHidden)
             continue;
-        const auto span = BarGeometry(fr, b.start, b.end);
-        if (!span || span->width <= 0)
+        const std::optional<QRectF> box = BarRectOf(b);
+        if (!box)
             continue;
-        const QRectF r = ToUnits(target, BarRect(pr.rows, b.slot, *span));
+        const QRectF r = ToUnits(target, *box);
         if (r.right() < target.left() || r.left() > target.right())
             continue;
         p.fillRect(r, b.fill ? *b.fill : BarColour(pr, b));
@@ -334,6 +369,12 @@ void ShiftChart::setLabelProvider(std::function<QString(const QAbstractItemModel
 void ShiftChart::setCaptionColour(const QColor& colour)
 {
     renderer_.setCaptionColour(colour);
+    update();
+}
+
+void ShiftChart::setUnitMinutes(int minutes)
+{
+    source_.unitMinutes = minutes;
     update();
 }
 

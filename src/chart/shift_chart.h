@@ -42,6 +42,11 @@ struct BarItem {
     bool boxHidden = false;
     QString plannedStart;
     QString plannedEnd;
+    // On the fixed 0-24 axis of the schedule screens a bar is as wide as its
+    // worked hours plus the break rounded up to the calculation unit (0 when
+    // that is negative), not the span between its clock times; such a bar is
+    // shown even when it has no width. Unset: the span of the times.
+    std::optional<double> widthHours;
 };
 
 // The chart's colours, as the screens have always shown them.
@@ -61,6 +66,11 @@ inline const QColor kActualWithoutShift{230, 230, 242};  // pale
 }  // namespace chart_colours
 
 QColor BarColour(const LayoutProfile& profile, const BarItem& bar);
+
+// The break in hours as the 0-24 bars add it: 1 to 360 minutes rounded up to
+// the unit (15 or 30 minutes), anything else (none, negative, more than six
+// hours) nothing.
+double RoundedBreakHours(int breakMinutes, int unitMinutes);
 QString BarText(const LayoutProfile& profile, const BarItem& bar);
 
 // Columns the chart reads, found by header name.
@@ -68,6 +78,8 @@ struct ChartColumns {
     QString start = QStringLiteral("出勤時刻");
     QString end = QStringLiteral("退勤時刻");
     QString name = QStringLiteral("氏名");
+    QString hours = QStringLiteral("勤務時間");
+    QString breakMinutes = QStringLiteral("休憩時間");
 };
 
 struct BarSource {
@@ -76,6 +88,7 @@ struct BarSource {
     int currentRow = -1;
     std::optional<QSet<QString>> activeNames;  // unset: every name counts as listed
     QString highlightName;
+    int unitMinutes = 15;   // CalculationUnit, for the break of hour-wide bars
     // What heads a bar; by default the name column.
     std::function<QString(const QAbstractItemModel&, int row)> label;
 };
@@ -117,6 +130,10 @@ public:
     QRectF ToUnits(const QRectF& target, const QRectF& twips) const;
     QPointF ToTwips(const QRectF& target, QPointF units) const;
 
+    // Where a bar is drawn, in chart twips; nothing when its times cannot be
+    // read or it has no width and is not an hour-wide bar.
+    std::optional<QRectF> BarRectOf(const BarItem& bar) const;
+
     // Paints the axis captions, hour lines, row rules, names and bars; rowCount
     // (all rows of the day) decides how far the hour lines reach.
     void Paint(QPainter& painter, const QRectF& target, const QList<BarItem>& bars, int rowCount) const;
@@ -146,6 +163,8 @@ public:
     void setHighlightName(const QString& name);
     void setLabelProvider(std::function<QString(const QAbstractItemModel&, int)> label);
     void setCaptionColour(const QColor& colour);
+    // CalculationUnit in minutes (15 or 30), for the hour-wide bars' break.
+    void setUnitMinutes(int minutes);
     // Bars given whole instead of read from a model (the work-record chart);
     // rowCount decides how far the hour lines reach.
     void setBars(const QList<BarItem>& bars, int rowCount);

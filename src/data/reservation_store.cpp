@@ -107,12 +107,13 @@ Result<QStringList> ReservationDayLines(const QSqlDatabase& db, const QDate& day
         return Result<QStringList>::FailFrom(rows);
     QStringList lines;
     for (const ReservationRow& row : rows.value) {
+        // The start as stored, after-midnight marker and all ("e00:30"), as
+        // the schedule list shows it; the honorific stands even without a name.
         QString line = QStringLiteral("   ");
         const std::optional<QString>& start = row.At(ReservationColumn::Start);
         if (!IsMissingValue(start) && !start->isEmpty())
-            line += (start->startsWith(QLatin1Char('e')) ? start->mid(1, 5) : *start) + QStringLiteral("  ");
-        if (!IsMissingValue(row.At(ReservationColumn::Name)))
-            line += row.Text(ReservationColumn::Name) + QStringLiteral("様");
+            line += *start + QStringLiteral("  ");
+        line += row.Text(ReservationColumn::Name) + QStringLiteral("様");
         lines << line;
     }
     return Result<QStringList>::Ok(lines);

@@ -1,5 +1,6 @@
 #include "shell/duty_choice.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -137,9 +138,14 @@ DutyChooser::DutyChooser(const QList<Duty>& duties, DutyScope* scope, bool* noDu
     });
     // A typed text is judged once the user is done with it, so a name can be
     // typed (and completed) without the window closing on the first letter.
+    // Opening the picker's own list takes the focus from its text box; that
+    // is no end of typing, and an empty text was judged when it was emptied.
     connect(picker_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (!presetting_ && !decided_)
-            CloseChooserOnEmpty();
+        if (presetting_ || decided_ || picker_->currentText().isEmpty())
+            return;
+        if (picker_->view() && picker_->view()->isVisible())
+            return;
+        CloseChooserOnEmpty();
     });
 }
 
@@ -198,13 +204,10 @@ void DutyChooser::CloseWithoutDuty()
 
 void DutyChooser::done(int result)
 {
-    if (!decided_) {
-        decided_ = true;
-        if (scope_)
-            scope_->DutyId = 0;
-        if (noDutyChosen_)
-            *noDutyChosen_ = true;
-    }
+    // Esc or the window manager is a cancel: the duty in force and the flag
+    // stay as they were. Callers that add a shift clear the flag before they
+    // open the chooser, so a cancel never counts as a choice.
+    decided_ = true;
     QDialog::done(result);
 }
 

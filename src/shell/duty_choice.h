@@ -53,10 +53,11 @@ void PickDuty(const DutyPickerControls& controls, const QList<Duty>& duties, Ses
 // The chooser window (frmSplashA): a prompt, a duty picker and OK, no title
 // bar. It closes with a duty (the scope takes its ID and name, NoDutyChosen
 // false) or without one (the scope's ID becomes 0, its name stays,
-// NoDutyChosen true). Every way of closing it without a listed duty - OK on
-// an empty or unlisted text, emptying the text, Esc or the window manager -
-// counts as "no duty", so an add-shift command that follows never adds a
-// row on a stale choice.
+// NoDutyChosen true) - OK on an empty or unlisted text, or emptying the
+// text. Esc or the window manager cancels: the scope and the flag keep what
+// they held. A caller that must know whether this opening chose a duty sets
+// the flag to true before it opens the chooser. Opening the picker's list
+// never closes the window.
 //
 // The dialog writes its outcome to the scope and flag it is given when it
 // closes; they must outlive it.

@@ -651,7 +651,9 @@ void DailyShiftSchedule::HandOffShiftMail()
 
 void DailyShiftSchedule::OpenWeekdayShiftTable()
 {
-    if (!HasOpener() || !CanEdit())
+    // No rights check here: the table guards its own writes, and a screen
+    // without rights may still look at the weekday shifts.
+    if (!HasOpener())
         return;
     // The weekday screens share the hour scroll: they open where this one is.
     StoreScrollPosition().Ignore();  // a lost position only changes where they start

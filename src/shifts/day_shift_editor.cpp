@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 
 namespace divez {
@@ -239,6 +240,8 @@ void DayShiftEditor::BuildForm()
     closeGrid->setObjectName(u"Label5"_s);
     closeGrid->setStyleSheet(u"color: #808080;"_s);
     PlaceTwips(closeGrid, 5400, 840, 855, 255);
+    // The caption is read whole: the box grows when the font needs more room.
+    closeGrid->resize(std::max(closeGrid->width(), closeGrid->sizeHint().width()), closeGrid->height());
     closeGrid->onClick = [this] { LeaveEditMode(); };
 
     scheduleList_ = new QListWidget(form_);
@@ -309,6 +312,15 @@ ShiftRow DayShiftEditor::NewRow() const
     row.employeeId = 0;
     row.name.reset();
     return row;
+}
+
+HourOptions DayShiftEditor::Hours() const
+{
+    // A start shown as "e01:30" and edited in place is refused: the time is
+    // typed plain and the editor marks it again where it belongs.
+    HourOptions options = ShiftScreenBase::Hours();
+    options.refuseTypedMarker = true;
+    return options;
 }
 
 CellEditOutcome DayShiftEditor::EditName(int row, const QString& text)

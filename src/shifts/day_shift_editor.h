@@ -100,6 +100,7 @@ protected:
     ShiftRowQuery RowQuery() const override;
     ShiftRow NewRow() const override;
     CellEditOutcome EditName(int row, const QString& text) override;
+    HourOptions Hours() const override;
     void RowsLoaded() override;
 
 private:

@@ -494,6 +494,7 @@ QList<ShiftRow> EmployeeScheduleScreen::LoadRows() const
     if (!ShowsUndecided() && PickerText() == kUndecidedWord)
         return model()->Rows();
     const std::optional<EmployeeScheduleQuery> q = Query();
+    shownQuery_ = q;
     if (!q)
         return {};
     const Result<QList<ShiftRow>> rows = LoadEmployeeSchedule(db(), *q);
@@ -529,8 +530,14 @@ void EmployeeScheduleScreen::RowsLoaded()
 {
     rowDatePicker_->hide();
     basicPicker_->hide();
-    if (model()->rowCount() == 0 && dayCaption_)
-        dayCaption_->setText(u"シフト状況"_s);
+    // The day label names the current row's day, or the first row's when
+    // the loaded rows have no current one; without rows it reads as designed.
+    if (dayCaption_) {
+        if (model()->rowCount() == 0)
+            dayCaption_->setText(u"シフト状況"_s);
+        else
+            ShowDayCaption(model()->Row(CurrentRow() >= 0 ? CurrentRow() : 0).date);
+    }
     UpdateCommandStates();
 }
 
@@ -827,9 +834,11 @@ void EmployeeScheduleScreen::OpenDayShiftEditor()
 bool EmployeeScheduleScreen::CloseCheck()
 {
     closing_ = true;
-    // The blank rows of what was shown go (only with rights); names stay.
+    // The blank rows of what is shown go (only with rights); names stay.
+    // The shown rows count, not the picker's text: a text typed since the
+    // last load may name nobody while that employee's rows are still shown.
     if (CanEdit()) {
-        if (const std::optional<EmployeeScheduleQuery> q = Query()) {
+        if (const std::optional<EmployeeScheduleQuery> q = shownQuery_) {
             if (const Result<int> purged = PurgeEmployeeScheduleBlanks(db(), *q); !purged)
                 Caution(this, u"空のシフトを削除できませんでした。\n"_s + purged.error);
         }

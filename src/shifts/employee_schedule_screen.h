@@ -131,6 +131,9 @@ private:
     bool closing_ = false;
     QList<ActiveEmployee> listed_;
     QList<Duty> duties_;
+    // What the shown rows were read with: the closing sweep goes over them,
+    // also when the picker's text has since stopped naming one employee.
+    mutable std::optional<EmployeeScheduleQuery> shownQuery_;
 
     QDateEdit* fromPicker_ = nullptr;    // DTPicker1
     QDateEdit* toPicker_ = nullptr;      // DTPicker2

@@ -105,6 +105,7 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     dayEditorLink_ = new ClickLabel(u"シフト状況"_s, strip);
     dayEditorLink_->setObjectName(u"Label6"_s);
     dayEditorLink_->setCursor(Qt::PointingHandCursor);
+    dayEditorLink_->setStyleSheet(u"QLabel { color: #0000c0; text-decoration: underline; }"_s);  // it opens the day: it looks like a link
     dutyCaption_ = new ClickLabel(strip);
     dutyCaption_->setObjectName(u"lblTantou"_s);
     stripLayout->addWidget(dayEditorLink_);
@@ -145,6 +146,7 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     deleteAllLink_ = new ClickLabel(u"休日希望日をすべて削除　"_s, this);
     deleteAllLink_->setObjectName(u"Label7"_s);
     deleteAllLink_->setCursor(Qt::PointingHandCursor);
+    deleteAllLink_->setStyleSheet(u"QLabel { color: #0000c0; text-decoration: underline; }"_s);
     resultLabel_ = new QLabel(this);
     resultLabel_->setObjectName(u"Label8"_s);
     labels->addWidget(dayLabel_);
@@ -653,11 +655,14 @@ void HolidayRequestEditor::UnassignHolidayShifts()
     const DbResult r = failure.isEmpty() ? UnassignShifts(db_, chosen, &changed) : DbResult::Fail(failure);
     LoadPeriodShifts();
     state_ = ActivationState::ReloadLists;
-    if (!r) {
+    if (!r)
         Inform(this, u"シフトを変更できませんでした。シフト表は変更されていません。\n"_s + r.error);
-        return;
-    }
-    resultLabel_->setText(u"未定にしたシフト：%1件"_s.arg(changed));
+    else
+        resultLabel_->setText(u"未定にしたシフト：%1件"_s.arg(changed));
+    // The screen is active again once the questions are over: both lists are
+    // read afresh and stand on their first rows, so the list and the day
+    // opened from "シフト状況" show the shifts as the apply left them.
+    Activate();
 }
 
 void HolidayRequestEditor::OpenDayShiftEditor()

@@ -184,20 +184,17 @@ ExpansionResult ExpandWeekdayTemplates(const QSqlDatabase& db, const QDate& from
     qint64 nextId = *highest + 1;
 
     // One statement per day copies the day's templates; row_number() hands
-    // out the keys in the templates' order, so no row is read back. A
-    // template copy that already stands on the day (same duty, employee,
-    // name and times) is not added again, so running the same period twice
-    // adds nothing the second time; two equal templates need two such rows.
+    // out the keys in the templates' order, so no row is read back. Shifts
+    // already on the day are not looked at: a second run over the same
+    // period adds every template again (who wants no doubles deletes the
+    // period first).
     const QString dutyCondition = dutyId != 0 ? QStringLiteral(" AND 担当ID = :duty") : QString();
     const QString sql = QStringLiteral(
         "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, "
         "残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
         "SELECT :first + row_number() OVER (ORDER BY 出勤時刻, 退勤時刻, 氏名ID, ID) - 1, :day, 担当ID, "
         "氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤 "
-        "FROM (SELECT t.*, row_number() OVER (PARTITION BY 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻 "
-        "ORDER BY ID) AS copy FROM シフト表 t WHERE 日付 = :key%1) c "
-        "WHERE copy > (SELECT COUNT(*) FROM シフト表 x WHERE x.日付 = :day AND x.担当ID IS c.担当ID "
-        "AND x.氏名ID IS c.氏名ID AND x.氏名 IS c.氏名 AND x.出勤時刻 IS c.出勤時刻 AND x.退勤時刻 IS c.退勤時刻)")
+        "FROM シフト表 WHERE 日付 = :key%1")
                             .arg(dutyCondition);
     QSqlQuery insert(db);
     if (!insert.prepare(sql)) {

@@ -89,10 +89,10 @@ using DayProgress = std::function<bool(int dayIndex, int dayCount)>;
 // Adds, for every day of the period, one copy of each template row of that
 // day's weekday (of the duty, or every duty): new keys ascending in day and
 // template order, every other column as the template stores it (hours are
-// not computed again, the after-midnight marker is kept). A copy that
-// already stands on its day is not added again, so a second run over the
-// same period adds nothing. One transaction: a failure or a cancel leaves
-// the file as it was.
+// not computed again, the after-midnight marker is kept). Shifts already in
+// the period are not looked at, so a second run over the same period adds
+// every template again. One transaction: a failure or a cancel leaves the
+// file as it was.
 ExpansionResult ExpandWeekdayTemplates(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                        int dutyId, const DayProgress& progress = {});
 

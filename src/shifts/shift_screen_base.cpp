@@ -99,7 +99,18 @@ void ShiftScreenBase::BuildLayout()
                                      : QAbstractItemView::NoEditTriggers);
     if (profile_.Has(ProfileControl::Chart))  // the grid fills the room left of the chart
         grid_->setFixedWidth(Pixels(profile_.chartRect.left() - 240));
-    body->addWidget(grid_, profile_.Has(ProfileControl::Chart) ? 0 : 1);
+    // Grid row k and bar k share one band: a grid row with its line is one
+    // bar pitch high, and the heading is the height of the chart's caption
+    // band above the first bar row.
+    // (A chart that scrolls its own rows keeps the grid as it is.)
+    const bool barsBesideRows = profile_.Has(ProfileControl::Chart) && !profile_.Has(ProfileControl::RowScroll);
+    if (barsBesideRows) {
+        grid_->verticalHeader()->setDefaultSectionSize(Pixels(profile_.rows.pitch));
+        grid_->horizontalHeader()->setFixedHeight(Pixels(profile_.rows.bandTop));
+    }
+    auto* gridColumn = new QVBoxLayout;
+    gridColumn->addWidget(grid_);
+    body->addLayout(gridColumn, profile_.Has(ProfileControl::Chart) ? 0 : 1);
 
     if (profile_.Has(ProfileControl::Chart)) {
         auto* side = new QVBoxLayout;
@@ -112,6 +123,16 @@ void ShiftScreenBase::BuildLayout()
             spinner_->setEnabled(CanEdit());
             connect(spinner_, &QScrollBar::valueChanged, this, &ShiftScreenBase::OnSpinnerMoved);
             side->addWidget(spinner_);
+            // The spinner stands over the chart only; the same room over the
+            // grid keeps the grid's rows level with the bars.
+            if (barsBesideRows) {
+                const int spinnerHeight = spinner_->sizeHint().height();
+                spinner_->setFixedHeight(spinnerHeight);
+                auto* room = new QWidget(this);
+                room->setObjectName(u"SpinnerRoom"_s);
+                room->setFixedHeight(spinnerHeight);
+                gridColumn->insertWidget(0, room);
+            }
         }
         chart_ = new ShiftChart(profile_, this);
         chart_->setObjectName(u"ShiftChart"_s);
@@ -119,20 +140,28 @@ void ShiftScreenBase::BuildLayout()
         ChartColumns cols;
         if (const int c = model_->ColumnOf(ShiftField::Name); c >= 0)
             cols.name = model_->columns().at(c).header;
+        if (const int c = model_->ColumnOf(ShiftField::Worked); c >= 0)
+            cols.hours = model_->columns().at(c).header;
+        if (const int c = model_->ColumnOf(ShiftField::Break); c >= 0)
+            cols.breakMinutes = model_->columns().at(c).header;
         chart_->setModel(model_, cols);
+        chart_->setUnitMinutes(settings_.Hours().unitMinutes);
         if (!settings_.activeEmployeeNames.isEmpty())
             chart_->setActiveNames(settings_.activeEmployeeNames);
         side->addWidget(chart_, 1);
         if (profile_.scroll.present) {
             // On the fixed 0-24 axis the value counts back: the thumb's left
-            // end stands for the highest value (the chart starts at 0:00).
+            // end stands for the highest value (the chart starts at 0:00), so
+            // the right arrow lowers the value and shows later hours. The
+            // styles ignore an inverted appearance on scroll bars but mirror
+            // thumb, arrows, trough and keys for a right-to-left one.
             axisScroll_ = new QScrollBar(Qt::Horizontal, this);
             axisScroll_->setObjectName(u"FlatScrollBar2"_s);
             axisScroll_->setRange(profile_.scroll.minimum, profile_.scroll.maximum);
             axisScroll_->setSingleStep(profile_.scroll.singleStep);
             axisScroll_->setPageStep(profile_.scroll.pageStep);
-            axisScroll_->setInvertedAppearance(profile_.scroll.countsBack);
-            axisScroll_->setInvertedControls(profile_.scroll.countsBack);
+            if (profile_.scroll.countsBack)
+                axisScroll_->setLayoutDirection(Qt::RightToLeft);
             axisScroll_->setValue(profile_.scroll.initial);
             chart_->setScrollValue(profile_.scroll.initial);
             connect(axisScroll_, &QScrollBar::valueChanged, this, &ShiftScreenBase::OnAxisScrolled);

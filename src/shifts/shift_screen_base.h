@@ -112,7 +112,7 @@ protected:
     // The session's hour options; on the fixed 0:00-24:00 axis the day
     // starts at midnight, so no start is marked and starts round without
     // the marker rule.
-    HourOptions Hours() const;
+    virtual HourOptions Hours() const;
     // The strip above the grid where the family puts its buttons.
     QHBoxLayout* commandBar() const { return commandBar_; }
     // The column under the grid and chart, for lists and notes.

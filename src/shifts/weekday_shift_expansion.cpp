@@ -65,6 +65,7 @@ WeekdayShiftExpansion::WeekdayShiftExpansion(const ScreenContext& c, QWidget* pa
     tableLink_ = new ClickLabel(u"曜日別シフト表　"_s, strip);
     tableLink_->setObjectName(u"Label4"_s);
     tableLink_->setCursor(Qt::PointingHandCursor);
+    tableLink_->setStyleSheet(u"QLabel { color: #0000c0; text-decoration: underline; }"_s);  // it opens the table: it looks like a link
     stripLayout->addWidget(tableLink_);
     root->addWidget(strip);
 

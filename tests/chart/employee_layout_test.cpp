@@ -69,17 +69,27 @@ TEST_P(EmployeeBarTest, LeftAndWidth)
 INSTANTIATE_TEST_SUITE_P(Shifts, EmployeeBarTest, ::testing::ValuesIn(kBars),
                          [](const auto& info) { return std::string(info.param.label); });
 
+BarItem Bar(const QString& start, const QString& end, const QString& label, BarKind kind = BarKind::Named)
+{
+    BarItem b;
+    b.start = start;
+    b.end = end;
+    b.label = label;
+    b.kind = kind;
+    return b;
+}
+
 TEST(EmployeeBars, TextIsTheDateThenTheTimesWithoutMarkerOrBlank)
 {
     for (const char* form : {"frmShiftC1x", "frmShiftC2x", "frmShiftC3x", "frmShiftC1z", "frmShiftC2z",
                              "frmShiftC3z"}) {
         const LayoutProfile& p = *ProfileFor(QString::fromLatin1(form));
-        BarItem named{u"22:00"_s, u"02:00"_s, u"04/01 (月)"_s};
+        BarItem named = Bar(u"22:00"_s, u"02:00"_s, u"04/01 (月)"_s);
         EXPECT_EQ(BarText(p, named), u"04/01 (月)  22:00 - 02:00"_s) << form;
-        BarItem marked{u"e01:30"_s, u"06:00"_s, u"04/02 (火)"_s};
+        BarItem marked = Bar(u"e01:30"_s, u"06:00"_s, u"04/02 (火)"_s);
         EXPECT_EQ(BarText(p, marked), u"04/02 (火)  01:30 - 06:00"_s) << form;
         // An undecided row is told by its colour alone.
-        BarItem undecided{u"09:00"_s, u"17:00"_s, u"04/01 (水)"_s, BarKind::Unassigned};
+        BarItem undecided = Bar(u"09:00"_s, u"17:00"_s, u"04/01 (水)"_s, BarKind::Unassigned);
         EXPECT_EQ(BarText(p, undecided), u"04/01 (水)  09:00 - 17:00"_s) << form;
         EXPECT_EQ(BarColour(p, undecided), chart_colours::kUnassigned) << form;
         undecided.current = true;

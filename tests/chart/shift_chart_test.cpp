@@ -405,3 +405,30 @@ TEST(ShiftChart, TenBarsPicture)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// The break that the 0-24 bars add: rounded up to the unit, nothing beyond
+// six hours or below one minute.
+struct BreakBandCase {
+    int minutes;
+    int unit;
+    double hours;
+};
+
+const BreakBandCase kBreakBands[] = {
+    {0, 15, 0},     {1, 15, 0.25},  {15, 15, 0.25}, {16, 15, 0.5}, {40, 15, 0.75}, {60, 15, 1},
+    {345, 15, 5.75}, {346, 15, 6},  {360, 15, 6},   {361, 15, 0},  {400, 15, 0},   {-5, 15, 0},
+    {1, 30, 0.5},   {30, 30, 0.5},  {31, 30, 1},    {40, 30, 1},   {45, 30, 1},    {331, 30, 6},
+    {360, 30, 6},   {400, 30, 0},
+};
+
+TEST(RoundedBreakHours, BandsOfBothUnits)
+{
+    for (const BreakBandCase& c : kBreakBands)
+        EXPECT_DOUBLE_EQ(RoundedBreakHours(c.minutes, c.unit), c.hours) << c.minutes << " / " << c.unit;
+}
+
+}  // namespace
+}  // namespace divez

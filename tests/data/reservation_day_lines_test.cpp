@@ -10,8 +10,9 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 // The day lists of the daily schedule and the time card read one store:
-// book order (start text, end text, key), the marker dropped, a missing or
-// empty time listing the name alone, a missing name without "様".
+// book order (start text, end text, key), the after-midnight marker kept as
+// stored, a missing or empty time listing the name alone, "様" also after a
+// missing name.
 TEST(ReservationDayLines, OneDayInBookOrder)
 {
     test::TempWorkplace wp;
@@ -24,8 +25,8 @@ TEST(ReservationDayLines, OneDayInBookOrder)
            "(6, '2026-06-04', '10:00', NULL, '翌日')"_s);
     const Result<QStringList> lines = ReservationDayLines(wp.db(), QDate(2026, 6, 3));
     ASSERT_TRUE(lines.ok) << lines.error.toStdString();
-    EXPECT_EQ(lines.value, (QStringList{u"   高橋様"_s, u"   空欄様"_s, u"   18:30  山本様"_s, u"   18:30  "_s,
-                                        u"   01:00  深夜様"_s}));
+    EXPECT_EQ(lines.value, (QStringList{u"   高橋様"_s, u"   空欄様"_s, u"   18:30  山本様"_s, u"   18:30  様"_s,
+                                        u"   e01:00  深夜様"_s}));
     EXPECT_TRUE(ReservationDayLines(wp.db(), QDate(2026, 6, 5)).value.isEmpty());
 }
 

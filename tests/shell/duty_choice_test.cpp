@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,24 +70,85 @@ TEST_F(DutyChooserTest, UnlistedTextAndOkMeansNoDuty)
     EXPECT_TRUE(noDuty);
 }
 
-TEST_F(DutyChooserTest, AnyOtherCloseMeansNoDuty)
+// Esc and the window manager cancel: the duty in force and the flag keep
+// what they held, whatever the picker showed.
+struct CancelCase {
+    const char* name;
+    int presetDuty;
+    bool flagBefore;
+    void (*cancel)(DutyChooser&);
+};
+
+const CancelCase kCancelCases[] = {
+    {"Esc on a preset duty", 3, false, [](DutyChooser& c) { QTest::keyClick(c.Picker(), Qt::Key_Escape); }},
+    {"Esc on an empty picker", 0, true, [](DutyChooser& c) { QTest::keyClick(c.Picker(), Qt::Key_Escape); }},
+    {"window manager close", 2, false, [](DutyChooser& c) { c.close(); }},
+    {"window manager close, flag set", 1, true, [](DutyChooser& c) { c.close(); }},
+};
+
+TEST_F(DutyChooserTest, CancellingKeepsTheDutyInForce)
 {
-    // A choice made earlier must not survive an Esc or a window-manager close.
-    for (int way = 0; way < 3; ++way) {
-        noDuty = false;
-        scope.DutyId = 3;
+    for (const CancelCase& tc : kCancelCases) {
+        SCOPED_TRACE(tc.name);
+        noDuty = tc.flagBefore;
+        scope = DutyScope{3, QStringLiteral("レジ")};
         DutyChooser chooser(kDuties, &scope, &noDuty);
-        chooser.Preset(3);
+        chooser.Preset(tc.presetDuty);
         chooser.show();
-        if (way == 0)
-            QTest::keyClick(&chooser, Qt::Key_Escape);
-        else if (way == 1)
-            chooser.close();
-        else
-            chooser.reject();
-        EXPECT_FALSE(chooser.isVisible()) << way;
-        EXPECT_EQ(scope.DutyId, 0) << way;
-        EXPECT_TRUE(noDuty) << way;
+        chooser.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        chooser.Picker()->setFocus();
+        tc.cancel(chooser);
+        EXPECT_FALSE(chooser.isVisible());
+        EXPECT_EQ(chooser.result(), QDialog::Rejected);
+        EXPECT_EQ(scope, (DutyScope{3, QStringLiteral("レジ")}));
+        EXPECT_EQ(noDuty, tc.flagBefore);
+    }
+}
+
+TEST_F(DutyChooserTest, OpeningTheListKeepsTheChooserOpen)
+{
+    struct Case {
+        const char* name;
+        QList<Duty> duties;
+        int preset;
+    };
+    const Case cases[] = {
+        {"empty text", kDuties, 0},
+        {"duty shown", kDuties, 2},
+        {"no duties at all", {}, 0},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        noDuty = false;
+        scope = DutyScope{3, QStringLiteral("レジ")};
+        DutyChooser chooser(tc.duties, &scope, &noDuty);
+        chooser.Preset(tc.preset);
+        chooser.show();
+        chooser.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
+        QComboBox* picker = chooser.Picker();
+        picker->setFocus();
+        // The drop-down button, as the user clicks it.
+        QStyleOptionComboBox option;
+        option.initFrom(picker);
+        option.editable = true;
+        const QRect arrow =
+            picker->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, picker);
+        QTest::mouseClick(picker, Qt::LeftButton, {}, arrow.center());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(chooser.isVisible());
+        picker->hidePopup();
+        QTest::keyClick(picker, Qt::Key_Down, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(chooser.isVisible());
+        picker->hidePopup();
+        EXPECT_EQ(scope, (DutyScope{3, QStringLiteral("レジ")}));
+        EXPECT_FALSE(noDuty);
+        // The list still chooses: OK on the shown duty or on nothing.
+        chooser.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+        EXPECT_FALSE(chooser.isVisible());
+        EXPECT_EQ(noDuty, tc.preset == 0 || tc.duties.isEmpty());
     }
 }
 

@@ -158,7 +158,8 @@ TEST_P(DailyLayout, ControlsGridAndChart)
         EXPECT_EQ(s->axisScroll()->minimum(), c.scrollMin);
         EXPECT_EQ(s->axisScroll()->maximum(), c.scrollMax);
         EXPECT_EQ(s->ScrollValue(), c.scrollInitial);
-        EXPECT_EQ(s->axisScroll()->invertedAppearance(), c.countsBack);
+        // A counting-back scroll stands mirrored: its highest value at the left.
+        EXPECT_EQ(s->axisScroll()->layoutDirection() == Qt::RightToLeft, c.countsBack);
     }
 
     const QTableView* grid = s->grid();

@@ -230,6 +230,17 @@ TEST_F(DailyScheduleFlowTest, DutyPickerPutsTheRowUnderADuty)
     EXPECT_FALSE(ro->findChild<QPushButton*>(u"Command5"_s)->isEnabled());
 }
 
+TEST_F(DailyScheduleFlowTest, TheWeekdayTableOpensWithoutRightsToo)
+{
+    // The table guards its own writes; a screen without rights still shows it.
+    const QDate wednesday(2030, 1, 2);
+    auto ro = Open(wednesday, EditRights::ReadOnly());
+    ro->OpenWeekdayShiftTable();
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last().form, u"frmCalendarD2"_s);
+    EXPECT_EQ(opened.last().As<WeekdayTableRequest>().column, 3);
+}
+
 TEST_F(DailyScheduleFlowTest, HandOffsCarryTheShownDay)
 {
     const QDate wednesday(2030, 1, 2);

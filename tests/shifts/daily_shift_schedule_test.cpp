@@ -48,14 +48,17 @@ TEST_F(DailyScheduleTest, LoadsTheDayAndItsSideLists)
     wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
            "(1, '2024-05-10', 0, 3, '佐藤　花子', '09:00', '17:00'), (2, '2024-05-11', 0, 1, '山田', '09:00', '17:00');"
            "INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES (1, '2024-05-10', '09:00', 'X'), (2, '2024-05-10', NULL, '朝礼');"
-           "INSERT INTO 予約表 (ID, 日付, 開始時刻, ご予約名) VALUES (1, '2024-05-10', '18:30', 'Y')"_s);
+           "INSERT INTO 予約表 (ID, 日付, 開始時刻, ご予約名) VALUES (1, '2024-05-10', '18:30', 'Y'), "
+           "(2, '2024-05-10', 'e00:30', '深夜'), (3, '2024-05-10', '20:00', NULL)"_s);
     auto s = Open();
     EXPECT_EQ(s->objectName(), u"frmShiftB3x"_s);
     EXPECT_EQ(s->windowTitle(), u"シフト勤務予定表"_s);
     ASSERT_EQ(s->model()->rowCount(), 1);
     EXPECT_EQ(s->UnscheduledStaffNames(), (QStringList{u"山田"_s, u"山田　太郎"_s}));
     EXPECT_EQ(s->ScheduleLines(), (QStringList{u"   朝礼"_s, u"   09:00  X"_s}));
-    EXPECT_EQ(s->ReservationLines(), QStringList{u"   18:30  Y様"_s});
+    // The after-midnight marker stays as stored; a reservation without a
+    // name still gets its honorific.
+    EXPECT_EQ(s->ReservationLines(), (QStringList{u"   18:30  Y様"_s, u"   20:00  様"_s, u"   e00:30  深夜様"_s}));
     EXPECT_EQ(DailyShiftSchedule::DutyCaption({}), u"≪　すべての勤務担当　≫　"_s);
 }
 

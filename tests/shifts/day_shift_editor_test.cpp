@@ -3,8 +3,10 @@
 #include "chart/shift_chart.h"
 #include "shift_screen_support.h"
 #include "support/fixture.h"
+#include "support/grid_typing.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -254,16 +256,37 @@ TEST_F(DayEditorTest, AddEditAndDeleteWithRights)
     EXPECT_EQ(e->HighlightRow(), n - 1);
 }
 
-TEST_F(DayEditorTest, MarkedStartCanBeEditedInPlace)
+// A start shown with its after-midnight marker and edited in place is
+// refused; typed plain it is marked again (base hour 5).
+struct MarkedStartCase {
+    const char* typed;
+    const char* stored;   // what the row holds afterwards
+    bool refused;
+};
+const MarkedStartCase kMarkedStartCases[] = {
+    {"e02:00", "e01:30", true},
+    {"e2:00", "e01:30", true},
+    {"2:00", "e02:00", false},
+    {"0200", "e02:00", false},
+};
+
+TEST_F(DayEditorTest, AMarkedStartEditedInPlaceIsRefused)
 {
-    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
-           "(90001, '2024-05-10', 0, 1, '山田　太郎', 'e01:30', '06:00')"_s);
-    auto e = Open(EditRights::Full(), kFixedDay);
-    ASSERT_EQ(e->model()->rowCount(), 1);
-    EXPECT_TRUE(e->EditCell(0, ShiftField::Start, u"e02:00"_s));
-    EXPECT_EQ(Value(90001, "出勤時刻").toString(), u"e02:00"_s);
-    EXPECT_DOUBLE_EQ(Value(90001, "勤務時間").toDouble(), 4);
-    EXPECT_TRUE(messages.shown.isEmpty());
+    for (const MarkedStartCase& c : kMarkedStartCases) {
+        SCOPED_TRACE(c.typed);
+        wp.Run(u"DELETE FROM シフト表 WHERE ID = 90001;"
+               "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+               "(90001, '2024-05-10', 0, 1, '山田　太郎', 'e01:30', '06:00')"_s);
+        messages.shown.clear();
+        auto e = Open(EditRights::Full(), kFixedDay);
+        ASSERT_EQ(e->model()->rowCount(), 1);
+        const QModelIndex cell = e->model()->index(0, e->model()->ColumnOf(ShiftField::Start));
+        test::TypeIntoCell(e->grid(), cell, QString::fromUtf8(c.typed));
+        EXPECT_EQ(Value(90001, "出勤時刻").toString(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(e->model()->Row(0).start, QString::fromUtf8(c.stored));
+        EXPECT_EQ(messages.Texts(), c.refused ? QStringList{u"時刻に誤りがあります。"_s} : QStringList{});
+        e->hide();
+    }
 }
 
 TEST_F(DayEditorTest, FailedDeleteSaysSo)
@@ -605,6 +628,29 @@ TEST_F(DayEditorTest, StatusViewBarsAndDuty)
     v.show();
     v.SetChartScroll(0);
     EXPECT_TRUE(v.grab().toImage().save(u"/tmp/day_shift_status_view.png"_s));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// The edit frame's "Cosed Grid" label is read whole, not cut short.
+TEST(DayEditorLooks, TheCloseGridLabelShowsItsWholeCaption)
+{
+    test::TempWorkplace wp{true};
+    test::ScriptedMessages messages;
+    DayShiftEditor e(wp.db(), ShiftScreenSettings{}, EditRights::Full(), QDate(2024, 5, 10));
+    e.show();
+    QLabel* label = nullptr;
+    for (QLabel* l : e.findChildren<QLabel*>()) {
+        if (l->text() == u"Cosed Grid"_s)
+            label = l;
+    }
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    e.hide();
 }
 
 }  // namespace

@@ -711,3 +711,107 @@ TEST(EmployeeScheduleSample, EveryLayoutShowsTheSampleMonth)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Types text key by key as a keyboard (or an input method's commit) gives
+// it; characters beyond ASCII come as key events that carry only their text.
+void TypeKeys(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// The day label follows the current row through a day step of the row's
+// date picker and through a step of the period, and goes back to its
+// design caption when the period leaves no row.
+TEST_F(EmployeeScheduleTest, TheDayLabelFollowsADayStep)
+{
+    for (const char* form : {"frmShiftC1x", "frmShiftC1z"}) {
+        SCOPED_TRACE(form);
+        wp.Run(u"UPDATE シフト表 SET 日付 = '2026-04-02' WHERE ID = 1"_s);
+        auto s = Open(form);
+        s->resize(1200, 700);
+        s->show();
+        s->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
+        const bool fixed = QString::fromLatin1(form).endsWith(u'z');
+        const auto label = [fixed](const char* day) -> QString {
+            return QString::fromUtf8(day) + (fixed ? u" シフト表"_s : u" シフト状況"_s);
+        };
+        auto* names = s->findChild<QComboBox*>(u"dbcName"_s);
+        names->lineEdit()->clear();
+        TypeKeys(names->lineEdit(), u"佐"_s);  // one match: her name is filled in
+        ASSERT_EQ(Ids(*s), (QList<qint64>{2, 3, 1}));
+
+        // A click on the date of the 4/2 shift, then one day up in its picker.
+        const int row = s->model()->RowOfId(1);
+        const QRect cell = s->grid()->visualRect(s->model()->index(row, s->model()->ColumnOf(ShiftField::Date)));
+        QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_EQ(s->DayCaption(), label("4 / 2 (木)"));
+        auto* rowDate = s->findChild<QDateEdit*>(u"DTPicker3"_s);
+        ASSERT_TRUE(rowDate->isVisible());
+        rowDate->setFocus();
+        rowDate->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(rowDate, Qt::Key_Up);
+        EXPECT_EQ(Value(1, "日付").toString(), u"2026-04-03"_s);
+        EXPECT_EQ(s->DayCaption(), label("4 / 3 (金)"));
+
+        // The period starts a day later: the 4/1 shifts leave, the moved one
+        // stays current and labelled.
+        auto* start = s->findChild<QDateEdit*>(u"DTPicker1"_s);
+        start->setFocus();
+        start->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(start, Qt::Key_Up);
+        ASSERT_EQ(s->PeriodFrom(), QDate(2026, 4, 2));
+        EXPECT_EQ(Ids(*s), QList<qint64>{1});
+        EXPECT_EQ(s->DayCaption(), label("4 / 3 (金)"));
+
+        // Two more days: nothing of hers is left, the label says so.
+        QTest::keyClick(start, Qt::Key_Up);
+        QTest::keyClick(start, Qt::Key_Up);
+        ASSERT_EQ(s->PeriodFrom(), QDate(2026, 4, 4));
+        EXPECT_TRUE(Ids(*s).isEmpty());
+        EXPECT_EQ(s->DayCaption(), u"シフト状況"_s);
+        EXPECT_FALSE(s->findChild<QLabel*>(u"Label7"_s)->isEnabled());
+        s->hide();
+        wp.Run(u"UPDATE シフト表 SET 日付 = '2026-04-02' WHERE ID = 1"_s);
+    }
+}
+
+// The closing sweep goes over the rows on the screen, also when the text
+// typed since then names nobody or several people.
+TEST_F(EmployeeScheduleTest, ClosingSweepsTheShownRowsWhateverThePickerSays)
+{
+    for (const char* typed : {"田", "山本"}) {
+        SCOPED_TRACE(typed);
+        wp.Run(u"DELETE FROM シフト表 WHERE ID IN (60, 61, 62);"
+               "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES"
+               " (60, '2026-04-15', 1, 3, '佐藤花子', '00:00', '00:00'),"
+               " (61, '2026-04-16', 1, 3, '佐藤花子', '0', '15:00'),"
+               " (62, '2026-04-18', 1, 1, '田中一郎', '00:00', '00:00')"_s);
+        auto s = Open();
+        s->show();
+        s->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
+        auto* names = s->findChild<QComboBox*>(u"dbcName"_s);
+        names->lineEdit()->clear();
+        TypeKeys(names->lineEdit(), u"佐"_s);  // one match: her name is filled in
+        ASSERT_TRUE(Ids(*s).contains(60));
+        names->lineEdit()->selectAll();
+        TypeKeys(names->lineEdit(), QString::fromUtf8(typed));
+        QTest::keyClick(s.get(), Qt::Key_Escape);
+        EXPECT_FALSE(s->isVisible());
+        EXPECT_EQ(Count(u"ID = 60"_s), 0);
+        EXPECT_EQ(Value(61, "出勤時刻").toString(), u"00:00"_s);
+        EXPECT_EQ(Count(u"ID = 62"_s), 1);  // someone else's row is not the screen's to sweep
+    }
+}
+
+}  // namespace
+}  // namespace divez

@@ -236,3 +236,49 @@ INSTANTIATE_TEST_SUITE_P(Examples, ParseTimeCellDayAxisTest, ::testing::ValuesIn
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Where a typed marker is refused (the one-day editor), every time that
+// still begins with it is refused; a plain time is marked as usual.
+struct TypedMarkerCase {
+    const char* label;
+    TimeCellColumn column;
+    const char* typed;
+    const char* stored;  // nullptr: refused
+};
+void PrintTo(const TypedMarkerCase& c, std::ostream* os) { *os << c.label; }
+
+class ParseTimeCellTypedMarkerTest : public ::testing::TestWithParam<TypedMarkerCase> {};
+
+TEST_P(ParseTimeCellTypedMarkerTest, RefusedOrMarked)
+{
+    const TypedMarkerCase c = GetParam();
+    HourOptions o;
+    o.baseHour = 5;
+    o.refuseTypedMarker = true;
+    const TimeCellResult r = ParseTimeCell(QString::fromUtf8(c.typed), c.column, o);
+    if (!c.stored) {
+        EXPECT_FALSE(r.accepted) << r.text.toStdString();
+        EXPECT_EQ(r.message, u"時刻に誤りがあります。"_s);
+        return;
+    }
+    ASSERT_TRUE(r.accepted) << r.message.toStdString();
+    EXPECT_EQ(r.text, QString::fromUtf8(c.stored));
+}
+
+const TypedMarkerCase kTypedMarkerCases[] = {
+    {"MarkedStart", TimeCellColumn::Start, "e02:00", nullptr},
+    {"MarkedShortStart", TimeCellColumn::Start, "e2", nullptr},
+    {"FullWidthMarkedStart", TimeCellColumn::Start, "ｅ０２：００", nullptr},
+    {"MarkedEnd", TimeCellColumn::End, "e06:00", nullptr},
+    {"PlainEarlyStartIsMarked", TimeCellColumn::Start, "2:00", "e02:00"},
+    {"PlainStart", TimeCellColumn::Start, "9", "09:00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Examples, ParseTimeCellTypedMarkerTest, ::testing::ValuesIn(kTypedMarkerCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace divez

@@ -15,6 +15,10 @@ struct HourOptions {
     // The screen's time axis is the fixed 0:00-24:00 one: no start is
     // marked as after midnight, and starts round without the marker rule.
     bool fixedDayAxis = false;
+    // A typed time that still begins with the after-midnight marker (the
+    // stored form edited in place) is refused instead of read without it;
+    // the one-day editor wants the time typed plain, and marks it itself.
+    bool refuseTypedMarker = false;
 };
 
 // The unit of the calculation-unit box: exactly "３０分" means 30 minutes,

@@ -64,10 +64,14 @@ TimeCellResult ParseTimeCell(const QString& typed, TimeCellColumn column, const 
     // 1. Half-width.
     QString t = ToHalfWidth(typed).trimmed();
 
-    // 2. A typed marker is always dropped; it is set again below where it belongs.
+    // 2. A typed marker is dropped; it is set again below where it belongs.
     // Only the marker goes: whatever follows is checked whole, never cut short.
-    if (t.startsWith(u'e'))
+    // Where the marker may not be typed at all, its time is refused.
+    if (t.startsWith(u'e')) {
+        if (options.refuseTypedMarker)
+            return Refused(BadTimeMessage());
         t = t.mid(1);
+    }
 
     // 3. A lost leading zero (9:30, :30), checked twice.
     for (int pass = 0; pass < 2; ++pass) {

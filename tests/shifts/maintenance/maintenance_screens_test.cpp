@@ -24,6 +24,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -111,6 +112,29 @@ TEST_F(MaintenanceScreensTest, ExpansionAddsCountsAndWritesThePeriodBack)
     screen.done(QDialog::Rejected);
     EXPECT_EQ(session.Period.From, QDate(2024, 5, 6));
     EXPECT_EQ(session.Period.To, QDate(2024, 5, 19));
+}
+
+TEST_F(MaintenanceScreensTest, ASecondExpansionAddsTheRowsAgain)
+{
+    WeekdayShiftExpansion screen(Context(EditRights::Full()));
+    screen.show();
+    screen.SetPeriod(QDate(2024, 5, 6), QDate(2024, 5, 19));
+    auto* add = screen.findChild<QPushButton*>(u"Command8"_s);
+    messages.answers = {QMessageBox::Yes};
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(screen.ResultText(), u"追加したシフト：2件"_s);
+    EXPECT_EQ(screen.Listed().rowCount(), 2);
+    EXPECT_FALSE(add->isEnabled());
+    // The list read again (the dates changed and changed back) frees the
+    // button; the second run copies every template once more.
+    screen.SetPeriod(QDate(2024, 5, 6), QDate(2024, 5, 20));
+    screen.SetPeriod(QDate(2024, 5, 6), QDate(2024, 5, 19));
+    ASSERT_TRUE(add->isEnabled());
+    messages.answers = {QMessageBox::Yes};
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(screen.ResultText(), u"追加したシフト：2件"_s);
+    EXPECT_EQ(screen.Listed().rowCount(), 4);
+    EXPECT_EQ(Count(u"日付 IN ('2024-05-06', '2024-05-13')"_s), 4);
 }
 
 TEST_F(MaintenanceScreensTest, ExpansionAsksForADutyAndRunsAgainForIt)
@@ -228,6 +252,33 @@ TEST_F(MaintenanceScreensTest, HolidayRequestsNeedRightsToApply)
     EXPECT_EQ(Count(u"ID = 1 AND 氏名ID = 0 AND 氏名 IS NULL"_s), 1);
     EXPECT_EQ(Count(u"ID = 2 AND 氏名ID = 1"_s), 1);
     EXPECT_EQ(screen.ResultText(), u"未定にしたシフト：1件"_s);
+}
+
+TEST_F(MaintenanceScreensTest, AfterApplyingTheDayShowsTheAppliedState)
+{
+    wp.Run(u"INSERT INTO 休日 (ID, 日付, 氏名ID, 氏名) VALUES (1, '2024-05-04', 2, '鈴木一郎')"_s);
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    screen.show();
+    ASSERT_EQ(screen.Requests().size(), 1);
+    QTest::mouseClick(screen.findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(screen.ResultText(), u"未定にしたシフト：1件"_s);
+    EXPECT_EQ(Count(u"ID = 5 AND 氏名ID = 0"_s), 1);
+    // The list shows the whole period as the apply left it.
+    ASSERT_EQ(screen.Shifts().rowCount(), 5);
+    const int freed = screen.Shifts().RowOfId(5);
+    ASSERT_GE(freed, 0);
+    EXPECT_FALSE(screen.Shifts().Row(freed).name.has_value());
+    EXPECT_EQ(screen.Shifts().Row(freed).employeeId, 0);
+    // "シフト状況" opens the day of the list's current row, which follows
+    // the first request to its shift.
+    auto* link = screen.findChild<QLabel*>(u"Label6"_s);
+    ASSERT_NE(link, nullptr);
+    const int before = static_cast<int>(messages.shown.size());
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(static_cast<int>(messages.shown.size()), before);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last().first, u"frmCalenSplashX"_s);
+    EXPECT_EQ(opened.last().second.As<DayEditorRequest>()->date, QDate(2024, 5, 4));
 }
 
 TEST_F(MaintenanceScreensTest, HolidayRequestAddedNamedAndPurgedWhenUnnamed)

@@ -56,18 +56,22 @@ TEST(WeekdayExpansion, CopiesTheTemplatesOverAMonthEndAndAHoliday)
                                 u"108,2024-04-29,1,2,e01:00,4,4"_s}));
 }
 
-TEST(WeekdayExpansion, RunningTheSamePeriodAgainAddsNothing)
+TEST(WeekdayExpansion, RunningTheSamePeriodAgainAddsEveryTemplateAgain)
 {
     test::TempWorkplace wp;
     AddStaffAndTemplates(wp);
-    ASSERT_TRUE(ExpandWeekdayTemplates(wp.db(), QDate(2024, 4, 1), QDate(2024, 4, 30), 0).ok);
+    const ExpansionResult once = ExpandWeekdayTemplates(wp.db(), QDate(2024, 4, 1), QDate(2024, 4, 30), 0);
+    ASSERT_TRUE(once.ok);
     const int first = Count(wp, u"日付 >= '2001-01-01'"_s);
+    EXPECT_EQ(first, once->added);
     const ExpansionResult again = ExpandWeekdayTemplates(wp.db(), QDate(2024, 4, 1), QDate(2024, 4, 30), 0);
     ASSERT_TRUE(again.ok);
-    EXPECT_EQ(again->added, 0);
-    EXPECT_EQ(Count(wp, u"日付 >= '2001-01-01'"_s), first);
-    // Undecided Friday rows: one per Friday of April 2024.
-    EXPECT_EQ(Count(wp, u"日付 >= '2001-01-01' AND 氏名ID = 0"_s), 4);
+    EXPECT_EQ(again->added, first);
+    EXPECT_EQ(Count(wp, u"日付 >= '2001-01-01'"_s), 2 * first);
+    // Undecided Friday rows: two per Friday of April 2024.
+    EXPECT_EQ(Count(wp, u"日付 >= '2001-01-01' AND 氏名ID = 0"_s), 8);
+    // The keys stay unique.
+    EXPECT_EQ(Count(wp, u"ID IN (SELECT ID FROM シフト表 GROUP BY ID HAVING COUNT(*) > 1)"_s), 0);
 }
 
 TEST(WeekdayExpansion, OneDutyCopiesOnlyItsTemplates)
