@@ -169,21 +169,7 @@ void AttendanceBook::BuildControls()
     nameBox_ = Make<EmployeeNameBox>(entryFrame_, "dbcName");
     nameLabel->setBuddy(nameBox_);
     nameBox_->setGeometry(PxRect(QRect(4500, 330, 2800, 360)));
-    // Active employees, by a part of the name or by the whole of it.
-    auto lookup = [this](DbResult (AttendanceStore::*find)(const QString&, QList<AttendanceEmployee>&) const) {
-        return [this, find](const QString& text) {
-            using R = Result<QList<NameBoxEmployee>>;
-            QList<AttendanceEmployee> found;
-            if (const DbResult r = (store_.*find)(text, found); !r)
-                return R::Fail(r.error);
-            QList<NameBoxEmployee> employees;
-            for (const AttendanceEmployee& e : found)
-                employees.append({e.id, e.name});
-            return R::Ok(employees);
-        };
-    };
-    nameBox_->SetLookups(lookup(&AttendanceStore::ActiveEmployeesContaining),
-                         lookup(&AttendanceStore::ActiveEmployeesNamed));
+    LookUpActiveEmployees(nameBox_, store_.Database());
     employeeIdBox_ = Make<QLineEdit>(entryFrame_, "Text16");
     employeeIdBox_->setVisible(false);
     employeeIdBox_->setReadOnly(true);

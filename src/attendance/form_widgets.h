@@ -5,6 +5,8 @@
 // the shared period taken into a from/to pair.
 
 #include "core/attendance/attendance_row.h"
+#include "core/attendance/attendance_store.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
 
@@ -26,6 +28,25 @@ inline int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0
 inline QRect PxRect(const QRect& twips)
 {
     return QRect(Px(twips.x()), Px(twips.y()), Px(twips.width()), Px(twips.height()));
+}
+
+// The name boxes of these screens list active employees, by a part of the
+// name while typing and by the whole of it when the box is left.
+inline void LookUpActiveEmployees(EmployeeNameBox* box, const QSqlDatabase& db)
+{
+    auto lookup = [db](DbResult (AttendanceStore::*find)(const QString&, QList<AttendanceEmployee>&) const) {
+        return [db, find](const QString& text) {
+            using R = Result<QList<NameBoxEmployee>>;
+            QList<AttendanceEmployee> found;
+            if (const DbResult r = (AttendanceStore(db).*find)(text, found); !r)
+                return R::Fail(r.error);
+            QList<NameBoxEmployee> employees;
+            for (const AttendanceEmployee& e : found)
+                employees.append({e.id, e.name});
+            return R::Ok(employees);
+        };
+    };
+    box->SetLookups(lookup(&AttendanceStore::ActiveEmployeesContaining), lookup(&AttendanceStore::ActiveEmployeesNamed));
 }
 
 // The earliest date any picker of these screens accepts.

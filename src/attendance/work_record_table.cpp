@@ -168,21 +168,7 @@ void WorkRecordTable::BuildControls()
     nameBox_ = Make<EmployeeNameBox>(top, "dbcName");
     nameBox_->setGeometry(PxRect(f.name));
     nameBox_->SetEveryoneText(AllText());
-    // Active employees, by a part of the name or by the whole of it.
-    auto lookup = [this](DbResult (AttendanceStore::*find)(const QString&, QList<AttendanceEmployee>&) const) {
-        return [this, find](const QString& text) {
-            using R = Result<QList<NameBoxEmployee>>;
-            QList<AttendanceEmployee> found;
-            if (const DbResult r = (AttendanceStore(db_).*find)(text, found); !r)
-                return R::Fail(r.error);
-            QList<NameBoxEmployee> employees;
-            for (const AttendanceEmployee& e : found)
-                employees.append({e.id, e.name});
-            return R::Ok(employees);
-        };
-    };
-    nameBox_->SetLookups(lookup(&AttendanceStore::ActiveEmployeesContaining),
-                         lookup(&AttendanceStore::ActiveEmployeesNamed));
+    LookUpActiveEmployees(nameBox_, db_);
     AllEmployeesPick::Install(nameBox_);
     employeeIdBox_ = Make<QLineEdit>(this, "Text16");
     employeeIdBox_->setVisible(false);

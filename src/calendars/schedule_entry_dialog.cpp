@@ -595,7 +595,7 @@ void ScheduleEntryDialog::ShowWeekdayEntries()
     weeklyGrid_->show();
     const QString name = JapaneseWeekdayName(weeklyDate_);
     weekdayLabel_->setText(name);
-    weekdayLabel_->setStyleSheet(name == QStringLiteral("日曜日") ? QStringLiteral("color: #800000;") : QString());
+    weekdayLabel_->setStyleSheet(name == QStringLiteral("日曜日") ? QStringLiteral("color: #C00000;") : QString());
     weekdayLabel_->show();
     UpdateButtons();
 }

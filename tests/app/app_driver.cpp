@@ -216,6 +216,9 @@ void TypeInto(QWidget* widget, const QString& text)
     TypeKeys(widget, text);
 }
 
+QDate ThisMonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
+QDate ThisMonthEnd() { return ThisMonthStart().addMonths(1).addDays(-1); }
+
 void TypeDate(QDateEdit* box, const QDate& date)
 {
     ASSERT_NE(box, nullptr);

@@ -105,6 +105,11 @@ void TypeKeys(QWidget* widget, const QString& text);
 // types `text` key by key.
 void TypeInto(QWidget* widget, const QString& text);
 
+// The first and the last day of this month (the sample's shifts and
+// attendance lie in it).
+QDate ThisMonthStart();
+QDate ThisMonthEnd();
+
 // Types a date into a date box in its own display format.
 void TypeDate(QDateEdit* box, const QDate& date);
 

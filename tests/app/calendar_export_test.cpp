@@ -16,7 +16,6 @@ namespace {
 
 using test::Find;
 
-QDate MonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
 
 struct CalendarCase {
     const char* option;     // which calendar the radio button picks
@@ -33,8 +32,8 @@ TEST_P(CalendarExportTest, WritesTheMonthsShiftsFromTheMainWindowLink)
     app.QueueFile(target);
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label12")); }, [&](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("DialogExportC"));
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), MonthStart());
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), MonthStart().addMonths(1).addDays(-1));
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), test::ThisMonthStart());
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthStart().addMonths(1).addDays(-1));
         test::Click(Find<QRadioButton>(dialog, QString::fromLatin1(c.option)));
         test::Click(Find<QPushButton>(dialog, QStringLiteral("Command3")));
     });

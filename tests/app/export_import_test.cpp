@@ -22,8 +22,6 @@ namespace {
 
 using test::Find;
 
-QDate MonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
-QDate MonthEnd() { return MonthStart().addMonths(1).addDays(-1); }
 
 // Every column a person sees of the month's rows, in one order (IDs are
 // given anew on import and are left out).
@@ -45,7 +43,7 @@ QStringList Rows(const QSqlDatabase& db, const QString& sql)
 QString MonthWhere()
 {
     return QStringLiteral(" WHERE 日付 BETWEEN '%1' AND '%2'")
-        .arg(MonthStart().toString(Qt::ISODate), MonthEnd().toString(Qt::ISODate));
+        .arg(test::ThisMonthStart().toString(Qt::ISODate), test::ThisMonthEnd().toString(Qt::ISODate));
 }
 
 QString ShiftsSql()
@@ -93,8 +91,8 @@ TEST(ExportImportTest, TheMonthExportedFromTheToolbarComesBackThroughTheImportSc
     ASSERT_NE(exportButton, nullptr);
     const bool opened = app.WhenModal([&] { test::Click(exportButton); }, [&](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("DialogExportA"));
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), MonthStart());
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), MonthEnd());
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), test::ThisMonthStart());
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
         for (const char* check : {"Check1", "Check2", "Check3"})
             EXPECT_TRUE(Find<QCheckBox>(dialog, QString::fromLatin1(check))->isChecked()) << check;
         test::Click(Find<QPushButton>(dialog, QStringLiteral("Command10")));

@@ -21,8 +21,6 @@ namespace {
 
 using test::Find;
 
-QDate MonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
-QDate MonthEnd() { return MonthStart().addMonths(1).addDays(-1); }
 
 // The text a written file shows a person: the cells of a workbook, the
 // decoded text of the others.
@@ -72,8 +70,8 @@ TEST_P(ShiftExportTest, WritesTheMonthInTheChosenFormat)
     app.QueueFile(target);
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label11")); }, [&](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("DialogExportB"));
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), MonthStart());
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), MonthEnd());
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), test::ThisMonthStart());
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
         ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
         if (c.peopleOff)
             test::Click(Find<QCheckBox>(dialog, QStringLiteral("Check1")));
@@ -120,15 +118,15 @@ TEST_P(TableExportTest, WritesTheTableFromItsScreensMenu)
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QString::fromLatin1(c.opener)); }, [&](QWidget* screen) {
         EXPECT_EQ(screen->objectName(), QString::fromLatin1(c.openerForm));
         if (*c.periodFrom) {
-            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodFrom)), MonthStart());
-            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodTo)), MonthEnd());
+            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodFrom)), test::ThisMonthStart());
+            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodTo)), test::ThisMonthEnd());
         }
         exported = app.WhenModal([&] { test::ClickMenuBarEntry(screen, QString::fromLatin1(c.menuEntry)); },
                                  [&](QWidget* dialog) {
                                      EXPECT_EQ(dialog->objectName(), QString::fromLatin1(c.form));
                                      if (auto* from = dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))) {
-                                         test::TypeDate(from, MonthStart());
-                                         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), MonthEnd());
+                                         test::TypeDate(from, test::ThisMonthStart());
+                                         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
                                      }
                                      ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
                                      test::Click(Find<QPushButton>(dialog, QStringLiteral("Command10")));

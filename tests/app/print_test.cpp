@@ -19,8 +19,6 @@ namespace {
 
 using test::Find;
 
-QDate MonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
-QDate MonthEnd() { return MonthStart().addMonths(1).addDays(-1); }
 
 struct PrintCase {
     const char* what;
@@ -45,8 +43,8 @@ TEST_P(PrintFromMainWindowTest, WritesAPdfThatNamesTheStaff)
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QString::fromLatin1(c.link)); }, [&](QWidget* screen) {
         EXPECT_EQ(screen->objectName(), QString::fromLatin1(c.form));
         if (c.typesPeriod) {
-            test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), MonthStart());
-            test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), MonthEnd());
+            test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), test::ThisMonthStart());
+            test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
         }
         if (*c.printButton) {
             // Screens keep two print buttons in one place and show the one

@@ -36,6 +36,8 @@ class AttendanceStore {
 public:
     explicit AttendanceStore(const QSqlDatabase& db);
 
+    const QSqlDatabase& Database() const { return db_; }
+
     // The rows of a period (both ends included), of one employee or of all,
     // ordered by date, start, end, employee and key.
     [[nodiscard]] DbResult List(const QDate& from, const QDate& to, std::optional<int> employeeId,
