@@ -409,10 +409,20 @@ void TimeCardWindow::LoadSettings()
     ApplyGridHeight();
 }
 
+void TimeCardWindow::UseWorkplaceFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    workplaceFile_ = path;
+    settings_.databasePath = path;
+}
+
 void TimeCardWindow::ReloadSharedSettings()
 {
     shared_.Sync();
     settings_ = ReadSharedTimeCardSettings(shared_, settings_);
+    if (!workplaceFile_.isEmpty())
+        settings_.databasePath = workplaceFile_;
     FillRuleLines();
 }
 
@@ -643,7 +653,10 @@ void TimeCardWindow::ChooseBannerPicture()
 void TimeCardWindow::StartTodaysShiftViewer()
 {
     // By its absolute path beside this program, never through PATH.
-    const LaunchOutcome launched = LaunchCompanionProgram(TodaysShiftProgram());
+    // On the file this time card has open.
+    const LaunchOutcome launched =
+        LaunchCompanionProgram(TodaysShiftProgram(), QCoreApplication::applicationDirPath(),
+                               CompanionArguments(settings_.databasePath));
     if (launched.status != LaunchStatus::Started)
         Inform(this, u"今日のシフトを表示するプログラムを起動できませんでした。\n"_s + launched.path);
 }
