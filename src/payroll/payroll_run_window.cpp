@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFont>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -114,6 +115,7 @@ void PayrollRunWindow::BuildUi()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* menu = new QMenuBar(this);
+    menu_ = menu;
     outer->setMenuBar(menu);
     client_ = new QWidget(this);
     outer->addWidget(client_);
@@ -271,6 +273,41 @@ void PayrollRunWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     ApplyLayout();
+    FitMenuToWidth();
+}
+
+void PayrollRunWindow::FitMenuToWidth()
+{
+    // The window's commands live only on the menu bar, and their captions
+    // are wide: on a narrow window (800 pixels) the last ones would go behind
+    // the bar's overflow button. The text gets smaller instead, so that
+    // every command stays on the bar, down to a size that is still legible.
+    constexpr double kSmallestPoints = 6.0;
+    constexpr int kSmallestPixels = 8;
+    QFont font = this->font();
+    menu_->setFont(font);
+    const QList<QAction*> actions = menu_->actions();
+    const auto allShown = [&] {
+        const QRect bar = menu_->rect();
+        for (QAction* a : actions) {
+            if (!bar.contains(menu_->actionGeometry(a)))
+                return false;
+        }
+        const auto* overflow = menu_->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+        return !overflow || overflow->isHidden();
+    };
+    while (!allShown()) {
+        if (font.pointSizeF() > 0) {
+            if (font.pointSizeF() - 0.5 < kSmallestPoints)
+                break;
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        } else {
+            if (font.pixelSize() - 1 < kSmallestPixels)
+                break;
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+        menu_->setFont(font);
+    }
 }
 
 void PayrollRunWindow::done(int result)
