@@ -442,11 +442,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Started 20:32 on D, clock-out forgotten until 21:00 on D+1: 24 h 28
         // on the clock, refused, the row stays open (not a 0.25-hour stint).
-        TimelineCase{"ForgottenUntilTheNextEvening", 0, false, false, "2026-03-09", "20:32", 1, 21, 0, "|0", kTooLong},
+        TimelineCase{"ForgottenUntilTheNextEvening", 0, false, false, "2026-03-09", "20:32", 1, 21, 0, "|0.0", kTooLong},
         // 22:00 D to 00:10 D+1: 2 h 10 cut to 2.0; the end keeps hour 24.
         TimelineCase{"JustAfterMidnight", 0, false, false, "2026-03-09", "22:00", 1, 0, 10, "24:10|2.0", ""},
         // 09:00 D to 08:30 D+1: exactly 23.5 hours, refused.
-        TimelineCase{"TwentyThreeAndAHalfHours", 0, false, false, "2026-03-09", "09:00", 1, 8, 30, "|0", kTooLong},
+        TimelineCase{"TwentyThreeAndAHalfHours", 0, false, false, "2026-03-09", "09:00", 1, 8, 30, "|0.0", kTooLong},
         // 09:00 D to 08:29 D+1: night 7 + early 3 + normal 13 h 29 cut to
         // 13.25 = 23.25 hours, stored.
         TimelineCase{"JustUnderTwentyThreeAndAHalf", 0, false, false, "2026-03-09", "09:00", 1, 8, 29, "08:29|23.25", ""},
@@ -458,12 +458,12 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"CalendarDatedMarkedStart", 5, false, false, "2026-03-10", "e01:00", 1, 4, 0, "04:00|3.0", ""},
         // Base hour 5, dated by the business day: start 01:00 on D+1, out at
         // 03:00 on D+2 (business day D+1 has no row, D is searched): 26 h.
-        TimelineCase{"DatedBackForgottenADay", 5, true, false, "2026-03-09", "e01:00", 2, 3, 0, "|0", kTooLong},
+        TimelineCase{"DatedBackForgottenADay", 5, true, false, "2026-03-09", "e01:00", 2, 3, 0, "|0.0", kTooLong},
         // Ten minutes before the start: within one unit, no hours, the row
         // closes at its start.
         TimelineCase{"TenMinutesBeforeTheStart", 0, false, false, "2026-03-09", "18:00", 0, 17, 50, "18:00|0.0", ""},
         // Twenty minutes before the start: refused, the row stays open.
-        TimelineCase{"TwentyMinutesBeforeTheStart", 0, false, false, "2026-03-09", "18:00", 0, 17, 40, "|0", kBeforeStart},
+        TimelineCase{"TwentyMinutesBeforeTheStart", 0, false, false, "2026-03-09", "18:00", 0, 17, 40, "|0.0", kBeforeStart},
         // A start rounded up to 24:00 (next midnight), out at 23:58 cut to
         // 23:45: exactly one unit before, no hours.
         TimelineCase{"OneUnitBeforeTheRoundedStart", 0, false, true, "2026-03-09", "24:00", 0, 23, 58, "24:00|0.0", ""}),
