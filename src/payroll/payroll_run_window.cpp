@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QFont>
 #include <QMenuBar>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -287,14 +288,17 @@ void PayrollRunWindow::FitMenuToWidth()
     QFont font = this->font();
     menu_->setFont(font);
     const QList<QAction*> actions = menu_->actions();
+    // Across only (the bar takes the height of its text afterwards), inside
+    // the bar's margins, where the bar keeps an entry out of its overflow.
+    const int margin = menu_->style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, menu_) +
+                       menu_->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, menu_);
     const auto allShown = [&] {
-        const QRect bar = menu_->rect();
         for (QAction* a : actions) {
-            if (!bar.contains(menu_->actionGeometry(a)))
+            const QRect place = menu_->actionGeometry(a);
+            if (!place.isValid() || place.left() < 0 || place.right() >= menu_->width() - margin)
                 return false;
         }
-        const auto* overflow = menu_->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
-        return !overflow || overflow->isHidden();
+        return true;
     };
     while (!allShown()) {
         if (font.pointSizeF() > 0) {
