@@ -93,12 +93,13 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
                              &shiftId)) {
             ++shiftEdits;
             (void)ShiftHoursCalculation(db, HourRowTable::Shift, shiftId, options, rules,
-                                        ShiftRowEdit{std::nullopt, u"16:00"_s, std::nullopt});
+                                        ShiftRowEdit{std::nullopt, u"16:00"_s, std::nullopt, std::nullopt, std::nullopt});
         }
         worker.waitForFinished(5);
     }
-    if (worker.state() != QProcess::NotRunning)
+    if (worker.state() != QProcess::NotRunning) {
         ASSERT_TRUE(worker.waitForFinished(300000));
+    }
     ASSERT_EQ(worker.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(worker.exitCode(), 0) << worker.readAll().toStdString();
 
