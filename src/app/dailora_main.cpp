@@ -1,4 +1,5 @@
 #include "dailora/dailora_window.h"
+#include "workplace/companions.h"
 #include "workplace/single_instance.h"
 
 #include "ui/japanese_language.h"
@@ -19,6 +20,9 @@ int main(int argc, char* argv[])
     if (guard.IsSecondary() && guard.ActivateFirst())
         return 0;
     divez::DailoraWindow window;
+    // The main program names the file it has open; started alone, the
+    // window opens the stored last file.
+    window.UseWorkplaceFile(divez::WorkplaceFileArgument(QCoreApplication::arguments()));
     guard.SetWindow(&window);
     window.show();
     return app.exec();

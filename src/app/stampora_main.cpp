@@ -1,6 +1,7 @@
 #include "core/printing/print_canvas.h"
 #include "stampora/time_card_window.h"
 #include "ui/japanese_language.h"
+#include "workplace/companions.h"
 #include "workplace/single_instance.h"
 
 #include <QApplication>
@@ -20,6 +21,9 @@ int main(int argc, char* argv[])
     divez::InstallJapaneseLanguage().Ignore();
     divez::InstallPrintFontSubstitutes();
     divez::TimeCardWindow window;
+    // The main program names the file it has open; started alone, the
+    // window opens the stored last file.
+    window.UseWorkplaceFile(divez::WorkplaceFileArgument(QCoreApplication::arguments()));
     guard.SetWindow(&window);
     window.show();
     return app.exec();

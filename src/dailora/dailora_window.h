@@ -48,6 +48,14 @@ public:
     // Opens the file the settings name (or shows the no-file layout); run
     // when the window is first shown.
     void OpenSharedDatabase();
+    // Opens `path` instead of the stored last file (the program that started
+    // the viewer hands over the file it has open); an empty path changes
+    // nothing. Call before the window is first shown.
+    void UseWorkplaceFile(const QString& path)
+    {
+        if (!path.isEmpty())
+            databasePath_ = path;
+    }
     // Another file for this run only (a click on the file-name line).
     void OpenOtherDatabase();
     void ToggleFileNameLine();

@@ -25,14 +25,14 @@ const QString kEditableColour = QStringLiteral("#E6E6F2");
 
 struct Amount {
     const char* box;
-    const char* caption;
+    const char* message;  // shown when the box holds no amount
 };
 // The boxes typed by the manager, in the order they are read.
 constexpr Amount kAmounts[] = {
-    {"Text1", "賞与の金額"},
-    {"Text17", "厚生年金"},
-    {"Text18", "社会保険等"},
-    {"Text23", "調整額"},
+    {"Text1", "賞与の金額に誤りがあります。"},
+    {"Text17", "厚生年金の金額に誤りがあります。"},
+    {"Text18", "社会保険等の金額に誤りがあります。"},
+    {"Text23", "調整額の金額に誤りがあります。"},
 };
 
 }  // namespace
@@ -232,7 +232,7 @@ bool BonusSlipDialog::Recompute()
         QLineEdit* box = boxes_.value(QString::fromUtf8(kAmounts[i].box));
         const std::optional<qint64> yen = ReadYenBox(box->text());
         if (!yen) {
-            method_->setText(QString::fromUtf8(kAmounts[i].caption) + QStringLiteral("の金額に誤りがあります。"));
+            method_->setText(QString::fromUtf8(kAmounts[i].message));
             MarkAmountBox(box, true, kEditableColour);
             return false;
         }

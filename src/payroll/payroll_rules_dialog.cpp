@@ -1,5 +1,7 @@
 #include "payroll/payroll_rules_dialog.h"
 
+#include "data/paths.h"
+#include "core/payroll/monthly_tax_table.h"
 #include "core/payroll/payroll_settings_store.h"
 #include "ui/messages.h"
 #include "ui/tips_window.h"
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,6 +52,21 @@ QString StoredTime(const QTimeEdit* edit)
     return edit->time().toString(QStringLiteral("HH:mm"));
 }
 
+// The percentage applies below the first 乙欄 amount of the withholding
+// table in force, which changes with the table (88,000 yen in older tables,
+// 105,000 in the 2026 one): the caption reads it from the table itself.
+QString SecondaryRateCaption(const QString& taxTableFolder)
+{
+    MonthlyTaxTable table;
+    if (LoadMonthlyTaxTable(taxTableFolder, table)) {
+        if (const std::optional<qint64> from = table.FirstSecondaryAmountFrom()) {
+            return QStringLiteral("税表区分　乙欄") + QLocale(QLocale::Japanese, QLocale::Japan).toString(*from) +
+                   QStringLiteral("円未満の税率");
+        }
+    }
+    return QStringLiteral("税表区分　乙欄（税額表の乙欄の額がない金額）の税率");
+}
+
 QLabel* Text(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
@@ -57,7 +75,7 @@ QLabel* Text(const QString& text, QWidget* parent)
 }  // namespace
 
 PayrollRulesDialog::PayrollRulesDialog(const QSqlDatabase& db, SessionState* session, EditRights rights,
-                                       QWidget* parent)
+                                       QWidget* parent, const QString& taxTableFolder)
     : QDialog(parent), db_(db), session_(session), rights_(rights)
 {
     setObjectName(QStringLiteral("DialogSetting"));
@@ -76,7 +94,10 @@ PayrollRulesDialog::PayrollRulesDialog(const QSqlDatabase& db, SessionState* ses
     taxRateEdit_->setObjectName(QStringLiteral("Text18"));
     taxRateEdit_->setInputMethodHints(Qt::ImhPreferNumbers);
     taxRateEdit_->setMaximumWidth(80);
-    taxLine->addWidget(Text(QStringLiteral("税表区分　乙欄88,000円未満の税率"), taxBox));
+    QLabel* secondaryCaption = Text(SecondaryRateCaption(taxTableFolder.isEmpty() ? ProgramFolder() : taxTableFolder),
+                                    taxBox);
+    secondaryCaption->setObjectName(QStringLiteral("SecondaryRateCaption"));
+    taxLine->addWidget(secondaryCaption);
     taxLine->addWidget(taxRateEdit_);
     taxLine->addWidget(Text(QStringLiteral("％"), taxBox));
     taxLine->addStretch();

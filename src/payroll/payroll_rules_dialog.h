@@ -28,8 +28,10 @@ namespace divez {
 class PayrollRulesDialog : public QDialog {
     Q_OBJECT
 public:
-    // `session` outlives the dialog.
-    PayrollRulesDialog(const QSqlDatabase& db, SessionState* session, EditRights rights, QWidget* parent = nullptr);
+    // `session` outlives the dialog. The 乙欄 caption names the limit of the
+    // withholding table in `taxTableFolder` (the program's folder when empty).
+    PayrollRulesDialog(const QSqlDatabase& db, SessionState* session, EditRights rights, QWidget* parent = nullptr,
+                       const QString& taxTableFolder = QString());
 
     // "OK": validates, stores, refreshes the session and closes; false (the
     // dialog stays open) when nothing could be stored.

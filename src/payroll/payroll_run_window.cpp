@@ -22,7 +22,9 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QFont>
 #include <QMenuBar>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -114,6 +116,7 @@ void PayrollRunWindow::BuildUi()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto* menu = new QMenuBar(this);
+    menu_ = menu;
     outer->setMenuBar(menu);
     client_ = new QWidget(this);
     outer->addWidget(client_);
@@ -271,6 +274,44 @@ void PayrollRunWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     ApplyLayout();
+    FitMenuToWidth();
+}
+
+void PayrollRunWindow::FitMenuToWidth()
+{
+    // The window's commands live only on the menu bar, and their captions
+    // are wide: on a narrow window (800 pixels) the last ones would go behind
+    // the bar's overflow button. The text gets smaller instead, so that
+    // every command stays on the bar, down to a size that is still legible.
+    constexpr double kSmallestPoints = 6.0;
+    constexpr int kSmallestPixels = 8;
+    QFont font = this->font();
+    menu_->setFont(font);
+    const QList<QAction*> actions = menu_->actions();
+    // Across only (the bar takes the height of its text afterwards), inside
+    // the bar's margins, where the bar keeps an entry out of its overflow.
+    const int margin = menu_->style()->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, menu_) +
+                       menu_->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, menu_);
+    const auto allShown = [&] {
+        for (QAction* a : actions) {
+            const QRect place = menu_->actionGeometry(a);
+            if (!place.isValid() || place.left() < 0 || place.right() >= menu_->width() - margin)
+                return false;
+        }
+        return true;
+    };
+    while (!allShown()) {
+        if (font.pointSizeF() > 0) {
+            if (font.pointSizeF() - 0.5 < kSmallestPoints)
+                break;
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        } else {
+            if (font.pixelSize() - 1 < kSmallestPixels)
+                break;
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+        menu_->setFont(font);
+    }
 }
 
 void PayrollRunWindow::done(int result)

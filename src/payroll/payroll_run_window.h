@@ -17,6 +17,7 @@ class QCheckBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -102,6 +103,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Shrinks the menu bar's text until every command shows on it.
+    void FitMenuToWidth();
     void done(int result) override;
 
 private:
@@ -133,6 +136,7 @@ private:
     bool dateGuard_ = false;
 
     QWidget* client_ = nullptr;
+    QMenuBar* menu_ = nullptr;
     QFrame* topBar_ = nullptr;
     QFrame* headingStrip_ = nullptr;
     QDateEdit* fromEdit_ = nullptr;   // DTPicker1

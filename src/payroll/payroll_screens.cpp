@@ -53,7 +53,7 @@ void RegisterPayrollScreens(ScreenTable& table)
         return window;
     });
     table.Add(QStringLiteral("DialogSetting"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
-        return new PayrollRulesDialog(c.db, c.session, c.rights, c.parent);
+        return new PayrollRulesDialog(c.db, c.session, c.rights, c.parent, ProgramFolder());
     });
     RegisterSlipScreens(table);
     table.Add(QStringLiteral("frmShiftF"), [](const ScreenContext& c, const ScreenRequest&) -> QDialog* {

@@ -25,9 +25,15 @@ bool LaunchCompanionProgram(QWidget* parent, const QString& program)
     return LaunchCompanionProgram(parent, program, QCoreApplication::applicationDirPath());
 }
 
-bool LaunchCompanionProgram(QWidget* parent, const QString& program, const QString& folder)
+bool LaunchCompanionOnFile(QWidget* parent, const QString& program, const QString& workplaceFile)
 {
-    const LaunchOutcome outcome = LaunchCompanionProgram(program, folder);
+    return LaunchCompanionProgram(parent, program, QCoreApplication::applicationDirPath(), workplaceFile);
+}
+
+bool LaunchCompanionProgram(QWidget* parent, const QString& program, const QString& folder,
+                            const QString& workplaceFile)
+{
+    const LaunchOutcome outcome = LaunchCompanionProgram(program, folder, CompanionArguments(workplaceFile));
     if (outcome.status == LaunchStatus::Started)
         return true;
     const QString caption = CompanionCaption(program);

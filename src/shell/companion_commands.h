@@ -19,9 +19,14 @@ bool LaunchCompanionProgram(QWidget* parent, const QString& program);
 // file really was written, an error otherwise. True on success.
 bool DesktopShortcut(QWidget* parent, const QString& shortcutName, const QString& program);
 
+// Starts `program` on `workplaceFile`, the file the main program has open
+// (the companion falls back to the stored last file when it is empty).
+bool LaunchCompanionOnFile(QWidget* parent, const QString& program, const QString& workplaceFile);
+
 // The same two in a given folder (the program folder and the desktop folder
 // are otherwise those of the running program and the user).
-bool LaunchCompanionProgram(QWidget* parent, const QString& program, const QString& folder);
+bool LaunchCompanionProgram(QWidget* parent, const QString& program, const QString& folder,
+                            const QString& workplaceFile = QString());
 bool DesktopShortcut(QWidget* parent, const QString& shortcutName, const QString& program,
                      const QString& programFolder, const QString& desktopFolder);
 

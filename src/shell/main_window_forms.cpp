@@ -137,8 +137,10 @@ void MainWindow::RegisterShellScreens()
             return nullptr;
         });
     };
-    command(QStringLiteral("Stampora"), [this] { LaunchCompanionProgram(this, TimeCardProgram()); });
-    command(QStringLiteral("Dailora"), [this] { LaunchCompanionProgram(this, TodaysShiftProgram()); });
+    // The companions open the file open here, also one given on the command
+    // line and so never stored as the last file.
+    command(QStringLiteral("Stampora"), [this] { LaunchCompanionOnFile(this, TimeCardProgram(), DatabasePath()); });
+    command(QStringLiteral("Dailora"), [this] { LaunchCompanionOnFile(this, TodaysShiftProgram(), DatabasePath()); });
     command(QStringLiteral("ShortcutStampora"),
             [this] { DesktopShortcut(this, TimeCardShortcutName(), TimeCardProgram()); });
     command(QStringLiteral("ShortcutDailora"),

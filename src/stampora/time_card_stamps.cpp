@@ -325,6 +325,7 @@ void TimeCardWindow::ClockOut()
     request.employeeId = employee->id;
     request.searchDate = workingDate_;
     request.input.end = end;
+    request.input.clockDate = today;
     request.input.breakMinutes = *breakMinutes;
     request.input.automaticBreak = automaticBreak;
     request.options = options;
@@ -370,12 +371,20 @@ void TimeCardWindow::ClockOut()
         RestoreFocus();
         return;
     case ClockOutStatus::HoursRefused:
-        if (result.hours.outcome == ClockOutOutcome::TooLong)
+        switch (result.hours.outcome) {
+        case ClockOutOutcome::TooLong:
             Inform(this, kHoursError +
-                             u"\n勤務時間が23.5時間以上になるため、退勤は記録していません。"
+                             u"\n勤務時間が23.5時間以上（または出勤から24時間以上）になるため、退勤は記録していません。"
                              "出勤の記録は退勤前のまま残っています。管理者に連絡してください。"_s);
-        else
+            break;
+        case ClockOutOutcome::BeforeStart:
+            Inform(this, u"退勤時刻が出勤時刻より前になるため、退勤は記録していません。"
+                           "出勤の記録は退勤前のまま残っています。時計と出勤時刻を確かめてください。"_s);
+            break;
+        default:
             Inform(this, kHoursError);
+            break;
+        }
         RestoreFocus();
         return;
     case ClockOutStatus::DatabaseError:

@@ -446,10 +446,20 @@ void TimeCardWindow::FollowFileBaseHour(const QSqlDatabase& db)
         Caution(this, u"基準時刻を設定に保存できませんでした。"_s);
 }
 
+void TimeCardWindow::UseWorkplaceFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    workplaceFile_ = path;
+    settings_.databasePath = path;
+}
+
 void TimeCardWindow::ReloadSharedSettings()
 {
     shared_.Sync();
     settings_ = ReadSharedTimeCardSettings(shared_, settings_);
+    if (!workplaceFile_.isEmpty())
+        settings_.databasePath = workplaceFile_;
     FillRuleLines();
 }
 
@@ -688,7 +698,10 @@ void TimeCardWindow::ChooseBannerPicture()
 void TimeCardWindow::StartTodaysShiftViewer()
 {
     // By its absolute path beside this program, never through PATH.
-    const LaunchOutcome launched = LaunchCompanionProgram(TodaysShiftProgram());
+    // On the file this time card has open.
+    const LaunchOutcome launched =
+        LaunchCompanionProgram(TodaysShiftProgram(), QCoreApplication::applicationDirPath(),
+                               CompanionArguments(settings_.databasePath));
     if (launched.status != LaunchStatus::Started)
         Inform(this, u"今日のシフトを表示するプログラムを起動できませんでした。\n"_s + launched.path);
 }

@@ -49,6 +49,10 @@ public:
     // The start-up sequence: connection, employee list, payroll rules,
     // options, the day's lists. Runs once, at the first activation.
     void StartUp();
+    // Opens `path` instead of the stored last file (the main program hands
+    // over the file it has open); an empty path changes nothing. Call before
+    // the window is first shown.
+    void UseWorkplaceFile(const QString& path);
 
     void ClockIn();
     void ClockOut();
@@ -103,6 +107,7 @@ private:
     TimeSource now_;
     SettingsStore shared_;    // application divez: written only when the base hour follows the file
     SettingsStore own_;       // application Stampora
+    QString workplaceFile_;  // handed over on the command line; empty: the stored one
     SharedTimeCardSettings settings_;
     PayrollRules rules_;
     RuleTexts ruleTexts_;

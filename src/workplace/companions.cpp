@@ -13,7 +13,24 @@ QString CompanionProgramPath(const QString& program, const QString& folder)
     return QDir::cleanPath(QDir(folder).absoluteFilePath(program));
 }
 
-LaunchOutcome LaunchCompanionProgram(const QString& program, const QString& folder)
+QStringList CompanionArguments(const QString& workplaceFile)
+{
+    if (workplaceFile.isEmpty())
+        return {};
+    return {WorkplaceFileOption(), workplaceFile};
+}
+
+QString WorkplaceFileArgument(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == WorkplaceFileOption())
+            return arguments.at(i + 1);
+    }
+    return {};
+}
+
+LaunchOutcome LaunchCompanionProgram(const QString& program, const QString& folder,
+                                     const QStringList& arguments)
 {
     LaunchOutcome outcome;
     outcome.path = CompanionProgramPath(program, folder);
@@ -23,7 +40,7 @@ LaunchOutcome LaunchCompanionProgram(const QString& program, const QString& fold
         return outcome;
     }
     // An absolute program path keeps QProcess from searching PATH.
-    outcome.status = QProcess::startDetached(outcome.path, {}) ? LaunchStatus::Started
+    outcome.status = QProcess::startDetached(outcome.path, arguments) ? LaunchStatus::Started
                                                                 : LaunchStatus::NotStarted;
     return outcome;
 }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 namespace divez {
 
@@ -30,10 +31,23 @@ struct [[nodiscard]] LaunchOutcome {
     QString path;  // the absolute path that was tried
 };
 
-// Starts the companion by its absolute path, never through PATH, without
-// arguments, and does not wait for it.
+// Starts the companion by its absolute path, never through PATH, with
+// `arguments`, and does not wait for it.
 LaunchOutcome LaunchCompanionProgram(const QString& program,
-                                     const QString& folder = QCoreApplication::applicationDirPath());
+                                     const QString& folder = QCoreApplication::applicationDirPath(),
+                                     const QStringList& arguments = {});
+
+// The workplace file a companion opens is the one the program that starts it
+// has open, which need not be the file stored as the last one (a file given
+// on the command line is not stored). It goes on the command line as
+// WorkplaceFileOption() followed by the path; a companion started without it
+// (from its shortcut) opens the stored last file.
+inline QString WorkplaceFileOption() { return QStringLiteral("--workplace-file"); }
+// The arguments that hand `workplaceFile` over; none when it is empty.
+QStringList CompanionArguments(const QString& workplaceFile);
+// The path after WorkplaceFileOption() in a program's arguments (the first
+// is the program itself); empty when there is none.
+QString WorkplaceFileArgument(const QStringList& arguments);
 
 // The Exec= value of a desktop entry that runs `path` with no arguments,
 // quoted and escaped as desktop entries require.

@@ -154,6 +154,53 @@ TEST_F(AttendanceBookTest, MarkedStartIsDatedOnTheBusinessDayAndCheckedThere)
               u"2024-04-09 e03:00"_s);
 }
 
+// End hours typed from the keyboard, after a start the evening before: an
+// end in the hour after midnight is stored as 24:mm (the hour raised by 24
+// for the split stays 24), later ones as the clock shows them; an end that
+// the rounding carries to 25:00 still lies after the start.
+struct TypedEndCase {
+    const char* name;
+    bool graceRounding;  // unit 15, grace 5
+    const char16_t* boxes[4];  // start hour, start minute, end hour, end minute
+    const char16_t* stored;    // 出勤時刻-退勤時刻 勤務時間
+};
+
+class TypedEnd : public AttendanceBookTest, public ::testing::WithParamInterface<TypedEndCase> {};
+
+TEST_P(TypedEnd, IsStoredAsTheClockTimeOfTheStint)
+{
+    const TypedEndCase& c = GetParam();
+    session.GraceRounding = c.graceRounding;
+    session.RoundingGraceMinutes = 5;
+    auto book = Open();
+    Child<QDateEdit>(*book, u"DTPicker1"_s)->setDate(QDate(2024, 4, 9));
+    Child<QComboBox>(*book, u"dbcName"_s)->setEditText(u"佐藤花子"_s);
+    const char* boxes[] = {"Text1", "Text13", "Text3", "Text14"};
+    for (int i = 0; i < 4; ++i) {
+        auto* box = Child<QLineEdit>(*book, QString::fromLatin1(boxes[i]));
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromUtf16(c.boxes[i]));
+    }
+    QTest::mouseClick(Child<QPushButton>(*book, u"cmdSubAdd"_s), Qt::LeftButton);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 || '-' || 退勤時刻 || ' ' || 勤務時間 FROM 出勤簿"_s).toString(),
+              QString::fromUtf16(c.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedEnd,
+    ::testing::Values(
+        // 22:00 to 00:30: 2.5 hours, the end stored 24:30.
+        TypedEndCase{"HourZeroAfterAnEveningStart", false, {u"22", u"00", u"0", u"30"}, u"22:00-24:30 2.5"},
+        TypedEndCase{"HourZeroOnTheHour", false, {u"23", u"", u"00", u""}, u"23:00-24:00 1.0"},
+        // 22:00 to 01:30: 3.5 hours, the end as the clock shows it.
+        TypedEndCase{"LaterHoursAsTheClockShows", false, {u"22", u"", u"1", u"30"}, u"22:00-01:30 3.5"},
+        // 22:00 to 24:56 with grace 5: the end rounds up to 25:00, three
+        // hours after the start (not turned round to no hours).
+        TypedEndCase{"EndRoundedTo25", true, {u"22", u"00", u"24", u"56"}, u"22:00-01:00 3.0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AttendanceBookTest, DuplicateQuestionComesBeforeThePeriodQuestion)
 {
     AddRow(1, "2024-05-03", 1, u"山田太郎", u"09:00", u"17:00");

@@ -161,6 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
                   false, u"", u"", 0, 0, 0, 0, 0, 0, u"休憩時間に誤りがあります。", AttendanceEntryFocus::Break},
         EntryCase{"NegativeBreakRefused", test::Options(), {u"9", u"", u"17", u"", u"-5"}, false,
                   false, u"", u"", 0, 0, 0, 0, 0, 0, u"休憩時間に誤りがあります。", AttendanceEntryFocus::Break},
+        // 22:00 to 00:30: the end hour 0 is raised to 24 for the split and
+        // stays 24 when stored (only hours above 24 lose 24): 2.5 h at night.
+        EntryCase{"EndHourZeroStoredAs24", test::Options(), {u"22", u"00", u"0", u"30", u""}, false,
+                  true, u"22:00", u"24:30", 0, 2.5, 0, 0, 2.5, 0, u"", kNone},
+        EntryCase{"EndHourZeroOnTheHourStoredAs24", test::Options(), {u"23", u"", u"00", u"", u""}, false,
+                  true, u"23:00", u"24:00", 0, 1, 0, 0, 1, 0, u"", kNone},
+        // 22:00 to 24:56, grace 5: the end rounds up to 25:00, three hours
+        // after the start on the typed axis (not 01:00 before it); stored
+        // as the clock shows it, 01:00.
+        EntryCase{"EndRoundedUpTo25IsNotTurnedRound", test::Options(15, true, 5),
+                  {u"22", u"00", u"24", u"56", u""}, false, true, u"22:00", u"01:00", 0, 3, 0, 0, 3, 0, u"",
+                  kNone},
         EntryCase{"BreakOf999Accepted", test::Options(), {u"0", u"", u"24", u"", u"999"}, false,
                   true, u"e00:00", u"24:00", 999, 7.25, 0, 3, 4.25, 0, u"", kNone}),
     [](const auto& info) { return std::string(info.param.name); });

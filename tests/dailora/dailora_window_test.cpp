@@ -280,6 +280,26 @@ TEST_F(DailoraWindowTest, AFileThatIsNoWorkplaceIsRefusedAndAnotherCanBeChosen)
     EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), junk);
 }
 
+// Started from the main program on a file given to it on its command line
+// (never stored as the last file): that file is shown, and the stored name
+// stays as it was.
+TEST_F(DailoraWindowTest, TheFileHandedOverIsShownNotTheStoredOne)
+{
+    SettingsStore store;
+    ASSERT_TRUE(store.Write(keys::cdbFileName, QString()));
+    store.Sync();
+    Messages messages;
+    auto w = std::make_unique<DailoraWindow>();
+    w->SetClock([] { return QTime(2, 0); });
+    w->UseWorkplaceFile(wp.path());
+    w->show();
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+    EXPECT_EQ(w->RowCount(), 5);
+    EXPECT_EQ(w->findChild<QLabel*>(u"Label18"_s)->text(), u"FILE NAME : test.qrd"_s);
+    EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), QString());
+}
+
 TEST_F(DailoraWindowTest, NeverWritesTheFileAndHoldsNoReadBetweenRedraws)
 {
     CloseWorkplaceFile(wp.connection());

@@ -200,5 +200,37 @@ TEST(BonusRateTableTest, RateTextIsTheShortestDecimal)
     EXPECT_EQ(BonusRateText(10'000'000), QStringLiteral("10"));
 }
 
+// The notice under the tax: a previous pay that is missing, and one that is
+// there but 0 or less and so counts as 0. A bonus of 600,000 is taxed by the
+// monthly table in every row.
+struct NoticeCase {
+    const char* name;
+    std::optional<qint64> previousMonthPay;
+    const char* notice;
+};
+
+class BonusNoticeTest : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(BonusNoticeTest, SaysWhyTheMonthlyTableWasUsed)
+{
+    const NoticeCase& c = GetParam();
+    BonusFigures f;
+    f.bonus = 600000;
+    f.taxColumnText = QStringLiteral("甲欄");
+    const BonusTax tax = ComputeBonusTax(Rates(), Monthly(), f, c.previousMonthPay, kThreePercent);
+    EXPECT_EQ(tax.method, BonusTaxMethod::MonthlyNoPreviousPay);
+    EXPECT_EQ(BonusTaxMethodText(tax), QString::fromUtf8(c.notice));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BonusNoticeTest,
+    ::testing::Values(
+        NoticeCase{"NoPreviousPay", std::nullopt, "前月の給与がないため、月額表で計算しました。"},
+        NoticeCase{"PreviousPayZero", 0,
+                   "前月の社会保険料等控除後の給与（0円）が0円以下のため、0円として月額表で計算しました。"},
+        NoticeCase{"PreviousPayNegative", -5000,
+                   "前月の社会保険料等控除後の給与（-5,000円）が0円以下のため、0円として月額表で計算しました。"}),
+    [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace divez

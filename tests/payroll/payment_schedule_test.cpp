@@ -168,6 +168,52 @@ TEST(PlannedSchedule, HourlyFixedItemsCountOnceOverDuties)
     EXPECT_DOUBLE_EQ(s.undividedHours, 120);
 }
 
+// The duty rows of an employee add up to the month: base 80 h + 40 h at
+// 1,000 yen, overtime 2 h at the premium, night 4 h at 250: paid 120,000 +
+// 2,000 (overtime) + 1,000 (night) = 123,000 with the pass of 8,000. The
+// withholding tax on the month's pay is above 0, where the first duty's
+// 81,000 alone would be taxed less; the rows carry the month's tax and
+// insurance, so their net adds up to the month's net.
+struct DutySumCase {
+    const char* name;
+    int hourlyRate;
+};
+
+class DutyRowsAddUp : public ::testing::TestWithParam<DutySumCase> {};
+
+TEST_P(DutyRowsAddUp, ToTheWholeMonth)
+{
+    PayrollEmployee e = Hourly();
+    e.hourlyRate = GetParam().hourlyRate;
+    e.nightRate = e.hourlyRate + 250;
+    const PlannedSchedule s = ComputePlannedSchedule(TwoDuties(e), ShippedTable());
+    ASSERT_EQ(s.perDuty.size(), 2);
+    ASSERT_EQ(s.undivided.size(), 1);
+    const PayHistoryRow& month = *s.undivided[0].pay;
+    qint64 net = 0, tax = 0, insurance = 0, pension = 0, earned = 0, commuting = 0;
+    for (const PaymentScheduleRow& row : s.perDuty) {
+        net += row.pay->net;
+        tax += row.pay->incomeTax;
+        insurance += row.pay->socialInsurance;
+        pension += row.pay->pension;
+        earned += EarnedPay(*row.pay);
+        commuting += row.pay->commuting;
+    }
+    EXPECT_GT(month.incomeTax, 0);
+    EXPECT_EQ(earned, EarnedPay(month));
+    EXPECT_EQ(commuting, month.commuting);
+    EXPECT_EQ(pension, month.pension);
+    EXPECT_EQ(insurance, month.socialInsurance);
+    EXPECT_EQ(tax, month.incomeTax);
+    EXPECT_EQ(net, month.net);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DutyRowsAddUp,
+                         ::testing::Values(DutySumCase{"ThousandYen", 1000},
+                                           DutySumCase{"TwelveHundredYen", 1200},
+                                           DutySumCase{"FifteenHundredYen", 1500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A monthly-paid employee's later duty rows carry only their premiums.
 TEST(PlannedSchedule, SalariedLaterDutiesCarryPremiumsOnly)
 {

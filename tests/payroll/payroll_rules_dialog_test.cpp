@@ -1,6 +1,7 @@
 #include "payroll/payroll_rules_dialog.h"
 
 #include "core/payroll/payroll_settings_store.h"
+#include "data/paths.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/settings.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -43,6 +45,29 @@ protected:
     bool answerYes = true;
     MessageHandler previous;
 };
+
+// The 乙欄 caption names the limit of the table that is loaded: the shipped
+// table's first 乙欄 amount starts at 105,000 yen (not the 88,000 of older
+// tables); without a readable table no amount is named.
+TEST_F(PayrollRulesDialogTest, SecondaryCaptionFollowsTheLoadedTable)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    const struct {
+        QString folder;
+        QString caption;
+    } cases[] = {
+        {ProgramFolder(), QStringLiteral("税表区分　乙欄105,000円未満の税率")},
+        {empty.path(), QStringLiteral("税表区分　乙欄（税額表の乙欄の額がない金額）の税率")},
+    };
+    for (const auto& c : cases) {
+        PayrollRulesDialog dialog(w.db(), &session, EditRights::Full(), nullptr, c.folder);
+        auto* caption = Child<QLabel>(dialog, "SecondaryRateCaption");
+        ASSERT_TRUE(caption) << c.folder.toStdString();
+        EXPECT_EQ(caption->text(), c.caption) << c.folder.toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
 
 TEST_F(PayrollRulesDialogTest, EmptyNameStoresNothing)
 {

@@ -284,6 +284,32 @@ TEST_F(PayrollRunWindowTest, MenuCarriesTheSixCommands)
                                      QStringLiteral("　　Excel(&E)　　　"), QStringLiteral("　　個別明細(&D)　　")}));
 }
 
+// The commands are only on the menu bar: at every width down to 800 pixels
+// each one sits on the bar, none behind the overflow button.
+TEST_F(PayrollRunWindowTest, EveryCommandStaysOnTheMenuBarWhenNarrow)
+{
+    auto window = Open();
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    for (const int width : {1200, 1000, 900, 800}) {
+        window->resize(width, 600);
+        QApplication::processEvents();
+        ASSERT_EQ(bar->width(), window->width()) << width;
+        for (QAction* a : bar->actions()) {
+            const QRect place = bar->actionGeometry(a);
+            EXPECT_TRUE(place.isValid() && place.left() >= 0 && place.right() < bar->width())
+                << width << " " << a->objectName().toStdString();
+        }
+        const auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+        EXPECT_TRUE(!overflow || overflow->isHidden()) << width;
+    }
+    // Wide again: the text is back to the window's own size.
+    window->resize(1600, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->font().pointSizeF(), window->font().pointSizeF())
+        << window->width() << " " << bar->width() << " " << bar->sizeHint().width();
+}
+
 TEST(PayDetailViewTest, ShowsTheDerivedAmounts)
 {
     PayHistoryRow row;

@@ -136,6 +136,33 @@ TEST_F(ShiftPaySummaryTest, OpeningSummarisesThePeriod)
         screen->grab().save(shots + u"/shift_pay_summary.png"_s);
 }
 
+// With every duty known, the duty totals add up to the total over all
+// shifts: 山田 works 8 h (duty 0) and 6 h (ホール) at 8,000 yen (112,000, taxed; the
+// first duty's 64,000 alone would not be), 250,000 for
+// 佐藤 in 厨房. The month's insurance, tax and resident tax are counted once,
+// on the first duty row, and come from the whole month's pay.
+TEST_F(ShiftPaySummaryTest, DutyTotalsAddUpToTheWholeMonth)
+{
+    w.Run(u"UPDATE シフト表 SET 担当ID = 2 WHERE 担当ID = 7; DELETE FROM シフト表 WHERE 氏名ID = 9;"
+          "UPDATE 従業員情報 SET 時間給 = 8000 WHERE 氏名ID = 1;"_s);
+    auto screen = Open();
+    EXPECT_FALSE(screen->UnknownDutyWarningShown());
+    QStandardItemModel* duties = screen->DutyTotalsModel();
+    ASSERT_EQ(duties->rowCount(), 3);
+    for (const QString& heading : {u"支給額合計"_s, u"時間給合計"_s, u"通勤手当合計"_s}) {
+        qint64 sum = 0;
+        for (int r = 0; r < duties->rowCount(); ++r)
+            sum += Cell(duties, r, heading).toLongLong();
+        EXPECT_EQ(QString::number(sum), Cell(screen->GrandTotalModel(), 0, heading)) << heading.toStdString();
+    }
+    // And each duty's total is the sum of its rows in the detail grid.
+    QStandardItemModel* details = screen->DetailModel();
+    qint64 rows = 0;
+    for (int r = 0; r < details->rowCount(); ++r)
+        rows += Cell(details, r, u"支給額"_s).toLongLong();
+    EXPECT_EQ(QString::number(rows), Cell(screen->GrandTotalModel(), 0, u"支給額合計"_s));
+}
+
 TEST_F(ShiftPaySummaryTest, PeriodAndOptionsShowAfterUpdateOnly)
 {
     auto screen = Open();

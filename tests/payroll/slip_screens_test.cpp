@@ -416,6 +416,35 @@ TEST_F(SlipScreensTest, BonusSlipRecomputesBeforeStoringAndRefusesAnUnclearEmplo
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 1);
 }
 
+// A box that holds no amount, typed from the keyboard, is named once in the
+// message: the caption 賞与の金額 already ends in 金額.
+TEST_F(SlipScreensTest, BonusSlipNamesTheBadAmountOnce)
+{
+    struct Case {
+        const char* box;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Text1", "賞与の金額に誤りがあります。"},
+        {"Text17", "厚生年金の金額に誤りがあります。"},
+        {"Text18", "社会保険等の金額に誤りがあります。"},
+    };
+    for (const Case& c : cases) {
+        auto d = BonusSlip();
+        d->ChooseEmployee(QStringLiteral("佐藤"));
+        ASSERT_TRUE(d->EmployeeChosen());
+        auto* box = d->findChild<QLineEdit*>(QLatin1String(c.box));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("1x"));
+        messages.clear();
+        d->SaveAndPrintBonusSlip();
+        ASSERT_FALSE(messages.isEmpty()) << c.box;
+        EXPECT_EQ(messages.last(), QString::fromUtf8(c.message)) << c.box;
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 0) << c.box;
+    }
+}
+
 TEST_F(SlipScreensTest, BonusSlipHandsItsDateToTheEnvelopes)
 {
     auto d = BonusSlip();

@@ -97,6 +97,62 @@ TEST(CompanionLaunchTest, StartsTheProgramBesideTheMainProgram)
     EXPECT_EQ(file.readAll().trimmed(), "0");  // no arguments
 }
 
+// The main program hands the file it has open to the companion on the
+// command line, so a file given to it on its own command line (and never
+// stored as the last file) is the one the time card opens.
+TEST(CompanionLaunchTest, TheOpenFileGoesOnTheCommandLine)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(u"arguments"_s);
+    WriteFile(dir.filePath(u"Stampora"_s),
+              "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.toUtf8() + "'\n", kExecutable);
+    const QString workplace = u"/home/店長/shop files/本店.qrd"_s;
+    MessageRecorder messages;
+    EXPECT_TRUE(LaunchCompanionProgram(nullptr, TimeCardProgram(), dir.path(), workplace));
+    EXPECT_TRUE(messages.requests.empty());
+
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    QFile file(marker);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), u"--workplace-file|"_s + workplace + u'|');
+}
+
+struct ArgumentCase {
+    const char* name;
+    QStringList arguments;
+    QString file;
+};
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkplaceArgumentTest : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(WorkplaceArgumentTest, FindsTheHandedOverFile)
+{
+    EXPECT_EQ(WorkplaceFileArgument(GetParam().arguments), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WorkplaceArgumentTest,
+    ::testing::Values(
+        ArgumentCase{"StartedAlone", {u"/opt/divez/Stampora"_s}, QString()},
+        ArgumentCase{"HandedOver", {u"/opt/divez/Stampora"_s, u"--workplace-file"_s, u"/data/本店.qrd"_s},
+                     u"/data/本店.qrd"_s},
+        ArgumentCase{"OptionWithoutPath", {u"/opt/divez/Stampora"_s, u"--workplace-file"_s}, QString()},
+        // The program's own path is never read as the option.
+        ArgumentCase{"ProgramNamedLikeTheOption", {u"--workplace-file"_s, u"x.qrd"_s}, QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompanionArgumentsTest, NoFileNoArguments)
+{
+    EXPECT_TRUE(CompanionArguments(QString()).isEmpty());
+    EXPECT_EQ(CompanionArguments(u"/data/a.qrd"_s), (QStringList{u"--workplace-file"_s, u"/data/a.qrd"_s}));
+}
+
 TEST(CompanionLaunchTest, MissingProgramIsReportedInJapanese)
 {
     QTemporaryDir dir;

@@ -421,6 +421,109 @@ TEST_F(TimeCardWindowTest, ClockOutAfterMidnightCompletesYesterdaysRow)
               u"2026-03-09|01:30|3.5|3.5"_s);
 }
 
+// Clock-outs on the real timeline, typed and clicked as at the clock: the
+// row's date and start, the clock's date and time, and what is stored. The
+// employee's open row is row 5; D is 2026-03-09.
+struct TimelineCase {
+    const char* name;
+    int baseHour;
+    bool datedByBusinessDay;
+    bool graceRounding;  // unit 15, grace 0: the clock is cut to the quarter
+    const char* rowDate;
+    const char* start;
+    int clockDay;        // days after D
+    int clockHour;
+    int clockMinute;
+    const char* stored;  // 退勤時刻|勤務時間 after the click
+    const char* message; // the start of the one message shown, or "" for none
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockOutTimelineTest : public TimeCardWindowTest,
+                             public ::testing::WithParamInterface<TimelineCase> {};
+
+TEST_P(ClockOutTimelineTest, StoresTheStintFromStartToClockOut)
+{
+    const TimelineCase& c = GetParam();
+    if (c.baseHour > 0)
+        shared.Write(keys::CmbStartTime, c.baseHour == 5 ? u"午前５時"_s : u"午前０時"_s);
+    shared.Write(keys::StartTime, c.baseHour);
+    shared.Write(keys::inputCheck3TimeCard,
+                 c.datedByBusinessDay ? CheckBox::Ticked : CheckBox::Clear);
+    shared.Write(keys::timecheck1, c.graceRounding ? CheckBox::Ticked : CheckBox::Clear);
+    shared.Sync();
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (5, '"_s +
+           QString::fromUtf8(c.rowDate) + u"', 3, '佐藤花子', '"_s + QString::fromUtf8(c.start) +
+           u"', '')"_s);
+    now = QDateTime(QDate(2026, 3, 9).addDays(c.clockDay), QTime(c.clockHour, c.clockMinute));
+    Open();
+    QTest::keyClicks(IdBox(), u"3"_s);
+    QTest::mouseClick(Find<QPushButton>(u"Command3"_s), Qt::LeftButton);
+    if (*c.message) {
+        ASSERT_EQ(messages.requests.size(), 1) << messages.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(messages.requests.first().text.startsWith(QString::fromUtf8(c.message)))
+            << messages.requests.first().text.toStdString();
+    } else {
+        EXPECT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(Row(u"IFNULL(退勤時刻, '') || '|' || IFNULL(勤務時間, 0)"_s, u"ID = 5"_s),
+              QString::fromUtf8(c.stored));
+    EXPECT_EQ(Rows(), 1);
+}
+
+const char kTooLong[] = "休憩時間または勤務時間に誤りがあります。";
+const char kBeforeStart[] = "退勤時刻が出勤時刻より前になるため";
+
+INSTANTIATE_TEST_SUITE_P(
+    Timeline, ClockOutTimelineTest,
+    ::testing::Values(
+        // Started 20:32 on D, clock-out forgotten until 21:00 on D+1: 24 h 28
+        // on the clock, refused, the row stays open (not a 0.25-hour stint).
+        TimelineCase{"ForgottenUntilTheNextEvening", 0, false, false, "2026-03-09", "20:32", 1, 21, 0, "|0.0", kTooLong},
+        // 22:00 D to 00:10 D+1: 2 h 10 cut to 2.0; the end keeps hour 24.
+        TimelineCase{"JustAfterMidnight", 0, false, false, "2026-03-09", "22:00", 1, 0, 10, "24:10|2.0", ""},
+        // 09:00 D to 08:30 D+1: exactly 23.5 hours, refused.
+        TimelineCase{"TwentyThreeAndAHalfHours", 0, false, false, "2026-03-09", "09:00", 1, 8, 30, "|0.0", kTooLong},
+        // 09:00 D to 08:29 D+1: night 7 + early 3 + normal 13 h 29 cut to
+        // 13.25 = 23.25 hours, stored.
+        TimelineCase{"JustUnderTwentyThreeAndAHalf", 0, false, false, "2026-03-09", "09:00", 1, 8, 29, "08:29|23.25", ""},
+        // Base hour 5, dated by the business day: the row of D started at
+        // 01:00 on D+1; out at 04:00 on D+1 is 3 hours.
+        TimelineCase{"DatedBackMarkedStart", 5, true, false, "2026-03-09", "e01:00", 1, 4, 0, "04:00|3.0", ""},
+        // Base hour 5, dated by the calendar: the row of D+1 started at 01:00
+        // on D+1; out at 04:00 on D+1 is 3 hours.
+        TimelineCase{"CalendarDatedMarkedStart", 5, false, false, "2026-03-10", "e01:00", 1, 4, 0, "04:00|3.0", ""},
+        // Base hour 5, dated by the business day: start 01:00 on D+1, out at
+        // 03:00 on D+2 (business day D+1 has no row, D is searched): 26 h.
+        TimelineCase{"DatedBackForgottenADay", 5, true, false, "2026-03-09", "e01:00", 2, 3, 0, "|0.0", kTooLong},
+        // Ten minutes before the start: within one unit, no hours, the row
+        // closes at its start.
+        TimelineCase{"TenMinutesBeforeTheStart", 0, false, false, "2026-03-09", "18:00", 0, 17, 50, "18:00|0.0", ""},
+        // Twenty minutes before the start: refused, the row stays open.
+        TimelineCase{"TwentyMinutesBeforeTheStart", 0, false, false, "2026-03-09", "18:00", 0, 17, 40, "|0.0", kBeforeStart},
+        // A start rounded up to 24:00 (next midnight), out at 23:58 cut to
+        // 23:45: exactly one unit before, no hours.
+        TimelineCase{"OneUnitBeforeTheRoundedStart", 0, false, true, "2026-03-09", "24:00", 0, 23, 58, "24:00|0.0", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Started from the main program on a file given to it on its command line:
+// that file is opened, not the stored last one, and stays the file of every
+// stamp.
+TEST_F(TimeCardWindowTest, TheFileHandedOverIsOpenedNotTheStoredOne)
+{
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, QString()));
+    shared.Sync();
+    window = std::make_unique<TimeCardWindow>([this] { return now; });
+    window->UseWorkplaceFile(wp.path());
+    window->StartUp();
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"カフェ・テスト"_s);
+    QTest::keyClicks(IdBox(), u"3"_s);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_TRUE(messages.requests.isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Row(u"出勤時刻 || '|' || 日付"_s, u"氏名ID = 3"_s), u"09:03|2026-03-10"_s);
+}
+
 TEST_F(TimeCardWindowTest, AnUnreadablePictureIsReported)
 {
     Open();

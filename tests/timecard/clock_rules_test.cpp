@@ -233,14 +233,18 @@ TEST(AutomaticBreak, FourAndEightHoursAreTheSteps)
 
 // ---- Hours of a clock-out -----------------------------------------------------------
 
+// The row is dated 2026-03-09 (D); the clock-out happens `clockDay` days
+// later at the rounded time. Night 22:00-05:00, early 05:00-08:00, overtime
+// after 8 hours; each category is cut to the unit before the break.
 struct ClockOutCase {
     const char* name;
     const char* start;
+    int clockDay;
     int endHour;
     int endMinute;
+    int unit;
     int breakMinutes;
     bool automatic;
-    bool onSearchDay;
     ClockOutOutcome outcome;
     const char* storedEnd;
     double worked;
@@ -256,13 +260,15 @@ class ClockOutHoursTest : public ::testing::TestWithParam<ClockOutCase> {};
 TEST_P(ClockOutHoursTest, ComputesTheRow)
 {
     const ClockOutCase& c = GetParam();
+    const QDate rowDate(2026, 3, 9);
     ClockOutInput in;
     in.storedStart = QString::fromUtf8(c.start);
     in.end = {c.endHour, c.endMinute};
     in.breakMinutes = c.breakMinutes;
     in.automaticBreak = c.automatic;
-    in.onSearchDay = c.onSearchDay;
-    const ClockOutHours h = ComputeClockOut(in, Options(15, false), Rules());
+    in.rowDate = rowDate;
+    in.clockDate = rowDate.addDays(c.clockDay);
+    const ClockOutHours h = ComputeClockOut(in, Options(c.unit, false), Rules());
     ASSERT_EQ(h.outcome, c.outcome);
     if (c.outcome != ClockOutOutcome::Computed)
         return;
@@ -278,18 +284,55 @@ using O = ClockOutOutcome;
 INSTANTIATE_TEST_SUITE_P(
     Rows, ClockOutHoursTest,
     ::testing::Values(
-        ClockOutCase{"DayShiftWithBreak", "09:00", 18, 15, 60, false, true, O::Computed, "18:15", 8.25, 0.25, 0, 60},
-        ClockOutCase{"UnderTheThresholdNoOvertime", "09:00", 17, 0, 30, false, true, O::Computed, "17:00", 7.5, 0, 0, 30},
-        ClockOutCase{"AcrossMidnightKeepsTheClockEnd", "22:00", 1, 30, 0, false, false, O::Computed, "01:30", 3.5, 0, 3.5, 0},
-        ClockOutCase{"FirstHourAfterMidnightIs24", "22:00", 0, 10, 0, false, false, O::Computed, "24:10", 2.0, 0, 2.0, 0},
-        ClockOutCase{"RoundedUpTo24", "18:00", 24, 0, 0, false, true, O::Computed, "24:00", 6.0, 0, 2.0, 0},
-        ClockOutCase{"OutBeforeTheRoundedStartIsNoHours", "24:00", 23, 58, 0, false, true, O::Computed, "23:58", 0, 0, 0, 0},
-        ClockOutCase{"SameEveningWithAutomaticBreakIsNoHours", "24:00", 23, 58, 0, true, true, O::Computed, "23:58", 0, 0, 0, 0},
-        ClockOutCase{"AutomaticBreakIgnoresTheTypedOne", "09:00", 18, 0, 999, true, true, O::Computed, "18:00", 8.0, 0, 0, 60},
-        ClockOutCase{"AutomaticBreakOfAShortShift", "09:00", 12, 0, 45, true, true, O::Computed, "12:00", 3.0, 0, 0, 0},
-        ClockOutCase{"BreakLongerThanTheShift", "09:00", 10, 0, 120, false, true, O::NegativeHours, "", 0, 0, 0, 0},
-        ClockOutCase{"ExactlyTwentyThreeAndAHalfHours", "09:00", 8, 30, 0, false, false, O::TooLong, "", 0, 0, 0, 0},
-        ClockOutCase{"NearlyADayFoundTheDayBefore", "24:00", 23, 58, 0, false, false, O::TooLong, "", 0, 0, 0, 0}),
+        // 9:00-18:15 less 60 = 8.25, 0.25 over 8.
+        ClockOutCase{"DayShiftWithBreak", "09:00", 0, 18, 15, 15, 60, false, O::Computed, "18:15", 8.25, 0.25, 0, 60},
+        ClockOutCase{"UnderTheThresholdNoOvertime", "09:00", 0, 17, 0, 15, 30, false, O::Computed, "17:00", 7.5, 0, 0, 30},
+        // 22:00 D to 01:30 D+1: 3.5 hours, all at night.
+        ClockOutCase{"AcrossMidnightKeepsTheClockEnd", "22:00", 1, 1, 30, 15, 0, false, O::Computed, "01:30", 3.5, 0, 3.5, 0},
+        // 22:00 to 00:10 the next day: 2 h 10 cut to 2.0; the end keeps hour 24.
+        ClockOutCase{"FirstHourAfterMidnightIs24", "22:00", 1, 0, 10, 15, 0, false, O::Computed, "24:10", 2.0, 0, 2.0, 0},
+        ClockOutCase{"RoundedUpTo24", "18:00", 0, 24, 0, 15, 0, false, O::Computed, "24:00", 6.0, 0, 2.0, 0},
+        // 23:00 D to 04:00 D+1 (the date following the base hour finds the
+        // row on D): 5 hours at night.
+        ClockOutCase{"EveningToEarlyMorning", "23:00", 1, 4, 0, 15, 0, false, O::Computed, "04:00", 5.0, 0, 5.0, 0},
+        // A start rounded up to 24:00 is the next midnight: 00:00 to 01:00 D+1.
+        ClockOutCase{"StartAt24IsTheNextMidnight", "24:00", 1, 1, 0, 15, 0, false, O::Computed, "01:00", 1.0, 0, 1.0, 0},
+        // Out at 23:58, two minutes before the start rounded to 24:00: no
+        // hours, the row closes at its start.
+        ClockOutCase{"OutBeforeTheRoundedStartIsNoHours", "24:00", 0, 23, 58, 15, 0, false, O::Computed, "24:00", 0, 0, 0, 0},
+        ClockOutCase{"SameEveningWithAutomaticBreakIsNoHours", "24:00", 0, 23, 58, 15, 0, true, O::Computed, "24:00", 0, 0, 0, 0},
+        // Exactly one unit before the start still counts as no hours ...
+        ClockOutCase{"OneUnitBeforeTheStartIsNoHours", "18:00", 0, 17, 45, 15, 0, false, O::Computed, "18:00", 0, 0, 0, 0},
+        ClockOutCase{"OneUnitOf30BeforeTheStartIsNoHours", "18:00", 0, 17, 30, 30, 0, false, O::Computed, "18:00", 0, 0, 0, 0},
+        // ... one minute more is a clock-out before the start: refused.
+        ClockOutCase{"MoreThanAUnitBeforeTheStartIsRefused", "18:00", 0, 17, 44, 15, 0, false, O::BeforeStart, "", 0, 0, 0, 0},
+        ClockOutCase{"MoreThanAUnitOf30BeforeTheStartIsRefused", "18:00", 0, 17, 29, 30, 0, false, O::BeforeStart, "", 0, 0, 0, 0},
+        // A marked start on a row dated back to its business day (D) lies on
+        // D+1: 01:00 to 04:00 on D+1.
+        ClockOutCase{"MarkedStartDatedBackIsTheNextDay", "e01:00", 1, 4, 0, 15, 0, false, O::Computed, "04:00", 3.0, 0, 3.0, 0},
+        // A marked start on a row dated by the calendar lies on its own day.
+        ClockOutCase{"MarkedStartOnItsOwnDay", "e01:00", 0, 4, 0, 15, 0, false, O::Computed, "04:00", 3.0, 0, 3.0, 0},
+        // 00:50 on D+1 is ten minutes before the marked start 01:00 of D+1.
+        ClockOutCase{"MarkedStartAUnitAfterTheClockOut", "e01:00", 1, 0, 50, 15, 0, false, O::Computed, "01:00", 0, 0, 0, 0},
+        // Dated back to D (start 01:00 D+1), out at 03:00 on D+2: 26 hours.
+        ClockOutCase{"MarkedStartForgottenADay", "e01:00", 2, 3, 0, 15, 0, false, O::TooLong, "", 0, 0, 0, 0},
+        ClockOutCase{"AutomaticBreakIgnoresTheTypedOne", "09:00", 0, 18, 0, 15, 999, true, O::Computed, "18:00", 8.0, 0, 0, 60},
+        ClockOutCase{"AutomaticBreakOfAShortShift", "09:00", 0, 12, 0, 15, 45, true, O::Computed, "12:00", 3.0, 0, 0, 0},
+        ClockOutCase{"BreakLongerThanTheShift", "09:00", 0, 10, 0, 15, 120, false, O::NegativeHours, "", 0, 0, 0, 0},
+        // 09:00 D to 08:30 D+1 is 23.5 hours.
+        ClockOutCase{"ExactlyTwentyThreeAndAHalfHours", "09:00", 1, 8, 30, 15, 0, false, O::TooLong, "", 0, 0, 0, 0},
+        // 09:00 D to 08:29 D+1: night 22-05 = 7, early 05-08 = 3, normal
+        // 23 h 29 - 10 h = 13 h 29 cut to 13.25: 23.25 hours, stored.
+        ClockOutCase{"JustUnderTwentyThreeAndAHalfAfterTheCut", "09:00", 1, 8, 29, 15, 0, false, O::Computed, "08:29", 23.25, 15.25, 7.0, 0},
+        // 09:00 D to 08:45 D+1 less 60: 23.75 - 1 = 22.75 hours, stored.
+        ClockOutCase{"UnderADayLessTheBreakIsStored", "09:00", 1, 8, 45, 15, 60, false, O::Computed, "08:45", 22.75, 14.75, 7.0, 60},
+        // A day on the clock is never one stint, whatever the break: 24 h
+        // less 120 minutes would be 22 hours.
+        ClockOutCase{"ADayOnTheClockWhateverTheBreak", "09:00", 1, 9, 0, 15, 120, false, O::TooLong, "", 0, 0, 0, 0},
+        // Started 20:32 on D, closed at 21:00 on D+1: 24 h 28, not 0.25 hours.
+        ClockOutCase{"ForgottenClockOutIsNotAShortStint", "20:32", 1, 21, 0, 15, 0, false, O::TooLong, "", 0, 0, 0, 0},
+        // From 00:00 on D+1 to 23:58 on D+1: 23 h 58, at least 23.5 hours.
+        ClockOutCase{"NearlyADayFoundTheDayBefore", "24:00", 1, 23, 58, 15, 0, false, O::TooLong, "", 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClockOutHours, TheAllowanceFlagIsComputedAfreshForEveryRow)

@@ -93,7 +93,7 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
                              &shiftId)) {
             ++shiftEdits;
             (void)ShiftHoursCalculation(db, HourRowTable::Shift, shiftId, options, rules,
-                                        ShiftRowEdit{std::nullopt, u"16:00"_s, std::nullopt});
+                                        ShiftRowEdit{std::nullopt, u"16:00"_s, std::nullopt, std::nullopt, std::nullopt});
         }
         worker.waitForFinished(5);
     }

@@ -42,6 +42,7 @@ protected:
         r.employeeId = kEmployee;
         r.searchDate = searchDate;
         r.input.end = {endHour, endMinute};
+        r.input.clockDate = searchDate;
         r.input.breakMinutes = breakMinutes;
         r.options.baseHour = 0;
         r.rules = rules;
@@ -294,7 +295,7 @@ TEST_P(ClockOutRaceTest, ExactlyOneTerminalStoresAndTheOtherIsTold)
             return;
         ClockOutInput input = request.input;
         input.storedStart = target.row.start;
-        input.onSearchDay = target.onSearchDay;
+        input.rowDate = target.row.date;
         const ClockOutHours hours = ComputeClockOut(input, request.options, request.rules);
         const DbResult r = StoreClockOut(db, target.row.id, hours);
         stored[t] = r.ok;

@@ -139,15 +139,24 @@ AttendanceEntryPlan PlanAttendanceEntry(const AttendanceEntryInput& input, const
         b.endMinute = u"00"_s;
     if (b.breakMinutes.isEmpty())
         b.breakMinutes = u"0"_s;
-    const bool typedOvernight = FoldHour(b.endHour.toInt()) < FoldHour(b.startHour.toInt());
+    // The typed hours on one axis: an end hour below the start hour lies on
+    // the next day.
+    const int typedStartHour = FoldHour(b.startHour.toInt());
+    int typedEndHour = FoldHour(b.endHour.toInt());
+    if (typedEndHour < typedStartHour)
+        typedEndHour += 24;
     const AttendanceHourMinute start = RoundAttendanceStart({b.startHour, b.startMinute}, options);
     AttendanceHourMinute end = RoundAttendanceEnd({b.endHour, b.endMinute}, options);
     const int startHour = FoldHour(start.hour.toInt());
     int endHour = FoldHour(end.hour.toInt());
     // A short stint that the rounding turns round (09:50 to 09:58 becoming
     // 10:00 to 09:45) ends at its rounded start: no time worked, never a
-    // shift through the night.
-    if (!typedOvernight && endHour < startHour) {
+    // shift through the night. The rounding moves each hour on the typed
+    // axis, unfolded, so an end rounded up to 25:00 from 24:50 still lies
+    // after a start of 22:00.
+    const int startOnAxis = typedStartHour + (start.hour.toInt() - b.startHour.toInt());
+    const int endOnAxis = typedEndHour + (end.hour.toInt() - b.endHour.toInt());
+    if (endOnAxis < startOnAxis) {
         end = start;
         endHour = startHour;
     }
@@ -187,7 +196,10 @@ AttendanceEntryPlan PlanAttendanceEntry(const AttendanceEntryInput& input, const
     plan.breakMinutes = in.breakMinutes;
     const bool afterMidnight = startHour < options.baseHour;
     plan.start = (afterMidnight ? u"e"_s : QString()) + TwoDigits(startHour) + u':' + b.startMinute;
-    plan.end = TwoDigits(endHour) + u':' + b.endMinute;
+    // An end in the hour after midnight of a shift begun the evening before
+    // is stored as 24:mm, as the time card stores it; later hours are
+    // written as the clock shows them.
+    plan.end = TwoDigits(overnight && endHour == 0 ? 24 : endHour) + u':' + b.endMinute;
     plan.storedDate = (input.dateFollowsBaseHour && afterMidnight) ? input.pickedDate.addDays(-1)
                                                                    : input.pickedDate;
     return plan;

@@ -291,6 +291,11 @@ QString BonusTaxMethodText(const BonusTax& tax)
     case BonusTaxMethod::RateTable:
         return QStringLiteral("前月の社会保険料等控除後の給与 %1円 による算出率で計算しました。").arg(key);
     case BonusTaxMethod::MonthlyNoPreviousPay:
+        // A previous pay of 0 or less is there but counts as 0: say so, not
+        // that there was none.
+        if (tax.previousMonthPay)
+            return QStringLiteral("前月の社会保険料等控除後の給与（%1円）が0円以下のため、0円として月額表で計算しました。")
+                .arg(key);
         return QStringLiteral("前月の給与がないため、月額表で計算しました。");
     case BonusTaxMethod::MonthlyOverTenTimes:
         return QStringLiteral("賞与が前月の給与（%1円）の10倍を超えるため、月額表で計算しました。").arg(key);

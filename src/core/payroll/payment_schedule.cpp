@@ -221,6 +221,14 @@ PlannedSchedule ComputePlannedSchedule(const PlannedScheduleInput& input, const 
     for (const PayrollEmployee& employee : input.employees) {
         if (input.skipSalaried && employee.salary != 0)
             continue;
+        // The month's deductions and tax follow from the employee's whole
+        // pay, not from one duty's share of it: the first duty row carries
+        // those of the whole month, so the duty rows add up to the month.
+        const AttendanceTotals whole = PlannedTotals(perEmployee.value(employee.id));
+        const std::optional<ComputedPay> wholePay =
+            whole.daysWorked == 0 ? std::nullopt
+                                  : std::optional(ComputePay(employee, whole, input.rules, table));
+
         bool fixedItemsGiven = false;
         for (const DutyEntry& duty : input.duties) {
             const auto found = input.sums.constFind(EmployeeDutyKey{employee.id, duty.id});
@@ -230,8 +238,16 @@ PlannedSchedule ComputePlannedSchedule(const PlannedScheduleInput& input, const 
             if (totals.daysWorked == 0)
                 continue;
             ComputedPay pay = ComputePay(employee, totals, input.rules, table);
-            if (fixedItemsGiven)
+            if (fixedItemsGiven) {
                 StripFixedItems(pay.row, employee);
+            } else if (wholePay) {
+                pay.row.pension = wholePay->row.pension;
+                pay.row.socialInsurance = wholePay->row.socialInsurance;
+                pay.row.incomeTax = wholePay->row.incomeTax;
+                pay.row.residentTax = wholePay->row.residentTax;
+                pay.row.staffPurchases = wholePay->row.staffPurchases;
+                pay.row.net = NetPay(pay.row);
+            }
             fixedItemsGiven = true;
             PaymentScheduleRow row = RowOf(employee, input.from, input.to, pay.row);
             row.dutyName = duty.name;
@@ -243,10 +259,9 @@ PlannedSchedule ComputePlannedSchedule(const PlannedScheduleInput& input, const 
             out.perDuty.append(row);
         }
 
-        const AttendanceTotals totals = PlannedTotals(perEmployee.value(employee.id));
-        if (totals.daysWorked == 0)
+        if (!wholePay)
             continue;
-        const ComputedPay pay = ComputePay(employee, totals, input.rules, table);
+        const ComputedPay& pay = *wholePay;
         if (!pay.tax.Found())
             out.notices.append(NoTaxRowNotice(employee.name, pay.taxableAfterInsurance));
         PaymentScheduleRow row = RowOf(employee, input.from, input.to, pay.row);

@@ -120,41 +120,65 @@ int AutomaticBreakMinutes(int lengthMinutes)
     return 60;
 }
 
+int StartMoment(const QString& storedStart, int clockOut, int unitMinutes)
+{
+    int startHour = 0, startMinute = 0;
+    ReadCalculationStart(storedStart, startHour, startMinute);
+    const int sameDay = startHour * 60 + startMinute;  // 24:00 is the next midnight
+    const int nextDay = sameDay + kDay;
+    if (storedStart.startsWith(kAfterMidnightMarker) && nextDay <= clockOut + unitMinutes)
+        return nextDay;
+    return sameDay;
+}
+
 ClockOutHours ComputeClockOut(const ClockOutInput& input, const HourOptions& options,
                               const PayrollRules& rules)
 {
     ClockOutHours out;
+    const int unit = UnitOf(options);
     int startHour = 0, startMinute = 0;
     ReadCalculationStart(input.storedStart, startHour, startMinute);
-    const int start = startHour * 60 + startMinute;
-    int endHour = input.end.hour;
-    int end = input.end.Minutes();
+    const int startClock = startHour * 60 + startMinute;
 
-    // A clock-out a few minutes before the rounded start (23:50 rounded to
-    // 24:00, out at 23:58) is the same evening: no hours at all, not a shift
-    // of nearly a day. The rounding moves a start by less than one unit.
-    const bool sameEvening =
-        input.onSearchDay && end < start && start - end <= UnitOf(options);
-    int splitEnd = end;
-    if (sameEvening) {
-        splitEnd = start;
-    } else if (endHour < startHour || (!input.onSearchDay && end < start)) {
-        endHour += 24;
-        splitEnd = end + kDay;
+    // Both moments in minutes from midnight of the row's date.
+    const int days = input.rowDate.isValid() && input.clockDate.isValid()
+                         ? int(input.rowDate.daysTo(input.clockDate))
+                         : 0;
+    const int clockOut = days * kDay + input.end.Minutes();
+    const int start = StartMoment(input.storedStart, clockOut, unit);
+    const int span = clockOut - start;
+
+    // A day or more on the clock is never one stint, whatever the break:
+    // the clock-out was forgotten and the administrator has to set it.
+    if (span >= kDay) {
+        out.outcome = ClockOutOutcome::TooLong;
+        return out;
+    }
+    if (span < -unit) {
+        out.outcome = ClockOutOutcome::BeforeStart;
+        return out;
+    }
+    if (span < 0) {
+        // A clock-out a few minutes before the rounded start (23:50 rounded
+        // to 24:00, out at 23:58) is no work at all: the rounding moves a
+        // start by less than one unit. The row closes at its start.
+        out.columns.commute = 1;
+        out.storedEnd = TwoDigits(startHour) + u':' + TwoDigits(startMinute);
+        return out;
     }
 
-    int length = splitEnd - start;
-    if (length < 0)
-        length += kDay;
-    out.breakMinutes = input.automaticBreak ? AutomaticBreakMinutes(length) : input.breakMinutes;
+    out.breakMinutes = input.automaticBreak ? AutomaticBreakMinutes(span) : input.breakMinutes;
 
+    // The hour split counts from the start's own clock hour; an end on the
+    // next day carries its hour plus 24.
+    const int splitEnd = startClock + span;
     HourCalculation calc;
     calc.startHour = startHour;
     calc.startMinute = startMinute;
     calc.endHour = splitEnd / 60;
     calc.endMinute = splitEnd % 60;
     calc.breakMinutes = out.breakMinutes;
-    calc.unitMinutes = UnitOf(options);
+    calc.unitMinutes = unit;
     calc.graceRounding = options.graceRounding;
     // Every clock-out starts from a fresh calculation, so the allowance flag
     // of an earlier row is never carried over.
@@ -179,11 +203,12 @@ ClockOutHours ComputeClockOut(const ClockOutInput& input, const HourOptions& opt
     out.columns.specialAllowance = calc.specialAllowance;
     out.columns.commute = 1;
 
-    // An end on the next morning is written as the clock shows it; an end
-    // at 24:mm (rounded up from 23:xx, or the first hour after midnight of a
-    // shift begun before it) keeps the hour 24.
+    // The end is written as the clock shows it; the first hour after the
+    // midnight that follows the start's hour, or an end rounded up from
+    // 23:xx, keeps the hour 24.
+    const int endHour = splitEnd / 60;
     const int storedHour = endHour > 24 ? endHour - 24 : endHour;
-    out.storedEnd = TwoDigits(storedHour) + u':' + TwoDigits(input.end.minute);
+    out.storedEnd = TwoDigits(storedHour) + u':' + TwoDigits(splitEnd % 60);
     return out;
 }
 

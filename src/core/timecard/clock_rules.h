@@ -71,22 +71,26 @@ std::optional<int> ParseBreakEntry(const QString& text);
 // below 8 hours 30 minutes, from 8 hours on 60 minutes.
 int AutomaticBreakMinutes(int lengthMinutes);
 
-// What a clock-out computes for the open row.
+// What a clock-out computes for the open row. The stint is measured on the
+// real timeline: from the moment the row started (its 日付 at its start
+// time) to the moment of the clock-out (its calendar date at the rounded
+// time), so a clock-out forgotten until the next day is a long stint, not a
+// short one.
 struct ClockOutInput {
     QString storedStart;   // 出勤時刻 of the row
     ClockStamp end;        // the rounded clock
     int breakMinutes = 0;  // the typed break (ignored with the automatic break)
     bool automaticBreak = false;
-    // The row lies on the day the clock-out looked on first (not the day
-    // before): a clock-out before the row's rounded start is then the same
-    // evening, not a shift of nearly a day.
-    bool onSearchDay = true;
+    QDate rowDate;         // 日付 of the row
+    QDate clockDate;       // the calendar date the clock shows at the clock-out
+    // Without both dates the row and the clock-out are taken as one day.
 };
 
 enum class ClockOutOutcome {
     Computed,
     NegativeHours,  // the break is longer than the shift
-    TooLong,        // 23.5 hours or more: nothing is stored, the row stays open
+    TooLong,        // 23.5 hours or more, or a day or more on the clock: nothing is stored
+    BeforeStart,    // more than one unit before the start: nothing is stored
 };
 
 struct ClockOutHours {
@@ -97,6 +101,17 @@ struct ClockOutHours {
     bool computed() const { return outcome == ClockOutOutcome::Computed; }
 };
 
+// The moment a row started, in minutes from midnight of its 日付. A stored
+// 24:00 is the next day's 00:00. A start with the after-midnight marker may
+// also lie on the next calendar day (the clock-in dated the row back to its
+// business day): of the two moments the later one that lies at most one
+// unit after `clockOut` (minutes from the same midnight) is taken.
+int StartMoment(const QString& storedStart, int clockOut, int unitMinutes);
+
+// The hours of the stint from the row's start to the clock-out. A span of
+// a day or more, or hours of 23.5 or more after the break, is TooLong; a
+// clock-out at most one unit before the start closes the row at its start
+// with no hours; one further before it is BeforeStart.
 ClockOutHours ComputeClockOut(const ClockOutInput& input, const HourOptions& options,
                               const PayrollRules& rules);
 

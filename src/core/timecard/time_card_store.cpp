@@ -241,7 +241,7 @@ ClockOutResult TryClockOutOfDay(const QSqlDatabase& db, const ClockOutRequest& r
 
     ClockOutInput input = request.input;
     input.storedStart = target.row.start;
-    input.onSearchDay = target.onSearchDay;
+    input.rowDate = target.row.date;
     out.hours = ComputeClockOut(input, request.options, request.rules);
     if (!out.hours.computed()) {
         out.status = ClockOutStatus::HoursRefused;

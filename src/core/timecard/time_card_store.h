@@ -125,7 +125,9 @@ struct ClockOutTarget {
 struct ClockOutRequest {
     int employeeId = 0;
     QDate searchDate;       // the day looked on first
-    ClockOutInput input;    // end and break; start and day are taken from the row found
+    // End, break and the clock's calendar date; the start and the row's date
+    // are taken from the row found.
+    ClockOutInput input;
     HourOptions options;
     PayrollRules rules;
     // Set after the person agreed to complete the day's last row again: that
