@@ -13,6 +13,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include <QTabWidget>
+#include <QDir>
+#include <QStyleOptionFrame>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -390,6 +394,29 @@ TEST(LedgerScreen, ResizeRules)
     EXPECT_FALSE(narrow.grid1Width);
     EXPECT_FALSE(narrow.grid1Height);
     EXPECT_FALSE(narrow.tabWidth);
+}
+
+// The birth date shows whole at the default size, typed or stored.
+TEST(LedgerScreen, BirthDateShowsWholeAtTheDefaultSize)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&l.screen));
+    auto* tabs = l.screen.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    auto* birth = Child<QLineEdit>(l.screen, u"Text15"_s);
+    ASSERT_TRUE(birth->isVisible());
+    for (const QString& date : {u"1978/04/12"_s, u"2000/01/15"_s}) {
+        birth->setText(date);
+        QStyleOptionFrame option;
+        option.initFrom(birth);
+        const QRect inside = birth->style()->subElementRect(QStyle::SE_LineEditContents, &option, birth);
+        EXPECT_GE(inside.width() - 4, birth->fontMetrics().horizontalAdvance(date)) << date.toStdString();
+    }
+    if (const QString shots = qEnvironmentVariable("DIVEZ_SHOTS"); !shots.isEmpty())
+        l.screen.grab().save(QDir(shots).filePath(u"ledger_birth_date.png"_s));
 }
 
 TEST(LedgerScreen, Screenshot)
