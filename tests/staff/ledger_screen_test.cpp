@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QStyleOptionFrame>
 #include <QStyle>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -417,6 +419,42 @@ TEST(LedgerScreen, BirthDateShowsWholeAtTheDefaultSize)
     }
     if (const QString shots = qEnvironmentVariable("DIVEZ_SHOTS"); !shots.isEmpty())
         l.screen.grab().save(QDir(shots).filePath(u"ledger_birth_date.png"_s));
+}
+
+// The name grid and the data grid show the same rows at the same height,
+// after an addition too.
+TEST(LedgerScreen, GridsStayRowForRowAfterAnAddition)
+{
+    TempWorkplace w(true);
+    for (const QSize size : {QSize(), QSize(1000, 640), QSize(900, 600), QSize(1200, 800)}) {
+    SCOPED_TRACE(size.width());
+    Ledger l(w);
+    l.screen.show();
+    if (size.isValid())
+        l.screen.resize(size);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&l.screen));
+    auto* names = Child<QTableView>(l.screen, u"DataGrid2"_s);
+    auto* data = Child<QTableView>(l.screen, u"DataGrid1"_s);
+    const auto rowTops = [&](int row) {
+        const int nameCol = names->horizontalHeader()->logicalIndexAt(1);
+        const int dataCol = data->horizontalHeader()->logicalIndexAt(1);
+        const QRect a = names->visualRect(names->model()->index(row, nameCol));
+        const QRect b = data->visualRect(data->model()->index(row, dataCol));
+        return std::pair{names->viewport()->mapTo(&l.screen, a.topLeft()).y(),
+                         data->viewport()->mapTo(&l.screen, b.topLeft()).y()};
+    };
+    const auto [before1, before2] = rowTops(0);
+    EXPECT_EQ(before1, before2);
+    Click(l.screen, u"cmdAdd"_s);
+    QCoreApplication::processEvents();
+    const int added = names->model()->rowCount() - 1;
+    const auto [name, dataTop] = rowTops(added);
+    EXPECT_EQ(name, dataTop);
+    EXPECT_EQ(names->verticalScrollBar()->value(), data->verticalScrollBar()->value());
+    if (const QString shots = qEnvironmentVariable("DIVEZ_SHOTS"); !shots.isEmpty())
+        l.screen.grab().save(QDir(shots).filePath(u"ledger_after_add%1.png"_s.arg(size.width())));
+    Click(l.screen, u"cmdCancel"_s);
+    }
 }
 
 TEST(LedgerScreen, Screenshot)
