@@ -75,7 +75,7 @@ std::optional<ChartTime> ReadChartTime(QStringView text)
 double StartBusinessHour(const AxisFrame& frame, const ChartTime& start)
 {
     double h = start.Hours();
-    if (frame.kind == AxisKind::BaseHour && start.hour < frame.baseHour)
+    if (frame.kind == AxisKind::BaseHour && (start.hour < frame.baseHour || (frame.markedIsNextDay && start.marked)))
         h += 24;
     return h;
 }

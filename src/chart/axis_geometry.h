@@ -67,6 +67,9 @@ struct AxisFrame {
     double pitch = 360;
     int baseHour = 0;       // start hours below it belong to the next day (0 on the day axis)
     int firstHour = 0;      // business-day hour at the origin
+    // A marked start lies on the next morning even at or after the base hour,
+    // as the work-record comparison counts it (a base hour of 0 included).
+    bool markedIsNextDay = false;
 };
 
 AxisFrame MakeAxisFrame(const AxisLayout& axis, const ScrollLayout& scroll, int baseHour, int scrollValue);
@@ -86,7 +89,8 @@ struct ChartTime {
 std::optional<ChartTime> ReadChartTime(QStringView text);
 
 // The start's hour on the business day: on a base-hour axis a start before
-// the base hour (marked or not) lies on the next morning.
+// the base hour (marked or not) lies on the next morning; with
+// markedIsNextDay every marked start does.
 double StartBusinessHour(const AxisFrame& frame, const ChartTime& start);
 std::optional<double> TimeTextToX(const AxisFrame& frame, QStringView startText);
 

@@ -255,6 +255,9 @@ QList<LayoutProfile> BuildProfiles()
             if (scroll.present)
                 p.controls |= C::AxisScroll;
             p.marksUnlisted = false;
+            // Bars stand where the list's comparison and the print-out put
+            // them: a marked start is the next morning whatever the base hour.
+            p.markedIsNextDay = true;
             return p;
         };
         AxisLayout wide = WideBaseAxis(19);

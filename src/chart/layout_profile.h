@@ -71,6 +71,7 @@ struct LayoutProfile {
     ProfileControls controls;
     BarTextStyle barText = BarTextStyle::LabelAndTimes;
     bool showsMarker = false;   // the start keeps its "e" in the bar text
+    bool markedIsNextDay = false;  // see AxisFrame::markedIsNextDay
     bool marksUnlisted = true;  // a leading space on bars without an active employee
     bool unlistedYellow = false;  // such a bar is light yellow rather than light red
     bool gridFullHeight = false;  // hour lines run the chart's full height
@@ -92,7 +93,9 @@ struct LayoutProfile {
     bool Has(ProfileControl c) const { return controls.testFlag(c); }
     AxisFrame Frame(int baseHour, int scrollValue) const
     {
-        return MakeAxisFrame(axis, scroll, baseHour, scrollValue);
+        AxisFrame frame = MakeAxisFrame(axis, scroll, baseHour, scrollValue);
+        frame.markedIsNextDay = markedIsNextDay;
+        return frame;
     }
     // The hour at the chart's origin for a spinner value of 0.
     double SpinnerFirstHour(int baseHour, int scrollValue) const

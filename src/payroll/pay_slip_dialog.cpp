@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +28,43 @@ namespace divez {
 namespace {
 
 const QString kEditableColour = QStringLiteral("#F4ECEC");
+
+// An amount box that gets the focus has its whole text selected, so a
+// typed amount replaces the shown one ("0" and then "1200" is 1200, not
+// "12000"). A click that brings the focus would put the cursor at the
+// click, so the selection is made when that click ends, unless the user
+// dragged a selection of their own.
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            afterClick_ = reason == Qt::MouseFocusReason;
+            if (!afterClick_)
+                QTimer::singleShot(0, box, [box] {
+                    if (box->hasFocus())
+                        box->selectAll();
+                });
+        } else if (event->type() == QEvent::MouseButtonRelease && afterClick_) {
+            afterClick_ = false;
+            if (!box->hasSelectedText())
+                box->selectAll();
+        } else if (event->type() == QEvent::FocusOut) {
+            afterClick_ = false;
+        }
+        return false;
+    }
+
+private:
+    bool afterClick_ = false;
+};
 
 // The boxes the manager may change, and where the pay keeps each.
 const QStringList& EditableAmounts()
@@ -195,6 +233,7 @@ void EmployeePaySlipDialog::BuildUi()
         if (f.editable) {
             connect(box, &QLineEdit::textChanged, this, [this, box] { AmountEdited(box); });
             box->setReadOnly(false);
+            box->installEventFilter(new SelectAllOnFocus(box));
         }
     }
     QLineEdit* caption = MakeAdjustmentCaption(SlipRect(240, 240 + 360 * 12, 1095, 300), kEditableColour, right);

@@ -240,8 +240,12 @@ void DayShiftEditor::BuildForm()
     closeGrid->setObjectName(u"Label5"_s);
     closeGrid->setStyleSheet(u"color: #808080;"_s);
     PlaceTwips(closeGrid, 5400, 840, 855, 255);
-    // The caption is read whole: the box grows when the font needs more room.
-    closeGrid->resize(std::max(closeGrid->width(), closeGrid->sizeHint().width()), closeGrid->height());
+    // The fonts here draw the caption wider than its first box: the label
+    // grows to the left and keeps its right edge.
+    if (const int needed = closeGrid->sizeHint().width(); needed > closeGrid->width()) {
+        const int right = closeGrid->geometry().right();
+        closeGrid->setGeometry(right - needed + 1, closeGrid->y(), needed, closeGrid->height());
+    }
     closeGrid->onClick = [this] { LeaveEditMode(); };
 
     scheduleList_ = new QListWidget(form_);

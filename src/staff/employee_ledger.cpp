@@ -542,6 +542,9 @@ QWidget* EmployeeLedger::BuildSecondTab()
     pair(3, 0, text(u"ﾒｰﾙｱﾄﾞﾚｽ"_s), text31_, 3);
 
     text15_ = Box(u"Text15"_s, Col(u"生年月日"_s));
+    // A whole date ("1978/04/12") stays readable at the default size, where
+    // the age beside it would otherwise squeeze the box.
+    text15_->setMinimumWidth(text15_->fontMetrics().horizontalAdvance(u"0000/00/00"_s) + 16);
     auto* birthRow = new QWidget;
     auto* birthLayout = new QHBoxLayout(birthRow);
     birthLayout->setContentsMargins(0, 0, 0, 0);

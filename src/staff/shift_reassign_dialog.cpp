@@ -121,6 +121,13 @@ void ShiftReassignDialog::BuildUi()
     text1_->setObjectName(u"Text1"_s);
     text1_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
     label6_->setBuddy(text1_);
+    // The key row keeps its room while hidden, so the controls below stay
+    // where the user saw them when "「氏名ID」で選択する" is ticked or cleared.
+    for (QWidget* w : std::initializer_list<QWidget*>{label6_, text1_}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     keyRow->addWidget(label6_);
     keyRow->addWidget(text1_);
     form->addLayout(keyRow);

@@ -426,8 +426,7 @@ void CombinedExportDialog::HandOffExportMail()
 
 void CombinedExportDialog::UploadCombinedExportByFtp()
 {
-    if (!AskYesNo(this, u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s, u"Information"_s,
-                  QMessageBox::Yes))
+    if (!AskUploadQuestion(this))
         return;
     const bool written = WriteExportToWorkFolder();
     QList<UploadItem> items;

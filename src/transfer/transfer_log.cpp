@@ -151,10 +151,18 @@ UploadRun RunExportUpload(QWidget* screen, ScreenOpener* opener, TransferLog& lo
     return run;
 }
 
+bool AskUploadQuestion(QWidget* screen)
+{
+    // Asked with the information icon, as every upload screen always has.
+    return ShowMessage(screen, MessageRequest{QMessageBox::Information, u"Information"_s,
+                                              u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s,
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) ==
+           QMessageBox::Yes;
+}
+
 std::optional<QString> BeginExportUpload(QWidget* screen, TransferLog& log, const std::function<bool()>& noRows)
 {
-    if (!AskYesNo(screen, u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s, u"Information"_s,
-                  QMessageBox::Yes))
+    if (!AskUploadQuestion(screen))
         return std::nullopt;
     for (QWidget* w : {static_cast<QWidget*>(log.toggleLabel()), static_cast<QWidget*>(log.siteLabel()),
                        log.doneLabel()})

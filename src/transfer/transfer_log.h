@@ -69,6 +69,10 @@ struct UploadRun {
 };
 UploadRun RunExportUpload(QWidget* screen, ScreenOpener* opener, TransferLog& log, const QList<UploadItem>& items);
 
+// "ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？" with Yes
+// as the default; true for Yes.
+bool AskUploadQuestion(QWidget* screen);
+
 // The opening of a one-file export upload: asks first, hides the log's
 // labels and, when `noRows` finds rows to write, prepares the work folder.
 // Empty when the upload stops here; every message is already shown.

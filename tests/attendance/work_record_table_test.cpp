@@ -2,6 +2,7 @@
 // a small workplace file: the list, pages, pickers, hand-off, print and the
 // bars beside the rows.
 #include "attendance/attendance_screens.h"
+#include "core/attendance/work_record.h"
 #include "core/attendance/work_record_print.h"
 #include "attendance/work_record_table.h"
 #include "chart/layout_profile.h"
@@ -164,6 +165,30 @@ TEST_F(WorkRecordTableTest, BarsFollowTheRowsOnTheBusinessDayAxis)
     EXPECT_DOUBLE_EQ(span->left, 7740);
     EXPECT_DOUBLE_EQ(span->width, 1620);
     EXPECT_DOUBLE_EQ(BarTop(t->Profile().rows, 4), 460 + 4 * 360);
+}
+
+// The marked start stands where the comparison counts it, at every base
+// hour: with base hour 0 or 1, e01:30 is 25:30, not 01:30 of the same day.
+TEST_F(WorkRecordTableTest, MarkedStartStandsOnTheComparisonsAxisAtEveryBaseHour)
+{
+    for (const int baseHour : {0, 1, 5}) {
+        SCOPED_TRACE(baseHour);
+        session_.BaseHour = baseHour;
+        auto t = Open("frmShiftA1");
+        auto* chart = Child<ShiftChart>(*t, "Picture1");
+        ASSERT_NE(chart, nullptr);
+        const QList<BarItem> bars = chart->bars();
+        ASSERT_EQ(bars.size(), 5);
+        EXPECT_EQ(GridRow(*t, 4).at(3), u"01:30 "_s);
+        const AxisFrame frame = chart->renderer().frame();
+        const auto span = BarGeometry(frame, bars[4].start, bars[4].end);
+        ASSERT_TRUE(span.has_value());
+        const auto start = BusinessStartMinutes(bars[4].start, baseHour);
+        ASSERT_TRUE(start.has_value());
+        EXPECT_EQ(*start, 25 * 60 + 30);
+        EXPECT_DOUBLE_EQ(span->left, HourToX(frame, *start / 60.0));
+        EXPECT_DOUBLE_EQ(span->width, 4.5 * 360);
+    }
 }
 
 TEST_F(WorkRecordTableTest, ScrollMovesTheWholeChart)

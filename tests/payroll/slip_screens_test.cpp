@@ -235,6 +235,49 @@ TEST_F(SlipScreensTest, PaySlipWorkedExamples)
     EXPECT_FALSE(d->EmployeeChosen());
 }
 
+// An amount box reached by a click or by Tab has its whole text selected:
+// what the user types replaces the shown amount.
+TEST_F(SlipScreensTest, PaySlipAmountBoxesSelectTheirTextOnFocus)
+{
+    auto d = PaySlip();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    d->ChooseEmployee(QStringLiteral("佐藤"));
+    ASSERT_EQ(d->EmployeeId(), 3);
+    struct Case {
+        const char* box;
+        bool byTab;
+    };
+    for (const Case c : {Case{"Text9", false}, Case{"Text23", false}, Case{"Text33", false}, Case{"Text4", false},
+                         Case{"Text23", true}}) {
+        SCOPED_TRACE(std::string(c.box) + (c.byTab ? " tab" : " click"));
+        auto* box = d->findChild<QLineEdit*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->text().isEmpty());
+        if (c.byTab) {
+            // From the box before it in the tab order.
+            QWidget* before = box->previousInFocusChain();
+            while (before != box && !((before->focusPolicy() & Qt::TabFocus) && before->isVisible() && before->isEnabled()))
+                before = before->previousInFocusChain();
+            ASSERT_NE(before, box);
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            ASSERT_TRUE(box->hasFocus());
+        } else {
+            // A click near the end of the text, where the cursor would land.
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+            ASSERT_TRUE(box->hasFocus());
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), box->text());
+        QTest::keyClicks(box, QStringLiteral("1200"));
+        EXPECT_EQ(box->text(), QStringLiteral("1200"));
+        // A second click into the focused box places the cursor as usual.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        EXPECT_FALSE(box->hasSelectedText());
+    }
+}
+
 TEST_F(SlipScreensTest, PaySlipStoresAndPrintsExactlyWhatItShows)
 {
     auto d = PaySlip();

@@ -2,6 +2,7 @@
 #include "shifts/day_shift_status_view.h"
 #include "chart/shift_chart.h"
 #include "shift_screen_support.h"
+#include "support/cut_off.h"
 #include "support/fixture.h"
 #include "support/grid_typing.h"
 
@@ -11,6 +12,9 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <QLabel>
+#include <QDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace divez {
@@ -347,6 +351,26 @@ TEST_F(DayEditorTest, BlankRowsGoOnDayStepsAndLeavingEditMode)
     const qint64 third = e->model()->Row(0).id;
     e->reject();  // closing sweeps too
     EXPECT_EQ(Count(u"ID = "_s + QString::number(third)), 0);
+}
+
+TEST_F(DayEditorTest, EditModeShowsItsCaptionsWhole)
+{
+    auto e = Open(EditRights::Full());
+    e->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+    e->ToggleEditMode();
+    ASSERT_TRUE(e->InEditMode());
+    auto* closeGrid = e->findChild<QLabel*>(u"Label5"_s);
+    ASSERT_NE(closeGrid, nullptr);
+    ASSERT_TRUE(closeGrid->isVisibleTo(e.get()));
+    EXPECT_EQ(closeGrid->text(), u"Cosed Grid"_s);
+    EXPECT_GE(closeGrid->width(), closeGrid->fontMetrics().horizontalAdvance(closeGrid->text()));
+    // Inside its frame, right edge where it was.
+    EXPECT_LE(closeGrid->geometry().right(), closeGrid->parentWidget()->width());
+    EXPECT_TRUE(test::CutOffTexts(closeGrid->parentWidget()).isEmpty())
+        << test::CutOffTexts(closeGrid->parentWidget()).join(u"\n"_s).toStdString();
+    if (const QString shots = qEnvironmentVariable("DIVEZ_SHOTS"); !shots.isEmpty())
+        e->grab().save(QDir(shots).filePath(u"day_editor_edit_mode.png"_s));
 }
 
 TEST_F(DayEditorTest, UpdateKeepsEditModeAndThePosition)

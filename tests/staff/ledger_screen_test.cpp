@@ -13,6 +13,12 @@
 #include <QTableView>
 #include <QTest>
 
+#include <QTabWidget>
+#include <QDir>
+#include <QStyleOptionFrame>
+#include <QStyle>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -390,6 +396,65 @@ TEST(LedgerScreen, ResizeRules)
     EXPECT_FALSE(narrow.grid1Width);
     EXPECT_FALSE(narrow.grid1Height);
     EXPECT_FALSE(narrow.tabWidth);
+}
+
+// The birth date shows whole at the default size, typed or stored.
+TEST(LedgerScreen, BirthDateShowsWholeAtTheDefaultSize)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&l.screen));
+    auto* tabs = l.screen.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    auto* birth = Child<QLineEdit>(l.screen, u"Text15"_s);
+    ASSERT_TRUE(birth->isVisible());
+    for (const QString& date : {u"1978/04/12"_s, u"2000/01/15"_s}) {
+        birth->setText(date);
+        QStyleOptionFrame option;
+        option.initFrom(birth);
+        const QRect inside = birth->style()->subElementRect(QStyle::SE_LineEditContents, &option, birth);
+        EXPECT_GE(inside.width() - 4, birth->fontMetrics().horizontalAdvance(date)) << date.toStdString();
+    }
+    if (const QString shots = qEnvironmentVariable("DIVEZ_SHOTS"); !shots.isEmpty())
+        l.screen.grab().save(QDir(shots).filePath(u"ledger_birth_date.png"_s));
+}
+
+// The name grid and the data grid show the same rows at the same height,
+// after an addition too.
+TEST(LedgerScreen, GridsStayRowForRowAfterAnAddition)
+{
+    TempWorkplace w(true);
+    for (const QSize size : {QSize(), QSize(1000, 640), QSize(900, 600), QSize(1200, 800)}) {
+    SCOPED_TRACE(size.width());
+    Ledger l(w);
+    l.screen.show();
+    if (size.isValid())
+        l.screen.resize(size);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&l.screen));
+    auto* names = Child<QTableView>(l.screen, u"DataGrid2"_s);
+    auto* data = Child<QTableView>(l.screen, u"DataGrid1"_s);
+    const auto rowTops = [&](int row) {
+        const int nameCol = names->horizontalHeader()->logicalIndexAt(1);
+        const int dataCol = data->horizontalHeader()->logicalIndexAt(1);
+        const QRect a = names->visualRect(names->model()->index(row, nameCol));
+        const QRect b = data->visualRect(data->model()->index(row, dataCol));
+        return std::pair{names->viewport()->mapTo(&l.screen, a.topLeft()).y(),
+                         data->viewport()->mapTo(&l.screen, b.topLeft()).y()};
+    };
+    const auto [before1, before2] = rowTops(0);
+    EXPECT_EQ(before1, before2);
+    Click(l.screen, u"cmdAdd"_s);
+    QCoreApplication::processEvents();
+    const int added = names->model()->rowCount() - 1;
+    const auto [name, dataTop] = rowTops(added);
+    EXPECT_EQ(name, dataTop);
+    EXPECT_EQ(names->verticalScrollBar()->value(), data->verticalScrollBar()->value());
+    if (const QString shots = qEnvironmentVariable("DIVEZ_SHOTS"); !shots.isEmpty())
+        l.screen.grab().save(QDir(shots).filePath(u"ledger_after_add%1.png"_s.arg(size.width())));
+    Click(l.screen, u"cmdCancel"_s);
+    }
 }
 
 TEST(LedgerScreen, Screenshot)

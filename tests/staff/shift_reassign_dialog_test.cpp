@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -195,6 +196,39 @@ TEST(ShiftReassignDialog, TheLedgerOpensOnTheShiftsOfADeletedEmployee)
     EXPECT_EQ(Child<QLabel>(d, u"Label9"_s)->text(), u"1件の曜日別シフトを変更しました。"_s);
     EXPECT_EQ(RowIds(w, u"氏名ID = 9"_s), QList<int>());
     d.hide();
+}
+
+// Ticking and clearing 「氏名ID」で選択する shows and hides the key row
+// without moving anything below it: a click meant for シフトから削除 lands
+// there.
+TEST(ShiftReassignDialog, TheKeyRowKeepsTheControlsBelowInPlace)
+{
+    Seeded w;
+    Opened d(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d.dialog));
+    const QStringList below{u"Check1"_s, u"Check3"_s, u"dbcNew"_s, u"Check2"_s, u"Check4"_s, u"Command2"_s};
+    const auto places = [&] {
+        QList<QPoint> at;
+        for (const QString& name : below)
+            at << Child<QWidget>(d.dialog, name)->mapTo(&d.dialog, QPoint(0, 0));
+        return at;
+    };
+    const QList<QPoint> hidden = places();
+    EXPECT_FALSE(d.Key()->isVisible());
+    for (const bool ticked : {true, false, true}) {
+        SCOPED_TRACE(ticked);
+        QTest::mouseClick(d.Check(u"Check3"_s), Qt::LeftButton, {}, QPoint(6, d.Check(u"Check3"_s)->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d.Check(u"Check3"_s)->isChecked(), ticked);
+        EXPECT_EQ(d.Key()->isVisible(), ticked);
+        EXPECT_EQ(places(), hidden);
+    }
+    // A click at シフトから削除's place ticks it and nothing else.
+    auto* del = d.Check(u"Check4"_s);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(6, del->height() / 2));
+    EXPECT_TRUE(del->isChecked());
+    if (const QString shots = qEnvironmentVariable("DIVEZ_SHOTS"); !shots.isEmpty())
+        d.dialog.grab().save(QDir(shots).filePath(u"shift_reassign_key_row.png"_s));
 }
 
 TEST(ShiftReassignDialog, DeletesTheShiftsOfARawKey)

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,38 @@ TEST_F(ExportDialogTest, RefusedStoreIsAFailureAndKeepsTheFile)
     EXPECT_TRUE(failed) << answers.messages.join(u" / "_s).toStdString();
     EXPECT_TRUE(QFile::exists(QDir(WorkFolder()).filePath(u"shop_2024_03_31(出勤簿).txt"_s)));
     EXPECT_FALSE(dialog.Log()->doneLabel()->isVisibleTo(&dialog));
+}
+
+TEST_F(ExportDialogTest, FailedUploadSaysWhyInJapanese)
+{
+    // Nothing listens on this port: bound, noted and let go.
+    test::LocalServer closed(u"import socket, time\ns = socket.socket(); s.bind(('127.0.0.1', 0))\n"
+                             "port = s.getsockname()[1]; s.close()\nprint(port, flush=True)\ntime.sleep(60)\n"_s,
+                             {});
+    ASSERT_TRUE(closed.ok()) << closed.error().toStdString();
+    {
+        SettingsStore store;
+        ASSERT_TRUE(SaveFtpSettings(store, SecretBox(), FtpSettings{u"ftp://127.0.0.1:%1"_s.arg(closed.port()), {}, {}, {}}).ok);
+    }
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Attendance);
+    dialog.SetPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
+    dialog.show();
+    auto* upload = dialog.findChild<QPushButton*>(u"Command3"_s);
+    ASSERT_NE(upload, nullptr);
+    QTest::mouseClick(upload, Qt::LeftButton);
+
+    ASSERT_GE(answers.messages.size(), 2) << answers.messages.join(u" / "_s).toStdString();
+    EXPECT_EQ(answers.messages.first(), u"ＦＴＰサイトにデータファイルをアップロードします。よろしいですか？"_s);
+    EXPECT_EQ(answers.icons.first(), QMessageBox::Information);
+    const QString failure = answers.messages.last();
+    EXPECT_TRUE(failure.startsWith(u"アップロードに失敗しました。FTP通信ログをご確認ください。\n"_s)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(u"FTPサーバーに接続できませんでした。"_s)) << failure.toStdString();
+    EXPECT_FALSE(failure.contains(u"Failed"_s));
+    EXPECT_EQ(answers.icons.last(), QMessageBox::Information);
+    EXPECT_TRUE(dialog.Log()->Text().contains(u"FTPサーバーに接続できませんでした。"_s)) << dialog.Log()->Text().toStdString();
+    EXPECT_FALSE(dialog.Log()->Text().contains(u"port"_s));
+    EXPECT_TRUE(QFile::exists(QDir(WorkFolder()).filePath(u"shop_2024_03_31(出勤簿).txt"_s)));
 }
 
 TEST_F(ExportDialogTest, AttendanceUploadWithNoRowsNeverConnects)

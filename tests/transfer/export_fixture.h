@@ -35,6 +35,7 @@ public:
     {
         previousMessage_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
             messages << r.text;
+            icons << r.icon;
             if (!(r.buttons & QMessageBox::Yes))
                 return QMessageBox::Ok;
             if (r.text.contains(QStringLiteral("ファイルを表示しますか")))
@@ -56,6 +57,7 @@ public:
     Answers& operator=(const Answers&) = delete;
 
     QStringList messages;
+    QList<QMessageBox::Icon> icons;  // one per message
     QStringList proposals;
     QStringList filters;
     QString savePath;

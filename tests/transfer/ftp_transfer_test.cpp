@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace divez {
@@ -175,6 +177,122 @@ TEST_F(FtpTransferTest, SendsAPasswordOnlyInsideTls)
     EXPECT_FALSE(QFile::exists(plainRoot.filePath(QStringLiteral("plain.txt"))));
     qunsetenv("DIVEZ_CA_FILE");
 }
+
+// A port on this machine where nothing listens: bound, noted and let go.
+QString ClosedPortUrl(std::unique_ptr<test::LocalServer>& holder)
+{
+    holder = std::make_unique<test::LocalServer>(
+        QStringLiteral("import socket, time\ns = socket.socket(); s.bind(('127.0.0.1', 0))\n"
+                       "port = s.getsockname()[1]; s.close()\nprint(port, flush=True)\ntime.sleep(60)\n"),
+        QStringList{});
+    return holder->ok() ? QStringLiteral("ftp://127.0.0.1:%1").arg(holder->port()) : QString();
+}
+
+// Whether a text has a run of Latin letters other than the names the user
+// knows ("FTP", "TLS"): the transfer library's English would show up so.
+bool HasForeignWords(QString text)
+{
+    text.remove(QStringLiteral("FTP")).remove(QStringLiteral("TLS"));
+    int run = 0;
+    for (const QChar c : text) {
+        run = (c.isLetter() && c.unicode() < 0x80) ? run + 1 : 0;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
+enum class Failure { ClosedPort, LoginRefused, NoTls, MissingFile, NoDirectory, SilentServer };
+
+struct FailureCase {
+    Failure failure;
+    const char* cause;  // the Japanese words the message and the log carry
+};
+
+class FtpFailureTextTest : public ::testing::TestWithParam<FailureCase> {
+protected:
+    QTemporaryDir root;
+    QTemporaryDir local;
+};
+
+TEST_P(FtpFailureTextTest, MessageAndLogGiveTheCauseInJapanese)
+{
+    const FailureCase c = GetParam();
+    qputenv("DIVEZ_CA_FILE", test::TestCertificatePath().toLocal8Bit());
+    std::unique_ptr<test::LocalServer> other;
+    std::unique_ptr<test::LocalFtpServer> server;
+    FtpSettings settings;
+    switch (c.failure) {
+    case Failure::ClosedPort:
+        settings.url = ClosedPortUrl(other);
+        break;
+    case Failure::LoginRefused:
+        server = std::make_unique<test::LocalFtpServer>(root.path(), QStringLiteral("shop"), QStringLiteral("secret"), true);
+        settings = {server->url(), QStringLiteral("shop"), QStringLiteral("wrong"), {}};
+        break;
+    case Failure::NoTls:
+        server = std::make_unique<test::LocalFtpServer>(root.path(), QStringLiteral("shop"), QStringLiteral("secret"), false);
+        settings = {server->url(), QStringLiteral("shop"), QStringLiteral("secret"), {}};
+        break;
+    case Failure::MissingFile:
+        server = std::make_unique<test::LocalFtpServer>(root.path());
+        settings = {server->url(), {}, {}, {}};
+        break;
+    case Failure::NoDirectory:
+        server = std::make_unique<test::LocalFtpServer>(root.path());
+        settings = {server->url(), {}, {}, QStringLiteral("no/such")};
+        break;
+    case Failure::SilentServer:
+        other = std::make_unique<test::LocalServer>(
+            QStringLiteral("import socket, time\ns = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(4)\n"
+                           "print(s.getsockname()[1], flush=True)\nc = s.accept()\ntime.sleep(60)\n"),
+            QStringList{});
+        settings.url = QStringLiteral("ftp://127.0.0.1:%1").arg(other->port());
+        break;
+    }
+    if (server) {
+        ASSERT_TRUE(server->ok()) << server->error().toStdString();
+    }
+    if (other) {
+        ASSERT_TRUE(other->ok()) << other->error().toStdString();
+    }
+
+    FtpTransfer transfer(settings);
+    transfer.SetTimeoutSeconds(1);
+    QString logged;
+    transfer.SetStateHandler([&](int state, const QString& response) {
+        if (state == kFtpError)
+            logged += response;
+    });
+    bool ok = false;
+    QString message;
+    if (c.failure == Failure::MissingFile) {
+        const Result<> fetched = transfer.Download(QStringLiteral("missing.txt"), local.filePath(QStringLiteral("m.txt")));
+        ok = fetched.ok;
+        message = fetched.error;
+    } else {
+        const Result<QString> listing = transfer.Listing();
+        ok = listing.ok;
+        message = listing.error;
+    }
+    qunsetenv("DIVEZ_CA_FILE");
+    EXPECT_FALSE(ok);
+    const QString cause = QString::fromUtf8(c.cause);
+    EXPECT_TRUE(message.contains(cause)) << message.toStdString();
+    EXPECT_TRUE(logged.contains(cause)) << logged.toStdString();
+    EXPECT_FALSE(HasForeignWords(message)) << message.toStdString();
+    EXPECT_FALSE(HasForeignWords(logged)) << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("127.0.0.1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FtpFailureTextTest,
+    ::testing::Values(FailureCase{Failure::ClosedPort, "接続できませんでした"},
+                      FailureCase{Failure::LoginRefused, "ログインできませんでした"},
+                      FailureCase{Failure::NoTls, "暗号化通信（TLS）を受け付けなかった"},
+                      FailureCase{Failure::MissingFile, "ファイルが見つかりませんでした"},
+                      FailureCase{Failure::NoDirectory, "ディレクトリに入れませんでした"},
+                      FailureCase{Failure::SilentServer, "時間切れ"}));
 
 }  // namespace
 }  // namespace divez

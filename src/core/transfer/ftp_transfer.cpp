@@ -58,51 +58,50 @@ QString EncodeSegments(const QString& path)
     return parts.join(QLatin1Char('/'));
 }
 
-QString MessageFor(CURLcode code, const QString& detail)
+// The cause of a failed command in the user's words. The transfer
+// library's own text is English and names internals; the user reads this
+// one, in the message and in the log alike.
+QString CauseOf(CURLcode code)
 {
-    QString why;
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
-        why = QStringLiteral("FTPアドレスに誤りがあります。");
-        break;
+        return QStringLiteral("FTPアドレスに誤りがあります。");
     case CURLE_COULDNT_RESOLVE_HOST:
-        why = QStringLiteral("FTPサーバーが見つかりませんでした。");
-        break;
+        return QStringLiteral("FTPサーバーが見つかりませんでした。アドレスを確認してください。");
     case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("FTPサーバーに接続できませんでした。アドレスとポート番号を確認してください。");
     case CURLE_OPERATION_TIMEDOUT:
-        why = QStringLiteral("FTPサーバーに接続できませんでした。");
-        break;
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return QStringLiteral("FTPサーバーから決められた時間内に応答がありませんでした（時間切れ）。");
     case CURLE_LOGIN_DENIED:
-        why = QStringLiteral("FTPサーバーにログインできませんでした。ユーザー名とパスワードを確認してください。");
-        break;
+        return QStringLiteral("FTPサーバーにログインできませんでした。ユーザー名とパスワードを確認してください。");
     case CURLE_USE_SSL_FAILED:
-        why = QStringLiteral("FTPサーバーが暗号化通信（TLS）に対応していないため、パスワードを送信しませんでした。");
-        break;
+        return QStringLiteral("FTPサーバーが暗号化通信（TLS）を受け付けなかったため、パスワードを送信しませんでした。");
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
-        why = QStringLiteral("FTPサーバーの証明書を確認できませんでした。");
-        break;
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return QStringLiteral("FTPサーバーとの暗号化通信（TLS）を始められませんでした。サーバーの証明書を確認できません。");
     case CURLE_REMOTE_ACCESS_DENIED:
-        why = QStringLiteral("FTPサーバーのディレクトリに入れませんでした。ディレクトリの設定を確認してください。");
-        break;
+        return QStringLiteral("FTPサーバーのディレクトリに入れませんでした。ディレクトリの設定を確認してください。");
     case CURLE_REMOTE_FILE_NOT_FOUND:
-        why = QStringLiteral("FTPサーバーにファイルが見つかりませんでした。");
-        break;
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        return QStringLiteral("FTPサーバーにファイルが見つかりませんでした。");
     case CURLE_UPLOAD_FAILED:
-        why = QStringLiteral("FTPサーバーがファイルの受け取りを拒否しました。");
-        break;
+        return QStringLiteral("FTPサーバーがファイルの受け取りを拒否しました。");
     case CURLE_WRITE_ERROR:
-        why = QStringLiteral("受信したファイルを書き込めませんでした。");
-        break;
+        return QStringLiteral("受信したファイルを書き込めませんでした。");
     case CURLE_READ_ERROR:
-        why = QStringLiteral("送信するファイルを読み込めませんでした。");
-        break;
+        return QStringLiteral("送信するファイルを読み込めませんでした。");
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("FTPサーバーとの通信が途中で切れました。");
     default:
-        why = QStringLiteral("FTPサーバーとの通信に失敗しました。");
-        break;
+        return QStringLiteral("FTPサーバーとの通信に失敗しました。");
     }
-    return detail.isEmpty() ? why : why + QStringLiteral("（") + detail + QStringLiteral("）");
 }
 
 }  // namespace
@@ -205,13 +204,11 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
     const QByteArray user = settings_.user.toUtf8();
     const QByteArray password = settings_.password.toUtf8();
     const QByteArray caFile = qgetenv("DIVEZ_CA_FILE");
-    char errorText[CURL_ERROR_SIZE] = {};
     QByteArray body;
 
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
     curl_easy_setopt(curl, CURLOPT_DEFAULT_PROTOCOL, "ftp");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeoutSeconds_));
     curl_easy_setopt(curl, CURLOPT_FTP_RESPONSE_TIMEOUT, static_cast<long>(timeoutSeconds_));
@@ -235,11 +232,16 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
     Report(kFtpRequesting);
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
-        const QString detail = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
-        Report(kFtpError, detail);
+        QString cause = CauseOf(code);
+        // The server's reply number helps whoever runs the server; it is
+        // the only part of the reply shown, the rest being English.
+        long reply = 0;
+        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply >= 400)
+            cause += QStringLiteral("（サーバーの応答 %1）").arg(reply);
+        Report(kFtpError, cause);
         // A failed session is not reused: the next command connects anew.
         session_.reset();
-        return Result<>::Fail(MessageFor(code, detail));
+        return Result<>::Fail(cause);
     }
     Report(kFtpConnected);
     Report(kFtpRequestSent);
