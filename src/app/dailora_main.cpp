@@ -2,6 +2,7 @@
 #include "workplace/companions.h"
 #include "workplace/single_instance.h"
 
+#include "ui/date_typing.h"
 #include "ui/japanese_language.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char* argv[])
     // Japanese whatever the desktop speaks; without Qt's translations only its
     // standard captions stay English.
     divez::InstallJapaneseLanguage().Ignore();
+    // Date boxes take "20261201" and a retyped day as a Japanese user types them.
+    divez::AcceptTypedDatesEverywhere(&app);
     // A second start brings the running one to the front and ends before it
     // reads a setting or touches the database.
     divez::SingleInstance guard(QStringLiteral("Dailora"));

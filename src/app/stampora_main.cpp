@@ -1,5 +1,6 @@
 #include "core/printing/print_canvas.h"
 #include "stampora/time_card_window.h"
+#include "ui/date_typing.h"
 #include "ui/japanese_language.h"
 #include "workplace/companions.h"
 #include "workplace/single_instance.h"
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
     // Japanese whatever the system's language: dates, standard buttons and
     // dialogs; without Qt's translations only its standard captions stay English.
     divez::InstallJapaneseLanguage().Ignore();
+    // Date boxes take "20261201" and a retyped day as a Japanese user types them.
+    divez::AcceptTypedDatesEverywhere(&app);
     divez::InstallPrintFontSubstitutes();
     divez::TimeCardWindow window;
     // The main program names the file it has open; started alone, the

@@ -7,6 +7,7 @@
 #include "data/stored_date.h"
 #include "core/printing/print_canvas.h"
 #include "printing/print_dialog.h"
+#include "printing/print_job.h"
 #include "ui/period_pickers.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
@@ -918,6 +919,7 @@ void AttendanceBook::PrintAttendance()
         confirmed = confirmPrint_(this);
     } else if (printer_ && catalog_) {
         PrintDialog dialog(session_, *printer_, *catalog_, this);
+        dialog.ProposePdfName(PdfFileProposal(u"出勤簿"_s, fromPicker_->date(), toPicker_->date()));
         dialog.exec();
         confirmed = session_.PrintConfirmed;
     }
@@ -928,6 +930,8 @@ void AttendanceBook::PrintAttendance()
     QApplication::restoreOverrideCursor();
     if (!printed)
         Inform(this, printed.error);
+    else if (printer_ && printer_->IsPdf() && !printer_->pdfFile.isEmpty() && !openPrintJob_)
+        Inform(this, PdfWrittenMessage(printer_->pdfFile));
 }
 
 }  // namespace divez

@@ -574,6 +574,7 @@ void WorkRecordTable::RequestPrint()
         confirmed = confirmPrint_(this);
     } else if (printer_ && catalog_) {
         PrintDialog dialog(session_, *printer_, *catalog_, this);
+        dialog.ProposePdfName(PdfFileProposal(u"勤務実績表"_s, fromPicker_->date(), toPicker_->date()));
         dialog.exec();
         confirmed = session_.PrintConfirmed;
     }

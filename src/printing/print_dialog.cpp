@@ -260,14 +260,31 @@ PrintDialog::PrintDialog(SessionState& session, CurrentPrinter& printer, Printer
     session_.PrintConfirmed = false;
 }
 
+QString PdfFileProposal(const QString& screenName, const QDate& from, const QDate& to)
+{
+    const QString format = QStringLiteral("yyyyMMdd");
+    QString name = screenName;
+    if (from.isValid())
+        name += u'_' + from.toString(format);
+    if (to.isValid() && to != from)
+        name += (from.isValid() ? u"-"_s : u"_"_s) + to.toString(format);
+    return name;
+}
+
 QString PrintDialog::AskPdfFile()
 {
     QString start = printer_.pdfFile;
-    if (start.isEmpty()) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (start.isEmpty() || !pdfProposal_.isEmpty()) {
+        // The folder of the last PDF, else the one of the open file, else
+        // the documents: never the program's working directory.
+        QString folder = printer_.pdfFile.isEmpty() ? QString() : QFileInfo(printer_.pdfFile).absolutePath();
+        if (folder.isEmpty() || !QDir(folder).exists())
+            folder = session_.DatabaseFolder;
+        if (folder.isEmpty() || QDir::isRelativePath(folder) || !QDir(folder).exists())
+            folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::homePath();
-        start = QDir(folder).filePath(u"印刷.pdf"_s);
+        start = QDir(folder).filePath((pdfProposal_.isEmpty() ? u"印刷"_s : pdfProposal_) + u".pdf"_s);
     }
     // Through the shared save question: an existing file is replaced only
     // after the user said so.

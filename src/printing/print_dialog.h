@@ -2,6 +2,7 @@
 
 #include "core/printing/printer_catalog.h"
 
+#include <QDate>
 #include <QDialog>
 
 class QComboBox;
@@ -92,13 +93,23 @@ public:
     PrintDialog(SessionState& session, CurrentPrinter& printer, PrinterCatalog& catalog,
                 QWidget* parent = nullptr);
 
+    // The name (without ".pdf") the PDF question proposes for this print,
+    // made by PdfFileProposal; without one the last PDF file is proposed.
+    void ProposePdfName(const QString& name) { pdfProposal_ = name; }
+
 private:
     void Print();
     QString AskPdfFile();
 
+    QString pdfProposal_;
+
     QPushButton* command1_ = nullptr;
     QPushButton* command5_ = nullptr;
 };
+
+// The proposed name of a print to PDF: the screen's own name and its
+// period, "勤務実績表_20261201-20261231" (one day: "…_20261201").
+QString PdfFileProposal(const QString& screenName, const QDate& from, const QDate& to);
 
 // The twips of the form layouts at 15 twips a pixel.
 QRect TwipsRect(int left, int top, int width, int height);

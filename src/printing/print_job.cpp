@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 
 namespace divez {
 
@@ -24,7 +25,16 @@ bool RunPrintJob(QWidget* parent, const CurrentPrinter& printer, const PrinterCa
     QApplication::restoreOverrideCursor();
     if (!ended)
         Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
+    else if (printer.IsPdf() && !printer.pdfFile.isEmpty())
+        Inform(parent, PdfWrittenMessage(printer.pdfFile));
     return ended;
+}
+
+QString PdfWrittenMessage(const QString& path)
+{
+    // The user chose the name in a dialog some steps ago; the full path
+    // tells where to find the file.
+    return QStringLiteral("PDF ファイルを保存しました。\n") + QDir::toNativeSeparators(path);
 }
 
 QString PrintDateLine()

@@ -129,6 +129,10 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
         StartupFailure(damaged.isEmpty() && outcome.damaged ? DamagedFileMessage(path, false) : QString());
         return;
     }
+    // The file dialogs (new file, save as, open) start beside the file in
+    // use, as after an open from the menu, not in a folder of another day.
+    if (!IsBackupFileName(path))
+        s.DatabaseFolder = FolderOfPath(path);
     FollowFileBaseHour();
     if (s.FileReadOnly) {
         SetCommandsEnabled(true);

@@ -167,7 +167,10 @@ void EnableAllCommands(QWidget* window, const SessionState& session)
     if (!window)
         return;
     SetControlsEnabled(window, DatabaseCommandControls(), true);
-    SetControlVisible(window, QStringLiteral("Frame9"), true);
+    // The small time-card frame belongs to the locked layout (which shows it
+    // when the logout options keep the time card); under the open payroll
+    // frame it would show the same button twice.
+    SetControlVisible(window, QStringLiteral("Frame9"), false);
     // Also after a logout without a password: opening a file must not hand
     // back commands that the logout took away.
     if (session.FileReadOnly) {

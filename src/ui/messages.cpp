@@ -1,5 +1,6 @@
 #include "ui/messages.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -49,8 +50,25 @@ bool AskYesNo(QWidget* parent, const QString& text, const QString& title,
                                 QMessageBox::Yes | QMessageBox::No, defaultButton}) == QMessageBox::Yes;
 }
 
-QString AskFileName(QWidget* parent, const FileRequest& request)
+QString DialogStartFolder(const QString& start)
 {
+    if (start.isEmpty())
+        return QDir::homePath();
+    const QFileInfo info(start);
+    // A relative name or a folder that is gone would open the dialog in the
+    // program's working directory (the source tree after scripts/run); the
+    // user's folder is where a person looks for their files. A proposed
+    // file name is kept.
+    if (info.isAbsolute() && (info.isDir() || info.absoluteDir().exists()))
+        return start;
+    const bool namesFile = !info.isDir() && !info.suffix().isEmpty();
+    return namesFile ? QDir(QDir::homePath()).filePath(info.fileName()) : QDir::homePath();
+}
+
+QString AskFileName(QWidget* parent, const FileRequest& asked)
+{
+    FileRequest request = asked;
+    request.folder = DialogStartFolder(asked.folder);
     if (CurrentFileHandler())
         return CurrentFileHandler()(parent, request);
     if (request.mode == FileDialogMode::Open)

@@ -43,7 +43,14 @@ struct FileRequest {
 };
 // Empty when the user cancelled.
 using FileHandler = std::function<QString(QWidget* parent, const FileRequest&)>;
+// `folder` may name a proposed file; an empty, relative or vanished one
+// starts in the user's home folder (see DialogStartFolder).
 QString AskFileName(QWidget* parent, const FileRequest& request);
+
+// Where a file dialog asked to start at `start` opens: `start` itself when it
+// is an absolute path in an existing folder, else the home folder (with the
+// proposed file name of `start`, if it names one).
+QString DialogStartFolder(const QString& start);
 
 // The question before a save replaces an existing file.
 QString OverwriteQuestionText();

@@ -1,6 +1,8 @@
 // The print dialog and the printer settings dialog, driven offscreen over a
 // catalog of made-up printers.
+#include "core/printing/print_canvas.h"
 #include "printing/print_dialog.h"
+#include "printing/print_job.h"
 #include "printing/printer_settings_dialog.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
@@ -8,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -279,6 +282,74 @@ TEST_F(PrintDialogTest, PdfOutputAsksForTheFileBeforeConfirming)
     EXPECT_TRUE(session.PrintConfirmed);
     EXPECT_EQ(printer.pdfFile, target);
     EXPECT_EQ(session.PrinterDeviceName, PdfPrinterName());
+}
+
+// A print to PDF proposes the screen's own name and period, beside the last
+// PDF or else beside the open file; the run ends telling where it wrote.
+struct ProposalCase {
+    const char* name;
+    bool lastPdfElsewhere;  // a PDF was printed before into another folder
+};
+
+class PdfProposalTest : public PrintDialogTest, public ::testing::WithParamInterface<ProposalCase> {};
+
+TEST_P(PdfProposalTest, ProposesTheScreensNameAndPeriod)
+{
+    QTemporaryDir fileFolder, pdfFolder;
+    session.DatabaseFolder = fileFolder.path() + u"/"_s;
+    printer.deviceName = PdfPrinterName();
+    if (GetParam().lastPdfElsewhere)
+        printer.pdfFile = pdfFolder.filePath(u"前回.pdf"_s);
+    const QString folder = GetParam().lastPdfElsewhere ? pdfFolder.path() : fileFolder.path();
+    PrintDialog dialog(session, printer, catalog);
+    dialog.ProposePdfName(
+        PdfFileProposal(u"勤務実績表"_s, QDate(2026, 12, 1), QDate(2026, 12, 31)));
+    dialog.show();
+    ASSERT_TRUE(printer.IsPdf());
+    QList<FileRequest> asked;
+    const FileHandler previousFiles = SetFileHandler([&](QWidget*, const FileRequest& r) {
+        asked << r;
+        return QString();
+    });
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
+    SetFileHandler(previousFiles);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(QFileInfo(asked[0].folder).absoluteFilePath(),
+              QDir(folder).filePath(u"勤務実績表_20261201-20261231.pdf"_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PdfProposalTest,
+                         ::testing::Values(ProposalCase{"BesideTheOpenFile", false},
+                                           ProposalCase{"BesideTheLastPdf", true}),
+                         [](const ::testing::TestParamInfo<ProposalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PdfFileProposal, NamesThePeriodOnce)
+{
+    EXPECT_EQ(PdfFileProposal(u"出勤簿"_s, QDate(2026, 12, 1), QDate(2026, 12, 31)),
+              u"出勤簿_20261201-20261231"_s);
+    EXPECT_EQ(PdfFileProposal(u"出勤簿"_s, QDate(2026, 12, 1), QDate(2026, 12, 1)), u"出勤簿_20261201"_s);
+    EXPECT_EQ(PdfFileProposal(u"出勤簿"_s, QDate(), QDate()), u"出勤簿"_s);
+}
+
+TEST(PdfRun, EndsSayingWhereTheFileWasWritten)
+{
+    QTemporaryDir dir;
+    const CurrentPrinter pdf{PdfPrinterName(), dir.filePath(u"勤務実績表.pdf"_s)};
+    FakeCatalog catalog;
+    QStringList texts;
+    const MessageHandler previous = SetMessageHandler([&](QWidget*, const MessageRequest& r) {
+        texts << r.text;
+        return QMessageBox::Ok;
+    });
+    const bool printed = RunPrintJob(nullptr, pdf, catalog, u"勤務実績表"_s,
+                                     [](PrintCanvas& canvas) { canvas.Print(u"勤務実績表"_s); });
+    SetMessageHandler(previous);
+    EXPECT_TRUE(printed);
+    EXPECT_TRUE(QFileInfo::exists(pdf.pdfFile));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].contains(QDir::toNativeSeparators(pdf.pdfFile))) << texts[0].toStdString();
 }
 
 TEST_F(PrintDialogTest, MachineWithoutPrintersStillOffersPdf)

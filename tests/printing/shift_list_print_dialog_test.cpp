@@ -1,6 +1,7 @@
 // The shift list print dialog driven offscreen on a workplace file: its
 // defaults and stored options, the period tools, the employee search and
 // modes, the opener presets, and print runs to PDF files.
+#include "printing/print_job.h"
 #include "printing/shift_list_print_dialog.h"
 
 #include "data/stored_date.h"
@@ -277,7 +278,8 @@ TEST_F(ShiftListDialogTest, AllShiftsInCopiesToPdf)
     Child<QSpinBox>(d.get(), "Text26")->setValue(3);
     const QString file = out.filePath(u"all.pdf"_s);
     d->PrintAllShifts(file);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    // The run ends saying where the file went, and says nothing else.
+    EXPECT_EQ(messages, QStringList{PdfWrittenMessage(file)}) << messages.join(u'|').toStdString();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_GT(QFileInfo(file).size(), 1000);
     if (const int pages = PdfPages(file); pages >= 0) {
@@ -315,7 +317,7 @@ TEST_F(ShiftListDialogTest, OneEmployeeOneList)
     ASSERT_EQ(d->Choices().size(), 1);
     const QString file = out.filePath(u"one.pdf"_s);
     d->PrintEmployee(file);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages, QStringList{PdfWrittenMessage(file)}) << messages.join(u'|').toStdString();
     ASSERT_TRUE(QFile::exists(file));
     if (const int pages = PdfPages(file); pages >= 0) {
         EXPECT_EQ(pages, 1);
@@ -441,7 +443,11 @@ TEST_P(ShiftListPdfLinkTest, AsksForTheFileOnlyWhenItWillWrite)
     answer = c.overwriteAnswer;
     QTest::mouseClick(Child<ClickLabel>(d.get(), link), Qt::LeftButton);
     EXPECT_EQ(asked, c.asksFile ? 1 : 0);
-    EXPECT_EQ(messages, c.messages);
+    // A run that wrote the file ends saying where.
+    QStringList expected = c.messages;
+    if (c.writes)
+        expected << PdfWrittenMessage(file);
+    EXPECT_EQ(messages, expected);
     if (c.writes) {
         ASSERT_TRUE(QFile::exists(file));
         QFile f(file);

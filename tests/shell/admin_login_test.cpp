@@ -221,7 +221,10 @@ TEST_F(AdminLoginTest, EnableAllCommandsKeepsTheLock)
     EnableAllCommands(window.get(), Session());
     for (const QString& name : DatabaseCommandControls())
         EXPECT_TRUE(Enabled(name)) << name.toStdString();
-    EXPECT_TRUE(Shown(QStringLiteral("Frame9")));
+    // Logged in (no password): the payroll frame alone, not the locked
+    // window's time-card frame under it.
+    EXPECT_FALSE(Shown(QStringLiteral("Frame9")));
+    EXPECT_TRUE(Shown(QStringLiteral("Frame4")));
 
     // A logout without a password stays a logout.
     Session().Login.LogOut();

@@ -1,6 +1,7 @@
 // The file commands of the main window, driven with scripted answers to its
 // dialogs and questions.
 #include "data/database.h"
+#include "data/paths.h"
 #include "workplace/rebase.h"
 #include "workplace/session_state.h"
 #include "workplace/file_lock.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -47,6 +49,7 @@ public:
         });
         previousFile_ = SetFileHandler([this](QWidget*, const FileRequest& r) {
             titles.append(r.title);
+            folders.append(r.folder);
             return files.isEmpty() ? QString() : files.takeFirst();
         });
     }
@@ -55,7 +58,7 @@ public:
         SetMessageHandler(previousMessage_);
         SetFileHandler(previousFile_);
     }
-    QStringList texts, titles, files;
+    QStringList texts, titles, folders, files;
     QList<QMessageBox::StandardButton> answers;
 
 private:
@@ -461,6 +464,80 @@ TEST_F(MainWindowFilesTest, RepairOntoTheOpenFileIsRefused)
     window.RepairDatabase();
     EXPECT_TRUE(script.texts.contains(kMsgInvalidFileName));
     EXPECT_TRUE(window.IsDatabaseOpen());
+}
+
+// A start without a file named opens the file the settings name (the one
+// used last), and the sample copy only when they name none.
+TEST_F(MainWindowFilesTest, StartWithoutFileReopensTheFileUsedLast)
+{
+    test::TempWorkplace own(true);
+    Script script;
+    {
+        MainWindow first({});
+        StubScreens(first);
+        EXPECT_EQ(first.DatabasePath(), UserFile(kSampleFileName));
+        script.files << own.path();
+        script.answers << QMessageBox::No;
+        first.OpenFile();
+        ASSERT_EQ(first.DatabasePath(), own.path());
+    }
+    MainWindow second({});
+    StubScreens(second);
+    EXPECT_EQ(second.DatabasePath(), own.path());
+    EXPECT_TRUE(second.IsDatabaseOpen());
+}
+
+// New file and save as start beside the open file, whatever folder the
+// settings kept from another day; never in the working directory.
+TEST_F(MainWindowFilesTest, FileDialogsStartInTheFolderOfTheOpenFile)
+{
+    SettingsStore().Write(keys::FileParth1, QStringLiteral("/nonexistent/elsewhere/"));
+    Script script;
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QString folder = QFileInfo(sample_.path()).absolutePath();
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(script.folders.size(), 1);
+    EXPECT_EQ(QDir(script.folders.at(0)).absolutePath(), folder);
+    window.SaveAs();
+    ASSERT_EQ(script.folders.size(), 2);
+    EXPECT_EQ(QDir(script.folders.at(1)).absolutePath(), folder);
+}
+
+// After an open without a password the window shows the logged-in panel
+// alone; with the time card kept usable at logout, a locked window shows
+// its small time-card frame instead of the payroll frame.
+TEST_F(MainWindowFilesTest, OpenShowsOnePanelAsTheLoginSays)
+{
+    test::TempWorkplace other(true);
+    SettingsStore().Write(keys::LoginCheck4, 1);
+    Script script;
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.show();
+    auto shown = [&window](const char* name) {
+        return window.findChild<QWidget*>(QString::fromLatin1(name))->isVisible();
+    };
+    script.files << other.path();
+    script.answers << QMessageBox::No;
+    window.OpenFile();
+    ASSERT_EQ(window.DatabasePath(), other.path());
+    EXPECT_TRUE(shown("Frame4"));
+    EXPECT_FALSE(shown("Frame9"));
+
+    auto* login = window.findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    ASSERT_NE(login, nullptr);
+    QTest::mouseClick(login, Qt::LeftButton);  // no password: logs out
+    EXPECT_FALSE(shown("Frame4"));
+    EXPECT_TRUE(shown("Frame9"));
+    script.files << sample_.path();
+    script.answers << QMessageBox::No;
+    window.OpenFile();
+    EXPECT_FALSE(shown("Frame4"));
+    EXPECT_TRUE(shown("Frame9"));
 }
 
 TEST_F(MainWindowFilesTest, BackupFileOpensWithItsWarningAndIsNotRemembered)

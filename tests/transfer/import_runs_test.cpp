@@ -272,13 +272,47 @@ TEST_F(ImportTest, UnregisteredEmployeesAreListedAndSkipped)
     EXPECT_EQ(o.memo, QStringLiteral("誰か\r\n"));
 }
 
+// A file of one line is no table: the record count is kept, with the cause.
+TEST_F(ImportTest, OneLineFileSaysItIsNoTableFile)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString notice;
+    };
+    const QList<Case> cases{
+        {"long line without tabs", QByteArray(200000, 'x'), kMsgNoRecords + u'\n' + kMsgNoLineBreaks},
+        {"long line with tabs", QByteArray(20000, '\t'), kMsgNoRecords + u'\n' + kMsgNoLineBreaks},
+        {"heading only", EncodeCp932(ShiftHeading()), kMsgNoRecords},
+    };
+    const qint64 before = Count(QStringLiteral("シフト表"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("one.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        Answers a;
+        EXPECT_EQ(ImportShifts(w.db(), ShiftOptions(w, path, 0), a.Prompts()).status, ImportStatus::Stopped);
+        EXPECT_EQ(a.told, QStringList{c.notice});
+    }
+    EXPECT_EQ(Count(QStringLiteral("シフト表")), before);
+}
+
+// A shift file into a file whose ledger lacks its employees: the text kept,
+// the cause on a second line.
+const QString kUnregistered999 = kMsgInconsistent +
+    QStringLiteral("\n氏名ID 999 の従業員が登録されていません。先に従業員をインポートするか登録してください。");
+
 TEST_F(ImportTest, SampleLineMustNameARegisteredEmployeeByTheLedgerName)
 {
     const qint64 before = Count(QStringLiteral("シフト表"));
     for (const auto& [line, notice] :
-         {std::pair{ShiftLine(QStringLiteral("2031/04/02"), 1, 999, QStringLiteral("x"), QStringLiteral("09:00"), QStringLiteral("10:00")), kMsgInconsistent},
+         {std::pair{ShiftLine(QStringLiteral("2031/04/02"), 1, 999, QStringLiteral("x"), QStringLiteral("09:00"), QStringLiteral("10:00")), kUnregistered999},
           std::pair{ShiftLine(QStringLiteral("2031/04/02"), 1, 1, QStringLiteral("違う人"), QStringLiteral("09:00"), QStringLiteral("10:00")), kMsgNameMismatch},
-          std::pair{Row({QStringLiteral("0"), QStringLiteral("2031/04/02"), QStringLiteral("1"), QString(), QString(), QStringLiteral("09:00")}), kMsgInconsistent}}) {
+          std::pair{Row({QStringLiteral("0"), QStringLiteral("2031/04/02"), QStringLiteral("1"), QString(), QString(), QStringLiteral("09:00")}),
+                    QString(kMsgInconsistent + QStringLiteral("\n最後の行の氏名IDが空です。"))}}) {
         const QString path = WriteImportFile(dir.path(), {ShiftHeading(), line});
         Answers a;
         const ImportOutcome o = ImportShifts(w.db(), ShiftOptions(w, path, 0), a.Prompts());
@@ -331,7 +365,7 @@ TEST_F(ImportTest, AnUndecidedShiftMayEndTheFileAsTheExportWritesIt)
                      undecided});
     Answers a;
     EXPECT_EQ(ImportShifts(w.db(), ShiftOptions(w, path, 0), a.Prompts()).status, ImportStatus::Stopped);
-    EXPECT_EQ(a.told, QStringList{kMsgInconsistent});
+    EXPECT_EQ(a.told, QStringList{kUnregistered999});
 }
 
 TEST_F(ImportTest, TemplateRowsNeedAYesAskedOnEveryRun)

@@ -109,3 +109,46 @@ TEST(SaveFile, AFolderOfTheChosenNameIsToldAndNotReplaced)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Where the file dialogs start: never the program's working directory.
+struct StartCase {
+    const char* name;
+    QString asked;     // "<tmp>" stands for an existing folder
+    QString expected;  // "<home>" for the home folder
+};
+
+class DialogStartTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(DialogStartTest, StartsInAnExistingFolderOrHome)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto expand = [&dir](QString text) {
+        return text.replace(u"<tmp>"_s, dir.path()).replace(u"<home>"_s, QDir::homePath());
+    };
+    FileRequest seen;
+    const FileHandler previous = SetFileHandler([&seen](QWidget*, const FileRequest& r) {
+        seen = r;
+        return QString();
+    });
+    AskFileName(nullptr, {FileDialogMode::Save, u"保存"_s, expand(GetParam().asked), {}});
+    SetFileHandler(previous);
+    EXPECT_EQ(seen.folder, expand(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, DialogStartTest,
+    ::testing::Values(StartCase{"Empty", u""_s, u"<home>"_s},
+                      StartCase{"RelativeProposal", u"シフト表.csv"_s, u"<home>/シフト表.csv"_s},
+                      StartCase{"VanishedFolder", u"/nonexistent/gone/"_s, u"<home>"_s},
+                      StartCase{"VanishedFolderProposal", u"/nonexistent/gone/印刷.pdf"_s,
+                                u"<home>/印刷.pdf"_s},
+                      StartCase{"ExistingFolder", u"<tmp>"_s, u"<tmp>"_s},
+                      StartCase{"ProposalInExistingFolder", u"<tmp>/給与.pdf"_s, u"<tmp>/給与.pdf"_s}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez

@@ -111,7 +111,13 @@ std::optional<ImportOutcome> StartTableImport(MappingKind kind, const QString& p
     started.table = std::move(*table);
     const int records = static_cast<int>(started.table.records.size());
     if (records <= 0) {
-        Inform(prompts, kMsgNoRecords);
+        // A heading of the mapping's columns alone holds no data; one line
+        // without tabs, or longer than any heading, is a file without line
+        // breaks: not a table file at all, which "0 records" would hide.
+        const QString& heading = started.table.heading;
+        const bool notTable = !heading.isEmpty() &&
+                              (!heading.contains(u'\t') || heading.size() > kLongestHeading);
+        Inform(prompts, notTable ? kMsgNoRecords + u'\n' + kMsgNoLineBreaks : kMsgNoRecords);
         return Stopped();
     }
     if (!Ask(prompts, RecordCountQuestion(records)))
@@ -525,7 +531,13 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
     const std::optional<qint64> sampleId = ReadWholeNumber(sampleIdText);
     const bool allUndecided = sampleId == std::optional<qint64>(0);
     if (!allUndecided && (sampleIdText.trimmed().isEmpty() || !sampleId || !ledger->contains(*sampleId))) {
-        Inform(prompts, kMsgInconsistent);
+        // The usual cause is a new file whose ledger does not hold the
+        // employees yet: the second line names the 氏名ID and the way out.
+        const QString cause = sampleIdText.trimmed().isEmpty() ? u"最後の行の氏名IDが空です。"_s
+                              : !sampleId ? u"氏名ID「"_s + sampleIdText.trimmed() + u"」を数値として読み取れません。"_s
+                                          : u"氏名ID "_s + QString::number(*sampleId) +
+                                              u" の従業員が登録されていません。先に従業員をインポートするか登録してください。"_s;
+        Inform(prompts, kMsgInconsistent + u'\n' + cause);
         return Stopped();
     }
     if (!allUndecided) {

@@ -23,6 +23,11 @@ inline const QString kMsgImportFailed =
 inline const QString kMsgMappingMissing =
     QStringLiteral("設定ファイルが見つかりませんでした。インポートの設定を行います。");
 inline const QString kMsgNoRecords = QStringLiteral("データ件数は、0件です。ファイル名を確認してください。");
+// The second line of kMsgNoRecords for a file of one line that is no heading.
+inline const QString kMsgNoLineBreaks =
+    QStringLiteral("ファイルに改行がありません。表の形式（タブ区切りのテキスト）のファイルではありません。");
+// No heading of the mapped tables comes near this length.
+inline constexpr int kLongestHeading = 4096;
 inline const QString kMsgInconsistent =
     QStringLiteral("インポートするデータに整合性がありません。ファイル名を確認してください。");
 inline const QString kMsgNameMismatch =
