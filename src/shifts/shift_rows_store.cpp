@@ -64,8 +64,9 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
     QList<ShiftRow> rows;
     if (!Run(q, sql, values))
         return rows;
+    ShiftRowReader reader;
     while (q.next())
-        rows << ShiftRowFromRecord(q.record());
+        rows << reader.Read(q);
     return rows;
 }
 
