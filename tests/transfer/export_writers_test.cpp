@@ -162,6 +162,67 @@ TEST_F(ExportFixture, ShiftFileIsByteForByte)
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
 }
 
+// The shift CSV as it was written before rows were read by position and
+// dates digit by digit: every field by name, the general date parser and
+// formatter, the number test on every field.
+QString ReferenceCsvField(const QString& text)
+{
+    QString value = text;
+    bool number = false;
+    (void)value.toDouble(&number);
+    if (!value.isEmpty() && !number && u"=+-@"_s.contains(value.front()))
+        value.prepend(u'\'');
+    if (value.contains(u',') || value.contains(u'"') || value.contains(u'\r') || value.contains(u'\n'))
+        return u"\""_s + QString(value).replace(u"\""_s, u"\"\""_s) + u"\""_s;
+    return value;
+}
+
+QByteArray ReferenceShiftCsv(const RecordList& rows)
+{
+    const QStringList columns = ShiftColumnNames();
+    QStringList head;
+    for (const QString& c : columns)
+        head << ReferenceCsvField(c);
+    QString text = head.join(u',') + u"\r\n"_s;
+    for (const QSqlRecord& r : rows) {
+        QStringList fields;
+        for (const QString& c : columns) {
+            QString field = TableFieldText(c, r.value(c));
+            if (c == u"日付"_s && !r.value(c).isNull()) {
+                const QString stored = r.value(c).toString();
+                const QDate date = QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
+                field = date.isValid() ? date.toString(u"yyyy/MM/dd"_s)
+                                       : QString(stored).replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+            }
+            fields << ReferenceCsvField(field);
+        }
+        text += fields.join(u',') + u"\r\n"_s;
+    }
+    return EncodeCp932(text);
+}
+
+TEST_F(ExportFixture, ShiftCsvIsByteForByteWithOddRows)
+{
+    w_.Run(uR"(
+INSERT INTO シフト表 VALUES (30, '2024-03-05', 1, 1, '=HYPERLINK("x")', '-1', '+2', -60, -1.5, 1e-7, 0, 0, -3, 0);
+INSERT INTO シフト表 VALUES (31, '2024-03-06 00:00:00', NULL, NULL, 'a,b', '@x', '', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO シフト表 VALUES (32, '2024-03-07', 2, 2, '改'||char(9)||'行'||char(10)||'x', 'e01:30', '00:00', 0, 24, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (33, '2024-03-08', 1, 1, '-', '1e5', '- 1', 0, 0.1, 0, 0, 0, 0, 12.0);
+INSERT INTO シフト表 VALUES (34, '2024-03-2x', 1, 1, '', '', '', 0, 0, 0, 0, 0, 0, 0);
+)"_s);
+    const auto rows = QueryShiftRows(w_.db(), QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0);
+    ASSERT_TRUE(rows) << rows.error.toStdString();
+    ASSERT_GE(rows->size(), 6);
+    EXPECT_EQ(ShiftCsvBytes(*rows), ReferenceShiftCsv(*rows));
+    // A list whose rows differ in shape (as a merged list may) reads the
+    // same as by name.
+    RecordList mixed = *rows;
+    const auto fewer = QueryRecords(w_.db(), u"SELECT ID, 氏名, 日付 FROM シフト表 ORDER BY ID"_s);
+    ASSERT_TRUE(fewer);
+    mixed += *fewer;
+    EXPECT_EQ(ShiftCsvBytes(mixed), ReferenceShiftCsv(mixed));
+}
+
 TEST_F(ExportFixture, AttendanceOfSomeoneStillAtWorkHasThirteenFields)
 {
     const auto rows = QueryAttendanceRows(w_.db(), QDate(2024, 3, 31), QDate(2024, 3, 31), 0);
