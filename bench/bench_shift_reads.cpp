@@ -9,6 +9,7 @@
 //     same rows.
 #include "data/database.h"
 #include "data/shift_row.h"
+#include "data/stored_date.h"
 #include "core/transfer/export_files.h"
 #include "core/transfer/export_store.h"
 #include "core/transfer/table_file.h"
