@@ -22,8 +22,9 @@ TEST_P(StoredDateText, ReadsAsTheGeneralParser)
     const QDate expected = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
     const QDate got = FromStoredDate(text);
     EXPECT_EQ(got.isValid(), expected.isValid());
-    if (expected.isValid())
+    if (expected.isValid()) {
         EXPECT_EQ(got, expected) << got.toString(Qt::ISODate).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
