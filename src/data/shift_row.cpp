@@ -46,6 +46,40 @@ ShiftRow ShiftRowFromRecord(const QSqlRecord& r)
     return row;
 }
 
+ShiftRow ShiftRowReader::Read(const QSqlQuery& q)
+{
+    if (!columns_) {
+        const QSqlRecord head = q.record();
+        std::array<int, 14> at{};
+        const char* const names[] = {"ID",     "日付",     "担当ID",   "氏名ID",   "氏名",     "出勤時刻", "退勤時刻",
+                                     "休憩時間", "勤務時間", "残業時間", "早朝時間", "深夜時間", "特別手当", "通勤"};
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            at[i] = head.indexOf(QString::fromUtf8(names[i]));
+        columns_ = at;
+    }
+    const std::array<int, 14>& c = *columns_;
+    // A column the query left out reads as null, as QSqlRecord::value does.
+    const auto value = [&q](int i) { return i < 0 ? QVariant() : q.value(i); };
+    ShiftRow row;
+    row.id = value(c[0]).toLongLong();
+    row.date = FromStoredDate(value(c[1]).toString());
+    if (const QVariant duty = value(c[2]); !duty.isNull())
+        row.dutyId = duty.toInt();
+    row.employeeId = value(c[3]).toInt();
+    if (const QVariant name = value(c[4]); !name.isNull())
+        row.name = name.toString();
+    row.start = value(c[5]).toString();
+    row.end = value(c[6]).toString();
+    row.breakMinutes = value(c[7]).toInt();
+    row.workedHours = value(c[8]).toDouble();
+    row.overtimeHours = value(c[9]).toDouble();
+    row.earlyHours = value(c[10]).toDouble();
+    row.nightHours = value(c[11]).toDouble();
+    row.specialAllowance = value(c[12]).toInt();
+    row.commute = value(c[13]).toInt();
+    return row;
+}
+
 std::optional<ShiftRow> LoadShiftRow(const QSqlDatabase& db, qint64 id)
 {
     QSqlQuery q(db);
@@ -53,7 +87,7 @@ std::optional<ShiftRow> LoadShiftRow(const QSqlDatabase& db, qint64 id)
     q.addBindValue(id);
     if (!q.exec() || !q.next())
         return std::nullopt;
-    return ShiftRowFromRecord(q.record());
+    return ShiftRowReader().Read(q);
 }
 
 DbResult AddShiftRow(const QSqlDatabase& db, ShiftRow& row)
@@ -120,34 +154,9 @@ DbResult LoadDatedShiftRows(const QSqlDatabase& db, const QDate& from, const QDa
         q.addBindValue(v);
     if (!q.exec())
         return DbResult::Fail(q.lastError().text());
-    // Columns found once by name, then read by position: a month of rows
-    // is read on every page turn of the work record.
-    const QSqlRecord head = q.record();
-    const auto at = [&head](const char* name) { return head.indexOf(QString::fromUtf8(name)); };
-    const int id = at("ID"), date = at("日付"), duty = at("担当ID"), employee = at("氏名ID"), name = at("氏名"),
-              start = at("出勤時刻"), end = at("退勤時刻"), pause = at("休憩時間"), worked = at("勤務時間"),
-              overtime = at("残業時間"), early = at("早朝時間"), night = at("深夜時間"), special = at("特別手当"),
-              commute = at("通勤");
-    while (q.next()) {
-        ShiftRow row;
-        row.id = q.value(id).toLongLong();
-        row.date = FromStoredDate(q.value(date).toString());
-        if (const QVariant v = q.value(duty); !v.isNull())
-            row.dutyId = v.toInt();
-        row.employeeId = q.value(employee).toInt();
-        if (const QVariant v = q.value(name); !v.isNull())
-            row.name = v.toString();
-        row.start = q.value(start).toString();
-        row.end = q.value(end).toString();
-        row.breakMinutes = q.value(pause).toInt();
-        row.workedHours = q.value(worked).toDouble();
-        row.overtimeHours = q.value(overtime).toDouble();
-        row.earlyHours = q.value(early).toDouble();
-        row.nightHours = q.value(night).toDouble();
-        row.specialAllowance = q.value(special).toInt();
-        row.commute = q.value(commute).toInt();
-        rows.append(row);
-    }
+    ShiftRowReader reader;
+    while (q.next())
+        rows.append(reader.Read(q));
     // Read to the end and let go at once, so the time card can write.
     q.finish();
     return DbResult::Ok();

@@ -7,8 +7,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <array>
 #include <optional>
 
+class QSqlQuery;
 class QSqlRecord;
 
 namespace divez {
@@ -38,6 +40,17 @@ struct ShiftRow {
 };
 
 ShiftRow ShiftRowFromRecord(const QSqlRecord& record);
+
+// Reads the rows of a query on シフト表 (all columns or some): the columns
+// are found by name on the first row, then every row is read by position,
+// as a day or a month of shifts is read on every step.
+class ShiftRowReader {
+public:
+    ShiftRow Read(const QSqlQuery& query);
+
+private:
+    std::optional<std::array<int, 14>> columns_;
+};
 
 // Reads one row by its key.
 std::optional<ShiftRow> LoadShiftRow(const QSqlDatabase& db, qint64 id);

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <iterator>
+
 namespace divez {
 
 QString ToStoredDate(const QDate& date)
@@ -11,6 +14,20 @@ QString ToStoredDate(const QDate& date)
 
 QDate FromStoredDate(const QString& text)
 {
+    // Every stored date has the fixed form, read here digit by digit: the
+    // general parser is the larger part of reading a month of shifts.
+    // Anything else (and a well-formed text that is no date) still goes
+    // through the general parser, so odd texts read exactly as before.
+    if (text.size() >= 10) {
+        const QChar* c = text.constData();
+        const auto digit = [c](int i) { return c[i] >= u'0' && c[i] <= u'9' ? c[i].unicode() - u'0' : -1; };
+        const int d[] = {digit(0), digit(1), digit(2), digit(3), digit(5), digit(6), digit(8), digit(9)};
+        if (c[4] == u'-' && c[7] == u'-' && std::all_of(std::begin(d), std::end(d), [](int v) { return v >= 0; })) {
+            const QDate date(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3], d[4] * 10 + d[5], d[6] * 10 + d[7]);
+            if (date.isValid())
+                return date;
+        }
+    }
     return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 

@@ -32,8 +32,8 @@ Result<QList<ShiftRow>> LoadShiftListRows(const QSqlDatabase& db, const ShiftLis
             sql += u" AND 氏名ID = 0"_s;
         sql += u" ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID"_s;
     }
-    auto rows =
-        QueryRows<ShiftRow>(db, sql, values, [](const QSqlQuery& q) { return ShiftRowFromRecord(q.record()); });
+    ShiftRowReader reader;
+    auto rows = QueryRows<ShiftRow>(db, sql, values, [&reader](const QSqlQuery& q) { return reader.Read(q); });
     if (!rows)
         return Result<QList<ShiftRow>>::Fail(u"シフト表を読めませんでした。\n"_s + rows.error);
     return rows;

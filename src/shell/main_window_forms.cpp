@@ -213,6 +213,7 @@ int MainWindow::Open(const QString& form, const ScreenRequest& request, QWidget*
     context.parent = owner;
     context.profile = ProfileFor(form);
     context.duties = &state_->duties;
+    state_->CheckPrinter();
     context.printers = &state_->printers;
     context.printer = &state_->printer;
     QDialog* screen = (*factory)(context, request);

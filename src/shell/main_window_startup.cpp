@@ -94,12 +94,11 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
     ApplyStartupLoginState(this, s.Login, s.Logout);
     todayPanel_->SetScheduleListColor(s.ScheduleListColor);
 
-    // The stored printer when it is still installed, else the first one (the
-    // PDF output is always there).
-    const QStringList printers = state_->printers.PrinterNames();
-    const int stored = printers.lastIndexOf(s.PrinterDeviceName);
-    state_->printer.deviceName = stored >= 0 ? printers.at(stored) : printers.value(0);
-    s.PrinterDeviceName = state_->printer.deviceName;
+    // The stored printer is checked against the installed ones when the
+    // first screen opens (CheckPrinter): asking the system for its printers
+    // is slow and no start-up needs them.
+    state_->printer.deviceName = s.PrinterDeviceName;
+    state_->printerChecked = false;
 
     Command(QStringLiteral("mnuMailer"))->setChecked(s.UseOutlookMail);
     Command(QStringLiteral("mnuEdate"))->setChecked(s.MidnightDateDisplay);

@@ -21,6 +21,23 @@ public:
     WorkplaceFileLock lock;        // shared lock on the open file
     SystemPrinterCatalog printers; // the printers and the PDF output
     CurrentPrinter printer;        // where every print-out goes
+    // Whether `printer` has been checked against the installed printers:
+    // asking the system for them is left to the first screen that opens,
+    // so start-up does not wait for it.
+    bool printerChecked = false;
+
+    // The stored printer when it is still installed, else the first one
+    // (the PDF output is always there); asks the system only once.
+    void CheckPrinter()
+    {
+        if (printerChecked)
+            return;
+        printerChecked = true;
+        const QStringList names = printers.PrinterNames();
+        const int stored = names.lastIndexOf(printer.deviceName);
+        printer.deviceName = stored >= 0 ? names.at(stored) : names.value(0);
+        session.PrinterDeviceName = printer.deviceName;
+    }
 };
 
 }  // namespace divez

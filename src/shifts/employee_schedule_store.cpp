@@ -45,8 +45,9 @@ Result<QList<ShiftRow>> LoadEmployeeSchedule(const QSqlDatabase& db, const Emplo
     if (!Run(q, sql, values))
         return R::Fail(q.lastError().text());
     QList<ShiftRow> rows;
+    ShiftRowReader reader;
     while (q.next())
-        rows << ShiftRowFromRecord(q.record());
+        rows << reader.Read(q);
     if (q.lastError().isValid())
         return R::Fail(q.lastError().text());
     return R::Ok(std::move(rows));

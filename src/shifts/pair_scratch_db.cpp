@@ -119,9 +119,10 @@ DbResult PairScratchDb::Read(QList<PairLine>* lines) const
     if (!q.exec(QStringLiteral("SELECT * FROM シフト表 ORDER BY 順番")))
         return DbResult::Fail(q.lastError().text());
     QDate groupDay;
+    ShiftRowReader reader;
     while (q.next()) {
         PairLine line;
-        line.row = ShiftRowFromRecord(q.record());
+        line.row = reader.Read(q);
         line.opensDay = !q.value(QStringLiteral("日付")).isNull();
         if (line.opensDay)
             groupDay = line.row.date;

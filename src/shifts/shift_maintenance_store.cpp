@@ -57,8 +57,9 @@ Loaded<ShiftRow> ReadShiftRows(const QSqlDatabase& db, const QString& sql, const
         out = Loaded<ShiftRow>::Fail(ErrorOf(q));
         return out;
     }
+    ShiftRowReader reader;
     while (q.next())
-        out.value.append(ShiftRowFromRecord(q.record()));
+        out.value.append(reader.Read(q));
     return out;
 }
 

@@ -64,8 +64,9 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
     QList<ShiftRow> rows;
     if (!Run(q, sql, values))
         return rows;
+    ShiftRowReader reader;
     while (q.next())
-        rows << ShiftRowFromRecord(q.record());
+        rows << reader.Read(q);
     return rows;
 }
 
@@ -94,12 +95,25 @@ bool IsBlankShiftTimes(const QString& start, const QString& end)
 PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query)
 {
     PurgeCounts out;
-    WriteTransaction tx(db);
-    if (!tx.Started())
-        return PurgeResult::Fail(tx.Error());
     QVariantList values;
     const QString where = Where(query, values);
     QSqlQuery q(db);
+    // Every step away from a day comes here: a day with nothing to sweep is
+    // left untouched (no write lock, no journal, no sync), so the time card
+    // and the viewer are not held up and the file does not change.
+    if (!Run(q, u"SELECT 1 FROM シフト表"_s + where
+                    + u" AND (((氏名 IS NULL OR 氏名 = '') AND 氏名ID IS NOT 0)"
+                      " OR 出勤時刻 = '0' OR 退勤時刻 = '0'"
+                      " OR (出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00')) LIMIT 1"_s,
+             values))
+        return PurgeResult::Fail(q.lastError().text());
+    const bool anything = q.next();
+    q.finish();
+    if (!anything)
+        return PurgeResult::Ok(out);
+    WriteTransaction tx(db);
+    if (!tx.Started())
+        return PurgeResult::Fail(tx.Error());
     auto step = [&](const QString& sql, int* count) {
         if (!Run(q, sql, values))
             return false;
@@ -108,7 +122,8 @@ PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& que
         return true;
     };
     const bool ok =
-        step(u"UPDATE シフト表 SET 氏名ID = 0"_s + where + u" AND (氏名 IS NULL OR 氏名 = '')"_s,
+        step(u"UPDATE シフト表 SET 氏名ID = 0"_s + where
+                 + u" AND (氏名 IS NULL OR 氏名 = '') AND 氏名ID IS NOT 0"_s,
              &out.unassigned)
         && step(u"UPDATE シフト表 SET 出勤時刻 = '00:00'"_s + where + u" AND 出勤時刻 = '0'"_s, nullptr)
         && step(u"UPDATE シフト表 SET 退勤時刻 = '00:00'"_s + where + u" AND 退勤時刻 = '0'"_s, nullptr)

@@ -46,8 +46,9 @@ Result<QList<ShiftRow>> LoadWeekTemplateRows(const QSqlDatabase& db, std::option
     if (!q.exec())
         return Result<QList<ShiftRow>>::Fail(u"曜日別シフトを読み込めませんでした。"_s);
     QList<ShiftRow> rows;
+    ShiftRowReader reader;
     while (q.next())
-        rows << ShiftRowFromRecord(q.record());
+        rows << reader.Read(q);
     return Result<QList<ShiftRow>>::Ok(rows);
 }
 

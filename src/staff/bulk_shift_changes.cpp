@@ -113,10 +113,18 @@ DbResult FillBlankShiftDuties(const QSqlDatabase& db, int* changed)
 {
     if (changed)
         *changed = 0;
+    QSqlQuery q(db);
+    // Runs on every opening of the screen: a file with nothing to fill is
+    // only read, so opening writes nothing and takes no write lock.
+    if (!q.exec(u"SELECT 1 FROM シフト表 WHERE 担当ID IS NULL LIMIT 1"_s))
+        return DbResult::Fail(q.lastError().text());
+    const bool anything = q.next();
+    q.finish();
+    if (!anything)
+        return DbResult::Ok();
     WriteTransaction tx(db);
     if (!tx.Started())
         return DbResult::Fail(tx.Error());
-    QSqlQuery q(db);
     if (!q.exec(u"UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL"_s))
         return DbResult::Fail(q.lastError().text());
     const int n = q.numRowsAffected();

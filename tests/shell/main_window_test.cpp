@@ -509,3 +509,34 @@ TEST(ScreenTableInWindow, BuiltFormsHaveScreensAndRequestsNeverRaiseRights)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Start-up does not ask the system for its printers (slow on a machine with
+// many): the stored printer is checked against the installed ones when the
+// first screen opens, and a printer that is gone gives way to the first one.
+TEST(PrinterAtStartUp, CheckedWhenTheFirstScreenOpens)
+{
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez")).clear();
+    ASSERT_TRUE(SettingsStore().Write(keys::PrinterName, QStringLiteral("外したプリンター")));
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    MainWindow window({wp.path()});
+    EXPECT_FALSE(window.State().printerChecked);
+    EXPECT_EQ(window.State().printer.deviceName, QStringLiteral("外したプリンター"));
+
+    QString seen;
+    window.Screens().Add(QStringLiteral("Probe"), [&seen](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+        seen = c.printer ? c.printer->deviceName : QString();
+        return nullptr;
+    });
+    window.Open(QStringLiteral("Probe"), {}, &window);
+    EXPECT_TRUE(window.State().printerChecked);
+    const QString first = SystemPrinterCatalog().PrinterNames().value(0);
+    EXPECT_EQ(seen, first);
+    EXPECT_EQ(window.State().session.PrinterDeviceName, first);
+}
+
+}  // namespace
+}  // namespace divez

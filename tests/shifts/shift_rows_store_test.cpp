@@ -68,6 +68,44 @@ TEST(Purge, OnlyTheQueriedDayAndDuty)
     EXPECT_EQ(wp.Scalar(u"SELECT GROUP_CONCAT(ID) FROM シフト表"_s).toString(), u"2,3"_s);
 }
 
+// Stepping away from a day runs the purge: a day with nothing to sweep must
+// leave the file as it is (no write, so the time card is never held up).
+struct QuietPurgeCase {
+    const char* label;
+    const char* row;  // the values of one row of 2024-05-10
+    bool written;
+};
+
+void PrintTo(const QuietPurgeCase& c, std::ostream* os) { *os << c.label; }
+
+class QuietPurgeTest : public ::testing::TestWithParam<QuietPurgeCase> {};
+
+TEST_P(QuietPurgeTest, WritesOnlyWhenARowChanges)
+{
+    const QuietPurgeCase& c = GetParam();
+    test::TempWorkplace wp;
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "_s
+           + QString::fromUtf8(c.row));
+    const test::FileChangeWatch watch(wp.path());
+    const PurgeResult r = PurgeBlankShiftRows(wp.db(), {QDate(2024, 5, 10), std::nullopt});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(watch.Changed(), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, QuietPurgeTest,
+    ::testing::Values(
+        QuietPurgeCase{"UndecidedShiftLeftAlone", "(1, '2024-05-10', 0, 0, NULL, '09:00', '17:00')", false},
+        QuietPurgeCase{"EmptyNameUndecidedLeftAlone", "(1, '2024-05-10', 0, 0, '', '09:00', '17:00')", false},
+        QuietPurgeCase{"NamedShiftLeftAlone", "(1, '2024-05-10', 0, 7, 'A', '09:00', '17:00')", false},
+        QuietPurgeCase{"OtherDayBlankLeftAlone", "(1, '2024-05-11', 0, 7, 'A', '00:00', '00:00')", false},
+        QuietPurgeCase{"NamelessWithEmployeeMended", "(1, '2024-05-10', 0, 7, NULL, '09:00', '17:00')", true},
+        QuietPurgeCase{"NullEmployeeMended", "(1, '2024-05-10', 0, NULL, NULL, '09:00', '17:00')", true},
+        QuietPurgeCase{"BlankRowDeleted", "(1, '2024-05-10', 0, 7, 'A', '00:00', '00:00')", true},
+        QuietPurgeCase{"ZeroStartMended", "(1, '2024-05-10', 0, 7, 'A', '0', '17:00')", true},
+        QuietPurgeCase{"ZeroEndMended", "(1, '2024-05-10', 0, 7, 'A', '09:00', '0')", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // ---- Cell edits ----------------------------------------------------------------
 
 class CellEdit : public ::testing::Test {

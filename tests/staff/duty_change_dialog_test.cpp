@@ -84,6 +84,16 @@ TEST(DutyChangeDialog, OpeningFillsBlankDutiesAndPreviewsThePeriod)
     EXPECT_TRUE(d.messages.texts.isEmpty());
 }
 
+TEST(DutyChangeDialog, OpeningWithEveryDutySetWritesNothing)
+{
+    Seeded w;
+    w.Run(u"UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL"_s);
+    const test::FileChangeWatch watch(w.path());
+    Opened d(w);
+    EXPECT_FALSE(watch.Changed());
+    EXPECT_TRUE(d.messages.texts.isEmpty());
+}
+
 TEST(DutyChangeDialog, OneEmployeeAndTheWeekdayTemplates)
 {
     Seeded w;

@@ -80,4 +80,26 @@ QByteArray FileDigest(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+FileChangeWatch::FileChangeWatch(const QString& path)
+    : connection_(QStringLiteral("watch-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+    db.setDatabaseName(path);
+    EXPECT_TRUE(db.open());
+    first_ = Version();
+}
+
+FileChangeWatch::~FileChangeWatch()
+{
+    QSqlDatabase::database(connection_, false).close();
+    QSqlDatabase::removeDatabase(connection_);
+}
+
+int FileChangeWatch::Version() const
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA data_version")) && q.next());
+    return q.value(0).toInt();
+}
+
 }  // namespace divez::test

@@ -45,4 +45,22 @@ int DamageTablePage(const QString& path, const QString& table);
 // The SHA-256 of a file's bytes (empty when it cannot be read).
 QByteArray FileDigest(const QString& path);
 
+// The file's change counter (PRAGMA data_version) as another program sees
+// it: unchanged while nobody else commits a change to the file.
+class FileChangeWatch {
+public:
+    explicit FileChangeWatch(const QString& path);
+    ~FileChangeWatch();
+    FileChangeWatch(const FileChangeWatch&) = delete;
+    FileChangeWatch& operator=(const FileChangeWatch&) = delete;
+
+    int Version() const;
+    // True when another connection committed a change since construction.
+    bool Changed() const { return Version() != first_; }
+
+private:
+    QString connection_;
+    int first_ = 0;
+};
+
 }  // namespace divez::test

@@ -102,6 +102,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"RetiredTrue", u"退職"_s, QVariant(-1), u"True"_s},
                       FieldCase{"SendFalse", u"送信区分"_s, QVariant(0), u"False"_s},
                       FieldCase{"StoredDate", u"日付"_s, QVariant(u"2000-01-01"_s), u"2000/01/01"_s},
+                      FieldCase{"StoredDateLate", u"日付"_s, QVariant(u"2031-12-09"_s), u"2031/12/09"_s},
+                      FieldCase{"StoredDateWithTime", u"日付"_s, QVariant(u"2024-02-29 00:00:00"_s), u"2024/02/29"_s},
+                      FieldCase{"StoredDateEarlyYear", u"日付"_s, QVariant(u"0999-05-10"_s), u"0999/05/10"_s},
+                      FieldCase{"StoredNoDateKept", u"日付"_s, QVariant(u"2023-02-29"_s), u"2023-02-29"_s},
+                      FieldCase{"StoredOddDateOneLine", u"日付"_s, QVariant(u"x\ty"_s), u"x y"_s},
                       FieldCase{"MarkedStartKept", u"出勤時刻"_s, QVariant(u"e01:30"_s), u"e01:30"_s},
                       FieldCase{"BlanksKept", u"住所1"_s, QVariant(u" 東京 "_s), u" 東京 "_s},
                       FieldCase{"TabAndBreakBecomeBlanks", u"特記事項"_s, QVariant(u"a\tb\r\nc"_s), u"a b  c"_s}),
@@ -155,6 +160,67 @@ TEST_F(ExportFixture, ShiftFileIsByteForByte)
     EXPECT_EQ(FromCp932(bytes), expected);
     EXPECT_EQ(bytes, EncodeCp932(expected));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+// The shift CSV as it was written before rows were read by position and
+// dates digit by digit: every field by name, the general date parser and
+// formatter, the number test on every field.
+QString ReferenceCsvField(const QString& text)
+{
+    QString value = text;
+    bool number = false;
+    (void)value.toDouble(&number);
+    if (!value.isEmpty() && !number && u"=+-@"_s.contains(value.front()))
+        value.prepend(u'\'');
+    if (value.contains(u',') || value.contains(u'"') || value.contains(u'\r') || value.contains(u'\n'))
+        return u"\""_s + QString(value).replace(u"\""_s, u"\"\""_s) + u"\""_s;
+    return value;
+}
+
+QByteArray ReferenceShiftCsv(const RecordList& rows)
+{
+    const QStringList columns = ShiftColumnNames();
+    QStringList head;
+    for (const QString& c : columns)
+        head << ReferenceCsvField(c);
+    QString text = head.join(u',') + u"\r\n"_s;
+    for (const QSqlRecord& r : rows) {
+        QStringList fields;
+        for (const QString& c : columns) {
+            QString field = TableFieldText(c, r.value(c));
+            if (c == u"日付"_s && !r.value(c).isNull()) {
+                const QString stored = r.value(c).toString();
+                const QDate date = QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
+                field = date.isValid() ? date.toString(u"yyyy/MM/dd"_s)
+                                       : QString(stored).replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+            }
+            fields << ReferenceCsvField(field);
+        }
+        text += fields.join(u',') + u"\r\n"_s;
+    }
+    return EncodeCp932(text);
+}
+
+TEST_F(ExportFixture, ShiftCsvIsByteForByteWithOddRows)
+{
+    w_.Run(uR"(
+INSERT INTO シフト表 VALUES (30, '2024-03-05', 1, 1, '=HYPERLINK("x")', '-1', '+2', -60, -1.5, 1e-7, 0, 0, -3, 0);
+INSERT INTO シフト表 VALUES (31, '2024-03-06 00:00:00', NULL, NULL, 'a,b', '@x', '', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO シフト表 VALUES (32, '2024-03-07', 2, 2, '改'||char(9)||'行'||char(10)||'x', 'e01:30', '00:00', 0, 24, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (33, '2024-03-08', 1, 1, '-', '1e5', '- 1', 0, 0.1, 0, 0, 0, 0, 12.0);
+INSERT INTO シフト表 VALUES (34, '2024-03-2x', 1, 1, '', '', '', 0, 0, 0, 0, 0, 0, 0);
+)"_s);
+    const auto rows = QueryShiftRows(w_.db(), QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0);
+    ASSERT_TRUE(rows) << rows.error.toStdString();
+    ASSERT_GE(rows->size(), 6);
+    EXPECT_EQ(ShiftCsvBytes(*rows), ReferenceShiftCsv(*rows));
+    // A list whose rows differ in shape (as a merged list may) reads the
+    // same as by name.
+    RecordList mixed = *rows;
+    const auto fewer = QueryRecords(w_.db(), u"SELECT ID, 氏名, 日付 FROM シフト表 ORDER BY ID"_s);
+    ASSERT_TRUE(fewer);
+    mixed += *fewer;
+    EXPECT_EQ(ShiftCsvBytes(mixed), ReferenceShiftCsv(mixed));
 }
 
 TEST_F(ExportFixture, AttendanceOfSomeoneStillAtWorkHasThirteenFields)
@@ -300,7 +366,17 @@ INSTANTIATE_TEST_SUITE_P(Fields, CsvQuoting,
                                            CsvCase{"Formula", u"=1+1"_s, u"'=1+1"_s},
                                            CsvCase{"At", u"@x"_s, u"'@x"_s},
                                            CsvCase{"NegativeNumber", u"-1.5"_s, u"-1.5"_s},
-                                           CsvCase{"MinusFormula", u"-1+A1"_s, u"'-1+A1"_s}),
+                                           CsvCase{"MinusFormula", u"-1+A1"_s, u"'-1+A1"_s},
+                                           CsvCase{"PlusNumber", u"+2"_s, u"+2"_s},
+                                           CsvCase{"LoneMinus", u"-"_s, u"'-"_s},
+                                           CsvCase{"MinusExponent", u"-1e5"_s, u"-1e5"_s},
+                                           CsvCase{"PlainNumber", u"12.5"_s, u"12.5"_s},
+                                           CsvCase{"PlainTextLikeNumber", u"1e5x"_s, u"1e5x"_s},
+                                           CsvCase{"FormulaWithComma", u"=SUM(A1,B1)"_s, u"\"'=SUM(A1,B1)\""_s},
+                                           CsvCase{"FormulaWithQuote", u"@\"x"_s, u"\"'@\"\"x\""_s},
+                                           CsvCase{"CarriageReturn", u"a\rb"_s, u"\"a\rb\""_s},
+                                           CsvCase{"Empty", u""_s, u""_s},
+                                           CsvCase{"EqualsInside", u"a=b"_s, u"a=b"_s}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CalendarCsv, FileNames)

@@ -125,6 +125,15 @@ TEST_F(ShiftExportTest, ActivationGivesBlankDutiesZero)
     EXPECT_EQ(w_.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 0);
 }
 
+TEST_F(ShiftExportTest, OpeningWithEveryDutySetWritesNothing)
+{
+    w_.Run(u"UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL"_s);
+    const test::FileChangeWatch watch(w_.path());
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    EXPECT_FALSE(watch.Changed());
+}
+
 TEST_F(ShiftExportTest, ReadOnlySessionWritesNothing)
 {
     context_.rights = EditRights::ReadOnly();

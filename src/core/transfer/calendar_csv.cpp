@@ -27,15 +27,38 @@ QString CalendarCsvHeading()
 
 QString CsvField(const QString& text)
 {
+    // Only a field starting with = + - @ can be run as a formula by a
+    // spreadsheet, so only such a field pays for the number test: a plain
+    // number ("-1.5") stays a number, any other such text is kept as text.
+    bool formula = false;
+    if (!text.isEmpty()) {
+        switch (text.front().unicode()) {
+        case u'=':
+        case u'+':
+        case u'-':
+        case u'@': {
+            bool number = false;
+            (void)text.toDouble(&number);
+            formula = !number;
+            break;
+        }
+        default: break;
+        }
+    }
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            quoted = true;
+            break;
+        }
+    }
+    if (!formula && !quoted)
+        return text;
     QString value = text;
-    bool number = false;
-    (void)value.toDouble(&number);
-    // A plain number ("-1.5") stays a number; any other text that a
-    // spreadsheet would run as a formula is kept as text.
-    if (!value.isEmpty() && !number && u"=+-@"_s.contains(value.front()))
+    if (formula)
         value.prepend(u'\'');
-    if (value.contains(u',') || value.contains(u'"') || value.contains(u'\r') || value.contains(u'\n'))
-        return u"\""_s + QString(value).replace(u"\""_s, u"\"\""_s) + u"\""_s;
+    if (quoted)
+        return u"\""_s + value.replace(u"\""_s, u"\"\""_s) + u"\""_s;
     return value;
 }
 

@@ -15,11 +15,20 @@ QByteArray ShiftCsvBytes(const RecordList& rows)
 {
     const QStringList columns = ShiftColumnNames();
     QString text = CsvLine(columns) + u"\r\n"_s;
+    // The rows come from one query: their columns are found by name once,
+    // then read by position (a row of another shape is read by name).
+    QList<int> at;
+    const int width = rows.isEmpty() ? 0 : rows.first().count();
+    for (const QString& c : columns)
+        at << (rows.isEmpty() ? -1 : rows.first().indexOf(c));
+    QStringList fields;
     for (const QSqlRecord& r : rows) {
-        QStringList fields;
-        for (const QString& c : columns)
-            fields << TableFieldText(c, r.value(c));
-        text += CsvLine(fields) + u"\r\n"_s;
+        fields.clear();
+        const bool sameShape = r.count() == width;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            fields << TableFieldText(columns[i], sameShape && at[i] >= 0 ? r.value(at[i]) : r.value(columns[i]));
+        text += CsvLine(fields);
+        text += u"\r\n"_s;
     }
     return EncodeCp932(text);
 }

@@ -155,6 +155,15 @@ namespace divez {
 
 Result<> FillBlankShiftDuties(const QSqlDatabase& db)
 {
+    // Runs on every opening of the export: a file with nothing to fill is
+    // only read, so opening writes nothing and takes no write lock.
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT 1 FROM シフト表 WHERE 担当ID IS NULL LIMIT 1")))
+            return Result<>::Fail(q.lastError().text());
+        if (!q.next())
+            return Result<>::Ok();
+    }
     if (const DbResult done = Exec(db, QStringLiteral("UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL")); !done)
         return Result<>::Fail(done.error);
     return Result<>::Ok();

@@ -1,10 +1,13 @@
 #include "core/transfer/table_file.h"
 
+#include "data/stored_date.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlField>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -57,13 +60,33 @@ QString HourText(double value)
     return text;
 }
 
-QString OneLine(QString text)
+bool BreaksLine(QChar c) { return c == u'\t' || c == u'\r' || c == u'\n'; }
+
+QString OneLine(const QString& text)
 {
-    for (QChar& c : text) {
-        if (c == u'\t' || c == u'\r' || c == u'\n')
+    // Most fields hold no break: those are handed back without a copy.
+    if (std::none_of(text.cbegin(), text.cend(), BreaksLine))
+        return text;
+    QString out = text;
+    for (QChar& c : out) {
+        if (BreaksLine(c))
             c = u' ';
     }
-    return text;
+    return out;
+}
+
+// yyyy/MM/dd written digit by digit for the years every file holds; any
+// other year goes through the general formatter.
+QString ShownDate(const QDate& date)
+{
+    const int y = date.year(), m = date.month(), d = date.day();
+    if (y < 1000 || y > 9999)
+        return date.toString(u"yyyy/MM/dd"_s);
+    const char16_t text[] = {char16_t(u'0' + y / 1000),     char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                             char16_t(u'0' + y % 10),       u'/',                          char16_t(u'0' + m / 10),
+                             char16_t(u'0' + m % 10),       u'/',                          char16_t(u'0' + d / 10),
+                             char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 }  // namespace
@@ -115,8 +138,8 @@ QString TableFieldText(const QString& column, const QVariant& value)
     }
     if (column == u"日付"_s) {
         const QString stored = value.toString();
-        const QDate date = QDate::fromString(stored.left(10), u"yyyy-MM-dd"_s);
-        return date.isValid() ? date.toString(u"yyyy/MM/dd"_s) : OneLine(stored);
+        const QDate date = FromStoredDate(stored);
+        return date.isValid() ? ShownDate(date) : OneLine(stored);
     }
     switch (value.typeId()) {
     case QMetaType::Int:
