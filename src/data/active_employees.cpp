@@ -20,7 +20,7 @@ Result<QList<ActiveEmployee>> ReadActiveEmployees(const QSqlDatabase& db,
     QString sql = QStringLiteral("SELECT 氏名ID, 氏名, メールアドレス, 愛称 FROM 従業員情報 WHERE ")
                   + ActiveEmployeeCondition();
     if (nameContaining)
-        sql += QStringLiteral(" AND 氏名 LIKE ? ESCAPE '\\'");
+        sql += QStringLiteral(" AND 氏名 LIKE ?") + LikeEscapeClause();
     sql += QStringLiteral(" ORDER BY 氏名ID ASC");
     QSqlQuery q(db);
     q.setForwardOnly(true);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace divez {
 
 QByteArray BodyTextFileBytes(const BodyText& text)
@@ -33,23 +35,30 @@ BodyText ReadBodyTextBytes(const QByteArray& bytes)
     return text;
 }
 
-QString PickAttachmentFile(QWidget* parent, const QString& folder, const QString& attachmentList)
+std::optional<QString> PickAttachmentFiles(QWidget* parent, const QString& folder, const QString& attachmentList)
 {
-    const QString path = AskFileName(parent, {FileDialogMode::Open, QStringLiteral("添付ファイル"), folder,
-                                              QStringLiteral("タブ区切りのテキストファイル (*.txt);;すべてのファイル (*);;"
-                                                             "PDF ファイル (*.PDF *.pdf);;htm ファイル (*.htm);;"
-                                                             "html ファイル (*.html);;エクセルファイル (*.xlsx);;"
-                                                             "カンマ区切りのテキストファイル(*.csv)")});
-    if (path.isEmpty())
-        return {};
-    if (path.contains(QLatin1Char('\t'))) {
-        Inform(parent, QStringLiteral("ファイル名にタブを含むファイルは添付できません。"));
-        return {};
+    const QStringList paths =
+        AskFileNames(parent, {FileDialogMode::OpenSeveral, QStringLiteral("添付ファイル"), folder,
+                              QStringLiteral("タブ区切りのテキストファイル (*.txt);;すべてのファイル (*);;"
+                                             "PDF ファイル (*.PDF *.pdf);;htm ファイル (*.htm);;"
+                                             "html ファイル (*.html);;エクセルファイル (*.xlsx);;"
+                                             "カンマ区切りのテキストファイル(*.csv)")});
+    if (paths.isEmpty())
+        return std::nullopt;
+    for (const QString& path : paths) {
+        if (path.contains(QLatin1Char('\t'))) {
+            Inform(parent, QStringLiteral("ファイル名にタブを含むファイルは添付できません。"));
+            return std::nullopt;
+        }
     }
-    if (!attachmentList.isEmpty() && attachmentList.contains(path) &&
-        !AskYesNo(parent, QStringLiteral("すでに登録されている添付ファイルが選択されました。よろしいですか？")))
-        return {};
-    return path;
+    const QStringList listed = attachmentList.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    const bool again = paths.size() == 1
+                           ? !attachmentList.isEmpty() && attachmentList.contains(paths.first())
+                           : std::any_of(paths.begin(), paths.end(), [&](const QString& p) { return listed.contains(p); });
+    if (again && !AskYesNo(parent, QStringLiteral("すでに登録されている添付ファイルが選択されました。よろしいですか？")))
+        return std::nullopt;
+    const QString added = paths.join(QLatin1Char('\t'));
+    return attachmentList.isEmpty() ? added : attachmentList + QLatin1Char('\t') + added;
 }
 
 std::optional<BodyText> OpenBodyTextFile(QWidget* parent, const QString& folder)

@@ -30,10 +30,12 @@ inline QString FromBoxText(QString text)
 QByteArray BodyTextFileBytes(const BodyText& text);
 BodyText ReadBodyTextBytes(const QByteArray& bytes);
 
-// Asks for a file to attach (starting in `folder`); asks again about a file
-// already listed in `attachmentList` (a text match, as the list is text).
-// Empty when nothing is to be added.
-QString PickAttachmentFile(QWidget* parent, const QString& folder, const QString& attachmentList);
+// Asks for files to attach (starting in `folder`; several may be chosen at
+// once) and gives back `attachmentList` with them added, Tab-joined in the
+// dialog's order. Asks again when a chosen file is listed already (one file:
+// a text match, as the list is text; several: any of them listed as it is).
+// nullopt when nothing is to be added.
+std::optional<QString> PickAttachmentFiles(QWidget* parent, const QString& folder, const QString& attachmentList);
 
 // Asks for a body text file and reads it; nullopt when cancelled or
 // unreadable (then with a message).

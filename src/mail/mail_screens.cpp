@@ -47,9 +47,12 @@ void RegisterMailScreens(ScreenTable& table)
         const auto* request = r.As<TransferMailRequest>();
         return new TransferMailDialog(c, request ? *request : TransferMailRequest{}, c.parent);
     });
-    table.Add(QStringLiteral("DialogPrintS5"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
+    // The table lives as long as the main window, and so does what the
+    // hand-off dialog's cancel keeps.
+    auto kept = std::make_shared<OutlookDialogEntries>();
+    table.Add(QStringLiteral("DialogPrintS5"), [kept](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         const auto* request = r.As<ShiftListPrintRequest>();
-        return new OutlookShiftMailDialog(c, request ? *request : ShiftListPrintRequest{}, c.parent);
+        return new OutlookShiftMailDialog(c, request ? *request : ShiftListPrintRequest{}, c.parent, kept.get());
     });
 }
 

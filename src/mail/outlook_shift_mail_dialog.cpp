@@ -25,8 +25,8 @@ QUrl ShiftMailtoUrl(const QString& address, const QString& subject, const QStrin
 }
 
 OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, const ShiftListPrintRequest& request,
-                                               QWidget* parent)
-    : QDialog(parent), context_(context)
+                                               QWidget* parent, OutlookDialogEntries* kept)
+    : QDialog(parent), context_(context), kept_(kept)
 {
     setObjectName(QStringLiteral("DialogPrintS5"));
     setWindowTitle(QStringLiteral("シフトのメール送信　Microsoft Outllook"));
@@ -47,7 +47,11 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     period->addWidget(from_);
     period->addWidget(new QLabel(QStringLiteral("～"), this));
     period->addWidget(to_);
-    form->addRow(QStringLiteral("    期間(&T)"), period);
+    // A row label of a layout has no buddy of its own, and without one the
+    // label would show the "&" instead of underlining the key.
+    auto* periodLabel = new QLabel(QStringLiteral("    期間(&T)"), this);
+    periodLabel->setBuddy(from_);
+    form->addRow(periodLabel, period);
     name_ = new QComboBox(this);
     name_->setObjectName(QStringLiteral("dbcName"));
     name_->setEditable(true);
@@ -88,6 +92,20 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     midnight_->setVisible(!midnightAxis);
     midnight_->setChecked(!midnightAxis && session_.MidnightDateDisplay);
     SearchNames(QString());
+    if (kept_ && kept_->kept) {
+        from_->setDate(kept_->from);
+        to_->setDate(kept_->to);
+        allShifts_->setChecked(kept_->allShifts);
+        undecided_->setChecked(kept_->undecided);
+        if (!midnight_->isHidden())
+            midnight_->setChecked(kept_->midnight);
+        name_->setEditText(kept_->name);
+        SearchNames(kept_->name);
+    }
+    if (request.from.isValid())
+        from_->setDate(request.from);
+    if (request.to.isValid())
+        to_->setDate(request.to);
     if (request.undecidedOnly)
         undecided_->setChecked(*request.undecidedOnly);
     if (request.allShifts && *request.allShifts) {
@@ -119,7 +137,7 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
         duty_->setText(DutyCaptionText(session_.Duty));
     });
     connect(ok, &QPushButton::clicked, this, [this] { (void)HandToMailProgram(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &OutlookShiftMailDialog::reject);
 }
 
 void OutlookShiftMailDialog::showEvent(QShowEvent* event)
@@ -129,6 +147,20 @@ void OutlookShiftMailDialog::showEvent(QShowEvent* event)
         session_.Duty = context_.session->Duty;
     duty_->setText(DutyCaptionText(session_.Duty));
     duty_->setVisible(session_.PerDutyMode);
+}
+
+void OutlookShiftMailDialog::reject()
+{
+    if (kept_) {
+        kept_->kept = true;
+        kept_->from = from_->date();
+        kept_->to = to_->date();
+        kept_->name = name_->currentText();
+        kept_->allShifts = allShifts_->isChecked();
+        kept_->undecided = undecided_->isChecked();
+        kept_->midnight = midnight_->isChecked();
+    }
+    QDialog::reject();
 }
 
 void OutlookShiftMailDialog::SearchNames(const QString& text)
@@ -145,7 +177,7 @@ void OutlookShiftMailDialog::SearchNames(const QString& text)
 
 namespace {
 
-// Any failure of the hand-off, whatever its cause.
+// The desktop found no mail program for the mail.
 QString HandOffFailedText()
 {
     return QStringLiteral("Microsoft OutlookがインストールされていないPCでは、メール送信は出来ません。");
@@ -181,7 +213,9 @@ bool OutlookShiftMailDialog::HandToMailProgram()
     q.employeeId = chosen ? chosen->id : 0;
     const Result<QList<MailShiftLine>> rows = ReadMailShifts(context_.db, q);
     if (!rows) {
-        Inform(this, HandOffFailedText());
+        // The shifts could not be read: no mail program was asked, so the
+        // message must not blame a missing one.
+        Inform(this, QStringLiteral("シフトを読み込めませんでした。メールは作成していません。\n") + rows.error);
         return false;
     }
     ShiftTextFrame f;

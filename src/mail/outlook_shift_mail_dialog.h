@@ -24,13 +24,33 @@ class ClickLabel;
 // line ends in the body); no address part when `address` is empty.
 QUrl ShiftMailtoUrl(const QString& address, const QString& subject, const QString& body);
 
+// What the dialog's cancel keeps for its next opening: cancel only puts the
+// dialog away, so the period, the options and the typed name come back as
+// they were left until the main window closes.
+struct OutlookDialogEntries {
+    bool kept = false;
+    QDate from;
+    QDate to;
+    QString name;
+    bool allShifts = false;
+    bool undecided = false;
+    bool midnight = false;
+};
+
 class OutlookShiftMailDialog : public QDialog {
     Q_OBJECT
 public:
-    OutlookShiftMailDialog(const ScreenContext& context, const ShiftListPrintRequest& request, QWidget* parent = nullptr);
+    // `kept` (may be null) is filled by cancel and, once filled, replaces the
+    // opening defaults; an opener's presets still apply over it.
+    OutlookShiftMailDialog(const ScreenContext& context, const ShiftListPrintRequest& request, QWidget* parent = nullptr,
+                           OutlookDialogEntries* kept = nullptr);
 
     // OK: builds the chosen list and hands it on; true when handed on.
     bool HandToMailProgram();
+
+    // Cancel (and Esc) put the dialog away with what it holds (see
+    // OutlookDialogEntries).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,6 +59,7 @@ private:
     void SearchNames(const QString& text);
 
     ScreenContext context_;
+    OutlookDialogEntries* kept_ = nullptr;
     SessionState session_;
     QList<MailEmployee> names_;
     QDateEdit* from_ = nullptr;      // DTPicker1

@@ -139,7 +139,10 @@ void ShiftMailWindow::BuildUi()
     fileMenu->addAction(QStringLiteral("名前を付けて本文の保存(&A)"), this, &ShiftMailWindow::SaveBodyText)
         ->setObjectName(QStringLiteral("保存"));
     fileMenu->addSeparator();
-    fileMenu->addAction(QStringLiteral("送信済みログファイルを開く(&L)"), this, [this] { ShowSentMailLog(this); })
+    fileMenu->addAction(QStringLiteral("送信済みログファイルを開く(&L)"), this, [this] {
+                ShowSentMailLog(this);
+                ActiveAgain();
+            })
         ->setObjectName(QStringLiteral("ログ"));
     if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(file)))
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -628,9 +631,8 @@ void ShiftMailWindow::RemoveAttachment()
 
 void ShiftMailWindow::PickAttachment()
 {
-    const QString path = PickAttachmentFile(this, session_.ExportFolder, files_->text());
-    if (!path.isEmpty())
-        files_->setText(files_->text().isEmpty() ? path : files_->text() + QLatin1Char('\t') + path);
+    if (const std::optional<QString> list = PickAttachmentFiles(this, session_.ExportFolder, files_->text()))
+        files_->setText(*list);
 }
 
 void ShiftMailWindow::OpenBodyText()
@@ -653,7 +655,19 @@ void ShiftMailWindow::OpenAccountDialog()
     MailAccountDialog dialog(&account_, this);
     dialog.exec();
     accountUnset_ = false;
+    ActiveAgain();
+}
+
+void ShiftMailWindow::ActiveAgain()
+{
+    UpdateDutyLine();
+    // Shifts may have been changed meanwhile; the all-shifts list is read
+    // again whenever the window comes back.
+    if (activated_ && !firstActivationPending_ && sendShifts_->isChecked() && allShifts_->isChecked() &&
+        !employees_.isEmpty())
+        BuildAllShifts();
     UpdateStatus();
+    ApplyModeLayout();
 }
 
 void ShiftMailWindow::RefreshShiftMailText()
@@ -698,8 +712,10 @@ void ShiftMailWindow::EditSendList()
     RecipientPicker picker(context_, RecipientPicker::Mode::SendList, &account_, this);
     picker.setWindowTitle(QStringLiteral("送信リスト"));
     picker.exec();
-    if (before < 2 && !picker.AddressesRegistered())
+    if (before < 2 && !picker.AddressesRegistered()) {
+        ActiveAgain();
         return;
+    }
     name_->setEditText(kAllEmployees);
     LoadEmployees(std::nullopt);
     runProgress_->setValue(0);

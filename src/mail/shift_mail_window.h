@@ -81,6 +81,10 @@ private:
     void ShowRecipients();
     void ApplyModeLayout();
     void FirstActivation();
+    // The window is active again after a window it opened has closed: the
+    // duty line, the all-shifts list and the account line are read anew,
+    // as the closed window may have changed what they show.
+    void ActiveAgain();
     void UpdateDutyLine();
     void UpdateStatus();
     void RebuildShiftMailText(bool withAllShifts);

@@ -63,13 +63,15 @@ TransferMailDialog::TransferMailDialog(const ScreenContext& context, const Trans
         if (const std::optional<BodyText> text = OpenBodyTextFile(this, context_.session ? context_.session->ExportFolder : QString())) {
             subject_->setText(text->subject);
             body_->setPlainText(ToBoxText(text->body));
+            composeOnReturn_ = false;
         }
     };
     connect(file, &QAction::triggered, this, openBody);
     fileMenu->addAction(QStringLiteral("本文テキストファイルを開く(&O)"), this, openBody);
     fileMenu->addAction(QStringLiteral("名前を付けて本文の保存(&A)"), this, [this] {
-        (void)SaveBodyTextFile(this, context_.session ? context_.session->ExportFolder : QString(),
-                               {subject_->text(), body_->toPlainText()});
+        if (SaveBodyTextFile(this, context_.session ? context_.session->ExportFolder : QString(),
+                             {subject_->text(), body_->toPlainText()}))
+            composeOnReturn_ = false;
     });
     fileMenu->addSeparator();
     fileMenu->addAction(QStringLiteral("送信済みログファイルを開く(&L)"), this, [this] { ShowSentMailLog(this); });
@@ -78,10 +80,9 @@ TransferMailDialog::TransferMailDialog(const ScreenContext& context, const Trans
     QAction* sendAction = toolbar->addAction(QStringLiteral("送　信　　　　　"), this, &TransferMailDialog::SendTransferMail);
     sendAction->setToolTip(QStringLiteral("メール送信を開始"));
     QAction* attach = toolbar->addAction(QStringLiteral("添付ファイル　　"), this, [this] {
-        const QString path = PickAttachmentFile(this, context_.session ? context_.session->ExportFolder : QString(),
-                                                files_->text());
-        if (!path.isEmpty())
-            files_->setText(files_->text().isEmpty() ? path : files_->text() + QLatin1Char('\t') + path);
+        if (const std::optional<QString> list = PickAttachmentFiles(
+                this, context_.session ? context_.session->ExportFolder : QString(), files_->text()))
+            files_->setText(*list);
     });
     attach->setToolTip(QStringLiteral("メールに添付するファイルを選択"));
     QAction* account = toolbar->addAction(QStringLiteral("送信ｱｶｳﾝﾄ　　"), this, &TransferMailDialog::OpenAccountDialog);
@@ -240,9 +241,31 @@ void TransferMailDialog::LeaveNameBox()
 
 void TransferMailDialog::OpenAccountDialog()
 {
+    const MailAccount before = account_.account;
     MailAccountDialog dialog(&account_, this);
     dialog.exec();
     UpdateAccountLine();
+    // The body carries the account's heading and signature: another account
+    // (or the same one edited) must not leave the old ones in the text.
+    if (before.bodyHeader == account_.account.bodyHeader && before.signature == account_.account.signature)
+        return;
+    if (composeOnReturn_) {
+        ComposeTransferBody();
+        return;
+    }
+    // A body from a text file is the user's own: only the old heading and
+    // signature are swapped where they stand in it.
+    QString text = FromBoxText(body_->toPlainText());
+    // The heading opens the body and the signature ends it.
+    const auto swap = [&text](const QString& from, const QString& to, bool last) {
+        if (from.isEmpty())
+            return;
+        if (const int at = last ? text.lastIndexOf(from) : text.indexOf(from); at >= 0)
+            text.replace(at, from.size(), to);
+    };
+    swap(before.bodyHeader, account_.account.bodyHeader, false);
+    swap(before.signature, account_.account.signature, true);
+    body_->setPlainText(ToBoxText(text));
 }
 
 void TransferMailDialog::SendTransferMail()

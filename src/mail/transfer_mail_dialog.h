@@ -55,6 +55,9 @@ private:
     QString address_;      // txtAddress, the address that is sent and remembered
     QString logPath_;
     bool firstActivation_ = true;
+    // The body is rebuilt from its parts when a window opened from the
+    // dialog closes, until a body text file is opened or saved.
+    bool composeOnReturn_ = true;
     bool accountQuestionPending_ = false;
 
     QComboBox* addressList_ = nullptr;   // cmbAddress

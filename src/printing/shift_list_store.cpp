@@ -55,7 +55,7 @@ Result<QList<PrintEmployeeChoice>> FindEmployeeChoices(const QSqlDatabase& db, c
     const QString sql = everyone ? u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND COALESCE(退職, 0) <> -1 "
                                    u"ORDER BY 氏名ID"_s
                                  : u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE COALESCE(退職, 0) <> -1 "
-                                   u"AND 氏名 LIKE ? ESCAPE '\\' ORDER BY 氏名ID"_s;
+                                   u"AND 氏名 LIKE ?"_s + LikeEscapeClause() + u" ORDER BY 氏名ID"_s;
     auto choices = QueryRows<PrintEmployeeChoice>(db, sql, everyone ? QVariantList{} : QVariantList{LikeContaining(text)},
                                              [](const QSqlQuery& q) {
                                                  return PrintEmployeeChoice{q.value(0).toInt(), q.value(1).toString()};

@@ -160,8 +160,11 @@ void MainWindow::BuildMenus()
     AddCommand(file, QStringLiteral("mnuFTPset"), QStringLiteral("FTPサーバーの設定(&T)"), {},
                open("DialogInet"));
     file->addSeparator();
-    AddCommand(file, QStringLiteral("mnuMail"), QStringLiteral("メールの送信(&M)"), {},
-               open("frmMailAll"));
+    // The menu entry opens the same screen as the panel link: the mail
+    // program's hand-off while the Outlook option is on.
+    AddCommand(file, QStringLiteral("mnuMail"), QStringLiteral("メールの送信(&M)"), {}, [this] {
+        OpenForm(state_->session.UseOutlookMail ? QStringLiteral("DialogPrintS5") : QStringLiteral("frmMailAll"));
+    });
     AddCommand(file, QStringLiteral("mnuMailset"), QStringLiteral("メールサーバーの設定(&V)"), {},
                open("frmOptions"));
     file->addSeparator();

@@ -103,7 +103,7 @@ Loaded<EmployeeName> EmployeesContaining(const QSqlDatabase& db, const QString& 
     if (!withRetired)
         sql += QStringLiteral(" AND IFNULL(退職, 0) <> -1");
     if (!text.isEmpty())
-        sql += QStringLiteral(" AND 氏名 LIKE ? ESCAPE '\\'");
+        sql += QStringLiteral(" AND 氏名 LIKE ?") + LikeEscapeClause();
     sql += QStringLiteral(" ORDER BY 氏名ID");
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -344,8 +344,8 @@ Loaded<ShiftRow> LoadPairCandidates(const QSqlDatabase& db, const QDate& from, c
 {
     return ReadShiftRows(
         db,
-        QStringLiteral("SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? AND "
-                       "(氏名 LIKE ? ESCAPE '\\' OR 氏名 LIKE ? ESCAPE '\\')") +
+        QStringLiteral("SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? AND (氏名 LIKE ?") + LikeEscapeClause() +
+            QStringLiteral(" OR 氏名 LIKE ?") + LikeEscapeClause() + QStringLiteral(")") +
             kShiftOrder,
         {ToStoredDate(ClampToBusiness(from)), ToStoredDate(to), LikeContaining(firstText),
          LikeContaining(secondText)});

@@ -71,12 +71,23 @@ QString AskFileName(QWidget* parent, const FileRequest& asked)
     request.folder = DialogStartFolder(asked.folder);
     if (CurrentFileHandler())
         return CurrentFileHandler()(parent, request);
+    if (request.mode == FileDialogMode::OpenSeveral)
+        return AskFileNames(parent, request).join(QLatin1Char('\n'));
     if (request.mode == FileDialogMode::Open)
         return QFileDialog::getOpenFileName(parent, request.title, request.folder, request.filter);
     // The overwrite question is asked in Japanese by AskSaveFileName (or by
     // the command itself), once, and through the message handler.
     return QFileDialog::getSaveFileName(parent, request.title, request.folder, request.filter,
                                         nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+QStringList AskFileNames(QWidget* parent, const FileRequest& request)
+{
+    FileRequest several = request;
+    several.mode = FileDialogMode::OpenSeveral;
+    if (CurrentFileHandler())
+        return CurrentFileHandler()(parent, several).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QFileDialog::getOpenFileNames(parent, several.title, several.folder, several.filter);
 }
 
 QString OverwriteQuestionText()

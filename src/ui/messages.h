@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,7 +35,9 @@ void Caution(QWidget* parent, const QString& text, const QString& title = QStrin
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Question"),
               QMessageBox::StandardButton defaultButton = QMessageBox::No);
 
-enum class FileDialogMode { Open, Save };
+// OpenSeveral: an open dialog in which several files may be chosen; a file
+// handler answers it with the names one a line.
+enum class FileDialogMode { Open, Save, OpenSeveral };
 struct FileRequest {
     FileDialogMode mode = FileDialogMode::Open;
     QString title;
@@ -46,6 +49,9 @@ using FileHandler = std::function<QString(QWidget* parent, const FileRequest&)>;
 // `folder` may name a proposed file; an empty, relative or vanished one
 // starts in the user's home folder (see DialogStartFolder).
 QString AskFileName(QWidget* parent, const FileRequest& request);
+// Several files to open at once (the request's mode is taken as
+// OpenSeveral); empty when the user cancelled.
+QStringList AskFileNames(QWidget* parent, const FileRequest& request);
 
 // Where a file dialog asked to start at `start` opens: `start` itself when it
 // is an absolute path in an existing folder, else the home folder (with the

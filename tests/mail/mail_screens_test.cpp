@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -161,6 +165,20 @@ void SendNotice(ShiftMailWindow& window, const QString& logPath)
     window.SendShiftMail();
 }
 
+// Clicks a toolbar button of a dialog by its caption, as a person does.
+void ClickToolbarButton(QWidget* dialog, const QString& caption)
+{
+    for (QToolBar* bar : dialog->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (action->text() == caption) {
+                QWidget* button = bar->widgetForAction(action);
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+    ADD_FAILURE() << "no toolbar button " << caption.toStdString();
+}
+
 TEST_F(MailScreensTest, RegistersItsForms)
 {
     ScreenTable table;
@@ -228,6 +246,23 @@ TEST_F(MailScreensTest, DailyScreenOpensTheAllShiftsListOfTheDay)
     EXPECT_TRUE(Find<QWidget>(&window, u"Frame3"_s)->isVisible());
     QDir().mkpath(QDir::tempPath() + u"/divez-mail-shots"_s);
     window.grab().save(QDir::tempPath() + u"/divez-mail-shots/frmMailAll.png"_s);
+}
+
+TEST_F(MailScreensTest, MailWindowReadsTheAllShiftsListAgainWhenAWindowItOpenedCloses)
+{
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 1), true, true});
+    window.show();
+    auto* body = Find<QPlainTextEdit>(&window, u"txtBody"_s);
+    ASSERT_FALSE(body->toPlainText().contains(u"06:00 - 08:00"_s));
+    // Someone adds a shift while the mail window is open.
+    w.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+          u"VALUES ('2024-04-01', 1, 2, '佐藤　花子', '06:00', '08:00')"_s);
+    ModalAnswerer modal([](QWidget* w) {
+        if (w->objectName() == u"frmOptions"_s)
+            QTest::mouseClick(w->findChild<QPushButton*>(u"cmdCancel"_s), Qt::LeftButton);
+    });
+    ClickToolbarButton(&window, u"送信ｱｶｳﾝﾄ　　"_s);
+    EXPECT_TRUE(body->toPlainText().contains(u"04/01  06:00 - 08:00　 佐藤　花子\n"_s)) << body->toPlainText().toStdString();
 }
 
 TEST_F(MailScreensTest, OneNamedEmployeeGetsHisOwnListAndIsTheOnlyRecipient)
@@ -565,6 +600,92 @@ TEST_F(MailScreensTest, TransferMailRefusesAnEmptyAddressAndSendsTheFiles)
     EXPECT_EQ(SettingsStore().Read(keys::txtAddress[5]), u"keiri@example.com"_s);
 }
 
+TEST_F(MailScreensTest, TransferMailSendsSeveralFilesPickedInOneGoInOneMessage)
+{
+    test::LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    ASSERT_TRUE(SettingsStore().Write(keys::Account2, 0));
+    QTemporaryDir dir;
+    QStringList picked;
+    for (const QString& name : {u"shift.txt"_s, u"staff.csv"_s, u"pay.pdf"_s}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+        picked << f.fileName();
+    }
+    TransferMailDialog dialog(context, TransferMailRequest{u"データ"_s, {}, u"ファイルを送ります。"_s});
+    dialog.SetLogPathForTests(logPath);
+    dialog.show();
+    QList<FileRequest> asked;
+    const FileHandler before = SetFileHandler([&](QWidget*, const FileRequest& r) {
+        asked << r;
+        return picked.join(u'\n');
+    });
+    ClickToolbarButton(&dialog, u"添付ファイル　　"_s);
+    SetFileHandler(before);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].mode, FileDialogMode::OpenSeveral);
+    EXPECT_EQ(Find<QLineEdit>(&dialog, u"txtFile"_s)->text(), picked.join(u'\t'));
+
+    Find<QComboBox>(&dialog, u"cmbAddress"_s)->setEditText(u"keiri@example.com"_s);
+    Find<QPlainTextEdit>(&dialog, u"txtName"_s)->setPlainText(u"本社　経理"_s);
+    ModalAnswerer modal([](QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    QTest::mouseClick(Find<QPushButton>(&dialog, u"Command1"_s), Qt::LeftButton);
+    ASSERT_EQ(server.Messages().size(), 1) << messages.join(u"|"_s).toStdString();
+    const test::ReceivedMail mail = test::ReadReceived(server.Messages().first());
+    ASSERT_EQ(mail.attachments.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mail.attachments[i].content, QFileInfo(picked[i]).fileName().toUtf8());
+}
+
+TEST_F(MailScreensTest, TransferMailAccountChangeRecomposesHeadingAndSignature)
+{
+    test::LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    {
+        MailAccount sub;
+        sub.server = u"127.0.0.1"_s;
+        sub.port = QString::number(server.port());
+        sub.from = u"office@example.com"_s;
+        sub.fromName = u"本部"_s;
+        sub.bodyHeader = u"いつもお世話になっております。"_s;
+        sub.signature = u"本部　総務"_s;
+        SettingsStore store;
+        ASSERT_TRUE(SaveMailAccount(store, SecretBox(), 1, sub));
+        ASSERT_TRUE(store.Write(keys::Account, 0));
+        ASSERT_TRUE(store.Write(keys::Account2, 0));
+    }
+    TransferMailDialog dialog(context, TransferMailRequest{u"データ"_s, {}, u"ファイルを送ります。"_s});
+    dialog.SetLogPathForTests(logPath);
+    dialog.show();
+    auto* body = Find<QPlainTextEdit>(&dialog, u"txtBody"_s);
+    ASSERT_EQ(body->toPlainText(), u"　様\n\nお疲れさまです。\n\nファイルを送ります。\n\n店長\n"_s);
+    int okClicks = 0;
+    ModalAnswerer modal([&okClicks](QWidget* w) {
+        if (w->objectName() != u"frmOptions"_s) {
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            return;
+        }
+        auto* list = w->findChild<QComboBox*>(u"Combo1"_s);
+        if (list->currentIndex() != 1) {
+            list->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(list, Qt::Key_Down);
+            return;
+        }
+        // OK once; a dialog that stays open after it is closed by its cancel.
+        QTest::mouseClick(w->findChild<QPushButton*>(okClicks++ == 0 ? u"cmdOK"_s : u"cmdCancel"_s), Qt::LeftButton);
+    });
+    ClickToolbarButton(&dialog, u"送信ｱｶｳﾝﾄ　　"_s);
+    EXPECT_EQ(body->toPlainText(), u"　様\n\nいつもお世話になっております。\n\nファイルを送ります。\n\n本部　総務\n"_s)
+        << messages.join(u"|"_s).toStdString();
+}
+
 class MailtoCatcher : public QObject {
     Q_OBJECT
 public:
@@ -581,8 +702,62 @@ TEST_F(MailScreensTest, MailProgramHandOffFailureGivesOneMessage)
     w.Run(u"DROP TABLE シフト表"_s);
     EXPECT_FALSE(dialog.HandToMailProgram());
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_EQ(messages.last(), u"Microsoft OutlookがインストールされていないPCでは、メール送信は出来ません。"_s)
-        << messages.join(u"|"_s).toStdString();
+    // The shifts could not be read: the message says so and does not blame
+    // a missing mail program that was never asked.
+    EXPECT_TRUE(messages.last().startsWith(u"シフトを読み込めませんでした。"_s)) << messages.join(u"|"_s).toStdString();
+    EXPECT_FALSE(messages.last().contains(u"Outlook"_s));
+}
+
+TEST_F(MailScreensTest, MailProgramHandOffPeriodLabelUnderlinesItsKey)
+{
+    OutlookShiftMailDialog dialog(context, ShiftListPrintRequest{});
+    dialog.show();
+    QLabel* period = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text().contains(u"期間"_s))
+            period = label;
+    ASSERT_NE(period, nullptr);
+    // Without a buddy a label shows the "&" as it is.
+    EXPECT_EQ(period->buddy(), Find<QDateEdit>(&dialog, u"DTPicker1"_s));
+}
+
+TEST_F(MailScreensTest, MailProgramHandOffCancelKeepsWhatWasEnteredForTheNextOpening)
+{
+    ScreenTable table;
+    RegisterMailScreens(table);
+    const ScreenFactory& factory = *table.Find(u"DialogPrintS5"_s);
+    {
+        std::unique_ptr<QDialog> first(factory(context, ShiftListPrintRequest{}));
+        first->show();
+        auto* from = Find<QDateEdit>(first.get(), u"DTPicker1"_s);
+        from->setFocus();
+        from->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(from, Qt::Key_Up);
+        QTest::keyClick(from, Qt::Key_Up);
+        auto* undecided = Find<QCheckBox>(first.get(), u"Check2"_s);
+        undecided->setFocus();
+        QTest::keyClick(undecided, Qt::Key_Space);
+        ASSERT_TRUE(undecided->isChecked());
+        auto* name = Find<QComboBox>(first.get(), u"dbcName"_s);
+        name->setFocus();
+        QInputMethodEvent typed;  // as an input method commits Japanese text
+        typed.setCommitString(u"佐藤"_s);
+        QApplication::sendEvent(name->lineEdit(), &typed);
+        QTest::mouseClick(Find<QPushButton>(first.get(), u"cmdClose"_s), Qt::LeftButton);
+        EXPECT_FALSE(first->isVisible());
+    }
+    std::unique_ptr<QDialog> again(factory(context, ShiftListPrintRequest{}));
+    again->show();
+    EXPECT_EQ(Find<QDateEdit>(again.get(), u"DTPicker1"_s)->date(), QDate(2024, 4, 3));
+    EXPECT_EQ(Find<QDateEdit>(again.get(), u"DTPicker2"_s)->date(), QDate(2024, 4, 30));
+    EXPECT_TRUE(Find<QCheckBox>(again.get(), u"Check2"_s)->isChecked());
+    EXPECT_EQ(Find<QComboBox>(again.get(), u"dbcName"_s)->currentText(), u"佐藤"_s);
+
+    // An opener's presets still replace what was kept.
+    std::unique_ptr<QDialog> preset(factory(context, ShiftListPrintRequest{QDate(2024, 4, 2), QDate(2024, 4, 2), false, true}));
+    EXPECT_EQ(Find<QDateEdit>(preset.get(), u"DTPicker1"_s)->date(), QDate(2024, 4, 2));
+    EXPECT_TRUE(Find<QCheckBox>(preset.get(), u"Check3"_s)->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(preset.get(), u"Check2"_s)->isChecked());
 }
 
 TEST_F(MailScreensTest, MailProgramHandOffAddressesOnlyAChosenEmployee)

@@ -310,7 +310,7 @@ DbResult AttendanceStore::ActiveEmployees(QList<AttendanceEmployee>& employees) 
 DbResult AttendanceStore::ActiveEmployeesContaining(const QString& text,
                                                     QList<AttendanceEmployee>& employees) const
 {
-    return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1 AND 氏名 LIKE ? ESCAPE '\\'"_s,
+    return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1 AND 氏名 LIKE ?"_s + LikeEscapeClause(),
                           {LikeContaining(text)}, employees);
 }
 
@@ -326,7 +326,7 @@ DbResult AttendanceStore::AllEmployees(QList<AttendanceEmployee>& employees) con
 
 DbResult AttendanceStore::AllEmployeesContaining(const QString& text, QList<AttendanceEmployee>& employees) const
 {
-    return QueryEmployees(db_, u"氏名ID <> 0 AND 氏名 LIKE ? ESCAPE '\\'"_s, {LikeContaining(text)},
+    return QueryEmployees(db_, u"氏名ID <> 0 AND 氏名 LIKE ?"_s + LikeEscapeClause(), {LikeContaining(text)},
                           employees);
 }
 

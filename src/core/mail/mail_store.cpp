@@ -43,7 +43,7 @@ Result<QList<MailEmployee>> ReadMailEmployees(const QSqlDatabase& db, const std:
 {
     if (!nameContaining)
         return ReadEmployees(db, QStringLiteral(" AND ") + kHasAddress, {});
-    return ReadEmployees(db, QStringLiteral(" AND ") + kHasAddress + QStringLiteral(" AND 氏名 LIKE ? ESCAPE '\\'"),
+    return ReadEmployees(db, QStringLiteral(" AND ") + kHasAddress + QStringLiteral(" AND 氏名 LIKE ?") + LikeEscapeClause(),
                          {LikeContaining(*nameContaining)});
 }
 
@@ -54,7 +54,7 @@ Result<QList<MailEmployee>> ReadActiveMailEmployees(const QSqlDatabase& db)
 
 Result<QList<MailEmployee>> SearchActiveEmployees(const QSqlDatabase& db, const QString& nameContaining)
 {
-    return ReadEmployees(db, QStringLiteral(" AND 氏名 LIKE ? ESCAPE '\\'"), {LikeContaining(nameContaining)});
+    return ReadEmployees(db, QStringLiteral(" AND 氏名 LIKE ?") + LikeEscapeClause(), {LikeContaining(nameContaining)});
 }
 
 DbResult SetSendFlag(const QSqlDatabase& db, int employeeId, bool send)

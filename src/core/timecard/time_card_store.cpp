@@ -266,7 +266,7 @@ DbResult FindEmployeesByName(const QSqlDatabase& db, const QString& fragment,
 {
     if (fragment.isEmpty())
         return ReadEmployees(db, u"1 = 1"_s, {}, out);
-    return ReadEmployees(db, u"氏名 LIKE ? ESCAPE '\\'"_s, {LikeContaining(fragment)}, out);
+    return ReadEmployees(db, u"氏名 LIKE ?"_s + LikeEscapeClause(), {LikeContaining(fragment)}, out);
 }
 
 DbResult FindEmployeesByExactName(const QSqlDatabase& db, const QString& name,

@@ -53,7 +53,7 @@ Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const
     if (excludeRetired)
         sql += u" AND IFNULL(退職, 0) <> -1"_s;
     if (text != ExportAllEmployeesText()) {
-        sql += u" AND 氏名 LIKE ? ESCAPE '\\'"_s;
+        sql += u" AND 氏名 LIKE ?"_s + LikeEscapeClause();
         values << LikeContaining(text);
     }
     sql += u" ORDER BY 氏名ID ASC"_s;
