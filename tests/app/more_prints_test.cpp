@@ -40,7 +40,7 @@ TEST_P(PrintCommandTest, PrintsToAPdf)
         return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
     const QString pdf = app.OutputPath(QStringLiteral("print.pdf"));
-    const QString opener = QString::fromLatin1(c.opener);
+    const QString opener = QString::fromUtf8(c.opener);
     auto open = [&] {
         if (opener.startsWith(QStringLiteral("Toolbar1_"))) {
             auto* action = app.window().findChild<QAction*>(opener);

@@ -139,8 +139,9 @@ TEST_P(ScheduleBookSizeTest, OpeningSizeShowsTheLastWeekRow)
     auto* check = book.findChild<QCheckBox*>(QStringLiteral("Check5"));
     ASSERT_TRUE(check->isVisible());
     for (QWidget* w : book.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w != check && w->isVisible())
+        if (w != check && w->isVisible()) {
             EXPECT_FALSE(w->geometry().intersects(check->geometry())) << w->objectName().toStdString();
+        }
     }
 }
 

@@ -388,9 +388,11 @@ TEST(WeekdayPrint, ShortWeekFitsOnePageWithTotalsAtHundred)
         if (op.kind == PrintOp::Kind::Text && op.text.startsWith(u"氏名"_s))
             totalsAt100 = op.y1 == 100;
     EXPECT_TRUE(totalsAt100);
-    for (const PrintOp& op : c.Ops())
-        if (op.kind == PrintOp::Kind::Text && op.text == u" 09:00 - 17:00  あお"_s)
+    for (const PrintOp& op : c.Ops()) {
+        if (op.kind == PrintOp::Kind::Text && op.text == u" 09:00 - 17:00  あお"_s) {
             EXPECT_EQ(std::pair(op.x1, op.y1), std::pair(7.0, 18.0));
+        }
+    }
 }
 
 TEST(WeekdayPrint, TotalsRuleIsSeventyOneHyphensUnderTheHeading)
@@ -432,9 +434,11 @@ TEST(WeekdayPrint, SixtyLinesGoOnToASecondPageAndTotalsNeverOverprint)
             totalsPage = op.page;
         }
     EXPECT_GT(totalsTop, LowestShiftLine(c, totalsPage));
-    for (const PrintOp& op : c.Ops())
-        if (op.kind == PrintOp::Kind::Text)
+    for (const PrintOp& op : c.Ops()) {
+        if (op.kind == PrintOp::Kind::Text) {
             EXPECT_LT(op.y2, 200) << op.text.toStdString();
+        }
+    }
 }
 
 TEST(WeekdayPrint, RendersToPdf)

@@ -689,8 +689,9 @@ TEST_F(MainWindowFilesTest, ARewriteThatFailsInTheDialogPutsTheBaseHourBack)
     for (const bool recorded : {false, true}) {
         SCOPED_TRACE(recorded ? "recorded" : "older file");
         test::TempWorkplace file(true);
-        if (recorded)
+        if (recorded) {
             ASSERT_TRUE(RebaseStoredTimes(file.db(), 0).committed);
+        }
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez"))
             .clear();
         Script script;

@@ -430,13 +430,13 @@ TEST_F(MainWindowTest, PanelLinksRunTheirMenuEntriesGuardedCommands)
     MainWindow window({w.path()});
     window.Activate();
     QStringList opened;
-    for (const QString form : {QStringLiteral("frmCalendarD2"), QStringLiteral("frmShiftH"),
+    for (const QString& form : {QStringLiteral("frmCalendarD2"), QStringLiteral("frmShiftH"),
                                QStringLiteral("frmShiftW"), QStringLiteral("frmTekiyo")})
         window.Screens().Add(form, [&opened, form](const ScreenContext&, const ScreenRequest&) -> QDialog* {
             opened << form;
             return nullptr;
         });
-    for (const QString link : {QStringLiteral("Label22"), QStringLiteral("Label15")}) {
+    for (const QString& link : {QStringLiteral("Label22"), QStringLiteral("Label15")}) {
         auto* label = window.findChild<QLabel*>(link);
         ASSERT_NE(label, nullptr) << link.toStdString();
         emit label->linkActivated(QStringLiteral("#"));

@@ -210,7 +210,7 @@ TEST_F(ExportDialogTest, UploadSendsTheFilesAndEmptiesTheWorkFolder)
     dialog.show();
     dialog.UploadCombinedExportByFtp();
     EXPECT_TRUE(opened.contains(u"DialogInet"_s));  // the address was not set yet
-    for (const QString kind : {u"(従業員台帳)"_s, u"(シフト表)"_s, u"(出勤簿)"_s}) {
+    for (const QString& kind : {u"(従業員台帳)"_s, u"(シフト表)"_s, u"(出勤簿)"_s}) {
         const QString name = u"shop_2024_03_31"_s + kind + u".txt"_s;
         EXPECT_TRUE(QFile::exists(root.filePath(name))) << name.toStdString();
         EXPECT_FALSE(QFile::exists(QDir(WorkFolder()).filePath(name)));
