@@ -188,28 +188,21 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     nameBox_ = new EmployeeNameBox(requestGrid_->viewport());
     nameBox_->setObjectName(u"dbcName"_s);
     // Active employees, by a part of the name or by the whole of it.
-    nameBox_->SetLookups(
-        [this](const QString& text) {
+    auto lookup = [this](bool whole) {
+        return [this, whole](const QString& text) {
             using R = Result<QList<NameBoxEmployee>>;
             const Loaded<EmployeeName> found = EmployeesContaining(db_, text, false);
             if (!found)
                 return R::Fail(found.error);
             QList<NameBoxEmployee> employees;
-            for (const EmployeeName& e : *found)
-                employees.append({e.employeeId, e.name});
-            return R::Ok(employees);
-        },
-        [this](const QString& text) {
-            using R = Result<QList<NameBoxEmployee>>;
-            const Loaded<EmployeeName> found = EmployeesContaining(db_, text, false);
-            if (!found)
-                return R::Fail(found.error);
-            QList<NameBoxEmployee> employees;
-            for (const EmployeeName& e : *found)
-                if (e.name == text)
+            for (const EmployeeName& e : *found) {
+                if (!whole || e.name == text)
                     employees.append({e.employeeId, e.name});
+            }
             return R::Ok(employees);
-        });
+        };
+    };
+    nameBox_->SetLookups(lookup(false), lookup(true));
     nameBox_->hide();
 
     auto* bottom = new QHBoxLayout;
