@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPushButton>
@@ -57,6 +58,15 @@ AppDriver::AppDriver()
 
 AppDriver::~AppDriver()
 {
+    // DIVEZ_KEEP_PRINTS names a folder that keeps what the case wrote, to
+    // look at the PDFs and files afterwards.
+    if (const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS"); !keep.isEmpty()) {
+        const QString caseName = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                     .replace(QLatin1Char('/'), QLatin1Char('_'));
+        QDir().mkpath(keep);
+        for (const QFileInfo& f : QDir(output_.path()).entryInfoList(QDir::Files))
+            QFile::copy(f.filePath(), QDir(keep).filePath(caseName + QLatin1Char('_') + f.fileName()));
+    }
     window_->WaitForBackup();
     QCoreApplication::processEvents();
     window_.reset();
