@@ -1,5 +1,7 @@
 #include "data/text_bytes.h"
 
+#include <QStringDecoder>
+
 namespace divez {
 
 int AnsiByteLength(const QString& text)
@@ -17,6 +19,16 @@ int AnsiByteLength(const QString& text)
             ++i;
     }
     return bytes;
+}
+
+QString DecodeCp932(const QByteArray& bytes)
+{
+    QStringDecoder decode("windows-31j");
+    if (!decode.isValid())
+        decode = QStringDecoder("Shift_JIS");
+    if (!decode.isValid())
+        return QString::fromLocal8Bit(bytes);
+    return decode(bytes);
 }
 
 }  // namespace divez

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace divez {
@@ -11,5 +12,10 @@ namespace divez {
 // character). Counted directly rather than through a codec, so the result
 // never depends on which encodings the Qt build carries.
 int AnsiByteLength(const QString& text);
+
+// Text of bytes in Windows' Japanese code page (CP932): the tax tables,
+// import files and mail texts are stored in it. Falls back to Shift_JIS, then
+// the local 8-bit code, where the Qt build lacks the code page.
+QString DecodeCp932(const QByteArray& bytes);
 
 }  // namespace divez

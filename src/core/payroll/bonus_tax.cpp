@@ -2,11 +2,11 @@
 
 #include "core/payroll/exact_money.h"
 #include "core/payroll/withholding.h"
+#include "data/text_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <limits>
@@ -14,14 +14,6 @@
 namespace divez {
 
 namespace {
-
-QString Decode(const QByteArray& bytes)
-{
-    QStringDecoder decode("windows-31j");
-    if (!decode.isValid())
-        decode = QStringDecoder("Shift_JIS");
-    return decode(bytes);
-}
 
 // A bound in thousands of yen as yen; 0 when missing, not a number or
 // beyond the stored 32-bit range.
@@ -41,7 +33,7 @@ qint64 BoundYen(const QList<QStringView>& fields, int index)
 QList<BonusRateRow> ReadRows(const QByteArray& bytes, int columns)
 {
     QList<BonusRateRow> rows;
-    const QString text = Decode(bytes);
+    const QString text = DecodeCp932(bytes);
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -97,7 +89,7 @@ DbResult CheckRateFile(const QByteArray& bytes, const QString& path, int columns
                 .arg(line)
                 .arg(why, path));
     };
-    const QString text = Decode(bytes);
+    const QString text = DecodeCp932(bytes);
     const QList<QStringView> lines = QStringView(text).split(u'\n');
     std::array<qint64, 8> lastBelow{};
     int rows = 0;

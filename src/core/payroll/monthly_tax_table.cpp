@@ -1,11 +1,11 @@
 #include "core/payroll/monthly_tax_table.h"
 
 #include "core/payroll/exact_money.h"
+#include "data/text_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 
 namespace divez {
 
@@ -28,14 +28,6 @@ std::optional<qint64> Rate(const QList<QStringView>& fields, int index)
     if (index >= fields.size())
         return std::nullopt;
     return ParseMicros(fields.at(index));
-}
-
-QString DecodeTable(const QByteArray& bytes)
-{
-    QStringDecoder decode("windows-31j");
-    if (!decode.isValid())
-        decode = QStringDecoder("Shift_JIS");
-    return decode(bytes);
 }
 
 // The lines of a decoded file, without their line ends.
@@ -95,7 +87,7 @@ QString FieldFault(const QList<QStringView>& fields, int index, bool optional)
 MonthlyTaxTable MonthlyTaxTable::FromFileBytes(const QByteArray& bytes)
 {
     MonthlyTaxTable table;
-    const QString text = DecodeTable(bytes);
+    const QString text = DecodeCp932(bytes);
     const QList<QStringView> lines = TableLines(text);
     for (int n = 0; n < lines.size() && n < kMonthlyTaxTableMaxRows; ++n) {
         const QList<QStringView> fields = lines.at(n).split(u'\t');
@@ -144,7 +136,7 @@ DbResult CheckMonthlyTaxTable(const QByteArray& bytes, const QString& path)
                 .arg(line)
                 .arg(why, path));
     };
-    const QString text = DecodeTable(bytes);
+    const QString text = DecodeCp932(bytes);
     const QList<QStringView> lines = TableLines(text);
     int brackets = 0;
     int lastLine = 0;

@@ -1,18 +1,9 @@
 #include "core/transfer/table_text.h"
 
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace divez {
-
-QString DecodeCp932(const QByteArray& bytes)
-{
-    QStringDecoder decode("windows-31j");
-    if (!decode.isValid())
-        return QString::fromLocal8Bit(bytes);
-    return decode(bytes);
-}
 
 QByteArray EncodeCp932(const QString& text)
 {

@@ -5,6 +5,7 @@
 // or at a CR alone; a line feed without a carriage return is part of the line.
 
 #include "data/result.h"
+#include "data/text_bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +17,8 @@ namespace divez {
 // The most fields a line may have.
 inline constexpr int kMaxImportFields = 1000;
 
-// CP932 bytes to text and back. Characters that CP932 cannot hold are
-// written as '?'.
-QString DecodeCp932(const QByteArray& bytes);
+// Text to CP932 bytes (DecodeCp932, in data/text_bytes.h, reads them back).
+// Characters that CP932 cannot hold are written as '?'.
 QByteArray EncodeCp932(const QString& text);
 
 // Cuts text into lines: a line ends at CR LF or at a bare CR; a last line
