@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -561,33 +560,6 @@ bool ShiftCalendarPrintDialog::WritePerEmployeePdf(const QString& path)
     if (!plan)
         return false;
     return WritePlanPdf(*plan, path, 1);
-}
-
-bool ShiftCalendarPrintDialog::WritePdfPerEmployee(const QString& basePath)
-{
-    const auto plan = PlanToWrite(PerEmployeePlan());
-    if (!plan)
-        return false;
-    lastPlan_ = *plan;
-    const QFileInfo base(basePath);
-    // Files of an earlier run are replaced only after the question.
-    bool replaces = false;
-    for (const QString& path : CalendarPdfPathsPerEmployee(base.absolutePath(), base.completeBaseName(), *plan))
-        replaces = replaces || QFileInfo::exists(path);
-    if (replaces && !AskYesNo(this, OverwriteQuestionText(), QStringLiteral("Question"), QMessageBox::No))
-        return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto written = WriteCalendarPdfPerEmployee(base.absolutePath(), base.completeBaseName(), *plan, Header(),
-                                                     check7_->isChecked(), check8_->isChecked());
-    QApplication::restoreOverrideCursor();
-    if (!written) {
-        Caution(this, written.error);
-        return false;
-    }
-    lastPages_ = static_cast<int>(written->size());
-    Inform(this, QString::number(written->size()) + QStringLiteral("件のPDFファイルを作成しました。\n") +
-                     base.absolutePath());
-    return true;
 }
 
 bool ShiftCalendarPrintDialog::eventFilter(QObject* watched, QEvent* event)

@@ -59,9 +59,6 @@ public:
     // The PDF outputs into a given file (no file question).
     bool WriteMonthPdf(const QString& path);
     bool WritePerEmployeePdf(const QString& path);
-    // One file per employee beside `basePath`, after the overwrite question
-    // when any of them exists. No command of the dialog offers it.
-    bool WritePdfPerEmployee(const QString& basePath);
 
     // The employees the picker's list holds (氏名ID order).
     const QList<ActiveEmployee>& EmployeeList() const { return employees_; }

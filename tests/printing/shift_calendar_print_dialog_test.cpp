@@ -341,28 +341,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PdfCase{"MonthCompact", false, false, true, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CalendarPrintDialogTest, OneFilePerEmployee)
-{
-    Answers answers;
-    QTemporaryDir dir;
-    auto d = Open();
-    Find<QCheckBox>(d.get(), "Check3")->setChecked(true);
-    Find<QComboBox>(d.get(), "dbcName")->setEditText(u"すべての従業員分"_s);
-    ASSERT_TRUE(d->WritePdfPerEmployee(dir.filePath(u"勤務表.pdf"_s)));
-    const QStringList files = QDir(dir.path()).entryList({u"*.pdf"_s});
-    EXPECT_EQ(files.size(), 7);
-    // A second run over the same files asks first; No keeps them.
-    const QString one = dir.filePath(files.first());
-    QFile::resize(one, 10);
-    Answers no(QMessageBox::No);
-    EXPECT_FALSE(d->WritePdfPerEmployee(dir.filePath(u"勤務表.pdf"_s)));
-    EXPECT_TRUE(no.asked.contains(u"指定した名前のファイルが存在します。\n上書きしますか？"_s));
-    EXPECT_EQ(QFileInfo(one).size(), 10);
-    const ActiveEmployee& first = d->EmployeeList().first();
-    EXPECT_TRUE(files.contains(u"勤務表_"_s + QString::number(first.id) + u"_"_s + SafeFileNamePart(first.name) +
-                               u".pdf"_s));
-}
-
 // Japanese typed through the input method: the word is committed at once
 // over the selected text.
 void CommitTyped(QLineEdit* line, const QString& text)
@@ -459,13 +437,6 @@ INSTANTIATE_TEST_SUITE_P(
         CalendarLinkCase{"NobodyMatchingAsksNoFile", true, u"該当なしの名前", {}, false, QMessageBox::Yes, false,
                          {u"該当する従業員がいません。何も印刷されません。"_s}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CalendarPdfFileNames, UnsafeCharactersBecomeUnderscores)
-{
-    EXPECT_EQ(SafeFileNamePart(u"../山田/太郎"_s), u".._山田_太郎"_s);
-    EXPECT_EQ(SafeFileNamePart(u".."_s), u"_"_s);
-    EXPECT_EQ(SafeFileNamePart(u"a:b*c"_s), u"a_b_c"_s);
-}
 
 }  // namespace
 }  // namespace divez

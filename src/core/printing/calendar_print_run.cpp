@@ -2,7 +2,6 @@
 
 #include "core/printing/calendar_print_store.h"
 
-#include <QDir>
 #include <QHash>
 
 namespace divez {
@@ -192,59 +191,6 @@ int DrawCalendarPlan(PrintCanvas& canvas, const CalendarPrintPlan& plan, const C
         return 0;
     // The page break after the last copy is pending and opens no page.
     return canvas.Page() - start;
-}
-
-QString SafeFileNamePart(const QString& text)
-{
-    QString out;
-    for (const QChar ch : text) {
-        const bool bad = ch.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(ch);
-        out += bad ? QLatin1Char('_') : ch;
-    }
-    out = out.trimmed();
-    if (out.isEmpty() || out == QStringLiteral(".") || out == QStringLiteral(".."))
-        out = QStringLiteral("_");
-    return out;
-}
-
-namespace {
-
-QString CalendarPdfPathOf(const QString& folder, const QString& prefix, const CalendarSheet& sheet)
-{
-    const QString who = sheet.employee ? QString::number(sheet.employee->id) + QLatin1Char('_') +
-                                             SafeFileNamePart(sheet.employee->name)
-                                       : QStringLiteral("all");
-    return QDir(folder).filePath(SafeFileNamePart(prefix) + QLatin1Char('_') + who + QStringLiteral(".pdf"));
-}
-
-}  // namespace
-
-QStringList CalendarPdfPathsPerEmployee(const QString& folder, const QString& prefix, const CalendarPrintPlan& plan)
-{
-    QStringList paths;
-    for (const CalendarSheet& sheet : plan.sheets)
-        paths << CalendarPdfPathOf(folder, prefix, sheet);
-    return paths;
-}
-
-Result<QStringList> WriteCalendarPdfPerEmployee(const QString& folder, const QString& prefix,
-                                                const CalendarPrintPlan& plan, const CalendarPageHeader& header,
-                                                bool schedule, bool reservations)
-{
-    QStringList written;
-    for (const CalendarSheet& sheet : plan.sheets) {
-        const QString path = CalendarPdfPathOf(folder, prefix, sheet);
-        auto canvas = PainterCanvas::ForPdfFile(path, CalendarPageTitle(header));
-        if (!canvas)
-            return Result<QStringList>::Fail(QStringLiteral("PDFファイルを作成できませんでした。\n") + path);
-        CalendarPrintPlan one{plan.month, {sheet}};
-        DrawCalendarPlan(*canvas, one, header, schedule, reservations);
-        if (!canvas->EndDoc())
-            return Result<QStringList>::Fail(QStringLiteral("PDFファイルを作成できませんでした。\n") + path +
-                                             QLatin1Char('\n') + canvas->ErrorString());
-        written.append(path);
-    }
-    return Result<QStringList>::Ok(written);
 }
 
 }  // namespace divez

@@ -66,20 +66,4 @@ Result<bool> MonthHasShifts(const QSqlDatabase& db, const CalendarPrintOptions& 
 int DrawCalendarPlan(PrintCanvas& canvas, const CalendarPrintPlan& plan, const CalendarPageHeader& header,
                      bool schedule, bool reservations, int copies = 1);
 
-// A file name part made of a text: characters a file name cannot hold
-// become "_".
-QString SafeFileNamePart(const QString& text);
-
-// The files WriteCalendarPdfPerEmployee would write, in sheet order (for
-// the overwrite question before it runs).
-QStringList CalendarPdfPathsPerEmployee(const QString& folder, const QString& prefix, const CalendarPrintPlan& plan);
-
-// One PDF file per sheet in `folder`: "<prefix>_<氏名ID>_<氏名>.pdf".
-// It replaces files of those names; the caller asks first.
-// Returns the files written; on a failure the files written before stay
-// and the error names the file that failed.
-Result<QStringList> WriteCalendarPdfPerEmployee(const QString& folder, const QString& prefix,
-                                                const CalendarPrintPlan& plan, const CalendarPageHeader& header,
-                                                bool schedule, bool reservations);
-
 }  // namespace divez
