@@ -1,5 +1,7 @@
 #include "app/app_driver.h"
 
+#include "support/key_typing.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -12,7 +14,6 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -195,25 +196,6 @@ void Click(QWidget* widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
-void TypeKeys(QWidget* widget, const QString& text)
-{
-    ASSERT_NE(widget, nullptr);
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, c.toLatin1());
-            continue;
-        }
-        // What an input method sends for one character: the reading shown
-        // underlined while it is composed, then the committed text.
-        QInputMethodEvent compose(QString(c), {QInputMethodEvent::Attribute(
-                                                  QInputMethodEvent::TextFormat, 0, 1, QVariant())});
-        QCoreApplication::sendEvent(widget, &compose);
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(c));
-        QCoreApplication::sendEvent(widget, &commit);
-    }
-}
-
 void TypeInto(QWidget* widget, const QString& text)
 {
     ASSERT_NE(widget, nullptr);
@@ -223,7 +205,7 @@ void TypeInto(QWidget* widget, const QString& text)
         QTest::keyClick(widget, Qt::Key_Delete);
         return;
     }
-    TypeKeys(widget, text);
+    ComposeKeys(widget, text);
 }
 
 QDate ThisMonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }

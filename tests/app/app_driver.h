@@ -98,11 +98,9 @@ T* Find(QWidget* root, const QString& name)
 void ClickMenuBarEntry(QWidget* window, const QString& actionName);
 // Clicks a widget in its middle with the left button.
 void Click(QWidget* widget);
-// Types `text` key by key: ASCII as key presses, every other character as an
-// input method sends it (composed, then committed).
-void TypeKeys(QWidget* widget, const QString& text);
 // Gives `widget` the focus as a click would, selects its whole text and
-// types `text` key by key.
+// types `text` key by key, Japanese through the input method
+// (support/key_typing.h).
 void TypeInto(QWidget* widget, const QString& text);
 
 // The first and the last day of this month (the sample's shifts and

@@ -4,6 +4,7 @@
 #include "app/app_driver.h"
 
 #include "stampora/time_card_window.h"
+#include "support/key_typing.h"
 #include "workplace/settings.h"
 
 #include <QComboBox>
@@ -46,7 +47,7 @@ void TypeName(TimeCardWindow& card, const QString& name)
     box->setFocus(Qt::MouseFocusReason);
     box->lineEdit()->selectAll();
     QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-    test::TypeKeys(box->lineEdit(), name);
+    test::ComposeKeys(box->lineEdit(), name);
     QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
 }
 

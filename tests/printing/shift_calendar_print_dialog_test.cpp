@@ -341,17 +341,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PdfCase{"MonthCompact", false, false, true, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Japanese typed through the input method: the word is committed at once
-// over the selected text.
-void CommitTyped(QLineEdit* line, const QString& text)
-{
-    line->setFocus();
-    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(line, &commit);
-}
-
 // The "Acrobat Distiller" links as the user clicks them: every check for
 // something to print comes before the file question; an existing file is
 // replaced only after yes; every employee's calendar goes into one file.
@@ -394,7 +383,7 @@ TEST_P(CalendarPdfLinkTest, AsksForTheFileOnlyWhenItWillWrite)
     if (c.perEmployee) {
         QTest::mouseClick(Find<QCheckBox>(d.get(), "Check3"), Qt::LeftButton);
         if (c.typedName[0] != 0) {
-            CommitTyped(Find<QComboBox>(d.get(), "dbcName")->lineEdit(), QString::fromUtf16(c.typedName));
+            test::CommitOver(Find<QComboBox>(d.get(), "dbcName")->lineEdit(), QString::fromUtf16(c.typedName));
         }
         link = "Label2";
     }

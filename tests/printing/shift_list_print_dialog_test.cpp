@@ -6,6 +6,7 @@
 
 #include "data/stored_date.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "printing/printing_screens.h"
@@ -385,17 +386,6 @@ TEST_F(ShiftListDialogTest, EmployeesWithoutShiftsAreToldNotPrinted)
     EXPECT_FALSE(QFile::exists(file));
 }
 
-// Japanese typed through the input method: the word is committed at once
-// over the selected text.
-void CommitTyped(QLineEdit* line, const QString& text)
-{
-    line->setFocus();
-    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(line, &commit);
-}
-
 // The "Acrobat Distiller" links as the user clicks them: the file is asked
 // for only when there is a list to print, and an existing file is replaced
 // only after the user said yes.
@@ -437,7 +427,7 @@ TEST_P(ShiftListPdfLinkTest, AsksForTheFileOnlyWhenItWillWrite)
     if (c.perEmployee) {
         QTest::mouseClick(Child<QCheckBox>(d.get(), "Check2"), Qt::LeftButton);
         auto* name = Child<QComboBox>(d.get(), "dbcName");
-        CommitTyped(name->lineEdit(), QString::fromUtf16(c.typedName));  // over the preset text
+        test::CommitOver(name->lineEdit(), QString::fromUtf16(c.typedName));  // over the preset text
         link = "Label5";
     }
     answer = c.overwriteAnswer;

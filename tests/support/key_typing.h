@@ -5,6 +5,8 @@
 // press that carries the character as its text (what a committed input
 // method character looks like to the line edit).
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -19,6 +21,37 @@ inline void TypeKeys(QWidget* widget, const QString& text)
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+// Types `text` as a person with a Japanese input method does: ASCII as key
+// presses, every other character first composed (the reading shown
+// underlined) and then committed. Boxes that complete names must leave the
+// composition alone.
+inline void ComposeKeys(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+            continue;
+        }
+        QInputMethodEvent compose(QString(c), {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, 1,
+                                                                            QVariant())});
+        QCoreApplication::sendEvent(widget, &compose);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QCoreApplication::sendEvent(widget, &commit);
+    }
+}
+
+// A whole word committed at once by the input method over the box's text
+// (Ctrl+A first, as a person selects what is there).
+inline void CommitOver(QWidget* widget, const QString& text)
+{
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &commit);
 }
 
 }  // namespace divez::test
