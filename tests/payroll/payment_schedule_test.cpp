@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace divez {
@@ -214,6 +216,71 @@ INSTANTIATE_TEST_SUITE_P(Table, DutyRowsAddUp,
                                            DutySumCase{"FifteenHundredYen", 1500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Duty rows whose hours × rate do not come out whole: each duty priced on
+// its own would lose the fractions twice. Rate 1,015 yen, night premium 255
+// (night rate 1,270), no pass and no deductions; duty 0: 7.75 h with 0.75 h
+// at night, duty 5: 6.25 h with 0.25 h at night (one day each).
+//   apart:  base 7,866.25 → 7,866 and 6,343.75 → 6,343 (14,209);
+//           night 191.25 → 191 and 63.75 → 63 (254): 14,463 in all.
+//   month:  base 14 h × 1,015 = 14,210; night 1 h × 255 = 255: 14,465,
+//           below the tax table's first taxed line, so the net is 14,465.
+//   rows:   the first duty 7,866 + 191 = 8,057; the second the month's pay
+//           less the first's: 6,344 + 64 = 6,408; 8,057 + 6,408 = 14,465.
+struct ShareCase {
+    const char* name;
+    qint64 rate;
+    qint64 nightPremium;
+    double firstHours, firstNight, secondHours, secondNight;
+    qint64 firstNet, secondNet;  // worked by hand; 0: only the sum is checked
+};
+
+class DutyRowsShareTheMonth : public ::testing::TestWithParam<ShareCase> {};
+
+TEST_P(DutyRowsShareTheMonth, RowsAddUpToTheYen)
+{
+    const ShareCase& c = GetParam();
+    PayrollEmployee e;
+    e.id = 1;
+    e.name = u"時給"_s;
+    e.hourlyRate = c.rate;
+    e.nightRate = c.rate + c.nightPremium;
+    PlannedScheduleInput in;
+    in.from = kFrom;
+    in.to = kTo;
+    in.employees = {e};
+    in.duties = {{0, u"指定なし"_s}, {5, u"厨房"_s}};
+    in.sums.insert({1, 0}, Hours(1, c.firstHours, 0, 0, c.firstNight));
+    in.sums.insert({1, 5}, Hours(1, c.secondHours, 0, 0, c.secondNight));
+    in.rules = Rules();
+    const PlannedSchedule s = ComputePlannedSchedule(in, ShippedTable());
+    ASSERT_EQ(s.perDuty.size(), 2);
+    ASSERT_EQ(s.undivided.size(), 1);
+    const PayHistoryRow& month = *s.undivided[0].pay;
+    const PayHistoryRow& first = *s.perDuty[0].pay;
+    const PayHistoryRow& second = *s.perDuty[1].pay;
+    if (c.firstNet != 0) {
+        EXPECT_EQ(first.net, c.firstNet);
+        EXPECT_EQ(second.net, c.secondNet);
+        EXPECT_EQ(month.net, c.firstNet + c.secondNet);
+    }
+    EXPECT_EQ(first.basePay + second.basePay, month.basePay);
+    EXPECT_EQ(first.nightPay + second.nightPay, month.nightPay);
+    EXPECT_EQ(first.incomeTax + second.incomeTax, month.incomeTax);
+    EXPECT_EQ(first.net + second.net, month.net);
+    // Each row stays within a yen of its own hours' pay.
+    EXPECT_LE(std::abs(second.basePay - qint64(c.secondHours * c.rate)), 1);
+    EXPECT_EQ(s.perDuty[0].hours.worked, c.firstHours);
+    EXPECT_EQ(s.perDuty[1].hours.worked, c.secondHours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DutyRowsShareTheMonth,
+    ::testing::Values(ShareCase{"QuarterHours", 1015, 255, 7.75, 0.75, 6.25, 0.25, 8057, 6408},
+                      ShareCase{"TenthsOfAnHour", 1013, 251, 7.3, 1.1, 5.9, 0.7, 0, 0},
+                      ShareCase{"TaxedMonth", 1777, 333, 95.35, 10.15, 88.45, 6.35, 0, 0},
+                      ShareCase{"WholeHours", 1000, 250, 8, 1, 6, 0, 8250, 6000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A monthly-paid employee's later duty rows carry only their premiums.
 TEST(PlannedSchedule, SalariedLaterDutiesCarryPremiumsOnly)
 {
@@ -227,7 +294,9 @@ TEST(PlannedSchedule, SalariedLaterDutiesCarryPremiumsOnly)
     const PlannedSchedule s = ComputePlannedSchedule(in, ShippedTable());
     ASSERT_EQ(s.perDuty.size(), 3);
     EXPECT_EQ(s.perDuty[0].pay->basePay, 250000);
-    EXPECT_EQ(s.perDuty[0].pay->commuting, 5000);
+    // The month's commuting (17 days × 500) is paid with the salary on the
+    // first row, so the rows add up to the month's 8,500.
+    EXPECT_EQ(s.perDuty[0].pay->commuting, 8500);
     for (int i : {1, 2}) {
         const PayHistoryRow& p = *s.perDuty[i].pay;
         EXPECT_EQ(p.basePay, 0);

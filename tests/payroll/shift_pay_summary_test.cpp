@@ -2,6 +2,7 @@
 
 #include "data/paths.h"
 #include "payroll/payroll_screens.h"
+#include "core/payroll/payment_schedule_print.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "tax_table_files.h"
@@ -161,6 +162,35 @@ TEST_F(ShiftPaySummaryTest, DutyTotalsAddUpToTheWholeMonth)
     for (int r = 0; r < details->rowCount(); ++r)
         rows += Cell(details, r, u"支給額"_s).toLongLong();
     EXPECT_EQ(QString::number(rows), Cell(screen->GrandTotalModel(), 0, u"支給額合計"_s));
+}
+
+// Hours × rate that do not come out whole: 山田 at 1,015 yen (night rate
+// 1,270, a premium of 255) works 7.75 h with 0.75 h at night without a duty
+// and 6.25 h with 0.25 h at night in ホール. The month: 14 h × 1,015 =
+// 14,210 and 1 h × 255 = 255, so 14,465 earned; with the pass of 3,000, the
+// resident tax of 1,000 and no income tax (below the table's first taxed
+// line) 16,465 paid. The rows: 7,866 + 191 + 3,000 − 1,000 = 10,057 for the
+// first duty and 14,465 − 8,057 = 6,408 for ホール; 10,057 + 6,408 = 16,465.
+// Priced apart the second row would be 6,343 + 63 = 6,406 and the rows two
+// yen short of the total.
+TEST_F(ShiftPaySummaryTest, TotalsEqualTheRowsToTheYen)
+{
+    w.Run(u"DELETE FROM シフト表; UPDATE 従業員情報 SET 時間給 = 1015, 深夜時給 = 1270 WHERE 氏名ID = 1;"
+          "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 深夜時間, 通勤) VALUES "
+          "('2026-05-02', 0, 1, '山田', 7.75, 0.75, 1), ('2026-05-03', 1, 1, '山田', 6.25, 0.25, 1);"_s);
+    auto screen = Open();
+    QStandardItemModel* details = screen->DetailModel();
+    ASSERT_EQ(details->rowCount(), 2);
+    EXPECT_EQ(Cell(details, 0, u"支給額"_s), u"10057"_s);
+    EXPECT_EQ(Cell(details, 1, u"支給額"_s), u"6408"_s);
+    EXPECT_EQ(Cell(details, 1, u"基本給"_s), u"6344"_s);
+    EXPECT_EQ(Cell(details, 1, u"深夜手当"_s), u"64"_s);
+    EXPECT_EQ(Cell(screen->GrandTotalModel(), 0, u"支給額合計"_s), u"16465"_s);
+    EXPECT_EQ(Cell(screen->GrandTotalModel(), 0, u"時間給合計"_s), u"14465"_s);
+    QStandardItemModel* duties = screen->DutyTotalsModel();
+    ASSERT_EQ(duties->rowCount(), 2);
+    EXPECT_EQ(Cell(duties, 0, u"支給額合計"_s), u"10057"_s);
+    EXPECT_EQ(Cell(duties, 1, u"支給額合計"_s), u"6408"_s);
 }
 
 TEST_F(ShiftPaySummaryTest, PeriodAndOptionsShowAfterUpdateOnly)
@@ -352,6 +382,88 @@ TEST_F(ShiftPaySummaryTest, BrokenTaxTableIsToldWithItsLine)
     EXPECT_TRUE(messages.first().contains(u"源泉徴収税額表のファイル（2007_01.txt）の40行目に誤りがあります。"_s));
     EXPECT_TRUE(messages.first().contains(u"所得税は計算されず"_s));
     EXPECT_EQ(Cell(screen->DetailModel(), 2, u"所得税"_s), u"0"_s);
+}
+
+// Sums a column of a grid's model as whole yen (or hours).
+double ColumnSum(QStandardItemModel* model, const QString& heading)
+{
+    double sum = 0;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->horizontalHeaderItem(c)->text() != heading)
+            continue;
+        for (int r = 0; r < model->rowCount(); ++r)
+            sum += model->index(r, c).data().toDouble();
+    }
+    return sum;
+}
+
+QString ColumnText(QStandardItemModel* model, int row, const QString& heading)
+{
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->horizontalHeaderItem(c)->text() == heading)
+            return model->index(row, c).data().toString();
+    return u"<none>"_s;
+}
+
+// The sample workplace's month (its shifts are laid out over the current
+// month): the total over all shifts, the duty totals and the printed 合計
+// are each the sum of the rows shown, to the yen.
+TEST(ShiftPaySummarySampleTest, TotalsAreTheSumOfTheRows)
+{
+    test::TempWorkplace w(true);
+    const QDate today = QDate::currentDate();
+    SessionState session;
+    session.Period = {QDate(today.year(), today.month(), 1),
+                      QDate(today.year(), today.month(), today.daysInMonth())};
+    QList<Duty> duties;
+    const MessageHandler previous = SetMessageHandler([](QWidget*, const MessageRequest& r) {
+        ADD_FAILURE() << r.text.toStdString();
+        return QMessageBox::Ok;
+    });
+    ScreenContext c;
+    c.form = u"frmShiftF"_s;
+    c.db = w.db();
+    c.session = &session;
+    c.rights = EditRights::Full();
+    c.duties = &duties;
+    ShiftPaySummary screen(c, ProgramFolder());
+    screen.show();
+
+    ASSERT_FALSE(screen.UnknownDutyWarningShown());
+    QStandardItemModel* details = screen.DetailModel();
+    ASSERT_GT(details->rowCount(), 0);
+    QStandardItemModel* grand = screen.GrandTotalModel();
+    QStandardItemModel* perDuty = screen.DutyTotalsModel();
+    const qint64 net = qint64(ColumnSum(details, u"支給額"_s));
+    EXPECT_EQ(ColumnText(grand, 0, u"支給額合計"_s), QString::number(net));
+    EXPECT_EQ(qint64(ColumnSum(perDuty, u"支給額合計"_s)), net);
+    EXPECT_EQ(ColumnText(grand, 0, u"通勤手当合計"_s), QString::number(qint64(ColumnSum(details, u"通勤手当"_s))));
+    const qint64 hourly = qint64(ColumnSum(details, u"基本給"_s) + ColumnSum(details, u"残業手当"_s) +
+                                 ColumnSum(details, u"早朝手当"_s) + ColumnSum(details, u"深夜手当"_s));
+    EXPECT_EQ(ColumnText(grand, 0, u"時間給合計"_s), QString::number(hourly));
+    // The table keeps the month's full figures per employee: the same total.
+    EXPECT_EQ(w.Scalar(u"SELECT SUM(支給額) FROM 給料支払予定"_s).toLongLong(), net);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"schedule.pdf"_s);
+    screen.SetPrintRunner([&](QWidget&, const QString&, const std::function<void(PrintCanvas&)>& draw) {
+        auto canvas = PainterCanvas::ForPdfFile(pdf);
+        draw(*canvas);
+        return canvas->EndDoc();
+    });
+    screen.findChild<QPushButton*>(u"Command1"_s)->click();
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    ASSERT_TRUE(p.waitForFinished());
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
+    QString totalLine;
+    for (const QString& line : lines)
+        if (line.trimmed().startsWith(u"合計"_s))
+            totalLine = line;
+    ASSERT_FALSE(totalLine.isEmpty());
+    const QStringList amounts = totalLine.simplified().split(u' ');
+    EXPECT_EQ(amounts.last(), GroupedYen(net)) << totalLine.toStdString();
+    SetMessageHandler(previous);
 }
 
 struct LayoutCase {

@@ -3,11 +3,14 @@
 #include "data/stored_date.h"
 #include "core/payroll/pay_history_store.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace divez {
 
@@ -44,25 +47,45 @@ HourSums SumsAt(const QSqlQuery& q, int first)
 
 qint64 WholeHalfEven(double v) { return qint64(std::nearbyint(v)); }
 
-// A later duty row of an employee: the fixed items went with the first row.
-// A salaried employee's later rows carry only the premiums (the salary is
-// paid once); an hourly employee's keep their own base pay and per-day
-// commuting. Deductions, tax and the pass stay on the first row so that
-// totals over the rows never count them twice.
-void StripFixedItems(PayHistoryRow& row, const PayrollEmployee& employee)
+// The money an employee's duty row carries, so that the rows of the month
+// add up to the month's pay to the yen. Pricing each duty on its own would
+// truncate every duty's hours × rate apart (two stints of 7.75 h and 6.25 h
+// at 1,015 yen give 7,866 + 6,343 = 14,209 where the month's 14 h give
+// 14,210). Each row is instead the pay of the duties up to and including it
+// less the pay of those before it; the rows then add up to the pay of all
+// of them, which is the month's when every duty with hours has a row.
+//
+// A salaried employee's salary and commuting allowance are paid once a
+// month: the first row carries the month's, later rows carry 0 in both (and
+// so only their premiums). Deductions and tax follow from the whole month's
+// pay and stay on the first row, so totals over the rows count them once.
+void ShareOfMonth(PayHistoryRow& row, const PayHistoryRow& through, const PayHistoryRow& before, bool first,
+                  const PayrollEmployee& employee, const PayHistoryRow& month)
 {
+    row.basePay = through.basePay - before.basePay;
+    row.overtimePay = through.overtimePay - before.overtimePay;
+    row.earlyPay = through.earlyPay - before.earlyPay;
+    row.nightPay = through.nightPay - before.nightPay;
+    row.specialAllowance = through.specialAllowance - before.specialAllowance;
+    row.commuting = through.commuting - before.commuting;
     if (employee.salary != 0) {
-        row.basePay = 0;
-        row.commuting = 0;
-    } else if (employee.dailyCommuting == 0) {
-        row.commuting = 0;  // 定期代 only
+        row.basePay = first ? employee.salary : 0;
+        row.commuting = first ? month.commuting : 0;
     }
-    row.pension = 0;
-    row.socialInsurance = 0;
-    row.residentTax = 0;
-    row.incomeTax = 0;
-    row.staffPurchases = 0;
-    row.net = EarnedPay(row) + row.commuting;
+    if (first) {
+        row.pension = month.pension;
+        row.socialInsurance = month.socialInsurance;
+        row.incomeTax = month.incomeTax;
+        row.residentTax = month.residentTax;
+        row.staffPurchases = month.staffPurchases;
+    } else {
+        row.pension = 0;
+        row.socialInsurance = 0;
+        row.residentTax = 0;
+        row.incomeTax = 0;
+        row.staffPurchases = 0;
+    }
+    row.net = NetPay(row);
 }
 
 PaymentScheduleRow RowOf(const PayrollEmployee& employee, const QDate& from, const QDate& to,
@@ -213,23 +236,42 @@ PlannedSchedule ComputePlannedSchedule(const PlannedScheduleInput& input, const 
     out.from = input.from;
     out.to = input.to;
 
-    // Every duty an employee has hours in, known or not, for the undivided pass.
+    // Every duty an employee has hours in, known or not, for the undivided
+    // pass: the known duties first and in the order of the duty rows, so that
+    // when every duty is known the month's sums are the rows' sums to the bit.
     QHash<int, HourSums> perEmployee;
-    for (auto it = input.sums.cbegin(); it != input.sums.cend(); ++it)
-        perEmployee[it.key().employeeId] = perEmployee.value(it.key().employeeId) + it.value();
+    for (const DutyEntry& duty : input.duties) {
+        for (const PayrollEmployee& employee : input.employees) {
+            const auto found = input.sums.constFind(EmployeeDutyKey{employee.id, duty.id});
+            if (found != input.sums.cend())
+                perEmployee[employee.id] = perEmployee.value(employee.id) + *found;
+        }
+    }
+    QSet<int> knownDuties;
+    for (const DutyEntry& duty : input.duties)
+        knownDuties.insert(duty.id);
+    QList<EmployeeDutyKey> unknown;
+    for (auto it = input.sums.cbegin(); it != input.sums.cend(); ++it) {
+        if (!knownDuties.contains(it.key().dutyId))
+            unknown.append(it.key());
+    }
+    std::sort(unknown.begin(), unknown.end(), [](const EmployeeDutyKey& a, const EmployeeDutyKey& b) {
+        return std::pair(a.employeeId, a.dutyId) < std::pair(b.employeeId, b.dutyId);
+    });
+    for (const EmployeeDutyKey& key : std::as_const(unknown))
+        perEmployee[key.employeeId] = perEmployee.value(key.employeeId) + input.sums.value(key);
 
     for (const PayrollEmployee& employee : input.employees) {
         if (input.skipSalaried && employee.salary != 0)
             continue;
-        // The month's deductions and tax follow from the employee's whole
-        // pay, not from one duty's share of it: the first duty row carries
-        // those of the whole month, so the duty rows add up to the month.
         const AttendanceTotals whole = PlannedTotals(perEmployee.value(employee.id));
         const std::optional<ComputedPay> wholePay =
             whole.daysWorked == 0 ? std::nullopt
                                   : std::optional(ComputePay(employee, whole, input.rules, table));
 
-        bool fixedItemsGiven = false;
+        HourSums through;          // the sums of the duty rows written so far
+        PayHistoryRow paidBefore;  // their pay together
+        bool first = true;
         for (const DutyEntry& duty : input.duties) {
             const auto found = input.sums.constFind(EmployeeDutyKey{employee.id, duty.id});
             if (found == input.sums.cend())
@@ -237,18 +279,12 @@ PlannedSchedule ComputePlannedSchedule(const PlannedScheduleInput& input, const 
             const AttendanceTotals totals = PlannedTotals(*found);
             if (totals.daysWorked == 0)
                 continue;
+            through = through + *found;
+            const PayHistoryRow paidThrough = ComputePay(employee, PlannedTotals(through), input.rules, table).row;
             ComputedPay pay = ComputePay(employee, totals, input.rules, table);
-            if (fixedItemsGiven) {
-                StripFixedItems(pay.row, employee);
-            } else if (wholePay) {
-                pay.row.pension = wholePay->row.pension;
-                pay.row.socialInsurance = wholePay->row.socialInsurance;
-                pay.row.incomeTax = wholePay->row.incomeTax;
-                pay.row.residentTax = wholePay->row.residentTax;
-                pay.row.staffPurchases = wholePay->row.staffPurchases;
-                pay.row.net = NetPay(pay.row);
-            }
-            fixedItemsGiven = true;
+            ShareOfMonth(pay.row, paidThrough, paidBefore, first, employee, wholePay ? wholePay->row : paidThrough);
+            paidBefore = paidThrough;
+            first = false;
             PaymentScheduleRow row = RowOf(employee, input.from, input.to, pay.row);
             row.dutyName = duty.name;
             row.dutyId = duty.id;

@@ -129,9 +129,12 @@ struct PlannedSchedule {
     QDate from;
     QDate to;
     // One row per employee and duty with days: ordered by 氏名ID, then 担当ID.
-    // Fixed items (定期代, 厚生年金, 社会保険等, 住民税, 所得税) are carried by
-    // an employee's first duty row only; later rows carry their own earned
-    // pay (and, for hourly staff, base pay and per-day commuting).
+    // Fixed items (定期代, 厚生年金, 社会保険等, 住民税, 所得税; a salaried
+    // employee's salary and commuting) are carried by an employee's first
+    // duty row only; later rows carry their own earned pay (and, for hourly
+    // staff, base pay and per-day commuting). The earned pay is shared out so
+    // that an employee's rows add up to the undivided row to the yen whenever
+    // every duty with hours has a row (no unknown duty, no duty without days).
     QList<PaymentScheduleRow> perDuty;
     // One row per employee with days over all shifts (any duty), the full
     // figures; keys 1, 2, … in 氏名ID order.
