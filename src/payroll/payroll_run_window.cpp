@@ -10,6 +10,7 @@
 #include "payroll/slip_widgets.h"
 #include "core/printing/print_canvas.h"
 #include "ui/messages.h"
+#include "ui/period_pickers.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -230,8 +232,16 @@ void PayrollRunWindow::BuildUi()
     addMenu("mnuPrintCrt", QStringLiteral("　　個別明細(&D)　　"), [this] { OpenPayDetailView(); });
 
     connect(runButton_, &QPushButton::clicked, this, &PayrollRunWindow::RunPayroll);
-    connect(fromEdit_, &QDateEdit::dateChanged, this, &PayrollRunWindow::FromDateChanged);
-    connect(toEdit_, &QDateEdit::dateChanged, this, &PayrollRunWindow::ToDateChanged);
+    // The picker moved keeps its date; the other follows it when the period
+    // would run backwards, as on the other screens with a period.
+    connect(fromEdit_, &QDateEdit::dateChanged, this, [this] {
+        KeepPeriodInOrder(fromEdit_, toEdit_, true);
+        ShowPeriodHistory();
+    });
+    connect(toEdit_, &QDateEdit::dateChanged, this, [this] {
+        KeepPeriodInOrder(fromEdit_, toEdit_, false);
+        ShowPeriodHistory();
+    });
     MoveFocusOnEnter(fromEdit_, toEdit_);
     MoveFocusOnEnter(toEdit_, runButton_);
     connect(adjustmentModel_, &PayRowsModel::edited, this, &PayrollRunWindow::StoreAdjustment,
@@ -329,12 +339,13 @@ PayPeriod PayrollRunWindow::Period() const
 
 void PayrollRunWindow::SetPeriod(const QDate& from, const QDate& to)
 {
-    dateGuard_ = true;
-    fromEdit_->setDate(from < kEarliestDate ? kEarliestDate : from);
-    toEdit_->setDate(to < kEarliestDate ? kEarliestDate : to);
-    dateGuard_ = false;
-    if (fromEdit_->date() > toEdit_->date())
-        ToDateChanged();
+    {
+        const QSignalBlocker blockFrom(fromEdit_);
+        const QSignalBlocker blockTo(toEdit_);
+        fromEdit_->setDate(from < kEarliestDate ? kEarliestDate : from);
+        toEdit_->setDate(to < kEarliestDate ? kEarliestDate : to);
+    }
+    KeepPeriodInOrder(fromEdit_, toEdit_, false);
     ShowPeriodHistory();
 }
 
@@ -373,30 +384,6 @@ QString PayrollRunWindow::OrphanText() const
 bool PayrollRunWindow::OrphanNoticeShown() const
 {
     return !orphanFrame_->isHidden();
-}
-
-void PayrollRunWindow::FromDateChanged()
-{
-    if (dateGuard_)
-        return;
-    if (fromEdit_->date() > toEdit_->date()) {
-        dateGuard_ = true;
-        toEdit_->setDate(fromEdit_->date());
-        dateGuard_ = false;
-    }
-    ShowPeriodHistory();
-}
-
-void PayrollRunWindow::ToDateChanged()
-{
-    if (dateGuard_)
-        return;
-    if (toEdit_->date() < fromEdit_->date()) {
-        dateGuard_ = true;
-        fromEdit_->setDate(toEdit_->date());
-        dateGuard_ = false;
-    }
-    ShowPeriodHistory();
 }
 
 void PayrollRunWindow::SyncRows(QTableView* from)

@@ -110,8 +110,6 @@ protected:
 private:
     void BuildUi();
     void ApplyLayout();
-    void FromDateChanged();
-    void ToDateChanged();
     void ShowHistory(PeriodMatch match);
     void ReloadWhenEmpty();
     void StoreAdjustment(qint64 rowId, PayAdjustmentField field, const QVariant& value);
@@ -133,7 +131,6 @@ private:
     MonthlyTaxTable table_;
     DbResult tableLoad_;
     bool syncing_ = false;
-    bool dateGuard_ = false;
 
     QWidget* client_ = nullptr;
     QMenuBar* menu_ = nullptr;

@@ -265,6 +265,31 @@ TEST_F(PayrollRunWindowTest, PickersKeepTheirOrderAndThePeriodGoesBack)
     EXPECT_EQ(session.Period.To, QDate(2026, 3, 1));
 }
 
+// The pickers stepped with the arrow keys: the one moved keeps its date, the
+// other follows when the period would run backwards, and the history shown
+// is that of the period now in the pickers (a stored April, then none).
+TEST_F(PayrollRunWindowTest, ArrowKeysOnThePickersKeepThePeriodInOrder)
+{
+    w.Run(QStringLiteral("INSERT INTO 給料明細履歴 (ID, 氏名ID, 氏名, 期間1, 期間2, 支給額) "
+                         "VALUES (1, 1, '山田', '2026-04-01', '2026-04-30', 1000)"));
+    auto window = Open();
+    auto* from = window->findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+    auto* to = window->findChild<QDateEdit*>(QStringLiteral("DTPicker2"));
+    ASSERT_EQ(window->ShownRows().size(), 1);
+    from->setFocus();
+    from->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(from, Qt::Key_Up);
+    EXPECT_EQ(from->date(), QDate(2026, 5, 1));
+    EXPECT_EQ(to->date(), QDate(2026, 5, 1));
+    EXPECT_TRUE(window->ShownRows().isEmpty());
+    to->setFocus();
+    to->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(to, Qt::Key_Down);
+    EXPECT_EQ(to->date(), QDate(2026, 4, 1));
+    EXPECT_EQ(from->date(), QDate(2026, 4, 1));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 TEST_F(PayrollRunWindowTest, EnvelopesGetTheWindowsPeriod)
 {
     auto window = Open();
