@@ -215,6 +215,11 @@ CombinedExportDialog::CombinedExportDialog(const ScreenContext& context, QWidget
 void CombinedExportDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    ActiveAgain();
+}
+
+void CombinedExportDialog::ActiveAgain()
+{
     SetDutyLabel();
     Requery();
 }
@@ -281,8 +286,7 @@ void CombinedExportDialog::ChooseDutyScope()
     if (!session_->PerDutyMode || !context_.opener)
         return;
     context_.opener->Open(u"frmSplashA"_s, DutyChoiceRequest{session_->Duty.DutyId}, this);
-    SetDutyLabel();
-    Requery();
+    ActiveAgain();
 }
 
 bool CombinedExportDialog::KindChosen(Kind kind) const
@@ -422,6 +426,7 @@ void CombinedExportDialog::HandOffExportMail()
 {
     divez::HandOffExportMail(this, context_.opener, u"メール送信用のテキストファイルを作成します。よろしいですか？"_s,
                              [this] { return SaveExportFiles(); }, summary_);
+    ActiveAgain();
 }
 
 void CombinedExportDialog::UploadCombinedExportByFtp()
@@ -440,6 +445,8 @@ void CombinedExportDialog::UploadCombinedExportByFtp()
         return;
     }
     const UploadRun run = RunExportUpload(this, context_.opener, *log_, items);
+    if (run.openedSettings)
+        ActiveAgain();
     if (!run.connected) {
         settings_->setFocus();
         return;
@@ -456,6 +463,7 @@ void CombinedExportDialog::OpenFtpSettings()
     if (context_.opener)
         context_.opener->Open(u"DialogInet"_s, ScreenRequest{}, this);
     upload_->setEnabled(true);
+    ActiveAgain();
 }
 
 void CombinedExportDialog::PurgeExportWorkFiles()

@@ -38,6 +38,9 @@ public:
     void OpenFtpSettings();
     void ChooseDutyScope();
     void Requery();
+    // The screen became the active window again (first showing, or a window
+    // it opened closed): the duty label and the three grids are read anew.
+    void ActiveAgain();
 
     const ExportSummary& Summary() const { return summary_; }
     ExportGrid* LedgerGrid() const { return grid1_; }

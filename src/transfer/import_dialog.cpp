@@ -300,8 +300,10 @@ void ImportDialog::OnFtpToggled(bool on)
         return;
     }
     auto addressSet = [this] { return ftp_.addressSet && ftp_.addressSet(); };
-    if (!addressSet() && ftp_.openSettings)
+    if (!addressSet() && ftp_.openSettings) {
         ftp_.openSettings(this);
+        ActiveAgain();
+    }
     if (!addressSet()) {
         Inform(this, u"FTPログインの設定に誤りがあります。"_s);
         check3_->setChecked(false);
@@ -323,8 +325,13 @@ void ImportDialog::ResetResults()
 
 QString ImportDialog::PickFile()
 {
-    if (check3_->isChecked())
-        return ftp_.fetch ? ftp_.fetch(this) : QString();
+    if (check3_->isChecked()) {
+        if (!ftp_.fetch)
+            return QString();
+        const QString fetched = ftp_.fetch(this);  // the file picker, a window of its own
+        ActiveAgain();
+        return fetched;
+    }
     return AskImportFile(this, session_.ExportFolder);
 }
 
@@ -411,6 +418,7 @@ void ImportDialog::ShowOutcome(const ImportOutcome& outcome)
         Inform(this, kMsgMappingMissing);
         ImportMappingDialog mapping(MappingOf(kind_), false, QString(), session_.ExportFolder, ftp_.fetch, this);
         mapping.exec();
+        ActiveAgain();
         return;
     }
     case ImportStatus::Failed:
@@ -458,7 +466,7 @@ void ImportDialog::OpenMapping()
     ImportMappingDialog mapping(MappingOf(kind_), check3_->isChecked(), txtFileName1_->text(), session_.ExportFolder,
                                 ftp_.fetch, this);
     mapping.exec();
-    ReloadPreviews();
+    ActiveAgain();
 }
 
 void ImportDialog::ShowHelp()
@@ -472,6 +480,12 @@ void ImportDialog::ShowHelp()
     tips.lines[6] = u"氏名IDは、従業員台帳に登録されている従業員固有の番号（長整数型）です。インポートするシフト表の氏名ID"
                     "（従業員コード等）を従業員台帳の氏名IDにあわせてください。"_s;
     TipsWindow::ShowTips(this, tips);
+    ActiveAgain();
+}
+
+void ImportDialog::ActiveAgain()
+{
+    ReloadPreviews();
 }
 
 void ImportDialog::ReloadPreviews()

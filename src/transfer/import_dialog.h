@@ -62,6 +62,9 @@ public:
     void OpenMapping();
     void ShowHelp();
     void ReloadPreviews();
+    // The dialog became the active window again (a window it opened
+    // closed): the three previews are built anew.
+    void ActiveAgain();
 
     // The file the last import read (txtFileName1).
     QString FileName() const;

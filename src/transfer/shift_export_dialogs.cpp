@@ -116,6 +116,11 @@ void ShiftPreviewDialog::SetPeriod(const QDate& from, const QDate& to)
 void ShiftPreviewDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    ActiveAgain();
+}
+
+void ShiftPreviewDialog::ActiveAgain()
+{
     duty_->setVisible(session_->PerDutyMode);
     duty_->setText(DutyCaptionText(session_->Duty));
     Activate();
@@ -133,9 +138,7 @@ void ShiftPreviewDialog::ChooseDutyScope()
     if (!session_->PerDutyMode || !context_.opener)
         return;
     context_.opener->Open(u"frmSplashA"_s, DutyChoiceRequest{session_->Duty.DutyId}, this);
-    duty_->setText(DutyCaptionText(session_->Duty));
-    Activate();
-    BuildShiftExportQuery();
+    ActiveAgain();
 }
 
 QString ShiftPreviewDialog::NamePart() const { return picker_->NamePart(); }
@@ -474,7 +477,7 @@ void ShiftExportDialog::HandOffExportMail()
 {
     divez::HandOffExportMail(this, context_.opener, u"メール送信用のデータファイルを作成します。よろしいですか？"_s,
                              [this] { return SaveShiftExport(); }, summary_);
-    BuildShiftExportQuery();
+    ActiveAgain();
 }
 
 void ShiftExportDialog::UploadShiftExport()
@@ -495,8 +498,10 @@ void ShiftExportDialog::UploadShiftExport()
         CautionNotWritten(this, written.error);
         return;
     }
-    (void)RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}});
-    BuildShiftExportQuery();
+    if (RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}}).openedSettings)
+        ActiveAgain();
+    else
+        BuildShiftExportQuery();
 }
 
 }  // namespace divez

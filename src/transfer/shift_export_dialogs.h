@@ -34,6 +34,10 @@ public:
     void SetPeriod(const QDate& from, const QDate& to);
     void BuildShiftExportQuery();
     void ChooseDutyScope();
+    // The screen became the active window again (first showing, or a window
+    // it opened closed): the duty label, the screen's own step and the
+    // preview, in this order.
+    void ActiveAgain();
     void done(int result) override;
 
 protected:

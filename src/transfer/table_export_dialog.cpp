@@ -167,6 +167,11 @@ void TableExportDialog::SetPeriod(const QDate& from, const QDate& to)
 void TableExportDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    ActiveAgain();
+}
+
+void TableExportDialog::ActiveAgain()
+{
     Requery();
 }
 
@@ -271,7 +276,7 @@ void TableExportDialog::HandOffExportMail()
 {
     divez::HandOffExportMail(this, context_.opener, u"メール送信用のデータファイルを作成します。よろしいですか？"_s,
                              [this] { return SaveExport(); }, summary_);
-    Requery();
+    ActiveAgain();
 }
 
 void TableExportDialog::UploadExportByFtp()
@@ -286,7 +291,8 @@ void TableExportDialog::UploadExportByFtp()
         CautionNotWritten(this, written.error);
         return;
     }
-    (void)RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}});
+    if (RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}}).openedSettings)
+        ActiveAgain();
 }
 
 }  // namespace divez

@@ -38,6 +38,9 @@ public:
     void HandOffExportMail();
     void UploadExportByFtp();
     void Requery();
+    // The screen became the active window again (first showing, or a window
+    // it opened closed): the grid is read anew.
+    void ActiveAgain();
 
     const ExportSummary& Summary() const { return summary_; }
     ExportGrid* Grid() const { return grid_; }

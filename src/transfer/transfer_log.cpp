@@ -109,6 +109,7 @@ UploadRun RunExportUpload(QWidget* screen, ScreenOpener* opener, TransferLog& lo
     FtpSettingsRead read = LoadFtpSettings(store, box);
     if (FtpAddressNotSet(read.settings.url) && opener) {
         opener->Open(u"DialogInet"_s, ScreenRequest{}, screen);
+        run.openedSettings = true;
         SettingsStore again;
         read = LoadFtpSettings(again, box);
     }

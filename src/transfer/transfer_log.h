@@ -65,6 +65,9 @@ public:
 struct UploadRun {
     bool connected = false;  // false: stopped before connecting
     bool ok = false;
+    // The FTP settings window was opened (no address stored): the screen is
+    // active again afterwards and reads its lists again.
+    bool openedSettings = false;
     UploadOutcome outcome;
 };
 UploadRun RunExportUpload(QWidget* screen, ScreenOpener* opener, TransferLog& log, const QList<UploadItem>& items);

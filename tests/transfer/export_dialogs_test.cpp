@@ -7,6 +7,7 @@
 #include "core/transfer/ftp_settings.h"
 #include "core/transfer/table_file.h"
 #include "transfer/export_widgets.h"
+#include "transfer/shift_export_dialogs.h"
 #include "transfer/table_export_dialog.h"
 #include "transfer/transfer_log.h"
 #include "ui/messages.h"
@@ -55,8 +56,11 @@ INSERT INTO 出勤簿 VALUES (20, '2024-03-31', 1, '山田　太郎', '09:00', '
     QStringList opened;
     std::optional<TransferMailRequest> mail;
     std::function<void()> onSettings;
+    std::function<void(const QString& form)> whileOpen;  // runs while the opened window would be open
     FunctionOpener opener_{[this](const QString& form, const ScreenRequest& r, QWidget*) {
         opened << form;
+        if (whileOpen)
+            whileOpen(form);
         if (const auto* m = r.As<TransferMailRequest>())
             mail = *m;
         else if (form == u"DialogExportMail"_s)
@@ -355,6 +359,87 @@ TEST_F(ExportDialogTest, AttendanceTextSaveRemembersTheFolder)
     EXPECT_TRUE(ReadCp932(answers.savePath).startsWith(u"ＩＤ\t日付\t氏名ＩＤ"_s));
     EXPECT_TRUE(dialog.Summary().body.endsWith(QString(45, u'-') + u"\r\n"_s));
 }
+
+// A screen is active again when a window it opened closes, and reads its
+// lists anew: rows that came while that window was open (another program
+// or screen wrote them) show at once. Each case clicks a command that opens
+// a window (the mail window after No to writing files, the FTP settings,
+// an upload that finds no FTP address) and adds one row of every kind
+// while that window is open.
+enum class ExportScreen { Combined, Ledger, Attendance, Shifts };
+
+struct ReturnCase {
+    const char* name;
+    ExportScreen screen;
+    const char* command;
+    const char* opens;
+};
+
+class ExportScreenActiveAgain : public ExportDialogTest, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(ExportScreenActiveAgain, ListsAreReadAgainWhenTheOpenedWindowCloses)
+{
+    const ReturnCase& c = GetParam();
+    Answers answers;
+    answers.noTo = u"メール送信用"_s;
+    QString away;
+    std::unique_ptr<QDialog> screen;
+    switch (c.screen) {
+    case ExportScreen::Combined: screen = std::make_unique<CombinedExportDialog>(context_); break;
+    case ExportScreen::Ledger:
+        screen = std::make_unique<TableExportDialog>(context_, TableExportDialog::Table::Ledger);
+        break;
+    case ExportScreen::Attendance: {
+        auto attendance = std::make_unique<TableExportDialog>(context_, TableExportDialog::Table::Attendance);
+        attendance->SetPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31));
+        screen = std::move(attendance);
+        break;
+    }
+    case ExportScreen::Shifts: screen = std::make_unique<ShiftExportDialog>(context_); break;
+    }
+    screen->show();
+    auto rows = [&] {
+        QList<int> counts;
+        for (ExportGrid* grid : screen->findChildren<ExportGrid*>())
+            counts << grid->RowCount();
+        return counts;
+    };
+    const QList<int> before = rows();
+    ASSERT_FALSE(before.isEmpty());
+
+    whileOpen = [&](const QString& form) {
+        if (form != QString::fromUtf8(c.opens))
+            return;
+        away = form;
+        w_.Run(uR"(
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, TEL, 退職) VALUES (4, '高橋　次郎', 'タカハシ', '', 0);
+INSERT INTO シフト表 VALUES (13, '2024-03-15', 1, 4, '高橋　次郎', '09:00', '12:00', 0, 3, 0, 0, 0, 0, 0);
+INSERT INTO 出勤簿 VALUES (21, '2024-03-15', 4, '高橋　次郎', '09:00', '12:00', 0, 3, 0, 0, 0, 0, 0, 0);
+)"_s);
+    };
+
+    auto* command = screen->findChild<QPushButton*>(QString::fromLatin1(c.command));
+    ASSERT_NE(command, nullptr);
+    QTest::mouseClick(command, Qt::LeftButton);
+    EXPECT_EQ(away, QString::fromUtf8(c.opens));
+    const QList<int> after = rows();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after.at(i), before.at(i) + 1) << "grid " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExportScreenActiveAgain,
+    ::testing::Values(ReturnCase{"CombinedMail", ExportScreen::Combined, "Command2", "DialogExportMail"},
+                      ReturnCase{"CombinedFtpSettings", ExportScreen::Combined, "Command4", "DialogInet"},
+                      ReturnCase{"CombinedUploadWithoutAddress", ExportScreen::Combined, "Command3", "DialogInet"},
+                      ReturnCase{"LedgerMail", ExportScreen::Ledger, "Command2", "DialogExportMail"},
+                      ReturnCase{"LedgerUploadWithoutAddress", ExportScreen::Ledger, "Command3", "DialogInet"},
+                      ReturnCase{"AttendanceMail", ExportScreen::Attendance, "Command2", "DialogExportMail"},
+                      ReturnCase{"AttendanceUploadWithoutAddress", ExportScreen::Attendance, "Command3", "DialogInet"},
+                      ReturnCase{"ShiftsMail", ExportScreen::Shifts, "Command2", "DialogExportMail"},
+                      ReturnCase{"ShiftsUploadWithoutAddress", ExportScreen::Shifts, "Command3", "DialogInet"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NotWrittenText, TheHeadingStandsOnceAboveTheReason)
 {

@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -252,6 +253,101 @@ TEST(ImportDialogTest, MissingMappingOpensTheMappingDialog)
     EXPECT_EQ(m.texts, QStringList{kMsgMappingMissing});
     EXPECT_EQ(opened, u"DialogTabE"_s);
 }
+
+// The dialog is active again when a window it opened closes and builds its
+// three previews anew: rows written while that window was open (by another
+// program or screen) show at once. Each case opens a window the way a user
+// does and adds an employee, a shift and an attendance row of today while
+// it is open.
+enum class AwayWindow { Help, FtpSettings, Mapping, FtpFilePick };
+
+struct AwayCase {
+    const char* name;
+    AwayWindow window;
+};
+
+class ImportDialogActiveAgain : public ::testing::TestWithParam<AwayCase> {};
+
+TEST_P(ImportDialogActiveAgain, PreviewsAreBuiltAgainWhenTheOpenedWindowCloses)
+{
+    TempWorkplace w(true);
+    int away = 0;
+    auto addRows = [&] {
+        ++away;
+        w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 退職) VALUES (900, '新人', 'シンジン', 0);"
+              "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間) "
+              "VALUES (date('now', 'localtime'), 0, 900, '新人', '09:00', '12:00', 3);"
+              "INSERT INTO 出勤簿 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間) "
+              "VALUES (date('now', 'localtime'), 0, 900, '新人', '09:00', '12:00', 3);"_s);
+    };
+    bool ftpAddress = false;
+    ImportFtpHooks hooks;
+    hooks.addressSet = [&] { return ftpAddress; };
+    hooks.openSettings = [&](QWidget*) {
+        addRows();
+        ftpAddress = true;
+    };
+    hooks.fetch = [&](QWidget*) {
+        addRows();
+        return QString();  // the picker closed without a download
+    };
+    ImportDialog d(w.db(), Session(w), EditRights::Full(), {}, hooks);
+    d.ChooseKind(ImportKind::Shifts);
+    d.show();
+    Messages m;
+    auto previews = [&] {
+        QList<int> counts;
+        for (const char* grid : {"DataGrid1", "DataGrid2", "DataGrid3"})
+            counts << Child<QTableView>(&d, grid)->model()->rowCount();
+        return counts;
+    };
+    const QList<int> before = previews();
+    // A modal window of the dialog: rows come while it is open, then it closes.
+    auto closeWhenOpen = [&] {
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* window = qobject_cast<QDialog*>(top);
+                if (window && window != &d && window->isVisible()) {
+                    addRows();
+                    window->reject();
+                }
+            }
+        });
+    };
+
+    switch (GetParam().window) {
+    case AwayWindow::Help:
+        closeWhenOpen();
+        QTest::mouseClick(Child<QWidget>(&d, "Picture6"), Qt::LeftButton);
+        break;
+    case AwayWindow::FtpSettings:
+        QTest::mouseClick(Child<QCheckBox>(&d, "Check3"), Qt::LeftButton);
+        EXPECT_TRUE(Child<QCheckBox>(&d, "Check3")->isChecked());
+        break;
+    case AwayWindow::Mapping:
+        closeWhenOpen();
+        QTest::mouseClick(Child<QPushButton>(&d, "Command11"), Qt::LeftButton);
+        break;
+    case AwayWindow::FtpFilePick:
+        ftpAddress = true;
+        QTest::mouseClick(Child<QCheckBox>(&d, "Check3"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(&d, "Command6"), Qt::LeftButton);
+        break;
+    }
+    EXPECT_EQ(away, 1);
+    EXPECT_TRUE(m.texts.isEmpty()) << m.texts.join(u'\n').toStdString();
+    const QList<int> after = previews();
+    ASSERT_EQ(after.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(after.at(i), before.at(i) + 1) << "preview " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ImportDialogActiveAgain,
+                         ::testing::Values(AwayCase{"Help", AwayWindow::Help},
+                                           AwayCase{"FtpSettings", AwayWindow::FtpSettings},
+                                           AwayCase{"Mapping", AwayWindow::Mapping},
+                                           AwayCase{"FtpFilePick", AwayWindow::FtpFilePick}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Mapping dialogs ----------------------------------------------------
 
