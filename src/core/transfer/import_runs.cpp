@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -334,6 +335,100 @@ ImportOutcome Completed(WriteTransaction& tx, ImportOutcome out)
     return out;
 }
 
+// What the shift and the attendance import do differently with a line; the
+// walk over the lines is the same.
+struct LineRules {
+    // Where the line's fields are in the mapping.
+    int dateEntry = 0;
+    int idEntry = 0;
+    int nameEntry = 0;
+    int startEntry = 0;  // the end and the break follow it
+    // 氏名ID 0 is the undecided shift: it names nobody, is never an unknown
+    // employee and keeps no name.
+    bool undecidedNamesNobody = false;
+    // The memo line of a line whose employee the ledger does not know.
+    std::function<QString(const QString& idText, const QString& name)> unknownLine;
+    // Whether such lines count as done for the progress.
+    bool unknownCountsAsDone = false;
+    // A line dated where nothing is imported: skipped, counted as done.
+    std::function<bool(const QDate&)> skipDate;
+    // The line's 担当ID, for a table that has one (read after the date).
+    std::function<std::optional<ImportOutcome>(const QStringList& fields, int line, qint64& duty)> readDuty;
+    // The six hour columns of a line, after its times.
+    std::function<std::optional<ImportOutcome>(const QStringList& fields, int line, const ShiftTimes& times,
+                                               ShiftHourColumns& hours)>
+        readHours;
+    int baseHour = 0;
+    bool templatesCyclic = false;  // template rows stay within the template week
+};
+
+// Writes the lines through `insert`, whose columns are ID, 日付, 担当ID (when
+// the rules read one), 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間 and the six
+// hour columns, and commits. A bad line stops the run with nothing written.
+ImportOutcome ImportLines(const StartedImport& s, const QHash<qint64, QVariant>& ledger, WriteTransaction& tx,
+                          RowInsert& insert, const LineRules& rules, const ImportPrompts& prompts)
+{
+    ImportOutcome out;
+    const int total = static_cast<int>(s.lines.size());
+    int skipped = 0;
+    auto done = [&] { return out.added + skipped + (rules.unknownCountsAsDone ? out.other : 0); };
+    for (size_t i = 0; i < s.lines.size(); ++i) {
+        const QStringList& f = s.lines[i];
+        const int line = LineOf(i);
+        const QString idText = Field(s, f, rules.idEntry);
+        qint64 id = 0;
+        if (std::optional<ImportOutcome> bad = ReadEmployeeId(idText, line, id))
+            return *bad;
+        const bool nobody = rules.undecidedNamesNobody && id == 0;
+        const auto employee = ledger.constFind(id);
+        if (!nobody && employee == ledger.constEnd()) {
+            ++out.other;
+            out.memo += rules.unknownLine(idText, Field(s, f, rules.nameEntry)) + u"\r\n"_s;
+            continue;
+        }
+        const QString storedName = nobody ? QString() : employee.value().toString();
+        QDate date;
+        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, f, rules.dateEntry), line, date))
+            return *bad;
+        if (rules.skipDate && rules.skipDate(date)) {
+            ++skipped;
+            if (!Progress(prompts, done(), total))
+                return Cancelled();
+            continue;
+        }
+        qint64 duty = 0;
+        if (rules.readDuty) {
+            if (std::optional<ImportOutcome> bad = rules.readDuty(f, line, duty))
+                return *bad;
+        }
+        ShiftTimes times;
+        if (std::optional<ImportOutcome> bad = ReadShiftTimes(s, f, rules.startEntry, line, times))
+            return *bad;
+        ShiftHourColumns hours;
+        if (std::optional<ImportOutcome> bad = rules.readHours(f, line, times, hours))
+            return *bad;
+
+        const PlacedStart placed = PlaceStart(times.start, date, rules.baseHour, rules.templatesCyclic);
+        int column = 1;
+        insert.Int(column++, insert.NextId());
+        insert.Text(column++, ToStoredDate(placed.date));
+        if (rules.readDuty)
+            insert.Int(column++, duty);
+        insert.Int(column++, id);
+        insert.Text(column++, storedName);
+        insert.Text(column++, placed.start);
+        insert.Text(column++, times.end);
+        insert.Int(column++, times.breakMinutes);
+        insert.Hours(column, hours);
+        if (const QString refused = insert.Run(); !refused.isEmpty())
+            return Failure(refused, line);
+        ++out.added;
+        if (!Progress(prompts, done(), total))
+            return Cancelled();
+    }
+    return Completed(tx, std::move(out));
+}
+
 }  // namespace
 
 // ---- Employee ledger --------------------------------------------------------
@@ -573,65 +668,36 @@ ImportOutcome ImportShifts(const QSqlDatabase& db, const ShiftImportOptions& opt
     if (!insert.ok())
         return Failure(insert.error());
 
-    ImportOutcome out;
-    const int total = static_cast<int>(s.lines.size());
-    int handled = 0;
-    for (size_t i = 0; i < s.lines.size(); ++i) {
-        const QStringList& f = s.lines[i];
-        const int line = LineOf(i);
-        const QString idText = Field(s, f, Id);
-        qint64 id = 0;
-        if (std::optional<ImportOutcome> bad = ReadEmployeeId(idText, line, id))
-            return *bad;
-        // 氏名ID 0 is the undecided shift: it names nobody and keeps no name.
-        const auto employee = ledger->constFind(id);
-        if (id != 0 && employee == ledger->constEnd()) {
-            ++out.other;
-            out.memo += Field(s, f, Name) + u"\r\n"_s;
-            continue;
-        }
-        const QString storedName = id == 0 ? QString() : employee.value().toString();
-        QDate date;
-        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, f, Date), line, date))
-            return *bad;
-        ++handled;
-        if (date < FirstBusinessDate() && !(importTemplates && WeekdayOfKeyDate(date) != 0)) {
-            if (!Progress(prompts, handled, total))
-                return Cancelled();
-            continue;
-        }
-        qint64 duty = 0;
+    LineRules rules;
+    rules.dateEntry = Date;
+    rules.idEntry = Id;
+    rules.nameEntry = Name;
+    rules.startEntry = Start;
+    rules.undecidedNamesNobody = true;
+    rules.unknownLine = [](const QString&, const QString& name) -> QString { return name; };
+    rules.skipDate = [importTemplates](const QDate& date) {
+        return date < FirstBusinessDate() && !(importTemplates && WeekdayOfKeyDate(date) != 0);
+    };
+    rules.readDuty = [&s, &options](const QStringList& f, int line, qint64& duty) -> std::optional<ImportOutcome> {
         if (options.dutyOverride) {
             duty = *options.dutyOverride;
-        } else {
-            const std::optional<qint64> d = ReadWholeNumber(Field(s, f, Duty));
-            if (!d)
-                return Failure(u"担当ID の値「"_s + Field(s, f, Duty) + u"」が数値ではありません。"_s, line);
-            duty = *d;
+            return std::nullopt;
         }
-        ShiftTimes times;
-        if (std::optional<ImportOutcome> bad = ReadShiftTimes(s, f, Start, line, times))
-            return *bad;
-
-        const ShiftHourColumns hours =
-            RecomputeImportedHours(times.start, times.end, QString::number(times.breakMinutes), options.hours);
-        const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, true);
-        insert.Int(1, insert.NextId());
-        insert.Text(2, ToStoredDate(placed.date));
-        insert.Int(3, duty);
-        insert.Int(4, id);
-        insert.Text(5, storedName);
-        insert.Text(6, placed.start);
-        insert.Text(7, times.end);
-        insert.Int(8, times.breakMinutes);
-        insert.Hours(9, hours);
-        if (const QString refused = insert.Run(); !refused.isEmpty())
-            return Failure(refused, line);
-        ++out.added;
-        if (!Progress(prompts, handled, total))
-            return Cancelled();
-    }
-    return Completed(tx, std::move(out));
+        const std::optional<qint64> d = ReadWholeNumber(Field(s, f, Duty));
+        if (!d)
+            return Failure(u"担当ID の値「"_s + Field(s, f, Duty) + u"」が数値ではありません。"_s, line);
+        duty = *d;
+        return std::nullopt;
+    };
+    // Shift hours always follow from the times, as the shift screens give them.
+    rules.readHours = [&options](const QStringList&, int, const ShiftTimes& times,
+                                 ShiftHourColumns& hours) -> std::optional<ImportOutcome> {
+        hours = RecomputeImportedHours(times.start, times.end, QString::number(times.breakMinutes), options.hours);
+        return std::nullopt;
+    };
+    rules.baseHour = options.baseHour;
+    rules.templatesCyclic = true;
+    return ImportLines(s, *ledger, tx, insert, rules, prompts);
 }
 
 // ---- Attendance -------------------------------------------------------------
@@ -672,73 +738,50 @@ ImportOutcome ImportAttendance(const QSqlDatabase& db, const AttendanceImportOpt
     if (!insert.ok())
         return Failure(insert.error());
 
-    ImportOutcome out;
-    const int total = static_cast<int>(s.lines.size());
-    for (size_t i = 0; i < s.lines.size(); ++i) {
-        const QStringList& f = s.lines[i];
-        const int line = LineOf(i);
-        const QString idText = Field(s, f, Id);
-        qint64 id = 0;
-        if (std::optional<ImportOutcome> bad = ReadEmployeeId(idText, line, id))
-            return *bad;
-        const auto employee = ledger->constFind(id);
-        if (employee == ledger->constEnd()) {
-            ++out.other;
-            out.memo += u"氏名ID "_s + idText + u"  "_s + Field(s, f, Name) + u"\r\n"_s;
-            continue;
-        }
-        QDate date;
-        if (std::optional<ImportOutcome> bad = ReadLineDate(Field(s, f, Date), line, date))
-            return *bad;
-        ShiftTimes times;
-        if (std::optional<ImportOutcome> bad = ReadShiftTimes(s, f, Start, line, times))
-            return *bad;
-
-        ShiftHourColumns hours;
+    LineRules rules;
+    rules.dateEntry = Date;
+    rules.idEntry = Id;
+    rules.nameEntry = Name;
+    rules.startEntry = Start;
+    rules.unknownLine = [](const QString& idText, const QString& name) -> QString {
+        return u"氏名ID "_s + idText + u"  "_s + name;
+    };
+    rules.unknownCountsAsDone = true;
+    // The file's hours, or hours recomputed from the times when asked.
+    rules.readHours = [&s, &options](const QStringList& f, int line, const ShiftTimes& times,
+                                     ShiftHourColumns& hours) -> std::optional<ImportOutcome> {
         if (options.recompute) {
             hours = RecomputeImportedHours(times.start, times.end, QString::number(times.breakMinutes), options.hours);
-        } else {
-            const struct {
-                int entry;
-                double* target;
-            } decimals[] = {{Worked, &hours.worked}, {Overtime, &hours.overtime}, {Early, &hours.earlyMorning},
-                            {Night, &hours.lateNight}};
-            for (const auto& d : decimals) {
-                const QString text = Field(s, f, d.entry);
-                if (text.trimmed().isEmpty())
-                    continue;
-                const std::optional<double> v = ReadDecimal(text);
-                if (!v || *v < 0)
-                    return Failure(MappingLabels(MappingKind::Attendance).at(d.entry - 1) + u" の値「"_s + text +
-                                       u"」を読み取れません。"_s,
-                                   line);
-                *d.target = *v;
-            }
-            const QString allowance = Field(s, f, Allowance);
-            if (!allowance.trimmed().isEmpty()) {
-                const std::optional<qint64> v = ReadWholeNumber(allowance);
-                if (!v)
-                    return Failure(u"特別手当 の値「"_s + allowance + u"」が数値ではありません。"_s, line);
-                hours.specialAllowance = static_cast<int>(*v);
-            }
-            hours.commute = 1;
+            return std::nullopt;
         }
-        const PlacedStart placed = PlaceStart(times.start, date, options.baseHour, false);
-        insert.Int(1, insert.NextId());
-        insert.Text(2, ToStoredDate(placed.date));
-        insert.Int(3, id);
-        insert.Text(4, employee.value().toString());
-        insert.Text(5, placed.start);
-        insert.Text(6, times.end);
-        insert.Int(7, times.breakMinutes);
-        insert.Hours(8, hours);
-        if (const QString refused = insert.Run(); !refused.isEmpty())
-            return Failure(refused, line);
-        ++out.added;
-        if (!Progress(prompts, out.added + out.other, total))
-            return Cancelled();
-    }
-    return Completed(tx, std::move(out));
+        const struct {
+            int entry;
+            double* target;
+        } decimals[] = {{Worked, &hours.worked}, {Overtime, &hours.overtime}, {Early, &hours.earlyMorning},
+                        {Night, &hours.lateNight}};
+        for (const auto& d : decimals) {
+            const QString text = Field(s, f, d.entry);
+            if (text.trimmed().isEmpty())
+                continue;
+            const std::optional<double> v = ReadDecimal(text);
+            if (!v || *v < 0)
+                return Failure(MappingLabels(MappingKind::Attendance).at(d.entry - 1) + u" の値「"_s + text +
+                                   u"」を読み取れません。"_s,
+                               line);
+            *d.target = *v;
+        }
+        const QString allowance = Field(s, f, Allowance);
+        if (!allowance.trimmed().isEmpty()) {
+            const std::optional<qint64> v = ReadWholeNumber(allowance);
+            if (!v)
+                return Failure(u"特別手当 の値「"_s + allowance + u"」が数値ではありません。"_s, line);
+            hours.specialAllowance = static_cast<int>(*v);
+        }
+        hours.commute = 1;
+        return std::nullopt;
+    };
+    rules.baseHour = options.baseHour;
+    return ImportLines(s, *ledger, tx, insert, rules, prompts);
 }
 
 }  // namespace divez
