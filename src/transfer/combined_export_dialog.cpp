@@ -243,20 +243,20 @@ void CombinedExportDialog::QueryLedger()
         grid1_->SetRows({});
         return;
     }
-    const auto rows = QueryLedgerRows(context_.db, check5_->isChecked(), picker_->ChosenId());
+    const auto rows = QueryLedgerRows(context_.db, check5_->isChecked(), picker_->EmployeeId());
     grid1_->SetRows(rows ? *rows : RecordList{});
 }
 
 void CombinedExportDialog::QueryShifts()
 {
     const int duty = session_->PerDutyMode ? session_->Duty.DutyId : 0;
-    const auto rows = QueryShiftRows(context_.db, from_->date(), to_->date(), duty, picker_->ChosenId());
+    const auto rows = QueryShiftRows(context_.db, from_->date(), to_->date(), duty, picker_->EmployeeId());
     grid2_->SetRows(rows ? *rows : RecordList{});
 }
 
 void CombinedExportDialog::QueryAttendance()
 {
-    const auto rows = QueryAttendanceRows(context_.db, from_->date(), to_->date(), picker_->ChosenId());
+    const auto rows = QueryAttendanceRows(context_.db, from_->date(), to_->date(), picker_->EmployeeId());
     grid3_->SetRows(rows ? *rows : RecordList{});
 }
 
@@ -335,7 +335,7 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
             rows = grid2_->Rows();
             if (check4_->isChecked()) {
                 const int duty = session_->PerDutyMode ? session_->Duty.DutyId : 0;
-                const auto weekday = QueryWeekdayRows(context_.db, duty, picker_->ChosenId());
+                const auto weekday = QueryWeekdayRows(context_.db, duty, picker_->EmployeeId());
                 if (!weekday) {
                     failures << weekday.error;
                     continue;

@@ -19,69 +19,77 @@ using namespace Qt::StringLiterals;
 
 namespace divez {
 
-ExportEmployeePicker::ExportEmployeePicker(const QSqlDatabase& db, QWidget* parent) : QComboBox(parent), db_(db)
+ExportEmployeePicker::ExportEmployeePicker(const QSqlDatabase& db, QWidget* parent)
+    : EmployeeNameBox(parent), db_(db)
 {
     setObjectName(u"dbcName"_s);
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);
     setMaxVisibleItems(20);
+    SetEveryoneText(ExportAllEmployeesText());
+    SetLookups([this](const QString& text) { return Find(text, false); },
+               [this](const QString& text) { return Find(text, true); });
     lineEdit()->installEventFilter(this);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Search(); });
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            SetText(itemText(index));
-    });
+    connect(this, &EmployeeNameBox::nameChanged, this, &ExportEmployeePicker::ChoiceChanged);
+    connect(this, &EmployeeNameBox::left, this, &ExportEmployeePicker::ChoiceChanged);
+}
+
+Result<QList<NameBoxEmployee>> ExportEmployeePicker::Find(const QString& text, bool whole) const
+{
+    const auto found = QueryPickerEmployees(db_, text, excludeRetired_);
+    if (!found)
+        return Result<QList<NameBoxEmployee>>::FailFrom(found);
+    QList<NameBoxEmployee> out;
+    for (const PickerEmployee& e : *found) {
+        if (!whole || e.name == text)
+            out << NameBoxEmployee{e.id, e.name};
+    }
+    return Result<QList<NameBoxEmployee>>::Ok(out);
 }
 
 void ExportEmployeePicker::SetText(const QString& text)
 {
-    if (lineEdit()->text() != text)
-        lineEdit()->setText(text);
-    Search();
+    if (Text() == text || signalsBlocked()) {
+        // No text change to look up (or the screen has the box's signals
+        // blocked while it sets up): looked up here.
+        if (Text() != text)
+            lineEdit()->setText(text);
+        Search();
+        return;
+    }
+    lineEdit()->setText(text);  // looked up as the text changes
 }
 
 QString ExportEmployeePicker::Text() const { return lineEdit()->text(); }
 
-QString ExportEmployeePicker::NamePart() const { return rows_.size() == 1 ? spaceless_ : QString(); }
-
 void ExportEmployeePicker::Search()
 {
-    if (searching_)
-        return;
-    searching_ = true;
-    const QString text = Text();
-    const int cursor = lineEdit()->cursorPosition();
-    auto found = QueryPickerEmployees(db_, text, excludeRetired_);
-    rows_ = found ? *found : QList<PickerEmployee>{};
-    {
-        const QSignalBlocker block(this);
-        clear();
-        for (const PickerEmployee& e : rows_)
-            addItem(e.name, e.id);
-        setCurrentIndex(-1);
-        lineEdit()->setText(text);
-        lineEdit()->setCursorPosition(qMin(cursor, int(text.size())));
-    }
-    if (rows_.size() == 1) {
-        const QSignalBlocker block(this);
-        lineEdit()->setText(rows_.front().name);
-        spaceless_ = SpacelessEmployeeName(rows_.front().name);
-    }
-    searching_ = false;
+    Relist();
     emit ChoiceChanged();
+}
+
+int ExportEmployeePicker::EmployeeId() const
+{
+    if (const std::optional<NameBoxEmployee> chosen = Chosen())
+        return chosen->id;
+    // "すべての従業員" over a list of one: that one employee.
+    return Matches().size() == 1 ? Matches().front().id : 0;
+}
+
+QString ExportEmployeePicker::NamePart() const
+{
+    const std::optional<NameBoxEmployee> chosen = Chosen();
+    return chosen ? SpacelessEmployeeName(chosen->name) : QString();
 }
 
 bool ExportEmployeePicker::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && Text() == ExportAllEmployeesText())
         SetText(QString());
-    return QComboBox::eventFilter(watched, event);
+    return EmployeeNameBox::eventFilter(watched, event);
 }
 
 void ExportEmployeePicker::focusOutEvent(QFocusEvent* event)
 {
-    QComboBox::focusOutEvent(event);
+    EmployeeNameBox::focusOutEvent(event);
     if (Text().isEmpty() && event->reason() != Qt::PopupFocusReason)
         SetText(ExportAllEmployeesText());
 }

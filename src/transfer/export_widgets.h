@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/transfer/export_store.h"
+#include "ui/employee_name_box.h"
 
 #include <QComboBox>
 #include <QSqlDatabase>
@@ -13,31 +14,33 @@ class QDateEdit;
 
 namespace divez {
 
-// The employee choice of the export screens: an editable name box whose
-// list follows its text (type-ahead search, literal containment), with the
-// reserved text "すべての従業員". The screen works on one employee exactly
-// when the list holds one row; that employee's name then completes the box.
-class ExportEmployeePicker : public QComboBox {
+// The employee choice of the export screens: the shared name box with the
+// export's own list (every employee, or only those still employed, whose
+// 氏名 holds the text literally) and the reserved text "すべての従業員",
+// which lists everybody and chooses nobody. The screen works on the chosen
+// employee (by 氏名ID, also where two share a name), or on the one employee
+// the list holds, or else on everybody.
+class ExportEmployeePicker : public EmployeeNameBox {
     Q_OBJECT
 public:
     ExportEmployeePicker(const QSqlDatabase& db, QWidget* parent = nullptr);
 
     void SetExcludeRetired(bool exclude) { excludeRetired_ = exclude; }
     bool ExcludeRetired() const { return excludeRetired_; }
-    // Sets the text and runs the search (also when the text is unchanged).
+    // Puts in a text and looks it up (also when the text is unchanged).
     void SetText(const QString& text);
     QString Text() const;
-    // Runs the search for the current text; called on every text change.
+    // Looks the current text up again (the list or the filter changed).
     void Search();
 
-    const QList<PickerEmployee>& Rows() const { return rows_; }
-    // The chosen employee's 氏名ID, or 0 while the screen works on all.
-    int ChosenId() const { return rows_.size() == 1 ? rows_.front().id : 0; }
-    // The name part of the file names on a single choice, else empty.
+    // The 氏名ID the export is narrowed to, or 0 while it covers everybody.
+    int EmployeeId() const;
+    // The name part of the file names: the chosen employee's name without
+    // blanks, else empty.
     QString NamePart() const;
 
 signals:
-    // After each search (the screens requery their grids).
+    // The choice may have changed (the screens requery their grids).
     void ChoiceChanged();
 
 protected:
@@ -45,11 +48,10 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    Result<QList<NameBoxEmployee>> Find(const QString& text, bool whole) const;
+
     QSqlDatabase db_;
     bool excludeRetired_ = false;
-    bool searching_ = false;
-    QList<PickerEmployee> rows_;
-    QString spaceless_;
 };
 
 // A read-only grid of export rows. Columns come from `columns` (stored names

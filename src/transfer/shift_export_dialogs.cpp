@@ -129,7 +129,7 @@ void ShiftPreviewDialog::ActiveAgain()
 
 void ShiftPreviewDialog::BuildShiftExportQuery()
 {
-    const auto rows = QueryShiftRows(context_.db, from_->date(), to_->date(), DutyId(), picker_->ChosenId());
+    const auto rows = QueryShiftRows(context_.db, from_->date(), to_->date(), DutyId(), picker_->EmployeeId());
     grid_->SetRows(rows ? *rows : RecordList{});
 }
 
@@ -145,7 +145,7 @@ QString ShiftPreviewDialog::NamePart() const { return picker_->NamePart(); }
 
 void ShiftPreviewDialog::MarkAllEmployeesWhenNoneChosen()
 {
-    if (picker_->ChosenId() == 0 && picker_->Text() != ExportAllEmployeesText())
+    if (picker_->EmployeeId() == 0 && picker_->Text() != ExportAllEmployeesText())
         picker_->SetText(ExportAllEmployeesText());
 }
 
@@ -237,7 +237,7 @@ QString CalendarExportDialog::AskTarget(const QString& proposal)
 void CalendarExportDialog::CalendarCsvExport()
 {
     MarkAllEmployeesWhenNoneChosen();
-    const int employee = Picker()->ChosenId();
+    const int employee = Picker()->EmployeeId();
     if (check1_->isChecked()) {
         OffDutyCalendarCsvExport(employee);
         return;
@@ -379,7 +379,7 @@ Result<> ShiftExportDialog::WriteExport(const QString& path, Format format, bool
 {
     *weekday = false;
     MarkAllEmployeesWhenNoneChosen();
-    const int employee = Picker()->ChosenId();
+    const int employee = Picker()->EmployeeId();
     if (check1_->isChecked() && (format == Format::Csv || format == Format::Tab)) {
         const auto persons = QueryOffDutyPersons(context_.db, employee);
         if (!persons)

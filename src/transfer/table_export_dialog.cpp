@@ -178,12 +178,12 @@ void TableExportDialog::ActiveAgain()
 void TableExportDialog::Requery()
 {
     if (table_ == Table::Ledger) {
-        const auto rows = QueryLedgerRows(context_.db, retired_->isChecked(), picker_->ChosenId());
+        const auto rows = QueryLedgerRows(context_.db, retired_->isChecked(), picker_->EmployeeId());
         if (rows)
             grid_->SetRows(*rows);
         return;
     }
-    const auto rows = QueryAttendanceRows(context_.db, from_->date(), to_->date(), picker_->ChosenId());
+    const auto rows = QueryAttendanceRows(context_.db, from_->date(), to_->date(), picker_->EmployeeId());
     if (rows)
         grid_->SetRows(*rows);
 }

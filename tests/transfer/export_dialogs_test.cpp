@@ -1,6 +1,7 @@
 #include "data/paths.h"
 #include "export_fixture.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "support/local_servers.h"
 #include "transfer/combined_export_dialog.h"
 #include "core/transfer/export_store.h"
@@ -10,9 +11,12 @@
 #include "transfer/shift_export_dialogs.h"
 #include "transfer/table_export_dialog.h"
 #include "transfer/transfer_log.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +25,8 @@
 #include <QDateEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
+#include <QSqlRecord>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -440,6 +446,103 @@ INSTANTIATE_TEST_SUITE_P(
                       ReturnCase{"ShiftsMail", ExportScreen::Shifts, "Command2", "DialogExportMail"},
                       ReturnCase{"ShiftsUploadWithoutAddress", ExportScreen::Shifts, "Command3", "DialogInet"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The employee box of the export screens, typed into as a person does and
+// left with Tab: the ledger export lists the employee chosen by 氏名ID, or
+// everybody still employed when nobody is, and the proposed file name
+// carries the chosen name. Employees: 1 山田　太郎, 2 佐藤花子, 3 鈴木一郎
+// (retired, left out by the screen's option), and for these cases
+// 4 山田　花子, 5 田中, 6 田中　健太.
+struct TypedNameCase {
+    const char* name;
+    const char* typed;   // empty: everything deleted
+    const char* shown;   // the box's text after leaving
+    int employee;        // 0: everybody
+    int listed;          // ledger rows shown
+};
+
+class ExportNameBoxTest : public ExportDialogTest, public ::testing::WithParamInterface<TypedNameCase> {};
+
+TEST_P(ExportNameBoxTest, LeavingChoosesTheNamedPersonOrEverybody)
+{
+    const TypedNameCase& c = GetParam();
+    w_.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (4, '山田　花子', 0), (5, '田中', 0), (6, '田中　健太', 0);"_s);
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Ledger);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(dialog.findChild<QCheckBox*>(u"Check1"_s), Qt::LeftButton);  // retired employees left out
+    auto* box = dialog.findChild<EmployeeNameBox*>(u"dbcName"_s);
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(box->currentText().isEmpty());
+    test::ComposeKeys(box->lineEdit(), QString::fromUtf8(c.typed));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(dialog.Grid()->RowCount(), c.listed);
+    QSet<int> ids;
+    for (const QSqlRecord& r : dialog.Grid()->Rows())
+        ids.insert(r.value(u"氏名ID"_s).toInt());
+    if (c.employee != 0) {
+        EXPECT_EQ(ids, QSet<int>{c.employee});
+        EXPECT_TRUE(dialog.ProposedName().endsWith(QString::fromUtf8(c.shown).remove(u'　'))) << dialog.ProposedName().toStdString();
+    } else {
+        EXPECT_EQ(ids, (QSet<int>{1, 2, 4, 5, 6}));
+    }
+    EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExportNameBoxTest,
+    ::testing::Values(TypedNameCase{"OneMatchIsCompleted", "佐藤", "佐藤花子", 2, 1},
+                      TypedNameCase{"SharedStartChoosesNobody", "山田", "山田", 0, 5},
+                      TypedNameCase{"NameThatBeginsAnother", "田中", "田中", 5, 1},
+                      TypedNameCase{"RetiredAreNotListed", "鈴木", "鈴木", 0, 5},
+                      TypedNameCase{"EmptyIsEverybodyAgain", "", "すべての従業員", 0, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two employees of one name: the one picked from the list is exported, by
+// 氏名ID, not everybody whose name holds the text.
+TEST_F(ExportDialogTest, ANamePickedFromTheListIsThatEmployee)
+{
+    w_.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (7, '山田　太郎', 0);"_s);
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Ledger);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(dialog.findChild<QCheckBox*>(u"Check1"_s), Qt::LeftButton);  // retired employees left out
+    auto* box = dialog.findChild<EmployeeNameBox*>(u"dbcName"_s);
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    test::ComposeKeys(box->lineEdit(), u"山田　太郎"_s);
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(dialog.Grid()->RowCount(), 3);  // two of that name: nobody chosen yet, everybody listed
+    box->showPopup();
+    QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    EXPECT_EQ(box->ChosenId(), std::optional<int>(7));
+    ASSERT_EQ(dialog.Grid()->RowCount(), 1);
+    EXPECT_EQ(dialog.Grid()->Rows().front().value(u"氏名ID"_s).toInt(), 7);
+}
+
+// With one employee still employed, "すべての従業員" lists only that one,
+// so the screen works on that employee (the undecided shift drops out) while
+// the box keeps its text and nobody is chosen by name.
+TEST_F(ExportDialogTest, OneEmployeeInTheListIsTheOneExported)
+{
+    w_.Run(u"UPDATE 従業員情報 SET 退職 = -1 WHERE 氏名ID = 2;"_s);
+    Answers answers;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    EXPECT_EQ(dialog.Picker()->Text(), u"すべての従業員"_s);
+    EXPECT_EQ(dialog.Picker()->EmployeeId(), 1);
+    EXPECT_TRUE(dialog.Picker()->NamePart().isEmpty());
+    EXPECT_EQ(dialog.ShiftGrid()->RowCount(), 1);
+    EXPECT_EQ(dialog.LedgerGrid()->RowCount(), 1);
+}
 
 TEST(NotWrittenText, TheHeadingStandsOnceAboveTheReason)
 {
