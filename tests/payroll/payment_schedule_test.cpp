@@ -234,6 +234,8 @@ struct ShareCase {
     qint64 firstNet, secondNet;  // worked by hand; 0: only the sum is checked
 };
 
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
+
 class DutyRowsShareTheMonth : public ::testing::TestWithParam<ShareCase> {};
 
 TEST_P(DutyRowsShareTheMonth, RowsAddUpToTheYen)

@@ -381,6 +381,8 @@ struct ReturnCase {
     const char* opens;
 };
 
+void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+
 class ExportScreenActiveAgain : public ExportDialogTest, public ::testing::WithParamInterface<ReturnCase> {};
 
 TEST_P(ExportScreenActiveAgain, ListsAreReadAgainWhenTheOpenedWindowCloses)
@@ -460,6 +462,8 @@ struct TypedNameCase {
     int employee;        // 0: everybody
     int listed;          // ledger rows shown
 };
+
+void PrintTo(const TypedNameCase& c, std::ostream* os) { *os << c.name; }
 
 class ExportNameBoxTest : public ExportDialogTest, public ::testing::WithParamInterface<TypedNameCase> {};
 

@@ -266,6 +266,8 @@ struct AwayCase {
     AwayWindow window;
 };
 
+void PrintTo(const AwayCase& c, std::ostream* os) { *os << c.name; }
+
 class ImportDialogActiveAgain : public ::testing::TestWithParam<AwayCase> {};
 
 TEST_P(ImportDialogActiveAgain, PreviewsAreBuiltAgainWhenTheOpenedWindowCloses)
