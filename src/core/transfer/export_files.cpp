@@ -33,21 +33,29 @@ QByteArray ShiftCsvBytes(const RecordList& rows)
     return EncodeCp932(text);
 }
 
+QString ShiftHtmlOpening(const QString& title)
+{
+    QString html = u"<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>"_s +
+                   title.toHtmlEscaped() + u"</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>"_s;
+    for (const QString& c : ShiftColumnNames())
+        html += u"<th>"_s + c.toHtmlEscaped() + u"</th>"_s;
+    html += u"</tr>\r\n"_s;
+    return html;
+}
+
+QString ShiftHtmlClosing() { return u"</table>\r\n</body>\r\n</html>\r\n"_s; }
+
 QByteArray ShiftHtmlBytes(const RecordList& rows, const QString& title)
 {
     const QStringList columns = ShiftColumnNames();
-    QString html = u"<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>"_s +
-                   title.toHtmlEscaped() + u"</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>"_s;
-    for (const QString& c : columns)
-        html += u"<th>"_s + c.toHtmlEscaped() + u"</th>"_s;
-    html += u"</tr>\r\n"_s;
+    QString html = ShiftHtmlOpening(title);
     for (const QSqlRecord& r : rows) {
         html += u"<tr>"_s;
         for (const QString& c : columns)
             html += u"<td>"_s + TableFieldText(c, r.value(c)).toHtmlEscaped() + u"</td>"_s;
         html += u"</tr>\r\n"_s;
     }
-    html += u"</table>\r\n</body>\r\n</html>\r\n"_s;
+    html += ShiftHtmlClosing();
     return html.toUtf8();
 }
 

@@ -18,6 +18,10 @@ namespace divez {
 QByteArray ShiftCsvBytes(const RecordList& rows);
 // The shifts as an HTML page holding one table (UTF-8).
 QByteArray ShiftHtmlBytes(const RecordList& rows, const QString& title);
+// The page up to and with the heading row of the table, and what follows
+// the last row.
+QString ShiftHtmlOpening(const QString& title);
+QString ShiftHtmlClosing();
 // Workbook rows of the given columns (numbers stay numbers, dates become
 // yyyy/MM/dd, texts stay texts and never run as formulas).
 QList<QVariantList> WorkbookRows(const RecordList& rows, const QStringList& columns);

@@ -1,0 +1,205 @@
+// The export files must not change by a byte when the way they are written
+// changes. The digests below were taken from the files as the writers made
+// them while every file was still built whole in memory; the texts spell
+// out what the digests hold, so a difference reads as a difference.
+#include "support/fixture.h"
+#include "core/transfer/calendar_csv.h"
+#include "core/transfer/export_files.h"
+#include "core/transfer/export_store.h"
+#include "core/transfer/export_stream.h"
+#include "core/transfer/table_file.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QStringDecoder>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+QByteArray ReadBack(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Digest(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Rows of every kind a writer must treat with care: formulas, quotes,
+// commas, breaks, Null, a date that is none, hours with many digits, a
+// whole number stored as REAL, characters the Windows code page lacks, the
+// after-midnight mark, a weekday template.
+class ExportBytes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w_.Run(uR"(
+DELETE FROM 従業員情報; DELETE FROM シフト表; DELETE FROM 出勤簿;
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
+  VALUES (0, '', '', 0, '', '', '', '', 0, 0, '');
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
+  VALUES (1, '山田　太郎', ' ヤマダ ', 200000, ' 03-1111 ', '　090　', NULL, '行1' || char(13) || char(10) || '行2	タブ', 0, -1, 'たろう');
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
+  VALUES (2, '佐藤 花子', 'サトウ', 0, '', '', 'h@example.jp', '', -1, 0, '');
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
+  VALUES (3, '森 鷗外', 'モリ', 1500.5, '', '', '', '=1+1', 0, 0, '𠮷田, "A"');
+INSERT INTO シフト表 VALUES (10, '2024-03-30', 1, 1, '山田　太郎', '09:00', '17:30', 60, 7.5, 0, 0, 0, 0, 500);
+INSERT INTO シフト表 VALUES (11, '2024-03-31', 2, 0, NULL, 'e01:30', '06:00', 0, 4.5, 0, 0, 0.25, 0, 0);
+INSERT INTO シフト表 VALUES (12, '2000-01-01', 1, 1, '山田　太郎', '10:00', '15:00', 0, 5, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (13, '2000-01-03', 2, 3, '森 鷗外', '11:00', '14:00', 0, 3, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (30, '2024-03-05', 1, 1, '=HYPERLINK("x")', '-1', '+2', -60, -1.5, 1e-7, 0, 0, -3, 0);
+INSERT INTO シフト表 VALUES (31, '2024-03-06 00:00:00', NULL, NULL, 'a,b', '@x', '', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO シフト表 VALUES (32, '2024-03-07', 2, 2, '改'||char(9)||'行'||char(10)||'x', 'e01:30', '00:00', 0, 24, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (33, '2024-03-08', 1, 1, '-', '1e5', '- 1', 0, 0.1, 0, 0, 0, 0, 12.0);
+INSERT INTO シフト表 VALUES (34, '2024-03-2x', 1, 1, '', '', '', 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (35, '2024-03-09', 1, 3, '森 鷗外 𠮷', '08:00', '12:00', 0, 3.3333333333333335, 0.1, 0.2, 0.3, 1200.5, 123456789);
+INSERT INTO シフト表 VALUES (36, '2024-03-10', 1, 3, '"引用"', 'e23:59', '24:00', 15, 0, 0, 0, 0, 0, 0);
+INSERT INTO 出勤簿 VALUES (20, '2024-03-31', 1, '山田　太郎', '09:00', '', 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO 出勤簿 VALUES (21, '2024-03-09', 3, '森 鷗外', '08:00', '12:00', 0, 3.5, 0, 0, 0, 0, 0, 0);
+)"_s);
+    }
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    test::TempWorkplace w_;
+    QTemporaryDir dir_;
+};
+
+// The text of the shift CSV the digest below holds (CP932, CR LF).
+const QString kShiftCsvText =
+    u"ID,日付,担当ID,氏名ID,氏名,出勤時刻,退勤時刻,休憩時間,勤務時間,残業時間,早朝時間,深夜時間,特別手当,通勤\r\n"
+    "30,2024/03/05,1,1,\"'=HYPERLINK(\"\"x\"\")\",-1,+2,-60,-1.5,0.0000001,0,0,-3,0\r\n"
+    "31,2024/03/06,,,\"a,b\",'@x,,,,,,,,\r\n"
+    "32,2024/03/07,2,2,改 行 x,e01:30,00:00,0,24,0,0,0,0,0\r\n"
+    "33,2024/03/08,1,1,'-,1e5,'- 1,0,0.1,0,0,0,0,12\r\n"
+    "35,2024/03/09,1,3,森 ?外 ?,08:00,12:00,0,3.33333333333333,0.1,0.2,0.3,1200.5,123456789\r\n"
+    "36,2024/03/10,1,3,\"\"\"引用\"\"\",e23:59,24:00,15,0,0,0,0,0,0\r\n"
+    "34,2024-03-2x,1,1,,,,0,0,0,0,0,0,0\r\n"
+    "10,2024/03/30,1,1,山田　太郎,09:00,17:30,60,7.5,0,0,0,0,500\r\n"
+    "11,2024/03/31,2,0,,e01:30,06:00,0,4.5,0,0,0.25,0,0\r\n"_s;
+
+struct Expected {
+    const char* name;
+    const char* digest;
+    std::function<QByteArray(const QSqlDatabase&, const QString& folder)> write;
+};
+
+QString ReadCp932(const QByteArray& bytes)
+{
+    QStringDecoder d("windows-31j");
+    return d.decode(bytes);
+}
+
+QList<Expected> ExpectedFiles()
+{
+    const QDate from(2000, 1, 8), to(2030, 12, 31);
+    return {
+        {"ShiftCsv", "bd84b1612033ed5a6d5eff10b541b1ece7543d8cd88e14efa26b1e8b6a5b1465",
+         [=](const QSqlDatabase& db, const QString&) { return ShiftCsvBytes(*QueryShiftRows(db, from, to, 0, 0)); }},
+        {"ShiftText", "751ad91ece5a74a6dcd3617d8e292d0e6f3d97954ecffa8a4ec78073e6822d95",
+         [=](const QSqlDatabase& db, const QString&) {
+             return TableTextBytes(TableLayout::Shifts, *QueryShiftRows(db, from, to, 0, 0) + *QueryWeekdayRows(db, 0, 0));
+         }},
+        {"LedgerText", "30990beb9624578ee5fad105996a73c2ea3b37f156170e656cd42f770b6d8f5d",
+         [](const QSqlDatabase& db, const QString&) { return TableTextBytes(TableLayout::Ledger, *QueryLedgerRows(db, false, 0)); }},
+        {"AttendanceText", "7cb6242289438c545567b68e3af1bcea7984f005d363f443d2f5fa09a90df092",
+         [](const QSqlDatabase& db, const QString&) {
+             return TableTextBytes(TableLayout::Attendance,
+                                   *QueryAttendanceRows(db, QDate(2024, 1, 1), QDate(2024, 12, 31), 0));
+         }},
+        {"ShiftHtml", "29650c17b0db01f947c7c07e11b4216f523feb523c82b930a6d41becc55266d3",
+         [=](const QSqlDatabase& db, const QString&) {
+             return ShiftHtmlBytes(*QueryShiftRows(db, from, to, 0, 0), u"シフト勤務予定表のエクスポート"_s);
+         }},
+        // The same files written straight from their reads.
+        {"ShiftCsv", "bd84b1612033ed5a6d5eff10b541b1ece7543d8cd88e14efa26b1e8b6a5b1465",
+         [=](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/s.csv"_s;
+             EXPECT_TRUE(StreamShiftCsvFile(db, path, ShiftRowsQuery(from, to, 0, 0)).ok);
+             return ReadBack(path);
+         }},
+        {"ShiftText", "751ad91ece5a74a6dcd3617d8e292d0e6f3d97954ecffa8a4ec78073e6822d95",
+         [=](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/s.txt"_s;
+             EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Shifts,
+                                             {ShiftRowsQuery(from, to, 0, 0), WeekdayRowsQuery(0, 0)})
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"LedgerText", "30990beb9624578ee5fad105996a73c2ea3b37f156170e656cd42f770b6d8f5d",
+         [](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/l.txt"_s;
+             EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Ledger, {LedgerRowsQuery(false, 0)}).ok);
+             return ReadBack(path);
+         }},
+        {"AttendanceText", "7cb6242289438c545567b68e3af1bcea7984f005d363f443d2f5fa09a90df092",
+         [](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/a.txt"_s;
+             EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Attendance,
+                                             {AttendanceRowsQuery(QDate(2024, 1, 1), QDate(2024, 12, 31), 0)})
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"ShiftHtml", "29650c17b0db01f947c7c07e11b4216f523feb523c82b930a6d41becc55266d3",
+         [=](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/s.html"_s;
+             EXPECT_TRUE(StreamShiftHtmlFile(db, path, ShiftRowsQuery(from, to, 0, 0),
+                                             u"シフト勤務予定表のエクスポート"_s)
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
+         [](const QSqlDatabase& db, const QString&) {
+             return CalendarCsvBytes(*QueryCalendarShifts(db, QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                     CalendarTarget::Google, true, true);
+         }},
+        {"OutlookCsv", "9accd9d08cfe20cf9548cf7832a84060330630814ffd443ab6d2fd870eb411d2",
+         [](const QSqlDatabase& db, const QString&) {
+             return CalendarCsvBytes(*QueryCalendarShifts(db, QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                     CalendarTarget::Outlook, false, false);
+         }},
+        {"OffDutyCsv", "c16b3a9b32680c0519d463a992d9b9b8db4aed742cbe67008b2a0faa4c96105e",
+         [](const QSqlDatabase& db, const QString&) {
+             return OffDutyCsvBytes(*QueryOffDutyEntries(db, QDate(2024, 3, 29), QDate(2024, 3, 31),
+                                                         *QueryOffDutyPersons(db, 0), true),
+                                    true);
+         }},
+        {"OffDutyTab", "88b37cd06ea8c23efe5a2e1b54d1500d886483e7bad1535b59cbeabb4d031e6e",
+         [](const QSqlDatabase& db, const QString&) {
+             return OffDutyListBytes(*QueryOffDutyEntries(db, QDate(2024, 3, 29), QDate(2024, 3, 31),
+                                                          *QueryOffDutyPersons(db, 0), true),
+                                     true);
+         }},
+        {"OffDutyComma", "6e8d35b51c37ed618f91d0e353f1cf0252b5f8b9ef45c7aaab8ded8dc01c6a96",
+         [](const QSqlDatabase& db, const QString&) {
+             return OffDutyListBytes(*QueryOffDutyEntries(db, QDate(2024, 3, 29), QDate(2024, 3, 31),
+                                                          *QueryOffDutyPersons(db, 0), true),
+                                     false);
+         }},
+    };
+}
+
+TEST_F(ExportBytes, FilesStayByteForByte)
+{
+    for (const Expected& e : ExpectedFiles()) {
+        SCOPED_TRACE(e.name);
+        const QByteArray bytes = e.write(w_.db(), dir_.path());
+        EXPECT_EQ(Digest(bytes), QString::fromLatin1(e.digest));
+        if (QByteArrayView(e.name) == "ShiftCsv") {
+            EXPECT_EQ(ReadCp932(bytes), kShiftCsvText);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace divez
