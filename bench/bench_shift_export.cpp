@@ -8,6 +8,7 @@
 #include "data/stored_date.h"
 #include "core/transfer/export_files.h"
 #include "core/transfer/export_store.h"
+#include "core/transfer/export_stream.h"
 #include "core/transfer/table_file.h"
 #include "month_workplace.h"
 
@@ -64,7 +65,14 @@ void ResetPeak()
         f.write("5");
 }
 
+// The export as the screen runs it: rows from the read straight to the file.
 Result<> ExportShifts(const QSqlDatabase& db, const QString& path)
+{
+    return StreamShiftCsvFile(db, path, ShiftRowsQuery(kFrom, kTo, 0, 0));
+}
+
+// The export as it was: every row read into a list, the file built whole.
+Result<> ExportShiftsInMemory(const QSqlDatabase& db, const QString& path)
 {
     const auto rows = QueryShiftRows(db, kFrom, kTo, 0, 0);
     if (!rows)
@@ -72,7 +80,8 @@ Result<> ExportShifts(const QSqlDatabase& db, const QString& path)
     return WriteFileAtomically(path, ShiftCsvBytes(*rows));
 }
 
-void ShiftExportToCsv(benchmark::State& state)
+template <Result<> (*Export)(const QSqlDatabase&, const QString&)>
+void Measure(benchmark::State& state)
 {
     const int rows = int(state.range(0));
     bench::MonthWorkplace wp(QStringLiteral("export-%1").arg(rows), MoreShiftsSql(rows));
@@ -83,7 +92,7 @@ void ShiftExportToCsv(benchmark::State& state)
         const qint64 idle = StatusKb("VmRSS:");
         ResetPeak();
         state.ResumeTiming();
-        if (!ExportShifts(wp.db(), path))
+        if (!Export(wp.db(), path))
             state.SkipWithError("the file was not written");
         state.PauseTiming();
         peakMb = std::max(peakMb, double(StatusKb("VmHWM:") - idle) / 1024.0);
@@ -92,7 +101,11 @@ void ShiftExportToCsv(benchmark::State& state)
     state.counters["peak_MB"] = peakMb;
     state.SetItemsProcessed(state.iterations() * rows);
 }
+void ShiftExportToCsv(benchmark::State& state) { Measure<ExportShifts>(state); }
 BENCHMARK(ShiftExportToCsv)->Arg(kRows)->Arg(4 * kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void ShiftExportInMemory(benchmark::State& state) { Measure<ExportShiftsInMemory>(state); }
+BENCHMARK(ShiftExportInMemory)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The yardstick: the shell writes the same SELECT as CSV into a file.
 void SqliteShellCsv(benchmark::State& state)

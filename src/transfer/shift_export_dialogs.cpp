@@ -1,6 +1,7 @@
 #include "transfer/shift_export_dialogs.h"
 
 #include "core/transfer/calendar_csv.h"
+#include "core/transfer/export_stream.h"
 #include "core/transfer/ftp_transfer.h"
 #include "core/transfer/table_file.h"
 #include "core/transfer/workbook.h"
@@ -386,26 +387,27 @@ Result<> ShiftExportDialog::WriteExport(const QString& path, Format format, bool
             return Result<>::FailFrom(entries);
         return WriteFileAtomically(path, OffDutyListBytes(*entries, format == Format::Tab));
     }
-    RecordList rows = grid_->Rows();
+    // The file is written from the preview's read itself, row by row, so a
+    // long period never holds the file (or a second copy of the rows) in
+    // memory.
+    const ExportQuery shifts = ShiftRowsQuery(from_->date(), to_->date(), DutyId(), employee);
     switch (format) {
     case Format::Htm:
     case Format::Html:
-        return WriteFileAtomically(path, ShiftHtmlBytes(rows, windowTitle().trimmed()));
+        return StreamShiftHtmlFile(context_.db, path, shifts, windowTitle().trimmed());
     case Format::Workbook:
-        return WriteWorkbook(path, ShiftColumnNames(), WorkbookRows(rows, ShiftColumnNames()));
+        return WriteWorkbook(path, ShiftColumnNames(), WorkbookRows(grid_->Rows(), ShiftColumnNames()));
     case Format::Csv:
-        return WriteFileAtomically(path, ShiftCsvBytes(rows));
+        return StreamShiftCsvFile(context_.db, path, shifts);
     case Format::Tab:
         break;
     }
+    QList<ExportQuery> sources{shifts};
     if (AskYesNo(this, u"同条件で「 曜日別シフト表 」も出力しますか？"_s)) {
-        const auto templates = QueryWeekdayRows(context_.db, DutyId(), employee);
-        if (!templates)
-            return Result<>::FailFrom(templates);
-        rows += *templates;
+        sources << WeekdayRowsQuery(DutyId(), employee);
         *weekday = true;
     }
-    return WriteTableTextFile(path, TableLayout::Shifts, rows);
+    return StreamTableTextFile(context_.db, path, TableLayout::Shifts, sources);
 }
 
 bool ShiftExportDialog::SaveShiftExport()

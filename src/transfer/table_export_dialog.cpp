@@ -1,5 +1,6 @@
 #include "transfer/table_export_dialog.h"
 
+#include "core/transfer/export_stream.h"
 #include "core/transfer/ftp_transfer.h"
 #include "core/transfer/table_file.h"
 #include "core/transfer/workbook.h"
@@ -217,8 +218,11 @@ Result<> TableExportDialog::WriteTo(const QString& path, bool workbook)
         else if (workbook)
             written = WriteWorkbook(path, AttendanceWorkbookColumns(), WorkbookRows(rows, AttendanceWorkbookColumns()));
         else
-            written = WriteTableTextFile(path, table_ == Table::Ledger ? TableLayout::Ledger : TableLayout::Attendance,
-                                         rows);
+            written = table_ == Table::Ledger
+                          ? StreamTableTextFile(context_.db, path, TableLayout::Ledger,
+                                                {LedgerRowsQuery(retired_->isChecked(), picker_->ChosenId())})
+                          : StreamTableTextFile(context_.db, path, TableLayout::Attendance,
+                                                {AttendanceRowsQuery(from_->date(), to_->date(), picker_->ChosenId())});
     }
     QApplication::restoreOverrideCursor();
     return written;

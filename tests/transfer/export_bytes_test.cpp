@@ -10,6 +10,7 @@
 #include "core/transfer/table_file.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QSqlDatabase>
@@ -200,6 +201,89 @@ TEST_F(ExportBytes, FilesStayByteForByte)
         }
     }
 }
+
+// Enough rows for the file to go out in several chunks, with names in
+// and out of the code page, formulas, quotes and breaks among them: the
+// streamed files are the in-memory ones, byte for byte.
+TEST_F(ExportBytes, LongExportsAcrossChunksMatchTheWholeFile)
+{
+    w_.Run(uR"(
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 7999)
+INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤)
+SELECT date('2023-01-01', '+' || (i / 40) || ' days'), i % 3, i % 7,
+  CASE i % 9 WHEN 0 THEN '鷗外' || i WHEN 1 THEN '=A' || i WHEN 2 THEN 'a"b,' || i WHEN 3 THEN NULL
+             WHEN 4 THEN '行' || char(10) || i ELSE '社員' || (i % 50) END,
+  CASE WHEN i % 11 = 0 THEN 'e0' || (i % 6) || ':15' ELSE printf('%02d:00', 6 + i % 12) END,
+  printf('%02d:30', 12 + i % 10), i % 90, (i % 17) / 4.0, (i % 13) / 3.0, 0, i * 1e-9, i % 500 + 0.5, i
+FROM n;)"_s);
+    const QDate from(2000, 1, 8), to(2030, 12, 31);
+    const auto rows = QueryShiftRows(w_.db(), from, to, 0, 0);
+    const auto weekday = QueryWeekdayRows(w_.db(), 0, 0);
+    ASSERT_TRUE(rows && weekday);
+    ASSERT_GT(rows->size(), 8000);
+
+    const QString csv = Path(u"long.csv"_s);
+    ASSERT_TRUE(StreamShiftCsvFile(w_.db(), csv, ShiftRowsQuery(from, to, 0, 0)).ok);
+    const QByteArray csvBytes = ReadBack(csv);
+    ASSERT_GT(csvBytes.size(), 2 * AtomicFileWriter::kChunk);
+    EXPECT_TRUE(csvBytes == ShiftCsvBytes(*rows));
+
+    const QString text = Path(u"long.txt"_s);
+    ASSERT_TRUE(StreamTableTextFile(w_.db(), text, TableLayout::Shifts,
+                                    {ShiftRowsQuery(from, to, 0, 0), WeekdayRowsQuery(0, 0)})
+                    .ok);
+    EXPECT_TRUE(ReadBack(text) == TableTextBytes(TableLayout::Shifts, *rows + *weekday));
+
+    const QString html = Path(u"long.html"_s);
+    ASSERT_TRUE(StreamShiftHtmlFile(w_.db(), html, ShiftRowsQuery(from, to, 0, 0), u"t"_s).ok);
+    EXPECT_TRUE(ReadBack(html) == ShiftHtmlBytes(*rows, u"t"_s));
+}
+
+// A failure on the way (a read that cannot run, before or after rows were
+// written; a folder that is not there) says so in Japanese, leaves the file
+// of that name as it was and no temporary file behind.
+struct BrokenCase {
+    const char* name;
+    QList<ExportQuery> sources;
+    const char* file;
+    const char* message;
+};
+
+class BrokenExport : public ExportBytes, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenExport, KeepsTheOldFile)
+{
+    const BrokenCase& c = GetParam();
+    const QString path = Path(QString::fromUtf8(c.file));
+    QFile old(Path(u"old.txt"_s));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    ASSERT_TRUE(QFile::copy(old.fileName(), Path(u"keep.txt"_s)));
+    const Result<> written = StreamTableTextFile(w_.db(), path, TableLayout::Shifts, c.sources);
+    ASSERT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.startsWith(QString::fromUtf8(c.message))) << written.error.toStdString();
+    EXPECT_EQ(ReadBack(Path(u"keep.txt"_s)), QByteArray("older file"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(u'|'), u"keep.txt|old.txt"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BrokenExport,
+    ::testing::Values(
+        BrokenCase{"ReadThatCannotRun", {ExportQuery{u"SELECT * FROM 無い表"_s, {}}}, "keep.txt",
+                   "データを読み込めませんでした。"},
+        BrokenCase{"SecondReadAfterRows",
+                   {ShiftRowsQuery(QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0),
+                    ExportQuery{u"SELECT * FROM シフト表 WHERE abs(-9223372036854775807 - 1) > 0"_s, {}}},
+                   "keep.txt", "データを読み込めませんでした。"},
+        BrokenCase{"ReadFailingMidway",
+                   {ExportQuery{u"SELECT * FROM シフト表 WHERE CASE WHEN ID = 36 THEN abs(-9223372036854775807 - 1) "
+                                "ELSE 1 END ORDER BY ID"_s,
+                                {}}},
+                   "keep.txt", "データを読み込めませんでした。"},
+        BrokenCase{"FolderNotThere", {ShiftRowsQuery(QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0)},
+                   "missing/keep.txt", "ファイルを作成できませんでした。"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez
