@@ -4,7 +4,6 @@
 #include "core/transfer/export_stream.h"
 #include "core/transfer/ftp_transfer.h"
 #include "core/transfer/table_file.h"
-#include "core/transfer/workbook.h"
 #include "transfer/export_widgets.h"
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"
@@ -396,7 +395,7 @@ Result<> ShiftExportDialog::WriteExport(const QString& path, Format format, bool
     case Format::Html:
         return StreamShiftHtmlFile(context_.db, path, shifts, windowTitle().trimmed());
     case Format::Workbook:
-        return WriteWorkbook(path, ShiftColumnNames(), WorkbookRows(grid_->Rows(), ShiftColumnNames()));
+        return StreamWorkbookFile(context_.db, path, ShiftColumnNames(), ShiftColumnNames(), shifts);
     case Format::Csv:
         return StreamShiftCsvFile(context_.db, path, shifts);
     case Format::Tab:

@@ -3,7 +3,6 @@
 #include "core/transfer/export_stream.h"
 #include "core/transfer/ftp_transfer.h"
 #include "core/transfer/table_file.h"
-#include "core/transfer/workbook.h"
 #include "transfer/export_widgets.h"
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"
@@ -212,17 +211,18 @@ Result<> TableExportDialog::WriteTo(const QString& path, bool workbook)
             Requery();
     }
     if (written) {
-        const RecordList& rows = grid_->Rows();
-        if (workbook && table_ == Table::Ledger)
-            written = WriteWorkbook(path, LedgerWorkbookHeadings(), WorkbookRows(rows, LayoutColumns(TableLayout::Ledger)));
-        else if (workbook)
-            written = WriteWorkbook(path, AttendanceWorkbookColumns(), WorkbookRows(rows, AttendanceWorkbookColumns()));
-        else
-            written = table_ == Table::Ledger
-                          ? StreamTableTextFile(context_.db, path, TableLayout::Ledger,
-                                                {LedgerRowsQuery(retired_->isChecked(), picker_->ChosenId())})
-                          : StreamTableTextFile(context_.db, path, TableLayout::Attendance,
-                                                {AttendanceRowsQuery(from_->date(), to_->date(), picker_->ChosenId())});
+        // The file is written from the preview's read, row by row.
+        if (table_ == Table::Ledger) {
+            const ExportQuery ledger = LedgerRowsQuery(retired_->isChecked(), picker_->ChosenId());
+            written = workbook ? StreamWorkbookFile(context_.db, path, LedgerWorkbookHeadings(),
+                                                    LayoutColumns(TableLayout::Ledger), ledger)
+                               : StreamTableTextFile(context_.db, path, TableLayout::Ledger, {ledger});
+        } else {
+            const ExportQuery attendance = AttendanceRowsQuery(from_->date(), to_->date(), picker_->ChosenId());
+            written = workbook ? StreamWorkbookFile(context_.db, path, AttendanceWorkbookColumns(),
+                                                    AttendanceWorkbookColumns(), attendance)
+                               : StreamTableTextFile(context_.db, path, TableLayout::Attendance, {attendance});
+        }
     }
     QApplication::restoreOverrideCursor();
     return written;

@@ -8,10 +8,12 @@
 #include "core/transfer/export_store.h"
 #include "core/transfer/export_stream.h"
 #include "core/transfer/table_file.h"
+#include "core/transfer/workbook.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -284,6 +286,66 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"FolderNotThere", {ShiftRowsQuery(QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0)},
                    "missing/keep.txt", "ファイルを作成できませんでした。"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The workbook taken from the read holds the sheet the list of rows gave
+// (the parts of the package compared one by one; only the time of writing
+// in its properties differs).
+QString WorkbookParts(const QString& path)
+{
+    QProcess py;
+    py.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
+             {u"-c"_s, u"import zipfile,sys,hashlib\n"
+                       "z=zipfile.ZipFile(sys.argv[1])\n"
+                       "for n in sorted(z.namelist()):\n"
+                       "  if n!='docProps/core.xml': print(n, hashlib.sha256(z.read(n)).hexdigest())"_s,
+              path});
+    if (!py.waitForFinished(20000) || py.exitCode() != 0)
+        return u"unreadable: "_s + QString::fromUtf8(py.readAllStandardError());
+    return QString::fromUtf8(py.readAllStandardOutput());
+}
+
+TEST_F(ExportBytes, WorkbookFromTheReadHoldsTheSameSheet)
+{
+    struct Sheet {
+        const char* name;
+        QStringList headings;
+        QStringList columns;
+        ExportQuery query;
+    };
+    const QList<Sheet> sheets = {
+        {"Shifts", ShiftColumnNames(), ShiftColumnNames(), ShiftRowsQuery(QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0)},
+        {"Ledger", LedgerWorkbookHeadings(), LayoutColumns(TableLayout::Ledger), LedgerRowsQuery(false, 0)},
+        {"Attendance", AttendanceWorkbookColumns(), AttendanceWorkbookColumns(),
+         AttendanceRowsQuery(QDate(2024, 1, 1), QDate(2024, 12, 31), 0)},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const auto rows = QueryRecords(w_.db(), sheet.query.sql, sheet.query.values);
+        ASSERT_TRUE(rows);
+        const QString listed = Path(u"listed.xlsx"_s), streamed = Path(u"streamed.xlsx"_s);
+        ASSERT_TRUE(WriteWorkbook(listed, sheet.headings, WorkbookRows(*rows, sheet.columns)).ok);
+        ASSERT_TRUE(StreamWorkbookFile(w_.db(), streamed, sheet.headings, sheet.columns, sheet.query).ok);
+        const QString parts = WorkbookParts(listed);
+        EXPECT_TRUE(parts.contains(u"xl/worksheets/sheet1.xml "_s)) << parts.toStdString();
+        EXPECT_EQ(WorkbookParts(streamed), parts);
+    }
+}
+
+TEST_F(ExportBytes, WorkbookFromABrokenReadKeepsTheOldFile)
+{
+    const QString path = Path(u"keep.xlsx"_s);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    const Result<> written = StreamWorkbookFile(
+        w_.db(), path, ShiftColumnNames(), ShiftColumnNames(),
+        {u"SELECT * FROM シフト表 WHERE CASE WHEN ID = 36 THEN abs(-9223372036854775807 - 1) ELSE 1 END"_s, {}});
+    ASSERT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.startsWith(u"データを読み込めませんでした。"_s)) << written.error.toStdString();
+    EXPECT_EQ(ReadBack(path), QByteArray("older file"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"keep.xlsx"_s});
+}
 
 }  // namespace
 }  // namespace divez

@@ -59,26 +59,31 @@ QByteArray ShiftHtmlBytes(const RecordList& rows, const QString& title)
     return html.toUtf8();
 }
 
+QVariantList WorkbookRow(const QSqlRecord& r, const QStringList& columns)
+{
+    QVariantList row;
+    row.reserve(columns.size());
+    for (const QString& c : columns) {
+        const QVariant v = r.value(c);
+        if (c == u"日付"_s) {
+            row << TableFieldText(c, v);
+        } else if (c == u"退職"_s || c == u"送信区分"_s) {
+            row << TableFieldText(c, v);
+        } else if (v.typeId() == QMetaType::QString) {
+            row << v.toString();
+        } else {
+            row << v;
+        }
+    }
+    return row;
+}
+
 QList<QVariantList> WorkbookRows(const RecordList& rows, const QStringList& columns)
 {
     QList<QVariantList> out;
     out.reserve(rows.size());
-    for (const QSqlRecord& r : rows) {
-        QVariantList row;
-        for (const QString& c : columns) {
-            const QVariant v = r.value(c);
-            if (c == u"日付"_s) {
-                row << TableFieldText(c, v);
-            } else if (c == u"退職"_s || c == u"送信区分"_s) {
-                row << TableFieldText(c, v);
-            } else if (v.typeId() == QMetaType::QString) {
-                row << v.toString();
-            } else {
-                row << v;
-            }
-        }
-        out << row;
-    }
+    for (const QSqlRecord& r : rows)
+        out << WorkbookRow(r, columns);
     return out;
 }
 

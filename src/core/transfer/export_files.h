@@ -25,6 +25,8 @@ QString ShiftHtmlClosing();
 // Workbook rows of the given columns (numbers stay numbers, dates become
 // yyyy/MM/dd, texts stay texts and never run as formulas).
 QList<QVariantList> WorkbookRows(const RecordList& rows, const QStringList& columns);
+// One such row.
+QVariantList WorkbookRow(const QSqlRecord& record, const QStringList& columns);
 
 // The shift columns in table order (ID … 通勤).
 QStringList ShiftColumnNames();

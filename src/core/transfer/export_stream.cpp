@@ -1,11 +1,15 @@
 #include "core/transfer/export_stream.h"
 
 #include "data/database.h"
+#include "data/query_rows.h"
 #include "core/transfer/calendar_csv.h"
 #include "core/transfer/export_files.h"
+#include "core/transfer/workbook.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringEncoder>
 #include <QVariant>
 
@@ -395,6 +399,24 @@ Result<> StreamShiftHtmlFile(const QSqlDatabase& db, const QString& path, const 
         return streamed;
     file.Buffer().append(ShiftHtmlClosing().toUtf8());
     return file.Commit();
+}
+
+Result<> StreamWorkbookFile(const QSqlDatabase& db, const QString& path, const QStringList& headings,
+                            const QStringList& columns, const ExportQuery& source)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (const DbResult ran = RunBoundQuery(query, source.sql, source.values); !ran)
+        return Result<>::Fail(u"データを読み込めませんでした。\n"_s + ran.error);
+    return WriteWorkbookFrom(path, headings, [&](QVariantList& row, QString& error) {
+        if (query.next()) {
+            row = WorkbookRow(query.record(), columns);
+            return true;
+        }
+        if (query.lastError().isValid())
+            error = u"データを読み込めませんでした。\n"_s + query.lastError().text();
+        return false;
+    });
 }
 
 }  // namespace divez

@@ -29,4 +29,9 @@ namespace divez {
 [[nodiscard]] Result<> StreamShiftHtmlFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
                                            const QString& title);
 
+// A workbook of `columns` under `headings` (see WorkbookRows), its rows
+// taken from the read one at a time, so only the workbook holds them.
+[[nodiscard]] Result<> StreamWorkbookFile(const QSqlDatabase& db, const QString& path, const QStringList& headings,
+                                          const QStringList& columns, const ExportQuery& source);
+
 }  // namespace divez
