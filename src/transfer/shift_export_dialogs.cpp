@@ -240,12 +240,15 @@ void CalendarExportDialog::CalendarCsvExport()
         return;
     }
     const CalendarTarget target = OutlookTarget() ? CalendarTarget::Outlook : CalendarTarget::Google;
-    const auto shifts = QueryCalendarShifts(context_.db, from_->date(), to_->date(), DutyId(), employee);
-    if (!shifts) {
-        Caution(this, shifts.error);
+    // Only asked whether there are shifts; the file is written from the
+    // read itself, row by row.
+    const ExportQuery shifts = CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employee);
+    const auto any = HasRows(context_.db, shifts);
+    if (!any) {
+        Caution(this, any.error);
         return;
     }
-    if (shifts->isEmpty()) {
+    if (!*any) {
         Inform(this, u"該当する期間のシフトが見つかりません。"_s);
         from_->setFocus();
         return;
@@ -254,17 +257,17 @@ void CalendarExportDialog::CalendarCsvExport()
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result<> written = WriteFileAtomically(
-        path, CalendarCsvBytes(*shifts, target, check2_->isChecked() && target == CalendarTarget::Google,
-                               session_->PerDutyMode));
+    const Result<> written =
+        StreamCalendarCsvFile(context_.db, path, shifts, target,
+                              check2_->isChecked() && target == CalendarTarget::Google, session_->PerDutyMode);
     QApplication::restoreOverrideCursor();
     ReportCalendarFile(this, written, path);
 }
 
 void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
 {
-    const auto shifts = QueryCalendarShifts(context_.db, from_->date(), to_->date(), DutyId(), employeeId);
-    if (!shifts || shifts->isEmpty()) {
+    const auto any = HasRows(context_.db, CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employeeId));
+    if (!any || !*any) {
         Inform(this, u"該当する期間のシフトが見つかりません。"_s);
         from_->setFocus();
         return;

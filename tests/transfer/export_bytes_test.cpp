@@ -162,6 +162,22 @@ QList<Expected> ExpectedFiles()
              return ReadBack(path);
          }},
         {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
+         [](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/g.csv"_s;
+             EXPECT_TRUE(StreamCalendarCsvFile(db, path, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                               CalendarTarget::Google, true, true)
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"OutlookCsv", "9accd9d08cfe20cf9548cf7832a84060330630814ffd443ab6d2fd870eb411d2",
+         [](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/o.csv"_s;
+             EXPECT_TRUE(StreamCalendarCsvFile(db, path, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                               CalendarTarget::Outlook, false, false)
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
          [](const QSqlDatabase& db, const QString&) {
              return CalendarCsvBytes(*QueryCalendarShifts(db, QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
                                      CalendarTarget::Google, true, true);
@@ -239,6 +255,17 @@ FROM n;)"_s);
     const QString html = Path(u"long.html"_s);
     ASSERT_TRUE(StreamShiftHtmlFile(w_.db(), html, ShiftRowsQuery(from, to, 0, 0), u"t"_s).ok);
     EXPECT_TRUE(ReadBack(html) == ShiftHtmlBytes(*rows, u"t"_s));
+
+    const auto calendar = QueryCalendarShifts(w_.db(), from, to, 0, 0);
+    ASSERT_TRUE(calendar);
+    ASSERT_GT(calendar->size(), 3000);
+    const QString google = Path(u"long-google.csv"_s);
+    ASSERT_TRUE(StreamCalendarCsvFile(w_.db(), google, CalendarShiftsQuery(from, to, 0, 0), CalendarTarget::Google,
+                                      true, true)
+                    .ok);
+    const QByteArray googleBytes = ReadBack(google);
+    ASSERT_GT(googleBytes.size(), AtomicFileWriter::kChunk);
+    EXPECT_TRUE(googleBytes == CalendarCsvBytes(*calendar, CalendarTarget::Google, true, true));
 }
 
 // A failure on the way (a read that cannot run, before or after rows were

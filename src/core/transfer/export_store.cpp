@@ -110,6 +110,19 @@ ExportQuery WeekdayRowsQuery(int dutyId, int employeeId)
     return ShiftRowsQuery(WeekdayKeyDate(1), WeekdayKeyDate(7), dutyId, employeeId);
 }
 
+Result<bool> HasRows(const QSqlDatabase& db, const ExportQuery& query)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(u"SELECT EXISTS ("_s + query.sql + u")"_s))
+        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + q.lastError().text());
+    for (const QVariant& v : query.values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + q.lastError().text());
+    return Result<bool>::Ok(q.value(0).toInt() != 0);
+}
+
 Result<RecordList> QueryLedgerRows(const QSqlDatabase& db, bool excludeRetired, int employeeId)
 {
     const ExportQuery q = LedgerRowsQuery(excludeRetired, employeeId);

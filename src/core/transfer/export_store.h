@@ -45,6 +45,9 @@ ExportQuery AttendanceRowsQuery(const QDate& from, const QDate& to, int employee
 // The weekday template rows (dated 2000/01/01 to 2000/01/07).
 ExportQuery WeekdayRowsQuery(int dutyId, int employeeId);
 
+// Whether a read gives any row at all (without reading them).
+[[nodiscard]] Result<bool> HasRows(const QSqlDatabase& db, const ExportQuery& query);
+
 // The rows of those reads, all at once (for the previews).
 [[nodiscard]] Result<RecordList> QueryLedgerRows(const QSqlDatabase& db, bool excludeRetired, int employeeId);
 [[nodiscard]] Result<RecordList> QueryShiftRows(const QSqlDatabase& db, const QDate& from, const QDate& to,

@@ -419,4 +419,34 @@ Result<> StreamWorkbookFile(const QSqlDatabase& db, const QString& path, const Q
     });
 }
 
+Result<> StreamCalendarCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
+                               CalendarTarget target, bool useNickname, bool perDutyMode)
+{
+    AtomicFileWriter file(path);
+    if (const Result<> opened = file.Open(); !opened)
+        return opened;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (const DbResult ran = RunBoundQuery(query, source.sql, source.values); !ran)
+        return Result<>::Fail(u"データを読み込めませんでした。\n"_s + ran.error);
+    // Lines gather as text and go out encoded a piece at a time; the code
+    // page encodes character by character, so the pieces join to the bytes
+    // of the whole text.
+    QString text = CalendarCsvHeading() + u"\r\n"_s;
+    while (query.next()) {
+        text += CsvLine(CalendarShiftFields(ReadCalendarShift(query), target, useNickname, perDutyMode));
+        text += u"\r\n"_s;
+        if (text.size() >= AtomicFileWriter::kChunk / 4) {
+            file.Buffer().append(EncodeCp932(text));
+            text.clear();
+            if (const Result<> written = file.WriteIfFull(); !written)
+                return written;
+        }
+    }
+    if (query.lastError().isValid())
+        return Result<>::Fail(u"データを読み込めませんでした。\n"_s + query.lastError().text());
+    file.Buffer().append(EncodeCp932(text));
+    return file.Commit();
+}
+
 }  // namespace divez

@@ -8,6 +8,7 @@
 // read) leaves an older file of that name whole and says why in Japanese.
 
 #include "data/result.h"
+#include "core/transfer/calendar_csv.h"
 #include "core/transfer/export_store.h"
 #include "core/transfer/table_file.h"
 
@@ -28,6 +29,11 @@ namespace divez {
 // The shift rows as an HTML page (see ShiftHtmlBytes).
 [[nodiscard]] Result<> StreamShiftHtmlFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
                                            const QString& title);
+
+// The calendar file of the shifts of `source` (a CalendarShiftsQuery; see
+// CalendarCsvBytes).
+[[nodiscard]] Result<> StreamCalendarCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
+                                             CalendarTarget target, bool useNickname, bool perDutyMode);
 
 // A workbook of `columns` under `headings` (see WorkbookRows), its rows
 // taken from the read one at a time, so only the workbook holds them.
