@@ -4,7 +4,7 @@
 // the query into the file's buffer and on to a temporary file beside the
 // target in chunks, so memory stays the same for ten rows or a million. The
 // bytes are those of the in-memory writers (TableTextBytes, ShiftCsvBytes,
-// ShiftHtmlBytes) for the same rows. A failure (the file, the disk, the
+// ShiftHtmlBytes, CalendarCsvBytes) for the same rows. A failure (the file, the disk, the
 // read) leaves an older file of that name whole and says why in Japanese.
 
 #include "data/result.h"
