@@ -10,9 +10,8 @@
 #include "data/database.h"
 #include "data/shift_row.h"
 #include "data/stored_date.h"
-#include "core/transfer/export_files.h"
 #include "core/transfer/export_store.h"
-#include "core/transfer/table_file.h"
+#include "core/transfer/export_stream.h"
 #include "shifts/shift_rows_store.h"
 #include "month_workplace.h"
 
@@ -133,12 +132,8 @@ void ShiftExportCsv(benchmark::State& state)
     bench::MonthWorkplace wp(QStringLiteral("export-csv"), ExportSql());
     const QString path = wp.dir.filePath(QStringLiteral("shifts.csv"));
     for (auto _ : state) {
-        const auto rows = QueryShiftRows(wp.db(), kExportFrom, kExportTo, 0, 0);
-        if (!rows || rows->size() != kExportRows) {
-            state.SkipWithError("the rows were not read");
-            break;
-        }
-        if (!WriteFileAtomically(path, ShiftCsvBytes(*rows)))
+        // As the screen writes it: from the read straight to the file.
+        if (!StreamShiftCsvFile(wp.db(), path, ShiftRowsQuery(kExportFrom, kExportTo, 0, 0)))
             state.SkipWithError("the file was not written");
     }
     state.SetItemsProcessed(state.iterations() * kExportRows);

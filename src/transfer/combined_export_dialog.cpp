@@ -1,6 +1,7 @@
 #include "transfer/combined_export_dialog.h"
 
 #include "data/paths.h"
+#include "core/transfer/export_stream.h"
 #include "core/transfer/table_file.h"
 #include "transfer/export_widgets.h"
 #include "transfer/transfer_log.h"
@@ -319,8 +320,10 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
         writtenPaths_[k].clear();
         if (!KindChosen(Kind(k)))
             continue;
-        RecordList rows;
+        // Each file is written from its read, row by row.
+        QList<ExportQuery> sources;
         TableLayout layout = TableLayout::Ledger;
+        const int duty = session_->PerDutyMode ? session_->Duty.DutyId : 0;
         if (k == kLedger) {
             // Contacts are stored trimmed first; the file then carries the
             // trimmed values.
@@ -329,24 +332,17 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
                 continue;
             }
             QueryLedger();
-            rows = grid1_->Rows();
+            sources << LedgerRowsQuery(check5_->isChecked(), picker_->EmployeeId());
         } else if (k == kShifts) {
             layout = TableLayout::Shifts;
-            rows = grid2_->Rows();
-            if (check4_->isChecked()) {
-                const int duty = session_->PerDutyMode ? session_->Duty.DutyId : 0;
-                const auto weekday = QueryWeekdayRows(context_.db, duty, picker_->EmployeeId());
-                if (!weekday) {
-                    failures << weekday.error;
-                    continue;
-                }
-                rows += *weekday;
-            }
+            sources << ShiftRowsQuery(from_->date(), to_->date(), duty, picker_->EmployeeId());
+            if (check4_->isChecked())
+                sources << WeekdayRowsQuery(duty, picker_->EmployeeId());
         } else {
             layout = TableLayout::Attendance;
-            rows = grid3_->Rows();
+            sources << AttendanceRowsQuery(from_->date(), to_->date(), picker_->EmployeeId());
         }
-        if (const Result<> written = WriteTableTextFile(paths.at(k), layout, rows); !written) {
+        if (const Result<> written = StreamTableTextFile(context_.db, paths.at(k), layout, sources); !written) {
             failures << written.error;
             continue;
         }

@@ -1,9 +1,9 @@
 #include "transfer/shift_export_dialogs.h"
 
 #include "core/transfer/calendar_csv.h"
+#include "core/transfer/export_stream.h"
 #include "core/transfer/ftp_transfer.h"
 #include "core/transfer/table_file.h"
-#include "core/transfer/workbook.h"
 #include "transfer/export_widgets.h"
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"
@@ -243,12 +243,15 @@ void CalendarExportDialog::CalendarCsvExport()
         return;
     }
     const CalendarTarget target = OutlookTarget() ? CalendarTarget::Outlook : CalendarTarget::Google;
-    const auto shifts = QueryCalendarShifts(context_.db, from_->date(), to_->date(), DutyId(), employee);
-    if (!shifts) {
-        Caution(this, shifts.error);
+    // Only asked whether there are shifts; the file is written from the
+    // read itself, row by row.
+    const ExportQuery shifts = CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employee);
+    const auto any = HasRows(context_.db, shifts);
+    if (!any) {
+        Caution(this, any.error);
         return;
     }
-    if (shifts->isEmpty()) {
+    if (!*any) {
         Inform(this, u"該当する期間のシフトが見つかりません。"_s);
         from_->setFocus();
         return;
@@ -257,17 +260,17 @@ void CalendarExportDialog::CalendarCsvExport()
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result<> written = WriteFileAtomically(
-        path, CalendarCsvBytes(*shifts, target, check2_->isChecked() && target == CalendarTarget::Google,
-                               session_->PerDutyMode));
+    const Result<> written =
+        StreamCalendarCsvFile(context_.db, path, shifts, target,
+                              check2_->isChecked() && target == CalendarTarget::Google, session_->PerDutyMode);
     QApplication::restoreOverrideCursor();
     ReportCalendarFile(this, written, path);
 }
 
 void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
 {
-    const auto shifts = QueryCalendarShifts(context_.db, from_->date(), to_->date(), DutyId(), employeeId);
-    if (!shifts || shifts->isEmpty()) {
+    const auto any = HasRows(context_.db, CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employeeId));
+    if (!any || !*any) {
         Inform(this, u"該当する期間のシフトが見つかりません。"_s);
         from_->setFocus();
         return;
@@ -389,26 +392,27 @@ Result<> ShiftExportDialog::WriteExport(const QString& path, Format format, bool
             return Result<>::FailFrom(entries);
         return WriteFileAtomically(path, OffDutyListBytes(*entries, format == Format::Tab));
     }
-    RecordList rows = grid_->Rows();
+    // The file is written from the preview's read itself, row by row, so a
+    // long period never holds the file (or a second copy of the rows) in
+    // memory.
+    const ExportQuery shifts = ShiftRowsQuery(from_->date(), to_->date(), DutyId(), employee);
     switch (format) {
     case Format::Htm:
     case Format::Html:
-        return WriteFileAtomically(path, ShiftHtmlBytes(rows, windowTitle().trimmed()));
+        return StreamShiftHtmlFile(context_.db, path, shifts, windowTitle().trimmed());
     case Format::Workbook:
-        return WriteWorkbook(path, ShiftColumnNames(), WorkbookRows(rows, ShiftColumnNames()));
+        return StreamWorkbookFile(context_.db, path, ShiftColumnNames(), ShiftColumnNames(), shifts);
     case Format::Csv:
-        return WriteFileAtomically(path, ShiftCsvBytes(rows));
+        return StreamShiftCsvFile(context_.db, path, shifts);
     case Format::Tab:
         break;
     }
+    QList<ExportQuery> sources{shifts};
     if (AskYesNo(this, u"同条件で「 曜日別シフト表 」も出力しますか？"_s)) {
-        const auto templates = QueryWeekdayRows(context_.db, DutyId(), employee);
-        if (!templates)
-            return Result<>::FailFrom(templates);
-        rows += *templates;
+        sources << WeekdayRowsQuery(DutyId(), employee);
         *weekday = true;
     }
-    return WriteTableTextFile(path, TableLayout::Shifts, rows);
+    return StreamTableTextFile(context_.db, path, TableLayout::Shifts, sources);
 }
 
 bool ShiftExportDialog::SaveShiftExport()

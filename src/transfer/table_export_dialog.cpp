@@ -1,8 +1,8 @@
 #include "transfer/table_export_dialog.h"
 
+#include "core/transfer/export_stream.h"
 #include "core/transfer/ftp_transfer.h"
 #include "core/transfer/table_file.h"
-#include "core/transfer/workbook.h"
 #include "transfer/export_widgets.h"
 #include "transfer/transfer_log.h"
 #include "ui/click_label.h"
@@ -216,14 +216,18 @@ Result<> TableExportDialog::WriteTo(const QString& path, bool workbook)
             Requery();
     }
     if (written) {
-        const RecordList& rows = grid_->Rows();
-        if (workbook && table_ == Table::Ledger)
-            written = WriteWorkbook(path, LedgerWorkbookHeadings(), WorkbookRows(rows, LayoutColumns(TableLayout::Ledger)));
-        else if (workbook)
-            written = WriteWorkbook(path, AttendanceWorkbookColumns(), WorkbookRows(rows, AttendanceWorkbookColumns()));
-        else
-            written = WriteTableTextFile(path, table_ == Table::Ledger ? TableLayout::Ledger : TableLayout::Attendance,
-                                         rows);
+        // The file is written from the preview's read, row by row.
+        if (table_ == Table::Ledger) {
+            const ExportQuery ledger = LedgerRowsQuery(retired_->isChecked(), picker_->EmployeeId());
+            written = workbook ? StreamWorkbookFile(context_.db, path, LedgerWorkbookHeadings(),
+                                                    LayoutColumns(TableLayout::Ledger), ledger)
+                               : StreamTableTextFile(context_.db, path, TableLayout::Ledger, {ledger});
+        } else {
+            const ExportQuery attendance = AttendanceRowsQuery(from_->date(), to_->date(), picker_->EmployeeId());
+            written = workbook ? StreamWorkbookFile(context_.db, path, AttendanceWorkbookColumns(),
+                                                    AttendanceWorkbookColumns(), attendance)
+                               : StreamTableTextFile(context_.db, path, TableLayout::Attendance, {attendance});
+        }
     }
     QApplication::restoreOverrideCursor();
     return written;

@@ -1,6 +1,8 @@
 #include "export_fixture.h"
 #include "support/fixture.h"
+#include "core/transfer/export_files.h"
 #include "core/transfer/export_store.h"
+#include "core/transfer/table_file.h"
 #include "transfer/export_widgets.h"
 #include "transfer/shift_export_dialogs.h"
 #include "transfer/table_export_dialog.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -193,6 +197,67 @@ TEST_F(ShiftExportTest, TabFileTakesWeekdayRowsOnYesAndSummarySaysSo)
     EXPECT_TRUE(ReadCp932(answers.savePath).contains(u"\t2000/01/03\t"_s));
     EXPECT_EQ(dialog.Summary().subject, u"カフェ　2013/01/10日までのシフト表"_s);
     EXPECT_TRUE(dialog.Summary().body.contains(u"　　w.txt\r\n　　曜日別シフト表を含む　\r\n"_s));
+}
+
+// The save button writes the file from the preview's read: the bytes are
+// those the whole-file writers make of the rows the preview shows.
+struct SavedCase {
+    const char* name;
+    const char* file;
+    bool weekday;  // the answer to the weekday question
+};
+class SavedShiftFiles : public ShiftExportTest, public ::testing::WithParamInterface<SavedCase> {};
+
+TEST_P(SavedShiftFiles, AreTheWholeFileBytes)
+{
+    w_.Run(uR"(
+INSERT INTO シフト表 VALUES (13, '2013-01-09', 1, 1, '=1+1,"x"', '-1', '鷗', 15, 0.1, 1e-7, 0, 0, -3, 12.0);
+INSERT INTO シフト表 VALUES (14, '2013-01-10', 1, 2, '佐藤'||char(9)||'花子', '@', NULL, NULL, 2.25, 0, 0, 0, 0, 0);)"_s);
+    Answers answers;
+    if (!GetParam().weekday)
+        answers.noTo = u"曜日別シフト表"_s;
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    ASSERT_EQ(dialog.Preview()->RowCount(), 4);
+    answers.savePath = dir_.filePath(QString::fromUtf8(GetParam().file));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command10"_s), Qt::LeftButton);
+    const RecordList rows = dialog.Preview()->Rows();
+    QByteArray expected;
+    const QString path = answers.savePath;
+    if (path.endsWith(u".csv"_s)) {
+        expected = ShiftCsvBytes(rows);
+    } else if (path.endsWith(u".html"_s)) {
+        expected = ShiftHtmlBytes(rows, dialog.windowTitle().trimmed());
+    } else {
+        RecordList all = rows;
+        if (GetParam().weekday)
+            all += *QueryWeekdayRows(w_.db(), 0, 0);
+        expected = TableTextBytes(TableLayout::Shifts, all);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << answers.messages.join(u"|"_s).toStdString();
+    EXPECT_TRUE(f.readAll() == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SavedShiftFiles,
+                         ::testing::Values(SavedCase{"Csv", "s.csv", false}, SavedCase{"Html", "s.html", false},
+                                           SavedCase{"Tab", "s.txt", false},
+                                           SavedCase{"TabWithWeekdays", "s.txt", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShiftExportTest, SaveIntoAMissingFolderSaysSoAndWritesNothing)
+{
+    Answers answers;
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    answers.savePath = dir_.filePath(u"gone/s.csv"_s);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command10"_s), Qt::LeftButton);
+    ASSERT_FALSE(answers.messages.isEmpty());
+    EXPECT_TRUE(answers.messages.last().startsWith(u"ファイルを作成できませんでした。\n"_s))
+        << answers.messages.last().toStdString();
+    EXPECT_EQ(answers.icons.last(), QMessageBox::Warning);
+    EXPECT_FALSE(QFile::exists(answers.savePath));
+    EXPECT_TRUE(dialog.Summary().files.isEmpty());
 }
 
 TEST_F(ShiftExportTest, PeopleOffListAsTab)

@@ -1,6 +1,7 @@
 #include "core/transfer/calendar_csv.h"
 
 #include "data/active_employees.h"
+#include "data/query_rows.h"
 #include "data/stored_date.h"
 #include "core/transfer/export_store.h"
 #include "core/transfer/table_file.h"
@@ -71,34 +72,41 @@ QString CsvLine(const QStringList& fields)
     return out.join(u',');
 }
 
+ExportQuery CalendarShiftsQuery(const QDate& from, const QDate& to, int dutyId, int employeeId)
+{
+    ExportQuery q{
+        u"SELECT シフト表.日付, シフト表.担当ID, シフト表.氏名ID, シフト表.氏名, 従業員情報.愛称, "
+        "シフト表.出勤時刻, シフト表.退勤時刻 FROM シフト表 JOIN 従業員情報 ON 従業員情報.氏名ID = シフト表.氏名ID "
+        "WHERE シフト表.日付 >= ? AND シフト表.日付 <= ?"_s,
+        {ToStoredDate(from), ToStoredDate(to)}};
+    if (dutyId != 0) {
+        q.sql += u" AND シフト表.担当ID = ?"_s;
+        q.values << dutyId;
+    }
+    if (employeeId != 0) {
+        q.sql += u" AND シフト表.氏名ID = ? ORDER BY シフト表.日付, シフト表.ID ASC"_s;
+        q.values << employeeId;
+    } else {
+        q.sql += u" ORDER BY シフト表.日付, シフト表.出勤時刻, シフト表.退勤時刻, シフト表.氏名ID ASC"_s;
+    }
+    return q;
+}
+
+CalendarExportShift ReadCalendarShift(const QSqlQuery& r)
+{
+    return CalendarExportShift{FromStoredDate(r.value(0).toString()), r.value(1).toInt(), r.value(2).toInt(),
+                               r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
+                               r.value(6).toString()};
+}
+
 Result<QList<CalendarExportShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                  int dutyId, int employeeId)
 {
-    QString sql =
-        u"SELECT シフト表.日付, シフト表.担当ID, シフト表.氏名ID, シフト表.氏名, 従業員情報.愛称, "
-        "シフト表.出勤時刻, シフト表.退勤時刻 FROM シフト表 JOIN 従業員情報 ON 従業員情報.氏名ID = シフト表.氏名ID "
-        "WHERE シフト表.日付 >= ? AND シフト表.日付 <= ?"_s;
-    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
-    if (dutyId != 0) {
-        sql += u" AND シフト表.担当ID = ?"_s;
-        values << dutyId;
-    }
-    if (employeeId != 0) {
-        sql += u" AND シフト表.氏名ID = ? ORDER BY シフト表.日付, シフト表.ID ASC"_s;
-        values << employeeId;
-    } else {
-        sql += u" ORDER BY シフト表.日付, シフト表.出勤時刻, シフト表.退勤時刻, シフト表.氏名ID ASC"_s;
-    }
-    const auto rows = QueryRecords(db, sql, values);
-    if (!rows)
-        return Result<QList<CalendarExportShift>>::FailFrom(rows);
-    QList<CalendarExportShift> out;
-    for (const QSqlRecord& r : *rows) {
-        out << CalendarExportShift{FromStoredDate(r.value(0).toString()), r.value(1).toInt(), r.value(2).toInt(),
-                             r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
-                             r.value(6).toString()};
-    }
-    return Result<QList<CalendarExportShift>>::Ok(out);
+    const ExportQuery q = CalendarShiftsQuery(from, to, dutyId, employeeId);
+    auto shifts = QueryRows<CalendarExportShift>(db, q.sql, q.values, ReadCalendarShift);
+    if (!shifts)
+        shifts.error = u"データを読み込めませんでした。\n"_s + shifts.error;
+    return shifts;
 }
 
 QStringList CalendarShiftFields(const CalendarExportShift& shift, CalendarTarget target, bool useNickname, bool perDutyMode)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/result.h"
+#include "core/transfer/export_store.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +41,9 @@ QString CsvLine(const QStringList& fields);
 // only shifts of employees in the ledger, in the export's order.
 [[nodiscard]] Result<QList<CalendarExportShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from,
                                                                const QDate& to, int dutyId, int employeeId);
+// The read behind them, and one of its rows.
+ExportQuery CalendarShiftsQuery(const QDate& from, const QDate& to, int dutyId, int employeeId);
+CalendarExportShift ReadCalendarShift(const QSqlQuery& row);
 
 // The 22 fields of one shift entry. A start after midnight goes on the next
 // calendar day; the end stays on the same date.

@@ -33,44 +33,57 @@ QByteArray ShiftCsvBytes(const RecordList& rows)
     return EncodeCp932(text);
 }
 
+QString ShiftHtmlOpening(const QString& title)
+{
+    QString html = u"<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>"_s +
+                   title.toHtmlEscaped() + u"</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>"_s;
+    for (const QString& c : ShiftColumnNames())
+        html += u"<th>"_s + c.toHtmlEscaped() + u"</th>"_s;
+    html += u"</tr>\r\n"_s;
+    return html;
+}
+
+QString ShiftHtmlClosing() { return u"</table>\r\n</body>\r\n</html>\r\n"_s; }
+
 QByteArray ShiftHtmlBytes(const RecordList& rows, const QString& title)
 {
     const QStringList columns = ShiftColumnNames();
-    QString html = u"<!DOCTYPE html>\r\n<html lang=\"ja\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>"_s +
-                   title.toHtmlEscaped() + u"</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>"_s;
-    for (const QString& c : columns)
-        html += u"<th>"_s + c.toHtmlEscaped() + u"</th>"_s;
-    html += u"</tr>\r\n"_s;
+    QString html = ShiftHtmlOpening(title);
     for (const QSqlRecord& r : rows) {
         html += u"<tr>"_s;
         for (const QString& c : columns)
             html += u"<td>"_s + TableFieldText(c, r.value(c)).toHtmlEscaped() + u"</td>"_s;
         html += u"</tr>\r\n"_s;
     }
-    html += u"</table>\r\n</body>\r\n</html>\r\n"_s;
+    html += ShiftHtmlClosing();
     return html.toUtf8();
+}
+
+QVariantList WorkbookRow(const QSqlRecord& r, const QStringList& columns)
+{
+    QVariantList row;
+    row.reserve(columns.size());
+    for (const QString& c : columns) {
+        const QVariant v = r.value(c);
+        if (c == u"日付"_s) {
+            row << TableFieldText(c, v);
+        } else if (c == u"退職"_s || c == u"送信区分"_s) {
+            row << TableFieldText(c, v);
+        } else if (v.typeId() == QMetaType::QString) {
+            row << v.toString();
+        } else {
+            row << v;
+        }
+    }
+    return row;
 }
 
 QList<QVariantList> WorkbookRows(const RecordList& rows, const QStringList& columns)
 {
     QList<QVariantList> out;
     out.reserve(rows.size());
-    for (const QSqlRecord& r : rows) {
-        QVariantList row;
-        for (const QString& c : columns) {
-            const QVariant v = r.value(c);
-            if (c == u"日付"_s) {
-                row << TableFieldText(c, v);
-            } else if (c == u"退職"_s || c == u"送信区分"_s) {
-                row << TableFieldText(c, v);
-            } else if (v.typeId() == QMetaType::QString) {
-                row << v.toString();
-            } else {
-                row << v;
-            }
-        }
-        out << row;
-    }
+    for (const QSqlRecord& r : rows)
+        out << WorkbookRow(r, columns);
     return out;
 }
 

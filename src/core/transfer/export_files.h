@@ -18,9 +18,15 @@ namespace divez {
 QByteArray ShiftCsvBytes(const RecordList& rows);
 // The shifts as an HTML page holding one table (UTF-8).
 QByteArray ShiftHtmlBytes(const RecordList& rows, const QString& title);
+// The page up to and with the heading row of the table, and what follows
+// the last row.
+QString ShiftHtmlOpening(const QString& title);
+QString ShiftHtmlClosing();
 // Workbook rows of the given columns (numbers stay numbers, dates become
 // yyyy/MM/dd, texts stay texts and never run as formulas).
 QList<QVariantList> WorkbookRows(const RecordList& rows, const QStringList& columns);
+// One such row.
+QVariantList WorkbookRow(const QSqlRecord& record, const QStringList& columns);
 
 // The shift columns in table order (ID … 通勤).
 QStringList ShiftColumnNames();

@@ -66,50 +66,86 @@ Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const
     return Result<QList<PickerEmployee>>::Ok(out);
 }
 
-Result<RecordList> QueryLedgerRows(const QSqlDatabase& db, bool excludeRetired, int employeeId)
+ExportQuery LedgerRowsQuery(bool excludeRetired, int employeeId)
 {
-    QString sql = u"SELECT * FROM 従業員情報 WHERE 氏名ID <> 0"_s;
-    QVariantList values;
+    ExportQuery q{u"SELECT * FROM 従業員情報 WHERE 氏名ID <> 0"_s, {}};
     if (employeeId != 0) {
-        sql += u" AND 氏名ID = ?"_s;
-        values << employeeId;
+        q.sql += u" AND 氏名ID = ?"_s;
+        q.values << employeeId;
     }
     if (excludeRetired)
-        sql += u" AND IFNULL(退職, 0) <> -1"_s;
-    sql += u" ORDER BY 氏名ID ASC"_s;
-    return QueryRecords(db, sql, values);
+        q.sql += u" AND IFNULL(退職, 0) <> -1"_s;
+    q.sql += u" ORDER BY 氏名ID ASC"_s;
+    return q;
+}
+
+ExportQuery ShiftRowsQuery(const QDate& from, const QDate& to, int dutyId, int employeeId)
+{
+    ExportQuery q{u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s, {ToStoredDate(from), ToStoredDate(to)}};
+    if (dutyId != 0) {
+        q.sql += u" AND 担当ID = ?"_s;
+        q.values << dutyId;
+    }
+    if (employeeId != 0) {
+        q.sql += u" AND 氏名ID = ?"_s;
+        q.values << employeeId;
+    }
+    q.sql += kOrder;
+    return q;
+}
+
+ExportQuery AttendanceRowsQuery(const QDate& from, const QDate& to, int employeeId)
+{
+    ExportQuery q{u"SELECT * FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s, {ToStoredDate(from), ToStoredDate(to)}};
+    if (employeeId != 0) {
+        q.sql += u" AND 氏名ID = ?"_s;
+        q.values << employeeId;
+    }
+    q.sql += kOrder;
+    return q;
+}
+
+ExportQuery WeekdayRowsQuery(int dutyId, int employeeId)
+{
+    return ShiftRowsQuery(WeekdayKeyDate(1), WeekdayKeyDate(7), dutyId, employeeId);
+}
+
+Result<bool> HasRows(const QSqlDatabase& db, const ExportQuery& query)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(u"SELECT EXISTS ("_s + query.sql + u")"_s))
+        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + q.lastError().text());
+    for (const QVariant& v : query.values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + q.lastError().text());
+    return Result<bool>::Ok(q.value(0).toInt() != 0);
+}
+
+Result<RecordList> QueryLedgerRows(const QSqlDatabase& db, bool excludeRetired, int employeeId)
+{
+    const ExportQuery q = LedgerRowsQuery(excludeRetired, employeeId);
+    return QueryRecords(db, q.sql, q.values);
 }
 
 Result<RecordList> QueryShiftRows(const QSqlDatabase& db, const QDate& from, const QDate& to, int dutyId,
                                   int employeeId)
 {
-    QString sql = u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s;
-    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
-    if (dutyId != 0) {
-        sql += u" AND 担当ID = ?"_s;
-        values << dutyId;
-    }
-    if (employeeId != 0) {
-        sql += u" AND 氏名ID = ?"_s;
-        values << employeeId;
-    }
-    return QueryRecords(db, sql + kOrder, values);
+    const ExportQuery q = ShiftRowsQuery(from, to, dutyId, employeeId);
+    return QueryRecords(db, q.sql, q.values);
 }
 
 Result<RecordList> QueryAttendanceRows(const QSqlDatabase& db, const QDate& from, const QDate& to, int employeeId)
 {
-    QString sql = u"SELECT * FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s;
-    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
-    if (employeeId != 0) {
-        sql += u" AND 氏名ID = ?"_s;
-        values << employeeId;
-    }
-    return QueryRecords(db, sql + kOrder, values);
+    const ExportQuery q = AttendanceRowsQuery(from, to, employeeId);
+    return QueryRecords(db, q.sql, q.values);
 }
 
 Result<RecordList> QueryWeekdayRows(const QSqlDatabase& db, int dutyId, int employeeId)
 {
-    return QueryShiftRows(db, WeekdayKeyDate(1), WeekdayKeyDate(7), dutyId, employeeId);
+    const ExportQuery q = WeekdayRowsQuery(dutyId, employeeId);
+    return QueryRecords(db, q.sql, q.values);
 }
 
 Result<> TrimEmployeeContacts(const QSqlDatabase& db)

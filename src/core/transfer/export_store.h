@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
+#include <QVariantList>
 
 namespace divez {
 
@@ -28,8 +29,26 @@ QString ExportAllEmployeesText();
 [[nodiscard]] Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const QString& text,
                                                                  bool excludeRetired);
 
-// The rows the export files hold. `employeeId` 0 means all employees;
+// A read an export takes its rows from: the SELECT and its bound values.
+// The file writers step through it row by row, so no export holds its
+// table in memory.
+struct ExportQuery {
+    QString sql;
+    QVariantList values;
+};
+
+// The reads behind the export files. `employeeId` 0 means all employees;
 // `dutyId` 0 all duties. Periods include both ends.
+ExportQuery LedgerRowsQuery(bool excludeRetired, int employeeId);
+ExportQuery ShiftRowsQuery(const QDate& from, const QDate& to, int dutyId, int employeeId);
+ExportQuery AttendanceRowsQuery(const QDate& from, const QDate& to, int employeeId);
+// The weekday template rows (dated 2000/01/01 to 2000/01/07).
+ExportQuery WeekdayRowsQuery(int dutyId, int employeeId);
+
+// Whether a read gives any row at all (without reading them).
+[[nodiscard]] Result<bool> HasRows(const QSqlDatabase& db, const ExportQuery& query);
+
+// The rows of those reads, all at once (for the previews).
 [[nodiscard]] Result<RecordList> QueryLedgerRows(const QSqlDatabase& db, bool excludeRetired, int employeeId);
 [[nodiscard]] Result<RecordList> QueryShiftRows(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 int dutyId, int employeeId);

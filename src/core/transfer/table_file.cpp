@@ -35,13 +35,6 @@ const QStringList& ShiftColumns()
     return columns;
 }
 
-bool IsHourColumn(const QString& column)
-{
-    return column == u"勤務時間"_s || column == u"残業時間"_s || column == u"早朝時間"_s || column == u"深夜時間"_s;
-}
-
-bool IsYesNoColumn(const QString& column) { return column == u"退職"_s || column == u"送信区分"_s; }
-
 QString HourText(double value)
 {
     // 15 significant digits, never an exponent, no trailing zeros.
@@ -119,11 +112,23 @@ QStringList LayoutHeadings(TableLayout layout)
     return headings;
 }
 
+TableColumnKind KindOfTableColumn(const QString& column)
+{
+    if (column == u"日付"_s)
+        return TableColumnKind::Date;
+    if (column == u"勤務時間"_s || column == u"残業時間"_s || column == u"早朝時間"_s || column == u"深夜時間"_s)
+        return TableColumnKind::Hours;
+    if (column == u"退職"_s || column == u"送信区分"_s)
+        return TableColumnKind::YesNo;
+    return TableColumnKind::Plain;
+}
+
 QString TableFieldText(const QString& column, const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (IsYesNoColumn(column)) {
+    const TableColumnKind kind = KindOfTableColumn(column);
+    if (kind == TableColumnKind::YesNo) {
         bool ok = false;
         const qlonglong n = value.toLongLong(&ok);
         if (ok)
@@ -131,12 +136,12 @@ QString TableFieldText(const QString& column, const QVariant& value)
         const QString t = value.toString().trimmed().toLower();
         return (t == u"true"_s || t == u"yes"_s) ? u"True"_s : u"False"_s;
     }
-    if (IsHourColumn(column)) {
+    if (kind == TableColumnKind::Hours) {
         bool ok = false;
         const double d = value.toDouble(&ok);
         return ok ? HourText(d) : OneLine(value.toString());
     }
-    if (column == u"日付"_s) {
+    if (kind == TableColumnKind::Date) {
         const QString stored = value.toString();
         const QDate date = FromStoredDate(stored);
         return date.isValid() ? ShownDate(date) : OneLine(stored);
@@ -173,19 +178,59 @@ QByteArray TableTextBytes(TableLayout layout, const QList<QSqlRecord>& rows)
     return EncodeCp932(text);
 }
 
+AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path) {}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    if (file_)
+        file_->cancelWriting();
+}
+
+Result<> AtomicFileWriter::Open()
+{
+    file_ = std::make_unique<QSaveFile>(path_);
+    if (!file_->open(QIODevice::WriteOnly)) {
+        const QString why = file_->errorString();
+        file_.reset();
+        return Result<>::Fail(u"ファイルを作成できませんでした。\n"_s + path_ + u"\n"_s + why);
+    }
+    buffer_.reserve(kChunk + kChunk / 4);
+    return Result<>::Ok();
+}
+
+Result<> AtomicFileWriter::WriteBuffer()
+{
+    if (!file_)
+        return Result<>::Fail(u"ファイルを書き込めませんでした。\n"_s + path_);
+    if (file_->write(buffer_) != buffer_.size()) {
+        const QString why = file_->errorString();
+        file_->cancelWriting();
+        file_.reset();
+        return Result<>::Fail(u"ファイルを書き込めませんでした。\n"_s + path_ + u"\n"_s + why);
+    }
+    buffer_.clear();
+    return Result<>::Ok();
+}
+
+Result<> AtomicFileWriter::Commit()
+{
+    if (const Result<> written = WriteBuffer(); !written)
+        return written;
+    const bool committed = file_->commit();
+    const QString why = file_->errorString();
+    file_.reset();
+    if (!committed)
+        return Result<>::Fail(u"ファイルを保存できませんでした。\n"_s + path_ + u"\n"_s + why);
+    return Result<>::Ok();
+}
+
 Result<> WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result<>::Fail(u"ファイルを作成できませんでした。\n"_s + path + u"\n"_s + file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return Result<>::Fail(u"ファイルを書き込めませんでした。\n"_s + path + u"\n"_s + why);
-    }
-    if (!file.commit())
-        return Result<>::Fail(u"ファイルを保存できませんでした。\n"_s + path + u"\n"_s + file.errorString());
-    return Result<>::Ok();
+    AtomicFileWriter file(path);
+    if (const Result<> opened = file.Open(); !opened)
+        return opened;
+    file.Buffer() = bytes;
+    return file.Commit();
 }
 
 Result<> WriteTableTextFile(const QString& path, TableLayout layout, const QList<QSqlRecord>& rows)

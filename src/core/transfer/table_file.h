@@ -13,6 +13,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QSaveFile;
+
 namespace divez {
 
 // The three layouts of the tab-separated table files the exports write and
@@ -23,6 +27,12 @@ enum class TableLayout { Ledger, Shifts, Attendance };
 QStringList LayoutHeadings(TableLayout layout);
 // The stored columns behind the headings, same order.
 QStringList LayoutColumns(TableLayout layout);
+
+// How a table file writes a column's stored values (see TableFieldText):
+// 日付 as a date, the four hour columns as hours, 退職 and 送信区分 as
+// yes/no, any other as it is.
+enum class TableColumnKind { Plain, Date, Hours, YesNo };
+TableColumnKind KindOfTableColumn(const QString& column);
 
 // The text of one stored value in a table file: Null empty, whole numbers
 // plain, the hour columns with at most 15 significant digits and no trailing
@@ -39,6 +49,38 @@ QByteArray TableTextBytes(TableLayout layout, const QList<QSqlRecord>& rows);
 
 // Writes any bytes the same careful way (temporary name, then rename).
 [[nodiscard]] Result<> WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// A file written in pieces the same careful way: bytes gather in Buffer()
+// and go to the temporary file whenever a chunk is full, so a long export
+// never holds its whole file; Commit() writes the rest and renames the file
+// over `path`. Without a Commit() (a failure on the way, an early return),
+// the temporary file is removed and an older file of that name stays whole.
+// The failures carry the Japanese text the user is shown.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const QString& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    [[nodiscard]] Result<> Open();
+    QByteArray& Buffer() { return buffer_; }
+    // Hands the buffer to the file once it holds a chunk.
+    [[nodiscard]] Result<> WriteIfFull()
+    {
+        return buffer_.size() >= kChunk ? WriteBuffer() : Result<>::Ok();
+    }
+    [[nodiscard]] Result<> Commit();
+
+    static constexpr qsizetype kChunk = 256 * 1024;
+
+private:
+    Result<> WriteBuffer();
+
+    QString path_;
+    QByteArray buffer_;
+    std::unique_ptr<QSaveFile> file_;
+};
 
 // The kind words of the export file names.
 QString LedgerKind();      // "(従業員台帳)"

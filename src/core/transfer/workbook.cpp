@@ -12,6 +12,17 @@ namespace divez {
 
 Result<> WriteWorkbook(const QString& path, const QStringList& headings, const QList<QVariantList>& rows)
 {
+    qsizetype at = 0;
+    return WriteWorkbookFrom(path, headings, [&rows, &at](QVariantList& row, QString&) {
+        if (at >= rows.size())
+            return false;
+        row = rows.at(at++);
+        return true;
+    });
+}
+
+Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, const WorkbookRowSource& next)
+{
     const QFileInfo target(path);
     // A name of our own beside the target, so the rename stays in one folder.
     QString temporary;
@@ -31,8 +42,9 @@ Result<> WriteWorkbook(const QString& path, const QStringList& headings, const Q
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
     for (int c = 0; c < headings.size(); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), headings.at(c).toUtf8().constData(), nullptr);
-    for (int r = 0; r < rows.size(); ++r) {
-        const QVariantList& row = rows.at(r);
+    QVariantList row;
+    QString failure;
+    for (int r = 0; next(row, failure); ++r) {
         for (int c = 0; c < row.size(); ++c) {
             const QVariant& v = row.at(c);
             const lxw_row_t rr = lxw_row_t(r + 1);
@@ -57,6 +69,10 @@ Result<> WriteWorkbook(const QString& path, const QStringList& headings, const Q
         }
     }
     const lxw_error closed = workbook_close(workbook);
+    if (!failure.isEmpty()) {
+        QFile::remove(temporary);
+        return Result<>::Fail(failure);
+    }
     if (closed != LXW_NO_ERROR) {
         QFile::remove(temporary);
         return Result<>::Fail(QStringLiteral("ファイルを書き込めませんでした: ") + path + QStringLiteral("\n") +

@@ -1,0 +1,137 @@
+// The shift export must cost about what the sqlite3 shell needs to write the
+// same rows as CSV, and must not hold the file in memory. One run holds the
+// program's export of 102,528 shifts to a CSV file and its yardstick,
+// `sqlite3 -csv` of the same SELECT into a file; the goal is the program
+// within twice the shell. The export's memory is its peak resident size
+// above what the process held before it started (counter peak_MB), for
+// 100k and for 400k rows: the goal is at most 64 MB, the same for both.
+#include "data/stored_date.h"
+#include "core/transfer/export_files.h"
+#include "core/transfer/export_store.h"
+#include "core/transfer/export_stream.h"
+#include "core/transfer/table_file.h"
+#include "month_workplace.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace divez;
+
+constexpr int kRows = 102528;
+
+QString MoreShiftsSql(int rows)
+{
+    // Thirty shifts a day after the bench month, hours as the day screens
+    // store them.
+    return QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
+               "早朝時間, 深夜時間, 特別手当, 通勤) "
+               "SELECT date('2010-01-01', '+' || (i / 30) || ' days'), i % 3, i % 50 + 1, '社員' || (i % 50 + 1), "
+               "printf('%02d:00', 6 + i % 12), printf('%02d:30', 12 + i % 10), 60, 7.5, 0.25, 0, 0, 0, 500 FROM n;")
+        .arg(rows - 1550 - 1);
+}
+
+const QDate kFrom(2000, 1, 8);
+const QDate kTo(2040, 12, 31);
+
+QString SelectSql()
+{
+    return QStringLiteral("SELECT * FROM シフト表 WHERE 日付 >= '%1' AND 日付 <= '%2' ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID ASC")
+        .arg(ToStoredDate(kFrom), ToStoredDate(kTo));
+}
+
+// Resident sizes from /proc/self/status, in kB.
+qint64 StatusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Sets the peak resident size back to the present one.
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The export as the screen runs it: rows from the read straight to the file.
+Result<> ExportShifts(const QSqlDatabase& db, const QString& path)
+{
+    return StreamShiftCsvFile(db, path, ShiftRowsQuery(kFrom, kTo, 0, 0));
+}
+
+// The export as it was: every row read into a list, the file built whole.
+Result<> ExportShiftsInMemory(const QSqlDatabase& db, const QString& path)
+{
+    const auto rows = QueryShiftRows(db, kFrom, kTo, 0, 0);
+    if (!rows)
+        return Result<>::FailFrom(rows);
+    return WriteFileAtomically(path, ShiftCsvBytes(*rows));
+}
+
+template <Result<> (*Export)(const QSqlDatabase&, const QString&)>
+void Measure(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    bench::MonthWorkplace wp(QStringLiteral("export-%1").arg(rows), MoreShiftsSql(rows));
+    const QString path = wp.dir.filePath(QStringLiteral("shifts.csv"));
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 idle = StatusKb("VmRSS:");
+        ResetPeak();
+        state.ResumeTiming();
+        if (!Export(wp.db(), path))
+            state.SkipWithError("the file was not written");
+        state.PauseTiming();
+        peakMb = std::max(peakMb, double(StatusKb("VmHWM:") - idle) / 1024.0);
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = peakMb;
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+void ShiftExportToCsv(benchmark::State& state) { Measure<ExportShifts>(state); }
+BENCHMARK(ShiftExportToCsv)->Arg(kRows)->Arg(4 * kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void ShiftExportInMemory(benchmark::State& state) { Measure<ExportShiftsInMemory>(state); }
+BENCHMARK(ShiftExportInMemory)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The yardstick: the shell writes the same SELECT as CSV into a file.
+void SqliteShellCsv(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    bench::MonthWorkplace wp(QStringLiteral("shell-%1").arg(rows), MoreShiftsSql(rows));
+    const QString path = wp.dir.filePath(QStringLiteral("shell.csv"));
+    const QString file = wp.path;
+    for (auto _ : state) {
+        QProcess shell;
+        shell.setStandardOutputFile(path);
+        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), file, SelectSql()});
+        if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
+            state.SkipWithError("sqlite3 -csv failed");
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+BENCHMARK(SqliteShellCsv)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,452 @@
+#include "core/transfer/export_stream.h"
+
+#include "data/database.h"
+#include "data/query_rows.h"
+#include "core/transfer/calendar_csv.h"
+#include "core/transfer/export_files.h"
+#include "core/transfer/workbook.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringEncoder>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstring>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+QString ReadFailure(sqlite3* handle)
+{
+    return u"データを読み込めませんでした。\n"_s +
+           (handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"ファイルが開かれていません。"_s);
+}
+
+// One read of an export, stepped by hand: the rows are read straight from
+// SQLite's own buffers instead of being copied into records first, which
+// was most of an export's time and all of its memory.
+class ExportRead {
+public:
+    ExportRead() = default;
+    ExportRead(const ExportRead&) = delete;
+    ExportRead& operator=(const ExportRead&) = delete;
+    ~ExportRead() { sqlite3_finalize(stmt_); }
+
+    Result<> Start(sqlite3* handle, const ExportQuery& query)
+    {
+        handle_ = handle;
+        if (!handle)
+            return Result<>::Fail(ReadFailure(handle));
+        const QByteArray sql = query.sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt_, nullptr) != SQLITE_OK)
+            return Result<>::Fail(ReadFailure(handle));
+        // Bound as the Qt driver binds them, so the rows are the same.
+        for (int i = 0; i < query.values.size(); ++i) {
+            const QVariant& v = query.values.at(i);
+            int rc = SQLITE_OK;
+            if (!v.isValid() || v.isNull()) {
+                rc = sqlite3_bind_null(stmt_, i + 1);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(stmt_, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    rc = sqlite3_bind_double(stmt_, i + 1, v.toDouble());
+                    break;
+                default: {
+                    const QString text = v.toString();
+                    rc = sqlite3_bind_text16(stmt_, i + 1, text.utf16(), int(text.size() * sizeof(QChar)),
+                                             SQLITE_TRANSIENT);
+                    break;
+                }
+                }
+            }
+            if (rc != SQLITE_OK)
+                return Result<>::Fail(ReadFailure(handle));
+        }
+        return Result<>::Ok();
+    }
+
+    // The next row: true while there is one; `failed` set on an error.
+    bool Next(Result<>* failed)
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            *failed = Result<>::Fail(ReadFailure(handle_));
+        return false;
+    }
+
+    sqlite3_stmt* get() const { return stmt_; }
+
+    // The positions of `columns` in the rows (-1: not there), found by name
+    // as a record finds them (case does not matter, the first one wins).
+    QList<int> Positions(const QStringList& columns) const
+    {
+        QStringList names;
+        for (int i = 0; i < sqlite3_column_count(stmt_); ++i)
+            names << QString::fromUtf8(sqlite3_column_name(stmt_, i));
+        QList<int> at;
+        for (const QString& c : columns) {
+            int found = -1;
+            for (int i = 0; i < names.size() && found < 0; ++i)
+                if (names.at(i).compare(c, Qt::CaseInsensitive) == 0)
+                    found = i;
+            at << found;
+        }
+        return at;
+    }
+
+private:
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A column's value as the Qt driver hands it over: whole numbers as
+// qlonglong, reals as double, texts as QString, Null as a null text.
+QVariant StoredValue(sqlite3_stmt* stmt, int column)
+{
+    if (column < 0)
+        return {};
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                                   sqlite3_column_bytes(stmt, column)));
+    default:
+        return QVariant(QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
+                                sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar))));
+    }
+}
+
+QStringView StoredText(sqlite3_stmt* stmt, int column)
+{
+    const void* text = sqlite3_column_text16(stmt, column);
+    const qsizetype size = sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar));
+    return text ? QStringView(static_cast<const char16_t*>(text), size) : QStringView();
+}
+
+// The rows of a table file (tab-separated) or the shift CSV, written as
+// CP932 bytes straight into the file's buffer. The common values take short
+// ways that give the bytes TableFieldText, CsvField and EncodeCp932 give;
+// anything else (and every value those ways do not know) goes the general
+// way through them, so odd values come out exactly as before.
+class TableRowWriter {
+public:
+    TableRowWriter(const QStringList& columns, bool csv) : csv_(csv)
+    {
+        for (const QString& c : columns)
+            columns_.push_back(Column{c, KindOfTableColumn(c), -1, {}, {}});
+    }
+
+    void Find(const ExportRead& read)
+    {
+        QStringList names;
+        for (const Column& c : columns_)
+            names << c.name;
+        const QList<int> at = read.Positions(names);
+        for (qsizetype i = 0; i < columns_.size(); ++i)
+            columns_[i].at = at.at(i);
+    }
+
+    void Row(sqlite3_stmt* stmt, QByteArray& out)
+    {
+        const char separator = csv_ ? ',' : '\t';
+        for (qsizetype i = 0; i < columns_.size(); ++i) {
+            if (i > 0)
+                out.append(separator);
+            Field(stmt, columns_[i], out);
+        }
+        out.append("\r\n", 2);
+    }
+
+private:
+    // Numbers repeat (the same hours, the same allowance on most rows): a
+    // column keeps the bytes of the values it has met, up to a bound.
+    static constexpr qsizetype kRemembered = 4096;
+
+    struct Column {
+        QString name;
+        TableColumnKind kind;
+        int at;
+        QHash<qint64, QByteArray> integers;
+        QHash<quint64, QByteArray> reals;
+    };
+
+    QByteArray General(const Column& c, const QVariant& value)
+    {
+        const QString text = TableFieldText(c.name, value);
+        return EncodeCp932(csv_ ? CsvField(text) : text);
+    }
+
+    template <class Key>
+    void Remembered(QHash<Key, QByteArray>& seen, Key key, const Column& c, const QVariant& value, QByteArray& out)
+    {
+        const auto found = seen.constFind(key);
+        if (found != seen.cend()) {
+            out.append(*found);
+            return;
+        }
+        const QByteArray bytes = General(c, value);
+        if (seen.size() < kRemembered)
+            seen.insert(key, bytes);
+        out.append(bytes);
+    }
+
+    void Field(sqlite3_stmt* stmt, Column& c, QByteArray& out)
+    {
+        if (c.at < 0)
+            return;
+        switch (sqlite3_column_type(stmt, c.at)) {
+        case SQLITE_NULL:
+            return;
+        case SQLITE_INTEGER: {
+            const qint64 n = sqlite3_column_int64(stmt, c.at);
+            if (c.kind == TableColumnKind::Plain) {
+                // A whole number never needs quotes nor the formula guard.
+                char digits[24];
+                const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+                out.append(digits, end - digits);
+                return;
+            }
+            Remembered(c.integers, n, c, QVariant(qlonglong(n)), out);
+            return;
+        }
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_column_double(stmt, c.at);
+            quint64 bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            Remembered(c.reals, bits, c, QVariant(d), out);
+            return;
+        }
+        case SQLITE_TEXT:
+            if (c.kind == TableColumnKind::Date) {
+                if (!StoredDate(StoredText(stmt, c.at), out))
+                    out.append(General(c, StoredValue(stmt, c.at)));
+                return;
+            }
+            if (c.kind == TableColumnKind::Plain) {
+                if (!PlainText(StoredText(stmt, c.at), out))
+                    out.append(General(c, StoredValue(stmt, c.at)));
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        out.append(General(c, StoredValue(stmt, c.at)));
+    }
+
+    // A stored date of the fixed form (yyyy-MM-dd, maybe with a time after
+    // it) as yyyy/MM/dd; false for anything else.
+    static bool StoredDate(QStringView text, QByteArray& out)
+    {
+        if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+            return false;
+        static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9};
+        char shown[10];
+        int value[8];
+        for (int k = 0; k < 8; ++k) {
+            const char16_t ch = text[kDigits[k]].unicode();
+            if (ch < u'0' || ch > u'9')
+                return false;
+            value[k] = ch - u'0';
+        }
+        const int year = value[0] * 1000 + value[1] * 100 + value[2] * 10 + value[3];
+        if (year < 1000 || !QDate::isValid(year, value[4] * 10 + value[5], value[6] * 10 + value[7]))
+            return false;
+        for (int k = 0; k < 8; ++k)
+            shown[kDigits[k]] = char('0' + value[k]);
+        shown[4] = shown[7] = '/';
+        out.append(shown, 10);
+        return true;
+    }
+
+    // A text that needs no change (no break, and for CSV no quote, comma
+    // or formula start); false when it does.
+    bool PlainText(QStringView text, QByteArray& out)
+    {
+        if (text.isEmpty())
+            return true;
+        if (csv_) {
+            const char16_t first = text.front().unicode();
+            if (first == u'=' || first == u'+' || first == u'-' || first == u'@')
+                return false;
+        }
+        bool ascii = true;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u == u'\t' || u == u'\r' || u == u'\n' || (csv_ && (u == u',' || u == u'"')))
+                return false;
+            ascii = ascii && u < 0x80;
+        }
+        if (ascii) {
+            const qsizetype from = out.size();
+            out.resize(from + text.size());
+            char* to = out.data() + from;
+            for (const QChar ch : text)
+                *to++ = char(ch.unicode());
+            return true;
+        }
+        // Characters the code page lacks go the general way (one "?" each).
+        if (!cp932_.isValid())
+            return false;
+        const QByteArray bytes = cp932_.encode(text);
+        if (cp932_.hasError() || bytes.count('?') != text.count(u'?')) {
+            cp932_.resetState();
+            return false;
+        }
+        out.append(bytes);
+        return true;
+    }
+
+    bool csv_ = false;
+    QList<Column> columns_;
+    QStringEncoder cp932_{"windows-31j"};
+};
+
+// Runs every read in turn, handing each row to `row`, and the file its
+// buffer whenever a chunk is full.
+template <class Find, class Row>
+Result<> StreamRows(const QSqlDatabase& db, AtomicFileWriter& file, const QList<ExportQuery>& sources, Find find,
+                    Row row)
+{
+    sqlite3* handle = NativeHandle(db);
+    for (const ExportQuery& source : sources) {
+        ExportRead read;
+        if (const Result<> started = read.Start(handle, source); !started)
+            return started;
+        find(read);
+        Result<> failed;
+        while (read.Next(&failed)) {
+            row(read.get(), file.Buffer());
+            if (const Result<> written = file.WriteIfFull(); !written)
+                return written;
+        }
+        if (!failed)
+            return failed;
+    }
+    return Result<>::Ok();
+}
+
+Result<> StreamTable(const QSqlDatabase& db, const QString& path, const QString& heading, const QStringList& columns,
+                     bool csv, const QList<ExportQuery>& sources)
+{
+    AtomicFileWriter file(path);
+    if (const Result<> opened = file.Open(); !opened)
+        return opened;
+    file.Buffer().append(EncodeCp932(heading + u"\r\n"_s));
+    TableRowWriter writer(columns, csv);
+    const Result<> streamed = StreamRows(
+        db, file, sources, [&writer](const ExportRead& read) { writer.Find(read); },
+        [&writer](sqlite3_stmt* stmt, QByteArray& out) { writer.Row(stmt, out); });
+    if (!streamed)
+        return streamed;
+    return file.Commit();
+}
+
+}  // namespace
+
+Result<> StreamTableTextFile(const QSqlDatabase& db, const QString& path, TableLayout layout,
+                             const QList<ExportQuery>& sources)
+{
+    return StreamTable(db, path, LayoutHeadings(layout).join(u'\t'), LayoutColumns(layout), false, sources);
+}
+
+Result<> StreamShiftCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source)
+{
+    return StreamTable(db, path, CsvLine(ShiftColumnNames()), ShiftColumnNames(), true, {source});
+}
+
+Result<> StreamShiftHtmlFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
+                             const QString& title)
+{
+    AtomicFileWriter file(path);
+    if (const Result<> opened = file.Open(); !opened)
+        return opened;
+    file.Buffer().append(ShiftHtmlOpening(title).toUtf8());
+    const QStringList columns = ShiftColumnNames();
+    QList<int> at;
+    QString line;
+    const Result<> streamed = StreamRows(
+        db, file, {source}, [&](const ExportRead& read) { at = read.Positions(columns); },
+        [&](sqlite3_stmt* stmt, QByteArray& out) {
+            line = u"<tr>"_s;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                line += u"<td>"_s + TableFieldText(columns.at(i), StoredValue(stmt, at.at(i))).toHtmlEscaped() +
+                        u"</td>"_s;
+            line += u"</tr>\r\n"_s;
+            out.append(line.toUtf8());
+        });
+    if (!streamed)
+        return streamed;
+    file.Buffer().append(ShiftHtmlClosing().toUtf8());
+    return file.Commit();
+}
+
+Result<> StreamWorkbookFile(const QSqlDatabase& db, const QString& path, const QStringList& headings,
+                            const QStringList& columns, const ExportQuery& source)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (const DbResult ran = RunBoundQuery(query, source.sql, source.values); !ran)
+        return Result<>::Fail(u"データを読み込めませんでした。\n"_s + ran.error);
+    return WriteWorkbookFrom(path, headings, [&](QVariantList& row, QString& error) {
+        if (query.next()) {
+            row = WorkbookRow(query.record(), columns);
+            return true;
+        }
+        if (query.lastError().isValid())
+            error = u"データを読み込めませんでした。\n"_s + query.lastError().text();
+        return false;
+    });
+}
+
+Result<> StreamCalendarCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
+                               CalendarTarget target, bool useNickname, bool perDutyMode)
+{
+    AtomicFileWriter file(path);
+    if (const Result<> opened = file.Open(); !opened)
+        return opened;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (const DbResult ran = RunBoundQuery(query, source.sql, source.values); !ran)
+        return Result<>::Fail(u"データを読み込めませんでした。\n"_s + ran.error);
+    // Lines gather as text and go out encoded a piece at a time; the code
+    // page encodes character by character, so the pieces join to the bytes
+    // of the whole text.
+    QString text = CalendarCsvHeading() + u"\r\n"_s;
+    while (query.next()) {
+        text += CsvLine(CalendarShiftFields(ReadCalendarShift(query), target, useNickname, perDutyMode));
+        text += u"\r\n"_s;
+        if (text.size() >= AtomicFileWriter::kChunk / 4) {
+            file.Buffer().append(EncodeCp932(text));
+            text.clear();
+            if (const Result<> written = file.WriteIfFull(); !written)
+                return written;
+        }
+    }
+    if (query.lastError().isValid())
+        return Result<>::Fail(u"データを読み込めませんでした。\n"_s + query.lastError().text());
+    file.Buffer().append(EncodeCp932(text));
+    return file.Commit();
+}
+
+}  // namespace divez

@@ -1,0 +1,378 @@
+// The export files must not change by a byte when the way they are written
+// changes. The digests below were taken from the files as the writers made
+// them while every file was still built whole in memory; the texts spell
+// out what the digests hold, so a difference reads as a difference.
+#include "support/fixture.h"
+#include "core/transfer/calendar_csv.h"
+#include "core/transfer/export_files.h"
+#include "core/transfer/export_store.h"
+#include "core/transfer/export_stream.h"
+#include "core/transfer/table_file.h"
+#include "core/transfer/workbook.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+QByteArray ReadBack(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Digest(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+// Rows of every kind a writer must treat with care: formulas, quotes,
+// commas, breaks, Null, a date that is none, hours with many digits, a
+// whole number stored as REAL, characters the Windows code page lacks, the
+// after-midnight mark, a weekday template.
+class ExportBytes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w_.Run(uR"(
+DELETE FROM 従業員情報; DELETE FROM シフト表; DELETE FROM 出勤簿;
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
+  VALUES (0, '', '', 0, '', '', '', '', 0, 0, '');
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
+  VALUES (1, '山田　太郎', ' ヤマダ ', 200000, ' 03-1111 ', '　090　', NULL, '行1' || char(13) || char(10) || '行2	タブ', 0, -1, 'たろう');
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
+  VALUES (2, '佐藤 花子', 'サトウ', 0, '', '', 'h@example.jp', '', -1, 0, '');
+INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
+  VALUES (3, '森 鷗外', 'モリ', 1500.5, '', '', '', '=1+1', 0, 0, '𠮷田, "A"');
+INSERT INTO シフト表 VALUES (10, '2024-03-30', 1, 1, '山田　太郎', '09:00', '17:30', 60, 7.5, 0, 0, 0, 0, 500);
+INSERT INTO シフト表 VALUES (11, '2024-03-31', 2, 0, NULL, 'e01:30', '06:00', 0, 4.5, 0, 0, 0.25, 0, 0);
+INSERT INTO シフト表 VALUES (12, '2000-01-01', 1, 1, '山田　太郎', '10:00', '15:00', 0, 5, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (13, '2000-01-03', 2, 3, '森 鷗外', '11:00', '14:00', 0, 3, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (30, '2024-03-05', 1, 1, '=HYPERLINK("x")', '-1', '+2', -60, -1.5, 1e-7, 0, 0, -3, 0);
+INSERT INTO シフト表 VALUES (31, '2024-03-06 00:00:00', NULL, NULL, 'a,b', '@x', '', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO シフト表 VALUES (32, '2024-03-07', 2, 2, '改'||char(9)||'行'||char(10)||'x', 'e01:30', '00:00', 0, 24, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (33, '2024-03-08', 1, 1, '-', '1e5', '- 1', 0, 0.1, 0, 0, 0, 0, 12.0);
+INSERT INTO シフト表 VALUES (34, '2024-03-2x', 1, 1, '', '', '', 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (35, '2024-03-09', 1, 3, '森 鷗外 𠮷', '08:00', '12:00', 0, 3.3333333333333335, 0.1, 0.2, 0.3, 1200.5, 123456789);
+INSERT INTO シフト表 VALUES (36, '2024-03-10', 1, 3, '"引用"', 'e23:59', '24:00', 15, 0, 0, 0, 0, 0, 0);
+INSERT INTO 出勤簿 VALUES (20, '2024-03-31', 1, '山田　太郎', '09:00', '', 0, 0, 0, 0, 0, 0, 0, 0);
+INSERT INTO 出勤簿 VALUES (21, '2024-03-09', 3, '森 鷗外', '08:00', '12:00', 0, 3.5, 0, 0, 0, 0, 0, 0);
+)"_s);
+    }
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+
+    test::TempWorkplace w_;
+    QTemporaryDir dir_;
+};
+
+// The text of the shift CSV the digest below holds (CP932, CR LF).
+const QString kShiftCsvText =
+    u"ID,日付,担当ID,氏名ID,氏名,出勤時刻,退勤時刻,休憩時間,勤務時間,残業時間,早朝時間,深夜時間,特別手当,通勤\r\n"
+    "30,2024/03/05,1,1,\"'=HYPERLINK(\"\"x\"\")\",-1,+2,-60,-1.5,0.0000001,0,0,-3,0\r\n"
+    "31,2024/03/06,,,\"a,b\",'@x,,,,,,,,\r\n"
+    "32,2024/03/07,2,2,改 行 x,e01:30,00:00,0,24,0,0,0,0,0\r\n"
+    "33,2024/03/08,1,1,'-,1e5,'- 1,0,0.1,0,0,0,0,12\r\n"
+    "35,2024/03/09,1,3,森 ?外 ?,08:00,12:00,0,3.33333333333333,0.1,0.2,0.3,1200.5,123456789\r\n"
+    "36,2024/03/10,1,3,\"\"\"引用\"\"\",e23:59,24:00,15,0,0,0,0,0,0\r\n"
+    "34,2024-03-2x,1,1,,,,0,0,0,0,0,0,0\r\n"
+    "10,2024/03/30,1,1,山田　太郎,09:00,17:30,60,7.5,0,0,0,0,500\r\n"
+    "11,2024/03/31,2,0,,e01:30,06:00,0,4.5,0,0,0.25,0,0\r\n"_s;
+
+struct Expected {
+    const char* name;
+    const char* digest;
+    std::function<QByteArray(const QSqlDatabase&, const QString& folder)> write;
+};
+
+QString ReadCp932(const QByteArray& bytes)
+{
+    QStringDecoder d("windows-31j");
+    return d.decode(bytes);
+}
+
+QList<Expected> ExpectedFiles()
+{
+    const QDate from(2000, 1, 8), to(2030, 12, 31);
+    return {
+        {"ShiftCsv", "bd84b1612033ed5a6d5eff10b541b1ece7543d8cd88e14efa26b1e8b6a5b1465",
+         [=](const QSqlDatabase& db, const QString&) { return ShiftCsvBytes(*QueryShiftRows(db, from, to, 0, 0)); }},
+        {"ShiftText", "751ad91ece5a74a6dcd3617d8e292d0e6f3d97954ecffa8a4ec78073e6822d95",
+         [=](const QSqlDatabase& db, const QString&) {
+             return TableTextBytes(TableLayout::Shifts, *QueryShiftRows(db, from, to, 0, 0) + *QueryWeekdayRows(db, 0, 0));
+         }},
+        {"LedgerText", "30990beb9624578ee5fad105996a73c2ea3b37f156170e656cd42f770b6d8f5d",
+         [](const QSqlDatabase& db, const QString&) { return TableTextBytes(TableLayout::Ledger, *QueryLedgerRows(db, false, 0)); }},
+        {"AttendanceText", "7cb6242289438c545567b68e3af1bcea7984f005d363f443d2f5fa09a90df092",
+         [](const QSqlDatabase& db, const QString&) {
+             return TableTextBytes(TableLayout::Attendance,
+                                   *QueryAttendanceRows(db, QDate(2024, 1, 1), QDate(2024, 12, 31), 0));
+         }},
+        {"ShiftHtml", "29650c17b0db01f947c7c07e11b4216f523feb523c82b930a6d41becc55266d3",
+         [=](const QSqlDatabase& db, const QString&) {
+             return ShiftHtmlBytes(*QueryShiftRows(db, from, to, 0, 0), u"シフト勤務予定表のエクスポート"_s);
+         }},
+        // The same files written straight from their reads.
+        {"ShiftCsv", "bd84b1612033ed5a6d5eff10b541b1ece7543d8cd88e14efa26b1e8b6a5b1465",
+         [=](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/s.csv"_s;
+             EXPECT_TRUE(StreamShiftCsvFile(db, path, ShiftRowsQuery(from, to, 0, 0)).ok);
+             return ReadBack(path);
+         }},
+        {"ShiftText", "751ad91ece5a74a6dcd3617d8e292d0e6f3d97954ecffa8a4ec78073e6822d95",
+         [=](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/s.txt"_s;
+             EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Shifts,
+                                             {ShiftRowsQuery(from, to, 0, 0), WeekdayRowsQuery(0, 0)})
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"LedgerText", "30990beb9624578ee5fad105996a73c2ea3b37f156170e656cd42f770b6d8f5d",
+         [](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/l.txt"_s;
+             EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Ledger, {LedgerRowsQuery(false, 0)}).ok);
+             return ReadBack(path);
+         }},
+        {"AttendanceText", "7cb6242289438c545567b68e3af1bcea7984f005d363f443d2f5fa09a90df092",
+         [](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/a.txt"_s;
+             EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Attendance,
+                                             {AttendanceRowsQuery(QDate(2024, 1, 1), QDate(2024, 12, 31), 0)})
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"ShiftHtml", "29650c17b0db01f947c7c07e11b4216f523feb523c82b930a6d41becc55266d3",
+         [=](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/s.html"_s;
+             EXPECT_TRUE(StreamShiftHtmlFile(db, path, ShiftRowsQuery(from, to, 0, 0),
+                                             u"シフト勤務予定表のエクスポート"_s)
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
+         [](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/g.csv"_s;
+             EXPECT_TRUE(StreamCalendarCsvFile(db, path, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                               CalendarTarget::Google, true, true)
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"OutlookCsv", "9accd9d08cfe20cf9548cf7832a84060330630814ffd443ab6d2fd870eb411d2",
+         [](const QSqlDatabase& db, const QString& folder) {
+             const QString path = folder + u"/o.csv"_s;
+             EXPECT_TRUE(StreamCalendarCsvFile(db, path, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                               CalendarTarget::Outlook, false, false)
+                             .ok);
+             return ReadBack(path);
+         }},
+        {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
+         [](const QSqlDatabase& db, const QString&) {
+             return CalendarCsvBytes(*QueryCalendarShifts(db, QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                     CalendarTarget::Google, true, true);
+         }},
+        {"OutlookCsv", "9accd9d08cfe20cf9548cf7832a84060330630814ffd443ab6d2fd870eb411d2",
+         [](const QSqlDatabase& db, const QString&) {
+             return CalendarCsvBytes(*QueryCalendarShifts(db, QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                     CalendarTarget::Outlook, false, false);
+         }},
+        {"OffDutyCsv", "c16b3a9b32680c0519d463a992d9b9b8db4aed742cbe67008b2a0faa4c96105e",
+         [](const QSqlDatabase& db, const QString&) {
+             return OffDutyCsvBytes(*QueryOffDutyEntries(db, QDate(2024, 3, 29), QDate(2024, 3, 31),
+                                                         *QueryOffDutyPersons(db, 0), true),
+                                    true);
+         }},
+        {"OffDutyTab", "88b37cd06ea8c23efe5a2e1b54d1500d886483e7bad1535b59cbeabb4d031e6e",
+         [](const QSqlDatabase& db, const QString&) {
+             return OffDutyListBytes(*QueryOffDutyEntries(db, QDate(2024, 3, 29), QDate(2024, 3, 31),
+                                                          *QueryOffDutyPersons(db, 0), true),
+                                     true);
+         }},
+        {"OffDutyComma", "6e8d35b51c37ed618f91d0e353f1cf0252b5f8b9ef45c7aaab8ded8dc01c6a96",
+         [](const QSqlDatabase& db, const QString&) {
+             return OffDutyListBytes(*QueryOffDutyEntries(db, QDate(2024, 3, 29), QDate(2024, 3, 31),
+                                                          *QueryOffDutyPersons(db, 0), true),
+                                     false);
+         }},
+    };
+}
+
+TEST_F(ExportBytes, FilesStayByteForByte)
+{
+    for (const Expected& e : ExpectedFiles()) {
+        SCOPED_TRACE(e.name);
+        const QByteArray bytes = e.write(w_.db(), dir_.path());
+        EXPECT_EQ(Digest(bytes), QString::fromLatin1(e.digest));
+        if (QByteArrayView(e.name) == "ShiftCsv") {
+            EXPECT_EQ(ReadCp932(bytes), kShiftCsvText);
+        }
+    }
+}
+
+// Enough rows for the file to go out in several chunks, with names in
+// and out of the code page, formulas, quotes and breaks among them: the
+// streamed files are the in-memory ones, byte for byte.
+TEST_F(ExportBytes, LongExportsAcrossChunksMatchTheWholeFile)
+{
+    w_.Run(uR"(
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 7999)
+INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤)
+SELECT date('2023-01-01', '+' || (i / 40) || ' days'), i % 3, i % 7,
+  CASE i % 9 WHEN 0 THEN '鷗外' || i WHEN 1 THEN '=A' || i WHEN 2 THEN 'a"b,' || i WHEN 3 THEN NULL
+             WHEN 4 THEN '行' || char(10) || i ELSE '社員' || (i % 50) END,
+  CASE WHEN i % 11 = 0 THEN 'e0' || (i % 6) || ':15' ELSE printf('%02d:00', 6 + i % 12) END,
+  printf('%02d:30', 12 + i % 10), i % 90, (i % 17) / 4.0, (i % 13) / 3.0, 0, i * 1e-9, i % 500 + 0.5, i
+FROM n;)"_s);
+    const QDate from(2000, 1, 8), to(2030, 12, 31);
+    const auto rows = QueryShiftRows(w_.db(), from, to, 0, 0);
+    const auto weekday = QueryWeekdayRows(w_.db(), 0, 0);
+    ASSERT_TRUE(rows && weekday);
+    ASSERT_GT(rows->size(), 8000);
+
+    const QString csv = Path(u"long.csv"_s);
+    ASSERT_TRUE(StreamShiftCsvFile(w_.db(), csv, ShiftRowsQuery(from, to, 0, 0)).ok);
+    const QByteArray csvBytes = ReadBack(csv);
+    ASSERT_GT(csvBytes.size(), 2 * AtomicFileWriter::kChunk);
+    EXPECT_TRUE(csvBytes == ShiftCsvBytes(*rows));
+
+    const QString text = Path(u"long.txt"_s);
+    ASSERT_TRUE(StreamTableTextFile(w_.db(), text, TableLayout::Shifts,
+                                    {ShiftRowsQuery(from, to, 0, 0), WeekdayRowsQuery(0, 0)})
+                    .ok);
+    EXPECT_TRUE(ReadBack(text) == TableTextBytes(TableLayout::Shifts, *rows + *weekday));
+
+    const QString html = Path(u"long.html"_s);
+    ASSERT_TRUE(StreamShiftHtmlFile(w_.db(), html, ShiftRowsQuery(from, to, 0, 0), u"t"_s).ok);
+    EXPECT_TRUE(ReadBack(html) == ShiftHtmlBytes(*rows, u"t"_s));
+
+    const auto calendar = QueryCalendarShifts(w_.db(), from, to, 0, 0);
+    ASSERT_TRUE(calendar);
+    ASSERT_GT(calendar->size(), 3000);
+    const QString google = Path(u"long-google.csv"_s);
+    ASSERT_TRUE(StreamCalendarCsvFile(w_.db(), google, CalendarShiftsQuery(from, to, 0, 0), CalendarTarget::Google,
+                                      true, true)
+                    .ok);
+    const QByteArray googleBytes = ReadBack(google);
+    ASSERT_GT(googleBytes.size(), AtomicFileWriter::kChunk);
+    EXPECT_TRUE(googleBytes == CalendarCsvBytes(*calendar, CalendarTarget::Google, true, true));
+}
+
+// A failure on the way (a read that cannot run, before or after rows were
+// written; a folder that is not there) says so in Japanese, leaves the file
+// of that name as it was and no temporary file behind.
+struct BrokenCase {
+    const char* name;
+    QList<ExportQuery> sources;
+    const char* file;
+    const char* message;
+};
+
+class BrokenExport : public ExportBytes, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenExport, KeepsTheOldFile)
+{
+    const BrokenCase& c = GetParam();
+    const QString path = Path(QString::fromUtf8(c.file));
+    QFile old(Path(u"old.txt"_s));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    ASSERT_TRUE(QFile::copy(old.fileName(), Path(u"keep.txt"_s)));
+    const Result<> written = StreamTableTextFile(w_.db(), path, TableLayout::Shifts, c.sources);
+    ASSERT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.startsWith(QString::fromUtf8(c.message))) << written.error.toStdString();
+    EXPECT_EQ(ReadBack(Path(u"keep.txt"_s)), QByteArray("older file"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(u'|'), u"keep.txt|old.txt"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BrokenExport,
+    ::testing::Values(
+        BrokenCase{"ReadThatCannotRun", {ExportQuery{u"SELECT * FROM 無い表"_s, {}}}, "keep.txt",
+                   "データを読み込めませんでした。"},
+        BrokenCase{"SecondReadAfterRows",
+                   {ShiftRowsQuery(QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0),
+                    ExportQuery{u"SELECT * FROM シフト表 WHERE abs(-9223372036854775807 - 1) > 0"_s, {}}},
+                   "keep.txt", "データを読み込めませんでした。"},
+        BrokenCase{"ReadFailingMidway",
+                   {ExportQuery{u"SELECT * FROM シフト表 WHERE CASE WHEN ID = 36 THEN abs(-9223372036854775807 - 1) "
+                                "ELSE 1 END ORDER BY ID"_s,
+                                {}}},
+                   "keep.txt", "データを読み込めませんでした。"},
+        BrokenCase{"FolderNotThere", {ShiftRowsQuery(QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0)},
+                   "missing/keep.txt", "ファイルを作成できませんでした。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The workbook taken from the read holds the sheet the list of rows gave
+// (the parts of the package compared one by one; only the time of writing
+// in its properties differs).
+QString WorkbookParts(const QString& path)
+{
+    QProcess py;
+    py.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
+             {u"-c"_s, u"import zipfile,sys,hashlib\n"
+                       "z=zipfile.ZipFile(sys.argv[1])\n"
+                       "for n in sorted(z.namelist()):\n"
+                       "  if n!='docProps/core.xml': print(n, hashlib.sha256(z.read(n)).hexdigest())"_s,
+              path});
+    if (!py.waitForFinished(20000) || py.exitCode() != 0)
+        return u"unreadable: "_s + QString::fromUtf8(py.readAllStandardError());
+    return QString::fromUtf8(py.readAllStandardOutput());
+}
+
+TEST_F(ExportBytes, WorkbookFromTheReadHoldsTheSameSheet)
+{
+    struct Sheet {
+        const char* name;
+        QStringList headings;
+        QStringList columns;
+        ExportQuery query;
+    };
+    const QList<Sheet> sheets = {
+        {"Shifts", ShiftColumnNames(), ShiftColumnNames(), ShiftRowsQuery(QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0)},
+        {"Ledger", LedgerWorkbookHeadings(), LayoutColumns(TableLayout::Ledger), LedgerRowsQuery(false, 0)},
+        {"Attendance", AttendanceWorkbookColumns(), AttendanceWorkbookColumns(),
+         AttendanceRowsQuery(QDate(2024, 1, 1), QDate(2024, 12, 31), 0)},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const auto rows = QueryRecords(w_.db(), sheet.query.sql, sheet.query.values);
+        ASSERT_TRUE(rows);
+        const QString listed = Path(u"listed.xlsx"_s), streamed = Path(u"streamed.xlsx"_s);
+        ASSERT_TRUE(WriteWorkbook(listed, sheet.headings, WorkbookRows(*rows, sheet.columns)).ok);
+        ASSERT_TRUE(StreamWorkbookFile(w_.db(), streamed, sheet.headings, sheet.columns, sheet.query).ok);
+        const QString parts = WorkbookParts(listed);
+        EXPECT_TRUE(parts.contains(u"xl/worksheets/sheet1.xml "_s)) << parts.toStdString();
+        EXPECT_EQ(WorkbookParts(streamed), parts);
+    }
+}
+
+TEST_F(ExportBytes, WorkbookFromABrokenReadKeepsTheOldFile)
+{
+    const QString path = Path(u"keep.xlsx"_s);
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older file");
+    old.close();
+    const Result<> written = StreamWorkbookFile(
+        w_.db(), path, ShiftColumnNames(), ShiftColumnNames(),
+        {u"SELECT * FROM シフト表 WHERE CASE WHEN ID = 36 THEN abs(-9223372036854775807 - 1) ELSE 1 END"_s, {}});
+    ASSERT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.startsWith(u"データを読み込めませんでした。"_s)) << written.error.toStdString();
+    EXPECT_EQ(ReadBack(path), QByteArray("older file"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"keep.xlsx"_s});
+}
+
+}  // namespace
+}  // namespace divez
