@@ -8,7 +8,6 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QFrame;
 class QPlainTextEdit;

@@ -8,7 +8,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QPushButton;
 class QTableView;
 
