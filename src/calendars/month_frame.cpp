@@ -6,18 +6,6 @@
 
 namespace divez {
 
-MonthFrame MonthFrameFor(const QDate& anyDay, bool mondayFirst)
-{
-    MonthFrame f;
-    f.start = QDate(anyDay.year(), anyDay.month(), 1);
-    f.end = f.start.addMonths(1).addDays(-1);
-    f.days = f.end.day();
-    const int iso = f.start.dayOfWeek();  // 1 = Monday
-    f.offset = mondayFirst ? iso - 1 : iso % 7;
-    f.weekRows = (f.offset + f.days + 6) / 7;
-    return f;
-}
-
 int DayPosition(const MonthFrame& frame, int day) { return frame.offset + day; }
 
 std::pair<int, int> CellOfDay(const MonthFrame& frame, int day)

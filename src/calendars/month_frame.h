@@ -1,9 +1,12 @@
 #pragma once
-// The frame of a month calendar, without widgets: the month's range, the
-// column of its first day, where each day lands among the 42 cells, the day
+// The frame of a month calendar, without widgets: the month itself (its
+// range and the column of its first day, data/month_frame_rule.h), where
+// each day lands among the 42 cells, the day
 // line that heads a cell, column widths and line budgets by the screen's
 // width, and the row height for the lines the busiest cells hold. Shared by
 // the calendar screen, the schedule book and the printed calendars.
+
+#include "data/month_frame_rule.h"
 
 #include <QDate>
 #include <QList>
@@ -14,17 +17,6 @@
 namespace divez {
 
 inline constexpr int kMonthCells = 42;
-
-struct MonthFrame {
-    QDate start;      // the first day of the month
-    QDate end;        // the last day
-    int days = 0;
-    int offset = 0;   // the column of day 1 (0-6)
-    int weekRows = 0; // 4, 5 or 6
-};
-
-// The month that `anyDay` lies in; weeks start on Monday or on Sunday.
-MonthFrame MonthFrameFor(const QDate& anyDay, bool mondayFirst);
 
 // Cell position 1-42 of a day, and its grid row (1-6, row 0 is the heading)
 // and column.

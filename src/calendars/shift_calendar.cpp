@@ -1,7 +1,9 @@
 #include "calendars/shift_calendar.h"
 
 #include "data/active_employees.h"
+#include "ui/active_employee_lookups.h"
 #include "ui/all_employees_pick.h"
+#include "ui/employee_name_box.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "workplace/axis_choice.h"
@@ -66,10 +68,7 @@ ShiftCalendar::ShiftCalendar(const ScreenContext& context, const DayScheduleRequ
         const QSignalBlocker block(month_);
         month_->setDate(chosen_);
     }
-    {
-        const QSignalBlocker block(employees_);
-        employees_->setEditText(kAllEmployees);
-    }
+    ShowEveryEmployee();
     RunEmployeeFilter();
     UpdateCaption();
     resize(15255 / kTwipsPerPx, 10800 / kTwipsPerPx);
@@ -153,16 +152,14 @@ void ShiftCalendar::BuildControls()
     back->setAutoDefault(false);
     forward->setAutoDefault(false);
     connect(forward, &QPushButton::clicked, this, &ShiftCalendar::StepForward);
-    employees_ = new QComboBox(this);
+    employees_ = new EmployeeNameBox(this);
     employees_->setObjectName(QStringLiteral("dbcName"));
-    employees_->setEditable(true);
-    // No inline completion: it filled in the first name that starts with the
-    // typed text while others still matched, and the next key landed after it.
-    employees_->setCompleter(nullptr);
-    employees_->setInsertPolicy(QComboBox::NoInsert);
+    employees_->SetEveryoneText(kAllEmployees);
+    LookUpActiveEmployeesIn(employees_, context_.db, {kUndecidedText});
     employees_->setMinimumWidth(2340 / kTwipsPerPx);
     AllEmployeesPick::Install(employees_);
-    connect(employees_, &QComboBox::editTextChanged, this, [this] { RunEmployeeFilter(); });
+    connect(employees_, &EmployeeNameBox::nameChanged, this, [this] { RunEmployeeFilter(); });
+    connect(employees_, &EmployeeNameBox::left, this, [this] { RunEmployeeFilter(true); });
     const auto box = [&](const QString& name, const QString& caption, const QString& tip, QAction* twinAction) {
         auto* b = new QCheckBox(caption, this);
         b->setObjectName(name);
@@ -567,29 +564,41 @@ void ShiftCalendar::ShowMonthOf(const QDate& day)
 
 QDate ShiftCalendar::ShownMonth() const { return month_->date(); }
 
-void ShiftCalendar::RunEmployeeFilter()
+void ShiftCalendar::RunEmployeeFilter(bool leaving)
 {
+    // The box has looked the text up and tells who is chosen; leaving it
+    // changes something only when it settled on another person (the exact
+    // name among longer ones, or nobody of several).
+    if (!employees_->LookupError().isEmpty())
+        return;
+    if (leaving && employees_->ChosenId() == chosenEmployee_)
+        return;
     const QString text = employees_->currentText();
     const bool all = text == kAllEmployees || text == kUndecidedText;
-    const auto list = ReadActiveEmployees(context_.db, all ? std::nullopt : std::optional(text));
-    if (!list)
-        return;
-    if (list->size() == 1) {
-        chosenEmployee_ = list->first().id;
-        const QSignalBlocker block(employees_);
-        employees_->setEditText(list->first().name);
+    chosenEmployee_ = employees_->ChosenId();
+    if (chosenEmployee_) {
         undecided_->setChecked(false);
-    } else {
-        chosenEmployee_.reset();
+    } else if (!employees_->Matches().isEmpty()) {
         // Several employees match: there is nobody to change in bulk.
-        if (!list->isEmpty())
-            change_->setEnabled(false);
+        change_->setEnabled(false);
     }
-    if (shown_ && (list->size() == 1 || text.isEmpty() || all))
+    if (shown_ && (chosenEmployee_ || text.isEmpty() || all))
         Rebuild();
 }
 
-void ShiftCalendar::SetEmployeeText(const QString& text) { employees_->setEditText(text); }
+void ShiftCalendar::SetEmployeeText(const QString& text)
+{
+    // Taken as if typed and left: a whole name is that person, also beside
+    // a longer name that holds it.
+    employees_->PickName(text);
+    RunEmployeeFilter(true);
+}
+
+void ShiftCalendar::ShowEveryEmployee()
+{
+    employees_->ShowChoices({}, kAllEmployees);
+    employees_->Relist();
+}
 
 void ShiftCalendar::SetOption(const QString& name, bool on)
 {
@@ -600,10 +609,7 @@ void ShiftCalendar::SetOption(const QString& name, bool on)
     if (name == QStringLiteral("Check1")) {
         // Undecided shifts belong to nobody: the filter goes back to all
         // employees and stays closed while they are shown.
-        {
-            const QSignalBlocker block(employees_);
-            employees_->setEditText(kAllEmployees);
-        }
+        ShowEveryEmployee();
         chosenEmployee_.reset();
         employees_->setEnabled(!on);
     }

@@ -8,7 +8,6 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QFrame;
 class QPlainTextEdit;
@@ -17,6 +16,7 @@ class QTableWidget;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 
 // The shift calendar (form frmCalendarA): the shifts of one month as a grid
 // of day cells ("今月のシフト勤務予定表") or of one week, two days a row
@@ -73,7 +73,9 @@ private:
     void BuildControls();
     void BuildMonth();
     void BuildWeek();
-    void RunEmployeeFilter();
+    void RunEmployeeFilter(bool leaving = false);
+    // "すべての従業員" in the name box, listing everybody, with no filter run.
+    void ShowEveryEmployee();
     void ShowPreferredView();
     void SwitchPreferredView();
     void SwitchTo(const std::optional<QDate>& monthOf);
@@ -103,7 +105,7 @@ private:
 
     ClickLabel* dutyCaption_ = nullptr;  // lblTantou
     QDateEdit* month_ = nullptr;         // DTPicker1
-    QComboBox* employees_ = nullptr;     // dbcName
+    EmployeeNameBox* employees_ = nullptr;  // dbcName
     QCheckBox* undecided_ = nullptr;     // Check1
     QCheckBox* outlook_ = nullptr;       // Check2 (hidden)
     QCheckBox* schedule_ = nullptr;      // Check3

@@ -7,7 +7,9 @@
 #include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
+#include "ui/active_employee_lookups.h"
 #include "ui/all_employees_pick.h"
+#include "ui/employee_name_box.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -94,11 +96,9 @@ WeekdayShiftTable::WeekdayShiftTable(const ScreenContext& context, const Weekday
         midnight_->setChecked(false);
         midnight_->hide();
     }
-    const QString preset = request.employeeText.value_or(kAllEmployees);
-    {
-        const QSignalBlocker block(employees_);
-        employees_->setEditText(preset);
-    }
+    // The opener's text as if typed and left: a whole name is that person,
+    // also beside a longer name that holds it.
+    employees_->PickName(request.employeeText.value_or(kAllEmployees));
     RunEmployeeFilter();
     resize(15480 / kTwipsPerPx, 10800 / kTwipsPerPx);
 }
@@ -116,16 +116,17 @@ void WeekdayShiftTable::BuildControls()
     auto* barLayout = new QHBoxLayout(bar);
     auto* nameLabel = new QLabel(QStringLiteral("従業員氏名(&N)"), bar);
     nameLabel->setObjectName(QStringLiteral("Label2"));
-    employees_ = new QComboBox(bar);
+    employees_ = new EmployeeNameBox(bar);
     employees_->setObjectName(QStringLiteral("dbcName"));
-    employees_->setEditable(true);
-    // No inline completion: it filled in the first name that starts with the
-    // typed text while others still matched, and the next key landed after it.
-    employees_->setCompleter(nullptr);
-    employees_->setInsertPolicy(QComboBox::NoInsert);
+    employees_->SetEveryoneText(kAllEmployees);
+    LookUpActiveEmployeesIn(employees_, context_.db, {kUnassignedText});
     employees_->setMinimumWidth(2460 / kTwipsPerPx);
     nameLabel->setBuddy(employees_);
-    connect(employees_, &QComboBox::editTextChanged, this, [this] { RunEmployeeFilter(); });
+    connect(employees_, &EmployeeNameBox::nameChanged, this, [this] { RunEmployeeFilter(); });
+    connect(employees_, &EmployeeNameBox::left, this, [this] {
+        if (employees_->ChosenId() != chosen_)
+            RunEmployeeFilter();
+    });
     AllEmployeesPick::Install(employees_);
     unassigned_ = new QCheckBox(QStringLiteral("未定のシフト(&Z)"), bar);
     unassigned_->setObjectName(QStringLiteral("Check1"));
@@ -381,37 +382,23 @@ void WeekdayShiftTable::ShowDutyCaption()
 
 void WeekdayShiftTable::RunEmployeeFilter()
 {
-    const QString text = employees_->currentText();
-    const bool all = text == kAllEmployees || text == kUnassignedText;
-    const auto list = ReadActiveEmployees(context_.db, all ? std::nullopt : std::optional(text));
-    if (!list || list->isEmpty())
-        return;  // a text that fits nobody leaves the table as it is
-    {
-        const QSignalBlocker block(employees_);
-        const QString typed = employees_->currentText();
-        employees_->clear();
-        for (const ActiveEmployee& e : *list)
-            employees_->addItem(e.name, e.id);
-        employees_->setCurrentIndex(-1);
-        employees_->setEditText(typed);
-    }
-    if (list->size() == 1) {
-        chosen_ = list->first().id;
-        {
-            const QSignalBlocker block(employees_);
-            employees_->setEditText(list->first().name);
-        }
+    // The box has looked the text up and tells who is chosen; a text that
+    // fits nobody leaves the table as it is.
+    if (!employees_->LookupError().isEmpty() || employees_->Matches().isEmpty())
+        return;
+    chosen_ = employees_->ChosenId();
+    if (chosen_)
         unassigned_->setChecked(false);
-        cardButton_->setEnabled(true);
-    } else {
-        chosen_.reset();
-        cardButton_->setEnabled(false);
-    }
+    cardButton_->setEnabled(chosen_.has_value());
     if (activated_)
         BuildWeekdayTable();
 }
 
-void WeekdayShiftTable::SetEmployeeText(const QString& text) { employees_->setEditText(text); }
+void WeekdayShiftTable::SetEmployeeText(const QString& text)
+{
+    employees_->PickName(text);
+    RunEmployeeFilter();
+}
 
 void WeekdayShiftTable::SetUnassignedOnly(bool on)
 {

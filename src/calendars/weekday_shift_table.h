@@ -8,7 +8,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QComboBox;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
@@ -18,6 +17,7 @@ class QTableWidget;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 
 // The weekday shift table (form frmCalendarD2, "曜日別シフト勤務表"): the seven
 // weekday templates side by side, filtered by duty and employee, with the
@@ -89,7 +89,7 @@ private:
     QList<WeekdayHourTotals> weekdayTotals_;
     QList<EmployeeHourTotals> employeeTotals_;
 
-    QComboBox* employees_ = nullptr;  // dbcName
+    EmployeeNameBox* employees_ = nullptr;  // dbcName
     QCheckBox* unassigned_ = nullptr; // Check1
     QCheckBox* showOff_ = nullptr;    // Check2
     QCheckBox* midnight_ = nullptr;   // Check5

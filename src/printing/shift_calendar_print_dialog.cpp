@@ -1,9 +1,12 @@
 #include "printing/shift_calendar_print_dialog.h"
 
 #include "core/printing/printer_catalog.h"
+#include "data/month_frame_rule.h"
 #include "printing/print_dialog.h"
 #include "printing/shift_list_store.h"
+#include "ui/active_employee_lookups.h"
 #include "ui/click_label.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "workplace/axis_choice.h"
@@ -11,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QFont>
 #include <QGroupBox>
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 
 namespace divez {
@@ -55,11 +56,8 @@ ShiftCalendarPrintDialog::ShiftCalendarPrintDialog(const ScreenContext& context,
     // two remembered options and the date option by the base time.
     check3_->setChecked(false);
     SwitchLayout();
-    {
-        const QSignalBlocker block(dbcName_);
-        dbcName_->setEditText(AllEmployeesChoiceText());
-    }
-    FilterEmployeeList(AllEmployeesChoiceText());
+    dbcName_->setEditText(AllEmployeesChoiceText());
+    ShowEmployeeList();
     dtPicker3_->setDate(QDate::currentDate());
     const SettingsStore store;
     check7_->setChecked(store.Read(keys::printCheck7) == CheckBox::Ticked);
@@ -120,12 +118,9 @@ void ShiftCalendarPrintDialog::BuildControls()
 
     label7_ = Make<QLabel>(frame2_, "Label7", 12, 162, 100, 22);
     label7_->setText(QStringLiteral("従業員氏名(&S)"));
-    dbcName_ = Make<QComboBox>(frame2_, "dbcName", 116, 160, 200, 24);
-    dbcName_->setEditable(true);
-    // No inline completion: it filled in the first name that starts with the
-    // typed text while others still matched, and the next key landed after it.
-    dbcName_->setCompleter(nullptr);
-    dbcName_->setInsertPolicy(QComboBox::NoInsert);
+    dbcName_ = Make<EmployeeNameBox>(frame2_, "dbcName", 116, 160, 200, 24);
+    dbcName_->SetEveryoneText(AllEmployeesChoiceText());
+    LookUpActiveEmployeesIn(dbcName_, context_.db);
     label7_->setBuddy(dbcName_);
     txtID_ = Make<QLineEdit>(frame2_, "txtID", 0, 0, 10, 10);
     txtID_->hide();
@@ -171,7 +166,8 @@ void ShiftCalendarPrintDialog::BuildControls()
         else
             text26_->setFocus();
     });
-    connect(dbcName_, &QComboBox::editTextChanged, this, &ShiftCalendarPrintDialog::FilterEmployeeList);
+    connect(dbcName_, &EmployeeNameBox::nameChanged, this, &ShiftCalendarPrintDialog::ShowEmployeeList);
+    connect(dbcName_, &EmployeeNameBox::left, this, &ShiftCalendarPrintDialog::ShowEmployeeList);
     connect(command3_, &QPushButton::clicked, this, &ShiftCalendarPrintDialog::PrintMonth);
     connect(command4_, &QPushButton::clicked, this, &ShiftCalendarPrintDialog::PrintPerEmployee);
     connect(label1_, &ClickLabel::clicked, this, &ShiftCalendarPrintDialog::PrintMonthPdf);
@@ -208,24 +204,17 @@ void ShiftCalendarPrintDialog::SwitchLayout()
         check1_->setEnabled(false);
 }
 
-void ShiftCalendarPrintDialog::FilterEmployeeList(const QString& text)
+void ShiftCalendarPrintDialog::ShowEmployeeList()
 {
-    std::optional<QString> filter;
-    if (text != AllEmployeesChoiceText())
-        filter = text;
-    auto rows = ReadActiveEmployees(context_.db, filter);
-    employees_ = rows ? *rows : QList<ActiveEmployee>();
-    {
-        const QSignalBlocker block(dbcName_);
-        const QString shown = dbcName_->currentText();
-        dbcName_->clear();
-        for (const ActiveEmployee& e : employees_)
-            dbcName_->addItem(e.name);
-        dbcName_->setEditText(shown);
-    }
-    txtID_->setText(employees_.isEmpty() ? QString() : QString::number(employees_.first().id));
-    if (employees_.size() == 1 && dbcName_->currentText() != employees_.first().name)
-        dbcName_->setEditText(employees_.first().name);
+    // The box has looked the text up (and, on leaving, settled on the exact
+    // name): the print runs take its employees; a failed look-up leaves the
+    // list empty and the typed text as it is.
+    employees_.clear();
+    for (const NameBoxEmployee& e : dbcName_->Matches())
+        employees_.append({e.id, e.name, {}, {}});
+    const std::optional<int> chosen = dbcName_->ChosenId();
+    txtID_->setText(chosen ? QString::number(*chosen)
+                           : employees_.isEmpty() ? QString() : QString::number(employees_.first().id));
 }
 
 void ShiftCalendarPrintDialog::ApplyRequest(const CalendarPrintRequest& request)
@@ -236,7 +225,10 @@ void ShiftCalendarPrintDialog::ApplyRequest(const CalendarPrintRequest& request)
     check8_->setChecked(request.reservations);
     check4_->setChecked(request.peopleOff);
     if (request.employeeName) {
-        dbcName_->setEditText(*request.employeeName);
+        // The calendar's one employee by their whole name: that person, even
+        // beside a longer name that holds it.
+        dbcName_->PickName(*request.employeeName);
+        ShowEmployeeList();
         check3_->setChecked(true);
         check2_->setChecked(request.midnightNextDay);
     }
@@ -308,14 +300,17 @@ CalendarPageHeader ShiftCalendarPrintDialog::Header() const
 
 void ShiftCalendarPrintDialog::SetMonthToFirstDay()
 {
-    const QDate d = dtPicker3_->date();
-    const QDate first(d.year(), d.month(), 1);
-    dtPicker3_->setDate(first);
-    dtPicker4_->setDate(first.addMonths(1).addDays(-1));
+    const MonthFrame month = MonthFrameFor(dtPicker3_->date(), session_->WeekStartsMonday);
+    dtPicker3_->setDate(month.start);
+    dtPicker4_->setDate(month.end);
 }
 
 std::optional<ActiveEmployee> ShiftCalendarPrintDialog::SingleEmployee() const
 {
+    if (const std::optional<NameBoxEmployee> chosen = dbcName_->Chosen())
+        return ActiveEmployee{chosen->id, chosen->name, {}, {}};
+    // A list of one employee stands for that one even when nobody was named
+    // (the whole list of a workplace with one employee).
     if (employees_.size() == 1)
         return employees_.first();
     return std::nullopt;
@@ -342,9 +337,10 @@ bool ShiftCalendarPrintDialog::ConfirmAllEmployees()
                   QMessageBox::Yes))
         return false;
     if (dbcName_->currentText() == AllEmployeesChoiceText())
-        FilterEmployeeList(AllEmployeesChoiceText());
+        dbcName_->Relist();
     else
         dbcName_->setEditText(AllEmployeesChoiceText());
+    ShowEmployeeList();
     return true;
 }
 
@@ -453,7 +449,7 @@ void ShiftCalendarPrintDialog::PrintPerEmployee()
 {
     if (!ConfirmAllEmployees())
         return;
-    if (employees_.size() == 1) {
+    if (SingleEmployee()) {
         PrintMonth();
         return;
     }

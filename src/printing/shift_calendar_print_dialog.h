@@ -10,7 +10,6 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -21,6 +20,7 @@ class QSpinBox;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 struct CalendarPrintRequest;
 
 // The calendar print dialog ("シフト勤務予定表印刷　（カレンダー形式）",
@@ -76,7 +76,7 @@ protected:
 private:
     void BuildControls();
     void SwitchLayout();
-    void FilterEmployeeList(const QString& text);
+    void ShowEmployeeList();
     void OpenPrinterSettings();
     void OpenDutyChooser();
     CalendarPageHeader Header() const;
@@ -136,7 +136,7 @@ private:
     ClickLabel* label1_ = nullptr;
     ClickLabel* label2_ = nullptr;
     QLabel* label7_ = nullptr;
-    QComboBox* dbcName_ = nullptr;
+    EmployeeNameBox* dbcName_ = nullptr;
     QLineEdit* txtID_ = nullptr;
     QPushButton* cmdClose_ = nullptr;
 };

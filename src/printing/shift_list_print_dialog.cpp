@@ -4,6 +4,7 @@
 #include "printing/print_job.h"
 #include "printing/printer_settings_dialog.h"
 #include "ui/click_label.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 #include "ui/screen_requests.h"
@@ -12,7 +13,6 @@
 #include "workplace/settings.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
 
@@ -86,10 +85,7 @@ ShiftListPrintDialog::ShiftListPrintDialog(QSqlDatabase db, SessionState& sessio
     // stored options.
     fromPicker_->setDate(session_.Period.From.isValid() ? session_.Period.From : QDate::currentDate());
     toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : fromPicker_->date());
-    {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(AllEmployeesChoiceText());
-    }
+    nameBox_->setEditText(AllEmployeesChoiceText());
     FilterEmployeeChoice();
     ShowModeControls(false);
     const SettingsStore store;
@@ -173,12 +169,29 @@ void ShiftListPrintDialog::BuildControls()
     nameLabel_ = Make<QLabel>(frame2_, "Label2", TwipsRect(1000, 1995, 1600, 255));
     nameLabel_->setText(u"従業員氏名(&N)"_s);
     nameLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    nameBox_ = Make<QComboBox>(frame2_, "dbcName", TwipsRect(2640, 1920, 2535, 315));
-    nameBox_->setEditable(true);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
-    nameBox_->setCompleter(nullptr);
+    nameBox_ = Make<EmployeeNameBox>(frame2_, "dbcName", TwipsRect(2640, 1920, 2535, 315));
+    nameBox_->SetEveryoneText(AllEmployeesChoiceText());
+    // This dialog's own list: "すべての従業員分" the active employees, any
+    // other text the unretired ones whose name holds it.
+    auto lookup = [this](bool whole) {
+        return [this, whole](const QString& text) {
+            using R = Result<QList<NameBoxEmployee>>;
+            const bool everyone = text.isEmpty() && nameBox_->currentText() == AllEmployeesChoiceText();
+            const auto found = FindEmployeeChoices(db_, everyone ? AllEmployeesChoiceText() : text);
+            if (!found)
+                return R::Fail(found.error);
+            QList<NameBoxEmployee> employees;
+            for (const PrintEmployeeChoice& c : *found) {
+                if (!whole || c.name == text)
+                    employees.append({c.id, c.name});
+            }
+            return R::Ok(employees);
+        };
+    };
+    nameBox_->SetLookups(lookup(false), lookup(true));
     nameLabel_->setBuddy(nameBox_);
-    connect(nameBox_, &QComboBox::editTextChanged, this, &ShiftListPrintDialog::FilterEmployeeChoice);
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &ShiftListPrintDialog::FilterEmployeeChoice);
+    connect(nameBox_, &EmployeeNameBox::left, this, &ShiftListPrintDialog::FilterEmployeeChoice);
     printEmployeeButton_ = MakePrintButton("Command2", TwipsRect(5520, 1920, 1695, 375),
                                            u"従業員別シフト勤務予定表印刷"_s, &ShiftListPrintDialog::PrintEmployee);
     pdfEmployeeLabel_ =
@@ -281,8 +294,14 @@ void ShiftListPrintDialog::ApplyRequest(const ShiftListPrintRequest& r)
         diaryBox_->setChecked(*r.schedule);
     if (r.reservations)
         reservationsBox_->setChecked(*r.reservations);
-    if (r.employeeName)
+    if (r.employeeName) {
+        // A whole name from the opener is that person, also beside a longer
+        // name that holds it; another text lists the names holding it.
         nameBox_->setEditText(*r.employeeName);
+        if (!nameBox_->ChosenId())
+            nameBox_->Resolve();
+        FilterEmployeeChoice();
+    }
     if (r.perEmployee)
         perEmployeeBox_->setChecked(*r.perEmployee);
     if (r.undecidedOnly)
@@ -319,30 +338,14 @@ void ShiftListPrintDialog::SwitchEmployeeMode()
 
 void ShiftListPrintDialog::FilterEmployeeChoice()
 {
-    if (filtering_)
-        return;
-    filtering_ = true;
-    const QString text = nameBox_->currentText();
-    const int cursor = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
-    auto found = FindEmployeeChoices(db_, text);
-    choices_ = found ? *found : QList<PrintEmployeeChoice>();
-    {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->clear();
-        for (const PrintEmployeeChoice& c : std::as_const(choices_))
-            nameBox_->addItem(c.name, c.id);
-        nameBox_->setCurrentIndex(-1);
-        nameBox_->setEditText(text);
-        if (nameBox_->lineEdit())
-            nameBox_->lineEdit()->setCursorPosition(cursor);
-    }
-    // A text that singles out one employee becomes that employee's name.
-    if (choices_.size() == 1 && text != AllEmployeesChoiceText() && text != choices_.constFirst().name) {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(choices_.constFirst().name);
-    }
-    txtId_->setText(choices_.isEmpty() ? QString() : QString::number(choices_.constFirst().id));
-    filtering_ = false;
+    // The box has looked the text up, completed a single match and, on
+    // leaving, settled on the exact name; the print takes its employees.
+    choices_.clear();
+    for (const NameBoxEmployee& e : nameBox_->Matches())
+        choices_.append({e.id, e.name});
+    const std::optional<int> chosen = nameBox_->ChosenId();
+    txtId_->setText(chosen ? QString::number(*chosen)
+                           : choices_.isEmpty() ? QString() : QString::number(choices_.constFirst().id));
 }
 
 void ShiftListPrintDialog::Refresh()
@@ -499,9 +502,11 @@ void ShiftListPrintDialog::PrintEmployee(const std::optional<QString>& pdfFile)
     if (text.isEmpty() || text == AllEmployeesChoiceText()) {
         if (!AskYesNo(this, u"すべての従業員分を印刷します。よろしいですか？"_s))
             return;
-        nameBox_->setEditText(AllEmployeesChoiceText());
         if (text == AllEmployeesChoiceText())
-            FilterEmployeeChoice();
+            nameBox_->Relist();
+        else
+            nameBox_->setEditText(AllEmployeesChoiceText());
+        FilterEmployeeChoice();
     }
     // A typed name that matches nobody is a matter of the name, not of the
     // shifts of the period.
@@ -510,16 +515,17 @@ void ShiftListPrintDialog::PrintEmployee(const std::optional<QString>& pdfFile)
         nameBox_->setFocus();
         return;
     }
-    if (choices_.size() != 1) {
+    // The one person the box chose; a list of one stands for that one too
+    // ("すべての従業員分" in a workplace of one employee).
+    std::optional<int> employeeId = nameBox_->ChosenId();
+    if (!employeeId && choices_.size() == 1)
+        employeeId = choices_.constFirst().id;
+    if (!employeeId) {
         PrintEachEmployee(pdfFile);
         return;
     }
-    if (nameBox_->currentText().isEmpty()) {
-        Inform(this, kChooseName);
-        return;
-    }
     ShiftListSelection s = Selection();
-    s.employeeId = choices_.constFirst().id;
+    s.employeeId = *employeeId;
     const auto rows = ShiftsToPrint(s);
     if (!rows)
         return;

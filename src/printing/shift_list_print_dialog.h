@@ -10,7 +10,6 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -22,6 +21,7 @@ class QSpinBox;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 class ScreenOpener;
 class SettingsStore;
 struct SessionState;
@@ -95,7 +95,6 @@ private:
     PrinterCatalog& catalog_;
     ScreenOpener* opener_;
     QList<PrintEmployeeChoice> choices_;
-    bool filtering_ = false;
 
     QLabel* picture1_ = nullptr;
     ClickLabel* lblTantou_ = nullptr;
@@ -112,7 +111,7 @@ private:
     ClickLabel* pdfAllLabel_ = nullptr;      // Label4
     QCheckBox* perEmployeeBox_ = nullptr;    // Check2
     QLabel* nameLabel_ = nullptr;            // Label2
-    QComboBox* nameBox_ = nullptr;           // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;           // dbcName
     QPushButton* printEmployeeButton_ = nullptr;  // Command2
     ClickLabel* pdfEmployeeLabel_ = nullptr;      // Label5
     QCheckBox* diaryBox_ = nullptr;          // Check4

@@ -4,6 +4,8 @@
 #include "shifts/day_form_controls.h"
 #include "shifts/day_shift_editor.h"
 #include "shifts/row_duty_picker.h"
+#include "ui/active_employee_lookups.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -214,13 +216,11 @@ void EmployeeScheduleScreen::BuildControls()
         mailCheck_->setChecked(SettingsStore().Read(keys::mailCheck) == CheckBox::Ticked);
     }
 
-    namePicker_ = new QComboBox(top);
+    namePicker_ = new EmployeeNameBox(top);
     namePicker_->setObjectName(u"dbcName"_s);
-    namePicker_->setEditable(true);
-    // No inline completion: it filled in the first name that starts with the
-    // typed text while others still matched, and the next key landed after it.
-    namePicker_->setCompleter(nullptr);
-    namePicker_->setInsertPolicy(QComboBox::NoInsert);
+    // The placeholder and the undecided word list every active employee.
+    namePicker_->SetEveryoneText(kPlaceholder);
+    LookUpActiveEmployeesIn(namePicker_, db(), {kUndecidedWord});
     namePicker_->setMinimumWidth(4140 / 15);
     namePicker_->lineEdit()->setPlaceholderText(kPlaceholder);
     line3->addWidget(namePicker_);
@@ -261,9 +261,8 @@ void EmployeeScheduleScreen::BuildControls()
     connect(addButton_, &QPushButton::clicked, this, &EmployeeScheduleScreen::AddEmployeeShift);
     connect(deleteButton_, &QPushButton::clicked, this, &EmployeeScheduleScreen::DeleteEmployeeShift);
     connect(undecidedCheck_, &QCheckBox::clicked, this, &EmployeeScheduleScreen::SetUndecidedShown);
-    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, &EmployeeScheduleScreen::TypeEmployeeText);
-    connect(namePicker_, &QComboBox::activated, this,
-            [this](int index) { TypeEmployeeText(namePicker_->itemText(index)); });
+    connect(namePicker_, &EmployeeNameBox::nameChanged, this, [this] { FollowNamePicker(false); });
+    connect(namePicker_, &EmployeeNameBox::left, this, [this] { FollowNamePicker(true); });
     connect(basicPicker_, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
             ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
@@ -363,45 +362,51 @@ QString EmployeeScheduleScreen::DayCaption() const { return dayCaption_ ? dayCap
 
 std::optional<ActiveEmployee> EmployeeScheduleScreen::ChosenEmployee() const
 {
-    if (listed_.size() == 1)
-        return listed_.first();
-    // Several names contain the text, but one is the text itself: that one
-    // is meant ("田中" among "田中" and "田中一郎").
-    const QString text = PickerText();
-    std::optional<ActiveEmployee> exact;
-    for (const ActiveEmployee& e : listed_) {
-        if (e.name == text) {
-            if (exact)
-                return std::nullopt;
-            exact = e;
-        }
-    }
-    return exact;
+    // The one the picker chose: the one name that holds the text, or on
+    // leaving the exact name ("田中" among "田中" and "田中一郎").
+    const std::optional<NameBoxEmployee> chosen = namePicker_->Chosen();
+    if (!chosen)
+        return std::nullopt;
+    return ActiveEmployee{chosen->id, chosen->name, {}, {}};
+}
+
+void EmployeeScheduleScreen::TakeListedEmployees()
+{
+    listed_.clear();
+    for (const NameBoxEmployee& e : namePicker_->Matches())
+        listed_.append({e.id, e.name, {}, {}});
 }
 
 void EmployeeScheduleScreen::ListEmployees(const QString& text)
 {
-    const bool all = text == kPlaceholder || text == kUndecidedWord;
-    Result<QList<ActiveEmployee>> read =
-        ReadActiveEmployees(db(), all ? std::nullopt : std::optional<QString>(text));
-    listed_ = read ? *read : QList<ActiveEmployee>{};
-    const QSignalBlocker block(namePicker_);
-    namePicker_->clear();
-    for (const ActiveEmployee& e : listed_)
-        namePicker_->addItem(e.name, e.id);
-    namePicker_->setCurrentIndex(-1);
-    namePicker_->setEditText(text);
+    // The screen's own text (the placeholder, or empty for the undecided
+    // list): listed, nobody chosen, nothing reloaded.
+    namePicker_->ShowChoices({}, text);
+    namePicker_->Relist();
+    TakeListedEmployees();
+    followed_.reset();
 }
 
 void EmployeeScheduleScreen::TypeEmployeeText(const QString& text)
 {
-    ListEmployees(text);
+    // A text put in as if typed and left.
+    namePicker_->PickName(text);
+    FollowNamePicker(true);
+}
+
+void EmployeeScheduleScreen::FollowNamePicker(bool leaving)
+{
+    TakeListedEmployees();
+    const std::optional<ActiveEmployee> chosen = ChosenEmployee();
+    const std::optional<int> chosenId = chosen ? std::optional(chosen->id) : std::nullopt;
+    // Leaving the box changes something only when it settled on another
+    // person than typing had.
+    if (leaving && chosenId == followed_)
+        return;
+    followed_ = chosenId;
+    const QString text = PickerText();
     const bool reserved = text == kPlaceholder || text == kUndecidedWord;
-    if (!reserved && ChosenEmployee()) {
-        {
-            const QSignalBlocker block(namePicker_);
-            namePicker_->setEditText(ChosenEmployee()->name);
-        }
+    if (!reserved && chosen) {
         undecidedCheck_->setChecked(false);
         Reload();
     } else if (text.isEmpty()) {
@@ -419,7 +424,9 @@ void EmployeeScheduleScreen::ChooseEmployeeById(int employeeId)
         return;
     for (const ActiveEmployee& e : *all) {
         if (e.id == employeeId) {
-            TypeEmployeeText(e.name);
+            // By the key: that person, also where two share the name.
+            namePicker_->ShowChoices({{e.id, e.name}}, e.name);
+            FollowNamePicker(false);
             return;
         }
     }

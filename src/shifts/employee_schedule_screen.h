@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace divez {
 
+class EmployeeNameBox;
 class RowDutyPicker;
 
 class ScreenOpener;
@@ -57,7 +58,7 @@ public:
     QDate PeriodFrom() const;
     QDate PeriodTo() const;
     bool ShowsUndecided() const;
-    // The employee the picker has chosen (exactly one match), or none.
+    // The employee the picker has chosen, or none.
     std::optional<ActiveEmployee> ChosenEmployee() const;
     // The employees the picker lists for its text.
     const QList<ActiveEmployee>& ListedEmployees() const { return listed_; }
@@ -66,7 +67,8 @@ public:
     bool AddWaiting() const { return addWaiting_; }
 
     // ---- Commands ----
-    // The employee picker's text, as typed (the filter runs on every change).
+    // The employee picker's text, as if typed and then left: the exact name
+    // is chosen first, else the one name that holds the text.
     void TypeEmployeeText(const QString& text);
     // An opener's employee: that active employee's name goes into the
     // picker as if typed (nothing when the key names no active employee).
@@ -112,6 +114,9 @@ private:
     void BuildControls();
     void ReadSession();
     void ListEmployees(const QString& text);
+    void TakeListedEmployees();
+    // What follows the picker's choice; `leaving`: the box was just left.
+    void FollowNamePicker(bool leaving);
     void ShowDutyCaption();
     void UpdateCommandStates();
     void ShowDayCaption(const QDate& date);
@@ -130,6 +135,7 @@ private:
     bool addWaiting_ = false;
     bool closing_ = false;
     QList<ActiveEmployee> listed_;
+    std::optional<int> followed_;  // the employee the shown rows follow
     QList<Duty> duties_;
     // What the shown rows were read with: the closing sweep goes over them,
     // also when the picker's text has since stopped naming one employee.
@@ -138,7 +144,7 @@ private:
     QDateEdit* fromPicker_ = nullptr;    // DTPicker1
     QDateEdit* toPicker_ = nullptr;      // DTPicker2
     QDateEdit* rowDatePicker_ = nullptr; // DTPicker3
-    QComboBox* namePicker_ = nullptr;    // dbcName
+    EmployeeNameBox* namePicker_ = nullptr;  // dbcName
     QComboBox* basicPicker_ = nullptr;   // Combo2
     QCheckBox* undecidedCheck_ = nullptr;  // Check2
     QCheckBox* mailCheck_ = nullptr;     // Check1 (hidden)

@@ -1,5 +1,6 @@
 #include "shifts/holiday_request_editor.h"
 
+#include "shifts/maintenance_name_box.h"
 #include "shifts/shift_tool_support.h"
 #include "ui/click_label.h"
 #include "ui/employee_name_box.h"
@@ -188,21 +189,7 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     nameBox_ = new EmployeeNameBox(requestGrid_->viewport());
     nameBox_->setObjectName(u"dbcName"_s);
     // Active employees, by a part of the name or by the whole of it.
-    auto lookup = [this](bool whole) {
-        return [this, whole](const QString& text) {
-            using R = Result<QList<NameBoxEmployee>>;
-            const Loaded<EmployeeName> found = EmployeesContaining(db_, text, false);
-            if (!found)
-                return R::Fail(found.error);
-            QList<NameBoxEmployee> employees;
-            for (const EmployeeName& e : *found) {
-                if (!whole || e.name == text)
-                    employees.append({e.employeeId, e.name});
-            }
-            return R::Ok(employees);
-        };
-    };
-    nameBox_->SetLookups(lookup(false), lookup(true));
+    LookUpMaintenanceEmployees(nameBox_, db_, false);
     nameBox_->hide();
 
     auto* bottom = new QHBoxLayout;

@@ -3,22 +3,21 @@
 #include "core/printing/print_canvas.h"
 #include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
+#include "shifts/maintenance_name_box.h"
 #include "shifts/pair_scratch_db.h"
 #include "shifts/shift_maintenance_store.h"
 #include "shifts/shift_pair_print.h"
 #include "shifts/shift_tool_support.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -27,14 +26,12 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-QComboBox* NameBox(QWidget* parent, const char* name)
+EmployeeNameBox* NameBox(QWidget* parent, const char* name, const QSqlDatabase& db)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new EmployeeNameBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setCompleter(nullptr);
     box->setMinimumContentsLength(12);
+    LookUpMaintenanceEmployees(box, db, false);
     return box;
 }
 
@@ -55,8 +52,8 @@ ShiftPairView::ShiftPairView(const ScreenContext& c, QWidget* parent)
 
     auto* root = new QVBoxLayout(this);
     auto* names = new QHBoxLayout;
-    name1_ = NameBox(this, "dbcName1");
-    name2_ = NameBox(this, "dbcName2");
+    name1_ = NameBox(this, "dbcName1", db_);
+    name2_ = NameBox(this, "dbcName2", db_);
     auto* label1 = new QLabel(u"従業員氏名(&N)"_s, this);
     label1->setBuddy(name1_);
     names->addWidget(label1);
@@ -101,16 +98,12 @@ ShiftPairView::ShiftPairView(const ScreenContext& c, QWidget* parent)
 
     period_->Set(session_->Period.From, session_->Period.To);
     period_->changed = [this] { FillPairScratchDb(); };
-    for (QComboBox* box : {name1_, name2_}) {
-        const QSignalBlocker quiet(box);
-        const Loaded<EmployeeName> staff = EmployeesContaining(db_, QString(), false);
-        for (const EmployeeName& e : staff.ValueOr({}))
-            box->addItem(e.name, e.employeeId);
-        box->setEditText(QString());
-        connect(box, &QComboBox::editTextChanged, this, [this, box] {
-            FilterNames(box);
-            FillPairScratchDb();
-        });
+    for (EmployeeNameBox* box : {name1_, name2_}) {
+        box->Reset();
+        // The collection goes by the boxes' texts, which the box completes
+        // to the one name that holds them (and, on leaving, to the exact one).
+        connect(box, &EmployeeNameBox::nameChanged, this, [this] { FillPairScratchDb(); });
+        connect(box, &EmployeeNameBox::left, this, [this] { FillPairScratchDb(); });
     }
     if (session_->PerDutyMode)
         session_->Duty = DutyScope{};
@@ -157,20 +150,6 @@ void ShiftPairView::SetPeriod(const QDate& from, const QDate& to)
 {
     period_->Set(from, to);
     FillPairScratchDb();
-}
-
-void ShiftPairView::FilterNames(QComboBox* box)
-{
-    const QString text = box->currentText();
-    const Loaded<EmployeeName> staff = EmployeesContaining(db_, text, false);
-    const QSignalBlocker quiet(box);
-    const int caret = box->lineEdit() ? box->lineEdit()->cursorPosition() : 0;
-    box->clear();
-    for (const EmployeeName& e : staff.ValueOr({}))
-        box->addItem(e.name, e.employeeId);
-    box->setEditText(text);
-    if (box->lineEdit())
-        box->lineEdit()->setCursorPosition(caret);
 }
 
 void ShiftPairView::FillPairScratchDb()

@@ -17,12 +17,12 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QPushButton;
 class QTableView;
 
 namespace divez {
 
+class EmployeeNameBox;
 class PairScratchDb;
 class PeriodPickers;
 class PrintCanvas;
@@ -61,7 +61,6 @@ protected:
 
 private:
     void Activate();
-    void FilterNames(QComboBox* box);
     std::unique_ptr<PrintCanvas> DialogCanvas(QWidget* parent, QString* error);
 
     QSqlDatabase db_;
@@ -78,8 +77,8 @@ private:
 
     ShiftRowsModel* model_ = nullptr;
     PeriodPickers* period_ = nullptr;
-    QComboBox* name1_ = nullptr;          // dbcName1
-    QComboBox* name2_ = nullptr;          // dbcName2
+    EmployeeNameBox* name1_ = nullptr;    // dbcName1
+    EmployeeNameBox* name2_ = nullptr;    // dbcName2
     QTableView* grid_ = nullptr;          // DataGrid2
     QPushButton* dayButton_ = nullptr;    // Command2
     QPushButton* printButton_ = nullptr;  // Command9

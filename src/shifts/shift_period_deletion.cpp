@@ -1,51 +1,27 @@
 #include "shifts/shift_period_deletion.h"
 
+#include "shifts/maintenance_name_box.h"
 #include "shifts/shift_tool_support.h"
+#include "ui/all_employees_pick.h"
 #include "ui/click_label.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace divez {
-namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-// Empties the box on a click while it reads "すべての従業員", and makes an
-// empty box read it again when the focus leaves.
-class NameBoxWatcher : public QObject {
-public:
-    NameBoxWatcher(QComboBox* box, std::function<void()> left) : QObject(box), box_(box), left_(std::move(left)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress && box_->currentText() == AllEmployeesText())
-            box_->setEditText(QString());
-        else if (event->type() == QEvent::FocusOut)
-            left_();
-        return false;
-    }
-
-private:
-    QComboBox* box_;
-    std::function<void()> left_;
-};
-
-}  // namespace
 
 QString AllEmployeesText() { return u"すべての従業員"_s; }
 
@@ -80,11 +56,11 @@ ShiftPeriodDeletion::ShiftPeriodDeletion(const ScreenContext& c, QWidget* parent
     form->addWidget(period_->FromPicker());
     form->addWidget(new QLabel(u"～"_s, frame));
     form->addWidget(period_->ToPicker());
-    nameBox_ = new QComboBox(frame);
+    nameBox_ = new EmployeeNameBox(frame);
     nameBox_->setObjectName(u"dbcName"_s);
-    nameBox_->setEditable(true);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
-    nameBox_->setCompleter(nullptr);
+    nameBox_->SetEveryoneText(AllEmployeesText());
+    // Retired employees too: their shifts may still have to go.
+    LookUpMaintenanceEmployees(nameBox_, db_, true);
     nameBox_->setMinimumContentsLength(12);
     auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, frame);
     nameLabel->setBuddy(nameBox_);
@@ -131,15 +107,12 @@ ShiftPeriodDeletion::ShiftPeriodDeletion(const ScreenContext& c, QWidget* parent
     deleteButton_->setEnabled(rights_.CanEdit());
     period_->Set(session_->Period.From, session_->Period.To);
     period_->changed = [this] { LoadDeletionList(); };
-    {
-        const QSignalBlocker quiet(nameBox_);
-        nameBox_->setEditText(AllEmployeesText());
-    }
-    MatchEmployeeName();
-    nameBox_->installEventFilter(new NameBoxWatcher(nameBox_, [this] { LeaveNameBox(); }));
-    nameBox_->lineEdit()->installEventFilter(new NameBoxWatcher(nameBox_, [this] { LeaveNameBox(); }));
-
-    connect(nameBox_, &QComboBox::editTextChanged, this, [this] { MatchEmployeeName(); });
+    nameBox_->setEditText(AllEmployeesText());
+    // A click into "すべての従業員" empties it; leaving the box empty puts it
+    // back (before the box's own check runs on the leaving).
+    AllEmployeesPick::Install(nameBox_);
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, [this] { LoadDeletionList(); });
+    connect(nameBox_, &EmployeeNameBox::left, this, [this] { LoadDeletionList(); });
     connect(undecided_, &QCheckBox::clicked, this, [this](bool on) { SetUndecided(on); });
     connect(deleteButton_, &QPushButton::clicked, this, [this] { DeleteListedShifts(); });
     connect(dutyCaption_, &ClickLabel::clicked, this, [this] { ChooseDutyScope(); });
@@ -173,13 +146,10 @@ void ShiftPeriodDeletion::Activate()
 
 void ShiftPeriodDeletion::SetNameText(const QString& text)
 {
-    nameBox_->setEditText(text);  // runs the matching through the signal
-}
-
-void ShiftPeriodDeletion::LeaveNameBox()
-{
-    if (nameBox_->currentText().isEmpty())
-        nameBox_->setEditText(AllEmployeesText());
+    // As if typed and left: a whole name is that person, also beside a
+    // longer name that holds it.
+    nameBox_->PickName(text);
+    LoadDeletionList();
 }
 
 void ShiftPeriodDeletion::SetUndecided(bool on)
@@ -189,45 +159,6 @@ void ShiftPeriodDeletion::SetUndecided(bool on)
         undecided_->setChecked(on);
     }
     nameBox_->setEditText(on ? QString() : AllEmployeesText());
-    LoadDeletionList();
-}
-
-void ShiftPeriodDeletion::MatchEmployeeName()
-{
-    const QString text = nameBox_->currentText();
-    const bool all = text == AllEmployeesText();
-    const Loaded<EmployeeName> names = EmployeesContaining(db_, all ? QString() : text, true);
-    const QList<EmployeeName> list = names.ValueOr({});
-    employeeId_.reset();
-    if (!all) {
-        // The one whose full name is the text wins, so a name that is part
-        // of a longer one can still be chosen by typing it whole.
-        QList<EmployeeName> exact;
-        for (const EmployeeName& e : list) {
-            if (e.name == text)
-                exact.append(e);
-        }
-        const QList<EmployeeName>& pick = exact.size() == 1 ? exact : list;
-        if (pick.size() == 1)
-            employeeId_ = pick.first().employeeId;
-    }
-    {
-        const QSignalBlocker quiet(nameBox_);
-        const int caret = nameBox_->lineEdit() ? nameBox_->lineEdit()->cursorPosition() : 0;
-        nameBox_->clear();
-        for (const EmployeeName& e : list)
-            nameBox_->addItem(e.name, e.employeeId);
-        QString shown = text;
-        if (employeeId_) {
-            for (const EmployeeName& e : list) {
-                if (e.employeeId == *employeeId_)
-                    shown = e.name;
-            }
-        }
-        nameBox_->setEditText(shown);
-        if (nameBox_->lineEdit() && shown == text)
-            nameBox_->lineEdit()->setCursorPosition(caret);
-    }
     LoadDeletionList();
 }
 
@@ -246,10 +177,12 @@ std::optional<PeriodScope> ShiftPeriodDeletion::CurrentScope() const
         scope.target = ShiftTarget::AllEmployees;
         return scope;
     }
-    if (!employeeId_)
+    // Only the one employee the box chose: several or none is nobody.
+    const std::optional<int> employeeId = nameBox_->ChosenId();
+    if (!employeeId)
         return std::nullopt;
     scope.target = ShiftTarget::OneEmployee;
-    scope.employeeId = *employeeId_;
+    scope.employeeId = *employeeId;
     return scope;
 }
 

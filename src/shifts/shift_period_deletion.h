@@ -16,7 +16,6 @@
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -24,6 +23,7 @@ class QTableView;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 class PeriodPickers;
 class ScreenOpener;
 struct ScreenContext;
@@ -40,7 +40,6 @@ public:
     void DeleteListedShifts();      // cmdMasterCancel
     void SetNameText(const QString& text);  // typed or picked in dbcName
     void SetUndecided(bool on);     // Check1
-    void LeaveNameBox();            // an empty box becomes "すべての従業員"
     void ChooseDutyScope();         // lblTantou
     void SetPeriod(const QDate& from, const QDate& to);
 
@@ -56,7 +55,6 @@ protected:
 
 private:
     void Activate();
-    void MatchEmployeeName();
 
     QSqlDatabase db_;
     SessionState ownSession_;
@@ -64,12 +62,11 @@ private:
     EditRights rights_;
     ScreenOpener* opener_;
     bool shown_ = false;
-    std::optional<int> employeeId_;  // the one employee the box names
 
     ShiftRowsModel* model_ = nullptr;
     PeriodPickers* period_ = nullptr;
     ClickLabel* dutyCaption_ = nullptr;     // lblTantou
-    QComboBox* nameBox_ = nullptr;          // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;    // dbcName
     QCheckBox* undecided_ = nullptr;        // Check1
     QPushButton* deleteButton_ = nullptr;   // cmdMasterCancel
     QLabel* notice_ = nullptr;              // Label8

@@ -159,6 +159,10 @@ TEST_F(EmployeeScheduleTest, TypingKeyByKeyIsNotCompletedInline)
     EXPECT_FALSE(s->ChosenEmployee().has_value());
     test::TypeKeys(picker->lineEdit(), u"中"_s);
     EXPECT_EQ(s->PickerText(), u"田中"_s);
+    // Two names still hold "田中" while typing; leaving the box settles on
+    // the one that is exactly it.
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(s->PickerText(), u"田中"_s);
     ASSERT_TRUE(s->ChosenEmployee().has_value());
     EXPECT_EQ(s->ChosenEmployee()->id, 2);
 }

@@ -1,6 +1,7 @@
 #include "core/printing/calendar_print_cells.h"
 
 #include "data/holidays.h"
+#include "data/month_frame_rule.h"
 #include "data/stored_time.h"
 
 #include <QSet>
@@ -89,13 +90,13 @@ void CollectBookLines(CalendarCellLines& lines, int& maximum, const CalendarMont
 
 CalendarMonth CalendarMonthOf(const QDate& anyDay, bool weekStartsMonday)
 {
+    const MonthFrame frame = MonthFrameFor(anyDay, weekStartsMonday);
     CalendarMonth m;
-    m.first = QDate(anyDay.year(), anyDay.month(), 1);
-    m.days = m.first.daysInMonth();
-    m.last = m.first.addDays(m.days - 1);
-    const int isoWeekday = m.first.dayOfWeek();  // 1 Monday … 7 Sunday
-    m.firstColumn = weekStartsMonday ? isoWeekday - 1 : isoWeekday % 7;
-    m.weekRows = (m.firstColumn + m.days + 6) / 7;
+    m.first = frame.start;
+    m.last = frame.end;
+    m.days = frame.days;
+    m.firstColumn = frame.offset;
+    m.weekRows = frame.weekRows;
     return m;
 }
 
