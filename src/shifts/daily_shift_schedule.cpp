@@ -304,9 +304,13 @@ void DailyShiftSchedule::BuildControls()
     });
     connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                // The name picker belongs to the name column only.
-                if (!current.isValid() || current.column() != model()->ColumnOf(ShiftField::Name))
+                // The name picker belongs to the name column only, the
+                // basic shifts to the two time columns.
+                const ShiftField field = current.isValid() ? model()->FieldAt(current.column()) : ShiftField::Id;
+                if (field != ShiftField::Name)
                     namePicker_->hide();
+                if (field != ShiftField::Start && field != ShiftField::End)
+                    basicPicker_->hide();
                 PlacePickers();
             });
     connect(grid(), &QAbstractItemView::clicked, this, &DailyShiftSchedule::ShowCellPicker);
@@ -548,8 +552,14 @@ bool DailyShiftSchedule::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (enter && watched == grid()) {
-            // Enter in the grid keeps the focus there; it never closes the screen.
-            grid()->setFocus();
+            // Enter in the grid keeps the focus there; it never closes the
+            // screen. An Enter that a cell's editor passed on has already
+            // committed the cell, and the editor gives the grid the focus as
+            // it closes: taking the focus first would commit it twice.
+            QWidget* focus = QApplication::focusWidget();
+            const bool fromEditor = focus && focus != grid() && grid()->isAncestorOf(focus);
+            if (!fromEditor)
+                grid()->setFocus();
             return true;
         }
     }
