@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -134,6 +135,37 @@ TEST_F(DailyPickersTest, HiddenAtLoadAndFloatingOverTheClickedRow)
     EXPECT_TRUE(shot.save(u"/tmp/daily_pickers_row0.png"_s));
 }
 
+TEST_F(DailyPickersTest, AnAddedRowGetsBothPickers)
+{
+    auto s = Open(kDay);
+    auto* add = s->findChild<QPushButton*>(u"Command8"_s);
+    QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s->model()->rowCount(), 6);
+    const int row = s->CurrentRow();
+    ASSERT_EQ(row, 5);
+    QComboBox* names = NamePicker(s.get());
+    QComboBox* basics = BasicPicker(s.get());
+    ASSERT_TRUE(names->isVisible());
+    ASSERT_TRUE(basics->isVisible());
+    EXPECT_TRUE(names->hasFocus());
+    EXPECT_WITHIN_BAND(s.get(), names, row);
+    const QRect band = RowBand(s.get(), row);
+    const int centre = CentreY(s.get(), basics);
+    EXPECT_GE(centre, band.bottom());  // one row lower
+    EXPECT_LE(centre, band.bottom() + band.height());
+    // Enter in the name picker hands the focus back to the grid and the
+    // picker leaves.
+    test::TypeKeys(names->lineEdit(), u"高橋"_s);
+    QTest::keyClick(names, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s->model()->Row(row).name.value_or(QString()), u"高橋"_s);
+    EXPECT_TRUE(s->grid()->hasFocus());
+    EXPECT_FALSE(names->isVisible());
+    const QImage shot = s->grab().toImage();
+    EXPECT_TRUE(shot.save(u"/tmp/daily_pickers_added.png"_s));
+}
+
 struct DayStepCase {
     const char* name;
     const char* button;
@@ -239,6 +271,7 @@ struct PlaceCase {
     const char* name;
     QDate day;
     bool perDuty;
+    bool dutyPicker = false;  // duties exist and 勤務担当の表示 was clicked
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
@@ -259,7 +292,20 @@ TEST_P(DailyPlacesTest, ControlsKeepTheirPlaces)
     }
     const PlaceCase& c = GetParam();
     wp.Run(u"INSERT INTO 予約表 (ID, 日付, 開始時刻, ご予約名) VALUES (1, '2024-05-10', '18:30', 'Y')"_s);
+    if (c.dutyPicker)
+        wp.Run(u"INSERT INTO 担当 (担当ID, 担当) VALUES (1, 'ホール'), (2, '厨房')"_s);
     auto s = Open(c.day, c.perDuty);
+    if (c.dutyPicker) {
+        auto* show = s->findChild<QPushButton*>(u"Command5"_s);
+        ASSERT_NE(show, nullptr);
+        ASSERT_TRUE(show->isVisible());
+        QTest::mouseClick(show, Qt::LeftButton, {}, show->rect().center());
+        QCoreApplication::processEvents();
+        auto* reload = s->findChild<QPushButton*>(u"Command3"_s);
+        ASSERT_TRUE(reload->isVisible());
+        // The small reload button still shows its whole caption.
+        EXPECT_LE(reload->fontMetrics().horizontalAdvance(u"(U)"_s), reload->width());
+    }
     const QList<QRect> places = ControlPlaces(s.get());
     ASSERT_EQ(places.size(), int(reference.size()));
     for (int i = 0; i < places.size(); ++i)
@@ -272,7 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DailyPlacesTest,
                          ::testing::Values(PlaceCase{"TemplateButtonsShown", kEmptyDay, false},
                                            PlaceCase{"DutyCaptionShown", kDay, true},
                                            PlaceCase{"ReservationsShown", kDay, false},
-                                           PlaceCase{"AllShown", kEmptyDay, true}),
+                                           PlaceCase{"AllShown", kEmptyDay, true},
+                                           PlaceCase{"DutyPickerShown", kDay, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DailyPickersTest, StaffListOneLineAndReloadButtonSmall)
