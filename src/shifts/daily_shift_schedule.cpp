@@ -327,6 +327,7 @@ void DailyShiftSchedule::BuildControls()
         nameCellEditing_ = false;
     });
     connect(grid()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::PlacePickers);
+    connect(grid()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::PlacePickers);
 }
 
 void DailyShiftSchedule::ShowRowNameInPicker()
@@ -347,7 +348,8 @@ void DailyShiftSchedule::PlacePickers()
 {
     // The pickers stand over the grid's current row as it is shown: the
     // name picker over its name cell, the basic-shift picker one row lower
-    // over its two time cells. A row scrolled out of sight takes them away.
+    // over its two time cells. A row or name column scrolled out of sight
+    // takes them away.
     const int row = CurrentRow();
     const int nameColumn = model()->ColumnOf(ShiftField::Name);
     const int startColumn = model()->ColumnOf(ShiftField::Start);
@@ -359,7 +361,9 @@ void DailyShiftSchedule::PlacePickers()
     QWidget* view = grid()->viewport();
     const QRect nameCell = grid()->visualRect(model()->index(row, nameColumn));
     const int pitch = grid()->rowHeight(row);
-    if (!nameCell.isValid() || nameCell.top() < 0 || nameCell.top() + pitch > view->height()) {
+    const bool rowInSight = nameCell.top() >= 0 && nameCell.top() + pitch <= view->height();
+    const bool nameInSight = nameCell.left() >= 0 && nameCell.left() < view->width();
+    if (!nameCell.isValid() || !rowInSight || !nameInSight) {
         HidePickers();
         return;
     }

@@ -250,6 +250,19 @@ TEST_F(DailyPickersTest, PickersFollowTheRowWhenTheGridScrolls)
     EXPECT_FALSE(names->isVisible());
 }
 
+TEST_F(DailyPickersTest, TheNameColumnScrolledAsideTakesThePickerAway)
+{
+    auto s = Open(kDay);
+    QScrollBar* columns = s->grid()->horizontalScrollBar();
+    ASSERT_GT(columns->maximum(), 0);  // the grid is narrower than its columns
+    ClickCell(s.get(), 1, ShiftField::Name);
+    QComboBox* names = NamePicker(s.get());
+    ASSERT_TRUE(names->isVisible());
+    columns->setValue(columns->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(names->isVisible());
+}
+
 // The places of the grid, the chart and the buttons, on the screen.
 QList<QRect> ControlPlaces(DailyShiftSchedule* s)
 {
