@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -143,6 +144,8 @@ void DailyShiftSchedule::BuildControls()
     if (p.Has(ProfileControl::DutyPicker)) {
         rowDuty_ = new RowDutyPicker(top, line1, duties_, {}, {});
         rowDuty_->button()->setVisible(perDutyMode_ && !duties_.isEmpty());
+        // The reload button is a small one beside the duty picker.
+        rowDuty_->reloadButton()->setFixedSize(TwipsToPx(375), TwipsToPx(255));
     }
     if (p.Has(ProfileControl::NarrowButtons)) {
         // The narrow layouts have no menus: two buttons take their place.
@@ -159,6 +162,8 @@ void DailyShiftSchedule::BuildControls()
     dutyCaption_->setCursor(Qt::PointingHandCursor);
     dutyCaption_->installEventFilter(this);
     templateButton_ = FormButton(top, "Command4", Narrow() ? u"曜日別シフトを追加(&A)"_s : u"曜日別シフトを追加(&N)"_s);
+    // The caption has its own room, so a longer duty name moves no button.
+    dutyCaption_->setMinimumWidth(TwipsToPx(3975));
     line2->addWidget(dutyCaption_);
     line2->addWidget(templateButton_);
     if (p.Has(ProfileControl::Menus)) {
@@ -167,22 +172,27 @@ void DailyShiftSchedule::BuildControls()
         line2->addWidget(weekTableButton_);
     }
     line2->addStretch(1);
+    // The row of the template buttons and the duty caption keeps its room
+    // while they are hidden: the grid, the chart and the buttons stand in
+    // the same place on every day, whether a day has rows or not.
+    for (QWidget* w : std::initializer_list<QWidget*>{dutyCaption_, templateButton_, weekTableButton_})
+        KeepRoomWhenHidden(w);
 
     dateCaption_ = new QLabel(top);
     dateCaption_->setObjectName(u"Text17"_s);
     weekdayCaption_ = new QLabel(top);
     weekdayCaption_->setObjectName(u"Text9"_s);
-    namePicker_ = NewStaffNamePicker(top, &staff_);
-    namePicker_->setMinimumWidth(1600 / 15);
+    // The two pickers float over the grid at the current row (PlacePickers)
+    // and are hidden until a click on a cell, an add or a typed name calls
+    // for them.
+    namePicker_ = NewStaffNamePicker(this, &staff_);
     namePicker_->setToolTip(u"氏名"_s);
-    basicPicker_ = new QComboBox(top);
+    namePicker_->hide();
+    basicPicker_ = new QComboBox(this);
     basicPicker_->setObjectName(u"Combo2"_s);
-    basicPicker_->setMinimumWidth(1600 / 15);
+    basicPicker_->hide();
     line3->addWidget(dateCaption_);
     line3->addWidget(weekdayCaption_);
-    line3->addSpacing(12);
-    line3->addWidget(namePicker_);
-    line3->addWidget(basicPicker_);
     line3->addStretch(1);
 
     commandBar()->addWidget(top, 1);
@@ -190,8 +200,10 @@ void DailyShiftSchedule::BuildControls()
         staffList_ = new QListWidget(top);
         staffList_->setObjectName(u"lstStaff"_s);
         staffList_->setToolTip(u"休日予定者リスト"_s);
-        staffList_->setMaximumWidth(2175 / 15);
-        staffList_->setMaximumHeight(60);
+        // One line high: the list shows one name at a time and scrolls.
+        staffList_->setFixedWidth(TwipsToPx(2175));
+        staffList_->setFixedHeight(
+            std::max(TwipsToPx(210), staffList_->fontMetrics().height() + 2 * staffList_->frameWidth()));
         commandBar()->addWidget(staffList_);
     }
 
@@ -216,6 +228,10 @@ void DailyShiftSchedule::BuildControls()
         reservationList_->setObjectName(u"List2"_s);
         for (QListWidget* l : {scheduleList_, reservationList_})
             l->setMaximumHeight(2100 / 15);
+        // A day without reservations hides their list but keeps its room, so
+        // the schedule list keeps its width.
+        KeepRoomWhenHidden(reservationLabel_);
+        KeepRoomWhenHidden(reservationList_);
         scheduleColumn->addWidget(scheduleLabel);
         scheduleColumn->addWidget(scheduleList_);
         reservationColumn->addWidget(reservationLabel_);
@@ -236,7 +252,11 @@ void DailyShiftSchedule::BuildControls()
 
     picker_->installEventFilter(this);
     namePicker_->installEventFilter(this);
+    basicPicker_->installEventFilter(this);
     grid()->installEventFilter(this);
+    // The grid's cell editors open on its viewport; its size and scroll
+    // move the rows the pickers stand over.
+    grid()->viewport()->installEventFilter(this);
 
     connect(previous, &QPushButton::clicked, this, &DailyShiftSchedule::ShowPreviousDay);
     connect(next, &QPushButton::clicked, this, &DailyShiftSchedule::ShowNextDay);
@@ -276,13 +296,118 @@ void DailyShiftSchedule::BuildControls()
                 [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });
     }
     connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        const QSignalBlocker block(namePicker_);
-        const int row = CurrentRow();
-        namePicker_->setEditText(row >= 0 ? model()->Row(row).name.value_or(QString()) : QString());
-        namePickerEdited_ = false;
+        ShowRowNameInPicker();
+        // A new row: the basic-shift picker stood under the row that was left.
+        basicPicker_->hide();
         if (rowDuty_ && rowDuty_->PickerShown())
             rowDuty_->ShowDuty(CurrentRowDutyId());
     });
+    connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                // The name picker belongs to the name column only, the
+                // basic shifts to the two time columns.
+                const ShiftField field = current.isValid() ? model()->FieldAt(current.column()) : ShiftField::Id;
+                if (field != ShiftField::Name)
+                    namePicker_->hide();
+                if (field != ShiftField::Start && field != ShiftField::End)
+                    basicPicker_->hide();
+                PlacePickers();
+            });
+    connect(grid(), &QAbstractItemView::clicked, this, &DailyShiftSchedule::ShowCellPicker);
+    // A name typed into the grid's cell: once stored, the picker stands over
+    // the row again with the row's new name.
+    connect(grid()->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        const QModelIndex current = grid()->currentIndex();
+        if (nameCellEditing_ && current.isValid() && current.column() == model()->ColumnOf(ShiftField::Name)
+            && CanEdit()) {
+            ShowRowNameInPicker();
+            namePicker_->show();
+            PlacePickers();
+        }
+        nameCellEditing_ = false;
+    });
+    connect(grid()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::PlacePickers);
+    connect(grid()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::PlacePickers);
+}
+
+void DailyShiftSchedule::ShowRowNameInPicker()
+{
+    const QSignalBlocker block(namePicker_);
+    const int row = CurrentRow();
+    namePicker_->setEditText(row >= 0 ? model()->Row(row).name.value_or(QString()) : QString());
+    namePickerEdited_ = false;
+}
+
+void DailyShiftSchedule::HidePickers()
+{
+    namePicker_->hide();
+    basicPicker_->hide();
+}
+
+void DailyShiftSchedule::PlacePickers()
+{
+    // The pickers stand over the grid's current row as it is shown: the
+    // name picker over its name cell, the basic-shift picker one row lower
+    // over its two time cells. A row or name column scrolled out of sight
+    // takes them away.
+    const int row = CurrentRow();
+    const int nameColumn = model()->ColumnOf(ShiftField::Name);
+    const int startColumn = model()->ColumnOf(ShiftField::Start);
+    const int endColumn = model()->ColumnOf(ShiftField::End);
+    if (row < 0 || nameColumn < 0 || startColumn < 0 || endColumn < 0) {
+        HidePickers();
+        return;
+    }
+    QWidget* view = grid()->viewport();
+    const QRect nameCell = grid()->visualRect(model()->index(row, nameColumn));
+    const int pitch = grid()->rowHeight(row);
+    const bool rowInSight = nameCell.top() >= 0 && nameCell.top() + pitch <= view->height();
+    const bool nameInSight = nameCell.left() >= 0 && nameCell.left() < view->width();
+    if (!nameCell.isValid() || !rowInSight || !nameInSight) {
+        HidePickers();
+        return;
+    }
+    const QPoint nameAt = view->mapTo(this, nameCell.topLeft());
+    namePicker_->setGeometry(nameAt.x(), nameAt.y(), grid()->columnWidth(nameColumn), pitch);
+    const int startLeft = grid()->columnViewportPosition(startColumn);
+    const int timesWidth = grid()->columnWidth(startColumn) + grid()->columnWidth(endColumn);
+    const QPoint basicAt = view->mapTo(this, QPoint(startLeft, nameCell.top() + pitch));
+    basicPicker_->setGeometry(basicAt.x(), basicAt.y(), timesWidth, pitch);
+    namePicker_->raise();
+    basicPicker_->raise();
+}
+
+void DailyShiftSchedule::ShowCellPicker(const QModelIndex& index)
+{
+    // A click on a cell: the name column brings the name picker with the
+    // cell's name and the typing; a time column brings the basic shifts.
+    if (!index.isValid() || model()->rowCount() == 0 || !CanEdit())
+        return;
+    const ShiftField field = model()->FieldAt(index.column());
+    if (field == ShiftField::Name) {
+        ShowRowNameInPicker();
+        namePicker_->show();
+        PlacePickers();
+        if (namePicker_->isVisible())
+            namePicker_->setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    if (field == ShiftField::Start || field == ShiftField::End) {
+        basicPicker_->setCurrentIndex(0);
+        basicPicker_->show();
+        PlacePickers();
+        return;
+    }
+    basicPicker_->hide();
+}
+
+void DailyShiftSchedule::RowStored(int row)
+{
+    // A stored row may carry a new name (typed into the grid, assigned from
+    // the list): the picker shows what the row now holds, unless the user
+    // is typing into it.
+    if (row == CurrentRow() && !namePicker_->hasFocus())
+        ShowRowNameInPicker();
 }
 
 void DailyShiftSchedule::SetOpener(ScreenOpener* opener)
@@ -397,6 +522,26 @@ bool DailyShiftSchedule::KeepsOwnEnter(const QWidget* control) const
 
 bool DailyShiftSchedule::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == grid()->viewport()) {
+        if (event->type() == QEvent::ChildAdded && grid()->currentIndex().isValid()
+            && grid()->currentIndex().column() == model()->ColumnOf(ShiftField::Name)) {
+            // The cell's own editor opens under the picker: the picker steps
+            // aside while the name is typed in the cell.
+            nameCellEditing_ = true;
+            namePicker_->hide();
+        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            PlacePickers();
+        }
+    }
+    if ((watched == namePicker_ || watched == basicPicker_) && event->type() == QEvent::FocusOut) {
+        // A picker that loses the focus to another control of this screen
+        // goes away; its own list or a message box is no leaving.
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        QWidget* now = QApplication::focusWidget();
+        const bool withinScreen = now && now->window() == this;
+        if (focus->reason() != Qt::PopupFocusReason && !QApplication::activePopupWidget() && withinScreen)
+            static_cast<QWidget*>(watched)->hide();
+    }
     if (watched == dutyCaption_ && event->type() == QEvent::MouseButtonRelease) {
         ChooseDutyScope();
         return true;
@@ -411,8 +556,14 @@ bool DailyShiftSchedule::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (enter && watched == grid()) {
-            // Enter in the grid keeps the focus there; it never closes the screen.
-            grid()->setFocus();
+            // Enter in the grid keeps the focus there; it never closes the
+            // screen. An Enter that a cell's editor passed on has already
+            // committed the cell, and the editor gives the grid the focus as
+            // it closes: taking the focus first would commit it twice.
+            QWidget* focus = QApplication::focusWidget();
+            const bool fromEditor = focus && focus != grid() && grid()->isAncestorOf(focus);
+            if (!fromEditor)
+                grid()->setFocus();
             return true;
         }
     }
@@ -441,6 +592,9 @@ ShiftRow DailyShiftSchedule::NewRow() const
 
 void DailyShiftSchedule::RowsLoaded()
 {
+    // A new read of the day (a day step, a reload, an activation) starts
+    // without a picker over the grid.
+    HidePickers();
     // The ledger may have changed since the last day: read the staff afresh.
     staff_ = LoadStaffForChart();
 
@@ -540,7 +694,12 @@ void DailyShiftSchedule::AddDayShift()
         return;
     }
     if (AddRow()) {
+        // The new row's pickers: the name first, the basic shifts below it.
         basicPicker_->setCurrentIndex(0);
+        basicPicker_->show();
+        ShowRowNameInPicker();
+        namePicker_->show();
+        PlacePickers();
         namePicker_->setFocus();
         UpdateCommandStates();
     }
@@ -582,6 +741,7 @@ void DailyShiftSchedule::ApplyBasicShiftToCurrent(const QString& basicShiftName)
 {
     ApplyBasicShiftToCurrentRow(basicShiftName);
     basicPicker_->setCurrentIndex(0);
+    basicPicker_->hide();
     grid()->setFocus();
 }
 

@@ -123,11 +123,17 @@ protected:
     ShiftRow NewRow() const override;
     CellEditOutcome EditName(int row, const QString& text) override;
     void RowsLoaded() override;
+    void RowStored(int row) override;
     void AxisScrolled() override;
     bool KeepsOwnEnter(const QWidget* control) const override;
 
 private:
     void BuildControls();
+    // The floating pickers over the grid's current row.
+    void PlacePickers();
+    void HidePickers();
+    void ShowCellPicker(const QModelIndex& index);
+    void ShowRowNameInPicker();
     void ShowCaptions();
     void LeaveDay(const QDate& next);
     void RefillBasicShiftPicker();
@@ -147,6 +153,7 @@ private:
     bool perDutyMode_ = false;
     bool mailAllowed_ = true;
     bool addWaiting_ = false;
+    bool nameCellEditing_ = false;   // the grid's name cell has its editor open
     bool namePickerEdited_ = false;  // the user typed into the name picker since it last showed a row
     QList<Duty> duties_;
     QList<StaffName> staff_;

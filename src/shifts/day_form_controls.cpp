@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSizePolicy>
 
 #include <cmath>
 
@@ -31,6 +32,15 @@ int TwipsToPx(double twips) { return static_cast<int>(std::lround(twips / kTwips
 void PlaceTwips(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(TwipsToPx(left), TwipsToPx(top), TwipsToPx(width), TwipsToPx(height));
+}
+
+void KeepRoomWhenHidden(QWidget* w)
+{
+    if (!w)
+        return;
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
 }
 
 QColor ColourFromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }

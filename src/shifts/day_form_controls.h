@@ -39,6 +39,10 @@ int TwipsToPx(double twips);
 // Places `w` on its parent at a rectangle given in twips.
 void PlaceTwips(QWidget* w, int left, int top, int width, int height);
 
+// A widget hidden later keeps its room in its layout, so hiding it moves
+// none of its neighbours.
+void KeepRoomWhenHidden(QWidget* w);
+
 // A colour stored the Windows way, 0x00BBGGRR.
 QColor ColourFromBgr(int bgr);
 

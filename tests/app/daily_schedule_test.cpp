@@ -1,0 +1,156 @@
+// The daily schedule in the fully linked program, opened with Ctrl+A: the
+// floating pickers come with a click on a row, go with a day step, show a
+// name typed into the grid, and the grid, chart and buttons stay where they
+// are when a day without rows brings the template buttons.
+#include "app/app_driver.h"
+
+#include "chart/shift_chart.h"
+#include "shifts/daily_shift_schedule.h"
+#include "support/key_typing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+// Five rows today, between the sample's own.
+void AddTodaysRows(const test::TempWorkplace& file)
+{
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    QString values;
+    const char* starts[] = {"05:10", "05:20", "05:30", "05:40", "05:50"};
+    for (int i = 0; i < 5; ++i) {
+        values += (i ? QStringLiteral(",") : QString()) + QStringLiteral("(") + QString::number(990001 + i)
+                  + QStringLiteral(", '") + day + QStringLiteral("', 0, 0, NULL, '")
+                  + QString::fromLatin1(starts[i]) + QStringLiteral("', '12:00')");
+    }
+    file.Run(QStringLiteral("INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ")
+             + values);
+}
+
+QRect RowBand(DailyShiftSchedule* s, int row)
+{
+    QTableView* grid = s->grid();
+    const QRect cell = grid->visualRect(s->model()->index(row, s->model()->ColumnOf(ShiftField::Name)));
+    return QRect(grid->viewport()->mapTo(s, cell.topLeft()), QSize(cell.width(), grid->rowHeight(row)));
+}
+
+int CentreY(DailyShiftSchedule* s, QWidget* w) { return w->parentWidget()->mapTo(s, w->geometry().center()).y(); }
+
+void ClickCell(DailyShiftSchedule* s, int row, ShiftField field)
+{
+    const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(field));
+    s->grid()->scrollTo(cell);
+    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->visualRect(cell).center());
+    QCoreApplication::processEvents();
+}
+
+void OpenDailySchedule(test::AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const bool opened = app.WhenModal([&] { QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier); },
+                                      [&](QWidget* modal) {
+                                          auto* s = qobject_cast<DailyShiftSchedule*>(modal);
+                                          ASSERT_NE(s, nullptr);
+                                          drive(s);
+                                      });
+    ASSERT_TRUE(opened);
+}
+
+TEST(DailyScheduleAppTest, PickersFloatOverTheClickedRowAndLeaveOnADayStep)
+{
+    test::AppDriver app;
+    AddTodaysRows(app.workplace());
+    const QString name =
+        app.workplace()
+            .Scalar(QStringLiteral("SELECT 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID"))
+            .toString();
+    ASSERT_FALSE(name.isEmpty());
+    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+        auto* names = test::Find<QComboBox>(s, QStringLiteral("dbcName"));
+        auto* basics = test::Find<QComboBox>(s, QStringLiteral("Combo2"));
+        ASSERT_TRUE(names && basics);
+        EXPECT_FALSE(names->isVisible());
+        EXPECT_FALSE(basics->isVisible());
+        const int row = s->model()->RowOfId(990003);
+        ASSERT_GE(row, 0);
+
+        ClickCell(s, row, ShiftField::Name);
+        ASSERT_TRUE(names->isVisible());
+        const QRect band = RowBand(s, row);
+        EXPECT_GE(CentreY(s, names), band.top());
+        EXPECT_LE(CentreY(s, names), band.bottom());
+
+        ClickCell(s, row, ShiftField::End);
+        ASSERT_TRUE(basics->isVisible());
+        EXPECT_FALSE(names->isVisible());
+        const QRect below = RowBand(s, row + 1);
+        EXPECT_GE(CentreY(s, basics), below.top());
+        EXPECT_LE(CentreY(s, basics), below.bottom());
+
+        // A name typed into the row's own cell, ended with Enter.
+        s->grid()->setFocus();
+        QTest::keyClick(s->grid(), Qt::Key_Left);
+        QTest::keyClick(s->grid(), Qt::Key_Left);
+        ASSERT_EQ(s->grid()->currentIndex().column(), s->model()->ColumnOf(ShiftField::Name));
+        for (const QChar c : name)
+            test::TypeKeys(QApplication::focusWidget(), QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(app.workplace().Scalar(QStringLiteral("SELECT 氏名 FROM シフト表 WHERE ID = 990003")).toString(), name);
+        EXPECT_TRUE(names->isVisible());
+        EXPECT_EQ(names->currentText(), name);
+        EXPECT_GE(CentreY(s, names), band.top());
+        EXPECT_LE(CentreY(s, names), band.bottom());
+        s->grab().toImage().save(app.OutputPath(QStringLiteral("daily_pickers.png")));
+        s->grab().toImage().save(QStringLiteral("/tmp/app_daily_pickers.png"));
+
+        test::Click(test::Find<QPushButton>(s, QStringLiteral("Command2")));
+        EXPECT_EQ(s->ShownDate(), QDate::currentDate().addDays(1));
+        EXPECT_FALSE(names->isVisible());
+        EXPECT_FALSE(basics->isVisible());
+    });
+}
+
+TEST(DailyScheduleAppTest, ADayWithoutRowsMovesNothing)
+{
+    test::AppDriver app;
+    AddTodaysRows(app.workplace());
+    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+        QList<QWidget*> controls{s->grid(), s->chart()};
+        for (const char* name : {"Command1", "Command2", "Command8", "cmdMasterCancel"})
+            controls << test::Find<QPushButton>(s, QString::fromLatin1(name));
+        const auto places = [&] {
+            QList<QRect> r;
+            for (QWidget* w : controls)
+                r << (w ? QRect(w->parentWidget()->mapTo(s, w->geometry().topLeft()), w->size()) : QRect());
+            return r;
+        };
+        auto* templates = test::Find<QPushButton>(s, QStringLiteral("Command4"));
+        ASSERT_NE(templates, nullptr);
+        ASSERT_FALSE(templates->isVisible());
+        const QList<QRect> withRows = places();
+        // On day by day to the first day without rows (the sample's shifts
+        // lie in this month).
+        auto* next = test::Find<QPushButton>(s, QStringLiteral("Command2"));
+        ASSERT_NE(next, nullptr);
+        for (int i = 0; i < 62 && s->model()->rowCount() > 0; ++i)
+            test::Click(next);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(s->model()->rowCount(), 0);
+        EXPECT_TRUE(templates->isVisible());
+        EXPECT_EQ(places(), withRows);
+        s->grab().toImage().save(QStringLiteral("/tmp/app_daily_empty.png"));
+    });
+}
+
+}  // namespace
+}  // namespace divez
