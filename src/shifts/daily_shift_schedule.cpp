@@ -326,8 +326,10 @@ void DailyShiftSchedule::BuildControls()
         }
         nameCellEditing_ = false;
     });
-    connect(grid()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::PlacePickers);
-    connect(grid()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::PlacePickers);
+    // Scrolling the grid takes the pickers away: they belong to a row the
+    // user was looking at, and a click on a row brings them back over it.
+    connect(grid()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::HidePickers);
+    connect(grid()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::HidePickers);
 }
 
 void DailyShiftSchedule::ShowRowNameInPicker()

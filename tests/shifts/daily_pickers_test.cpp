@@ -220,7 +220,7 @@ TEST_F(DailyPickersTest, ANameTypedIntoTheGridShowsInThePicker)
     EXPECT_TRUE(shot.save(u"/tmp/daily_pickers_typed.png"_s));
 }
 
-TEST_F(DailyPickersTest, PickersFollowTheRowWhenTheGridScrolls)
+TEST_F(DailyPickersTest, ScrollingTheGridTakesThePickersAwayAndAClickBringsThemBack)
 {
     // Thirty rows: more than the grid shows.
     QString values;
@@ -237,17 +237,14 @@ TEST_F(DailyPickersTest, PickersFollowTheRowWhenTheGridScrolls)
     QComboBox* names = NamePicker(s.get());
     ASSERT_TRUE(names->isVisible());
     EXPECT_WITHIN_BAND(s.get(), names, 4);
-    // Two rows down: the picker stays on its row, now two bands higher.
-    const int before = CentreY(s.get(), names);
+    // Two rows down: the pickers go.
     rows->setValue(2);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(names->isVisible());
-    EXPECT_WITHIN_BAND(s.get(), names, 4);
-    EXPECT_LT(CentreY(s.get(), names), before);
-    // The row out of sight takes the picker away.
-    rows->setValue(10);
-    QCoreApplication::processEvents();
     EXPECT_FALSE(names->isVisible());
+    // A click on a row now shown brings the name picker over that row.
+    ClickCell(s.get(), 6, ShiftField::Name);
+    ASSERT_TRUE(names->isVisible());
+    EXPECT_WITHIN_BAND(s.get(), names, 6);
 }
 
 TEST_F(DailyPickersTest, TheNameColumnScrolledAsideTakesThePickerAway)
