@@ -21,7 +21,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +48,29 @@ QString WithoutLastBreak(QString text)
         text.chop(1);
     return text;
 }
+
+// The grid's current cell wears a thin dotted frame and nothing else: the
+// style's focus and selection fills would tint today's background and the
+// chosen day's red text away.
+class CurrentCellFrame final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_MouseOver);
+        QStyledItemDelegate::paint(painter, plain, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (!view || view->currentIndex() != index)
+            return;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::WindowText), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -132,7 +157,7 @@ void ReservationCalendar::BuildControls()
     connect(previous_, &QPushButton::clicked, this, &ReservationCalendar::ShowPrevious);
     connect(next_, &QPushButton::clicked, this, &ReservationCalendar::ShowNext);
     connect(button("Command9", QStringLiteral("予約の追加(&E)"), {}), &QPushButton::clicked, this,
-            [this] { OpenEntry(chosen_); });
+            &ReservationCalendar::OpenCurrentEntry);
     connect(button("Command8", QStringLiteral("シフト状況(&S)"), {}), &QPushButton::clicked, this,
             &ReservationCalendar::ShowShiftStatus);
     connect(button("Command7", QStringLiteral("表示切替(&W)"), {}), &QPushButton::clicked, this,
@@ -164,6 +189,13 @@ void ReservationCalendar::BuildControls()
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The current cell shows by its focus frame only: a selection fill would
+    // paint over today's background and the chosen day's red text.
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setItemDelegate(new CurrentCellFrame(grid_));
+    // The columns follow the grid's own width, which the layout settles only
+    // after the window has been sized (and again on every resize).
+    grid_->viewport()->installEventFilter(this);
     connect(grid_, &QTableWidget::cellClicked, this, &ReservationCalendar::ClickCell);
 
     auto* layout = new QVBoxLayout(this);
@@ -224,8 +256,7 @@ void ReservationCalendar::BuildMonth()
     grid_->setColumnCount(7);
     grid_->setRowCount(frame_.weekRows);
     grid_->setHorizontalHeaderLabels(MonthHeadings(MondayFirst()));
-    for (int c = 0; c < 7; ++c)
-        grid_->setColumnWidth(c, columns.widths.value(c, 1990) / kTwipsPerPx);
+    FitColumns();
     for (int p = 1; p <= frame_.weekRows * 7; ++p) {
         auto* item = new QTableWidgetItem(WithoutLastBreak(cells.text[p]).replace(QStringLiteral("\r\n"),
                                                                                  QStringLiteral("\n")));
@@ -262,9 +293,7 @@ void ReservationCalendar::BuildWeek()
     grid_->setColumnCount(2);
     grid_->setRowCount(5);
     grid_->setHorizontalHeaderLabels({QStringLiteral("　"), QStringLiteral("　")});
-    const int half = grid_->viewport()->width() / 2;
-    grid_->setColumnWidth(0, half);
-    grid_->setColumnWidth(1, half);
+    FitColumns();
     for (int k = 0; k < 10; ++k) {
         auto* item = new QTableWidgetItem(WithoutLastBreak(cells.text[k]).replace(QStringLiteral("\r\n"),
                                                                                  QStringLiteral("\n")));
@@ -289,24 +318,72 @@ void ReservationCalendar::BuildWeek()
     grid_->setCurrentCell(k / 2, k % 2);
 }
 
-void ReservationCalendar::ShowPrevious()
+void ReservationCalendar::FitColumns()
 {
+    // A narrow grid scrolls sideways to its last column; a wide one (and
+    // the week view, whose two columns always fit) scrolls only downwards.
+    const bool sideways = !weekView_ && grid_->width() * kTwipsPerPx < 14000;
+    grid_->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int available = grid_->viewport()->width();
     if (weekView_) {
-        weekStart_ = weekStart_.addDays(-7);
-        Rebuild();
+        if (grid_->columnCount() == 2) {
+            grid_->setColumnWidth(0, available / 2);
+            grid_->setColumnWidth(1, available / 2);
+        }
         return;
     }
-    month_->setDate(frame_.start.addMonths(-1));  // rebuilds through dateChanged
+    if (grid_->columnCount() != 7)
+        return;
+    const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPx, available * kTwipsPerPx);
+    for (int c = 0; c < 7; ++c)
+        grid_->setColumnWidth(c, columns.widths.value(c, 1990) / kTwipsPerPx);
+}
+
+bool ReservationCalendar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReservationCalendar::StepWeek(int days)
+{
+    weekStart_ = weekStart_.addDays(days);
+    Rebuild();
+    // The month picker follows the week into another month. It keeps the
+    // day last picked where the new month has it, else the month's last day.
+    const QDate shown = month_->date();
+    if (weekStart_.month() == shown.month() && weekStart_.year() == shown.year())
+        return;
+    const QSignalBlocker block(month_);
+    month_->setDate(QDate(weekStart_.year(), weekStart_.month(), std::min(shown.day(), weekStart_.daysInMonth())));
+}
+
+void ReservationCalendar::StepMonth(int months)
+{
+    // A month step chooses the new month's first day.
+    {
+        const QSignalBlocker block(month_);
+        month_->setDate(frame_.start.addMonths(months));
+    }
+    chosen_ = month_->date();  // the picker keeps to its earliest month
+    Rebuild();
+}
+
+void ReservationCalendar::ShowPrevious()
+{
+    if (weekView_)
+        StepWeek(-7);
+    else
+        StepMonth(-1);
 }
 
 void ReservationCalendar::ShowNext()
 {
-    if (weekView_) {
-        weekStart_ = weekStart_.addDays(7);
-        Rebuild();
-        return;
-    }
-    month_->setDate(frame_.start.addMonths(1));
+    if (weekView_)
+        StepWeek(7);
+    else
+        StepMonth(1);
 }
 
 void ReservationCalendar::ToggleView()
@@ -350,6 +427,18 @@ void ReservationCalendar::ClickCell(int row, int column)
         return;
     chosen_ = *day;
     OpenEntry(*day);
+}
+
+void ReservationCalendar::OpenCurrentEntry()
+{
+    // The day of the grid's current cell (the chosen day after every build,
+    // wherever the arrow keys have moved it since); an empty cell or a week
+    // step cell stands for the chosen day.
+    const QModelIndex current = grid_->currentIndex();
+    std::optional<QDate> day;
+    if (current.isValid())
+        day = DayOfCell(current.row(), current.column());
+    OpenEntry(day.value_or(chosen_));
 }
 
 void ReservationCalendar::OpenEntry(const QDate& day)

@@ -38,6 +38,8 @@ public:
     void ShowNext();
     void ToggleView();
     void ClickCell(int row, int column);
+    // 予約の追加: the entry dialog for the day of the grid's current cell.
+    void OpenCurrentEntry();
     void OpenEntry(const QDate& day);
     // The shown month and the shown week as they print, and the print of
     // the view shown through the print dialog.
@@ -50,11 +52,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     void BuildMonth();
     void BuildWeek();
+    void FitColumns();
+    void StepWeek(int days);
+    void StepMonth(int months);
     void UpdateCaption();
     void ApplyColor(const QColor& color);
     void ChooseColor();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QImage>
 #include <QTest>
 #include <QCheckBox>
 #include <QDir>
@@ -415,6 +416,55 @@ TEST_F(ScheduleScreensTest, ScreensRender)
     dialog.SetWeeklyMode(true);
     EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/weekly.png")));
 }
+
+
+struct WeekdayCaptionCase {
+    const char* name;
+    QDate from;            // the period's first day
+    const char16_t* text;  // the weekday caption above the weekly list
+    bool sunday;           // dark red, else the window-text colour
+};
+
+class WeekdayCaptionTest : public ScheduleScreensTest, public ::testing::WithParamInterface<WeekdayCaptionCase> {};
+
+// Ticking 一週間の予定 names the period's weekday above the weekly list;
+// Sunday's name is dark red, RGB(192, 0, 0), the others in the text colour.
+TEST_P(WeekdayCaptionTest, SundayIsDarkRed)
+{
+    const WeekdayCaptionCase& c = GetParam();
+    ScheduleEntryDialog dialog(context, c.from, c.from, true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* weekly = dialog.findChild<QCheckBox*>(QStringLiteral("Check2"));
+    QTest::mouseClick(weekly, Qt::LeftButton, {}, QPoint(8, weekly->height() / 2));
+    ASSERT_TRUE(weekly->isChecked());
+    auto* caption = dialog.findChild<QLabel*>(QStringLiteral("Label5"));
+    ASSERT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), QString::fromUtf16(c.text));
+    const QColor expected = c.sunday ? QColor(192, 0, 0) : dialog.palette().color(QPalette::WindowText);
+    EXPECT_EQ(caption->palette().color(caption->foregroundRole()), expected);
+    // On screen: the darkest pixel of the caption is that colour, short only
+    // of the softened edges of small strokes.
+    const QImage shot = caption->grab().toImage();
+    QColor ink = Qt::white;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor p(shot.pixel(x, y));
+            if (p.lightness() < ink.lightness())
+                ink = p;
+        }
+    EXPECT_NEAR(ink.red(), expected.red(), 16) << ink.name().toStdString();
+    EXPECT_NEAR(ink.green(), expected.green(), 16) << ink.name().toStdString();
+    EXPECT_NEAR(ink.blue(), expected.blue(), 16) << ink.name().toStdString();
+    EXPECT_EQ(ink.green(), ink.blue()) << ink.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weekdays, WeekdayCaptionTest,
+    ::testing::Values(WeekdayCaptionCase{"Sunday", QDate(2024, 3, 31), u"日曜日", true},
+                      WeekdayCaptionCase{"Monday", QDate(2024, 4, 1), u"月曜日", false},
+                      WeekdayCaptionCase{"Saturday", QDate(2024, 4, 6), u"土曜日", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez
