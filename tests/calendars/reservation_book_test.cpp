@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -803,6 +804,44 @@ TEST_F(ReservationNavigationTest, ColumnsFillTheGridAtOpening)
         calendar.reject();
     }
 }
+
+struct SidewaysCase {
+    const char* name;
+    int windowTwips;
+    bool week;
+    bool scrolls;  // the month's last column lies past the grid's right edge
+};
+
+class ReservationSidewaysTest : public ReservationNavigationTest,
+                                public ::testing::WithParamInterface<SidewaysCase> {};
+
+// A narrow window keeps the month's 1990-twip columns and scrolls sideways to
+// Saturday; a wide window and the week view never scroll sideways.
+TEST_P(ReservationSidewaysTest, NarrowMonthScrollsToItsLastColumn)
+{
+    const SidewaysCase& c = GetParam();
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = c.windowTwips;
+    session.Geometry.Height = 10800;
+    ReservationCalendar calendar(Context(), DayScheduleRequest{QDate(2024, 5, 10)});
+    Show(calendar);
+    if (c.week)
+        Click(calendar, "Command7");
+    QCoreApplication::processEvents();
+    QTableWidget* grid = GridOf(calendar);
+    EXPECT_EQ(grid->horizontalScrollBar()->isVisible(), c.scrolls);
+    if (!c.scrolls)
+        return;
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    const int last = grid->columnCount() - 1;
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ReservationSidewaysTest,
+                         ::testing::Values(SidewaysCase{"NarrowMonth", 13500, false, true},
+                                           SidewaysCase{"NarrowWeek", 13500, true, false},
+                                           SidewaysCase{"WideMonth", 18000, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Today's cell keeps its background and the chosen day its red text while it
 // is the grid's current cell.
