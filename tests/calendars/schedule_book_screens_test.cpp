@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QLabel>
+#include <QComboBox>
 #include <QPushButton>
 
 #include <memory>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 
@@ -465,6 +467,77 @@ INSTANTIATE_TEST_SUITE_P(
                       WeekdayCaptionCase{"Monday", QDate(2024, 4, 1), u"月曜日", false},
                       WeekdayCaptionCase{"Saturday", QDate(2024, 4, 6), u"土曜日", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+struct WeekdayBoxLeftCase {
+    const char* name;
+    const char16_t* typed;  // typed over the weekday box before it loses the focus ("" types nothing)
+    bool byMouse;           // the focus leaves by a click into the period picker, else by Tab
+};
+
+class WeekdayBoxLeftTest : public ScheduleScreensTest, public ::testing::WithParamInterface<WeekdayBoxLeftCase> {};
+
+// Leaving the weekday box stores nothing: a weekly entry is added only by
+// 予定の追加 or by picking an empty weekday from the list.
+TEST_P(WeekdayBoxLeftTest, LeavingTheBoxAddsNoEntry)
+{
+    const WeekdayBoxLeftCase& c = GetParam();
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* weekly = dialog.findChild<QCheckBox*>(QStringLiteral("Check2"));
+    QTest::mouseClick(weekly, Qt::LeftButton, {}, QPoint(8, weekly->height() / 2));
+    auto* box = dialog.findChild<QComboBox*>(QStringLiteral("Combo2"));
+    ASSERT_TRUE(box->isVisible());
+    box->setFocus(Qt::MouseFocusReason);
+    const QString typed = QString::fromUtf16(c.typed);
+    if (!typed.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        test::TypeKeys(box, typed);
+    }
+    if (c.byMouse) {
+        auto* from = dialog.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+        QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(10, from->height() / 2));
+    } else {
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), box);
+    EXPECT_EQ(Count(QStringLiteral("日付 <= '2000-01-07'")), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral("|")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, WeekdayBoxLeftTest,
+    ::testing::Values(WeekdayBoxLeftCase{"TabAsShown", u"", false}, WeekdayBoxLeftCase{"ClickAsShown", u"", true},
+                      WeekdayBoxLeftCase{"TabAfterAnotherWeekday", u"土曜日", false},
+                      WeekdayBoxLeftCase{"ClickAfterAnotherWeekday", u"土曜日", true},
+                      WeekdayBoxLeftCase{"TabAfterNoWeekday", u"あした", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// A weekday picked from the box's list is chosen: an empty one gets its new
+// entry at once, and leaving the box afterwards adds no second one.
+TEST_F(ScheduleScreensTest, WeekdayPickedFromTheListGetsOneNewEntry)
+{
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* weekly = dialog.findChild<QCheckBox*>(QStringLiteral("Check2"));
+    QTest::mouseClick(weekly, Qt::LeftButton, {}, QPoint(8, weekly->height() / 2));
+    auto* box = dialog.findChild<QComboBox*>(QStringLiteral("Combo2"));
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    const QModelIndex saturday = box->model()->index(box->findText(QStringLiteral("土曜日")), 0);
+    ASSERT_TRUE(saturday.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(saturday).center());
+    EXPECT_EQ(Count(QStringLiteral("日付 = '2000-01-01'")), 1);
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Label5"))->text(), QStringLiteral("土曜日"));
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count(QStringLiteral("日付 <= '2000-01-07'")), 1);
+}
 
 }  // namespace
 }  // namespace divez
