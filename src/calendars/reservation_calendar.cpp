@@ -103,11 +103,17 @@ ReservationCalendar::ReservationCalendar(const ScreenContext& context, const Day
         midnight_->hide();
     }
     weekView_ = store.Read(kWeekViewKey) == OnOff::On;
-    // The week view opens on this week, the month view on the given day.
-    chosen_ = weekView_ || !request.date.isValid() ? QDate::currentDate() : request.date;
+    // The month picker opens on the main window's day; the chosen day is
+    // today, so the week view opens on this week (a caller that names a day
+    // has the month view open on it).
+    const QDate today = QDate::currentDate();
+    QDate shown = request.date.isValid() ? request.date : session_->TodayPanelDate;
+    if (!shown.isValid())
+        shown = today;
+    chosen_ = weekView_ || !request.date.isValid() ? today : request.date;
     {
         const QSignalBlocker block(month_);
-        month_->setDate(chosen_);
+        month_->setDate(shown);
     }
     weekStart_ = WeekStartOf(chosen_, MondayFirst());
     Rebuild();

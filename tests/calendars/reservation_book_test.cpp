@@ -1,3 +1,4 @@
+#include "calendars/calendar_cells.h"
 #include "calendars/reservation_calendar.h"
 #include "calendars/reservation_cells.h"
 #include "calendars/reservation_entry_dialog.h"
@@ -800,6 +801,31 @@ TEST_F(ReservationNavigationTest, ColumnsFillTheGridAtOpening)
         EXPECT_GE(sum, available - 20) << (week ? "week" : "month");
         if (week) {
             EXPECT_EQ(grid->columnWidth(0), grid->columnWidth(1));
+        }
+        calendar.reject();
+    }
+}
+
+// Opened from the main window (no day named), the month picker shows the
+// main window's day and the chosen day is today; the week view shows this
+// week while the picker keeps the main window's month.
+TEST_F(ReservationNavigationTest, OpensOnTheMainWindowsMonthWithTodayChosen)
+{
+    const QDate today = QDate::currentDate();
+    session.TodayPanelDate = QDate(2024, 5, 10);
+    for (const bool week : {false, true}) {
+        SettingsStore().WriteText("Settings/mnuCheckWeekC", week ? u"True"_s : u"False"_s);
+        ReservationCalendar calendar(Context(), DayScheduleRequest{});
+        Show(calendar);
+        EXPECT_EQ(calendar.InWeekView(), week);
+        EXPECT_EQ(Picker(calendar).year(), 2024);
+        EXPECT_EQ(Picker(calendar).month(), 5);
+        EXPECT_EQ(calendar.ChosenDate(), today);
+        if (week) {
+            EXPECT_EQ(calendar.ShownWeekStart(), WeekStartOf(today, false));
+        } else {
+            const auto [row, column] = CellOfDay(MonthFrameFor(QDate(2024, 5, 1), false), 10);
+            EXPECT_TRUE(GridOf(calendar)->item(row - 1, column)->text().startsWith(u"  10  "_s));
         }
         calendar.reject();
     }
