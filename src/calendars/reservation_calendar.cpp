@@ -308,9 +308,9 @@ void ReservationCalendar::BuildWeek()
     }
     const int height = ReservationWeekRowHeightTwips(cells.largestLines) / kTwipsPerPx;
     const int lineHeight = grid_->fontMetrics().lineSpacing();
-    for (int r = 0; r < 4; ++r)
+    // Every row, the step row too, takes the busiest day's height.
+    for (int r = 0; r < 5; ++r)
         grid_->setRowHeight(r, std::max(height, lineHeight * (cells.largestLines + 1) + 6));
-    grid_->setRowHeight(4, 600 / kTwipsPerPx);
     const QDate today = QDate::currentDate();
     if (today >= weekStart_ && today <= weekEnd) {
         const int k = static_cast<int>(weekStart_.daysTo(today));

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -443,6 +444,9 @@ TEST_F(ReservationScreenTest, CalendarShowsTheMonthAndTheWeek)
     EXPECT_EQ(calendar.windowTitle(), u"今週の予約表"_s);
     EXPECT_EQ(calendar.ShownWeekStart(), QDate(2024, 5, 5));
     EXPECT_TRUE(calendar.Grid()->item(2, 1)->text().contains(u"小林 ２名様"_s));
+    // One quiet week: every row, the step row too, is 1800 twips high.
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(calendar.Grid()->rowHeight(r), 1800 / 15) << r;
     calendar.ClickCell(4, 1);
     EXPECT_EQ(calendar.ShownWeekStart(), QDate(2024, 5, 12));
     calendar.reject();
@@ -829,6 +833,26 @@ TEST_F(ReservationNavigationTest, OpensOnTheMainWindowsMonthWithTodayChosen)
         }
         calendar.reject();
     }
+}
+
+// Saves pictures of the two views to look at (DIVEZ_SCREEN_PREVIEW_DIR or a
+// temp folder).
+TEST_F(ReservationNavigationTest, ViewsRender)
+{
+    Insert(u"2024-05-10"_s, u"18:00"_s, u"小林"_s);
+    Insert(u"2024-05-10"_s, u"e01:30"_s, u"長谷川花子"_s);
+    Insert(u"2024-05-14"_s, u""_s, u"田中"_s);
+    const QString folder = qEnvironmentVariable("DIVEZ_SCREEN_PREVIEW_DIR", QDir::tempPath() + u"/reservation-screens"_s);
+    QDir().mkpath(folder);
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = 18000;
+    session.Geometry.Height = 10800;
+    ReservationCalendar calendar(Context(), DayScheduleRequest{QDate(2024, 5, 10)});
+    Show(calendar);
+    EXPECT_TRUE(calendar.grab().save(folder + u"/reservation-month-view.png"_s));
+    Click(calendar, "Command7");
+    EXPECT_TRUE(calendar.grab().save(folder + u"/reservation-week-view.png"_s));
+    calendar.reject();
 }
 
 struct SidewaysCase {
