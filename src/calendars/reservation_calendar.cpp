@@ -134,6 +134,8 @@ void ReservationCalendar::BuildControls()
     month_->setObjectName(QStringLiteral("DTPicker1"));
     month_->setDisplayFormat(QStringLiteral("yyyy年 M月"));
     month_->setMinimumDate(QDate(2001, 1, 1));
+    // Digits only: the input method stays with Latin input here.
+    month_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
     monthLabel->setBuddy(month_);
     // The month steps round within its year (Up on 12月 gives 1月); the year
     // has its own field.

@@ -722,6 +722,7 @@ TEST_F(ReservationNavigationTest, EnterInTheMonthPickerKeepsTheScreenOnThePicked
     Show(calendar);
     auto* month = calendar.findChild<QDateEdit*>(u"DTPicker1"_s);
     month->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(month->inputMethodHints() & Qt::ImhPreferLatin);
     month->setSelectedSection(QDateTimeEdit::MonthSection);
     QTest::keyClicks(month, u"8"_s);
     QTest::keyClick(month, Qt::Key_Return);
