@@ -539,5 +539,75 @@ TEST_F(ScheduleScreensTest, WeekdayPickedFromTheListGetsOneNewEntry)
     EXPECT_EQ(Count(QStringLiteral("日付 <= '2000-01-07'")), 1);
 }
 
+
+struct BookPickCase {
+    const char* name;
+    bool week;            // 表示切替 clicked first
+    Qt::Key key;          // pressed on the month of the picker, then Enter
+    QDate selected;       // the marked day afterwards
+    QDate shownMonth;
+    QDate weekFirst;      // week view: the shown week's first day
+};
+
+class ScheduleBookPickTest : public ScheduleScreensTest, public ::testing::WithParamInterface<BookPickCase> {};
+
+// A month stepped in the picker with the keyboard and Enter: the book stays
+// open; the month view shows the month, the week view the week of the
+// picked day.
+TEST_P(ScheduleBookPickTest, PickerMonthAndEnter)
+{
+    const BookPickCase& c = GetParam();
+    ScheduleBookCalendar book(context, QDate(2024, 5, 14), true, true);
+    book.show();
+    QApplication::setActiveWindow(&book);
+    if (c.week)
+        QTest::mouseClick(book.findChild<QPushButton*>(QStringLiteral("Command7")), Qt::LeftButton);
+    auto* picker = book.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+    picker->setFocus(Qt::MouseFocusReason);
+    picker->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(picker, c.key);
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_TRUE(book.isVisible());
+    EXPECT_EQ(book.SelectedDate(), c.selected);
+    EXPECT_EQ(book.ShownMonth(), c.shownMonth);
+    EXPECT_EQ(picker->date().month(), c.shownMonth.month());
+    if (c.week) {
+        EXPECT_EQ(book.FirstDayOfShownWeek(), c.weekFirst);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScheduleBookPickTest,
+    ::testing::Values(BookPickCase{"MonthUp", false, Qt::Key_Up, QDate(2024, 6, 1), QDate(2024, 6, 1), QDate()},
+                      BookPickCase{"MonthDown", false, Qt::Key_Down, QDate(2024, 4, 1), QDate(2024, 4, 1), QDate()},
+                      BookPickCase{"WeekUp", true, Qt::Key_Up, QDate(2024, 6, 1), QDate(2024, 6, 1),
+                                   QDate(2024, 5, 26)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The week's step cells, clicked: the week moves, its first day is marked and
+// the month picker follows a new month.
+TEST_F(ScheduleScreensTest, WeekStepCellsClickedMoveTheWeekAndThePicker)
+{
+    ScheduleBookCalendar book(context, QDate(2024, 5, 29), true, true);
+    book.show();
+    QApplication::setActiveWindow(&book);
+    QTest::mouseClick(book.findChild<QPushButton*>(QStringLiteral("Command7")), Qt::LeftButton);
+    ASSERT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 5, 26));
+    QTableWidget* grid = book.Grid();
+    auto* picker = book.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+    auto click = [grid](int row, int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
+    };
+    click(4, 1);  // 翌週へ
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 6, 2));
+    EXPECT_EQ(book.SelectedDate(), QDate(2024, 6, 2));
+    EXPECT_EQ(picker->date().month(), 6);
+    click(4, 0);  // 前週へ
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 5, 26));
+    EXPECT_EQ(book.SelectedDate(), QDate(2024, 5, 26));
+    EXPECT_EQ(picker->date().month(), 5);
+}
+
 }  // namespace
 }  // namespace divez
