@@ -252,13 +252,12 @@ void ReservationCalendar::BuildMonth()
 {
     frame_ = MonthFrameFor(month_->date(), MondayFirst());
     const bool midnight = midnight_->isChecked();
-    const MonthColumns columns =
-        MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
+    builtNameChars_ = NameChars();
     auto rows = LoadReservationRows(context_.db, midnight ? frame_.start.addDays(-1) : frame_.start, frame_.end);
     if (!rows)
         Caution(this, QStringLiteral("予約表を読めませんでした。\n") + rows.error);
     const ReservationMonthCells cells =
-        BuildReservationMonthCells(frame_, rows.ValueOr({}), midnight, columns.reservationNameChars);
+        BuildReservationMonthCells(frame_, rows.ValueOr({}), midnight, builtNameChars_);
 
     grid_->clear();
     grid_->setColumnCount(7);
@@ -347,10 +346,25 @@ void ReservationCalendar::FitColumns()
         grid_->setColumnWidth(c, columns.widths.value(c, 1990) / kTwipsPerPx);
 }
 
+int ReservationCalendar::NameChars() const
+{
+    // A grid not laid out yet can be narrower than any name.
+    return std::max(0, MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx)
+                           .reservationNameChars);
+}
+
 bool ReservationCalendar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize)
+    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize) {
         FitColumns();
+        // The month's names are cut to the width of a column: a grid that
+        // has become wider or narrower shows them cut again.
+        if (!weekView_ && !rebuilding_ && NameChars() != builtNameChars_) {
+            rebuilding_ = true;
+            Rebuild();
+            rebuilding_ = false;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -555,8 +569,9 @@ void ReservationCalendar::PrintList(QWidget* parent, const QList<ReservationRow>
 void ReservationCalendar::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    // The narrow-window rule of the month's columns reads the window's width.
     if (grid_)
-        Rebuild();
+        FitColumns();
 }
 
 void ReservationCalendar::done(int result)

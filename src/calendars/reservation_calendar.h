@@ -59,6 +59,7 @@ private:
     void BuildMonth();
     void BuildWeek();
     void FitColumns();
+    int NameChars() const;
     void StepWeek(int days);
     void StepMonth(int months);
     void UpdateCaption();
@@ -76,6 +77,8 @@ private:
     QDate weekStart_;
     MonthFrame frame_;
     QColor color_;
+    int builtNameChars_ = -1;  // the name length of the month shown
+    bool rebuilding_ = false;
 
     QDateEdit* month_ = nullptr;
     QPushButton* previous_ = nullptr;

@@ -789,6 +789,7 @@ INSTANTIATE_TEST_SUITE_P(
 // after the window has been resized.
 TEST_F(ReservationNavigationTest, ColumnsFillTheGridAtOpening)
 {
+    Insert(u"2024-05-10"_s, u"18:00"_s, u"あいうえおかきくけこさしすせそ"_s);
     for (const bool week : {false, true}) {
         SettingsStore().WriteText("Settings/mnuCheckWeekC", week ? u"True"_s : u"False"_s);
         session.Geometry.State = WindowState::Normal;
@@ -806,6 +807,22 @@ TEST_F(ReservationNavigationTest, ColumnsFillTheGridAtOpening)
         EXPECT_GE(sum, available - 20) << (week ? "week" : "month");
         if (week) {
             EXPECT_EQ(grid->columnWidth(0), grid->columnWidth(1));
+        } else {
+            // The month's names are cut to what the settled grid holds.
+            const int chars =
+                MonthColumnLayout(calendar.width() * 15, available * 15).reservationNameChars;
+            ASSERT_GT(chars, 4) << available;
+            const auto [row, column] = CellOfDay(MonthFrameFor(QDate(2024, 5, 1), false), 10);
+            EXPECT_TRUE(grid->item(row - 1, column)
+                            ->text()
+                            .contains(u" 18:00  "_s + u"あいうえおかきくけこさしすせそ"_s.left(chars) + u"2名様"_s))
+                << grid->item(row - 1, column)->text().toStdString();
+            // Narrowed to 13500 twips, the window keeps four characters.
+            calendar.resize(900, 720);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(grid->item(row - 1, column)->text().contains(u" 18:00  あいうえ2名様"_s))
+                << grid->item(row - 1, column)->text().toStdString();
+            EXPECT_EQ(grid->columnWidth(0), 1990 / 15);
         }
         calendar.reject();
     }
