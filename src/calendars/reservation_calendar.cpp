@@ -18,6 +18,7 @@
 #include <QColorDialog>
 #include <QDateTime>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -206,9 +207,35 @@ void ReservationCalendar::BuildControls()
     grid_->viewport()->installEventFilter(this);
     connect(grid_, &QTableWidget::cellClicked, this, &ReservationCalendar::ClickCell);
 
+    // The coloured panel under the band of controls, with a rule along its
+    // top edge; the grid keeps a margin inside it, wider on the right.
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("Picture1"));
+    panel_->setAutoFillBackground(true);
+    grid_->setParent(panel_);
+    auto* rule = new QFrame(panel_);
+    rule->setObjectName(QStringLiteral("Line1"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setFixedHeight(1);
+    auto* inside = new QVBoxLayout(panel_);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->setSpacing(0);
+    inside->addWidget(rule);
+    auto* around = new QHBoxLayout;
+    // Twips 360 left, 240 top (the rule's pixel included), 1115 right and
+    // 315 below, as the grid lies in the panel.
+    around->setContentsMargins(360 / kTwipsPerPx, 240 / kTwipsPerPx - 1, 1115 / kTwipsPerPx, 315 / kTwipsPerPx);
+    around->addWidget(grid_);
+    inside->addLayout(around, 1);
+
+    band->setContentsMargins(480 / kTwipsPerPx, 120 / kTwipsPerPx, 120 / kTwipsPerPx, 120 / kTwipsPerPx);
+    band->setSpacing(2);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addLayout(band);
-    layout->addWidget(grid_, 1);
+    layout->addWidget(panel_, 1);
 }
 
 void ReservationCalendar::UpdateCaption()
@@ -221,10 +248,9 @@ void ReservationCalendar::UpdateCaption()
 void ReservationCalendar::ApplyColor(const QColor& color)
 {
     color_ = color;
-    QPalette p = palette();
+    QPalette p = panel_->palette();
     p.setColor(QPalette::Window, color);
-    setPalette(p);
-    setAutoFillBackground(true);
+    panel_->setPalette(p);
     grid_->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; }")
                                                  .arg(color.name()));
 }

@@ -85,6 +85,7 @@ private:
     QPushButton* next_ = nullptr;
     QPushButton* print_ = nullptr;
     QCheckBox* midnight_ = nullptr;
+    QWidget* panel_ = nullptr;  // Picture1: the coloured panel that holds the grid
     QTableWidget* grid_ = nullptr;
 };
 

@@ -873,6 +873,42 @@ TEST_F(ReservationNavigationTest, ViewsRender)
     calendar.reject();
 }
 
+// The colour is the panel's under the band of controls, with the rule along
+// its top; a window 18000 twips wide cuts the month's names to 6 characters.
+TEST_F(ReservationNavigationTest, ColouredPanelHoldsTheGrid)
+{
+    Insert(u"2024-05-10"_s, u"18:00"_s, u"あいうえおかきくけこ"_s);
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = 18000;
+    session.Geometry.Height = 10800;
+    ReservationCalendar calendar(Context(), DayScheduleRequest{QDate(2024, 5, 10)});
+    Show(calendar);
+    auto* panel = calendar.findChild<QWidget*>(u"Picture1"_s);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(230, 230, 242));
+    EXPECT_NE(calendar.palette().color(QPalette::Window), QColor(230, 230, 242));
+    QTableWidget* grid = GridOf(calendar);
+    EXPECT_EQ(grid->parentWidget(), panel);
+    EXPECT_TRUE(panel->geometry().contains(grid->geometry().translated(panel->pos())));
+    auto* rule = calendar.findChild<QWidget*>(u"Line1"_s);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->y(), 0);
+    EXPECT_EQ(rule->width(), panel->width());
+    // Every button of the band lies above the panel.
+    for (QPushButton* b : calendar.findChildren<QPushButton*>()) {
+        if (b->isVisible()) {
+            EXPECT_LE(b->geometry().bottom(), panel->y()) << b->objectName().toStdString();
+        }
+    }
+    const auto [row, column] = CellOfDay(MonthFrameFor(QDate(2024, 5, 1), false), 10);
+    EXPECT_TRUE(grid->item(row - 1, column)->text().contains(u" 18:00  あいうえおか2名様"_s))
+        << grid->item(row - 1, column)->text().toStdString();
+    // Reset (<) leaves the default colour; the panel takes a new one.
+    calendar.findChild<QPushButton*>(u"Command6"_s)->click();
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(230, 230, 242));
+    calendar.reject();
+}
+
 struct SidewaysCase {
     const char* name;
     int windowTwips;
