@@ -18,10 +18,13 @@
 #include <QColorDialog>
 #include <QDateTime>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +49,29 @@ QString WithoutLastBreak(QString text)
         text.chop(1);
     return text;
 }
+
+// The grid's current cell wears a thin dotted frame and nothing else: the
+// style's focus and selection fills would tint today's background and the
+// chosen day's red text away.
+class CurrentCellFrame final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_MouseOver);
+        QStyledItemDelegate::paint(painter, plain, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (!view || view->currentIndex() != index)
+            return;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::WindowText), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -78,11 +104,17 @@ ReservationCalendar::ReservationCalendar(const ScreenContext& context, const Day
         midnight_->hide();
     }
     weekView_ = store.Read(kWeekViewKey) == OnOff::On;
-    // The week view opens on this week, the month view on the given day.
-    chosen_ = weekView_ || !request.date.isValid() ? QDate::currentDate() : request.date;
+    // The month picker opens on the main window's day; the chosen day is
+    // today, so the week view opens on this week (a caller that names a day
+    // has the month view open on it).
+    const QDate today = QDate::currentDate();
+    QDate shown = request.date.isValid() ? request.date : session_->TodayPanelDate;
+    if (!shown.isValid())
+        shown = today;
+    chosen_ = weekView_ || !request.date.isValid() ? today : request.date;
     {
         const QSignalBlocker block(month_);
-        month_->setDate(chosen_);
+        month_->setDate(shown);
     }
     weekStart_ = WeekStartOf(chosen_, MondayFirst());
     Rebuild();
@@ -103,6 +135,8 @@ void ReservationCalendar::BuildControls()
     month_->setObjectName(QStringLiteral("DTPicker1"));
     month_->setDisplayFormat(QStringLiteral("yyyy年 M月"));
     month_->setMinimumDate(QDate(2001, 1, 1));
+    // Digits only: the input method stays with Latin input here.
+    month_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
     monthLabel->setBuddy(month_);
     // The month steps round within its year (Up on 12月 gives 1月); the year
     // has its own field.
@@ -132,7 +166,7 @@ void ReservationCalendar::BuildControls()
     connect(previous_, &QPushButton::clicked, this, &ReservationCalendar::ShowPrevious);
     connect(next_, &QPushButton::clicked, this, &ReservationCalendar::ShowNext);
     connect(button("Command9", QStringLiteral("予約の追加(&E)"), {}), &QPushButton::clicked, this,
-            [this] { OpenEntry(chosen_); });
+            &ReservationCalendar::OpenCurrentEntry);
     connect(button("Command8", QStringLiteral("シフト状況(&S)"), {}), &QPushButton::clicked, this,
             &ReservationCalendar::ShowShiftStatus);
     connect(button("Command7", QStringLiteral("表示切替(&W)"), {}), &QPushButton::clicked, this,
@@ -164,11 +198,44 @@ void ReservationCalendar::BuildControls()
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The current cell shows by its focus frame only: a selection fill would
+    // paint over today's background and the chosen day's red text.
+    grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    grid_->setItemDelegate(new CurrentCellFrame(grid_));
+    // The columns follow the grid's own width, which the layout settles only
+    // after the window has been sized (and again on every resize).
+    grid_->viewport()->installEventFilter(this);
     connect(grid_, &QTableWidget::cellClicked, this, &ReservationCalendar::ClickCell);
 
+    // The coloured panel under the band of controls, with a rule along its
+    // top edge; the grid keeps a margin inside it, wider on the right.
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("Picture1"));
+    panel_->setAutoFillBackground(true);
+    grid_->setParent(panel_);
+    auto* rule = new QFrame(panel_);
+    rule->setObjectName(QStringLiteral("Line1"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Plain);
+    rule->setFixedHeight(1);
+    auto* inside = new QVBoxLayout(panel_);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->setSpacing(0);
+    inside->addWidget(rule);
+    auto* around = new QHBoxLayout;
+    // Twips 360 left, 240 top (the rule's pixel included), 1115 right and
+    // 315 below, as the grid lies in the panel.
+    around->setContentsMargins(360 / kTwipsPerPx, 240 / kTwipsPerPx - 1, 1115 / kTwipsPerPx, 315 / kTwipsPerPx);
+    around->addWidget(grid_);
+    inside->addLayout(around, 1);
+
+    band->setContentsMargins(480 / kTwipsPerPx, 120 / kTwipsPerPx, 120 / kTwipsPerPx, 120 / kTwipsPerPx);
+    band->setSpacing(2);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addLayout(band);
-    layout->addWidget(grid_, 1);
+    layout->addWidget(panel_, 1);
 }
 
 void ReservationCalendar::UpdateCaption()
@@ -181,10 +248,9 @@ void ReservationCalendar::UpdateCaption()
 void ReservationCalendar::ApplyColor(const QColor& color)
 {
     color_ = color;
-    QPalette p = palette();
+    QPalette p = panel_->palette();
     p.setColor(QPalette::Window, color);
-    setPalette(p);
-    setAutoFillBackground(true);
+    panel_->setPalette(p);
     grid_->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; }")
                                                  .arg(color.name()));
 }
@@ -212,20 +278,18 @@ void ReservationCalendar::BuildMonth()
 {
     frame_ = MonthFrameFor(month_->date(), MondayFirst());
     const bool midnight = midnight_->isChecked();
-    const MonthColumns columns =
-        MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx);
+    builtNameChars_ = NameChars();
     auto rows = LoadReservationRows(context_.db, midnight ? frame_.start.addDays(-1) : frame_.start, frame_.end);
     if (!rows)
         Caution(this, QStringLiteral("予約表を読めませんでした。\n") + rows.error);
     const ReservationMonthCells cells =
-        BuildReservationMonthCells(frame_, rows.ValueOr({}), midnight, columns.reservationNameChars);
+        BuildReservationMonthCells(frame_, rows.ValueOr({}), midnight, builtNameChars_);
 
     grid_->clear();
     grid_->setColumnCount(7);
     grid_->setRowCount(frame_.weekRows);
     grid_->setHorizontalHeaderLabels(MonthHeadings(MondayFirst()));
-    for (int c = 0; c < 7; ++c)
-        grid_->setColumnWidth(c, columns.widths.value(c, 1990) / kTwipsPerPx);
+    FitColumns();
     for (int p = 1; p <= frame_.weekRows * 7; ++p) {
         auto* item = new QTableWidgetItem(WithoutLastBreak(cells.text[p]).replace(QStringLiteral("\r\n"),
                                                                                  QStringLiteral("\n")));
@@ -262,9 +326,7 @@ void ReservationCalendar::BuildWeek()
     grid_->setColumnCount(2);
     grid_->setRowCount(5);
     grid_->setHorizontalHeaderLabels({QStringLiteral("　"), QStringLiteral("　")});
-    const int half = grid_->viewport()->width() / 2;
-    grid_->setColumnWidth(0, half);
-    grid_->setColumnWidth(1, half);
+    FitColumns();
     for (int k = 0; k < 10; ++k) {
         auto* item = new QTableWidgetItem(WithoutLastBreak(cells.text[k]).replace(QStringLiteral("\r\n"),
                                                                                  QStringLiteral("\n")));
@@ -273,9 +335,9 @@ void ReservationCalendar::BuildWeek()
     }
     const int height = ReservationWeekRowHeightTwips(cells.largestLines) / kTwipsPerPx;
     const int lineHeight = grid_->fontMetrics().lineSpacing();
-    for (int r = 0; r < 4; ++r)
+    // Every row, the step row too, takes the busiest day's height.
+    for (int r = 0; r < 5; ++r)
         grid_->setRowHeight(r, std::max(height, lineHeight * (cells.largestLines + 1) + 6));
-    grid_->setRowHeight(4, 600 / kTwipsPerPx);
     const QDate today = QDate::currentDate();
     if (today >= weekStart_ && today <= weekEnd) {
         const int k = static_cast<int>(weekStart_.daysTo(today));
@@ -289,24 +351,87 @@ void ReservationCalendar::BuildWeek()
     grid_->setCurrentCell(k / 2, k % 2);
 }
 
-void ReservationCalendar::ShowPrevious()
+void ReservationCalendar::FitColumns()
 {
+    // A narrow grid scrolls sideways to its last column; a wide one (and
+    // the week view, whose two columns always fit) scrolls only downwards.
+    const bool sideways = !weekView_ && grid_->width() * kTwipsPerPx < 14000;
+    grid_->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int available = grid_->viewport()->width();
     if (weekView_) {
-        weekStart_ = weekStart_.addDays(-7);
-        Rebuild();
+        if (grid_->columnCount() == 2) {
+            grid_->setColumnWidth(0, available / 2);
+            grid_->setColumnWidth(1, available / 2);
+        }
         return;
     }
-    month_->setDate(frame_.start.addMonths(-1));  // rebuilds through dateChanged
+    if (grid_->columnCount() != 7)
+        return;
+    const MonthColumns columns = MonthColumnLayout(width() * kTwipsPerPx, available * kTwipsPerPx);
+    for (int c = 0; c < 7; ++c)
+        grid_->setColumnWidth(c, columns.widths.value(c, 1990) / kTwipsPerPx);
+}
+
+int ReservationCalendar::NameChars() const
+{
+    // A grid not laid out yet can be narrower than any name.
+    return std::max(0, MonthColumnLayout(width() * kTwipsPerPx, grid_->viewport()->width() * kTwipsPerPx)
+                           .reservationNameChars);
+}
+
+bool ReservationCalendar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Resize) {
+        FitColumns();
+        // The month's names are cut to the width of a column: a grid that
+        // has become wider or narrower shows them cut again.
+        if (!weekView_ && !rebuilding_ && NameChars() != builtNameChars_) {
+            rebuilding_ = true;
+            Rebuild();
+            rebuilding_ = false;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ReservationCalendar::StepWeek(int days)
+{
+    weekStart_ = weekStart_.addDays(days);
+    Rebuild();
+    // The month picker follows the week into another month. It keeps the
+    // day last picked where the new month has it, else the month's last day.
+    const QDate shown = month_->date();
+    if (weekStart_.month() == shown.month() && weekStart_.year() == shown.year())
+        return;
+    const QSignalBlocker block(month_);
+    month_->setDate(QDate(weekStart_.year(), weekStart_.month(), std::min(shown.day(), weekStart_.daysInMonth())));
+}
+
+void ReservationCalendar::StepMonth(int months)
+{
+    // A month step chooses the new month's first day.
+    {
+        const QSignalBlocker block(month_);
+        month_->setDate(frame_.start.addMonths(months));
+    }
+    chosen_ = month_->date();  // the picker keeps to its earliest month
+    Rebuild();
+}
+
+void ReservationCalendar::ShowPrevious()
+{
+    if (weekView_)
+        StepWeek(-7);
+    else
+        StepMonth(-1);
 }
 
 void ReservationCalendar::ShowNext()
 {
-    if (weekView_) {
-        weekStart_ = weekStart_.addDays(7);
-        Rebuild();
-        return;
-    }
-    month_->setDate(frame_.start.addMonths(1));
+    if (weekView_)
+        StepWeek(7);
+    else
+        StepMonth(1);
 }
 
 void ReservationCalendar::ToggleView()
@@ -350,6 +475,18 @@ void ReservationCalendar::ClickCell(int row, int column)
         return;
     chosen_ = *day;
     OpenEntry(*day);
+}
+
+void ReservationCalendar::OpenCurrentEntry()
+{
+    // The day of the grid's current cell (the chosen day after every build,
+    // wherever the arrow keys have moved it since); an empty cell or a week
+    // step cell stands for the chosen day.
+    const QModelIndex current = grid_->currentIndex();
+    std::optional<QDate> day;
+    if (current.isValid())
+        day = DayOfCell(current.row(), current.column());
+    OpenEntry(day.value_or(chosen_));
 }
 
 void ReservationCalendar::OpenEntry(const QDate& day)
@@ -458,8 +595,9 @@ void ReservationCalendar::PrintList(QWidget* parent, const QList<ReservationRow>
 void ReservationCalendar::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
+    // The narrow-window rule of the month's columns reads the window's width.
     if (grid_)
-        Rebuild();
+        FitColumns();
 }
 
 void ReservationCalendar::done(int result)

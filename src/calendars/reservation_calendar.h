@@ -38,6 +38,8 @@ public:
     void ShowNext();
     void ToggleView();
     void ClickCell(int row, int column);
+    // 予約の追加: the entry dialog for the day of the grid's current cell.
+    void OpenCurrentEntry();
     void OpenEntry(const QDate& day);
     // The shown month and the shown week as they print, and the print of
     // the view shown through the print dialog.
@@ -50,11 +52,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     void BuildMonth();
     void BuildWeek();
+    void FitColumns();
+    int NameChars() const;
+    void StepWeek(int days);
+    void StepMonth(int months);
     void UpdateCaption();
     void ApplyColor(const QColor& color);
     void ChooseColor();
@@ -70,12 +77,15 @@ private:
     QDate weekStart_;
     MonthFrame frame_;
     QColor color_;
+    int builtNameChars_ = -1;  // the name length of the month shown
+    bool rebuilding_ = false;
 
     QDateEdit* month_ = nullptr;
     QPushButton* previous_ = nullptr;
     QPushButton* next_ = nullptr;
     QPushButton* print_ = nullptr;
     QCheckBox* midnight_ = nullptr;
+    QWidget* panel_ = nullptr;  // Picture1: the coloured panel that holds the grid
     QTableWidget* grid_ = nullptr;
 };
 

@@ -154,6 +154,22 @@ ScheduleEntryDialog::ScheduleEntryDialog(const ScreenContext& context, const QDa
     weekday_ = new QComboBox(frame);
     weekday_->setObjectName(QStringLiteral("Combo2"));
     weekday_->setEditable(true);
+    // Only a pick from the list (or the arrow keys) chooses a weekday. The
+    // box itself reports a typed or shown name as picked when its text is
+    // finished (Enter, or the focus leaving), which would drop the weekday's
+    // blank entries and store a new empty one; these two connections, made
+    // before the box takes the line edit, fence that report off.
+    {
+        auto* edit = new QLineEdit(weekday_);
+        const auto fence = [this] { typedWeekday_ = true; };
+        connect(edit, &QLineEdit::returnPressed, this, fence);
+        connect(edit, &QLineEdit::editingFinished, this, fence);
+        weekday_->setLineEdit(edit);
+        const auto open = [this] { typedWeekday_ = false; };
+        connect(edit, &QLineEdit::returnPressed, this, open);
+        connect(edit, &QLineEdit::editingFinished, this, open);
+    }
+    weekday_->setInsertPolicy(QComboBox::NoInsert);
     const bool monday = context_.session && context_.session->WeekStartsMonday;
     const QStringList names = monday ? QStringList{QStringLiteral("月曜日"), QStringLiteral("火曜日"), QStringLiteral("水曜日"),
                                                    QStringLiteral("木曜日"), QStringLiteral("金曜日"), QStringLiteral("土曜日"),
@@ -221,7 +237,10 @@ ScheduleEntryDialog::ScheduleEntryDialog(const ScreenContext& context, const QDa
     connect(birthdays_, &QPushButton::clicked, this, &ScheduleEntryDialog::AddBirthdays);
     connect(print_, &QPushButton::clicked, this, &ScheduleEntryDialog::PrintList);
     connect(weeklyMode_, &QCheckBox::toggled, this, &ScheduleEntryDialog::SetWeeklyMode);
-    connect(weekday_, &QComboBox::textActivated, this, &ScheduleEntryDialog::PickWeekday);
+    connect(weekday_, &QComboBox::textActivated, this, [this](const QString& name) {
+        if (!typedWeekday_)
+            PickWeekday(name);
+    });
     connect(weekday_, &QComboBox::editTextChanged, this, [this](const QString& text) {
         if (weekday_->isVisible() && text.isEmpty())
             ShowAllWeekly();

@@ -78,6 +78,7 @@ private:
     QList<ScheduleEntryRow> periodEntries_;
     QList<ScheduleEntryRow> weeklyEntries_;
     bool filling_ = false;
+    bool typedWeekday_ = false;  // the weekday box is finishing a typed text
 
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;

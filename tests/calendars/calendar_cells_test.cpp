@@ -222,6 +222,26 @@ TEST(WeekPeopleOff, HalfWidthSpaceAndNameThenTheBookBlock)
     EXPECT_EQ(w.counts.schedule, 2);
 }
 
+// Who is off is decided by the employee a shift belongs to, not by the name
+// text the shift row carries: a renamed employee with a shift under the old
+// name works that day, and two employees who share a name are told apart.
+TEST(WeekPeopleOff, DecidedByTheShiftsEmployeeNotByItsNameText)
+{
+    const QList<CalendarCandidate> staff{
+        {1, u"青木新"_s, u"あお"_s}, {2, u"井上"_s, u"いの"_s}, {3, u"井上"_s, u"いの"_s}, {4, QString(), QString()}};
+    const QList<ShiftCalendarRow> rows{{kMay13, u"09:00"_s, u"17:00"_s, 1, u"青木旧"_s, u"あお"_s},
+                                       {kMay13, u"10:00"_s, u"15:00"_s, 3, u"井上"_s, u"いの"_s}};
+    CalendarOptions o;
+    o.nicknames = false;
+    const WeekCells w = BuildWeekCells(kWeekStart, rows, {}, {}, {}, o, true, staff);
+    // Only the first 井上 (ID 2) is off; the one without a name is never listed.
+    EXPECT_EQ(w.text[2], WeekDayHeading(kMay13) + Lines({u" 井上"_s}));
+    EXPECT_EQ(w.text[1], WeekDayHeading(kWeekStart.addDays(1)) + Lines({u" 青木新"_s, u" 井上"_s, u" 井上"_s}));
+    o.nicknames = true;
+    const WeekCells nick = BuildWeekCells(kWeekStart, rows, {}, {}, {}, o, true, staff);
+    EXPECT_EQ(nick.text[2], WeekDayHeading(kMay13) + Lines({u" いの"_s}));
+}
+
 struct PeopleOffCountCase {
     const char* label;
     int peopleOff;

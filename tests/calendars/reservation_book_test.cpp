@@ -1,3 +1,4 @@
+#include "calendars/calendar_cells.h"
 #include "calendars/reservation_calendar.h"
 #include "calendars/reservation_cells.h"
 #include "calendars/reservation_entry_dialog.h"
@@ -5,11 +6,15 @@
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
+#include "workplace/settings.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -439,6 +444,9 @@ TEST_F(ReservationScreenTest, CalendarShowsTheMonthAndTheWeek)
     EXPECT_EQ(calendar.windowTitle(), u"今週の予約表"_s);
     EXPECT_EQ(calendar.ShownWeekStart(), QDate(2024, 5, 5));
     EXPECT_TRUE(calendar.Grid()->item(2, 1)->text().contains(u"小林 ２名様"_s));
+    // One quiet week: every row, the step row too, is 1800 twips high.
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(calendar.Grid()->rowHeight(r), 1800 / 15) << r;
     calendar.ClickCell(4, 1);
     EXPECT_EQ(calendar.ShownWeekStart(), QDate(2024, 5, 12));
     calendar.reject();
@@ -575,6 +583,405 @@ TEST_F(ReservationScreenTest, CalendarRightsFollowTheLogoutOption)
     session.Logout.ReservationBook = 1;
     ReservationCalendar open(context, DayScheduleRequest{QDate(2024, 5, 10)});
     EXPECT_TRUE(open.CanEdit());
+}
+
+
+// ---- Navigation with the mouse and the keyboard -------------------------------
+
+class ReservationNavigationTest : public ReservationScreenTest {
+protected:
+    ScreenContext Context()
+    {
+        ScreenContext context;
+        context.db = workplace.db();
+        context.session = &session;
+        context.rights = EditRights::Full();
+        return context;
+    }
+    static void Show(ReservationCalendar& calendar)
+    {
+        calendar.show();
+        QApplication::setActiveWindow(&calendar);
+        QCoreApplication::processEvents();
+    }
+    static void Click(ReservationCalendar& calendar, const char* button)
+    {
+        QTest::mouseClick(calendar.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    }
+    static QTableWidget* GridOf(ReservationCalendar& calendar)
+    {
+        return calendar.findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+    }
+    static void ClickGridCell(ReservationCalendar& calendar, int row, int column)
+    {
+        QTableWidget* grid = GridOf(calendar);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
+    }
+    static QDate Picker(ReservationCalendar& calendar)
+    {
+        return calendar.findChild<QDateEdit*>(u"DTPicker1"_s)->date();
+    }
+};
+
+struct WeekStepCase {
+    const char* name;
+    QDate opened;         // the day the month view opens on, then 表示切替
+    const char* how;      // "<" or ">" (Command1/Command2), or "cell<" / "cell>" (the step cells)
+    QDate weekStart;      // after the step
+    int pickerYear, pickerMonth;
+};
+
+class ReservationWeekStepTest : public ReservationNavigationTest,
+                                public ::testing::WithParamInterface<WeekStepCase> {};
+
+// A week step moves the week and the chosen day to the week's first day; the
+// month picker follows only when the week's first day lies in another month.
+TEST_P(ReservationWeekStepTest, TheChosenDayAndTheMonthPickerFollowTheWeek)
+{
+    const WeekStepCase& c = GetParam();
+    ReservationCalendar calendar(Context(), DayScheduleRequest{c.opened});
+    Show(calendar);
+    Click(calendar, "Command7");
+    ASSERT_TRUE(calendar.InWeekView());
+    const QString how = QString::fromLatin1(c.how);
+    if (how == u"<"_s)
+        Click(calendar, "Command1");
+    else if (how == u">"_s)
+        Click(calendar, "Command2");
+    else
+        ClickGridCell(calendar, 4, how == u"cell<"_s ? 0 : 1);
+    EXPECT_EQ(calendar.ShownWeekStart(), c.weekStart);
+    EXPECT_EQ(calendar.ChosenDate(), c.weekStart);
+    EXPECT_EQ(Picker(calendar).year(), c.pickerYear);
+    EXPECT_EQ(Picker(calendar).month(), c.pickerMonth);
+    EXPECT_EQ(GridOf(calendar)->currentRow(), 0);
+    EXPECT_EQ(GridOf(calendar)->currentColumn(), 0);
+    EXPECT_EQ(DayOfTheAddedEntry(calendar), c.weekStart);
+    calendar.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReservationWeekStepTest,
+    ::testing::Values(WeekStepCase{"NextInsideTheMonth", QDate(2024, 5, 10), ">", QDate(2024, 5, 12), 2024, 5},
+                      WeekStepCase{"NextIntoJune", QDate(2024, 5, 29), ">", QDate(2024, 6, 2), 2024, 6},
+                      WeekStepCase{"NextFromThe31st", QDate(2024, 5, 31), ">", QDate(2024, 6, 2), 2024, 6},
+                      WeekStepCase{"PreviousIntoMay", QDate(2024, 6, 3), "<", QDate(2024, 5, 26), 2024, 5},
+                      WeekStepCase{"NextIntoTheNewYear", QDate(2024, 12, 29), ">", QDate(2025, 1, 5), 2025, 1},
+                      WeekStepCase{"PreviousIntoTheOldYear", QDate(2025, 1, 2), "<", QDate(2024, 12, 22), 2024, 12},
+                      WeekStepCase{"NextCellIntoJune", QDate(2024, 5, 29), "cell>", QDate(2024, 6, 2), 2024, 6},
+                      WeekStepCase{"PreviousCellInsideTheMonth", QDate(2024, 5, 29), "cell<", QDate(2024, 5, 19),
+                                   2024, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MonthButtonCase {
+    const char* name;
+    QDate opened;
+    const char* button;  // Command1 "<" or Command2 ">"
+    QDate chosen;        // the first day of the new month
+};
+
+class ReservationMonthButtonTest : public ReservationNavigationTest,
+                                   public ::testing::WithParamInterface<MonthButtonCase> {};
+
+// A month step shows the new month and chooses its first day, which the
+// picker, the red text and 予約の追加 all follow.
+TEST_P(ReservationMonthButtonTest, TheChosenDayIsTheNewMonthsFirst)
+{
+    const MonthButtonCase& c = GetParam();
+    ReservationCalendar calendar(Context(), DayScheduleRequest{c.opened});
+    Show(calendar);
+    Click(calendar, c.button);
+    EXPECT_FALSE(calendar.InWeekView());
+    EXPECT_EQ(calendar.ChosenDate(), c.chosen);
+    EXPECT_EQ(Picker(calendar).year(), c.chosen.year());
+    EXPECT_EQ(Picker(calendar).month(), c.chosen.month());
+    const auto [row, column] = CellOfDay(MonthFrameFor(c.chosen, false), 1);
+    QTableWidget* grid = GridOf(calendar);
+    EXPECT_TRUE(grid->item(row - 1, column)->text().startsWith(u"  1  "_s));
+    EXPECT_EQ(grid->item(row - 1, column)->foreground().color(), QColor(255, 128, 128));
+    EXPECT_EQ(grid->currentRow(), row - 1);
+    EXPECT_EQ(grid->currentColumn(), column);
+    EXPECT_EQ(DayOfTheAddedEntry(calendar), c.chosen);
+    calendar.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReservationMonthButtonTest,
+    ::testing::Values(MonthButtonCase{"Next", QDate(2024, 5, 10), "Command2", QDate(2024, 6, 1)},
+                      MonthButtonCase{"Previous", QDate(2024, 5, 10), "Command1", QDate(2024, 4, 1)},
+                      MonthButtonCase{"NextAfterDecember", QDate(2024, 12, 20), "Command2", QDate(2025, 1, 1)},
+                      MonthButtonCase{"PreviousBeforeJanuary", QDate(2024, 1, 15), "Command1", QDate(2023, 12, 1)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A month typed into the picker and Enter: the screen stays, shows the month
+// and keeps the picked day as the chosen day.
+TEST_F(ReservationNavigationTest, EnterInTheMonthPickerKeepsTheScreenOnThePickedMonth)
+{
+    ReservationCalendar calendar(Context(), DayScheduleRequest{QDate(2024, 5, 10)});
+    Show(calendar);
+    auto* month = calendar.findChild<QDateEdit*>(u"DTPicker1"_s);
+    month->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(month->inputMethodHints() & Qt::ImhPreferLatin);
+    month->setSelectedSection(QDateTimeEdit::MonthSection);
+    QTest::keyClicks(month, u"8"_s);
+    QTest::keyClick(month, Qt::Key_Return);
+    EXPECT_TRUE(calendar.isVisible());
+    EXPECT_EQ(month->date(), QDate(2024, 8, 10));
+    EXPECT_EQ(calendar.ChosenDate(), QDate(2024, 8, 10));
+    const auto [row, column] = CellOfDay(MonthFrameFor(QDate(2024, 8, 1), false), 10);
+    EXPECT_TRUE(GridOf(calendar)->item(row - 1, column)->text().startsWith(u"  10  "_s));
+    EXPECT_EQ(GridOf(calendar)->currentRow(), row - 1);
+    // In the week view a picked month shows the week of the picked day.
+    Click(calendar, "Command7");
+    month->setFocus(Qt::MouseFocusReason);
+    month->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(month, Qt::Key_Up);
+    QTest::keyClick(month, Qt::Key_Enter);
+    EXPECT_TRUE(calendar.isVisible());
+    EXPECT_EQ(calendar.ChosenDate(), QDate(2024, 9, 10));
+    EXPECT_EQ(calendar.ShownWeekStart(), QDate(2024, 9, 8));
+    calendar.reject();
+}
+
+struct CurrentCellCase {
+    const char* name;
+    bool weekView;
+    Qt::Key key;    // pressed in the grid before 予約の追加
+    Qt::KeyboardModifiers modifiers;
+    int dayShift;   // days from the opened day to the day of the entry
+};
+
+class ReservationCurrentCellTest : public ReservationNavigationTest,
+                                   public ::testing::WithParamInterface<CurrentCellCase> {};
+
+// 予約の追加 opens the day of the grid's current cell, and that day becomes
+// the chosen day.
+TEST_P(ReservationCurrentCellTest, AddOpensTheDayOfTheCurrentCell)
+{
+    const CurrentCellCase& c = GetParam();
+    const QDate opened(2024, 5, 15);  // a Wednesday
+    ReservationCalendar calendar(Context(), DayScheduleRequest{opened});
+    Show(calendar);
+    if (c.weekView)
+        Click(calendar, "Command7");
+    QTableWidget* grid = GridOf(calendar);
+    grid->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(grid, c.key, c.modifiers);
+    const QDate expected = opened.addDays(c.dayShift);
+    EXPECT_EQ(DayOfTheAddedEntry(calendar), expected);
+    EXPECT_EQ(calendar.ChosenDate(), expected);
+    calendar.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReservationCurrentCellTest,
+    ::testing::Values(CurrentCellCase{"MonthRight", false, Qt::Key_Right, {}, 1},
+                      CurrentCellCase{"MonthDown", false, Qt::Key_Down, {}, 7},
+                      CurrentCellCase{"MonthLeft", false, Qt::Key_Left, {}, -1},
+                      CurrentCellCase{"WeekLeft", true, Qt::Key_Left, {}, -1},
+                      CurrentCellCase{"WeekDown", true, Qt::Key_Down, {}, 2},
+                      // The week step cells are no day: the chosen day opens.
+                      CurrentCellCase{"WeekStepCell", true, Qt::Key_End, Qt::ControlModifier, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The two views fill the grid's width from the first display on, not only
+// after the window has been resized.
+TEST_F(ReservationNavigationTest, ColumnsFillTheGridAtOpening)
+{
+    Insert(u"2024-05-10"_s, u"18:00"_s, u"あいうえおかきくけこさしすせそ"_s);
+    for (const bool week : {false, true}) {
+        SettingsStore().WriteText("Settings/mnuCheckWeekC", week ? u"True"_s : u"False"_s);
+        session.Geometry.State = WindowState::Normal;
+        session.Geometry.Width = 18000;
+        session.Geometry.Height = 10800;
+        ReservationCalendar calendar(Context(), DayScheduleRequest{QDate(2024, 5, 10)});
+        ASSERT_EQ(calendar.InWeekView(), week);
+        Show(calendar);
+        QTableWidget* grid = GridOf(calendar);
+        const int available = grid->viewport()->width();
+        int sum = 0;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            sum += grid->columnWidth(c);
+        EXPECT_LE(sum, available) << (week ? "week" : "month");
+        EXPECT_GE(sum, available - 20) << (week ? "week" : "month");
+        if (week) {
+            EXPECT_EQ(grid->columnWidth(0), grid->columnWidth(1));
+        } else {
+            // The month's names are cut to what the settled grid holds.
+            const int chars =
+                MonthColumnLayout(calendar.width() * 15, available * 15).reservationNameChars;
+            ASSERT_GT(chars, 4) << available;
+            const auto [row, column] = CellOfDay(MonthFrameFor(QDate(2024, 5, 1), false), 10);
+            EXPECT_TRUE(grid->item(row - 1, column)
+                            ->text()
+                            .contains(u" 18:00  "_s + u"あいうえおかきくけこさしすせそ"_s.left(chars) + u"2名様"_s))
+                << grid->item(row - 1, column)->text().toStdString();
+            // Narrowed to 13500 twips, the window keeps four characters.
+            calendar.resize(900, 720);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(grid->item(row - 1, column)->text().contains(u" 18:00  あいうえ2名様"_s))
+                << grid->item(row - 1, column)->text().toStdString();
+            EXPECT_EQ(grid->columnWidth(0), 1990 / 15);
+        }
+        calendar.reject();
+    }
+}
+
+// Opened from the main window (no day named), the month picker shows the
+// main window's day and the chosen day is today; the week view shows this
+// week while the picker keeps the main window's month.
+TEST_F(ReservationNavigationTest, OpensOnTheMainWindowsMonthWithTodayChosen)
+{
+    const QDate today = QDate::currentDate();
+    session.TodayPanelDate = QDate(2024, 5, 10);
+    for (const bool week : {false, true}) {
+        SettingsStore().WriteText("Settings/mnuCheckWeekC", week ? u"True"_s : u"False"_s);
+        ReservationCalendar calendar(Context(), DayScheduleRequest{});
+        Show(calendar);
+        EXPECT_EQ(calendar.InWeekView(), week);
+        EXPECT_EQ(Picker(calendar).year(), 2024);
+        EXPECT_EQ(Picker(calendar).month(), 5);
+        EXPECT_EQ(calendar.ChosenDate(), today);
+        if (week) {
+            EXPECT_EQ(calendar.ShownWeekStart(), WeekStartOf(today, false));
+        } else {
+            const auto [row, column] = CellOfDay(MonthFrameFor(QDate(2024, 5, 1), false), 10);
+            EXPECT_TRUE(GridOf(calendar)->item(row - 1, column)->text().startsWith(u"  10  "_s));
+        }
+        calendar.reject();
+    }
+}
+
+// Saves pictures of the two views to look at (DIVEZ_SCREEN_PREVIEW_DIR or a
+// temp folder).
+TEST_F(ReservationNavigationTest, ViewsRender)
+{
+    Insert(u"2024-05-10"_s, u"18:00"_s, u"小林"_s);
+    Insert(u"2024-05-10"_s, u"e01:30"_s, u"長谷川花子"_s);
+    Insert(u"2024-05-14"_s, u""_s, u"田中"_s);
+    const QString folder = qEnvironmentVariable("DIVEZ_SCREEN_PREVIEW_DIR", QDir::tempPath() + u"/reservation-screens"_s);
+    QDir().mkpath(folder);
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = 18000;
+    session.Geometry.Height = 10800;
+    ReservationCalendar calendar(Context(), DayScheduleRequest{QDate(2024, 5, 10)});
+    Show(calendar);
+    EXPECT_TRUE(calendar.grab().save(folder + u"/reservation-month-view.png"_s));
+    Click(calendar, "Command7");
+    EXPECT_TRUE(calendar.grab().save(folder + u"/reservation-week-view.png"_s));
+    calendar.reject();
+}
+
+// The colour is the panel's under the band of controls, with the rule along
+// its top; a window 18000 twips wide cuts the month's names to 6 characters.
+TEST_F(ReservationNavigationTest, ColouredPanelHoldsTheGrid)
+{
+    Insert(u"2024-05-10"_s, u"18:00"_s, u"あいうえおかきくけこ"_s);
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = 18000;
+    session.Geometry.Height = 10800;
+    ReservationCalendar calendar(Context(), DayScheduleRequest{QDate(2024, 5, 10)});
+    Show(calendar);
+    auto* panel = calendar.findChild<QWidget*>(u"Picture1"_s);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(230, 230, 242));
+    EXPECT_NE(calendar.palette().color(QPalette::Window), QColor(230, 230, 242));
+    QTableWidget* grid = GridOf(calendar);
+    EXPECT_EQ(grid->parentWidget(), panel);
+    EXPECT_TRUE(panel->geometry().contains(grid->geometry().translated(panel->pos())));
+    auto* rule = calendar.findChild<QWidget*>(u"Line1"_s);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->y(), 0);
+    EXPECT_EQ(rule->width(), panel->width());
+    // Every button of the band lies above the panel.
+    for (QPushButton* b : calendar.findChildren<QPushButton*>()) {
+        if (b->isVisible()) {
+            EXPECT_LE(b->geometry().bottom(), panel->y()) << b->objectName().toStdString();
+        }
+    }
+    const auto [row, column] = CellOfDay(MonthFrameFor(QDate(2024, 5, 1), false), 10);
+    EXPECT_TRUE(grid->item(row - 1, column)->text().contains(u" 18:00  あいうえおか2名様"_s))
+        << grid->item(row - 1, column)->text().toStdString();
+    // Reset (<) leaves the default colour; the panel takes a new one.
+    calendar.findChild<QPushButton*>(u"Command6"_s)->click();
+    EXPECT_EQ(panel->palette().color(QPalette::Window), QColor(230, 230, 242));
+    calendar.reject();
+}
+
+struct SidewaysCase {
+    const char* name;
+    int windowTwips;
+    bool week;
+    bool scrolls;  // the month's last column lies past the grid's right edge
+};
+
+class ReservationSidewaysTest : public ReservationNavigationTest,
+                                public ::testing::WithParamInterface<SidewaysCase> {};
+
+// A narrow window keeps the month's 1990-twip columns and scrolls sideways to
+// Saturday; a wide window and the week view never scroll sideways.
+TEST_P(ReservationSidewaysTest, NarrowMonthScrollsToItsLastColumn)
+{
+    const SidewaysCase& c = GetParam();
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = c.windowTwips;
+    session.Geometry.Height = 10800;
+    ReservationCalendar calendar(Context(), DayScheduleRequest{QDate(2024, 5, 10)});
+    Show(calendar);
+    if (c.week)
+        Click(calendar, "Command7");
+    QCoreApplication::processEvents();
+    QTableWidget* grid = GridOf(calendar);
+    EXPECT_EQ(grid->horizontalScrollBar()->isVisible(), c.scrolls);
+    if (!c.scrolls)
+        return;
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    const int last = grid->columnCount() - 1;
+    EXPECT_LE(grid->columnViewportPosition(last) + grid->columnWidth(last), grid->viewport()->width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ReservationSidewaysTest,
+                         ::testing::Values(SidewaysCase{"NarrowMonth", 13500, false, true},
+                                           SidewaysCase{"NarrowWeek", 13500, true, false},
+                                           SidewaysCase{"WideMonth", 18000, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Today's cell keeps its background and the chosen day its red text while it
+// is the grid's current cell.
+TEST_F(ReservationNavigationTest, TheCurrentCellKeepsTheDaysMarks)
+{
+    const QDate today = QDate::currentDate();
+    for (const bool week : {false, true}) {
+        ReservationCalendar calendar(Context(), DayScheduleRequest{today});
+        Show(calendar);
+        if (week != calendar.InWeekView())
+            Click(calendar, "Command7");
+        QTableWidget* grid = GridOf(calendar);
+        grid->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        const QModelIndex current = grid->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        ASSERT_EQ(calendar.ChosenDate(), today);
+        const QRect cell = grid->visualRect(current);
+        const QImage shot = grid->viewport()->grab().toImage();
+        if (qEnvironmentVariableIsSet("DIVEZ_SCREEN_PREVIEW_DIR"))
+            shot.save(qEnvironmentVariable("DIVEZ_SCREEN_PREVIEW_DIR") + (week ? u"/reservation-week.png"_s : u"/reservation-month.png"_s));
+        // A corner away from the text shows the background.
+        EXPECT_EQ(QColor(shot.pixel(cell.right() - 4, cell.bottom() - 4)), QColor(255, 232, 232))
+            << (week ? "week" : "month");
+        // The day's text is drawn in RGB(255, 128, 128) over that background:
+        // its strongest pixel keeps full red with equal green and blue.
+        QColor ink(255, 232, 232);
+        for (int y = cell.top() + 2; y < cell.bottom() - 2; ++y)
+            for (int x = cell.left() + 2; x < cell.right() - 2; ++x)
+                if (QColor(shot.pixel(x, y)).green() < ink.green())
+                    ink = QColor(shot.pixel(x, y));
+        EXPECT_EQ(ink.red(), 255) << (week ? "week" : "month");
+        EXPECT_LE(ink.green(), 160) << (week ? "week" : "month");
+        EXPECT_NEAR(ink.green(), ink.blue(), 2) << (week ? "week" : "month");
+        calendar.reject();
+    }
 }
 
 }  // namespace

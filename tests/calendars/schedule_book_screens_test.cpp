@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
+#include <QImage>
 #include <QTest>
 #include <QCheckBox>
 #include <QDir>
 #include <QScrollBar>
 #include <QLabel>
+#include <QComboBox>
 #include <QPushButton>
 
 #include <memory>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 
@@ -414,6 +417,196 @@ TEST_F(ScheduleScreensTest, ScreensRender)
     EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/dialog.png")));
     dialog.SetWeeklyMode(true);
     EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/weekly.png")));
+}
+
+
+struct WeekdayCaptionCase {
+    const char* name;
+    QDate from;            // the period's first day
+    const char16_t* text;  // the weekday caption above the weekly list
+    bool sunday;           // dark red, else the window-text colour
+};
+
+class WeekdayCaptionTest : public ScheduleScreensTest, public ::testing::WithParamInterface<WeekdayCaptionCase> {};
+
+// Ticking 一週間の予定 names the period's weekday above the weekly list;
+// Sunday's name is dark red, RGB(192, 0, 0), the others in the text colour.
+TEST_P(WeekdayCaptionTest, SundayIsDarkRed)
+{
+    const WeekdayCaptionCase& c = GetParam();
+    ScheduleEntryDialog dialog(context, c.from, c.from, true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* weekly = dialog.findChild<QCheckBox*>(QStringLiteral("Check2"));
+    QTest::mouseClick(weekly, Qt::LeftButton, {}, QPoint(8, weekly->height() / 2));
+    ASSERT_TRUE(weekly->isChecked());
+    auto* caption = dialog.findChild<QLabel*>(QStringLiteral("Label5"));
+    ASSERT_TRUE(caption->isVisible());
+    EXPECT_EQ(caption->text(), QString::fromUtf16(c.text));
+    const QColor expected = c.sunday ? QColor(192, 0, 0) : dialog.palette().color(QPalette::WindowText);
+    EXPECT_EQ(caption->palette().color(caption->foregroundRole()), expected);
+    // On screen: the darkest pixel of the caption is that colour, short only
+    // of the softened edges of small strokes.
+    const QImage shot = caption->grab().toImage();
+    QColor ink = Qt::white;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor p(shot.pixel(x, y));
+            if (p.lightness() < ink.lightness())
+                ink = p;
+        }
+    EXPECT_NEAR(ink.red(), expected.red(), 16) << ink.name().toStdString();
+    EXPECT_NEAR(ink.green(), expected.green(), 16) << ink.name().toStdString();
+    EXPECT_NEAR(ink.blue(), expected.blue(), 16) << ink.name().toStdString();
+    EXPECT_EQ(ink.green(), ink.blue()) << ink.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weekdays, WeekdayCaptionTest,
+    ::testing::Values(WeekdayCaptionCase{"Sunday", QDate(2024, 3, 31), u"日曜日", true},
+                      WeekdayCaptionCase{"Monday", QDate(2024, 4, 1), u"月曜日", false},
+                      WeekdayCaptionCase{"Saturday", QDate(2024, 4, 6), u"土曜日", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+struct WeekdayBoxLeftCase {
+    const char* name;
+    const char16_t* typed;  // typed over the weekday box before it loses the focus ("" types nothing)
+    bool byMouse;           // the focus leaves by a click into the period picker, else by Tab
+};
+
+class WeekdayBoxLeftTest : public ScheduleScreensTest, public ::testing::WithParamInterface<WeekdayBoxLeftCase> {};
+
+// Leaving the weekday box stores nothing: a weekly entry is added only by
+// 予定の追加 or by picking an empty weekday from the list.
+TEST_P(WeekdayBoxLeftTest, LeavingTheBoxAddsNoEntry)
+{
+    const WeekdayBoxLeftCase& c = GetParam();
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* weekly = dialog.findChild<QCheckBox*>(QStringLiteral("Check2"));
+    QTest::mouseClick(weekly, Qt::LeftButton, {}, QPoint(8, weekly->height() / 2));
+    auto* box = dialog.findChild<QComboBox*>(QStringLiteral("Combo2"));
+    ASSERT_TRUE(box->isVisible());
+    box->setFocus(Qt::MouseFocusReason);
+    const QString typed = QString::fromUtf16(c.typed);
+    if (!typed.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        test::TypeKeys(box, typed);
+    }
+    if (c.byMouse) {
+        auto* from = dialog.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+        QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(10, from->height() / 2));
+    } else {
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), box);
+    EXPECT_EQ(Count(QStringLiteral("日付 <= '2000-01-07'")), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral("|")).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, WeekdayBoxLeftTest,
+    ::testing::Values(WeekdayBoxLeftCase{"TabAsShown", u"", false}, WeekdayBoxLeftCase{"ClickAsShown", u"", true},
+                      WeekdayBoxLeftCase{"TabAfterAnotherWeekday", u"土曜日", false},
+                      WeekdayBoxLeftCase{"ClickAfterAnotherWeekday", u"土曜日", true},
+                      WeekdayBoxLeftCase{"TabAfterNoWeekday", u"あした", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+// A weekday picked from the box's list is chosen: an empty one gets its new
+// entry at once, and leaving the box afterwards adds no second one.
+TEST_F(ScheduleScreensTest, WeekdayPickedFromTheListGetsOneNewEntry)
+{
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* weekly = dialog.findChild<QCheckBox*>(QStringLiteral("Check2"));
+    QTest::mouseClick(weekly, Qt::LeftButton, {}, QPoint(8, weekly->height() / 2));
+    auto* box = dialog.findChild<QComboBox*>(QStringLiteral("Combo2"));
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    const QModelIndex saturday = box->model()->index(box->findText(QStringLiteral("土曜日")), 0);
+    ASSERT_TRUE(saturday.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(saturday).center());
+    EXPECT_EQ(Count(QStringLiteral("日付 = '2000-01-01'")), 1);
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Label5"))->text(), QStringLiteral("土曜日"));
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count(QStringLiteral("日付 <= '2000-01-07'")), 1);
+}
+
+
+struct BookPickCase {
+    const char* name;
+    bool week;            // 表示切替 clicked first
+    Qt::Key key;          // pressed on the month of the picker, then Enter
+    QDate selected;       // the marked day afterwards
+    QDate shownMonth;
+    QDate weekFirst;      // week view: the shown week's first day
+};
+
+class ScheduleBookPickTest : public ScheduleScreensTest, public ::testing::WithParamInterface<BookPickCase> {};
+
+// A month stepped in the picker with the keyboard and Enter: the book stays
+// open; the month view shows the month, the week view the week of the
+// picked day.
+TEST_P(ScheduleBookPickTest, PickerMonthAndEnter)
+{
+    const BookPickCase& c = GetParam();
+    ScheduleBookCalendar book(context, QDate(2024, 5, 14), true, true);
+    book.show();
+    QApplication::setActiveWindow(&book);
+    if (c.week)
+        QTest::mouseClick(book.findChild<QPushButton*>(QStringLiteral("Command7")), Qt::LeftButton);
+    auto* picker = book.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+    picker->setFocus(Qt::MouseFocusReason);
+    picker->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(picker, c.key);
+    QTest::keyClick(picker, Qt::Key_Return);
+    EXPECT_TRUE(book.isVisible());
+    EXPECT_EQ(book.SelectedDate(), c.selected);
+    EXPECT_EQ(book.ShownMonth(), c.shownMonth);
+    EXPECT_EQ(picker->date().month(), c.shownMonth.month());
+    if (c.week) {
+        EXPECT_EQ(book.FirstDayOfShownWeek(), c.weekFirst);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScheduleBookPickTest,
+    ::testing::Values(BookPickCase{"MonthUp", false, Qt::Key_Up, QDate(2024, 6, 1), QDate(2024, 6, 1), QDate()},
+                      BookPickCase{"MonthDown", false, Qt::Key_Down, QDate(2024, 4, 1), QDate(2024, 4, 1), QDate()},
+                      BookPickCase{"WeekUp", true, Qt::Key_Up, QDate(2024, 6, 1), QDate(2024, 6, 1),
+                                   QDate(2024, 5, 26)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The week's step cells, clicked: the week moves, its first day is marked and
+// the month picker follows a new month.
+TEST_F(ScheduleScreensTest, WeekStepCellsClickedMoveTheWeekAndThePicker)
+{
+    ScheduleBookCalendar book(context, QDate(2024, 5, 29), true, true);
+    book.show();
+    QApplication::setActiveWindow(&book);
+    QTest::mouseClick(book.findChild<QPushButton*>(QStringLiteral("Command7")), Qt::LeftButton);
+    ASSERT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 5, 26));
+    QTableWidget* grid = book.Grid();
+    auto* picker = book.findChild<QDateEdit*>(QStringLiteral("DTPicker1"));
+    auto click = [grid](int row, int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
+    };
+    click(4, 1);  // 翌週へ
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 6, 2));
+    EXPECT_EQ(book.SelectedDate(), QDate(2024, 6, 2));
+    EXPECT_EQ(picker->date().month(), 6);
+    click(4, 0);  // 前週へ
+    EXPECT_EQ(book.FirstDayOfShownWeek(), QDate(2024, 5, 26));
+    EXPECT_EQ(book.SelectedDate(), QDate(2024, 5, 26));
+    EXPECT_EQ(picker->date().month(), 5);
 }
 
 }  // namespace

@@ -449,5 +449,50 @@ TEST(ShiftCalendarScreenshot, MonthAndWeekOfTheSample)
     }
 }
 
+
+// The week's step cells and a day cell, clicked with the mouse, and a month
+// stepped in the picker with the keyboard.
+TEST_F(ShiftCalendarNavigationTest, CellsClickedAndAMonthPickedWithTheKeyboard)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    QApplication::setActiveWindow(s.get());
+    Trigger(*s, u"mnuWeek2"_s);
+    ASSERT_EQ(s->Mode(), ShiftCalendar::ViewMode::Week);
+    ASSERT_EQ(s->WeekStart(), QDate(2026, 12, 20));
+    auto* grid = Child<QTableWidget>(*s, u"MSFlexGrid1"_s);
+    auto click = [grid](int row, int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, column)).center());
+    };
+    click(4, 1);  // 翌週へ
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 27));
+    EXPECT_EQ(s->ChosenDate(), QDate(2026, 12, 27));
+    EXPECT_EQ(Picker(*s).month(), 12);
+    click(4, 1);
+    EXPECT_EQ(s->WeekStart(), QDate(2027, 1, 3));
+    EXPECT_EQ(Picker(*s).year(), 2027);
+    EXPECT_EQ(Picker(*s).month(), 1);
+    click(4, 0);  // 前週へ
+    EXPECT_EQ(s->WeekStart(), QDate(2026, 12, 27));
+    EXPECT_EQ(Picker(*s).month(), 12);
+    // A day cell opens that day's editor: row 2, column 1 is the sixth day.
+    click(2, 1);
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last(), u"frmCalenSplashX"_s);
+    EXPECT_EQ(requests.last().As<DayEditorRequest>()->date, QDate(2027, 1, 1));
+
+    // Back in the month view a month stepped in the picker shows that month.
+    Trigger(*s, u"mnuWeek2"_s);
+    ASSERT_NE(s->Mode(), ShiftCalendar::ViewMode::Week);
+    auto* picker = Child<QDateEdit>(*s, u"DTPicker1"_s);
+    picker->setFocus(Qt::MouseFocusReason);
+    picker->setCurrentSection(QDateTimeEdit::MonthSection);
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(s->ShownMonth().month(), Picker(*s).month());
+    EXPECT_EQ(s->ShownMonth().year(), Picker(*s).year());
+    EXPECT_EQ(s->ChosenDate().month(), Picker(*s).month());
+    EXPECT_TRUE(s->isVisible());
+}
+
 }  // namespace
 }  // namespace divez
