@@ -42,7 +42,9 @@ bool CopyMidWrite(const QString& soundPath, const QString& path)
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(soundPath).constData(), &db, SQLITE_OPEN_READWRITE,
                               nullptr) == SQLITE_OK &&
-              sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE; "
+              // Without syncs the journal's header is complete from its first
+              // write (otherwise it stays unmarked until the commit's sync).
+              sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=OFF; BEGIN IMMEDIATE; "
                                "UPDATE 従業員情報 SET 氏名 = 氏名 || '*';",
                            nullptr, nullptr, nullptr) == SQLITE_OK;
     const QString journal = soundPath + QStringLiteral("-journal");
