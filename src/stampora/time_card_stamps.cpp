@@ -206,11 +206,12 @@ bool TimeCardWindow::DatedByBusinessDay() const
 bool TimeCardWindow::RefuseStamp(const QString& stamp)
 {
     if (!connected_) {
-        QString cause = openTrouble_;
+        // Without a file name the window says so already; the stamp asks
+        // for a name as it always has.
         if (settings_.databasePath.isEmpty())
-            cause = u"使用するデータベースのファイル名が入力されていません。"_s;
-        else if (cause.isEmpty())
-            cause = OpenFailureCause(settings_.databasePath, {}, true);
+            return false;
+        const QString cause =
+            openTrouble_.isEmpty() ? OpenFailureCause(settings_.databasePath, {}, true) : openTrouble_;
         Caution(this, u"データベースに接続されていないため、"_s + stamp + u"を記録できません。\n"_s + cause);
     } else if (damaged_) {
         Caution(this, u"ファイルが破損しているため、"_s + stamp + u"を記録できません。\n\n"_s +
@@ -248,6 +249,11 @@ void TimeCardWindow::ClockIn()
     const std::optional<ClockEmployee> employee = StampedEmployee();
     if (!employee) {
         Inform(this, kNotSelected);
+        RestoreFocus();
+        return;
+    }
+    if (!connected_) {
+        Inform(this, u"データベースに接続されていないため、出勤を記録できません。"_s);
         RestoreFocus();
         return;
     }
@@ -335,6 +341,11 @@ void TimeCardWindow::ClockOut()
             breakBox_->setFocus();
             return;
         }
+    }
+    if (!connected_) {
+        Inform(this, u"データベースに接続されていないため、退勤を記録できません。"_s);
+        RestoreFocus();
+        return;
     }
     const HourOptions options = settings_.Options();
     const ClockStamp end = ClockOutStamp(now.time(), options);
