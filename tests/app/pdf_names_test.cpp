@@ -90,5 +90,32 @@ INSTANTIATE_TEST_SUITE_P(
         PdfNameCase{"ScheduleBookMonth", "Toolbar1_予定表", "", "", "Command3", "今月の予定表.pdf"}),
     [](const ::testing::TestParamInfo<PdfNameCase>& info) { return std::string(info.param.what); });
 
+// The pay run prints from its menu: its name and the run's period.
+TEST(PdfNamePayRunTest, ProposesThePayRunAndItsPeriod)
+{
+    test::AppDriver app;
+    app.answer = [](const MessageRequest& r) {
+        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    };
+    const QString pdf = app.OutputPath(QStringLiteral("slips.pdf"));
+    const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command2")); }, [&](QWidget* window) {
+        test::TypeDate(Find<QDateEdit>(window, QStringLiteral("DTPicker1")), test::ThisMonthStart());
+        test::TypeDate(Find<QDateEdit>(window, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
+        test::Click(Find<QPushButton>(window, QStringLiteral("Command8")));
+        app.PrintThroughDialog([&] { test::ClickMenuBarEntry(window, QStringLiteral("mnuPrint1")); }, pdf);
+    });
+    ASSERT_TRUE(opened);
+    QString proposed;
+    for (const FileRequest& r : app.FileRequests()) {
+        if (r.title == QStringLiteral("PDF ファイルに印刷"))
+            proposed = r.folder;
+    }
+    EXPECT_EQ(QFileInfo(proposed).fileName(),
+              QStringLiteral("給料明細_") + test::ThisMonthStart().toString(QStringLiteral("yyyyMMdd")) +
+                  QLatin1Char('-') + test::ThisMonthEnd().toString(QStringLiteral("yyyyMMdd")) +
+                  QStringLiteral(".pdf"));
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
 }  // namespace
 }  // namespace divez
