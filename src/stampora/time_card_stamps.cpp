@@ -210,6 +210,19 @@ bool TimeCardWindow::RefuseStamp(const QString& stamp)
         // for a name as it always has.
         if (settings_.databasePath.isEmpty())
             return false;
+        // A file another program held at the start may be free by now: the
+        // press opens it again (and says again what is wrong if it is not).
+        if (openRetryable_) {
+            openRetryable_ = false;
+            openTrouble_.clear();
+            started_ = false;
+            StartUp();
+            if (connected_)
+                Inform(this, u"データベースに接続しました。氏名を選んでから、もう一度「"_s + stamp +
+                                 u"」を押してください。"_s);
+            RestoreFocus();
+            return true;
+        }
         const QString cause =
             openTrouble_.isEmpty() ? OpenFailureCause(settings_.databasePath, {}, true) : openTrouble_;
         Caution(this, u"データベースに接続されていないため、"_s + stamp + u"を記録できません。\n"_s + cause);

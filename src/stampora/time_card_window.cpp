@@ -517,9 +517,15 @@ void TimeCardWindow::StartUp()
         if (opened.damaged) {
             openTrouble_ = u"\n"_s + DamagedFileMessage(settings_.databasePath, false);
         } else if (!locked) {
-            openTrouble_ = u"他のプログラムがファイルを置き換え中です。しばらく待ってから、タイムカードを起動し直してください。"_s;
+            openTrouble_ = u"他のプログラムがファイルを置き換え中です。しばらく待ってから、もう一度「出勤」か「退勤」を押してください。"_s;
+            openRetryable_ = true;
         } else {
-            openTrouble_ = OpenFailureCause(settings_.databasePath, opened.result.error, true);
+            const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath, true);
+            openRetryable_ = trouble.kind == FileTrouble::Busy || trouble.kind == FileTrouble::HotJournal;
+            // The time card opens the file again at the next stamp.
+            openTrouble_ = openRetryable_ ? FileTroubleText(trouble).replace(
+                                                u"もう一度開いてください"_s, u"もう一度「出勤」か「退勤」を押してください"_s)
+                                          : OpenFailureCause(settings_.databasePath, opened.result.error, true);
         }
         Caution(this, u"データベースのファイルを開けませんでした。\n"_s + openTrouble_);
         return;

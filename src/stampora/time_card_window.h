@@ -122,6 +122,7 @@ private:
     bool damaged_ = false;  // the file's pages are damaged: read-only, no stamps
     bool readOnly_ = false;  // the file or its folder refuses writes: no stamps
     QString openTrouble_;    // why the file could not be opened (not connected)
+    bool openRetryable_ = false;  // held by another program at start: a stamp opens it again
     bool started_ = false;
     WorkplaceFileLock lock_;
 

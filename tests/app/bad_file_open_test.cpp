@@ -137,7 +137,10 @@ TEST_P(BadFileOpenTest, TimeCardNamesTheCauseAtStartAndAtAStamp)
             // A stamp says what is wrong with the file, not that nobody was chosen.
             app.ClearMessages();
             test::Click(Find<QPushButton>(&card, QStringLiteral("Command2")));
-            const QString stampHead = QStringLiteral("データベースに接続されていないため、出勤を記録できません。");
+            // A file held by another program is tried again at the press.
+            const QString stampHead = c.kind == BadFileKind::Locked
+                                          ? head
+                                          : QStringLiteral("データベースに接続されていないため、出勤を記録できません。");
             ExpectCause(MessageStartingWith(stampHead), stampHead, c.stampora.says);
             EXPECT_FALSE(app.MessageTexts().contains(QStringLiteral("従業員氏名が選択されていません。"))) << Shown();
         }
@@ -164,6 +167,40 @@ TEST_P(BadFileOpenTest, ViewerNamesTheCause)
     }
     bad->Release();
     EXPECT_EQ(test::FileDigest(bad->path()), before);
+}
+
+// A file held by another program when the time card starts is opened again
+// at the next press, once the other program let go.
+TEST(BadFileRetryTest, TheTimeCardOpensAHeldFileAgainAtTheNextPress)
+{
+    test::AppDriver app;
+    SetBusyBudgetMs(300);
+    test::BadFile held(BadFileKind::Locked, app.workplace().path(), app.OutputPath(QStringLiteral("店.qrd")));
+    ASSERT_TRUE(held.ok());
+    SettingsStore shared;
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, held.path()));
+    shared.Sync();
+    {
+        TimeCardWindow card;
+        card.show();
+        card.StartUp();
+        ASSERT_EQ(app.MessageTexts().size(), 1);
+        EXPECT_TRUE(app.MessageTexts().first().startsWith(QStringLiteral(
+            "データベースのファイルを開けませんでした。\n他のプログラムがこのファイルに書き込み中です。")))
+            << app.MessageTexts().first().toStdString();
+        EXPECT_TRUE(app.MessageTexts().first().contains(QStringLiteral("もう一度「出勤」か「退勤」を押してください")));
+        held.Release();
+        app.ClearMessages();
+        test::Click(Find<QPushButton>(&card, QStringLiteral("Command2")));
+        EXPECT_EQ(app.MessageTexts(),
+                  QStringList{QStringLiteral("データベースに接続しました。氏名を選んでから、もう一度「出勤」を押してください。")});
+        // Connected now: the press asks for a name as usual.
+        app.ClearMessages();
+        test::Click(Find<QPushButton>(&card, QStringLiteral("Command2")));
+        EXPECT_EQ(app.MessageTexts(), QStringList{QStringLiteral("従業員氏名が選択されていません。")});
+        card.hide();
+    }
+    SetBusyBudgetMs(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
