@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QSqlQuery>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -532,7 +533,13 @@ void TimeCardWindow::StartUp()
     }
     // SQLite reads an empty file, or another program's, as a database: the
     // time card would start on a file without staff and fail at every stamp.
+    bool hasStaffTable = true;
     if (!opened.damaged) {
+        QSqlQuery probe(QSqlDatabase::database(connection_, false));
+        hasStaffTable = probe.exec(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '従業員情報'"_s) &&
+                        probe.next();
+    }
+    if (!hasStaffTable) {
         const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath);
         if (trouble.kind == FileTrouble::Empty || trouble.kind == FileTrouble::OtherSchema) {
             CloseWorkplaceFile(connection_);
