@@ -578,6 +578,7 @@ void ReservationCalendar::PrintList(QWidget* parent, const QList<ReservationRow>
         return;
     session_->PrintConfirmed = false;
     PrintDialog dialog(*session_, *context_.printer, *context_.printers, parent);
+    dialog.ProposePdfName(PdfFileProposal(QStringLiteral("予約表一覧"), from, to));
     dialog.exec();
     if (!session_->PrintConfirmed)
         return;

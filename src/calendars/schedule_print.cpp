@@ -1,4 +1,5 @@
 #include "calendars/schedule_print.h"
+#include "printing/print_job.h"
 
 #include "calendars/month_frame.h"
 #include "data/holidays.h"
@@ -460,6 +461,8 @@ void PrintWith(const ScreenContext& context, QWidget* parent, const QString& doc
     QApplication::restoreOverrideCursor();
     if (!ended)
         Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
+    else if (context.printer->IsPdf() && !context.printer->pdfFile.isEmpty())
+        Inform(parent, PdfWrittenMessage(context.printer->pdfFile));
 }
 
 QString FontOf(const ScreenContext& context)

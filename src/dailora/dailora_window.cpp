@@ -1,5 +1,7 @@
 #include "dailora/dailora_window.h"
 
+#include "workplace/file_trouble.h"
+
 #include "chart/today_panel.h"
 #include "dailora/viewer_store.h"
 #include "data/database.h"
@@ -380,13 +382,16 @@ void DailoraWindow::OpenSharedDatabase()
         opened = DutyRecordset(db_, &duties);
     QApplication::restoreOverrideCursor();
     if (!opened) {
+        const QString failure = opened.error;
         CloseConnection();
         connectionState_ = QStringLiteral("Close");
         const QString text =
             QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。");
+        // The second line names the cause; a file another program is still
+        // writing is named as such (a read-only viewer cannot finish it).
         Caution(this,
-                checked.damaged ? text + QStringLiteral("\n\n") + DamagedFileMessage(databasePath_, false)
-                                : text,
+                checked.damaged ? QString(text + QStringLiteral("\n\n") + DamagedFileMessage(databasePath_, false))
+                                : QString(text + QLatin1Char('\n') + OpenFailureCause(databasePath_, failure)),
                 QStringLiteral("Caution"));
         return;
     }

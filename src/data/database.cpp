@@ -26,7 +26,7 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
         CloseWorkplaceFile(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyBudgetMs());
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
@@ -37,9 +37,14 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
         return DbResult::Fail(why);
     }
     // A file that is not a database opens lazily; reading the schema proves it.
+    // A file another program is writing is waited for as a write would be.
     QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString why = probe.lastError().text();
+    const DbResult read = RetryBusy(db, [&probe] {
+        probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        return probe.lastError();
+    });
+    if (!read) {
+        const QString why = read.error;
         probe = QSqlQuery();
         db.close();
         db = QSqlDatabase();
@@ -191,44 +196,90 @@ bool IsBusy(const QSqlError& error)
 
 }  // namespace
 
+namespace {
+
+int g_busyBudgetMs = 0;  // 0: not set by a test
+
+// The connection's busy timeout (sqlite3_busy_timeout() has no getter; the
+// pragma reads it back), or `fallback` without a handle.
+int BusyTimeoutOf(sqlite3* handle, int fallback)
+{
+    if (!handle)
+        return fallback;
+    int ms = fallback;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        ms = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return ms;
+}
+
+}  // namespace
+
+int BusyBudgetMs()
+{
+    if (g_busyBudgetMs > 0)
+        return g_busyBudgetMs;
+    static const int fromEnvironment = qEnvironmentVariableIntValue("DIVEZ_BUSY_BUDGET_MS");
+    return fromEnvironment > 0 ? fromEnvironment : kBusyBudgetMs;
+}
+
+void SetBusyBudgetMs(int ms) { g_busyBudgetMs = std::max(ms, 0); }
+
 DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt)
 {
-    // Each attempt already waits out the connection's busy timeout; between
-    // attempts the pause grows, so three programs writing at once (or one
-    // holding a long read) take turns instead of failing.
+    return RetryBusy(db, attempt, 0);
+}
+
+DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt,
+                   qint64 alreadyWaitedMs)
+{
+    // SQLite's own wait covers most refusals; some come back at once (a
+    // reader that would have to wait for a writer waiting for it), and those
+    // are tried again after a growing pause. Both draw on one budget, the
+    // connection's busy timeout: each attempt may wait only what is left.
     QElapsedTimer waited;
     waited.start();
+    sqlite3* handle = NativeHandle(db);
+    int budgetMs = -1;  // read on the first refusal; the usual path costs nothing
     int pauseMs = 10;
-    qint64 limitMs = -1;  // read on the first refusal; the usual path costs nothing
+    auto restore = [&] {
+        if (handle && budgetMs >= 0)
+            sqlite3_busy_timeout(handle, budgetMs);
+    };
+    // A commit whose begin already waited starts on what is left.
+    if (handle && alreadyWaitedMs >= 50) {
+        budgetMs = BusyTimeoutOf(handle, BusyBudgetMs());
+        sqlite3_busy_timeout(handle, int(std::max<qint64>(budgetMs - alreadyWaitedMs, 1)));
+    }
     for (;;) {
         const QSqlError error = attempt();
-        if (!error.isValid())
+        if (!error.isValid()) {
+            restore();
             return DbResult::Ok();
-        if (!IsBusy(error))
-            return DbResult::Fail(error.text());
-        if (limitMs < 0) {
-            sqlite3* handle = NativeHandle(db);
-            // sqlite3_busy_timeout() leaves no getter; the pragma reads it back.
-            int busyMs = 5000;
-            if (handle) {
-                sqlite3_stmt* statement = nullptr;
-                if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &statement, nullptr) ==
-                        SQLITE_OK &&
-                    sqlite3_step(statement) == SQLITE_ROW)
-                    busyMs = sqlite3_column_int(statement, 0);
-                sqlite3_finalize(statement);
-            }
-            limitMs = qint64(busyMs) * kBusyRetryRounds;
         }
-        if (waited.elapsed() >= limitMs)
+        if (!IsBusy(error)) {
+            restore();
             return DbResult::Fail(error.text());
-        QThread::msleep(pauseMs + QRandomGenerator::global()->bounded(pauseMs));
+        }
+        if (budgetMs < 0)
+            budgetMs = BusyTimeoutOf(handle, BusyBudgetMs());
+        const qint64 left = budgetMs - alreadyWaitedMs - waited.elapsed();
+        if (left <= 0) {
+            restore();
+            return DbResult::Fail(error.text());
+        }
+        QThread::msleep(std::min<qint64>(left, pauseMs + QRandomGenerator::global()->bounded(pauseMs)));
         pauseMs = std::min(pauseMs * 2, 500);
+        if (handle)
+            sqlite3_busy_timeout(handle, int(std::max<qint64>(budgetMs - alreadyWaitedMs - waited.elapsed(), 1)));
     }
 }
 
 WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
 {
+    since_.start();
     const DbResult begun = RetryBusy(db_, [this] {
         QSqlQuery q(db_);
         q.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -257,7 +308,7 @@ DbResult WriteTransaction::Commit()
         QSqlQuery q(db_);
         q.exec(QStringLiteral("COMMIT"));
         return q.lastError();
-    });
+    }, since_.elapsed());
     if (!committed) {
         error_ = committed.error;
         return committed;

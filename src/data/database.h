@@ -2,6 +2,7 @@
 
 #include "data/result.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -14,9 +15,9 @@ struct sqlite3;
 namespace divez {
 
 // Opens an existing workplace file on a named QSQLITE connection. A path that
-// does not exist is refused, never created. The connection waits up to five
-// seconds for the other programs' locks and keeps the rollback journal so the
-// file stays one file.
+// does not exist is refused, never created. The connection waits up to the
+// busy budget for the other programs' locks (also while the open reads the
+// schema) and keeps the rollback journal so the file stays one file.
 DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName,
                            bool readOnly = false);
 
@@ -47,17 +48,31 @@ DbResult CreateWorkplaceFile(const QString& path, const QStringList& scriptFiles
 // (schema + fixed rows), optionally followed by the sample data.
 QStringList WorkplaceScripts(bool withSample);
 
-// How long a write keeps trying while other programs hold the file: six
-// times the connection's own wait (30 s with the usual five seconds), well
-// beyond any ordinary add or save of the three programs, so a user never
-// sees a busy failure in normal use, yet a file held for good still fails.
-inline constexpr int kBusyRetryRounds = 6;
+// How long a read or a write keeps waiting while another program holds the
+// file: one budget for the whole unit, well beyond any ordinary add or save
+// of the three programs, so a user never sees a busy failure in normal use,
+// yet a file held for good still fails. Every connection opens with it as
+// its busy timeout, so a plain read waits the same.
+inline constexpr int kBusyBudgetMs = 30000;
+
+// The budget connections open with: kBusyBudgetMs, or what a test set (a
+// setter, or DIVEZ_BUSY_BUDGET_MS for the programs a test starts).
+int BusyBudgetMs();
+// Tests only: a short budget lets a held lock end in its message at once.
+// 0 or less goes back to the usual budget.
+void SetBusyBudgetMs(int ms);
 
 // Runs `attempt` (which returns its error, invalid on success) again with a
-// growing pause while it fails because `db` is busy or locked, up to
-// kBusyRetryRounds times the connection's busy timeout. A failure carries the
+// growing pause while it fails because `db` is busy or locked. The
+// connection's busy timeout is the one budget: each attempt waits only what
+// is left of it, so the whole run never outlasts it. A failure carries the
 // last error's text.
 DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt);
+
+// The same, with `alreadyWaitedMs` of the budget spent (a transaction's
+// commit after its begin).
+DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt,
+                   qint64 alreadyWaitedMs);
 
 // A unit of work: BEGIN IMMEDIATE on construction, ROLLBACK on destruction
 // unless Commit() succeeded, so an early return never leaves half a change.
@@ -74,6 +89,7 @@ public:
 
 private:
     QSqlDatabase db_;
+    QElapsedTimer since_;  // begin and commit share one busy budget
     bool started_ = false;
     bool done_ = false;
     QString error_;

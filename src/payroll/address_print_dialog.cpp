@@ -1,4 +1,5 @@
 #include "payroll/address_print_dialog.h"
+#include "printing/print_job.h"
 
 #include "core/payroll/address_print.h"
 #include "core/payroll/rtf_document.h"
@@ -554,6 +555,8 @@ void AddressPrintDialog::PrintAddress()
     DrawPage(*canvas, offset);
     if (!canvas->EndDoc())
         Inform(this, u"印刷できませんでした。\n"_s + canvas->ErrorString());
+    else if (printer_ && printer_->IsPdf() && !printer_->pdfFile.isEmpty())
+        Inform(this, PdfWrittenMessage(printer_->pdfFile));
 }
 
 // ------------------------------------------------------------ body editor

@@ -14,6 +14,9 @@ PayrollRunWindow::PrintService SystemPrintService(SessionState* session, Current
     PayrollRunWindow::PrintService service;
     service.confirm = [session, printer, printers](QWidget& parent) {
         PrintDialog dialog(*session, *printer, *printers, &parent);
+        // The pay run's own name and period (other screens: their title).
+        if (const auto* run = qobject_cast<const PayrollRunWindow*>(parent.window()))
+            dialog.ProposePdfName(PdfFileProposal(run->windowTitle(), run->Period().from, run->Period().to));
         dialog.exec();
         return session->PrintConfirmed;
     };

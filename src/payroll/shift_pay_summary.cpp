@@ -169,6 +169,7 @@ ShiftPaySummary::ShiftPaySummary(const ScreenContext& context, const QString& ta
         }
         session_->PrintConfirmed = false;
         PrintDialog dialog(*session_, *context_.printer, *context_.printers, &parent);
+        dialog.ProposePdfName(PdfFileProposal(name, fromEdit_->date(), toEdit_->date()));
         dialog.exec();
         if (!session_->PrintConfirmed)
             return false;

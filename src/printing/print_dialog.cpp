@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -263,7 +264,14 @@ PrintDialog::PrintDialog(SessionState& session, CurrentPrinter& printer, Printer
 QString PdfFileProposal(const QString& screenName, const QDate& from, const QDate& to)
 {
     const QString format = QStringLiteral("yyyyMMdd");
+    // A screen's title may hold characters no file name takes, and spaces.
     QString name = screenName;
+    static const QRegularExpression unfit(QStringLiteral("[\\\\/:*?\"<>|\\s\\x{3000}]+"));
+    name.replace(unfit, QStringLiteral("_"));
+    while (name.startsWith(u'_'))
+        name.remove(0, 1);
+    while (name.endsWith(u'_'))
+        name.chop(1);
     if (from.isValid())
         name += u'_' + from.toString(format);
     if (to.isValid() && to != from)
@@ -273,8 +281,13 @@ QString PdfFileProposal(const QString& screenName, const QDate& from, const QDat
 
 QString PrintDialog::AskPdfFile()
 {
+    // The screen's name and period; a screen that names no period still
+    // gives its own name (its title), never a name of no screen.
+    QString proposal = pdfProposal_;
+    if (proposal.isEmpty() && parentWidget())
+        proposal = PdfFileProposal(parentWidget()->window()->windowTitle(), {}, {});
     QString start = printer_.pdfFile;
-    if (start.isEmpty() || !pdfProposal_.isEmpty()) {
+    if (start.isEmpty() || !proposal.isEmpty()) {
         // The folder of the last PDF, else the one of the open file, else
         // the documents: never the program's working directory.
         QString folder = printer_.pdfFile.isEmpty() ? QString() : QFileInfo(printer_.pdfFile).absolutePath();
@@ -284,7 +297,7 @@ QString PrintDialog::AskPdfFile()
             folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QDir(folder).exists())
             folder = QDir::homePath();
-        start = QDir(folder).filePath((pdfProposal_.isEmpty() ? u"印刷"_s : pdfProposal_) + u".pdf"_s);
+        start = QDir(folder).filePath((proposal.isEmpty() ? u"印刷"_s : proposal) + u".pdf"_s);
     }
     // Through the shared save question: an existing file is replaced only
     // after the user said so.

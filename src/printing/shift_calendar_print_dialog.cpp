@@ -1,4 +1,5 @@
 #include "printing/shift_calendar_print_dialog.h"
+#include "printing/print_job.h"
 
 #include "core/printing/printer_catalog.h"
 #include "data/month_frame_rule.h"
@@ -373,6 +374,8 @@ bool ShiftCalendarPrintDialog::PrintPlan(const CalendarPrintPlan& plan, int copi
         Inform(this, NothingPrintedMessage());
         return false;
     }
+    if (!openPrintJob_ && context_.printer && context_.printer->IsPdf() && !context_.printer->pdfFile.isEmpty())
+        Inform(this, PdfWrittenMessage(context_.printer->pdfFile));
     return true;
 }
 
@@ -415,6 +418,7 @@ bool ShiftCalendarPrintDialog::ConfirmPrint()
         confirmed = confirmPrint_(this);
     } else if (context_.printer && context_.printers) {
         PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
+        dialog.ProposePdfName(PdfFileProposal(QStringLiteral("シフトカレンダー"), dtPicker3_->date().addDays(1 - dtPicker3_->date().day()), dtPicker3_->date().addDays(dtPicker3_->date().daysInMonth() - dtPicker3_->date().day())));
         dialog.exec();
         confirmed = session_->PrintConfirmed;
         Activate();

@@ -396,7 +396,7 @@ QString ShiftListPrintDialog::AskPdfPath()
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     return AskSaveFileName(this, {FileDialogMode::Save, u"PDF ファイルに印刷"_s,
-                                  QDir(folder).filePath(u"シフト勤務予定表.pdf"_s), u"PDF ファイル (*.pdf)"_s},
+                                  QDir(folder).filePath(PdfFileProposal(u"シフト勤務予定表"_s, fromPicker_->date(), toPicker_->date()) + u".pdf"_s), u"PDF ファイル (*.pdf)"_s},
                            u"pdf"_s);
 }
 
@@ -410,6 +410,7 @@ std::optional<CurrentPrinter> ShiftListPrintDialog::ConfirmTarget(const std::opt
     }
     session_.PrintConfirmed = false;
     PrintDialog dialog(session_, printer_, catalog_, this);
+    dialog.ProposePdfName(PdfFileProposal(u"シフト勤務予定表"_s, fromPicker_->date(), toPicker_->date()));
     dialog.exec();
     Refresh();
     if (!session_.PrintConfirmed)

@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/paths.h"
 #include "workplace/axis_choice.h"
+#include "workplace/file_trouble.h"
 #include "workplace/rebase.h"
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
@@ -45,10 +46,12 @@ void MainWindow::ShowConnectFailure(const ConnectOutcome& outcome)
     }
     if (outcome.failedStep == ConnectStep::DutyList)
         Inform(this, kMsgNeedsRepair);
-    // A damaged file says so: the file name is not what is wrong.
-    Caution(this, outcome.damaged ? kMsgConnectFailed + QStringLiteral("\n\n") +
-                                        DamagedFileMessage(state_->session.DatabasePath, false)
-                                  : kMsgConnectFailed);
+    // The second line names what is wrong with the file: the file name
+    // seldom is.
+    const QString& path = state_->session.DatabasePath;
+    Caution(this, outcome.damaged
+                      ? QString(kMsgConnectFailed + QStringLiteral("\n\n") + DamagedFileMessage(path, false))
+                      : QString(kMsgConnectFailed + QLatin1Char('\n') + OpenFailureCause(path, outcome.error)));
     ShowRecoveryButtons(true);
     state_->connectionOpen = false;
     SetCommandsEnabled(false);

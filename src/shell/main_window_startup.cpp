@@ -3,6 +3,7 @@
 #include "data/paths.h"
 #include "data/stored_date.h"
 #include "workplace/axis_choice.h"
+#include "workplace/file_trouble.h"
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
@@ -125,7 +126,12 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
         // A file of an older layout gets the same hint as opening it from the menu.
         if (damaged.isEmpty() && outcome.failedStep == ConnectStep::DutyList)
             Inform(this, kMsgNeedsRepair);
-        StartupFailure(damaged.isEmpty() && outcome.damaged ? DamagedFileMessage(path, false) : QString());
+        if (!damaged.isEmpty())
+            StartupFailure(QString());
+        else if (outcome.damaged)
+            StartupFailure(QStringLiteral("\n") + DamagedFileMessage(path, false));
+        else
+            StartupFailure(OpenFailureCause(path, outcome.error));
         return;
     }
     // The file dialogs (new file, save as, open) start beside the file in
@@ -160,7 +166,7 @@ void MainWindow::UpdateAxisLabels()
 void MainWindow::StartupFailure(const QString& cause)
 {
     const QString text = QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。");
-    Caution(this, cause.isEmpty() ? text : text + QStringLiteral("\n\n") + cause);
+    Caution(this, cause.isEmpty() ? text : text + QLatin1Char('\n') + cause);
     state_->connectionOpen = false;
     ShowRecoveryButtons(true);
     SetCommandsEnabled(false);

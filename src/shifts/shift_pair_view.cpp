@@ -1,4 +1,5 @@
 #include "shifts/shift_pair_view.h"
+#include "printing/print_job.h"
 
 #include "core/printing/print_canvas.h"
 #include "core/printing/printer_catalog.h"
@@ -246,6 +247,8 @@ void ShiftPairView::PrintPairs()
     PrintShiftPairs(*canvas, lines_, heading);
     if (!canvas->EndDoc())
         Inform(this, u"印刷できませんでした。\n"_s + canvas->ErrorString());
+    else if (printer_ && printer_->IsPdf() && !printer_->pdfFile.isEmpty())
+        Inform(this, PdfWrittenMessage(printer_->pdfFile));
 }
 
 }  // namespace divez

@@ -52,6 +52,7 @@ WeekdayTemplateScreen::PrintJobSource PrintJobThrough(const ScreenContext& c)
             return nullptr;
         session->PrintConfirmed = false;
         PrintDialog dialog(*session, *printer, *printers, parent);
+        dialog.ProposePdfName(QStringLiteral("曜日別シフト勤務予定表"));
         dialog.exec();
         if (!session->PrintConfirmed)
             return nullptr;

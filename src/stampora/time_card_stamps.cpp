@@ -1,6 +1,7 @@
 // The time card's work at the clock: choosing the employee, clocking in
 // and out, and the day's lists.
 #include "stampora/time_card_window.h"
+#include "workplace/file_trouble.h"
 #include "stampora/twips.h"
 
 #include "data/stored_date.h"
@@ -202,10 +203,62 @@ bool TimeCardWindow::DatedByBusinessDay() const
 
 // ---- Clock-in and clock-out -----------------------------------------------------
 
+bool TimeCardWindow::RefuseStamp(const QString& stamp)
+{
+    if (!connected_) {
+        // Without a file name the window says so already; the stamp asks
+        // for a name as it always has.
+        if (settings_.databasePath.isEmpty())
+            return false;
+        // A file another program held at the start may be free by now: the
+        // press opens it again (and says again what is wrong if it is not).
+        if (openRetryable_) {
+            openRetryable_ = false;
+            openTrouble_.clear();
+            started_ = false;
+            StartUp();
+            if (connected_)
+                Inform(this, u"データベースに接続しました。氏名を選んでから、もう一度「"_s + stamp +
+                                 u"」を押してください。"_s);
+            RestoreFocus();
+            return true;
+        }
+        const QString cause =
+            openTrouble_.isEmpty() ? OpenFailureCause(settings_.databasePath, {}, true) : openTrouble_;
+        Caution(this, u"データベースに接続されていないため、"_s + stamp + u"を記録できません。\n"_s + cause);
+    } else if (damaged_) {
+        Caution(this, u"ファイルが破損しているため、"_s + stamp + u"を記録できません。\n\n"_s +
+                          DamagedFileMessage(settings_.databasePath));
+    } else if (readOnly_) {
+        Caution(this, u"ファイルが読み取り専用のため、"_s + stamp + u"を記録できません。\n"_s +
+                          FileTroubleText({FileTrouble::ReadOnly, {}}));
+    } else {
+        return false;
+    }
+    RestoreFocus();
+    return true;
+}
+
+QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& error) const
+{
+    const QString head = stamp + u"を記録できませんでした。\n"_s;
+    // A busy failure has waited the whole budget: say who holds the file.
+    if (error.contains(u"locked"_s, Qt::CaseInsensitive) || error.contains(u"busy"_s, Qt::CaseInsensitive))
+        return head + FileTroubleText({FileTrouble::Busy, {}}).replace(u"開いて"_s, u"「"_s + stamp + u"」を押して"_s);
+    const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath, true);
+    if (trouble.kind != FileTrouble::None)
+        return head + FileTroubleText(trouble);
+    return head + u"もう一度「"_s + stamp + u"」を押してください。"_s;
+}
+
 void TimeCardWindow::ClockIn()
 {
     // A base-hour or rounding change made in the main program applies at once.
     ReloadSharedSettings();
+    // What is wrong with the file comes first: no name can be chosen from a
+    // file that is not open, and no choice would make the stamp go in.
+    if (RefuseStamp(u"出勤"_s))
+        return;
     const std::optional<ClockEmployee> employee = StampedEmployee();
     if (!employee) {
         Inform(this, kNotSelected);
@@ -214,12 +267,6 @@ void TimeCardWindow::ClockIn()
     }
     if (!connected_) {
         Inform(this, u"データベースに接続されていないため、出勤を記録できません。"_s);
-        RestoreFocus();
-        return;
-    }
-    if (damaged_) {
-        Caution(this, u"ファイルが破損しているため、出勤を記録できません。\n\n"_s +
-                          DamagedFileMessage(settings_.databasePath));
         RestoreFocus();
         return;
     }
@@ -256,7 +303,7 @@ void TimeCardWindow::ClockIn()
         break;
     case ClockInStatus::NeedsConfirmation:
     case ClockInStatus::DatabaseError:
-        Inform(this, u"出勤を記録できませんでした。もう一度「出勤」を押してください。\n"_s + outcome.error);
+        Inform(this, WriteFailureText(u"出勤"_s, outcome.error));
         break;
     }
     RestoreFocus();
@@ -290,6 +337,8 @@ void TimeCardWindow::ClockOut()
     const QDateTime now = Now();
     const QDate today = now.date();
     workingDate_ = today;
+    if (RefuseStamp(u"退勤"_s))
+        return;
     const std::optional<ClockEmployee> employee = StampedEmployee();
     if (!employee) {
         Inform(this, kNotSelected);
@@ -308,12 +357,6 @@ void TimeCardWindow::ClockOut()
     }
     if (!connected_) {
         Inform(this, u"データベースに接続されていないため、退勤を記録できません。"_s);
-        RestoreFocus();
-        return;
-    }
-    if (damaged_) {
-        Caution(this, u"ファイルが破損しているため、退勤を記録できません。\n\n"_s +
-                          DamagedFileMessage(settings_.databasePath));
         RestoreFocus();
         return;
     }
@@ -391,7 +434,7 @@ void TimeCardWindow::ClockOut()
         if (!rowFound)
             Inform(this, u"出勤の記録を読み取れませんでした。退勤は記録されていません。\n"_s + result.error);
         else
-            Inform(this, u"退勤を記録できませんでした。もう一度「退勤」を押してください。\n"_s + result.error);
+            Inform(this, WriteFailureText(u"退勤"_s, result.error));
         RestoreFocus();
         return;
     }

@@ -1,4 +1,5 @@
 #include "stampora/time_card_window.h"
+#include "workplace/file_trouble.h"
 #include "stampora/twips.h"
 
 #include "data/database.h"
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QSqlQuery>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -504,17 +506,51 @@ void TimeCardWindow::StartUp()
     // only, and no stamp goes into it (ClockIn, ClockOut).
     const bool locked =
         lock_.AcquireShared(settings_.databasePath) != WorkplaceFileLock::Outcome::Busy;
+    // A file this user cannot write is opened for reading only: the stamps
+    // are refused with the reason rather than failing one by one.
+    const bool readOnly = IsReadOnlyWorkplace(settings_.databasePath);
     const CheckedOpen opened = locked ? OpenCheckedWorkplaceFile(settings_.databasePath,
-                                                                 connection_, false)
+                                                                 connection_, readOnly)
                                       : CheckedOpen{};
     if (!locked || !opened.result) {
         lock_.Release();
         statusLine_->setText(u"データベースのファイルを開けませんでした。"_s);
-        if (opened.damaged)
-            Caution(this, u"データベースのファイルを開けませんでした。\n\n"_s +
-                              DamagedFileMessage(settings_.databasePath, false));
+        if (opened.damaged) {
+            openTrouble_ = u"\n"_s + DamagedFileMessage(settings_.databasePath, false);
+        } else if (!locked) {
+            openTrouble_ = u"他のプログラムがファイルを置き換え中です。しばらく待ってから、もう一度「出勤」か「退勤」を押してください。"_s;
+            openRetryable_ = true;
+        } else {
+            const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath, true);
+            openRetryable_ = trouble.kind == FileTrouble::Busy || trouble.kind == FileTrouble::HotJournal;
+            // The time card opens the file again at the next stamp.
+            openTrouble_ = openRetryable_ ? FileTroubleText(trouble).replace(
+                                                u"もう一度開いてください"_s, u"もう一度「出勤」か「退勤」を押してください"_s)
+                                          : OpenFailureCause(settings_.databasePath, opened.result.error, true);
+        }
+        Caution(this, u"データベースのファイルを開けませんでした。\n"_s + openTrouble_);
         return;
     }
+    // SQLite reads an empty file, or another program's, as a database: the
+    // time card would start on a file without staff and fail at every stamp.
+    bool hasStaffTable = true;
+    if (!opened.damaged) {
+        QSqlQuery probe(QSqlDatabase::database(connection_, false));
+        hasStaffTable = probe.exec(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '従業員情報'"_s) &&
+                        probe.next();
+    }
+    if (!hasStaffTable) {
+        const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath);
+        if (trouble.kind == FileTrouble::Empty || trouble.kind == FileTrouble::OtherSchema) {
+            CloseWorkplaceFile(connection_);
+            lock_.Release();
+            statusLine_->setText(u"データベースのファイルを開けませんでした。"_s);
+            openTrouble_ = FileTroubleText(trouble);
+            Caution(this, u"データベースのファイルを開けませんでした。\n"_s + openTrouble_);
+            return;
+        }
+    }
+    readOnly_ = opened.readOnly && !opened.damaged;
     connected_ = true;
     damaged_ = opened.damaged;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -540,6 +576,11 @@ void TimeCardWindow::StartUp()
     if (damaged_) {
         statusLine_->setText(u"ファイルが破損しています。"_s);
         Caution(this, DamagedFileMessage(settings_.databasePath));
+    }
+    if (readOnly_) {
+        statusLine_->setText(u"ファイルが読み取り専用です。"_s);
+        Caution(this, u"このファイルには打刻できません。\n"_s +
+                          FileTroubleText({FileTrouble::ReadOnly, {}}));
     }
 }
 

@@ -95,6 +95,12 @@ private:
     void ClearSelectionAfterStamp();
     void RestoreFocus();
     void AppendGridRow(qint64 id);
+    // Says why no stamp can go into the file (not open, damaged, read-only)
+    // and returns true; false when stamps can be written. `stamp`: 出勤 or 退勤.
+    bool RefuseStamp(const QString& stamp);
+    // The text after a write that failed: the file's trouble when it has
+    // one, else the words to try again.
+    QString WriteFailureText(const QString& stamp, const QString& error) const;
 
     void ApplyBreakEntryLayout(bool automatic);
     void ApplyAttendanceViewLayout(bool perEmployee);
@@ -114,6 +120,9 @@ private:
     QString connection_;
     bool connected_ = false;
     bool damaged_ = false;  // the file's pages are damaged: read-only, no stamps
+    bool readOnly_ = false;  // the file or its folder refuses writes: no stamps
+    QString openTrouble_;    // why the file could not be opened (not connected)
+    bool openRetryable_ = false;  // held by another program at start: a stamp opens it again
     bool started_ = false;
     WorkplaceFileLock lock_;
 

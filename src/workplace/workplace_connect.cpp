@@ -1,6 +1,7 @@
 #include "workplace/workplace_connect.h"
 
 #include "data/active_employees.h"
+#include "workplace/file_trouble.h"
 #include "workplace/workplace_file.h"
 
 #include <QDateTime>
@@ -211,7 +212,13 @@ CheckedOpen OpenCheckedWorkplaceFile(const QString& path, const QString& connect
 
 QString DamagedFileMessage(const QString& path, bool opened)
 {
-    QString text = QStringLiteral("ファイルが破損しています。\n") + path + QStringLiteral("\n\n");
+    QString text = QStringLiteral("ファイルが破損しています。\n");
+    // A copy that stopped half way reads as damaged pages; saying so tells
+    // the user where to look for the whole file.
+    const FileTroubleFinding trouble = ClassifyFileTrouble(path);
+    if (trouble.kind == FileTrouble::Truncated)
+        text += FileTroubleText(trouble) + QLatin1Char('\n');
+    text += path + QStringLiteral("\n\n");
     if (opened)
         text += QStringLiteral("これ以上傷めないよう、読み取り専用で開きました。"
                                "このファイルには書き込みません（変更や打刻はできません）。\n\n");

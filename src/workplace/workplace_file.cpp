@@ -322,7 +322,8 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
         return DbResult::Fail(why);
     }
     // Another program holding a write lock makes the read wait; give up
-    // after the same five seconds every connection waits.
+    // after the same busy budget every connection waits.
+    const int budgetMs = BusyBudgetMs();
     int waited = 0;
     do {
         rc = sqlite3_backup_step(backup, -1);
@@ -330,7 +331,7 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
             sqlite3_sleep(50);
             waited += 50;
         }
-    } while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < 5000);
+    } while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < budgetMs);
     sqlite3_backup_finish(backup);
     const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
     const int finished = sqlite3_errcode(dest);

@@ -268,7 +268,8 @@ TEST_F(DailoraWindowTest, AFileThatIsNoWorkplaceIsRefusedAndAnotherCanBeChosen)
     Messages messages;
     auto w = Open();
     EXPECT_EQ(w->ConnectionState(), u"Close"_s);
-    EXPECT_EQ(messages.shown, QStringList{u"データベースの接続に失敗しました。ファイル名を確認してください。"_s});
+    EXPECT_EQ(messages.shown, QStringList{u"データベースの接続に失敗しました。ファイル名を確認してください。\n"
+                                          "このファイルはデータベースではありません（中身が別の形式のデータです）。"_s});
     EXPECT_EQ(messages.titles, QStringList{u"Caution"_s});
 
     const FileHandler previous = SetFileHandler([this](QWidget*, const FileRequest&) { return wp.path(); });

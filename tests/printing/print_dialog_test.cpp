@@ -325,6 +325,49 @@ INSTANTIATE_TEST_SUITE_P(Folders, PdfProposalTest,
                              return std::string(info.param.name);
                          });
 
+// A screen that names no period proposes its own title, never 印刷.pdf,
+// also after an earlier PDF of another screen; what a file name cannot
+// hold is left out.
+struct TitleCase {
+    const char* name;
+    const char* title;
+    const char* proposed;
+    bool earlierPdf;
+};
+
+class PdfTitleProposalTest : public PrintDialogTest, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(PdfTitleProposalTest, ProposesTheCallingScreensTitle)
+{
+    QTemporaryDir fileFolder;
+    session.DatabaseFolder = fileFolder.path();
+    printer.deviceName = PdfPrinterName();
+    if (GetParam().earlierPdf)
+        printer.pdfFile = fileFolder.filePath(u"前回.pdf"_s);
+    QWidget screen;
+    screen.setWindowTitle(QString::fromUtf8(GetParam().title));
+    PrintDialog dialog(session, printer, catalog, &screen);
+    dialog.show();
+    QList<FileRequest> asked;
+    const FileHandler previousFiles = SetFileHandler([&](QWidget*, const FileRequest& r) {
+        asked << r;
+        return QString();
+    });
+    QTest::mouseClick(Child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
+    SetFileHandler(previousFiles);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(QFileInfo(asked[0].folder).absoluteFilePath(),
+              QDir(fileFolder.path()).filePath(QString::fromUtf8(GetParam().proposed)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, PdfTitleProposalTest,
+    ::testing::Values(TitleCase{"Plain", "曜日別シフト勤務表", "曜日別シフト勤務表.pdf", false},
+                      TitleCase{"AfterAnEarlierPdf", "宛名印刷", "宛名印刷.pdf", true},
+                      TitleCase{"WideSpaceAndSlash", "シフト勤務予定表印刷　（カレンダー形式）/A", "シフト勤務予定表印刷_（カレンダー形式）_A.pdf", false},
+                      TitleCase{"NoTitle", "", "印刷.pdf", false}),
+    [](const ::testing::TestParamInfo<TitleCase>& info) { return std::string(info.param.name); });
+
 TEST(PdfFileProposal, NamesThePeriodOnce)
 {
     EXPECT_EQ(PdfFileProposal(u"出勤簿"_s, QDate(2026, 12, 1), QDate(2026, 12, 31)),

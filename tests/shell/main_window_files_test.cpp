@@ -240,7 +240,9 @@ TEST_F(MainWindowFilesTest, ABadFileGetsOneClearMessageAndKeepsTheBackup)
     EXPECT_FALSE(window.OpenDatabaseFile(bad));
     window.WaitForBackup();
     QCoreApplication::processEvents();
-    EXPECT_EQ(script.texts, QStringList{kMsgConnectFailed});
+    // The text of the failure, and on the next line what is wrong with the file.
+    EXPECT_EQ(script.texts, QStringList{kMsgConnectFailed + QStringLiteral(
+                                "\nファイルが空です（0 バイト）。保存やコピーが最後まで終わらなかった可能性があります。")});
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_TRUE(backup.readAll() == good);
 }

@@ -81,7 +81,8 @@ TEST_F(MainWindowTest, MissingFileFailsWithRecoveryButtons)
     MainWindow window({QStringLiteral("/nonexistent/x.qrd")});
     EXPECT_FALSE(window.IsDatabaseOpen());
     ASSERT_EQ(messages.texts.size(), 1);
-    EXPECT_EQ(messages.texts.first(), QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。"));
+    EXPECT_EQ(messages.texts.first(), QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。\n"
+                                                     "ファイルが見つかりません（移動または削除された可能性があります）。"));
     for (const char* name : {"Command23", "Command4", "Command26"})
         EXPECT_TRUE(window.findChild<QPushButton*>(QString::fromLatin1(name))->isVisibleTo(&window)) << name;
     EXPECT_FALSE(window.findChild<QMenu*>(QStringLiteral("mnuShift"))->menuAction()->isEnabled());
@@ -137,7 +138,9 @@ TEST_F(MainWindowTest, AFileWithoutTheDutyTableAsksForARepair)
     EXPECT_FALSE(window.OpenDatabaseFile(wp.path()));
     EXPECT_EQ(messages.texts,
               (QStringList{QStringLiteral("現在使用中のファイルは更新する必要があります。「データベースの修復(R)」を行なってください。"),
-                           QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。")}));
+                           QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。\n"
+                                          "古い形式のファイルです（次のテーブルがありません: 担当）。"
+                                          "メインプログラムの「データベースの修復(R)」を行なってください。")}));
     EXPECT_FALSE(window.IsDatabaseOpen());
     EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("Command23"))->isVisibleTo(&window));
 }
@@ -150,7 +153,8 @@ TEST_F(MainWindowTest, AFileWithoutThePayrollRowFails)
     MainWindow window({});
     messages.texts.clear();
     EXPECT_FALSE(window.OpenDatabaseFile(wp.path()));
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。")});
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。\n"
+                                                         "給与規定(給料支払者)の行がありません。")});
     EXPECT_TRUE(window.OpenDatabaseFile(QString()) == false);
     EXPECT_EQ(messages.texts.last(), QStringLiteral("データベースファイル名か入力されていません。"));
 }

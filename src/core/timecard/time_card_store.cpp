@@ -10,7 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 
 #include <functional>
 
@@ -18,16 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
 namespace {
-
-// Attempts of a write while another program holds the file; each attempt
-// already waits out the connection's busy timeout.
-constexpr int kWriteAttempts = 3;
-
-bool IsBusy(const QString& error)
-{
-    return error.contains(u"locked"_s, Qt::CaseInsensitive) ||
-           error.contains(u"busy"_s, Qt::CaseInsensitive);
-}
 
 QString ErrorOf(const QSqlQuery& q) { return q.lastError().text(); }
 
@@ -88,19 +77,6 @@ DbResult ReadAttendance(const QSqlDatabase& db, int employeeId, const QDate& dat
     while (q.next())
         out->append(EntryOf(q));
     return DbResult::Ok();
-}
-
-// Runs one write unit again while the file is busy with another program.
-template <class Outcome>
-Outcome WithRetry(const std::function<Outcome()>& attempt,
-                  const std::function<bool(const Outcome&)>& busy)
-{
-    Outcome outcome = attempt();
-    for (int i = 1; i < kWriteAttempts && busy(outcome); ++i) {
-        QThread::msleep(100);
-        outcome = attempt();
-    }
-    return outcome;
 }
 
 ClockInOutcome TryClockIn(const QSqlDatabase& db, const ClockInRequest& request)
@@ -305,11 +281,9 @@ DbResult AttendanceOfDay(const QSqlDatabase& db, int employeeId, const QDate& da
 
 ClockInOutcome StoreClockIn(const QSqlDatabase& db, const ClockInRequest& request)
 {
-    return WithRetry<ClockInOutcome>(
-        [&] { return TryClockIn(db, request); },
-        [](const ClockInOutcome& o) {
-            return o.status == ClockInStatus::DatabaseError && IsBusy(o.error);
-        });
+    // The transaction waits for a busy file within the one busy budget; a
+    // second round on top would only make the user wait several times over.
+    return TryClockIn(db, request);
 }
 
 ClockOutTarget FindClockOutRow(const QSqlDatabase& db, int employeeId, const QDate& searchDate)
@@ -356,17 +330,12 @@ DbResult StoreClockOut(const QSqlDatabase& db, qint64 id, const ClockOutHours& h
 {
     if (!hours.computed())
         return DbResult::Fail(u"勤務時間が計算されていません。"_s);
-    return WithRetry<DbResult>([&] { return TryClockOut(db, id, hours); },
-                               [](const DbResult& r) { return !r.ok && IsBusy(r.error); });
+    return TryClockOut(db, id, hours);
 }
 
 ClockOutResult StoreClockOutOfDay(const QSqlDatabase& db, const ClockOutRequest& request)
 {
-    return WithRetry<ClockOutResult>(
-        [&] { return TryClockOutOfDay(db, request); },
-        [](const ClockOutResult& r) {
-            return r.status == ClockOutStatus::DatabaseError && IsBusy(r.error);
-        });
+    return TryClockOutOfDay(db, request);
 }
 
 namespace {

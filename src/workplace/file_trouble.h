@@ -1,0 +1,47 @@
+#pragma once
+
+// Why a workplace file could not be opened (or cannot be written), found by
+// looking at the file itself after the open failed, so the three programs
+// name the real cause instead of blaming the file name. The look never
+// changes the file: it reads the header and opens a read-only connection
+// that neither waits for nor rolls back anything.
+
+#include <QString>
+#include <QStringList>
+
+namespace divez {
+
+enum class FileTrouble {
+    None,         // the file looks sound; the failure lies elsewhere
+    Missing,      // no such file
+    NotReadable,  // a folder, or no right to read it
+    Empty,        // 0 bytes
+    Truncated,    // shorter than its own header says (a copy that stopped)
+    NotDatabase,  // other bytes than a database (a renamed file, random data)
+    OtherSchema,  // a database of another program: none of our tables
+    OlderLayout,  // our file, but tables are missing (an older layout)
+    Damaged,      // pages that do not read back
+    Busy,         // another program holds the file while writing
+    HotJournal,   // a write left half done; only a writable opener can undo it
+    ReadOnly,     // readable, but the file or its folder refuses writes
+};
+
+struct FileTroubleFinding {
+    FileTrouble kind = FileTrouble::None;
+    QStringList missingTables;  // OlderLayout: the tables the file lacks
+};
+
+// Looks at `path` and names what is wrong with it. `needsWrite`: a program
+// that must write (the time card) also counts a read-only file or folder.
+FileTroubleFinding ClassifyFileTrouble(const QString& path, bool needsWrite = false);
+
+// The cause in the user's words, one or two sentences in Japanese, shown as
+// the line under a program's own failure text. Empty for None.
+QString FileTroubleText(const FileTroubleFinding& finding);
+
+// The line for a failed open of `path`: the classified cause, or, when the
+// file itself looks sound, `error` when it is already in Japanese (a reason
+// of this program's own, never SQLite's English), else a general line.
+QString OpenFailureCause(const QString& path, const QString& error = {}, bool needsWrite = false);
+
+}  // namespace divez
