@@ -107,7 +107,7 @@ private:
     void SetTextQuietly(const QString& text);
     void Choose(std::optional<NameBoxEmployee> employee);
     Result<QList<NameBoxEmployee>> Find(const Lookup& lookup, const QString& text);
-    static bool IsLeaving(const QFocusEvent* event);
+    bool IsLeaving(const QFocusEvent* event) const;
 
     bool StandsForEveryone(const QString& text) const;
 
