@@ -989,3 +989,57 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the history browser's name box (clicked
+// first, which empties "すべての従業員") and left with Tab: the rows shown
+// are the chosen employee's, or everybody's the text lists.
+struct HistoryNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    std::optional<int> scope;  // the employee of the rows shown
+    QList<qint64> ids;
+};
+
+void PrintTo(const HistoryNameCase& c, std::ostream* os) { *os << c.name; }
+
+class HistoryTypedNameTest : public PayHistoryBrowserTest, public ::testing::WithParamInterface<HistoryNameCase> {};
+
+TEST_P(HistoryTypedNameTest, TheRowsAreTheTypedPersons)
+{
+    const HistoryNameCase& c = GetParam();
+    w.Run(QStringLiteral("INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (5, '山田 花子', -1);"
+                         "INSERT INTO 給料明細履歴 (ID, 氏名ID, 氏名, 期間1, 期間2, 支給額) VALUES (6, 5, '山田 花子', '2026-04-01', '2026-04-30', 1000)"));
+    auto b = Browser();
+    QApplication::setActiveWindow(b.get());
+    auto* box = b->findChild<EmployeeNameBox*>(QStringLiteral("dbcName"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(box->currentText().isEmpty());
+    test::TypeKeys(box->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(b->ShownScope().employeeId, c.scope);
+    EXPECT_EQ(Ids(*b), c.ids);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HistoryTypedNameTest,
+    ::testing::Values(
+        HistoryNameCase{"SharedStartListsEveryoneItHolds", QStringLiteral("山"), QStringLiteral("山"), std::nullopt,
+                        {4, 2, 1, 6, 5}},
+        HistoryNameCase{"OneMatchIsCompletedRetiredIncluded", QStringLiteral("山田 花"), QStringLiteral("山田 花子"), 5, {6}},
+        HistoryNameCase{"FullName", QStringLiteral("佐藤花子"), QStringLiteral("佐藤花子"), 3, {5}},
+        HistoryNameCase{"NobodyKeepsWhatIsShown", QStringLiteral("鈴木"), QStringLiteral("鈴木"), std::nullopt,
+                        {4, 2, 1, 6, 5}},
+        HistoryNameCase{"ANameThatStartsAnotherIsChosen", QStringLiteral("山田"), QStringLiteral("山田"), 2, {1}}),
+    [](const ::testing::TestParamInfo<HistoryNameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez
