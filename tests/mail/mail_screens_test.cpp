@@ -751,7 +751,8 @@ TEST_F(MailScreensTest, MailProgramHandOffCancelKeepsWhatWasEnteredForTheNextOpe
     EXPECT_EQ(Find<QDateEdit>(again.get(), u"DTPicker1"_s)->date(), QDate(2024, 4, 3));
     EXPECT_EQ(Find<QDateEdit>(again.get(), u"DTPicker2"_s)->date(), QDate(2024, 4, 30));
     EXPECT_TRUE(Find<QCheckBox>(again.get(), u"Check2"_s)->isChecked());
-    EXPECT_EQ(Find<QComboBox>(again.get(), u"dbcName"_s)->currentText(), u"佐藤"_s);
+    // "佐藤" fits one employee: the box completed it, and keeps the full name.
+    EXPECT_EQ(Find<QComboBox>(again.get(), u"dbcName"_s)->currentText(), u"佐藤　花子"_s);
 
     // An opener's presets still replace what was kept.
     std::unique_ptr<QDialog> preset(factory(context, ShiftListPrintRequest{QDate(2024, 4, 2), QDate(2024, 4, 2), false, true}));
@@ -778,7 +779,8 @@ TEST_F(MailScreensTest, MailProgramHandOffAddressesOnlyAChosenEmployee)
     ASSERT_TRUE(dialog.HandToMailProgram());
     EXPECT_EQ(catcher.urls.last().path(), u"sato@example.com"_s);
     const QString own = QUrl::fromPercentEncoding(catcher.urls.last().query(QUrl::FullyEncoded).section(u"&body="_s, 1).toLatin1());
-    EXPECT_TRUE(own.contains(u"佐藤　様\r\n日付    勤務時間\r\n04/02  12:00 - 20:00\r\n"_s)) << own.toStdString();
+    // The one employee "佐藤" fits, under the full name the box completed.
+    EXPECT_TRUE(own.contains(u"佐藤　花子　様\r\n日付    勤務時間\r\n04/02  12:00 - 20:00\r\n"_s)) << own.toStdString();
     QDesktopServices::unsetUrlHandler(u"mailto"_s);
 
     Find<QComboBox>(&dialog, u"dbcName"_s)->setEditText(QString());
