@@ -36,7 +36,7 @@ std::optional<int> EmployeeNameBox::ChosenId() const
 
 bool EmployeeNameBox::StandsForEveryone(const QString& text) const
 {
-    return !everyoneText_.isEmpty() && text == everyoneText_;
+    return !text.isEmpty() && listTexts_.contains(text);
 }
 
 Result<QList<NameBoxEmployee>> EmployeeNameBox::Find(const Lookup& lookup, const QString& text)

@@ -414,7 +414,13 @@ TEST(ShiftReassignDialog, AFragmentOfTwoNamesGivesKey0AndAnExactNameChooses)
     EXPECT_EQ(d.Key()->text(), u"0"_s);
     EXPECT_EQ(d.dialog.ChosenSource(), std::nullopt);
     EXPECT_EQ(d.dialog.PreviewRowCount(), 2);  // the undecided shifts of the period
+    // "田中" is the whole of one name and part of another: leaving the box
+    // chooses the exact name.
+    QApplication::setActiveWindow(&d.dialog);
+    d.Box(u"dbcOld"_s)->setFocus(Qt::MouseFocusReason);
     d.Box(u"dbcOld"_s)->setEditText(u"田中"_s);
+    EXPECT_EQ(d.dialog.ChosenSource(), std::nullopt);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(d.Key()->text(), u"3"_s);
     EXPECT_EQ(d.dialog.ChosenSource(), (BulkEmployeeChoice{3, u"田中"_s}));
 }
