@@ -169,7 +169,11 @@ TEST(DutyChangeDialog, AnExactNameChoosesThatEmployee)
 {
     Seeded w;
     Opened d(w);
+    QApplication::setActiveWindow(&d.dialog);
+    d.Box(u"dbcName"_s)->setFocus(Qt::MouseFocusReason);
     d.TypeName(u"田中"_s);  // also part of 田中一郎
+    EXPECT_EQ(d.dialog.ChosenEmployee(), std::nullopt);  // two names hold it
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leaving takes the exact name
     EXPECT_EQ(d.dialog.ChosenEmployee(), 3);
 }
 
