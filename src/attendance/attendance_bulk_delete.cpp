@@ -7,7 +7,6 @@
 #include "ui/all_employees_pick.h"
 #include "ui/messages.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QHeaderView>
@@ -25,6 +24,27 @@ using namespace attendance_form;
 
 namespace {
 
+// The deletion may cover retired employees too: the box lists every
+// employee, by a part of the name while typing and by the whole of it on
+// leaving.
+void LookUpEveryEmployee(EmployeeNameBox* box, const AttendanceStore& store)
+{
+    using R = Result<QList<NameBoxEmployee>>;
+    auto read = [store](const QString& text, bool whole) {
+        QList<AttendanceEmployee> found;
+        const DbResult r = text.isEmpty() ? store.AllEmployees(found) : store.AllEmployeesContaining(text, found);
+        if (!r)
+            return R::Fail(r.error);
+        QList<NameBoxEmployee> employees;
+        for (const AttendanceEmployee& e : found) {
+            if (!whole || e.name == text)
+                employees.append({e.id, e.name});
+        }
+        return R::Ok(employees);
+    };
+    box->SetLookups([read](const QString& text) { return read(text, false); },
+                    [read](const QString& text) { return read(text, true); });
+}
 
 }  // namespace
 
@@ -58,10 +78,9 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
     auto* nameLabel = Make<QLabel>(this, "Label3");
     nameLabel->setText(u"従業員氏名(&N)"_s);
     nameLabel->setGeometry(Px(5200), Px(300), Px(1400), Px(330));
-    nameBox_ = Make<QComboBox>(this, "dbcName");
-    nameBox_->setEditable(true);
-    nameBox_->setCompleter(nullptr);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_ = Make<EmployeeNameBox>(this, "dbcName");
+    nameBox_->SetEveryoneText(AttendanceAllEmployeesText());
+    LookUpEveryEmployee(nameBox_, store_);
     nameBox_->setGeometry(Px(6600), Px(270), Px(2400), Px(360));
     nameLabel->setBuddy(nameBox_);
     AllEmployeesPick::Install(nameBox_);
@@ -87,23 +106,18 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
     deleteButton_->setGeometry(Px(240), Px(1020), Px(1800), Px(400));
     deleteNote->setGeometry(Px(2160), Px(1060), Px(4000), Px(330));
 
-    // The employee list starts with every employee; the filter follows the
-    // name box from here on.
-    QList<AttendanceEmployee> employees;
-    if (!store_.AllEmployees(employees).ok)
-        employees.clear();
-    FillNames(nameBox_, employees, nameBox_->currentText());
-    {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(AttendanceAllEmployeesText());
-    }
+    // The box starts with every employee listed, standing for all of them;
+    // the filter follows the employee it chooses from here on.
+    nameBox_->Reset();
+    nameBox_->ShowChoices(nameBox_->Matches(), AttendanceAllEmployeesText());
 
     fromPicker_->installEventFilter(this);
     toPicker_->installEventFilter(this);
 
     connect(fromPicker_, &QDateEdit::dateChanged, this, [this] { PeriodChanged(true); });
     connect(toPicker_, &QDateEdit::dateChanged, this, [this] { PeriodChanged(false); });
-    connect(nameBox_, &QComboBox::editTextChanged, this, &AttendanceBulkDelete::FilterDeletionEmployees);
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &AttendanceBulkDelete::FilterDeletionEmployees);
+    connect(nameBox_, &EmployeeNameBox::left, this, &AttendanceBulkDelete::FilterDeletionEmployees);
     connect(deleteButton_, &QPushButton::clicked, this, &AttendanceBulkDelete::DeleteShownAttendance);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -158,30 +172,15 @@ void AttendanceBulkDelete::PeriodChanged(bool fromChanged)
     ListAttendanceToDelete();
 }
 
-void AttendanceBulkDelete::FilterDeletionEmployees(const QString& text)
+void AttendanceBulkDelete::FilterDeletionEmployees()
 {
-    if (filtering_)
-        return;
-    filtering_ = true;
-    QList<AttendanceEmployee> employees;
-    DbResult read;
-    if (text == AttendanceAllEmployeesText())
-        read = store_.AllEmployees(employees);
-    else
-        read = store_.AllEmployeesContaining(text, employees);
-    if (!read.ok)
-        employees.clear();
-    FillNames(nameBox_, employees, nameBox_->currentText());
     // "すべての従業員" always means every employee, however many the ledger
-    // holds; a typed text restricts the deletion only when it names exactly
-    // one employee.
-    employeeFilter_.reset();
-    if (text != AttendanceAllEmployeesText() && employees.size() == 1) {
-        employeeFilter_ = employees.first().id;
-        const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(employees.first().name);
-    }
-    filtering_ = false;
+    // holds; a typed text restricts the deletion only to the one employee
+    // the box has chosen (its one match, or the exact name on leaving).
+    const std::optional<int> chosen = nameBox_->ChosenId();
+    if (chosen == employeeFilter_)
+        return;
+    employeeFilter_ = chosen;
     ListAttendanceToDelete();
 }
 

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
@@ -18,6 +17,7 @@ class QTableView;
 namespace divez {
 
 class AttendanceRowsModel;
+class EmployeeNameBox;
 
 // The attendance bulk deletion (frmInputB, "出勤簿の削除"): lists every
 // attendance row of a period, of one employee or of all, and deletes what
@@ -46,19 +46,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void FilterDeletionEmployees(const QString& text);
+    void FilterDeletionEmployees();
     void PeriodChanged(bool fromChanged);
 
     AttendanceStore store_;
     EditRights rights_;
     std::optional<int> employeeFilter_;
     bool shown_ = false;
-    bool filtering_ = false;
 
     QLabel* picture1_ = nullptr;
     QDateEdit* fromPicker_ = nullptr;  // DTPicker2
     QDateEdit* toPicker_ = nullptr;    // DTPicker3
-    QComboBox* nameBox_ = nullptr;     // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;  // dbcName
     QTableView* grid_ = nullptr;       // DataGrid1
     AttendanceRowsModel* model_ = nullptr;
     QPushButton* deleteButton_ = nullptr;  // cmdMasterCancel

@@ -1,6 +1,7 @@
 #include "mail/outlook_shift_mail_dialog.h"
 
 #include "ui/click_label.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 
@@ -52,13 +53,22 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     auto* periodLabel = new QLabel(QStringLiteral("    期間(&T)"), this);
     periodLabel->setBuddy(from_);
     form->addRow(periodLabel, period);
-    name_ = new QComboBox(this);
+    name_ = new EmployeeNameBox(this);
     name_->setObjectName(QStringLiteral("dbcName"));
-    name_->setEditable(true);
-    // No inline completion: it filled in the first name that starts with the
-    // typed text while others still matched, and the next key landed after it.
-    name_->setCompleter(nullptr);
-    name_->setInsertPolicy(QComboBox::NoInsert);
+    auto read = [db = context_.db](const QString& text, bool whole) {
+        using R = Result<QList<NameBoxEmployee>>;
+        const Result<QList<MailEmployee>> rows = SearchActiveEmployees(db, text);
+        if (!rows)
+            return R::Fail(rows.error);
+        QList<NameBoxEmployee> employees;
+        for (const MailEmployee& e : *rows) {
+            if (!whole || e.name == text)
+                employees.append({e.id, e.name});
+        }
+        return R::Ok(employees);
+    };
+    name_->SetLookups([read](const QString& text) { return read(text, false); },
+                      [read](const QString& text) { return read(text, true); });
     form->addRow(QStringLiteral("従業員氏名(&N)"), name_);
     layout->addLayout(form);
     allShifts_ = new QCheckBox(QStringLiteral("すべてのシフト(&A)"), this);
@@ -91,7 +101,7 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     const bool midnightAxis = session_.AxisChoice == kWideAxisChoice || session_.AxisChoice == QStringLiteral("午前０時");
     midnight_->setVisible(!midnightAxis);
     midnight_->setChecked(!midnightAxis && session_.MidnightDateDisplay);
-    SearchNames(QString());
+    name_->Reset();
     if (kept_ && kept_->kept) {
         from_->setDate(kept_->from);
         to_->setDate(kept_->to);
@@ -99,8 +109,7 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
         undecided_->setChecked(kept_->undecided);
         if (!midnight_->isHidden())
             midnight_->setChecked(kept_->midnight);
-        name_->setEditText(kept_->name);
-        SearchNames(kept_->name);
+        name_->PickName(kept_->name);
     }
     if (request.from.isValid())
         from_->setDate(request.from);
@@ -113,8 +122,7 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
         undecided_->setChecked(false);
     }
     if (request.employeeName && *request.employeeName != QStringLiteral("従業員氏名")) {
-        name_->setEditText(*request.employeeName);
-        SearchNames(*request.employeeName);
+        name_->PickName(*request.employeeName);
     }
 
     connect(allShifts_, &QCheckBox::clicked, this, [this](bool on) {
@@ -127,7 +135,6 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     });
     connect(from_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(from_, to_, true); });
     connect(to_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(from_, to_, false); });
-    connect(name_, &QComboBox::editTextChanged, this, &OutlookShiftMailDialog::SearchNames);
     connect(duty_, &ClickLabel::clicked, this, [this] {
         if (!session_.PerDutyMode || !context_.opener)
             return;
@@ -163,16 +170,22 @@ void OutlookShiftMailDialog::reject()
     QDialog::reject();
 }
 
-void OutlookShiftMailDialog::SearchNames(const QString& text)
+std::optional<MailEmployee> OutlookShiftMailDialog::ChosenEmployee(QString* error) const
 {
-    const Result<QList<MailEmployee>> rows = SearchActiveEmployees(context_.db, text);
-    names_ = rows ? *rows : QList<MailEmployee>{};
-    const QSignalBlocker block(name_);
-    const QString shown = name_->currentText();
-    name_->clear();
-    for (const MailEmployee& e : names_)
-        name_->addItem(e.name);
-    name_->setEditText(shown);
+    const std::optional<NameBoxEmployee> chosen = name_->Chosen();
+    if (!chosen)
+        return std::nullopt;
+    // The chosen employee's row, by key: the address the mail goes to.
+    const Result<QList<MailEmployee>> rows = SearchActiveEmployees(context_.db, chosen->name);
+    if (!rows) {
+        *error = rows.error;
+        return std::nullopt;
+    }
+    for (const MailEmployee& e : *rows) {
+        if (e.id == chosen->id)
+            return e;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -188,7 +201,7 @@ QString HandOffFailedText()
 bool OutlookShiftMailDialog::HandToMailProgram()
 {
     HandOffList kind = HandOffList::OneEmployee;
-    const QString nameText = name_->currentText();
+    QString nameText = name_->currentText();
     if (allShifts_->isChecked()) {
         kind = HandOffList::AllShifts;
     } else if (undecided_->isChecked()) {
@@ -197,8 +210,23 @@ bool OutlookShiftMailDialog::HandToMailProgram()
         Inform(this, QStringLiteral("従業員氏名を選択するか「すべてのシフト(A)」を選択してください。"));
         return false;
     }
-    // The chosen employee: named in the box, and found by it.
-    const MailEmployee* chosen = !nameText.isEmpty() && !names_.isEmpty() ? &names_.first() : nullptr;
+    // The employee the name box has chosen: the exact name, the one match
+    // or a row picked from its list; never the first of several.
+    if (kind == HandOffList::OneEmployee && !name_->Chosen()) {
+        const NameBoxOutcome outcome = name_->Resolve();
+        if (outcome == NameBoxOutcome::Several) {
+            Inform(this, QStringLiteral("従業員氏名が選択されていません。"));
+            name_->setFocus();
+            return false;
+        }
+        nameText = name_->currentText();  // the one match, completed
+    }
+    QString readError;
+    const std::optional<MailEmployee> chosen = ChosenEmployee(&readError);
+    if (kind == HandOffList::OneEmployee && !readError.isEmpty()) {
+        Inform(this, QStringLiteral("従業員を読み込めませんでした。メールは作成していません。\n") + readError);
+        return false;
+    }
     if (kind == HandOffList::OneEmployee && !chosen) {
         Inform(this, QStringLiteral("「") + nameText + QStringLiteral("」に該当する従業員はいません。"));
         return false;

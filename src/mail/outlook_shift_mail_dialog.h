@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QUrl>
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -19,6 +21,7 @@ class QDateEdit;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 
 // mailto:<address>?subject=…&body=… with UTF-8 percent-encoding (CR LF
 // line ends in the body); no address part when `address` is empty.
@@ -56,15 +59,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void SearchNames(const QString& text);
+    // The row of the employee the name box has chosen; nothing for nobody
+    // (and `error` set when the rows could not be read).
+    std::optional<MailEmployee> ChosenEmployee(QString* error) const;
 
     ScreenContext context_;
     OutlookDialogEntries* kept_ = nullptr;
     SessionState session_;
-    QList<MailEmployee> names_;
     QDateEdit* from_ = nullptr;      // DTPicker1
     QDateEdit* to_ = nullptr;        // DTPicker2
-    QComboBox* name_ = nullptr;      // dbcName
+    EmployeeNameBox* name_ = nullptr;  // dbcName
     QCheckBox* allShifts_ = nullptr; // Check3
     QCheckBox* undecided_ = nullptr; // Check2
     QCheckBox* midnight_ = nullptr;  // Check4

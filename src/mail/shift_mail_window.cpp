@@ -9,6 +9,7 @@
 #include "core/mail/mime_message.h"
 #include "core/mail/sent_mail_log.h"
 #include "ui/click_label.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 #include "workplace/secret_box.h"
@@ -115,8 +116,11 @@ ShiftMailWindow::ShiftMailWindow(const ScreenContext& context, const ShiftMailRe
         undecided_->setChecked(true);
     ApplyModeLayout();
     if (request.employeeName && *request.employeeName != kAllEmployees && !request.employeeName->isEmpty()) {
-        name_->setEditText(*request.employeeName);
-        RecipientNameFilter(*request.employeeName);
+        // As if typed and left: the exact name first, then the one match.
+        settingName_ = true;
+        name_->PickName(*request.employeeName);
+        settingName_ = false;
+        RecipientNameFilter(name_->currentText());
     }
 }
 
@@ -181,13 +185,25 @@ void ShiftMailWindow::BuildUi()
     auto* nameLabel = new QLabel(QStringLiteral("氏名(&N)"), top);
     nameLabel->setObjectName(QStringLiteral("Label6"));
     topRow->addWidget(nameLabel);
-    name_ = new QComboBox(top);
+    name_ = new EmployeeNameBox(top);
     name_->setObjectName(QStringLiteral("dbcName"));
-    name_->setEditable(true);
-    // No inline completion: it filled in the first name that starts with the
-    // typed text while others still matched, and the next key landed after it.
-    name_->setCompleter(nullptr);
-    name_->setInsertPolicy(QComboBox::NoInsert);
+    name_->SetEveryoneText(kAllEmployees);
+    // The active employees with an address: those a mail can go to.
+    auto read = [db = context_.db](const QString& text, bool whole) {
+        using R = Result<QList<NameBoxEmployee>>;
+        const Result<QList<MailEmployee>> rows =
+            ReadMailEmployees(db, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+        if (!rows)
+            return R::Fail(rows.error);
+        QList<NameBoxEmployee> employees;
+        for (const MailEmployee& e : *rows) {
+            if (!whole || e.name == text)
+                employees.append({e.id, e.name});
+        }
+        return R::Ok(employees);
+    };
+    name_->SetLookups([read](const QString& text) { return read(text, false); },
+                      [read](const QString& text) { return read(text, true); });
     name_->setMinimumWidth(180);
     nameLabel->setBuddy(name_);
     topRow->addWidget(name_);
@@ -309,13 +325,17 @@ void ShiftMailWindow::BuildUi()
     connect(from_, &QDateEdit::dateChanged, this, [this] { OnPeriodChanged(true); });
     connect(to_, &QDateEdit::dateChanged, this, [this] { OnPeriodChanged(false); });
     connect(duty_, &ClickLabel::clicked, this, &ShiftMailWindow::OnDutyLabelClicked);
-    connect(name_->lineEdit(), &QLineEdit::textEdited, this, &ShiftMailWindow::OnNameEdited);
-    connect(name_, &QComboBox::textActivated, this, &ShiftMailWindow::OnNameEdited);
-    connect(name_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    connect(name_, &EmployeeNameBox::nameChanged, this, [this] { OnNameEdited(name_->currentText()); });
+    connect(name_, &EmployeeNameBox::left, this, [this](NameBoxOutcome) {
         if (name_->currentText().isEmpty()) {
-            name_->setEditText(kAllEmployees);
+            SetNameQuietly(kAllEmployees);
             RecipientNameFilter(kAllEmployees);
+            return;
         }
+        // Leaving chose the exact name among several: that one employee.
+        const std::optional<int> chosen = name_->ChosenId();
+        if (chosen && !(employees_.size() == 1 && employees_.first().id == *chosen))
+            RecipientNameFilter(name_->currentText());
     });
     connect(subject_, &QLineEdit::textChanged, this, &ShiftMailWindow::OnSubjectChanged);
     connect(names_, &QListWidget::itemDoubleClicked, this, &ShiftMailWindow::EditSendList);
@@ -327,12 +347,16 @@ void ShiftMailWindow::LoadEmployees(const std::optional<QString>& nameContaining
     employees_ = rows ? *rows : QList<MailEmployee>{};
     if (!rows)
         status_->showMessage(QStringLiteral("従業員を読み込めませんでした。") + rows.error);
-    const QString text = name_->currentText();
-    const QSignalBlocker block(name_);
-    name_->clear();
-    for (const MailEmployee& e : employees_)
-        name_->addItem(e.name);
-    name_->setEditText(text.isEmpty() && !nameContaining ? kAllEmployees : text);
+    if (!nameContaining && name_->currentText().isEmpty())
+        SetNameQuietly(kAllEmployees);
+}
+
+void ShiftMailWindow::SetNameQuietly(const QString& text)
+{
+    // The box lists again for the text; the window's own filter does not run.
+    settingName_ = true;
+    name_->setEditText(text);
+    settingName_ = false;
 }
 
 void ShiftMailWindow::ApplyCountingRule()
@@ -355,7 +379,7 @@ void ShiftMailWindow::ResetRecipients()
     recipients_.clear();
     placeholder_ = employees_.size() >= 2;
     if (placeholder_ && name_->currentText() != kAllEmployees) {
-        name_->setEditText(kAllEmployees);
+        SetNameQuietly(kAllEmployees);
         LoadEmployees(std::nullopt);
         placeholder_ = employees_.size() >= 2;
     }
@@ -567,7 +591,7 @@ void ShiftMailWindow::OnPeriodChanged(bool fromMoved)
 
 void ShiftMailWindow::OnNameEdited(const QString& text)
 {
-    if (filtering_)
+    if (filtering_ || settingName_)
         return;
     RecipientNameFilter(text);
 }
@@ -577,8 +601,16 @@ void ShiftMailWindow::RecipientNameFilter(const QString& text)
     filtering_ = true;
     const bool all = text == kAllEmployees;
     LoadEmployees(all ? std::nullopt : std::optional<QString>(text));
-    if (employees_.size() == 1 && name_->currentText() != employees_.first().name)
-        name_->setEditText(employees_.first().name);
+    // The box has completed a single match itself; the exact name it chose
+    // among several, or a row picked from its list, is the one employee.
+    if (const std::optional<int> chosen = name_->ChosenId(); chosen && !all) {
+        QList<MailEmployee> one;
+        for (const MailEmployee& e : std::as_const(employees_)) {
+            if (e.id == *chosen)
+                one.append(e);
+        }
+        employees_ = one;
+    }
     runProgress_->setValue(0);
     ApplyCountingRule();
     if (sendShifts_->isChecked()) {
@@ -678,7 +710,7 @@ void ShiftMailWindow::RefreshShiftMailText()
     if (employees_.size() >= 2) {
         placeholder_ = true;
         if (name_->currentText() != kAllEmployees) {
-            name_->setEditText(kAllEmployees);
+            SetNameQuietly(kAllEmployees);
             LoadEmployees(std::nullopt);
         }
     }
@@ -716,7 +748,7 @@ void ShiftMailWindow::EditSendList()
         ActiveAgain();
         return;
     }
-    name_->setEditText(kAllEmployees);
+    SetNameQuietly(kAllEmployees);
     LoadEmployees(std::nullopt);
     runProgress_->setValue(0);
     ApplyCountingRule();

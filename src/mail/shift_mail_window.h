@@ -33,6 +33,7 @@ class QWidget;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 
 // One entry of the recipient lists.
 struct MailRecipient {
@@ -75,6 +76,7 @@ protected:
 private:
     void BuildUi();
     void LoadEmployees(const std::optional<QString>& nameContaining);
+    void SetNameQuietly(const QString& text);
     void ApplyCountingRule();
     void ResetRecipients();
     void SetRecipients(const QList<MailRecipient>& recipients);
@@ -119,11 +121,12 @@ private:
     bool accountUnset_ = false;
     bool building_ = false;
     bool filtering_ = false;
+    bool settingName_ = false;  // the window itself puts a text into the name box
     QString logPath_;
 
     QCheckBox* sendShifts_ = nullptr;    // Check4
     QLineEdit* plannedCount_ = nullptr;  // Text1
-    QComboBox* name_ = nullptr;          // dbcName
+    EmployeeNameBox* name_ = nullptr;    // dbcName
     QProgressBar* runProgress_ = nullptr;  // ProgressBar1
     QWidget* shiftFrame_ = nullptr;      // Frame3
     QDateEdit* from_ = nullptr;          // DTPicker1

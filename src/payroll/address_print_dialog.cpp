@@ -7,6 +7,7 @@
 #include "core/printing/printer_catalog.h"
 #include "printing/print_dialog.h"
 #include "printing/printer_settings_dialog.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/tips_window.h"
@@ -104,7 +105,7 @@ AddressPrintDialog::AddressPrintDialog(const QSqlDatabase& db, SessionState* ses
     canvasSource_ = [this](QWidget* p, QString* error) { return DialogCanvas(p, error); };
     BuildUi();
     LoadSettings();
-    RunQuery(QString(), 0);
+    dbcName_->Reset();
     OnSelectionChanged();
 }
 
@@ -117,13 +118,23 @@ void AddressPrintDialog::BuildUi()
     // Employee.
     auto* nameRow = new QHBoxLayout;
     auto* nameLabel = new QLabel(u"氏名(&N)"_s, this);
-    dbcName_ = new QComboBox(this);
+    dbcName_ = new EmployeeNameBox(this);
     dbcName_->setObjectName(u"dbcName"_s);
-    dbcName_->setEditable(true);
-    // No inline completion: it filled in the first name that starts with the
-    // typed text while others still matched, and the next key landed after it.
-    dbcName_->setCompleter(nullptr);
-    dbcName_->setInsertPolicy(QComboBox::NoInsert);
+    // Every employee, retired ones included, has an address to print.
+    auto read = [db = db_](const QString& text, bool whole) {
+        using R = Result<QList<NameBoxEmployee>>;
+        const Result<QList<EmployeeAddress>> found = FindEmployeeAddresses(db, text);
+        if (!found)
+            return R::Fail(found.error);
+        QList<NameBoxEmployee> employees;
+        for (const EmployeeAddress& a : *found) {
+            if (!whole || a.name == text)
+                employees.append({a.id, a.name});
+        }
+        return R::Ok(employees);
+    };
+    dbcName_->SetLookups([read](const QString& text) { return read(text, false); },
+                         [read](const QString& text) { return read(text, true); });
     dbcName_->setMinimumWidth(220);
     nameLabel->setBuddy(dbcName_);
     nameRow->addWidget(nameLabel);
@@ -139,7 +150,8 @@ void AddressPrintDialog::BuildUi()
     txtNZip_ = hidden(u"txtNZip"_s);
     txtNAddress1_ = hidden(u"txtNAddress1"_s);
     txtNAddress2_ = hidden(u"txtNAddress2"_s);
-    connect(dbcName_, &QComboBox::editTextChanged, this, &AddressPrintDialog::OnNameTextChanged);
+    connect(dbcName_, &EmployeeNameBox::nameChanged, this, &AddressPrintDialog::ShowChosenEmployee);
+    connect(dbcName_, &EmployeeNameBox::left, this, &AddressPrintDialog::ShowChosenEmployee);
 
     auto* middle = new QHBoxLayout;
     // Paper.
@@ -364,53 +376,34 @@ void AddressPrintDialog::done(int result)
     if (!closing_) {
         closing_ = true;
         SaveSettings();
-        rows_.clear();
     }
     QDialog::done(result);
 }
 
 // ------------------------------------------------------------ employee
 
-void AddressPrintDialog::OnNameTextChanged(const QString& text)
+void AddressPrintDialog::ShowChosenEmployee()
 {
-    // A pick from the list has set the current item to the picked row just
-    // before its text arrives here: that exact employee prints, not the first
-    // whose name contains the picked one.
-    int picked = 0;
-    const int index = dbcName_->currentIndex();
-    if (index >= 0 && dbcName_->itemText(index) == text)
-        picked = dbcName_->itemData(index).toInt();
-    RunQuery(text, picked);
-}
-
-void AddressPrintDialog::RunQuery(const QString& text, int pickedId)
-{
-    rows_.clear();
-    auto found = FindEmployeeAddresses(db_, text);
-    if (found)
-        rows_ = *found;
-    QLineEdit* edit = dbcName_->lineEdit();
-    const int cursor = edit ? edit->cursorPosition() : 0;
-    {
-        QSignalBlocker block(dbcName_);
-        dbcName_->clear();
-        int pickedIndex = -1;
-        for (qsizetype i = 0; i < rows_.size(); ++i) {
-            dbcName_->addItem(rows_[i].name, rows_[i].id);
-            if (pickedId != 0 && rows_[i].id == pickedId)
-                pickedIndex = int(i);
-        }
-        dbcName_->setCurrentIndex(pickedIndex);
-        dbcName_->setEditText(text);
-        if (edit)
-            edit->setCursorPosition(std::min<int>(cursor, text.size()));
+    // The address of the employee the box has chosen (a pick from the list,
+    // the one match or the exact name); nobody's while several match.
+    const std::optional<NameBoxEmployee> chosen = dbcName_->Chosen();
+    if (!chosen) {
+        ShowEmployee(nullptr);
+        return;
+    }
+    if (selectedId_ == chosen->id && txtNName1_->text() == chosen->name)
+        return;
+    const Result<QList<EmployeeAddress>> found = FindEmployeeAddresses(db_, chosen->name);
+    if (!found) {
+        ShowEmployee(nullptr);
+        Caution(this, found.error);
+        return;
     }
     const EmployeeAddress* shown = nullptr;
-    for (const EmployeeAddress& row : rows_)
-        if (pickedId != 0 && row.id == pickedId)
+    for (const EmployeeAddress& row : *found) {
+        if (row.id == chosen->id)
             shown = &row;
-    if (!shown && !rows_.isEmpty())
-        shown = &rows_.first();
+    }
     ShowEmployee(shown);
 }
 
@@ -425,11 +418,9 @@ void AddressPrintDialog::ShowEmployee(const EmployeeAddress* row)
 
 void AddressPrintDialog::ApplyRequest(const AddressPrintRequest& request)
 {
-    {
-        QSignalBlocker block(dbcName_);
-        dbcName_->setEditText(request.nameBoxText);
-    }
-    RunQuery(request.nameBoxText, request.employeeId);
+    // The ledger's employee is shown, chosen by its key even where another
+    // employee has the same name.
+    dbcName_->ShowChoices({NameBoxEmployee{request.employeeId, request.nameBoxText}}, request.nameBoxText);
     // What the ledger shows prints, saved or not.
     selectedId_ = request.employeeId;
     txtNZip_->setText(request.zip);

@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace divez {
 
+class EmployeeNameBox;
 class PrintCanvas;
 class PrinterCatalog;
 struct AddressPrintRequest;
@@ -74,9 +75,8 @@ private:
     void BuildUi();
     void LoadSettings();
     void SaveSettings();
-    void RunQuery(const QString& text, int pickedId);
     void ShowEmployee(const EmployeeAddress* row);
-    void OnNameTextChanged(const QString& text);
+    void ShowChosenEmployee();
     void ChooseAddressFont();
     void OpenPrinterSettings();
     void OnPaperChosen();
@@ -97,13 +97,12 @@ private:
     PrinterCatalog* catalog_;
     CanvasSource canvasSource_;
 
-    QList<EmployeeAddress> rows_;
     int selectedId_ = 0;
     QString addressFont_;
     QString bodyFilePath_;
     QString pendingEmbed_;  // Text2: path handed over by the insert dialog
 
-    QComboBox* dbcName_ = nullptr;
+    EmployeeNameBox* dbcName_ = nullptr;
     QLineEdit* txtNName1_ = nullptr;
     QLineEdit* txtNZip_ = nullptr;
     QLineEdit* txtNAddress1_ = nullptr;

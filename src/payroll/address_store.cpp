@@ -14,7 +14,8 @@ Result<QList<EmployeeAddress>> FindEmployeeAddresses(const QSqlDatabase& db, con
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(u"SELECT 氏名ID, 氏名, 郵便番号, 住所1, 住所2, 退職 FROM 従業員情報 "
-                   "WHERE COALESCE(氏名, '') LIKE ? ESCAPE '\\' ORDER BY 氏名ID"_s))
+                   "WHERE COALESCE(氏名, '') LIKE ?"_s
+                   + LikeEscapeClause() + u" ORDER BY 氏名ID"_s))
         return Result<QList<EmployeeAddress>>::Fail(u"従業員情報を読めませんでした。\n"_s + q.lastError().text());
     q.addBindValue(LikeContaining(text));
     if (!q.exec())

@@ -3,6 +3,7 @@
 #include "core/payroll/exact_money.h"
 #include "payroll/slip_widgets.h"
 #include "core/printing/print_canvas.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -49,7 +50,6 @@ BonusSlipDialog::BonusSlipDialog(const QSqlDatabase& db, SessionState* session, 
         const QSignalBlocker block(dateEdit_);
         dateEdit_->setDate(start);
     }
-    ListActiveEmployees(db_, nameBox_);
     tablesLoad_ = LoadBonusRateTables(tableFolder, rates_);
     if (tablesLoad_)
         tablesLoad_ = LoadMonthlyTaxTable(tableFolder, monthly_);
@@ -72,7 +72,7 @@ void BonusSlipDialog::BuildUi()
     dateEdit_->setGeometry(SlipRect(1440, 360, 2535, 315));
     dateLabel->setBuddy(dateEdit_);
     auto* nameLabel = MakeSlipLabel(QStringLiteral("従業員氏名(&M)"), 240, 840, frame);
-    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(1440, 840, 2535, 315), frame);
+    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(1440, 840, 2535, 315), db_, PickScope::Active, frame);
     nameLabel->setBuddy(nameBox_);
     MoveFocusOnEnter(dateEdit_, nameBox_);
 
@@ -147,8 +147,12 @@ void BonusSlipDialog::BuildUi()
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(dateEdit_, &QDateEdit::dateChanged, this, [this] { LoadBonusEmployee(); });
-    connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, &BonusSlipDialog::ChooseEmployee);
-    connect(nameBox_, &QComboBox::textActivated, this, &BonusSlipDialog::ChooseEmployee);
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, [this] { TakeChosenEmployee(true); });
+    connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) {
+        if (outcome == NameBoxOutcome::Failed)
+            Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
+        TakeChosenEmployee(false);
+    });
     connect(recomputeButton_, &QPushButton::clicked, this, [this] { Recompute(); });
     connect(printButton_, &QPushButton::clicked, this, &BonusSlipDialog::SaveAndPrintBonusSlip);
     connect(envelopeButton_, &QPushButton::clicked, this, &BonusSlipDialog::PrintBonusEnvelopes);
@@ -173,29 +177,34 @@ QDate BonusSlipDialog::BonusDate() const
 
 void BonusSlipDialog::ChooseEmployee(const QString& text)
 {
-    QList<EmployeePick> picks;
-    const DbResult read = ReadEmployeePicks(db_, PickScope::Active, text, picks);
-    FillNamePicker(nameBox_, picks, text);
+    // As if typed and left: the exact name first, then the one match.
+    nameBox_->PickName(text);
+    TakeChosenEmployee(false);
+}
+
+void BonusSlipDialog::TakeChosenEmployee(bool textChanged)
+{
+    const int chosen = nameBox_->ChosenId().value_or(0);
+    // Leaving the box on the employee already shown keeps what was entered.
+    if (!textChanged && chosen == employeeId_)
+        return;
+    const QString text = nameBox_->currentText();
     boxes_.value(QStringLiteral("Text10"))->setText(QStringLiteral("0"));
     boxes_.value(QStringLiteral("Text22"))->setText(QStringLiteral("調整額"));
     boxes_.value(QStringLiteral("Text23"))->setText(QStringLiteral("0"));
-    if (!read)
-        Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + read.error);
-    const EmployeePick* chosen = ChosenPick(picks, text);
-    employeeId_ = chosen ? chosen->id : 0;
+    if (textChanged && !nameBox_->LookupError().isEmpty())
+        Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
+    employeeId_ = chosen;
     printButton_->setEnabled(EmployeeChosen() && rights_.CanEdit());
     recomputeButton_->setEnabled(EmployeeChosen());
     if (!EmployeeChosen()) {
         computed_ = false;
         boxes_.value(QStringLiteral("Text13"))->clear();
         boxes_.value(QStringLiteral("Text24"))->clear();
-        method_->setText(text.isEmpty() || picks.isEmpty() ? QString()
-                                                           : QStringLiteral("従業員を一人に絞ってください。"));
+        method_->setText(text.isEmpty() || nameBox_->Matches().isEmpty()
+                             ? QString()
+                             : QStringLiteral("従業員を一人に絞ってください。"));
         return;
-    }
-    {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(chosen->name);
     }
     LoadBonusEmployee();
 }

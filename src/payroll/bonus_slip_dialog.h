@@ -22,6 +22,7 @@ class QSpinBox;
 namespace divez {
 
 class PrintCanvas;
+class EmployeeNameBox;
 class ScreenOpener;
 
 // The bonus slip of one employee (DialogPrintC, "従業員別　賞与明細"): the
@@ -43,7 +44,7 @@ public:
 
     void SetBonusDate(const QDate& date);
     QDate BonusDate() const;
-    // The name picker's text changed (typed or chosen).
+    // Puts a name into the name picker as if it had been typed and left.
     void ChooseEmployee(const QString& text);
     bool EmployeeChosen() const { return employeeId_ != 0; }
     int EmployeeId() const { return employeeId_; }
@@ -56,6 +57,9 @@ public:
 
 private:
     void BuildUi();
+    // The employee the name picker has chosen; a changed text also starts
+    // the manual amounts over.
+    void TakeChosenEmployee(bool textChanged);
     void LoadBonusEmployee();
     void ShowTax();
 
@@ -74,7 +78,7 @@ private:
     bool computed_ = false;
 
     QDateEdit* dateEdit_ = nullptr;  // DTPicker1
-    QComboBox* nameBox_ = nullptr;   // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;  // dbcName
     QSpinBox* copies_ = nullptr;     // Text26
     QPushButton* printButton_ = nullptr;     // Command3
     QPushButton* recomputeButton_ = nullptr; // Command2

@@ -2,6 +2,7 @@
 
 #include "payroll/slip_widgets.h"
 #include "core/printing/print_canvas.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 #include "ui/screen_requests.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +26,7 @@ namespace divez {
 namespace {
 
 // The placeholder halves: a click into the box clears "すべての従業員分",
-// leaving it empty puts it back. Neither filters.
+// leaving it empty puts it back. Both list every employee again.
 class PlaceholderPick : public QObject {
 public:
     PlaceholderPick(QComboBox* box) : QObject(box), box_(box) {}
@@ -33,12 +35,18 @@ public:
         if (event->type() == QEvent::MouseButtonPress && watched == box_->lineEdit()
             && box_->currentText() == PayEnvelopeDialog::AllText())
             box_->lineEdit()->clear();
-        else if (event->type() == QEvent::FocusOut && box_->currentText().isEmpty())
+        else if (event->type() == QEvent::FocusOut && box_->currentText().isEmpty()
+                 && IsLeaving(static_cast<QFocusEvent*>(event)->reason()))
             box_->setEditText(PayEnvelopeDialog::AllText());
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Its own list or a message box over the window is no leaving.
+    static bool IsLeaving(Qt::FocusReason reason)
+    {
+        return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+    }
     QComboBox* box_;
 };
 
@@ -73,7 +81,6 @@ PayEnvelopeDialog::PayEnvelopeDialog(const QSqlDatabase& db, SessionState* sessi
         toEdit_->setDate(session_ && session_->Period.To.isValid() ? session_->Period.To : today);
         KeepPeriodInOrder(fromEdit_, toEdit_, true);
     }
-    FilterEmployees(QString());
     nameBox_->setEditText(AllText());
     fontName_->setText(session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック"));
     UpdateCaption();
@@ -101,14 +108,18 @@ void PayEnvelopeDialog::BuildUi()
     connect(toEdit_, &QDateEdit::dateChanged, this, [this] { KeepPeriodInOrder(fromEdit_, toEdit_, false); });
 
     auto* nameLabel = MakeSlipLabel(QStringLiteral("　従業員氏名(&N)"), 240, 1080, this);
-    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(1920, 1080, 2535, 315), this);
+    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(1920, 1080, 2535, 315), db_, PickScope::Active, this);
+    nameBox_->SetEveryoneText(AllText());
     nameLabel->setBuddy(nameBox_);
     // Clicks reach the line edit; the focus-out reaches only the combo.
     auto* placeholder = new PlaceholderPick(nameBox_);
     nameBox_->lineEdit()->installEventFilter(placeholder);
     nameBox_->installEventFilter(placeholder);
-    connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, &PayEnvelopeDialog::FilterEmployees);
-    connect(nameBox_, qOverload<int>(&QComboBox::activated), this, &PayEnvelopeDialog::ChooseListed);
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &PayEnvelopeDialog::TakeListedEmployees);
+    connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) {
+        if (outcome == NameBoxOutcome::Failed)
+            Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
+    });
     MoveFocusOnEnter(fromEdit_, toEdit_);
     MoveFocusOnEnter(toEdit_, nameBox_);
 
@@ -174,33 +185,33 @@ void PayEnvelopeDialog::UpdateCaption()
 
 void PayEnvelopeDialog::FilterEmployees(const QString& text)
 {
-    QList<EmployeePick> picks;
-    const std::optional<QString> filter =
-        text.isEmpty() || text == AllText() ? std::nullopt : std::optional<QString>(text);
-    if (const DbResult r = ReadEmployeePicks(db_, PickScope::Active, filter, picks); !r) {
-        Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + r.error);
-        return;
-    }
-    listed_ = picks;
-    current_ = listed_.isEmpty() ? -1 : 0;
-    // A name typed in full is that employee even when it is part of another.
-    for (int i = 0; i < listed_.size(); ++i) {
-        if (filter && listed_.at(i).name == *filter) {
-            current_ = i;
-            break;
-        }
-    }
-    FillNamePicker(nameBox_, listed_, nameBox_->currentText());
+    // As if typed and left: the list narrows to the text, and the exact
+    // name, else the one match, is the employee of the single print.
+    nameBox_->setEditText(text);
+    if (nameBox_->Resolve() == NameBoxOutcome::Failed)
+        Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
 }
 
-void PayEnvelopeDialog::ChooseListed(int index)
+void PayEnvelopeDialog::TakeListedEmployees()
 {
-    if (index < 0 || index >= listed_.size())
+    // The print for all covers the employees the typed text lists.
+    if (!nameBox_->LookupError().isEmpty()) {
+        Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
         return;
-    // A name picked from the list is that employee, whatever else it fits.
-    current_ = index;
-    const QSignalBlocker block(nameBox_);
-    nameBox_->setEditText(listed_.at(index).name);
+    }
+    listed_.clear();
+    for (const NameBoxEmployee& e : nameBox_->Matches())
+        listed_.append({e.id, e.name});
+}
+
+int PayEnvelopeDialog::CurrentIndex() const
+{
+    const std::optional<int> chosen = nameBox_->ChosenId();
+    for (int i = 0; chosen && i < listed_.size(); ++i) {
+        if (listed_.at(i).id == *chosen)
+            return i;
+    }
+    return -1;
 }
 
 void PayEnvelopeDialog::ChooseFont()
@@ -283,12 +294,15 @@ bool PayEnvelopeDialog::PrintOne(PrintCanvas& canvas, const EmployeePick& employ
 
 void PayEnvelopeDialog::PrintForOne()
 {
-    if (nameBox_->currentText().isEmpty() || current_ < 0 || current_ >= listed_.size()) {
+    // Only the employee the box has chosen: a text that several names hold
+    // prints for nobody rather than for the first of them.
+    const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
+    if (!chosen) {
         Inform(this, QStringLiteral("従業員氏名が選択されていません。"));
         nameBox_->setFocus();
         return;
     }
-    const EmployeePick employee = listed_.at(current_);
+    const EmployeePick employee{chosen->id, chosen->name};
     if (PayMode()) {
         QString error;
         const std::optional<qint64> pay = EnvelopePayOf(employee.id, &error);
@@ -364,8 +378,7 @@ void PayEnvelopeDialog::PrintForAll()
         return;
     }
     Inform(this, QStringLiteral("該当するすべての給料袋を印刷しました。"));
-    current_ = listed_.isEmpty() ? -1 : 0;
-    const QSignalBlocker block(nameBox_);
+    // The box stands for everybody again, and lists everybody.
     nameBox_->setEditText(AllText());
 }
 

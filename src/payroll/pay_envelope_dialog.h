@@ -20,6 +20,7 @@ class QTextEdit;
 
 namespace divez {
 
+class EmployeeNameBox;
 struct PayEnvelopeRequest;
 
 // The pay and bonus envelopes (DialogPrintD): the mode (給料袋 or 賞与袋), the
@@ -47,11 +48,12 @@ public:
     bool PayMode() const;
     PayPeriod Period() const;
 
-    // The picker's text changed (typed, or a name chosen from its list).
+    // Puts a text into the name picker as if it had been typed and left.
     void FilterEmployees(const QString& text);
-    void ChooseListed(int index);
+    // The employees the picker lists (those of the print for all) and the
+    // one it has chosen (the single print), -1 for nobody.
     const QList<EmployeePick>& Listed() const { return listed_; }
-    int CurrentIndex() const { return current_; }
+    int CurrentIndex() const;
 
     // The commands.
     void ChooseFont();
@@ -64,6 +66,7 @@ public:
 private:
     void BuildUi();
     void UpdateCaption();
+    void TakeListedEmployees();
     void Compose(const QList<EnvelopeLine>& lines);
     QList<EnvelopeLine> LinesFor(const EmployeePick& employee) const;
     // The envelope pay of an employee, nothing when the employee cannot be read.
@@ -77,12 +80,11 @@ private:
     PayrollRunWindow::PrintService print_;
     FontChooser chooseFont_;
     QList<EmployeePick> listed_;
-    int current_ = -1;
 
     QCheckBox* modeCheck_ = nullptr;  // Check1
     QDateEdit* fromEdit_ = nullptr;   // DTPicker1
     QDateEdit* toEdit_ = nullptr;     // DTPicker2
-    QComboBox* nameBox_ = nullptr;    // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;  // dbcName
     QLineEdit* fontName_ = nullptr;   // txtFontName
     QTextEdit* composer_ = nullptr;   // RichTextBox1
 };

@@ -5,6 +5,7 @@
 #include "payroll/slip_widgets.h"
 #include "core/printing/print_canvas.h"
 #include "ui/all_employees_pick.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 
@@ -106,13 +107,9 @@ PayHistoryBrowser::PayHistoryBrowser(const QSqlDatabase& db, SessionState* sessi
     }
     // The opening list: everybody but the undecided placeholder, retired
     // staff included; the picker shows "すべての従業員".
-    if (const DbResult r = ReadEmployeePicks(db_, PickScope::AllButUnknown, std::nullopt, picks_); !r)
+    if (!nameBox_->LookupError().isEmpty())
         Inform(this, QStringLiteral("データベースの接続に失敗しました。"));
-    settingText_ = true;
-    for (const EmployeePick& p : std::as_const(picks_))
-        nameBox_->addItem(p.name, p.id);
-    nameBox_->setEditText(AllEmployeesPick::AllText());
-    settingText_ = false;
+    nameBox_->ShowChoices(nameBox_->Matches(), AllEmployeesPick::AllText());
     QueryHistory();
 }
 
@@ -132,11 +129,8 @@ void PayHistoryBrowser::BuildUi()
     bar->addWidget(new QLabel(QStringLiteral("～"), this));
     toEdit_ = MakeSlipDateEdit(QStringLiteral("DTPicker2"), this);
     bar->addWidget(toEdit_);
-    nameBox_ = new QComboBox(this);
-    nameBox_->setObjectName(QStringLiteral("dbcName"));
-    nameBox_->setEditable(true);
-    nameBox_->setCompleter(nullptr);
-    nameBox_->setInsertPolicy(QComboBox::NoInsert);
+    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), QRect(), db_, PickScope::AllButUnknown, this);
+    nameBox_->SetEveryoneText(AllEmployeesPick::AllText());
     nameBox_->setMinimumWidth(2535 / kSlipTwipsPerPixel);
     AllEmployeesPick::Install(nameBox_);
     bar->addWidget(nameBox_);
@@ -192,10 +186,8 @@ void PayHistoryBrowser::BuildUi()
         KeepPeriodInOrder(fromEdit_, toEdit_, false);
         QueryHistory();
     });
-    connect(nameBox_, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (!settingText_)
-            FilterEmployeePick(text);
-    });
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &PayHistoryBrowser::QueryHistory);
+    connect(nameBox_, &EmployeeNameBox::left, this, &PayHistoryBrowser::QueryHistory);
 }
 
 void PayHistoryBrowser::SetPeriod(const QDate& from, const QDate& to)
@@ -211,49 +203,21 @@ void PayHistoryBrowser::SetPeriod(const QDate& from, const QDate& to)
 
 void PayHistoryBrowser::FilterEmployeePick(const QString& text)
 {
-    const std::optional<QString> filter =
-        text.isEmpty() || text == AllEmployeesPick::AllText() ? std::nullopt : std::optional<QString>(text);
-    QList<EmployeePick> picks;
-    if (const DbResult r = ReadEmployeePicks(db_, PickScope::AllButUnknown, filter, picks); !r)
-        return;
-    picks_ = picks;
-    settingText_ = true;
-    nameBox_->clear();
-    for (const EmployeePick& p : std::as_const(picks_))
-        nameBox_->addItem(p.name, p.id);
-    const std::optional<HistoryScope> scope = PickedScope();
-    // One employee found: the picker shows the full name.
-    QString shown = text;
-    if (filter && scope && scope->employeeId) {
-        for (const EmployeePick& p : std::as_const(picks_)) {
-            if (p.id == *scope->employeeId)
-                shown = p.name;
-        }
-    }
-    nameBox_->setEditText(shown);
-    settingText_ = false;
+    // As if typed and left.
+    nameBox_->PickName(text);
     QueryHistory();
 }
 
 std::optional<HistoryScope> PayHistoryBrowser::PickedScope() const
 {
-    if (picks_.isEmpty())
+    // A text that fits nobody (or a list that cannot be read) has no scope.
+    if (nameBox_->Matches().isEmpty())
         return std::nullopt;
     HistoryScope scope;
     scope.period = {fromEdit_->date(), toEdit_->date()};
-    const QString text = nameBox_->currentText();
-    int exact = 0;
-    int exactId = 0;
-    for (const EmployeePick& p : picks_) {
-        if (p.name == text) {
-            ++exact;
-            exactId = p.id;
-        }
-    }
-    if (exact == 1)
-        scope.employeeId = exactId;
-    else if (picks_.size() == 1)
-        scope.employeeId = picks_.first().id;
+    // One employee when the box has chosen one; else everybody it lists.
+    if (const std::optional<int> id = nameBox_->ChosenId())
+        scope.employeeId = *id;
     return scope;
 }
 

@@ -18,6 +18,8 @@ class QTableView;
 
 namespace divez {
 
+class EmployeeNameBox;
+
 // The pay history browser (frmRireki1, "給料、賞与明細履歴"): the stored pay
 // and bonus rows whose period ends in the chosen period, of one employee or
 // of all, with the deletes, the workbook export and the history list print.
@@ -34,13 +36,12 @@ public:
     void SetFileOpener(std::function<void(const QString& path)> opener) { fileOpener_ = std::move(opener); }
 
     void SetPeriod(const QDate& from, const QDate& to);
-    // The picker's text changed: filter the picker list and query.
+    // Puts a text into the picker as if it had been typed and left.
     void FilterEmployeePick(const QString& text);
     void QueryHistory();
 
     const QList<HistoryRecord>& ShownRows() const { return shown_; }
     const HistoryScope& ShownScope() const { return shownScope_; }
-    const QList<EmployeePick>& PickerList() const { return picks_; }
     void SetCurrentRow(int row);
 
     // The toolbar commands.
@@ -61,14 +62,12 @@ private:
     PayrollRunWindow::PrintService print_;
     std::function<void(const QString&)> fileOpener_;
 
-    QList<EmployeePick> picks_;
     QList<HistoryRecord> shown_;
     HistoryScope shownScope_;
-    bool settingText_ = false;
 
     QDateEdit* fromEdit_ = nullptr;  // DTPicker1
     QDateEdit* toEdit_ = nullptr;    // DTPicker2
-    QComboBox* nameBox_ = nullptr;   // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;  // dbcName
     QTableView* grid_ = nullptr;     // DataGrid1
     QStandardItemModel* model_ = nullptr;
     QAction* deleteAction_ = nullptr;

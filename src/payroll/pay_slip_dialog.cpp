@@ -4,6 +4,7 @@
 #include "core/payroll/pay_slip_print.h"
 #include "payroll/slip_widgets.h"
 #include "core/printing/print_canvas.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 #include "ui/screen_requests.h"
@@ -134,7 +135,6 @@ EmployeePaySlipDialog::EmployeePaySlipDialog(const QSqlDatabase& db, SessionStat
     tableLoad_ = LoadMonthlyTaxTable(taxTableFolder, table_);
     if (!tableLoad_)
         notice_->setText(tableLoad_.error);
-    ListActiveEmployees(db_, nameBox_);
     ShowPay();
 }
 
@@ -161,7 +161,7 @@ void EmployeePaySlipDialog::BuildUi()
     toEdit_ = MakeSlipDateEdit(QStringLiteral("DTPicker2"), left);
     toEdit_->setGeometry(SlipRect(480, 960, 2535, 315));
     auto* nameLabel = MakeSlipLabel(QStringLiteral("従業員氏名(&N)"), 240, 1500, left);
-    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(480, 1800, 2535, 315), left);
+    nameBox_ = MakeNamePicker(QStringLiteral("dbcName"), SlipRect(480, 1800, 2535, 315), db_, PickScope::Active, left);
     nameLabel->setBuddy(nameBox_);
     cardLink_ = new LinkLabel(QStringLiteral("従業員情報　"), [this] { OpenEmployeeCard(); }, left);
     cardLink_->setObjectName(QStringLiteral("Label1"));
@@ -192,8 +192,12 @@ void EmployeePaySlipDialog::BuildUi()
         KeepPeriodInOrder(fromEdit_, toEdit_, false);
         LoadSlipEmployee();
     });
-    connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, &EmployeePaySlipDialog::ChooseEmployee);
-    connect(nameBox_, &QComboBox::textActivated, this, &EmployeePaySlipDialog::ChooseEmployee);
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, [this] { TakeChosenEmployee(true); });
+    connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) {
+        if (outcome == NameBoxOutcome::Failed)
+            Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
+        TakeChosenEmployee(false);
+    });
     connect(passCheck_, &QCheckBox::clicked, this, [this] {
         if (EmployeeChosen())
             ComputeSlipPay();
@@ -311,9 +315,17 @@ void EmployeePaySlipDialog::SetChosen(int employeeId)
 
 void EmployeePaySlipDialog::ChooseEmployee(const QString& text)
 {
-    QList<EmployeePick> picks;
-    const DbResult read = ReadEmployeePicks(db_, PickScope::Active, text, picks);
-    FillNamePicker(nameBox_, picks, text);
+    // As if typed and left: the exact name first, then the one match.
+    nameBox_->PickName(text);
+    TakeChosenEmployee(false);
+}
+
+void EmployeePaySlipDialog::TakeChosenEmployee(bool textChanged)
+{
+    const int chosen = nameBox_->ChosenId().value_or(0);
+    // Leaving the box on the employee already shown keeps what was entered.
+    if (!textChanged && chosen == employeeId_)
+        return;
     // A new search starts the manual amounts over.
     row_.staffPurchases = 0;
     row_.incomeTax = 0;
@@ -322,23 +334,17 @@ void EmployeePaySlipDialog::ChooseEmployee(const QString& text)
     row_.adjustmentLabel = QStringLiteral("調整額");
     taxableGross_ = 0;
     taxableAfter_ = 0;
-    if (!read) {
+    if (textChanged && !nameBox_->LookupError().isEmpty()) {
         SetChosen(0);
         ShowPay();
-        Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + read.error);
+        Caution(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
         return;
     }
-    const EmployeePick* chosen = ChosenPick(picks, text);
-    if (!chosen) {
-        SetChosen(0);
+    SetChosen(chosen);
+    if (!EmployeeChosen()) {
         ShowPay();
         return;
     }
-    {
-        const QSignalBlocker block(nameBox_);
-        nameBox_->setEditText(chosen->name);
-    }
-    SetChosen(chosen->id);
     LoadSlipEmployee();
 }
 

@@ -21,6 +21,7 @@ class QSpinBox;
 
 namespace divez {
 
+class EmployeeNameBox;
 class ScreenOpener;
 
 // The pay slip of one employee (DialogPrintB, "従業員別　給料明細印刷"): the
@@ -39,7 +40,7 @@ public:
 
     void SetPrintService(PayrollRunWindow::PrintService service) { print_ = std::move(service); }
 
-    // The name picker's text changed (typed or chosen): choose the employee.
+    // Puts a name into the name picker as if it had been typed and left.
     void ChooseEmployee(const QString& text);
     void SetPeriod(const QDate& from, const QDate& to);
     PayPeriod Period() const;
@@ -67,6 +68,9 @@ private:
     void AmountEdited(QLineEdit* box);
     void RecomputeTaxAndNetPay();
     void SetChosen(int employeeId);
+    // The employee the name picker has chosen; a changed text also starts
+    // the manual amounts over.
+    void TakeChosenEmployee(bool textChanged);
     bool AmountsValid(QString* which) const;
     PayRunRules Rules() const;
 
@@ -90,7 +94,7 @@ private:
 
     QDateEdit* fromEdit_ = nullptr;   // DTPicker1
     QDateEdit* toEdit_ = nullptr;     // DTPicker2
-    QComboBox* nameBox_ = nullptr;    // dbcName
+    EmployeeNameBox* nameBox_ = nullptr;  // dbcName
     QLabel* cardLink_ = nullptr;      // Label1
     QCheckBox* passCheck_ = nullptr;  // Check1
     QSpinBox* copies_ = nullptr;      // Text26

@@ -1,10 +1,10 @@
 #include "payroll/slip_widgets.h"
 
 #include "core/payroll/exact_money.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
 
-#include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
 #include <QKeyEvent>
@@ -55,32 +55,29 @@ QDateEdit* MakeSlipDateEdit(const QString& objectName, QWidget* parent)
     return e;
 }
 
-QComboBox* MakeNamePicker(const QString& objectName, QRect geometry, QWidget* parent)
+EmployeeNameBox* MakeNamePicker(const QString& objectName, QRect geometry, const QSqlDatabase& db, PickScope scope,
+                                QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new EmployeeNameBox(parent);
     box->setObjectName(objectName);
-    box->setEditable(true);
-    box->setCompleter(nullptr);
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->setGeometry(geometry);
+    auto read = [db, scope](const QString& text, bool whole) {
+        using R = Result<QList<NameBoxEmployee>>;
+        QList<EmployeePick> picks;
+        const std::optional<QString> part = text.isEmpty() ? std::nullopt : std::optional(text);
+        if (const DbResult r = ReadEmployeePicks(db, scope, part, picks); !r)
+            return R::Fail(r.error);
+        QList<NameBoxEmployee> employees;
+        for (const EmployeePick& p : std::as_const(picks)) {
+            if (!whole || p.name == text)
+                employees.append({p.id, p.name});
+        }
+        return R::Ok(employees);
+    };
+    box->SetLookups([read](const QString& text) { return read(text, false); },
+                    [read](const QString& text) { return read(text, true); });
+    box->Reset();
     return box;
-}
-
-void FillNamePicker(QComboBox* box, const QList<EmployeePick>& picks, const QString& text)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    for (const EmployeePick& p : picks)
-        box->addItem(p.name, p.id);
-    box->setEditText(text);
-}
-
-void ListActiveEmployees(const QSqlDatabase& db, QComboBox* box)
-{
-    QList<EmployeePick> picks;
-    if (!ReadEmployeePicks(db, PickScope::Active, std::nullopt, picks))
-        picks.clear();
-    FillNamePicker(box, picks, QString());
 }
 
 std::optional<PayrollEmployee> ReadChosenEmployee(const QSqlDatabase& db, int employeeId, QWidget* parent,
@@ -99,23 +96,6 @@ std::optional<PayrollEmployee> ReadChosenEmployee(const QSqlDatabase& db, int em
         return std::nullopt;
     }
     return employee;
-}
-
-const EmployeePick* ChosenPick(const QList<EmployeePick>& picks, const QString& text)
-{
-    if (text.isEmpty())
-        return nullptr;
-    const EmployeePick* chosen = nullptr;
-    int exact = 0;
-    for (const EmployeePick& p : picks) {
-        if (p.name == text) {
-            ++exact;
-            chosen = &p;
-        }
-    }
-    if (exact != 1)
-        chosen = picks.size() == 1 ? &picks.first() : nullptr;
-    return chosen;
 }
 
 QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent)

@@ -14,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -22,6 +21,7 @@ class QWidget;
 
 namespace divez {
 
+class EmployeeNameBox;
 struct SessionState;
 
 inline constexpr int kSlipTwipsPerPixel = 15;
@@ -33,28 +33,17 @@ QRect SlipRect(int x, int y, int w, int h);
 // A date picker of the screens: yyyy/MM/dd, calendar pop-up, from 2001/01/01.
 QDateEdit* MakeSlipDateEdit(const QString& objectName, QWidget* parent);
 
-// The employee name picker of the screens: editable, no completer, typed
-// text never becomes an item.
-QComboBox* MakeNamePicker(const QString& objectName, QRect geometry, QWidget* parent);
-
-// Lists `picks` in the name picker and shows `text` in its edit line, without
-// the picker reporting the change.
-void FillNamePicker(QComboBox* box, const QList<EmployeePick>& picks, const QString& text);
-
-// Lists every active employee in the name picker with an empty edit line.
-void ListActiveEmployees(const QSqlDatabase& db, QComboBox* box);
+// The employee name picker of the screens: the shared name box, listing the
+// employees of `scope` by a part of the name while typing and by the whole
+// of it on leaving, every one of them listed to begin with.
+EmployeeNameBox* MakeNamePicker(const QString& objectName, QRect geometry, const QSqlDatabase& db, PickScope scope,
+                                QWidget* parent);
 
 // The pay inputs of the chosen employee. Nothing when they cannot be read
 // (the user is told why) or when the employee has retired or been deleted:
 // then `whenGone` runs first and the user is told so.
 std::optional<PayrollEmployee> ReadChosenEmployee(const QSqlDatabase& db, int employeeId, QWidget* parent,
                                                   const std::function<void()>& whenGone);
-
-// The employee a picker's text chooses: the one whose name it is in full (even
-// when that name is part of another), else the only one listed. Nobody for an
-// empty text or for a text that fits several, so a slip is never stored under
-// a wrong name.
-const EmployeePick* ChosenPick(const QList<EmployeePick>& picks, const QString& text);
 
 // A label at a position in twips.
 QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent);

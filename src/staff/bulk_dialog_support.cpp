@@ -1,5 +1,7 @@
 #include "staff/bulk_dialog_support.h"
 
+#include "ui/employee_name_box.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -25,6 +27,38 @@ QComboBox* MakeEditableList(QWidget* parent, const QString& objectName)
     box->setCompleter(nullptr);
     box->setMaxVisibleItems(16);
     return box;
+}
+
+EmployeeNameBox* MakeBulkNameBox(QWidget* parent, const QString& objectName, const QSqlDatabase& db,
+                                 BulkChoiceLoader load, const QStringList& listTexts)
+{
+    auto* box = new EmployeeNameBox(parent);
+    box->setObjectName(objectName);
+    box->setMaxVisibleItems(16);
+    box->SetListTexts(listTexts);
+    auto read = [db, load = std::move(load)](const QString& text, bool whole) {
+        using R = Result<QList<NameBoxEmployee>>;
+        QList<BulkEmployeeChoice> rows;
+        if (const DbResult r = load(db, text.isEmpty() ? std::nullopt : std::optional(text), &rows); !r)
+            return R::Fail(r.error);
+        QList<NameBoxEmployee> employees;
+        for (const BulkEmployeeChoice& c : std::as_const(rows)) {
+            if (!whole || c.name == text)
+                employees.append({c.id, c.name});
+        }
+        return R::Ok(employees);
+    };
+    box->SetLookups([read](const QString& text) { return read(text, false); },
+                    [read](const QString& text) { return read(text, true); });
+    return box;
+}
+
+std::optional<BulkEmployeeChoice> ChosenChoice(const EmployeeNameBox* box)
+{
+    const std::optional<NameBoxEmployee> chosen = box->Chosen();
+    if (!chosen)
+        return std::nullopt;
+    return BulkEmployeeChoice{chosen->id, chosen->name};
 }
 
 void ReplaceItems(QComboBox* box, const QStringList& texts, const QVariantList& data)

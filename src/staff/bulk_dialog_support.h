@@ -4,10 +4,16 @@
 // reassignment dialogs: editable name boxes whose list is refilled on every
 // change of their text, quiet check-box changes and the wait cursor.
 
+#include "staff/bulk_shift_changes.h"
+
 #include <QApplication>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,9 +27,26 @@ class QWidget;
 
 namespace divez {
 
+class EmployeeNameBox;
+
 // An editable drop-down list that never adds typed text to its items and
 // completes nothing by itself (the dialogs narrow the list themselves).
 QComboBox* MakeEditableList(QWidget* parent, const QString& objectName);
+
+// How a name box of these dialogs reads its employees (LoadActiveEmployees,
+// LoadSourceEmployees): every one without a text, else those whose name
+// contains it.
+using BulkChoiceLoader = std::function<DbResult(const QSqlDatabase&, const std::optional<QString>&,
+                                                QList<BulkEmployeeChoice>*)>;
+
+// An employee name box of these dialogs: the shared box over `load`, by a
+// part of the name while typing and by the whole of it on leaving. The
+// `listTexts` (placeholders) name nobody and list everybody.
+EmployeeNameBox* MakeBulkNameBox(QWidget* parent, const QString& objectName, const QSqlDatabase& db,
+                                 BulkChoiceLoader load, const QStringList& listTexts);
+
+// The employee a name box has chosen, as the dialogs keep it.
+std::optional<BulkEmployeeChoice> ChosenChoice(const EmployeeNameBox* box);
 
 // Replaces the items of an editable list and keeps its text and caret; no
 // signal is sent, since the text does not change.

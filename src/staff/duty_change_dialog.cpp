@@ -2,6 +2,7 @@
 
 #include "ui/messages.h"
 #include "staff/bulk_dialog_support.h"
+#include "ui/employee_name_box.h"
 #include "staff/duty_store.h"
 #include "staff/shift_preview_grid.h"
 
@@ -84,7 +85,7 @@ void DutyChangeDialog::BuildUi()
     dtPicker2_ = period.last;
 
     auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, frame1_);
-    dbcName_ = MakeEditableList(frame1_, u"dbcName"_s);
+    dbcName_ = MakeBulkNameBox(frame1_, u"dbcName"_s, db_, LoadActiveEmployees, {kAllEmployeesText});
     nameLabel->setBuddy(dbcName_);
     form->addWidget(nameLabel);
     form->addWidget(dbcName_);
@@ -168,7 +169,12 @@ void DutyChangeDialog::Load(const SharedPeriod& period)
     SetBoxText(dbcNew_, QString());
 
     // Rules run from here on; the loading itself builds no preview.
-    connect(dbcName_, &QComboBox::editTextChanged, this, &DutyChangeDialog::OnEmployeeTextChanged);
+    connect(dbcName_, &EmployeeNameBox::nameChanged, this, &DutyChangeDialog::OnEmployeeTextChanged);
+    // Leaving the box may choose the exact name among several that hold it.
+    connect(dbcName_, &EmployeeNameBox::left, this, [this] {
+        if (ChosenChoice(dbcName_) != chosen_)
+            OnEmployeeTextChanged();
+    });
     connect(dbcOld_, &QComboBox::editTextChanged, this, &DutyChangeDialog::OnSourceDutyChanged);
     connect(dbcOld_, &QComboBox::currentIndexChanged, this, &DutyChangeDialog::OnSourceDutyChanged);
     connect(dtPicker1_, &QDateEdit::dateChanged, this, &DutyChangeDialog::OnFirstDayChanged);
@@ -239,14 +245,9 @@ void DutyChangeDialog::OnEmployeeTextChanged()
     // "すべての従業員" (and an emptied box) always means every employee, even
     // when the ledger holds a single active employee.
     const bool everyone = text == kAllEmployeesText || text.isEmpty();
-    if (!LoadActiveEmployees(db_, text == kAllEmployeesText ? std::nullopt : std::optional(text),
-                             &employees_))
-        employees_.clear();
-    QStringList names;
-    for (const BulkEmployeeChoice& e : employees_)
-        names << e.name;
-    ReplaceItems(dbcName_, names);
-    chosen_ = everyone ? std::nullopt : SingleMatch(employees_, text);
+    // The box has looked the text up: its one match, its exact name on
+    // leaving, or a row picked from its list.
+    chosen_ = everyone ? std::nullopt : ChosenChoice(dbcName_);
     txtID_->setText(chosen_ ? QString::number(chosen_->id) : QString());
     if (chosen_)
         SetBoxText(dbcName_, chosen_->name);

@@ -21,6 +21,8 @@ class QTableView;
 
 namespace divez {
 
+class EmployeeNameBox;
+
 inline const QString kAllEmployeesText = QStringLiteral("すべての従業員");
 
 // The bulk duty change (frmSplashKubun): moves the shifts of a period that
@@ -69,7 +71,6 @@ private:
     QSqlDatabase db_;
     EditRights rights_;
     bool activated_ = false;
-    QList<BulkEmployeeChoice> employees_;
     std::optional<BulkEmployeeChoice> chosen_;
 
     QSqlQueryModel* model_ = nullptr;
@@ -77,7 +78,7 @@ private:
     QFrame* frame1_ = nullptr;
     QDateEdit* dtPicker1_ = nullptr;
     QDateEdit* dtPicker2_ = nullptr;
-    QComboBox* dbcName_ = nullptr;
+    EmployeeNameBox* dbcName_ = nullptr;
     QLineEdit* txtID_ = nullptr;
     QComboBox* dbcOld_ = nullptr;
     QComboBox* dbcNew_ = nullptr;

@@ -1,6 +1,7 @@
 #include "staff/employee_ledger.h"
 
 #include "workplace/settings.h"
+#include "ui/employee_name_box.h"
 #include "ui/furigana_capture.h"
 #include "ui/click_label.h"
 #include "staff/employee_record.h"
@@ -132,7 +133,7 @@ EmployeeLedger::EmployeeLedger(const QSqlDatabase& db, EditRights rights, QWidge
     combo1_->addItems({u"昭和"_s, u"平成"_s});
     combo1_->setCurrentText(u"平成"_s);
     text39_->setText(QString::number(QDate::currentDate().year() - 1988));
-    ReloadNameList();
+    dbcName_->Relist();
     BindEmployeeRecord();
     closing_ = false;
     ApplyRights();
@@ -286,13 +287,23 @@ void EmployeeLedger::BuildUi()
     frame3_->setGeometry(Px(240), Px(180), Px(2980), Px(4515));
     auto* left = new QVBoxLayout(frame3_);
     auto* label22 = MakeLabel(frame3_, u"Label22"_s, u"従業員検索(&S)"_s);
-    dbcName_ = new QComboBox(frame3_);
+    dbcName_ = new EmployeeNameBox(frame3_);
     dbcName_->setObjectName(u"dbcName"_s);
-    dbcName_->setEditable(true);
-    // No inline completion: it filled in the first name that starts with the
-    // typed text while others still matched, and the next key landed after it.
-    dbcName_->setCompleter(nullptr);
-    dbcName_->setInsertPolicy(QComboBox::NoInsert);
+    // The ledger's names, retired ones too unless they are hidden.
+    auto read = [this](const QString& text, bool whole) {
+        using R = Result<QList<NameBoxEmployee>>;
+        QList<LedgerName> names;
+        if (const DbResult r = LoadLedgerNames(db_, text, hideRetired_, &names); !r)
+            return R::Fail(r.error);
+        QList<NameBoxEmployee> employees;
+        for (const LedgerName& n : names) {
+            if (!whole || n.name == text)
+                employees.append({n.key, n.name});
+        }
+        return R::Ok(employees);
+    };
+    dbcName_->SetLookups([read](const QString& text) { return read(text, false); },
+                         [read](const QString& text) { return read(text, true); });
     dbcName_->lineEdit()->setPlaceholderText(QString());
     label22->setBuddy(dbcName_);
     cmdAdd_ = MakeButton(frame3_, u"cmdAdd"_s, u"従業員の追加(&N)"_s);
@@ -620,11 +631,14 @@ void EmployeeLedger::WireRules()
     connect(option2_, &QRadioButton::clicked, this, [this] { OnTaxOptionClicked(); });
     connect(check1_, &QCheckBox::clicked, this, &EmployeeLedger::OnRetiredCheckClicked);
     connect(check5_, &QCheckBox::clicked, this, &EmployeeLedger::OnHideRetiredClicked);
-    connect(dbcName_, &QComboBox::editTextChanged, this, &EmployeeLedger::OnSearchChanged);
-    connect(dbcName_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    connect(dbcName_, &EmployeeNameBox::nameChanged, this, [this] { OnSearchChanged(SearchText()); });
+    connect(dbcName_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) {
         // No-match hint: with nobody matching, the next step is an addition.
-        if (!SearchText().isEmpty() && dbcName_->count() == 0 && cmdAdd_->isEnabled())
+        if (outcome == NameBoxOutcome::Unknown && cmdAdd_->isEnabled()) {
             cmdAdd_->setFocus();
+            return;
+        }
+        ShowChosenEmployee();
     });
     connect(cmdAdd_, &QPushButton::clicked, this, &EmployeeLedger::AddEmployee);
     connect(cmdUpdate_, &QPushButton::clicked, this, &EmployeeLedger::UpdateEmployee);
@@ -705,21 +719,22 @@ void EmployeeLedger::SetRetirementControls()
     command3_->setVisible(hideRetired_);
 }
 
-void EmployeeLedger::ReloadNameList()
+void EmployeeLedger::ShowChosenEmployee()
 {
-    QList<LedgerName> names;
-    if (!LoadLedgerNames(db_, SearchText(), hideRetired_, &names))
+    // The selection holds every name with the text in it; the employee the
+    // box has chosen (the one match, the exact name on leaving, or a row
+    // picked from its list) is the one shown.
+    const std::optional<int> chosen = dbcName_->ChosenId();
+    // Leaving the box again on the same choice leaves the row the user has
+    // moved to since.
+    if (searching_ || chosen == shownChoice_)
         return;
-    // Refilling the list must not touch the typed text.
-    const QString text = SearchText();
-    const int cursor = dbcName_->lineEdit()->cursorPosition();
-    const bool was = dbcName_->blockSignals(true);
-    dbcName_->clear();
-    for (const LedgerName& n : names)
-        dbcName_->addItem(n.name, n.key);
-    dbcName_->setEditText(text);
-    dbcName_->lineEdit()->setCursorPosition(cursor);
-    dbcName_->blockSignals(was);
+    shownChoice_ = chosen;
+    if (!chosen)
+        return;
+    const int at = model_->RowOfKey(*chosen);
+    if (at >= 0 && at != ShownRow())
+        ShowRowAt(at);
 }
 
 void EmployeeLedger::OnSearchChanged(const QString&)
@@ -727,9 +742,10 @@ void EmployeeLedger::OnSearchChanged(const QString&)
     if (searching_)
         return;
     searching_ = true;
-    ReloadNameList();
     BindEmployeeRecord();  // the shown row is not stored first
     searching_ = false;
+    shownChoice_.reset();
+    ShowChosenEmployee();
 }
 
 void EmployeeLedger::BindEmployeeRecord()
@@ -777,7 +793,9 @@ void EmployeeLedger::OnHideRetiredClicked()
     if (rights_.CanEdit())
         StoreRow(ShownRow());
     BindEmployeeRecord();
-    ReloadNameList();
+    dbcName_->Relist();
+    shownChoice_.reset();
+    ShowChosenEmployee();
 }
 
 void EmployeeLedger::OnCurrentRowChanged(int current, int previous)

@@ -28,6 +28,7 @@ class QTableView;
 namespace divez {
 
 class ClickLabel;
+class EmployeeNameBox;
 class LedgerModel;
 class UiHost;
 
@@ -127,7 +128,7 @@ private:
 
     void SetRetirementControls();
     void OnSearchChanged(const QString& text);
-    void ReloadNameList();
+    void ShowChosenEmployee();
     void OnHideRetiredClicked();
     void OnCurrentRowChanged(int current, int previous);
     void BindBoxes();
@@ -190,7 +191,8 @@ private:
     QAction* mnuExp_ = nullptr;
     QFrame* line4_ = nullptr;
     QFrame* frame3_ = nullptr;
-    QComboBox* dbcName_ = nullptr;
+    EmployeeNameBox* dbcName_ = nullptr;
+    std::optional<int> shownChoice_;  // the box's choice the shown row last followed
     QPushButton* cmdAdd_ = nullptr;
     QPushButton* cmdUpdate_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;

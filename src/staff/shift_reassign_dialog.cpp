@@ -2,6 +2,7 @@
 
 #include "ui/messages.h"
 #include "staff/bulk_dialog_support.h"
+#include "ui/employee_name_box.h"
 #include "staff/employee_ledger.h"
 #include "staff/shift_preview_grid.h"
 
@@ -39,14 +40,6 @@ const QString kRecheck = u"再確認"_s;
 bool IsListText(const QString& text)
 {
     return text.isEmpty() || text == kEmployeeNamePlaceholder || text == kUndecidedShiftsText;
-}
-
-QStringList NamesOf(const QList<BulkEmployeeChoice>& rows)
-{
-    QStringList names;
-    for (const BulkEmployeeChoice& r : rows)
-        names << r.name;
-    return names;
 }
 
 }  // namespace
@@ -110,7 +103,8 @@ void ShiftReassignDialog::BuildUi()
     dtPicker2_ = period.last;
 
     auto* oldLabel = new QLabel(u"変更前(&B)"_s, left);
-    dbcOld_ = MakeEditableList(left, u"dbcOld"_s);
+    dbcOld_ = MakeBulkNameBox(left, u"dbcOld"_s, db_, LoadSourceEmployees,
+                              {kEmployeeNamePlaceholder, kUndecidedShiftsText});
     oldLabel->setBuddy(dbcOld_);
     form->addWidget(oldLabel);
     form->addWidget(dbcOld_);
@@ -140,7 +134,8 @@ void ShiftReassignDialog::BuildUi()
     form->addWidget(check3_);
 
     auto* newLabel = new QLabel(u"変更後(&A)"_s, left);
-    dbcNew_ = MakeEditableList(left, u"dbcNew"_s);
+    dbcNew_ = MakeBulkNameBox(left, u"dbcNew"_s, db_, LoadActiveEmployees,
+                              {kEmployeeNamePlaceholder, kUndecidedShiftsText});
     newLabel->setBuddy(dbcNew_);
     form->addWidget(newLabel);
     form->addWidget(dbcNew_);
@@ -204,14 +199,21 @@ void ShiftReassignDialog::Load()
     // The boxes start with their placeholders and the full lists.
     SetBoxText(dbcOld_, kEmployeeNamePlaceholder);
     SetBoxText(dbcNew_, kEmployeeNamePlaceholder);
-    sourceListOpen_ = LoadSourceEmployees(db_, std::nullopt, &sourceList_).ok;
-    ReplaceItems(dbcOld_, NamesOf(sourceList_));
-    if (const DbResult loaded = LoadActiveEmployees(db_, std::nullopt, &targetList_); !loaded)
-        Caution(this, u"従業員を読み込めませんでした。\n"_s + loaded.error);
-    ReplaceItems(dbcNew_, NamesOf(targetList_));
+    sourceListOpen_ = dbcOld_->LookupError().isEmpty();
+    if (!dbcNew_->LookupError().isEmpty())
+        Caution(this, u"従業員を読み込めませんでした。\n"_s + dbcNew_->LookupError());
 
-    connect(dbcOld_, &QComboBox::editTextChanged, this, &ShiftReassignDialog::OnSourceTextChanged);
-    connect(dbcNew_, &QComboBox::editTextChanged, this, &ShiftReassignDialog::OnTargetTextChanged);
+    connect(dbcOld_, &EmployeeNameBox::nameChanged, this, &ShiftReassignDialog::OnSourceTextChanged);
+    connect(dbcNew_, &EmployeeNameBox::nameChanged, this, &ShiftReassignDialog::OnTargetTextChanged);
+    // Leaving a box may choose the exact name among several that hold it.
+    connect(dbcOld_, &EmployeeNameBox::left, this, [this] {
+        if (!check3_->isChecked() && ChosenChoice(dbcOld_) != source_)
+            OnSourceTextChanged();
+    });
+    connect(dbcNew_, &EmployeeNameBox::left, this, [this] {
+        if (ChosenChoice(dbcNew_) != target_)
+            OnTargetTextChanged();
+    });
     connect(text1_, &QLineEdit::textChanged, this, &ShiftReassignDialog::OnKeyTextChanged);
     connect(check1_, &QCheckBox::toggled, this, &ShiftReassignDialog::OnSourceUndecidedToggled);
     connect(check2_, &QCheckBox::toggled, this, &ShiftReassignDialog::OnTargetUndecidedToggled);
@@ -330,15 +332,10 @@ void ShiftReassignDialog::OnSourceTextChanged()
 {
     if (!check3_->isChecked()) {
         const QString text = dbcOld_->currentText();
-        const bool fullList = text == kEmployeeNamePlaceholder || text == kUndecidedShiftsText;
-        sourceListOpen_ =
-            LoadSourceEmployees(db_, fullList ? std::nullopt : std::optional(text), &sourceList_).ok;
-        if (!sourceListOpen_)
-            sourceList_.clear();
-        ReplaceItems(dbcOld_, NamesOf(sourceList_));
-        // The placeholders and an emptied box name no one, even when the
-        // ledger holds a single employee.
-        source_ = sourceListOpen_ && !IsListText(text) ? SingleMatch(sourceList_, text) : std::nullopt;
+        // The box has looked the text up; the placeholders and an emptied
+        // box name no one, even when the ledger holds a single employee.
+        sourceListOpen_ = dbcOld_->LookupError().isEmpty();
+        source_ = sourceListOpen_ && !IsListText(text) ? ChosenChoice(dbcOld_) : std::nullopt;
         if (source_) {
             const BulkEmployeeChoice chosen = *source_;
             // Choosing an employee leaves the undecided shifts without
@@ -358,11 +355,7 @@ void ShiftReassignDialog::OnSourceTextChanged()
 void ShiftReassignDialog::OnTargetTextChanged()
 {
     const QString text = dbcNew_->currentText();
-    const bool fullList = text == kEmployeeNamePlaceholder || text == kUndecidedShiftsText;
-    if (!LoadActiveEmployees(db_, fullList ? std::nullopt : std::optional(text), &targetList_))
-        targetList_.clear();
-    ReplaceItems(dbcNew_, NamesOf(targetList_));
-    target_ = IsListText(text) ? std::nullopt : SingleMatch(targetList_, text);
+    target_ = IsListText(text) ? std::nullopt : ChosenChoice(dbcNew_);
     if (target_) {
         const BulkEmployeeChoice chosen = *target_;
         UncheckQuietly(check2_);
@@ -450,7 +443,6 @@ void ShiftReassignDialog::OnSelectByKeyToggled(bool on)
         text1_->show();
         label6_->show();
         // The source is the typed key now: the name list goes.
-        sourceList_.clear();
         sourceListOpen_ = false;
         source_.reset();
         ReplaceItems(dbcOld_, {});

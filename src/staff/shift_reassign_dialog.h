@@ -23,6 +23,8 @@ class QTableView;
 
 namespace divez {
 
+class EmployeeNameBox;
+
 struct ShiftReassignRequest;  // staff/employee_ledger.h
 
 inline const QString kEmployeeNamePlaceholder = QStringLiteral("従業員氏名");
@@ -120,22 +122,20 @@ private:
     DutyScopeChooser chooser_;
     bool shownOnce_ = false;
 
-    QList<BulkEmployeeChoice> sourceList_;
     bool sourceListOpen_ = false;
     std::optional<BulkEmployeeChoice> source_;
-    QList<BulkEmployeeChoice> targetList_;
     std::optional<BulkEmployeeChoice> target_;
     bool previewOpen_ = false;
 
     QSqlQueryModel* model_ = nullptr;
     QDateEdit* dtPicker1_ = nullptr;
     QDateEdit* dtPicker2_ = nullptr;
-    QComboBox* dbcOld_ = nullptr;
+    EmployeeNameBox* dbcOld_ = nullptr;
     QLabel* label6_ = nullptr;
     QLineEdit* text1_ = nullptr;
     QCheckBox* check1_ = nullptr;
     QCheckBox* check3_ = nullptr;
-    QComboBox* dbcNew_ = nullptr;
+    EmployeeNameBox* dbcNew_ = nullptr;
     QCheckBox* check2_ = nullptr;
     QCheckBox* check4_ = nullptr;
     QLabel* lblTantou_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/employee_name_box.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -35,7 +36,7 @@ std::optional<int> EmployeeNameBox::ChosenId() const
 
 bool EmployeeNameBox::StandsForEveryone(const QString& text) const
 {
-    return !everyoneText_.isEmpty() && text == everyoneText_;
+    return !text.isEmpty() && listTexts_.contains(text);
 }
 
 Result<QList<NameBoxEmployee>> EmployeeNameBox::Find(const Lookup& lookup, const QString& text)
@@ -98,6 +99,12 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
     const QString previous = lastText_;
     lastText_ = text;
     resolvedText_.reset();
+    // A row picked from the list is current while its text arrives here; the
+    // list is rebuilt below before Qt reports the pick, so the row is taken
+    // now: that employee, even when the name is part of another.
+    std::optional<NameBoxEmployee> picked;
+    if (const int row = currentIndex(); row >= 0 && itemText(row) == text)
+        picked = NameBoxEmployee{itemData(row).toInt(), text};
     const Result<QList<NameBoxEmployee>> found = Find(containing_, text);
     matches_ = found.ok ? found.value : QList<NameBoxEmployee>{};
     if (composing_)
@@ -105,7 +112,9 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
     else
         FillList();
     // An empty box chooses nobody, however few people are listed.
-    if (matches_.size() == 1 && !text.isEmpty() && !StandsForEveryone(text)) {
+    if (picked) {
+        Choose(picked);
+    } else if (matches_.size() == 1 && !text.isEmpty() && !StandsForEveryone(text)) {
         Choose(matches_.first());
         const QString full = matches_.first().name;
         // Not completed when the change deleted part of the text, so that
@@ -235,11 +244,15 @@ NameBoxOutcome EmployeeNameBox::Resolve()
     return outcome;
 }
 
-bool EmployeeNameBox::IsLeaving(const QFocusEvent* event)
+bool EmployeeNameBox::IsLeaving(const QFocusEvent* event) const
 {
     // The box's own list and a message box over the window take the focus
     // for a moment; the typist has not left the box.
-    return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return false;
+    // Opening the list with the mouse hands the focus to the list itself.
+    const QWidget* to = QApplication::focusWidget();
+    return !(to && view() && to->window() == view()->window() && to->window() != window());
 }
 
 void EmployeeNameBox::focusInEvent(QFocusEvent* event)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -60,7 +61,10 @@ public:
     void SetLookups(Lookup containing, Lookup exact);
     // A text that stands for everybody ("すべての従業員"): it lists every
     // employee, chooses nobody and is never completed.
-    void SetEveryoneText(const QString& text) { everyoneText_ = text; }
+    void SetEveryoneText(const QString& text) { listTexts_ = QStringList{text}; }
+    // Texts that name nobody but stand for a list (a placeholder such as
+    // "従業員氏名", "すべての従業員"): each behaves as the everybody text.
+    void SetListTexts(const QStringList& texts) { listTexts_ = texts; }
 
     // The chosen employee, if exactly one is.
     std::optional<NameBoxEmployee> Chosen() const { return chosen_; }
@@ -107,13 +111,13 @@ private:
     void SetTextQuietly(const QString& text);
     void Choose(std::optional<NameBoxEmployee> employee);
     Result<QList<NameBoxEmployee>> Find(const Lookup& lookup, const QString& text);
-    static bool IsLeaving(const QFocusEvent* event);
+    bool IsLeaving(const QFocusEvent* event) const;
 
     bool StandsForEveryone(const QString& text) const;
 
     Lookup containing_;
     Lookup exact_;
-    QString everyoneText_;
+    QStringList listTexts_;
     QList<NameBoxEmployee> matches_;
     std::optional<NameBoxEmployee> chosen_;
     QString lookupError_;

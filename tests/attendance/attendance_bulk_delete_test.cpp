@@ -2,6 +2,7 @@
 
 #include "book_support.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +185,60 @@ TEST_F(BulkDeleteTest, LeavingTheEmptiedBoxByTabPutsTheAllEmployeesTextBack)
     EXPECT_EQ(name->currentText(), u"すべての従業員"_s);
     EXPECT_FALSE(screen->EmployeeFilter().has_value());
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the real name box and left with Tab: the
+// listing (and so the deletion) follows the employee the box has chosen.
+struct BulkNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    std::optional<int> filter;
+    QString deletedLeft;  // the rows left after deleting what is listed
+};
+
+void PrintTo(const BulkNameCase& c, std::ostream* os) { *os << c.name; }
+
+class BulkDeleteTypedNameTest : public BulkDeleteTest, public ::testing::WithParamInterface<BulkNameCase> {};
+
+TEST_P(BulkDeleteTypedNameTest, TheListingFollowsTheChosenEmployee)
+{
+    const BulkNameCase& c = GetParam();
+    Employees(u"(1, '山田 太郎', 0), (2, '山田 花子', -1), (5, '田中', 0), (6, '田中　健太', 0)"_s);
+    AddRow(1, "2024-04-01", 1);
+    AddRow(2, "2024-04-02", 2);
+    AddRow(5, "2024-04-05", 5);
+    AddRow(6, "2024-04-06", 6);
+    auto screen = Open();
+    QApplication::setActiveWindow(screen.get());
+    auto* name = screen->findChild<QComboBox*>(u"dbcName"_s);
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(name->lineEdit(), Qt::LeftButton);
+    test::TypeKeys(name->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(name->hasFocus());
+    EXPECT_EQ(name->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(screen->EmployeeFilter(), c.filter);
+    EXPECT_EQ(screen->Listed().size(), c.filter ? 1 : 4);
+    messages.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    screen->findChild<QPushButton*>(u"cmdMasterCancel"_s)->click();
+    EXPECT_EQ(Left(), c.deletedLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BulkDeleteTypedNameTest,
+    ::testing::Values(
+        BulkNameCase{"SharedStartChoosesNobody", u"山田"_s, u"山田"_s, std::nullopt, QString()},
+        BulkNameCase{"OneMatchIsCompletedRetiredIncluded", u"山田 花"_s, u"山田 花子"_s, 2, u"1,5,6"_s},
+        BulkNameCase{"FullName", u"山田 太郎"_s, u"山田 太郎"_s, 1, u"2,5,6"_s},
+        BulkNameCase{"NobodyListsEveryone", u"鈴木"_s, u"鈴木"_s, std::nullopt, QString()},
+        BulkNameCase{"ANameThatStartsAnotherIsChosen", u"田中"_s, u"田中"_s, 5, u"1,2,6"_s}),
+    [](const ::testing::TestParamInfo<BulkNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

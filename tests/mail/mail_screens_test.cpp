@@ -11,6 +11,7 @@
 #include "mail/transfer_mail_dialog.h"
 #include "core/mail/sent_mail_log.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "ui/messages.h"
 #include "ui/screen_table.h"
 #include "workplace/secret_box.h"
@@ -751,7 +752,8 @@ TEST_F(MailScreensTest, MailProgramHandOffCancelKeepsWhatWasEnteredForTheNextOpe
     EXPECT_EQ(Find<QDateEdit>(again.get(), u"DTPicker1"_s)->date(), QDate(2024, 4, 3));
     EXPECT_EQ(Find<QDateEdit>(again.get(), u"DTPicker2"_s)->date(), QDate(2024, 4, 30));
     EXPECT_TRUE(Find<QCheckBox>(again.get(), u"Check2"_s)->isChecked());
-    EXPECT_EQ(Find<QComboBox>(again.get(), u"dbcName"_s)->currentText(), u"佐藤"_s);
+    // "佐藤" fits one employee: the box completed it, and keeps the full name.
+    EXPECT_EQ(Find<QComboBox>(again.get(), u"dbcName"_s)->currentText(), u"佐藤　花子"_s);
 
     // An opener's presets still replace what was kept.
     std::unique_ptr<QDialog> preset(factory(context, ShiftListPrintRequest{QDate(2024, 4, 2), QDate(2024, 4, 2), false, true}));
@@ -778,13 +780,99 @@ TEST_F(MailScreensTest, MailProgramHandOffAddressesOnlyAChosenEmployee)
     ASSERT_TRUE(dialog.HandToMailProgram());
     EXPECT_EQ(catcher.urls.last().path(), u"sato@example.com"_s);
     const QString own = QUrl::fromPercentEncoding(catcher.urls.last().query(QUrl::FullyEncoded).section(u"&body="_s, 1).toLatin1());
-    EXPECT_TRUE(own.contains(u"佐藤　様\r\n日付    勤務時間\r\n04/02  12:00 - 20:00\r\n"_s)) << own.toStdString();
+    // The one employee "佐藤" fits, under the full name the box completed.
+    EXPECT_TRUE(own.contains(u"佐藤　花子　様\r\n日付    勤務時間\r\n04/02  12:00 - 20:00\r\n"_s)) << own.toStdString();
     QDesktopServices::unsetUrlHandler(u"mailto"_s);
 
     Find<QComboBox>(&dialog, u"dbcName"_s)->setEditText(QString());
     EXPECT_FALSE(dialog.HandToMailProgram());
     EXPECT_TRUE(messages.contains(u"従業員氏名を選択するか「すべてのシフト(A)」を選択してください。"_s));
 }
+
+// Names typed key by key into the real name boxes of the two mail screens
+// and left with Tab. Beside 山田　太郎 there are 山田　花子 (a shared start)
+// and 山田 (a name that starts the others).
+struct MailNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    int employees;    // the mail window's recipients list
+    QString address;  // the one recipient's, empty for none
+    QString handOffMessage;  // the Outlook hand-off's refusal, empty when it goes
+};
+
+void PrintTo(const MailNameCase& c, std::ostream* os) { *os << c.name; }
+
+class MailTypedNameTest : public MailScreensTest, public ::testing::WithParamInterface<MailNameCase> {
+protected:
+    void SetUp() override
+    {
+        MailScreensTest::SetUp();
+        w.Run(uR"(INSERT INTO 従業員情報 (氏名ID, 氏名, メールアドレス, 退職, 送信区分) VALUES
+                 (5, '山田　花子', 'hanako@example.com', 0, -1),
+                 (6, '山田', 'yamada6@example.com', 0, -1);)"_s);
+    }
+
+    static QComboBox* TypeAndLeave(QWidget& screen, const QString& typed)
+    {
+        QApplication::setActiveWindow(&screen);
+        auto* box = Find<QComboBox>(&screen, u"dbcName"_s);
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        test::TypeKeys(box->lineEdit(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        return box;
+    }
+};
+
+TEST_P(MailTypedNameTest, TheMailWindowMailsTheTypedPerson)
+{
+    const MailNameCase& c = GetParam();
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), false, false});
+    window.show();
+    QComboBox* box = TypeAndLeave(window, c.typed);
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(window.EmployeeCount(), c.employees);
+    if (c.address.isEmpty()) {
+        EXPECT_TRUE(window.Recipients().isEmpty());
+    } else {
+        ASSERT_EQ(window.Recipients().size(), 1);
+        EXPECT_EQ(window.Recipients().first().address, c.address);
+    }
+}
+
+TEST_P(MailTypedNameTest, TheHandOffAddressesTheTypedPerson)
+{
+    const MailNameCase& c = GetParam();
+    MailtoCatcher catcher;
+    QDesktopServices::setUrlHandler(u"mailto"_s, &catcher, "Open");
+    OutlookShiftMailDialog dialog(context, ShiftListPrintRequest{QDate(2024, 4, 1), QDate(2024, 4, 2), false, false});
+    dialog.show();
+    QComboBox* box = TypeAndLeave(dialog, c.typed);
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    QTest::mouseClick(Find<QPushButton>(&dialog, u"Command3"_s), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(u"mailto"_s);
+    if (!c.handOffMessage.isEmpty()) {
+        EXPECT_EQ(messages, QStringList{c.handOffMessage});
+        EXPECT_TRUE(catcher.urls.isEmpty());
+        return;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u"|"_s).toStdString();
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls.first().path(), c.address);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MailTypedNameTest,
+    ::testing::Values(
+        MailNameCase{"SharedStartChoosesNobody", u"山"_s, u"山"_s, 3, QString(), u"従業員氏名が選択されていません。"_s},
+        MailNameCase{"OneMatchIsCompleted", u"山田　花"_s, u"山田　花子"_s, 1, u"hanako@example.com"_s, QString()},
+        MailNameCase{"FullName", u"佐藤　花子"_s, u"佐藤　花子"_s, 1, u"sato@example.com"_s, QString()},
+        MailNameCase{"Nobody", u"中村"_s, u"中村"_s, 0, QString(), u"「中村」に該当する従業員はいません。"_s},
+        MailNameCase{"ANameThatStartsOthersIsChosen", u"山田"_s, u"山田"_s, 1, u"yamada6@example.com"_s, QString()}),
+    [](const ::testing::TestParamInfo<MailNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

@@ -6,16 +6,20 @@
 #include "core/payroll/rtf_document.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -57,10 +61,24 @@ TEST_F(AddressPrintDialogTest, PickFromListPrintsThatExactEmployee)
     auto* box = dialog.findChild<QComboBox*>(u"dbcName"_s);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->count(), 3);
-    EXPECT_EQ(dialog.SelectedEmployeeId(), 1);  // first in 氏名ID order
+    // An empty box prints for nobody (it once printed the first listed).
+    EXPECT_EQ(dialog.SelectedEmployeeId(), 0);
     const int index = box->findText(u"山田"_s, Qt::MatchExactly);
     ASSERT_GE(index, 0);
-    box->setCurrentIndex(index);
+    // Picked from the drop-down list with the mouse.
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const QModelIndex item = list->model()->index(index, 0);
+    list->scrollTo(item);
+    const QPoint at = list->visualRect(item).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_FALSE(list->isVisible());
+    EXPECT_EQ(box->currentText(), u"山田"_s);
     EXPECT_EQ(dialog.SelectedEmployeeId(), 2);
     EXPECT_EQ(dialog.Fields().name, u"山田"_s);
     EXPECT_EQ(dialog.Fields().zip, u"1500001"_s);
@@ -274,6 +292,8 @@ TEST_P(AddressPdfTest, PageHoldsAddressAndBodyInItsRectangle)
 {
     AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
     dialog.SetPaperKind(GetParam().kind);
+    // The box chooses nobody until a name is in it.
+    dialog.findChild<QComboBox*>(u"dbcName"_s)->setEditText(u"山田太郎"_s);
     QTextDocument body;
     QTextCursor c(&body);
     QTextCharFormat big;
@@ -391,6 +411,67 @@ INSTANTIATE_TEST_SUITE_P(OffsetAndSize, AddressArrowsTest,
                          ::testing::Values(ArrowsCase{"Text1", "UpDown1", "0", "1", "0"},
                                            ArrowsCase{"Text8", "UpDown2", "0", "1", "0"},
                                            ArrowsCase{"Text7", "UpDown5", "12", "13", "12"}));
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the real name box and left with Tab; then
+// "印刷(&P)" prints that person's address, or says nobody is chosen.
+struct AddressNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    int chosen;      // 0: nobody
+    QString zip;     // printed for the chosen person
+};
+
+void PrintTo(const AddressNameCase& c, std::ostream* os) { *os << c.name; }
+
+class AddressTypedNameTest : public AddressPrintDialogTest, public ::testing::WithParamInterface<AddressNameCase> {};
+
+TEST_P(AddressTypedNameTest, ThePrintIsForTheTypedPerson)
+{
+    const AddressNameCase& c = GetParam();
+    place_.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 郵便番号, 住所1, 退職) VALUES (4, '山田 花子', '060-0001', '北海道札幌市', -1)"_s);
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"address.pdf"_s);
+    dialog.SetCanvasSource([&](QWidget*, QString*) { return PainterCanvas::ForPdfFile(pdf, u"宛名印刷"_s); });
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* box = dialog.findChild<QComboBox*>(u"dbcName"_s);
+    box->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(box->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(dialog.SelectedEmployeeId(), c.chosen);
+    dialog.findChild<QPushButton*>(u"Command3"_s)->click();
+    if (c.chosen == 0) {
+        EXPECT_EQ(messages_, QStringList{u"従業員氏名が選択されていません。"_s});
+        EXPECT_FALSE(QFile::exists(pdf));
+        return;
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+    QProcess text;
+    text.start(u"pdftotext"_s, {pdf, u"-"_s});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).remove(u' ').remove(u'\n');
+    EXPECT_TRUE(printed.contains(c.zip.left(3))) << printed.toStdString();
+    dialog.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AddressTypedNameTest,
+    ::testing::Values(AddressNameCase{"SharedStartChoosesNobody", u"山"_s, u"山"_s, 0, QString()},
+                      AddressNameCase{"OneMatchIsCompletedRetiredIncluded", u"山田 花"_s, u"山田 花子"_s, 4, u"060"_s},
+                      AddressNameCase{"FullName", u"佐藤花子"_s, u"佐藤花子"_s, 3, u"530"_s},
+                      AddressNameCase{"NobodyChoosesNobody", u"鈴木"_s, u"鈴木"_s, 0, QString()},
+                      AddressNameCase{"ANameThatStartsAnotherIsChosen", u"山田"_s, u"山田"_s, 2, u"150"_s}),
+    [](const ::testing::TestParamInfo<AddressNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

@@ -8,7 +8,9 @@
 #include "core/payroll/pay_history_store.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "tax_table_files.h"
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -866,6 +868,178 @@ TEST(SlipScreensSampleTest, SampleEmployeesComputeAndPrint)
     EXPECT_GE(browser.ShownRows().size(), 2 * picks.size());
     SetMessageHandler(previous);
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the real name box of each slip screen and left
+// with Tab. Beside the fixture's 山田太郎 and 山田 (a name that starts
+// another), 山田 花子 shares their start.
+struct SlipNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    int chosen;  // 0: nobody
+};
+
+void PrintTo(const SlipNameCase& c, std::ostream* os) { *os << c.name; }
+
+class SlipTypedNameTest : public SlipScreensTest, public ::testing::WithParamInterface<SlipNameCase> {
+protected:
+    void SetUp() override
+    {
+        SlipScreensTest::SetUp();
+        w.Run(QStringLiteral("INSERT INTO 従業員情報 (氏名ID, 氏名, 時間給, 税表区分, 退職) VALUES (5, '山田 花子', 1100, '甲欄', 0)"));
+    }
+
+    // Types into the dialog's name box and leaves it with Tab.
+    static EmployeeNameBox* TypeAndLeave(QDialog& dialog, const QString& typed)
+    {
+        QApplication::setActiveWindow(&dialog);
+        auto* box = dialog.findChild<EmployeeNameBox*>(QStringLiteral("dbcName"));
+        EXPECT_NE(box, nullptr);
+        if (!box)
+            return nullptr;
+        box->setFocus(Qt::MouseFocusReason);
+        if (box->currentText() == PayEnvelopeDialog::AllText())
+            QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        test::TypeKeys(box->lineEdit(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        return box;
+    }
+
+    // The person a printed PDF is for: the longest of the names it holds.
+    static QString PrintedFor(const QString& pdf)
+    {
+        const QString text = PdfText(pdf);
+        for (const char* name : {"山田太郎", "山田 花子", "佐藤花子", "山田"}) {
+            if (text.contains(QString::fromUtf8(name)))
+                return QString::fromUtf8(name);
+        }
+        return QString();
+    }
+};
+
+TEST_P(SlipTypedNameTest, PaySlipIsForTheTypedPerson)
+{
+    const SlipNameCase& c = GetParam();
+    auto d = PaySlip();
+    EmployeeNameBox* box = TypeAndLeave(*d, c.typed);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(box->ChosenId().value_or(0), c.chosen);
+    EXPECT_EQ(d->EmployeeId(), c.chosen);
+    auto* print = d->findChild<QPushButton*>(QStringLiteral("Command3"));
+    EXPECT_EQ(print->isEnabled(), c.chosen != 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    if (c.chosen == 0)
+        return;
+    print->click();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(PrintedFor(jobs[0]), c.shownAfterLeaving);
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 氏名ID FROM 給料明細履歴")).toInt(), c.chosen);
+}
+
+TEST_P(SlipTypedNameTest, BonusSlipIsForTheTypedPerson)
+{
+    const SlipNameCase& c = GetParam();
+    auto d = BonusSlip();
+    EmployeeNameBox* box = TypeAndLeave(*d, c.typed);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(d->EmployeeId(), c.chosen);
+    EXPECT_EQ(d->findChild<QPushButton*>(QStringLiteral("Command3"))->isEnabled(), c.chosen != 0);
+    const bool several = c.chosen == 0 && !box->Matches().isEmpty();
+    EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("Label9"))->text() == QStringLiteral("従業員を一人に絞ってください。"),
+              several);
+}
+
+TEST_P(SlipTypedNameTest, EnvelopeForOneIsForTheTypedPerson)
+{
+    const SlipNameCase& c = GetParam();
+    PayEnvelopeDialog d(w.db(), &session);
+    d.SetPrintService(service);
+    d.show();
+    TypeAndLeave(d, c.typed);
+    EXPECT_EQ(d.CurrentIndex() < 0 ? 0 : d.Listed().at(d.CurrentIndex()).id, c.chosen);
+    d.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    if (c.chosen == 0) {
+        EXPECT_EQ(messages.last(), QStringLiteral("従業員氏名が選択されていません。"));
+        EXPECT_TRUE(jobs.isEmpty());
+        return;
+    }
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_TRUE(d.ComposedText().contains(c.shownAfterLeaving + QStringLiteral("　　　殿")))
+        << d.ComposedText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SlipTypedNameTest,
+    ::testing::Values(SlipNameCase{"SharedStartChoosesNobody", QStringLiteral("山"), QStringLiteral("山"), 0},
+                      SlipNameCase{"OneMatchIsCompleted", QStringLiteral("山田 花"), QStringLiteral("山田 花子"), 5},
+                      SlipNameCase{"FullName", QStringLiteral("佐藤花子"), QStringLiteral("佐藤花子"), 3},
+                      SlipNameCase{"NobodyChoosesNobody", QStringLiteral("鈴木"), QStringLiteral("鈴木"), 0},
+                      SlipNameCase{"RetiredIsNotListed", QStringLiteral("退職者"), QStringLiteral("退職者"), 0},
+                      SlipNameCase{"ANameThatStartsAnotherIsChosen", QStringLiteral("山田"), QStringLiteral("山田"), 2}),
+    [](const ::testing::TestParamInfo<SlipNameCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the history browser's name box (clicked
+// first, which empties "すべての従業員") and left with Tab: the rows shown
+// are the chosen employee's, or everybody's the text lists.
+struct HistoryNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    std::optional<int> scope;  // the employee of the rows shown
+    QList<qint64> ids;
+};
+
+void PrintTo(const HistoryNameCase& c, std::ostream* os) { *os << c.name; }
+
+class HistoryTypedNameTest : public PayHistoryBrowserTest, public ::testing::WithParamInterface<HistoryNameCase> {};
+
+TEST_P(HistoryTypedNameTest, TheRowsAreTheTypedPersons)
+{
+    const HistoryNameCase& c = GetParam();
+    w.Run(QStringLiteral("INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (5, '山田 花子', -1);"
+                         "INSERT INTO 給料明細履歴 (ID, 氏名ID, 氏名, 期間1, 期間2, 支給額) VALUES (6, 5, '山田 花子', '2026-04-01', '2026-04-30', 1000)"));
+    auto b = Browser();
+    QApplication::setActiveWindow(b.get());
+    auto* box = b->findChild<EmployeeNameBox*>(QStringLiteral("dbcName"));
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(box->currentText().isEmpty());
+    test::TypeKeys(box->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(b->ShownScope().employeeId, c.scope);
+    EXPECT_EQ(Ids(*b), c.ids);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HistoryTypedNameTest,
+    ::testing::Values(
+        HistoryNameCase{"SharedStartListsEveryoneItHolds", QStringLiteral("山"), QStringLiteral("山"), std::nullopt,
+                        {4, 2, 1, 6, 5}},
+        HistoryNameCase{"OneMatchIsCompletedRetiredIncluded", QStringLiteral("山田 花"), QStringLiteral("山田 花子"), 5, {6}},
+        HistoryNameCase{"FullName", QStringLiteral("佐藤花子"), QStringLiteral("佐藤花子"), 3, {5}},
+        HistoryNameCase{"NobodyKeepsWhatIsShown", QStringLiteral("鈴木"), QStringLiteral("鈴木"), std::nullopt,
+                        {4, 2, 1, 6, 5}},
+        HistoryNameCase{"ANameThatStartsAnotherIsChosen", QStringLiteral("山田"), QStringLiteral("山田"), 2, {1}}),
+    [](const ::testing::TestParamInfo<HistoryNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

@@ -2,6 +2,7 @@
 
 #include "bulk_test_data.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -169,7 +170,11 @@ TEST(DutyChangeDialog, AnExactNameChoosesThatEmployee)
 {
     Seeded w;
     Opened d(w);
+    QApplication::setActiveWindow(&d.dialog);
+    d.Box(u"dbcName"_s)->setFocus(Qt::MouseFocusReason);
     d.TypeName(u"田中"_s);  // also part of 田中一郎
+    EXPECT_EQ(d.dialog.ChosenEmployee(), std::nullopt);  // two names hold it
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);  // leaving takes the exact name
     EXPECT_EQ(d.dialog.ChosenEmployee(), 3);
 }
 
@@ -323,6 +328,64 @@ TEST(DutyChangeDialog, LeavingTheEmptiedNameBoxByTabRestoresAllEmployees)
     EXPECT_FALSE(name->hasFocus());
     EXPECT_EQ(name->currentText(), u"すべての従業員"_s);
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the employee box and left with Tab, beside
+// 山田花子 (a start shared with 山田太郎) and 田中 (part of 田中一郎); the
+// duty change then runs for the chosen employee, or for everybody.
+struct DutyNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    std::optional<int> chosen;
+    QString changed;
+};
+
+void PrintTo(const DutyNameCase& c, std::ostream* os) { *os << c.name; }
+
+class DutyTypedNameTest : public ::testing::TestWithParam<DutyNameCase> {};
+
+TEST_P(DutyTypedNameTest, TheChangeIsForTheTypedPerson)
+{
+    const DutyNameCase& c = GetParam();
+    Seeded w;
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (6, '山田花子', 0);"
+          u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES"
+          u" (40, '2024-05-05', 1, 6, '山田花子', '09:00', '17:00'), (41, '2024-05-06', 1, 3, '田中', '09:00', '17:00')"_s);
+    Opened d(w);
+    QApplication::setActiveWindow(&d.dialog);
+    QComboBox* box = d.Box(u"dbcName"_s);
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);  // empties "すべての従業員"
+    test::TypeKeys(box->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(d.dialog.ChosenEmployee(), c.chosen);
+    d.Pick(u"dbcOld"_s, u"ホール"_s);
+    d.Pick(u"dbcNew"_s, u"キッチン"_s);
+    d.messages.answers = {true, false};
+    d.Run();
+    EXPECT_EQ(d.Label(u"Label7"_s)->text(), c.changed);
+    if (!c.chosen) {
+        EXPECT_EQ(box->currentText(), kAllEmployeesText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DutyTypedNameTest,
+    ::testing::Values(
+        DutyNameCase{"SharedStartMeansEverybody", u"山田"_s, u"山田"_s, std::nullopt, u"7件のシフトを変更しました。"_s},
+        DutyNameCase{"OneMatchIsCompleted", u"山田花"_s, u"山田花子"_s, 6, u"1件のシフトを変更しました。"_s},
+        DutyNameCase{"FullName", u"山田太郎"_s, u"山田太郎"_s, 1, u"2件のシフトを変更しました。"_s},
+        DutyNameCase{"NobodyMeansEverybody", u"中村"_s, u"中村"_s, std::nullopt, u"7件のシフトを変更しました。"_s},
+        DutyNameCase{"ANameThatStartsAnotherIsChosen", u"田中"_s, u"田中"_s, 3, u"1件のシフトを変更しました。"_s}),
+    [](const ::testing::TestParamInfo<DutyNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

@@ -4,7 +4,9 @@
 
 #include "scripted_host.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -466,6 +468,64 @@ TEST(LedgerScreen, Screenshot)
     QTest::qWait(20);
     EXPECT_TRUE(l.screen.grab().save(u"/tmp/staff_ledger.png"_s));
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Names typed key by key into the ledger's search box and left with Tab:
+// the selection holds every name with the text in it, and the employee the
+// box chooses is the one shown.
+struct LedgerNameCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    int rows;
+    int shownKey;
+    bool addFocused;  // nobody: the next step is an addition
+};
+
+void PrintTo(const LedgerNameCase& c, std::ostream* os) { *os << c.name; }
+
+class LedgerTypedNameTest : public ::testing::TestWithParam<LedgerNameCase> {};
+
+TEST_P(LedgerTypedNameTest, TheShownEmployeeIsTheTypedOne)
+{
+    const LedgerNameCase& c = GetParam();
+    TempWorkplace w;
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田 太郎', 0), (2, '山田 花子', 0),"
+          u" (6, '田中　健太', 0), (7, '田中', 0)"_s);
+    Ledger l(w);
+    l.screen.show();
+    QApplication::setActiveWindow(&l.screen);
+    auto* box = Child<QComboBox>(l.screen, u"dbcName"_s);
+    box->setFocus(Qt::MouseFocusReason);
+    test::TypeKeys(box->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(l.screen.RowCount(), c.rows);
+    if (c.rows > 0) {
+        EXPECT_EQ(l.screen.ShownKey(), c.shownKey);
+        EXPECT_EQ(Child<QLineEdit>(l.screen, u"txtName"_s)->text(),
+                  w.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(c.shownKey)).toString());
+    }
+    // With nobody found the focus goes on to "従業員の追加(&N)".
+    if (c.addFocused) {
+        EXPECT_TRUE(Child<QPushButton>(l.screen, u"cmdAdd"_s)->hasFocus());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LedgerTypedNameTest,
+    ::testing::Values(LedgerNameCase{"SharedStartShowsTheFirst", u"山田"_s, u"山田"_s, 2, 1, false},
+                      LedgerNameCase{"OneMatchIsCompletedAndShown", u"山田 花"_s, u"山田 花子"_s, 1, 2, false},
+                      LedgerNameCase{"FullName", u"山田 太郎"_s, u"山田 太郎"_s, 1, 1, false},
+                      LedgerNameCase{"NobodyLeadsToAnAddition", u"鈴木"_s, u"鈴木"_s, 0, 0, true},
+                      LedgerNameCase{"ANameThatStartsAnotherIsShown", u"田中"_s, u"田中"_s, 2, 7, false}),
+    [](const ::testing::TestParamInfo<LedgerNameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

@@ -4,6 +4,7 @@
 
 #include "bulk_test_data.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -414,7 +415,13 @@ TEST(ShiftReassignDialog, AFragmentOfTwoNamesGivesKey0AndAnExactNameChooses)
     EXPECT_EQ(d.Key()->text(), u"0"_s);
     EXPECT_EQ(d.dialog.ChosenSource(), std::nullopt);
     EXPECT_EQ(d.dialog.PreviewRowCount(), 2);  // the undecided shifts of the period
+    // "田中" is the whole of one name and part of another: leaving the box
+    // chooses the exact name.
+    QApplication::setActiveWindow(&d.dialog);
+    d.Box(u"dbcOld"_s)->setFocus(Qt::MouseFocusReason);
     d.Box(u"dbcOld"_s)->setEditText(u"田中"_s);
+    EXPECT_EQ(d.dialog.ChosenSource(), std::nullopt);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(d.Key()->text(), u"3"_s);
     EXPECT_EQ(d.dialog.ChosenSource(), (BulkEmployeeChoice{3, u"田中"_s}));
 }
@@ -555,6 +562,63 @@ TEST(ShiftReassignDialog, LeavingAnEmptiedNameBoxByTabRestoresThePlaceholder)
         EXPECT_EQ(name->currentText(), u"従業員氏名"_s) << box.toStdString();
     }
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// The new owner typed key by key into "変更後" and left with Tab, beside
+// 山田花子, who shares 山田太郎's start; 田中 is part of 田中一郎.
+struct TargetCase {
+    const char* name;
+    QString typed;
+    QString shownAfterLeaving;
+    std::optional<int> target;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
+
+class ReassignTypedTargetTest : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(ReassignTypedTargetTest, TheShiftsGoToTheTypedPerson)
+{
+    const TargetCase& c = GetParam();
+    Seeded w;
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (6, '山田花子', 0)"_s);
+    Opened d(w);
+    d.Type(u"dbcOld"_s, u"佐藤花子"_s);
+    QApplication::setActiveWindow(&d.dialog);
+    QComboBox* box = d.Box(u"dbcNew"_s);
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);  // empties the placeholder
+    test::TypeKeys(box->lineEdit(), c.typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_FALSE(box->hasFocus());
+    EXPECT_EQ(box->currentText(), c.shownAfterLeaving);
+    EXPECT_EQ(d.dialog.ChosenTarget() ? std::optional(d.dialog.ChosenTarget()->id) : std::nullopt, c.target);
+    d.messages.answers = {true, true, false};
+    d.Run();
+    ASSERT_FALSE(d.messages.texts.isEmpty());
+    if (!c.target) {
+        EXPECT_EQ(d.messages.texts, QStringList{u"変更後の従業員氏名が選択されていません。"_s});
+        EXPECT_EQ(w.Scalar(u"SELECT 氏名ID FROM シフト表 WHERE ID = 2"_s).toInt(), 2);
+        return;
+    }
+    EXPECT_EQ(d.messages.texts.first(),
+              u"期間中の「 佐藤花子 」のシフトを「 "_s + c.shownAfterLeaving + u" 」に変更します。よろしいてすか？"_s);
+    EXPECT_EQ(w.Scalar(u"SELECT 氏名ID FROM シフト表 WHERE ID = 2"_s).toInt(), *c.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReassignTypedTargetTest,
+    ::testing::Values(TargetCase{"SharedStartChoosesNobody", u"山田"_s, u"山田"_s, std::nullopt},
+                      TargetCase{"OneMatchIsCompleted", u"山田花"_s, u"山田花子"_s, 6},
+                      TargetCase{"FullName", u"山田太郎"_s, u"山田太郎"_s, 1},
+                      TargetCase{"NobodyChoosesNobody", u"中村"_s, u"中村"_s, std::nullopt},
+                      TargetCase{"ANameThatStartsAnotherIsChosen", u"田中"_s, u"田中"_s, 3}),
+    [](const ::testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez

@@ -2,6 +2,7 @@
 
 #include "support/key_typing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -225,6 +226,32 @@ TEST_F(NameBoxTest, APickFromTheListChoosesThatRowEvenWithTwoOfOneName)
     EXPECT_EQ(box->ChosenId(), 20);
     Leave();
     EXPECT_EQ(box->ChosenId(), 20);
+    EXPECT_EQ(outcomes, QList<NameBoxOutcome>{NameBoxOutcome::Chosen});
+}
+
+// Picked with the mouse from the drop-down list: the name is part of
+// another, and the list narrows as the picked text arrives.
+TEST_F(NameBoxTest, AMousePickOfANameThatStartsAnotherChoosesThatRow)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Type(u"田"_s);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    // Opening the list is no leaving: nothing is checked yet.
+    EXPECT_TRUE(outcomes.isEmpty());
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const QModelIndex item = list->model()->index(box->findText(u"田中"_s), 0);
+    ASSERT_TRUE(item.isValid());
+    list->scrollTo(item);
+    const QPoint at = list->visualRect(item).center();
+    QTest::mouseMove(list->viewport(), at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_FALSE(list->isVisible());
+    EXPECT_EQ(box->currentText(), u"田中"_s);
+    EXPECT_EQ(box->ChosenId(), 8);
+    EXPECT_TRUE(outcomes.isEmpty());
+    Leave();
+    EXPECT_EQ(box->ChosenId(), 8);
     EXPECT_EQ(outcomes, QList<NameBoxOutcome>{NameBoxOutcome::Chosen});
 }
 

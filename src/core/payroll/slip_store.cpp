@@ -45,7 +45,7 @@ DbResult ReadEmployeePicks(const QSqlDatabase& db, PickScope scope, const std::o
     QString sql = QStringLiteral("SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE ");
     sql += scope == PickScope::Active ? ActiveEmployeeCondition() : QStringLiteral("氏名ID <> 0");
     if (text)
-        sql += QStringLiteral(" AND 氏名 LIKE ? ESCAPE '\\'");
+        sql += QStringLiteral(" AND 氏名 LIKE ?") + LikeEscapeClause();
     sql += QStringLiteral(" ORDER BY 氏名ID ASC");
     QSqlQuery q(db);
     q.setForwardOnly(true);
