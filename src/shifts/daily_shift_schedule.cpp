@@ -722,7 +722,7 @@ CellEditOutcome DailyShiftSchedule::EditName(int row, const QString& text)
         return ApplyShiftCellEdit(db(), current.id, ShiftCellColumn::Name, text, Hours(), rules(),
                                   current.employeeId);
     }
-    const std::optional<StaffName> match = MatchStaff(staff_, text);
+    const std::optional<StaffName> match = StaffForName(staff_, text);
     return ApplyShiftCellEdit(db(), model()->Row(row).id, ShiftCellColumn::Name,
                               match ? match->name : QString(), Hours(), rules(),
                               match ? match->employeeId : 0);

@@ -330,7 +330,7 @@ HourOptions DayShiftEditor::Hours() const
 CellEditOutcome DayShiftEditor::EditName(int row, const QString& text)
 {
     // A name typed into the grid goes through the same lookup as the picker.
-    const std::optional<StaffName> match = MatchStaff(staff_, text);
+    const std::optional<StaffName> match = StaffForName(staff_, text);
     return ApplyShiftCellEdit(db(), model()->Row(row).id, ShiftCellColumn::Name, match ? match->name : QString(),
                               Hours(), rules(), match ? match->employeeId : 0);
 }
@@ -598,16 +598,7 @@ void DayShiftEditor::DeleteDayShift()
 
 void DayShiftEditor::AssignEmployeeByName(const QString& text)
 {
-    const int row = CurrentRow();
-    if (!CanEdit() || row < 0)
-        return;
-    const std::optional<StaffName> match = MatchStaff(staff_, text);
-    EditCell(row, ShiftField::Name, match ? match->name : QString());
-    {
-        const QSignalBlocker block(namePicker_);
-        namePicker_->setEditText(model()->Row(row).name.value_or(QString()));
-    }
-    SetCurrentCell(row, ShiftField::Name);
+    AssignMatchedEmployee(staff_, namePicker_, text);
 }
 
 void DayShiftEditor::AssignUnscheduledStaff(const QString& name)

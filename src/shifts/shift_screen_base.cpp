@@ -2,6 +2,7 @@
 
 #include "shifts/day_shift_store.h"
 
+#include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "chart/shift_chart.h"
 #include "chart/spinner_scale.h"
@@ -502,13 +503,35 @@ bool ShiftScreenBase::AssignMatchedEmployee(const QList<StaffName>& staff, QComb
     const int row = CurrentRow();
     if (!CanEdit() || row < 0)
         return false;
-    const std::optional<StaffName> match = MatchStaff(staff, text);
-    if (EditCell(row, ShiftField::Name, match ? match->name : QString())) {
+    TakeNameChoice(namePicker);
+    const std::optional<StaffName> match = StaffForName(staff, text);
+    const bool edited = EditCell(row, ShiftField::Name, match ? match->name : QString());
+    nameChoice_.reset();
+    if (edited) {
         const QSignalBlocker block(namePicker);
         namePicker->setEditText(match ? match->name : QString());
     }
     SetCurrentCell(row, ShiftField::Name);
     return true;
+}
+
+void ShiftScreenBase::TakeNameChoice(QComboBox* namePicker)
+{
+    nameChoice_.reset();
+    if (const auto* box = qobject_cast<const EmployeeNameBox*>(namePicker)) {
+        if (const std::optional<NameBoxEmployee> chosen = box->Chosen())
+            nameChoice_ = StaffName{chosen->id, chosen->name};
+    }
+}
+
+std::optional<StaffName> ShiftScreenBase::StaffForName(const QList<StaffName>& staff, const QString& text) const
+{
+    if (nameChoice_ && !text.isEmpty() && nameChoice_->name == text) {
+        for (const StaffName& s : staff)
+            if (s.employeeId == nameChoice_->employeeId)
+                return s;
+    }
+    return MatchStaff(staff, text);
 }
 
 void ShiftScreenBase::SyncTimeSpinner()

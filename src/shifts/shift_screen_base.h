@@ -151,6 +151,12 @@ protected:
     // `namePicker` quietly and makes the name cell current. False when there
     // were no rights or no current row.
     bool AssignMatchedEmployee(const QList<StaffName>& staff, QComboBox* namePicker, const QString& text);
+    // The employee a name typed or picked stands for: the one the name box
+    // `namePicker` has chosen when its name is `text` (two people of one
+    // name are told apart by the pick), else the match of `text` in `staff`.
+    std::optional<StaffName> StaffForName(const QList<StaffName>& staff, const QString& text) const;
+    // Remembers the name box's choice for the cell edit that follows.
+    void TakeNameChoice(QComboBox* namePicker);
 
     // Controls whose own Enter handling stays on a screen where Enter acts
     // as Tab (the grid always). The families add their date and name pickers.
@@ -161,6 +167,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The name box's choice while its name is written to the current row.
+    std::optional<StaffName> nameChoice_;
     void BuildLayout();
     void ApplyColumnWidths();
     void OnCurrentChanged();

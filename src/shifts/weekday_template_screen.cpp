@@ -267,7 +267,7 @@ CellEditOutcome WeekdayTemplateScreen::EditName(int row, const QString& text)
                                   current.employeeId);
     }
     // Exactly one active employee or none: the row becomes undecided.
-    const std::optional<StaffName> match = MatchStaff(staff_, text);
+    const std::optional<StaffName> match = StaffForName(staff_, text);
     return ApplyShiftCellEdit(db(), current.id, ShiftCellColumn::Name, match ? match->name : QString(), Hours(),
                               rules(), match ? match->employeeId : 0);
 }

@@ -114,6 +114,22 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
     // An empty box chooses nobody, however few people are listed.
     if (picked) {
         Choose(picked);
+        // The picked row stays current in the rebuilt list, so that Qt's
+        // report of the pick (activated) names that row to the screen.
+        if (!composing_) {
+            for (int row = 0; row < count(); ++row) {
+                if (itemData(row).toInt() == picked->id && itemText(row) == picked->name) {
+                    const bool was = quiet_;
+                    quiet_ = true;
+                    {
+                        const QSignalBlocker block(this);
+                        setCurrentIndex(row);
+                    }
+                    quiet_ = was;
+                    break;
+                }
+            }
+        }
     } else if (matches_.size() == 1 && !text.isEmpty() && !StandsForEveryone(text)) {
         Choose(matches_.first());
         const QString full = matches_.first().name;

@@ -8,6 +8,7 @@
 #include "support/fixture.h"
 #include "support/key_typing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -218,6 +219,32 @@ TEST_F(DailyPickersTest, ANameTypedIntoTheGridShowsInThePicker)
     EXPECT_WITHIN_BAND(s.get(), names, 1);
     const QImage shot = s->grab().toImage();
     EXPECT_TRUE(shot.save(u"/tmp/daily_pickers_typed.png"_s));
+}
+
+TEST_F(DailyPickersTest, PickingOneOfTwoPeopleOfOneNameAssignsThatPerson)
+{
+    // Two employees share a full name; the list tells them apart by order.
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (6, '同名　一郎', 0), (7, '同名　一郎', 0)"_s);
+    for (const int pick : {0, 1}) {
+        SCOPED_TRACE(pick);
+        auto s = Open(kDay);
+        ClickCell(s.get(), 1, ShiftField::Name);  // the undecided row
+        QComboBox* names = NamePicker(s.get());
+        ASSERT_TRUE(names->isVisible());
+        names->lineEdit()->selectAll();
+        test::TypeKeys(names->lineEdit(), u"同名"_s);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(names->count(), 2);
+        names->showPopup();
+        QAbstractItemView* list = names->view();
+        QCoreApplication::processEvents();
+        const QRect item = list->visualRect(list->model()->index(pick, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Value(2, "氏名").toString(), u"同名　一郎"_s);
+        EXPECT_EQ(Value(2, "氏名ID").toInt(), 6 + pick);
+        wp.Run(u"UPDATE シフト表 SET 氏名ID = 0, 氏名 = NULL WHERE ID = 2"_s);
+    }
 }
 
 TEST_F(DailyPickersTest, ScrollingTheGridTakesThePickersAwayAndAClickBringsThemBack)
