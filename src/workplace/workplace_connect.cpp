@@ -53,6 +53,14 @@ bool HasTable(const QSqlDatabase& db, const QString& table)
     return q.exec() && q.next();
 }
 
+bool HasIndex(const QSqlDatabase& db, const QString& index)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.addBindValue(index);
+    return q.exec() && q.next();
+}
+
 bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& column)
 {
     QSqlQuery q(db);
@@ -112,6 +120,18 @@ SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
             result.added << name;
         else
             result.failed << name + QStringLiteral(": ") + r.error;
+    }
+    // The index of rows without a duty, which files made before it lack:
+    // without it every opening of the shift export or the duty changes reads
+    // the whole shift table to learn that no such row is left.
+    const QString blankDuties = QStringLiteral("シフト表_担当なし");
+    if (HasTable(db, QStringLiteral("シフト表")) && !HasIndex(db, blankDuties)) {
+        const DbResult r = Exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON シフト表 (担当ID) "
+                                                   "WHERE 担当ID IS NULL").arg(blankDuties));
+        if (r)
+            result.added << blankDuties;
+        else
+            result.failed << blankDuties + QStringLiteral(": ") + r.error;
     }
     return result;
 }

@@ -48,9 +48,10 @@ struct Duty {
 DbResult DutyRecordset(const QSqlDatabase& db, QList<Duty>* out);
 
 // Adds the columns older files lack, each checked and added on its own
-// (with Nulls set to 0), so one failure does not keep the other back.
+// (with Nulls set to 0), so one failure does not keep the other back, and the
+// index of shift rows without a duty.
 struct [[nodiscard]] SchemaUpgradeResult {
-    QStringList added;   // "table.column" added in this run
+    QStringList added;   // "table.column" (or the index's name) added in this run
     QStringList failed;  // "table.column: reason"
     bool ok() const { return failed.isEmpty(); }
 };
