@@ -1,6 +1,7 @@
 #include "calendars/shift_calendar.h"
 
 #include "data/active_employees.h"
+#include "ui/cached_cell_delegate.h"
 #include "ui/all_employees_pick.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
@@ -214,6 +215,9 @@ void ShiftCalendar::BuildControls()
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
+    // A month cell holds a line per shift of the day; their layout is kept
+    // between repaints instead of being made again on each one.
+    grid_->setItemDelegate(new CachedCellDelegate(grid_));
     // The day marks (today's back colour, the chosen day's text) stay visible.
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     connect(grid_, &QTableWidget::cellClicked, this, &ShiftCalendar::ClickCell);
