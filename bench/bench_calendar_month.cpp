@@ -1,11 +1,17 @@
 // A month of the shift calendar for fifty employees, every one working every
 // day, must build in well under 50 ms: the reads, the cell texts and the grid.
+// Repainting the month's grid (fifty lines a day, 31 days) must stay well
+// inside a frame: BM_MonthPaint/0/* paints it with the standard cell drawing,
+// BM_MonthPaint/1/* as the screen does, from the cells' kept pictures; */0
+// repaints alone, */1 rebuilds the month first (every cell drawn anew).
 #include "calendars/calendar_cells.h"
 #include "calendars/calendar_store.h"
 #include "calendars/shift_calendar.h"
 #include "month_workplace.h"
 
 #include <QApplication>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -44,6 +50,35 @@ void BM_MonthScreen(benchmark::State& state)
         calendar.Rebuild();
 }
 BENCHMARK(BM_MonthScreen)->Unit(benchmark::kMillisecond);
+
+void BM_MonthPaint(benchmark::State& state)
+{
+    Workplace w;
+    SessionState session;
+    ScreenContext c;
+    c.db = w.db();
+    c.session = &session;
+    ShiftCalendar calendar(c, DayScheduleRequest{QDate(2026, 5, 10)});
+    calendar.resize(1280, 960);
+    calendar.show();
+    auto* grid = calendar.findChild<QTableWidget*>(QStringLiteral("MSFlexGrid1"));
+    if (!grid) {
+        state.SkipWithError("no grid");
+        return;
+    }
+    if (state.range(0) == 0)
+        grid->setItemDelegate(new QStyledItemDelegate(grid));
+    QCoreApplication::processEvents();
+    const bool rebuild = state.range(1) != 0;
+    for (auto _ : state) {
+        if (rebuild)
+            calendar.Rebuild();
+        grid->viewport()->repaint();
+    }
+    state.counters["cells"] = grid->rowCount() * grid->columnCount();
+}
+// {standard drawing, kept pictures} x {repaint alone, rebuild then paint}.
+BENCHMARK(BM_MonthPaint)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,18 +1,38 @@
-// Start-up must not grow with the workplace file: the main window shows
-// within 1.5 times the time a minimal Qt program takes to open the same file
-// and read one table, at any file size, because the automatic backup copy
-// is taken in the background. Compare MainWindowShown/N with MinimalOpen/N.
+// Start-up must not grow with the workplace file and must cost little more
+// than the least a Qt program does with it. ProgramStart: this program run
+// again as a child, from its start until its first window is painted, once
+// as divez starts (the main window shown, its file checked after the first
+// paint) and once as a
+// minimal Qt program that opens the same file, reads the employees and the
+// company name, shows them and is painted; the two take turns in each round.
+// The goal is the counter `ratio` (divez / minimal) within 1.3, on the
+// sample and on a generated file of about 285 MB. WindowStart measures the
+// same two inside one process (without the application's own start), to
+// show what the main window itself costs. The automatic backup copy runs in
+// the background and is waited for outside the timing.
+#include "core/printing/print_canvas.h"
 #include "data/database.h"
 #include "shell/main_window.h"
+#include "ui/date_typing.h"
+#include "ui/japanese_language.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
+#include <string>
 #include <memory>
 
 namespace {
@@ -25,28 +45,29 @@ QString ProgramDir()
 }
 
 // A workplace file (the sample) grown by `rows` shift rows of about 120
-// bytes each: 150,000 rows make a file of about 18 MB.
+// bytes each: 150,000 rows make a file of about 18 MB, 1,750,000 one of
+// about 285 MB.
 class Workplace {
 public:
     explicit Workplace(int rows) : path_(dir_.filePath(QStringLiteral("bench.qrd")))
     {
         const QString connection = QStringLiteral("bench-fill");
-        ok_ = CreateWorkplaceFile(path_, WorkplaceScripts(true)).ok &&
-              OpenWorkplaceFile(path_, connection).ok;
-        if (ok_) {
+        ok_ = CreateWorkplaceFile(path_, WorkplaceScripts(true)).ok && OpenWorkplaceFile(path_, connection).ok;
+        if (ok_ && rows > 0) {
             ok_ = ExecScript(QSqlDatabase::database(connection, false),
                              QStringLiteral(
                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                 "WHERE i < %1) INSERT INTO シフト表 (日付, 氏名ID, 氏名, 出勤時刻, "
-                                 "退勤時刻) SELECT date('2000-01-01', '+' || (i / 20) || ' days'), "
+                                 "WHERE i < %1) INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, "
+                                 "退勤時刻) SELECT date('2000-01-01', '+' || (i / 20) || ' days'), 0, "
                                  "i % 20, printf('従業員%08d-%060d', i, i), '09:00', '17:00' FROM n;")
                                  .arg(rows))
                       .ok;
-            CloseWorkplaceFile(connection);
         }
+        CloseWorkplaceFile(connection);
     }
     bool ok() const { return ok_; }
     const QString& path() const { return path_; }
+    double megabytes() const { return double(QFileInfo(path_).size()) / (1024.0 * 1024.0); }
 
 private:
     QTemporaryDir dir_;
@@ -63,55 +84,185 @@ Workplace& WorkplaceOf(int rows)
     return *w;
 }
 
-// The yardstick: open the file and read the employees, nothing else.
-void MinimalOpen(benchmark::State& state)
+// Notes the first paint of a window.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* window) { window->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+void WaitForPaint(const PaintWatch& watch)
+{
+    for (int round = 0; !watch.painted && round < 100000; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// The yardstick: a window with the company name and the employees, read
+// from the file it opened, shown and painted.
+double MinimalStartMs(const QString& path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QString connection = QStringLiteral("bench-minimal");
+    {
+        QMainWindow window;
+        auto* body = new QWidget(&window);
+        auto* layout = new QVBoxLayout(body);
+        auto* company = new QLabel(body);
+        auto* names = new QLabel(body);
+        layout->addWidget(company);
+        layout->addWidget(names);
+        window.setCentralWidget(body);
+        window.resize(800, 568);
+        if (OpenWorkplaceFile(path, connection).ok) {
+            const QSqlDatabase db = QSqlDatabase::database(connection, false);
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT 会社名 FROM 給料支払者")) && q.next())
+                company->setText(q.value(0).toString());
+            QStringList list;
+            if (q.exec(QStringLiteral("SELECT * FROM 従業員情報")))
+                while (q.next())
+                    list << q.value(QStringLiteral("氏名")).toString();
+            names->setText(list.join(QLatin1Char('\n')));
+        }
+        PaintWatch watch(&window);
+        window.show();
+        WaitForPaint(watch);
+    }
+    CloseWorkplaceFile(connection);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The main window as the program starts it, until its first paint. The
+// backup copy is waited for and the window closed outside the timing.
+double MainWindowStartMs(const QString& path, bool* opened)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto window = std::make_unique<MainWindow>(QStringList{path}, nullptr, MainWindow::StartOrder::WindowFirst);
+    PaintWatch watch(window.get());
+    window->show();
+    WaitForPaint(watch);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    QCoreApplication::processEvents();  // the page check and the activation that follow the paint
+    *opened = window->IsDatabaseOpen();
+    window->WaitForBackup();
+    window.reset();
+    return ms;
+}
+
+void WindowStart(benchmark::State& state)
 {
     Workplace& w = WorkplaceOf(int(state.range(0)));
     if (!w.ok()) {
         state.SkipWithError("cannot make the workplace file");
         return;
     }
+    // One untimed round each warms the fonts, the styles and the file cache.
+    bool opened = false;
+    MinimalStartMs(w.path());
+    MainWindowStartMs(w.path(), &opened);
+    double minimal = 0;
+    double divez = 0;
     for (auto _ : state) {
-        const QString connection = QStringLiteral("bench-minimal");
-        if (!OpenWorkplaceFile(w.path(), connection).ok) {
-            state.SkipWithError("cannot open");
+        const double m = MinimalStartMs(w.path());
+        const double d = MainWindowStartMs(w.path(), &opened);
+        if (!opened)
+            state.SkipWithError("the window did not open the file");
+        minimal += m;
+        divez += d;
+        state.SetIterationTime(d / 1000.0);
+    }
+    state.counters["minimal_ms"] = minimal / double(state.iterations());
+    state.counters["ratio"] = minimal > 0 ? divez / minimal : 0;
+    state.counters["file_MB"] = w.megabytes();
+}
+// 0: the sample as shipped; 1,750,000 shift rows: about 285 MB.
+BENCHMARK(WindowStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(10);
+
+// The child's part: start as `kind` does on `path`, say "painted" on the
+// first paint and end.
+int RunChild(int argc, char** argv, const QString& kind, const QString& path)
+{
+    QApplication app(argc, argv);
+    std::unique_ptr<QWidget> window;
+    if (kind == QStringLiteral("divez")) {
+        InstallJapaneseLanguage().Ignore();
+        AcceptTypedDatesEverywhere(&app);
+        InstallPrintFontSubstitutes();
+        auto* main = new MainWindow(QStringList{path}, nullptr, MainWindow::StartOrder::WindowFirst);
+        window.reset(main);
+        PaintWatch watch(main);
+        main->show();
+        WaitForPaint(watch);
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::processEvents();
+        main->WaitForBackup();
+    } else {
+        MinimalStartMs(path);
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
+    }
+    window.reset();
+    return 0;
+}
+
+// One child run: from its start until it says it has painted.
+double ChildStartMs(const QString& kind, const QString& path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind, path});
+    double ms = -1;
+    while (child.waitForReadyRead(30000)) {
+        if (child.readAllStandardOutput().contains("painted")) {
+            ms = double(clock.nsecsElapsed()) / 1e6;
             break;
         }
-        {
-            QSqlQuery q(QSqlDatabase::database(connection, false));
-            q.exec(QStringLiteral("SELECT * FROM 従業員情報"));
-            while (q.next())
-                benchmark::DoNotOptimize(q.value(0));
-        }
-        CloseWorkplaceFile(connection);
     }
+    child.waitForFinished(30000);
+    return ms;
 }
-BENCHMARK(MinimalOpen)->Arg(1000)->Arg(150000)->Arg(400000)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
 
-// The main window from construction until it is shown; the background copy
-// is waited for outside the timing.
-void MainWindowShown(benchmark::State& state)
+void ProgramStart(benchmark::State& state)
 {
     Workplace& w = WorkplaceOf(int(state.range(0)));
     if (!w.ok()) {
         state.SkipWithError("cannot make the workplace file");
         return;
     }
+    ChildStartMs(QStringLiteral("minimal"), w.path());
+    ChildStartMs(QStringLiteral("divez"), w.path());
+    double minimal = 0;
+    double divez = 0;
     for (auto _ : state) {
-        auto window = std::make_unique<MainWindow>(QStringList{w.path()});
-        window->show();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        if (!window->IsDatabaseOpen())
-            state.SkipWithError("the window did not open the file");
-        window->WaitForBackup();
-        window.reset();
-        state.ResumeTiming();
+        const double m = ChildStartMs(QStringLiteral("minimal"), w.path());
+        const double d = ChildStartMs(QStringLiteral("divez"), w.path());
+        if (m < 0 || d < 0) {
+            state.SkipWithError("a child did not paint");
+            break;
+        }
+        minimal += m;
+        divez += d;
+        state.SetIterationTime(d / 1000.0);
     }
+    state.counters["minimal_ms"] = minimal / double(state.iterations());
+    state.counters["ratio"] = minimal > 0 ? divez / minimal : 0;
+    state.counters["file_MB"] = w.megabytes();
 }
-BENCHMARK(MainWindowShown)->Arg(1000)->Arg(150000)->Arg(400000)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(ProgramStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 
@@ -119,6 +270,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && std::string(argv[1]) == "--child") {
+        // A child keeps the parent's folders (the same settings, the same
+        // backup place), as a second start of the program would.
+        return RunChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
     QTemporaryDir user;
     qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toLocal8Bit());
@@ -127,5 +283,6 @@ int main(int argc, char** argv)
         qputenv("DIVEZ_PROGRAM_DIR", ProgramDir().toLocal8Bit());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
     return 0;
 }

@@ -69,6 +69,9 @@ CREATE TABLE IF NOT EXISTS シフト表 (
 );
 CREATE INDEX IF NOT EXISTS シフト表_日付 ON シフト表 (日付, 担当ID);
 CREATE INDEX IF NOT EXISTS シフト表_氏名ID ON シフト表 (氏名ID, 日付);
+-- Rows still without a duty: the screens that give them duty 0 find out
+-- whether any are left without reading the whole table.
+CREATE INDEX IF NOT EXISTS シフト表_担当なし ON シフト表 (担当ID) WHERE 担当ID IS NULL;
 
 CREATE TABLE IF NOT EXISTS 出勤簿 (
   ID INTEGER PRIMARY KEY,

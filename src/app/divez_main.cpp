@@ -6,7 +6,6 @@
 #include "ui/japanese_language.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char* argv[])
 {
@@ -24,9 +23,10 @@ int main(int argc, char* argv[])
     if (guard.IsSecondary() && guard.ActivateFirst())
         return 0;
     divez::InstallPrintFontSubstitutes();
-    divez::MainWindow window(app.arguments().mid(1));
+    // The window appears first; the file's page check and the activation
+    // follow its first paint.
+    divez::MainWindow window(app.arguments().mid(1), nullptr, divez::MainWindow::StartOrder::WindowFirst);
     guard.SetWindow(&window);
     window.show();
-    QTimer::singleShot(0, &window, [&window] { window.Activate(); });
     return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "data/active_employees.h"
 #include "ui/active_employee_lookups.h"
+#include "ui/cached_cell_delegate.h"
 #include "ui/all_employees_pick.h"
 #include "ui/employee_name_box.h"
 #include "ui/click_label.h"
@@ -211,6 +212,9 @@ void ShiftCalendar::BuildControls()
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
+    // A month cell holds a line per shift of the day; their layout is kept
+    // between repaints instead of being made again on each one.
+    grid_->setItemDelegate(new CachedCellDelegate(grid_));
     // The day marks (today's back colour, the chosen day's text) stay visible.
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     connect(grid_, &QTableWidget::cellClicked, this, &ShiftCalendar::ClickCell);

@@ -49,7 +49,7 @@ namespace {
 
 QString MainWindow::ConnectionName() { return QStringLiteral("divez-main"); }
 
-MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
+MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder order)
     : QMainWindow(parent), state_(std::make_unique<MainWindowState>())
 {
     setObjectName(QStringLiteral("frmAMain"));
@@ -69,7 +69,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent)
     BuildMenus();
     BuildToolbar();
     BuildPanels();
-    LoadMainWindow(arguments);
+    LoadMainWindow(arguments, order);
 }
 
 MainWindow::~MainWindow()

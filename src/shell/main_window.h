@@ -44,9 +44,20 @@ class MainWindow : public QMainWindow, public ScreenOpener {
     Q_OBJECT
 
 public:
+    // How start-up meets the file's check of every page, which reads the
+    // whole file: before the window is built (CheckFirst), or right after
+    // the window's first paint (WindowFirst, as the program starts: the
+    // window appears at once however large the file). Either way the check
+    // ends before any input is handled or any screen opens, and everything
+    // that follows it (read-only for a damaged file, the backup copy, the
+    // upgrade, the messages, the activation) is the same.
+    enum class StartOrder { CheckFirst, WindowFirst };
+
     // `arguments` are the program's arguments without the program name; the
-    // first, when present, is the workplace file to open.
-    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
+    // first, when present, is the workplace file to open. WindowFirst runs
+    // Activate() itself once the check is done.
+    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr,
+                        StartOrder order = StartOrder::CheckFirst);
     ~MainWindow() override;
 
     // The connection name of the open workplace file.
@@ -97,6 +108,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -106,7 +118,11 @@ private:
     void BuildMenus();
     void BuildToolbar();
     void BuildPanels();
-    void LoadMainWindow(const QStringList& arguments);
+    void LoadMainWindow(const QStringList& arguments, StartOrder order);
+    // What start-up does once the file is open and checked.
+    void FinishStartup(const QString& path, const ConnectOutcome& outcome);
+    // WindowFirst: the page check and the rest of start-up, after the first paint.
+    void CompleteDeferredStart();
     // `cause` (when known) follows the message on lines of its own.
     void StartupFailure(const QString& cause = {});
     void ShowRecoveryButtons(bool shown);
@@ -119,7 +135,7 @@ private:
     void UpdateAxisLabels();
     QString ChooseDatabasePath(const QStringList& arguments) const;
     static QString SampleFileToOpen();
-    bool ConnectAndLoad(const QString& path, ConnectOutcome* outcome);
+    bool ConnectAndLoad(const QString& path, ConnectOutcome* outcome, bool checkPagesLater = false);
     void CloseDatabase();
     void BindDutyList();
     void RefreshDutyScope();

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace divez {
@@ -74,7 +75,7 @@ QString MainWindow::SampleFileToOpen()
     return copy;
 }
 
-void MainWindow::LoadMainWindow(const QStringList& arguments)
+void MainWindow::LoadMainWindow(const QStringList& arguments, StartOrder order)
 {
     SessionState& s = state_->session;
     // Everything that lives in the settings alone is read before the file is
@@ -121,8 +122,10 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
 
     ShowFileName(path);
     s.DatabasePath = path;
+    // A window started minimised has no first paint to wait for.
+    const bool checkLater = order == StartOrder::WindowFirst && s.Geometry.State != WindowState::Minimised;
     ConnectOutcome outcome;
-    if (!damaged.isEmpty() || !ConnectAndLoad(path, &outcome)) {
+    if (!damaged.isEmpty() || !ConnectAndLoad(path, &outcome, checkLater)) {
         // A file of an older layout gets the same hint as opening it from the menu.
         if (damaged.isEmpty() && outcome.failedStep == ConnectStep::DutyList)
             Inform(this, kMsgNeedsRepair);
@@ -132,8 +135,59 @@ void MainWindow::LoadMainWindow(const QStringList& arguments)
             StartupFailure(QStringLiteral("\n") + DamagedFileMessage(path, false));
         else
             StartupFailure(OpenFailureCause(path, outcome.error));
+        if (order == StartOrder::WindowFirst)
+            QTimer::singleShot(0, this, [this] { Activate(); });
         return;
     }
+    if (outcome.checkPending) {
+        // The window's first paint runs the rest (paintEvent).
+        state_->startOutcome = std::move(outcome);
+        return;
+    }
+    FinishStartup(path, outcome);
+    if (order == StartOrder::WindowFirst)
+        QTimer::singleShot(0, this, [this] { Activate(); });
+}
+
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QMainWindow::paintEvent(event);
+    // Queued, the check runs once this paint has reached the screen, and
+    // before the input that follows it: posted events go first.
+    if (state_->startOutcome && state_->startRequest)
+        QMetaObject::invokeMethod(this, &MainWindow::CompleteDeferredStart, Qt::QueuedConnection);
+}
+
+void MainWindow::CompleteDeferredStart()
+{
+    if (!state_->startOutcome || !state_->startRequest)
+        return;
+    const ConnectRequest request = *state_->startRequest;
+    ConnectOutcome outcome = std::move(*state_->startOutcome);
+    state_->startOutcome.reset();
+    state_->startRequest.reset();
+    SessionState& s = state_->session;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FinishConnect(request, outcome, state_->lock);
+    QApplication::restoreOverrideCursor();
+    s.FileReadOnly = outcome.ok() && outcome.readOnly;
+    if (!outcome.ok()) {
+        state_->connectionOpen = false;
+        if (outcome.damaged)
+            StartupFailure(QStringLiteral("\n") + DamagedFileMessage(request.path, false));
+        else
+            StartupFailure(OpenFailureCause(request.path, outcome.error));
+    } else {
+        if (outcome.backupPending)
+            backup_->Start(request.path, BackupCopyPath());
+        FinishStartup(request.path, outcome);
+    }
+    Activate();
+}
+
+void MainWindow::FinishStartup(const QString& path, const ConnectOutcome& outcome)
+{
+    SessionState& s = state_->session;
     // The file dialogs (new file, save as, open) start beside the file in
     // use, as after an open from the menu, not in a folder of another day.
     if (!IsBackupFileName(path))
@@ -197,8 +251,11 @@ void MainWindow::ShowFileName(const QString& path)
     label3_->setVisible(backup);
 }
 
-bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut)
+bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut, bool checkPagesLater)
 {
+    // A start still waiting for its first paint is overtaken by this open.
+    state_->startRequest.reset();
+    state_->startOutcome.reset();
     CloseDatabase();
     SessionState& s = state_->session;
     ConnectRequest request;
@@ -206,7 +263,10 @@ bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut)
     request.connectionName = ConnectionName();
     request.makeBackup = !s.NoAutoBackup;
     request.backupLater = true;
+    request.checkPagesLater = checkPagesLater;
     ConnectOutcome outcome = ConnectWorkplace(request, state_->lock);
+    if (outcome.ok() && outcome.checkPending)
+        state_->startRequest = request;
     s.FileReadOnly = outcome.ok() && outcome.readOnly;
     if (outcome.backupPending)
         backup_->Start(path, BackupCopyPath());

@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace divez {
 
 // What the main window holds: the session values that screens read when they
@@ -25,6 +27,10 @@ public:
     // asking the system for them is left to the first screen that opens,
     // so start-up does not wait for it.
     bool printerChecked = false;
+    // A start that shows the window before the file's pages are checked:
+    // the connect still to finish, set until the first paint has run it.
+    std::optional<ConnectRequest> startRequest;
+    std::optional<ConnectOutcome> startOutcome;
 
     // The stored printer when it is still installed, else the first one
     // (the PDF output is always there); asks the system only once.

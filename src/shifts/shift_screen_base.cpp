@@ -433,7 +433,16 @@ void ShiftScreenBase::OnCurrentChanged()
 
 QList<StaffName> ShiftScreenBase::LoadStaffForChart()
 {
-    QList<StaffName> staff = LoadActiveStaff(db_);
+    // The ledger changes only when the file does: a step to another day that
+    // wrote nothing keeps the list read last, while any write here (the
+    // ledger opened from this screen) or another program's commit has it
+    // read again. An empty list (no staff, or a read that failed) is not kept.
+    const std::optional<ContentMark> mark = ReadContentMark(db_);
+    if (!mark || !chartStaffMark_ || *mark != *chartStaffMark_ || chartStaff_.isEmpty()) {
+        chartStaff_ = LoadActiveStaff(db_);
+        chartStaffMark_ = mark;
+    }
+    QList<StaffName> staff = chartStaff_;
     if (chart_) {
         QStringList active;
         for (const StaffName& s : staff)

@@ -11,6 +11,7 @@
 // blank-row purge. UI thread only; the screen owns its widgets and model,
 // and uses (never closes) the connection it was given.
 
+#include "data/content_mark.h"
 #include "data/payroll_rules.h"
 #include "workplace/session_state.h"
 #include "shifts/day_shift_store.h"
@@ -129,7 +130,8 @@ protected:
     void SyncTimeSpinner();
 
     // ---- Commands the day screens share ----
-    // Reads the active staff afresh and gives their names to the chart.
+    // The active staff, read again only when the file has changed since the
+    // last read, and their names given to the chart.
     QList<StaffName> LoadStaffForChart();
     // The basic-shift picker: its placeholder first, then every basic shift.
     void FillBasicShiftPicker(QComboBox* picker) const;
@@ -190,6 +192,9 @@ private:
     QHBoxLayout* commandBar_ = nullptr;
     QVBoxLayout* footer_ = nullptr;
     bool spinnerSyncing_ = false;
+    // The staff as last read, and the file's mark at that read.
+    QList<StaffName> chartStaff_;
+    std::optional<ContentMark> chartStaffMark_;
 };
 
 }  // namespace divez

@@ -54,6 +54,14 @@ bool HasTable(const QSqlDatabase& db, const QString& table)
     return q.exec() && q.next();
 }
 
+bool HasIndex(const QSqlDatabase& db, const QString& index)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.addBindValue(index);
+    return q.exec() && q.next();
+}
+
 bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& column)
 {
     QSqlQuery q(db);
@@ -65,6 +73,10 @@ bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& colu
     }
     return false;
 }
+
+// The steps after the loads of a file found sound (or damaged and opened
+// read-only): the backup copy's decision, then the schema upgrade.
+void FinishSoundOpen(const ConnectRequest& request, ConnectOutcome& outcome, const QSqlDatabase& db);
 
 // Every table of the workplace layout is there (the file is complete enough
 // to stand in as the backup copy).
@@ -114,6 +126,18 @@ SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
         else
             result.failed << name + QStringLiteral(": ") + r.error;
     }
+    // The index of rows without a duty, which files made before it lack:
+    // without it every opening of the shift export or the duty changes reads
+    // the whole shift table to learn that no such row is left.
+    const QString blankDuties = QStringLiteral("シフト表_担当なし");
+    if (HasTable(db, QStringLiteral("シフト表")) && !HasIndex(db, blankDuties)) {
+        const DbResult r = Exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON シフト表 (担当ID) "
+                                                   "WHERE 担当ID IS NULL").arg(blankDuties));
+        if (r)
+            result.added << blankDuties;
+        else
+            result.failed << blankDuties + QStringLiteral(": ") + r.error;
+    }
     return result;
 }
 
@@ -144,8 +168,13 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     // The file is opened and read before it is copied: an empty file, one
     // that is no database or one of an older layout must never take the
     // place of the last good backup copy.
-    const CheckedOpen opened = OpenCheckedWorkplaceFile(
-        request.path, request.connectionName, IsReadOnlyWorkplace(request.path));
+    CheckedOpen opened;
+    if (request.checkPagesLater) {
+        opened.readOnly = IsReadOnlyWorkplace(request.path);
+        opened.result = OpenWorkplaceFile(request.path, request.connectionName, opened.readOnly);
+    } else {
+        opened = OpenCheckedWorkplaceFile(request.path, request.connectionName, IsReadOnlyWorkplace(request.path));
+    }
     outcome.damaged = opened.damaged;
     outcome.damageFindings = opened.findings;
     if (!opened.result) {
@@ -154,15 +183,71 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     }
     outcome.readOnly = opened.readOnly;
     const QSqlDatabase db = QSqlDatabase::database(request.connectionName, false);
-    if (const DbResult r = LoadActiveEmployees(db, &outcome.employees); !r)
-        return fail(ConnectStep::ActiveEmployees, r.error);
-    const DbResult rules = request.loadPayrollRules ? request.loadPayrollRules(db)
-                                                    : LoadPayrollRules(db, outcome.rules);
-    if (!rules)
-        return fail(ConnectStep::PayrollRules, rules.error);
-    if (const DbResult r = DutyRecordset(db, &outcome.duties); !r)
-        return fail(ConnectStep::DutyList, r.error);
+    ConnectStep failedLoad = ConnectStep::None;
+    QString loadError;
+    if (const DbResult r = LoadActiveEmployees(db, &outcome.employees); !r) {
+        failedLoad = ConnectStep::ActiveEmployees;
+        loadError = r.error;
+    } else if (const DbResult rules = request.loadPayrollRules ? request.loadPayrollRules(db)
+                                                                : LoadPayrollRules(db, outcome.rules);
+               !rules) {
+        failedLoad = ConnectStep::PayrollRules;
+        loadError = rules.error;
+    } else if (const DbResult d = DutyRecordset(db, &outcome.duties); !d) {
+        failedLoad = ConnectStep::DutyList;
+        loadError = d.error;
+    }
+    if (failedLoad != ConnectStep::None && request.checkPagesLater) {
+        // A load that fails may be a damaged page: checked at once, the
+        // file is then reported as the check finds it.
+        CloseWorkplaceFile(request.connectionName);
+        ConnectRequest now = request;
+        now.checkPagesLater = false;
+        return ConnectWorkplace(now, lock);
+    }
+    if (failedLoad != ConnectStep::None)
+        return fail(failedLoad, loadError);
+    if (request.checkPagesLater) {
+        outcome.checkPending = true;
+        return outcome;
+    }
+    FinishSoundOpen(request, outcome, db);
+    return outcome;
+}
 
+void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock)
+{
+    if (!outcome.checkPending || !outcome.ok())
+        return;
+    outcome.checkPending = false;
+    const auto checked = CheckPages(QSqlDatabase::database(request.connectionName, false));
+    if (!checked) {
+        DisconnectWorkplace(request.connectionName, lock);
+        outcome.failedStep = ConnectStep::Connection;
+        outcome.error = checked.error;
+        return;
+    }
+    if (!checked->isEmpty()) {
+        outcome.damaged = true;
+        outcome.damageFindings = *checked;
+        if (!outcome.readOnly) {
+            CloseWorkplaceFile(request.connectionName);
+            outcome.readOnly = true;
+            if (const DbResult reopened = OpenWorkplaceFile(request.path, request.connectionName, true); !reopened) {
+                DisconnectWorkplace(request.connectionName, lock);
+                outcome.failedStep = ConnectStep::Connection;
+                outcome.error = reopened.error;
+                return;
+            }
+        }
+    }
+    FinishSoundOpen(request, outcome, QSqlDatabase::database(request.connectionName, false));
+}
+
+namespace {
+
+void FinishSoundOpen(const ConnectRequest& request, ConnectOutcome& outcome, const QSqlDatabase& db)
+{
     // The copy is of the file as it was found, before the upgrade below.
     if (request.makeBackup && !outcome.isBackupFile) {
         if (outcome.damaged || !HasWorkplaceTables(db)) {
@@ -178,8 +263,9 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     }
     if (!outcome.readOnly)
         outcome.upgrade = UpgradeSchema(db);
-    return outcome;
 }
+
+}  // namespace
 
 CheckedOpen OpenCheckedWorkplaceFile(const QString& path, const QString& connectionName,
                                      bool readOnly)

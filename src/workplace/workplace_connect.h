@@ -48,9 +48,10 @@ struct Duty {
 DbResult DutyRecordset(const QSqlDatabase& db, QList<Duty>* out);
 
 // Adds the columns older files lack, each checked and added on its own
-// (with Nulls set to 0), so one failure does not keep the other back.
+// (with Nulls set to 0), so one failure does not keep the other back, and the
+// index of shift rows without a duty.
 struct [[nodiscard]] SchemaUpgradeResult {
-    QStringList added;   // "table.column" added in this run
+    QStringList added;   // "table.column" (or the index's name) added in this run
     QStringList failed;  // "table.column: reason"
     bool ok() const { return failed.isEmpty(); }
 };
@@ -102,6 +103,11 @@ struct ConnectRequest {
     // (tests, or a caller that keeps them elsewhere); empty: LoadPayrollRules.
     std::function<DbResult(const QSqlDatabase&)> loadPayrollRules;
     int lockWaitMs = 3000;
+    // The check of every page (which reads the whole file) is left to
+    // FinishConnect, so that the caller can show its window first; the
+    // backup copy and the schema upgrade wait for it too. Should a load
+    // fail meanwhile, the file is checked at once, as without this.
+    bool checkPagesLater = false;
 };
 
 struct [[nodiscard]] ConnectOutcome {
@@ -127,6 +133,9 @@ struct [[nodiscard]] ConnectOutcome {
     PayrollRules rules;
     QList<Duty> duties;
     SchemaUpgradeResult upgrade;
+    // checkPagesLater: the page check, the backup and the upgrade are still
+    // to come (FinishConnect).
+    bool checkPending = false;
     bool ok() const { return failedStep == ConnectStep::None; }
 };
 
@@ -136,6 +145,13 @@ struct [[nodiscard]] ConnectOutcome {
 // connection releases the lock; after that the connection and the lock stay
 // as they are (the caller may DisconnectWorkplace()).
 ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock& lock);
+
+// The rest of a connect made with checkPagesLater (nothing otherwise): the
+// page check, and then as ConnectWorkplace goes on: a damaged file is opened
+// again read-only, the backup copy is decided, the schema upgraded. A check
+// that cannot run, or a file that cannot be opened again, fails at the
+// connection, which is then closed and the lock given up.
+void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock);
 
 // True when this user cannot write `path`: the file itself, or its folder
 // (where SQLite keeps the journal of every write).

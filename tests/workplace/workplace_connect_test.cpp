@@ -125,6 +125,28 @@ const UpgradeCase kUpgradeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, UpgradeSchemaTest, ::testing::ValuesIn(kUpgradeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(UpgradeSchemaIndexTest, AddsTheIndexOfRowsWithoutADutyOnce)
+{
+    test::TempWorkplace w(true);
+    w.Run(QStringLiteral("DROP INDEX シフト表_担当なし;"
+                         "INSERT INTO シフト表 (日付, 氏名ID, 氏名) VALUES ('2024-05-10', 1, 'A')"));
+    const QString blank = QStringLiteral("SELECT count(*) FROM シフト表 WHERE 担当ID IS NULL");
+    const int blankBefore = w.Scalar(blank).toInt();
+    ASSERT_GT(blankBefore, 0);
+    const SchemaUpgradeResult r = UpgradeSchema(w.db());
+    EXPECT_TRUE(r.ok()) << r.failed.join(QLatin1Char(';')).toStdString();
+    EXPECT_EQ(r.added, QStringList{QStringLiteral("シフト表_担当なし")});
+    // The question "is any row without a duty left?" is answered from it.
+    QSqlQuery plan(w.db());
+    ASSERT_TRUE(plan.exec(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM シフト表 WHERE 担当ID IS NULL LIMIT 1")));
+    ASSERT_TRUE(plan.next());
+    EXPECT_TRUE(plan.value(3).toString().contains(QStringLiteral("シフト表_担当なし")))
+        << plan.value(3).toString().toStdString();
+    // The rows themselves are left as they are.
+    EXPECT_EQ(w.Scalar(blank).toInt(), blankBefore);
+    EXPECT_TRUE(UpgradeSchema(w.db()).added.isEmpty());
+}
+
 // ---- The connect sequence ----------------------------------------------------
 
 class ConnectTest : public ::testing::Test {

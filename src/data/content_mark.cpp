@@ -1,0 +1,28 @@
+#include "data/content_mark.h"
+
+#include "data/database.h"
+
+#include <sqlite3.h>
+
+namespace divez {
+
+std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db)
+{
+    sqlite3* handle = NativeHandle(db);
+    if (!handle || !db.isOpen())
+        return std::nullopt;
+    // data_version moves only with other connections' commits; this
+    // connection's own writes are counted apart.
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return std::nullopt;
+    }
+    std::optional<ContentMark> mark;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        mark = ContentMark{sqlite3_total_changes64(handle), sqlite3_column_int64(statement, 0)};
+    sqlite3_finalize(statement);
+    return mark;
+}
+
+}  // namespace divez

@@ -1,0 +1,127 @@
+// The month grid draws its cells from kept pictures: it must look exactly as
+// the standard cell drawing makes it, in every view and state, and draw a
+// cell again only when something in it changed.
+#include "calendars/shift_calendar.h"
+#include "ui/cached_cell_delegate.h"
+#include "support/fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+struct PaintCase {
+    const char* name;
+    // What the user does before the grid is compared.
+    std::function<void(ShiftCalendar&, QTableWidget*)> act;
+};
+
+class ShiftCalendarPaint : public ::testing::TestWithParam<PaintCase> {
+protected:
+    void SetUp() override
+    {
+        // Fifty employees on every day of this month and the next.
+        wp.Run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
+               "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) SELECT i, '社員' || i, 'S' || i, 0 FROM n;"
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3099) "
+               "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+               "SELECT date('now', 'start of month', '+' || (i / 50) || ' days'), 0, i % 50 + 1, "
+               "'社員' || (i % 50 + 1), printf('%02d:00', 6 + i % 12), printf('%02d:00', 12 + i % 10) FROM n;"_s);
+        context.db = wp.db();
+        context.session = &session;
+    }
+    test::TempWorkplace wp;
+    SessionState session;
+    ScreenContext context;
+};
+
+// The grid as the standard cell drawing paints it.
+QImage StandardLook(QTableWidget* grid)
+{
+    QAbstractItemDelegate* own = grid->itemDelegate();
+    QStyledItemDelegate standard;
+    grid->setItemDelegate(&standard);
+    const QImage look = grid->grab().toImage();
+    grid->setItemDelegate(own);
+    return look;
+}
+
+TEST_P(ShiftCalendarPaint, LooksAsTheStandardDrawing)
+{
+    ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+    calendar.resize(1280, 960);
+    calendar.show();
+    QApplication::setActiveWindow(&calendar);
+    auto* grid = calendar.findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+    ASSERT_NE(grid, nullptr);
+    auto* kept = dynamic_cast<CachedCellDelegate*>(grid->itemDelegate());
+    ASSERT_NE(kept, nullptr);
+    if (GetParam().act)
+        GetParam().act(calendar, grid);
+    QCoreApplication::processEvents();
+
+    const QImage first = grid->grab().toImage();
+    const QImage standard = StandardLook(grid);
+    EXPECT_EQ(first, standard);
+    if (first != standard && !qEnvironmentVariableIsEmpty("DIVEZ_SCREENSHOT_DIR")) {
+        first.save(qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR") + u"/kept.png"_s);
+        standard.save(qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR") + u"/standard.png"_s);
+    }
+    // A second paint of the unchanged grid draws no cell again.
+    const int drawn = kept->DrawnCount();
+    EXPECT_GT(drawn, 0);
+    const QImage again = grid->grab().toImage();
+    EXPECT_EQ(kept->DrawnCount(), drawn);
+    EXPECT_EQ(again, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ShiftCalendarPaint,
+    ::testing::Values(
+        PaintCase{"MonthAsOpened", {}},
+        PaintCase{"MonthWithTheGridFocused", [](ShiftCalendar&, QTableWidget* grid) { grid->setFocus(); }},
+        PaintCase{"NextMonth",
+                  [](ShiftCalendar& c, QTableWidget*) {
+                      QTest::mouseClick(c.findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
+                  }},
+        PaintCase{"WeekView",
+                  [](ShiftCalendar& c, QTableWidget*) { c.findChild<QAction*>(u"mnuWeek2"_s)->trigger(); }},
+        PaintCase{"Narrowed", [](ShiftCalendar& c, QTableWidget*) { c.resize(900, 700); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CachedCellDelegate, DrawsAChangedCellAgain)
+{
+    QTableWidget grid(2, 2);
+    auto* kept = new CachedCellDelegate(&grid);
+    grid.setItemDelegate(kept);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            grid.setItem(r, c, new QTableWidgetItem(u"行%1\n列%2"_s.arg(r).arg(c)));
+    grid.resize(400, 300);
+    grid.show();
+    const QImage before = grid.grab().toImage();
+    const int drawn = kept->DrawnCount();
+    grid.item(1, 1)->setText(u"変更"_s);
+    const QImage changed = grid.grab().toImage();
+    EXPECT_EQ(kept->DrawnCount(), drawn + 1);
+    EXPECT_NE(changed, before);
+    EXPECT_EQ(changed, StandardLook(&grid));
+    grid.item(0, 0)->setBackground(Qt::yellow);
+    EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
+    EXPECT_EQ(kept->DrawnCount(), drawn + 2);
+}
+
+}  // namespace
+}  // namespace divez
