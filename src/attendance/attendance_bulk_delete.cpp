@@ -30,20 +30,17 @@ namespace {
 void LookUpEveryEmployee(EmployeeNameBox* box, const AttendanceStore& store)
 {
     using R = Result<QList<NameBoxEmployee>>;
-    auto read = [store](const QString& text, bool whole) {
+    auto read = [store](const QString& text) {
         QList<AttendanceEmployee> found;
         const DbResult r = text.isEmpty() ? store.AllEmployees(found) : store.AllEmployeesContaining(text, found);
         if (!r)
             return R::Fail(r.error);
         QList<NameBoxEmployee> employees;
-        for (const AttendanceEmployee& e : found) {
-            if (!whole || e.name == text)
-                employees.append({e.id, e.name});
-        }
+        for (const AttendanceEmployee& e : found)
+            employees.append({e.id, e.name});
         return R::Ok(employees);
     };
-    box->SetLookups([read](const QString& text) { return read(text, false); },
-                    [read](const QString& text) { return read(text, true); });
+    box->SetLookup(read);
 }
 
 }  // namespace

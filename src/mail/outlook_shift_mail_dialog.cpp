@@ -55,20 +55,17 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     form->addRow(periodLabel, period);
     name_ = new EmployeeNameBox(this);
     name_->setObjectName(QStringLiteral("dbcName"));
-    auto read = [db = context_.db](const QString& text, bool whole) {
+    auto read = [db = context_.db](const QString& text) {
         using R = Result<QList<NameBoxEmployee>>;
         const Result<QList<MailEmployee>> rows = SearchActiveEmployees(db, text);
         if (!rows)
             return R::Fail(rows.error);
         QList<NameBoxEmployee> employees;
-        for (const MailEmployee& e : *rows) {
-            if (!whole || e.name == text)
-                employees.append({e.id, e.name});
-        }
+        for (const MailEmployee& e : *rows)
+            employees.append({e.id, e.name});
         return R::Ok(employees);
     };
-    name_->SetLookups([read](const QString& text) { return read(text, false); },
-                      [read](const QString& text) { return read(text, true); });
+    name_->SetLookup(read);
     form->addRow(QStringLiteral("従業員氏名(&N)"), name_);
     layout->addLayout(form);
     allShifts_ = new QCheckBox(QStringLiteral("すべてのシフト(&A)"), this);

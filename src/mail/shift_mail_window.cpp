@@ -189,21 +189,18 @@ void ShiftMailWindow::BuildUi()
     name_->setObjectName(QStringLiteral("dbcName"));
     name_->SetEveryoneText(kAllEmployees);
     // The active employees with an address: those a mail can go to.
-    auto read = [db = context_.db](const QString& text, bool whole) {
+    auto read = [db = context_.db](const QString& text) {
         using R = Result<QList<NameBoxEmployee>>;
         const Result<QList<MailEmployee>> rows =
             ReadMailEmployees(db, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
         if (!rows)
             return R::Fail(rows.error);
         QList<NameBoxEmployee> employees;
-        for (const MailEmployee& e : *rows) {
-            if (!whole || e.name == text)
-                employees.append({e.id, e.name});
-        }
+        for (const MailEmployee& e : *rows)
+            employees.append({e.id, e.name});
         return R::Ok(employees);
     };
-    name_->SetLookups([read](const QString& text) { return read(text, false); },
-                      [read](const QString& text) { return read(text, true); });
+    name_->SetLookup(read);
     name_->setMinimumWidth(180);
     nameLabel->setBuddy(name_);
     topRow->addWidget(name_);

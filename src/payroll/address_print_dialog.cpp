@@ -121,20 +121,17 @@ void AddressPrintDialog::BuildUi()
     dbcName_ = new EmployeeNameBox(this);
     dbcName_->setObjectName(u"dbcName"_s);
     // Every employee, retired ones included, has an address to print.
-    auto read = [db = db_](const QString& text, bool whole) {
+    auto read = [db = db_](const QString& text) {
         using R = Result<QList<NameBoxEmployee>>;
         const Result<QList<EmployeeAddress>> found = FindEmployeeAddresses(db, text);
         if (!found)
             return R::Fail(found.error);
         QList<NameBoxEmployee> employees;
-        for (const EmployeeAddress& a : *found) {
-            if (!whole || a.name == text)
-                employees.append({a.id, a.name});
-        }
+        for (const EmployeeAddress& a : *found)
+            employees.append({a.id, a.name});
         return R::Ok(employees);
     };
-    dbcName_->SetLookups([read](const QString& text) { return read(text, false); },
-                         [read](const QString& text) { return read(text, true); });
+    dbcName_->SetLookup(read);
     dbcName_->setMinimumWidth(220);
     nameLabel->setBuddy(dbcName_);
     nameRow->addWidget(nameLabel);

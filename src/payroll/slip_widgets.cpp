@@ -61,21 +61,18 @@ EmployeeNameBox* MakeNamePicker(const QString& objectName, QRect geometry, const
     auto* box = new EmployeeNameBox(parent);
     box->setObjectName(objectName);
     box->setGeometry(geometry);
-    auto read = [db, scope](const QString& text, bool whole) {
+    auto read = [db, scope](const QString& text) {
         using R = Result<QList<NameBoxEmployee>>;
         QList<EmployeePick> picks;
         const std::optional<QString> part = text.isEmpty() ? std::nullopt : std::optional(text);
         if (const DbResult r = ReadEmployeePicks(db, scope, part, picks); !r)
             return R::Fail(r.error);
         QList<NameBoxEmployee> employees;
-        for (const EmployeePick& p : std::as_const(picks)) {
-            if (!whole || p.name == text)
-                employees.append({p.id, p.name});
-        }
+        for (const EmployeePick& p : std::as_const(picks))
+            employees.append({p.id, p.name});
         return R::Ok(employees);
     };
-    box->SetLookups([read](const QString& text) { return read(text, false); },
-                    [read](const QString& text) { return read(text, true); });
+    box->SetLookup(read);
     box->Reset();
     return box;
 }

@@ -173,22 +173,17 @@ void ShiftListPrintDialog::BuildControls()
     nameBox_->SetEveryoneText(AllEmployeesChoiceText());
     // This dialog's own list: "すべての従業員分" the active employees, any
     // other text the unretired ones whose name holds it.
-    auto lookup = [this](bool whole) {
-        return [this, whole](const QString& text) {
-            using R = Result<QList<NameBoxEmployee>>;
-            const bool everyone = text.isEmpty() && nameBox_->currentText() == AllEmployeesChoiceText();
-            const auto found = FindEmployeeChoices(db_, everyone ? AllEmployeesChoiceText() : text);
-            if (!found)
-                return R::Fail(found.error);
-            QList<NameBoxEmployee> employees;
-            for (const PrintEmployeeChoice& c : *found) {
-                if (!whole || c.name == text)
-                    employees.append({c.id, c.name});
-            }
-            return R::Ok(employees);
-        };
-    };
-    nameBox_->SetLookups(lookup(false), lookup(true));
+    nameBox_->SetLookup([this](const QString& text) {
+        using R = Result<QList<NameBoxEmployee>>;
+        const bool everyone = text.isEmpty() && nameBox_->currentText() == AllEmployeesChoiceText();
+        const auto found = FindEmployeeChoices(db_, everyone ? AllEmployeesChoiceText() : text);
+        if (!found)
+            return R::Fail(found.error);
+        QList<NameBoxEmployee> employees;
+        for (const PrintEmployeeChoice& c : *found)
+            employees.append({c.id, c.name});
+        return R::Ok(employees);
+    });
     nameLabel_->setBuddy(nameBox_);
     connect(nameBox_, &EmployeeNameBox::nameChanged, this, &ShiftListPrintDialog::FilterEmployeeChoice);
     connect(nameBox_, &EmployeeNameBox::left, this, &ShiftListPrintDialog::FilterEmployeeChoice);

@@ -36,20 +36,17 @@ EmployeeNameBox* MakeBulkNameBox(QWidget* parent, const QString& objectName, con
     box->setObjectName(objectName);
     box->setMaxVisibleItems(16);
     box->SetListTexts(listTexts);
-    auto read = [db, load = std::move(load)](const QString& text, bool whole) {
+    auto read = [db, load = std::move(load)](const QString& text) {
         using R = Result<QList<NameBoxEmployee>>;
         QList<BulkEmployeeChoice> rows;
         if (const DbResult r = load(db, text.isEmpty() ? std::nullopt : std::optional(text), &rows); !r)
             return R::Fail(r.error);
         QList<NameBoxEmployee> employees;
-        for (const BulkEmployeeChoice& c : std::as_const(rows)) {
-            if (!whole || c.name == text)
-                employees.append({c.id, c.name});
-        }
+        for (const BulkEmployeeChoice& c : std::as_const(rows))
+            employees.append({c.id, c.name});
         return R::Ok(employees);
     };
-    box->SetLookups([read](const QString& text) { return read(text, false); },
-                    [read](const QString& text) { return read(text, true); });
+    box->SetLookup(read);
     return box;
 }
 

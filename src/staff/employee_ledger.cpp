@@ -290,20 +290,17 @@ void EmployeeLedger::BuildUi()
     dbcName_ = new EmployeeNameBox(frame3_);
     dbcName_->setObjectName(u"dbcName"_s);
     // The ledger's names, retired ones too unless they are hidden.
-    auto read = [this](const QString& text, bool whole) {
+    auto read = [this](const QString& text) {
         using R = Result<QList<NameBoxEmployee>>;
         QList<LedgerName> names;
         if (const DbResult r = LoadLedgerNames(db_, text, hideRetired_, &names); !r)
             return R::Fail(r.error);
         QList<NameBoxEmployee> employees;
-        for (const LedgerName& n : names) {
-            if (!whole || n.name == text)
-                employees.append({n.key, n.name});
-        }
+        for (const LedgerName& n : names)
+            employees.append({n.key, n.name});
         return R::Ok(employees);
     };
-    dbcName_->SetLookups([read](const QString& text) { return read(text, false); },
-                         [read](const QString& text) { return read(text, true); });
+    dbcName_->SetLookup(read);
     dbcName_->lineEdit()->setPlaceholderText(QString());
     label22->setBuddy(dbcName_);
     cmdAdd_ = MakeButton(frame3_, u"cmdAdd"_s, u"従業員の追加(&N)"_s);

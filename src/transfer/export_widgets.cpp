@@ -25,23 +25,20 @@ ExportEmployeePicker::ExportEmployeePicker(const QSqlDatabase& db, QWidget* pare
     setObjectName(u"dbcName"_s);
     setMaxVisibleItems(20);
     SetEveryoneText(ExportAllEmployeesText());
-    SetLookups([this](const QString& text) { return Find(text, false); },
-               [this](const QString& text) { return Find(text, true); });
+    SetLookup([this](const QString& text) { return Find(text); });
     lineEdit()->installEventFilter(this);
     connect(this, &EmployeeNameBox::nameChanged, this, &ExportEmployeePicker::ChoiceChanged);
     connect(this, &EmployeeNameBox::left, this, &ExportEmployeePicker::ChoiceChanged);
 }
 
-Result<QList<NameBoxEmployee>> ExportEmployeePicker::Find(const QString& text, bool whole) const
+Result<QList<NameBoxEmployee>> ExportEmployeePicker::Find(const QString& text) const
 {
     const auto found = QueryPickerEmployees(db_, text, excludeRetired_);
     if (!found)
         return Result<QList<NameBoxEmployee>>::FailFrom(found);
     QList<NameBoxEmployee> out;
-    for (const PickerEmployee& e : *found) {
-        if (!whole || e.name == text)
-            out << NameBoxEmployee{e.id, e.name};
-    }
+    for (const PickerEmployee& e : *found)
+        out << NameBoxEmployee{e.id, e.name};
     return Result<QList<NameBoxEmployee>>::Ok(out);
 }
 

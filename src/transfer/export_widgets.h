@@ -48,7 +48,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    Result<QList<NameBoxEmployee>> Find(const QString& text, bool whole) const;
+    Result<QList<NameBoxEmployee>> Find(const QString& text) const;
 
     QSqlDatabase db_;
     bool excludeRetired_ = false;

@@ -27,6 +27,22 @@ void EmployeeNameBox::SetLookups(Lookup containing, Lookup exact)
     exact_ = std::move(exact);
 }
 
+void EmployeeNameBox::SetLookup(Lookup containing)
+{
+    Lookup exact = [containing](const QString& text) -> Result<QList<NameBoxEmployee>> {
+        const Result<QList<NameBoxEmployee>> found = containing(text);
+        if (!found.ok)
+            return found;
+        QList<NameBoxEmployee> whole;
+        for (const NameBoxEmployee& e : found.value) {
+            if (e.name == text)
+                whole.append(e);
+        }
+        return Result<QList<NameBoxEmployee>>::Ok(whole);
+    };
+    SetLookups(std::move(containing), std::move(exact));
+}
+
 std::optional<int> EmployeeNameBox::ChosenId() const
 {
     if (!chosen_)

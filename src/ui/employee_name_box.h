@@ -59,6 +59,9 @@ public:
 
     // `containing` lists by a part of the name; `exact` by the whole name.
     void SetLookups(Lookup containing, Lookup exact);
+    // One reader for both: the whole name is what `containing` lists whose
+    // name is exactly the text.
+    void SetLookup(Lookup containing);
     // A text that stands for everybody ("すべての従業員"): it lists every
     // employee, chooses nobody and is never completed.
     void SetEveryoneText(const QString& text) { listTexts_ = QStringList{text}; }
