@@ -34,13 +34,18 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace divez {
 namespace {
@@ -396,6 +401,78 @@ void MainWindow::BuildToolbar()
 
 namespace {
 
+// A "caption: value" line of the narrow payroll column (the calculation
+// unit, the base hour). When the line does not fit it breaks once, after
+// the caption, so the value stays whole: a plain word-wrapping label may
+// break anywhere in Japanese text and leave "分" or "ﾄﾞ" alone on a line.
+class CaptionValueLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return Box(fontMetrics().horizontalAdvance(text()), 1); }
+    QSize minimumSizeHint() const override
+    {
+        const auto [caption, value] = Split();
+        const QFontMetrics fm = fontMetrics();
+        if (value.isEmpty())
+            return sizeHint();
+        return Box(std::max(fm.horizontalAdvance(caption), fm.horizontalAdvance(value)), 2);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        return Box(0, static_cast<int>(Lines(width - m.left() - m.right()).size())).height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect r = contentsRect();
+        const QStringList lines = Lines(r.width());
+        const int step = fontMetrics().lineSpacing();
+        int top = r.top() + std::max(0, (r.height() - step * static_cast<int>(lines.size())) / 2);
+        for (const QString& line : lines) {
+            style()->drawItemText(&painter, QRect(r.left(), top, r.width(), step),
+                                  Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), line,
+                                  foregroundRole());
+            top += step;
+        }
+    }
+
+private:
+    // The caption ends after the first colon and the blanks that follow it.
+    std::pair<QString, QString> Split() const
+    {
+        const QString t = text();
+        qsizetype cut = t.indexOf(u':');
+        if (cut < 0)
+            cut = t.indexOf(QChar(0xFF1A));  // a full-width colon
+        if (cut < 0)
+            return {t, QString()};
+        ++cut;
+        while (cut < t.size() && (t[cut] == u' ' || t[cut] == QChar(0x3000)))
+            ++cut;
+        if (cut >= t.size())
+            return {t, QString()};
+        return {t.left(cut).trimmed(), t.mid(cut)};
+    }
+    QStringList Lines(int width) const
+    {
+        const auto [caption, value] = Split();
+        if (value.isEmpty() || fontMetrics().horizontalAdvance(text()) <= width)
+            return {text()};
+        return {caption, value};
+    }
+    QSize Box(int width, int lines) const
+    {
+        const QMargins m = contentsMargins();
+        return QSize(width + m.left() + m.right(),
+                     lines * fontMetrics().lineSpacing() + m.top() + m.bottom());
+    }
+};
+
 // A link's text in the colour of its state: blue while it can be used, the
 // grey of disabled text (and no underline) while it cannot.
 QString LinkHtml(const QString& caption, bool enabled)
@@ -662,11 +739,12 @@ void MainWindow::BuildPanels()
     combo2_ = new QComboBox(frame3);
     combo2_->setObjectName(QStringLiteral("Combo2"));
     combo2_->hide();
-    label6_ = new QLabel(QStringLiteral("勤務時間の計算単位"), frame3);
+    // The unit and base-hour lines wrap after their captions rather than
+    // widen the column.
+    label6_ = new CaptionValueLabel(QStringLiteral("勤務時間の計算単位"), frame3);
     label6_->setObjectName(QStringLiteral("Label6"));
-    label8_ = new QLabel(QStringLiteral("基準時刻"), frame3);
+    label8_ = new CaptionValueLabel(QStringLiteral("基準時刻"), frame3);
     label8_->setObjectName(QStringLiteral("Label8"));
-    // The unit and base-hour lines wrap rather than widen the column.
     label6_->setWordWrap(true);
     label8_->setWordWrap(true);
     f3->addWidget(combo1_);

@@ -679,6 +679,15 @@ void EmployeeLedger::WireRules()
             &QScrollBar::setValue);
     connect(grid2_->verticalScrollBar(), &QScrollBar::valueChanged, grid1_->verticalScrollBar(),
             &QScrollBar::setValue);
+    // A new row widens the two ranges one after the other: the data grid may
+    // scroll to the new row while the name grid's range still ends short of
+    // it, which held the name grid back by a row until the next scroll. Once
+    // either range has changed, the name grid takes the data grid's place.
+    const auto follow = [this] {
+        grid2_->verticalScrollBar()->setValue(grid1_->verticalScrollBar()->value());
+    };
+    connect(grid1_->verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
+    connect(grid2_->verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
     connect(model_, &LedgerModel::cellEdited, this, &EmployeeLedger::OnGridCellEdited);
     connect(model_, &LedgerModel::cellRefused, this, &EmployeeLedger::OnGridCellRefused);
     connect(model_, &QAbstractItemModel::dataChanged, this,

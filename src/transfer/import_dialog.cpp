@@ -268,6 +268,12 @@ void ImportDialog::ChooseKind(ImportKind kind)
         const bool shown = index < 0 || i == index;
         grids_[i]->setVisible(shown);
         previewHeadings_[i]->setVisible(shown);
+        // A preview filled while hidden scrolled for a size it did not have
+        // then, leaving its last row cut at the bottom: once shown and laid
+        // out, it brings its current row into sight again.
+        if (shown && isVisible())
+            QMetaObject::invokeMethod(
+                grids_[i], [grid = grids_[i]] { grid->scrollTo(grid->currentIndex()); }, Qt::QueuedConnection);
     }
     check1_->setVisible(kind == ImportKind::Employees);
     if (kind == ImportKind::Shifts)

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -126,6 +127,65 @@ TEST_F(MainWindowTest, FirstStartOpensTheSampleMaximisedWithTheDefaultLabels)
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label6"))->text(), QStringLiteral("勤務時間の計算単位: １５分"));
     EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("Command20"))->isVisibleTo(&window));
     EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QStringLiteral("\n")).toStdString();
+}
+
+// The right-hand edge of the last line of ink a label shows: where its
+// text ends when it is drawn in dark on a light ground.
+int LastLineInkRight(QLabel* label)
+{
+    const QImage image = label->grab().toImage();
+    int lastInkRow = -1;
+    for (int y = image.height() - 1; y >= 0 && lastInkRow < 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 110) {
+                lastInkRow = y;
+                break;
+            }
+    if (lastInkRow < 0)
+        return -1;
+    // The last line is the run of inked rows that ends at lastInkRow.
+    int right = -1;
+    for (int y = lastInkRow; y >= 0; --y) {
+        bool inked = false;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 110) {
+                inked = true;
+                right = std::max(right, x);
+            }
+        if (!inked)
+            break;
+    }
+    return right;
+}
+
+// The payroll column is narrow: its unit and base-hour lines may wrap, but
+// only after the caption, never inside the value ("１５分", a half-width
+// kana word), at the default size and at a narrower one.
+TEST_F(MainWindowTest, BaseLinesWrapOnlyAfterTheirCaption)
+{
+    MessageRecorder messages;
+    MainWindow window({});
+    window.Activate();
+    for (const int width : {0, 720}) {
+        SCOPED_TRACE(width);
+        window.showNormal();
+        if (width)
+            window.resize(width, window.height());
+        QApplication::processEvents();
+        for (const auto& [name, value] : {std::pair{QStringLiteral("Label6"), QStringLiteral("１５分")},
+                                          std::pair{QStringLiteral("Label8"), QStringLiteral("既定　0-24ﾜｲﾄﾞ")}}) {
+            SCOPED_TRACE(name.toStdString());
+            auto* label = window.findChild<QLabel*>(name);
+            ASSERT_NE(label, nullptr);
+            ASSERT_TRUE(label->isVisible());
+            // The whole value stands on the last line: its ink reaches at
+            // least most of the value's width.
+            const int valueWidth = label->fontMetrics().horizontalAdvance(value);
+            EXPECT_GE(LastLineInkRight(label), valueWidth * 3 / 4)
+                << label->text().toStdString() << " in " << label->width() << " px";
+        }
+    }
+    window.close();
 }
 
 TEST_F(MainWindowTest, AFileWithoutTheDutyTableAsksForARepair)

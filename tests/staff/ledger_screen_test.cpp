@@ -459,6 +459,41 @@ TEST(LedgerScreen, GridsStayRowForRowAfterAnAddition)
     }
 }
 
+// The same when the grids were scrolled to their end before the addition:
+// the data grid then scrolls by part of a row, and the name grid must follow
+// it after the new row has come, not keep the range it had before.
+TEST(LedgerScreen, GridsStayRowForRowAfterAnAdditionAtTheEnd)
+{
+    TempWorkplace w(true);
+    for (const QSize size : {QSize(), QSize(1000, 640), QSize(900, 600), QSize(800, 560)}) {
+        SCOPED_TRACE(size.width());
+        Ledger l(w);
+        l.screen.show();
+        if (size.isValid())
+            l.screen.resize(size);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&l.screen));
+        auto* names = Child<QTableView>(l.screen, u"DataGrid2"_s);
+        auto* data = Child<QTableView>(l.screen, u"DataGrid1"_s);
+        // The user goes to the last employee in the data grid.
+        QTest::mouseClick(data->viewport(), Qt::LeftButton, {},
+                          data->visualRect(data->model()->index(0, data->horizontalHeader()->logicalIndexAt(1))).center());
+        QTest::keyClick(data, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(names->verticalScrollBar()->value(), data->verticalScrollBar()->value());
+        Click(l.screen, u"cmdAdd"_s);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(names->verticalScrollBar()->value(), data->verticalScrollBar()->value());
+        const int row = names->model()->rowCount() - 1;
+        const QRect a = names->visualRect(names->model()->index(row, names->horizontalHeader()->logicalIndexAt(1)));
+        const QRect b = data->visualRect(data->model()->index(row, data->horizontalHeader()->logicalIndexAt(1)));
+        EXPECT_EQ(names->viewport()->mapTo(&l.screen, a.topLeft()).y(),
+                  data->viewport()->mapTo(&l.screen, b.topLeft()).y());
+        // The new row is in sight in both.
+        EXPECT_LE(b.bottom(), data->viewport()->height());
+        Click(l.screen, u"cmdCancel"_s);
+    }
+}
+
 TEST(LedgerScreen, Screenshot)
 {
     TempWorkplace w(true);

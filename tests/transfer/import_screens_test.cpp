@@ -9,6 +9,7 @@
 
 #include "data/paths.h"
 #include "data/payroll_rules.h"
+#include "data/stored_date.h"
 #include "core/transfer/column_mapping.h"
 #include "core/transfer/ftp_settings.h"
 #include "core/transfer/ftp_transfer.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -136,6 +138,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{"Employees", ImportKind::Employees, "従業員台帳のインポート(&I)", true, false, false, "DataGrid1"},
                       LayoutCase{"Shifts", ImportKind::Shifts, "シフト表のインポート(&I)", false, true, false, "DataGrid2"},
                       LayoutCase{"Attendance", ImportKind::Attendance, "出勤簿のインポート(&I)", false, false, true, "DataGrid3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SwitchCase {
+    const char* name;
+    ImportKind first;
+    const char* option;  // the kind the user clicks next
+    const char* grid;
+};
+
+class ImportDialogSwitchTest : public ::testing::TestWithParam<SwitchCase> {};
+
+// A preview that was hidden while it was filled shows its last row whole
+// once its kind is clicked, not cut at the bottom of the grid.
+TEST_P(ImportDialogSwitchTest, TheChosenPreviewShowsItsLastRowWhole)
+{
+    TempWorkplace w(true);
+    // Rows of today, more than the previews show at once.
+    const QString today = ToStoredDate(QDate::currentDate());
+    for (int i = 0; i < 40; ++i) {
+        w.Run(u"INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('%1', 1, 'a', '23:00', '23:30')"_s.arg(today));
+        w.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('%1', 0, 1, 'a', '23:00', '23:30')"_s.arg(today));
+    }
+    ImportDialog d(w.db(), Session(w), EditRights::Full(), {}, {});
+    d.ChooseKind(GetParam().first);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    auto* option = Child<QRadioButton>(&d, GetParam().option);
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    QCoreApplication::processEvents();
+    auto* grid = Child<QTableView>(&d, GetParam().grid);
+    ASSERT_TRUE(grid->isVisible());
+    const QModelIndex current = grid->currentIndex();
+    ASSERT_EQ(current.row(), grid->model()->rowCount() - 1);
+    const QRect cell = grid->visualRect(current);
+    EXPECT_GE(cell.top(), 0);
+    EXPECT_LE(cell.bottom(), grid->viewport()->height() - 1) << "viewport " << grid->viewport()->height();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ImportDialogSwitchTest,
+    ::testing::Values(SwitchCase{"ShiftsToAttendance", ImportKind::Shifts, "Option3", "DataGrid3"},
+                      SwitchCase{"AttendanceToShifts", ImportKind::Attendance, "Option2", "DataGrid2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImportDialogTest, ShiftDutyOverrideIsClearedWhenTheKindIsChosenAgain)
