@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -247,7 +249,11 @@ void MainWindow::ShowFileName(const QString& path)
     label18_->setText(caption);
     const bool backup = IsBackupFileName(path);
     label3_->setText(backup ? kMsgBackupFileOpen : caption);
-    label3_->setStyleSheet(backup ? QStringLiteral("color: #c00000;") : QStringLiteral("color: #808080;"));
+    // A palette colour, not a style sheet: the first style sheet in the
+    // program builds a style-sheet style, which the start can do without.
+    QPalette palette = label3_->palette();
+    palette.setColor(QPalette::WindowText, backup ? QColor(0xc0, 0x00, 0x00) : QColor(0x80, 0x80, 0x80));
+    label3_->setPalette(palette);
     label3_->setVisible(backup);
 }
 

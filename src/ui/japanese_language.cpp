@@ -19,8 +19,12 @@ Result<> InstallJapaneseLanguage()
     // Owned by the application; the translator lives as long as it does.
     auto* translator = new QTranslator(app);
     translator->setObjectName(QStringLiteral("divez-qt-japanese"));
-    if (!translator->load(japanese, QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    // Only the widgets' own catalogue: "qt" would also pull in those of Qt
+    // modules the program never uses. Where a packager ships only the
+    // combined one, that one does.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(japanese, QStringLiteral("qtbase"), QStringLiteral("_"), folder) &&
+        !translator->load(japanese, QStringLiteral("qt"), QStringLiteral("_"), folder)) {
         delete translator;
         return Result<>::Fail(QStringLiteral("Qt の日本語訳が見つかりません。"));
     }

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
@@ -553,12 +555,15 @@ TEST_F(MainWindowFilesTest, BackupFileOpensWithItsWarningAndIsNotRemembered)
     SettingsStore().Write(keys::cdbFileName, sample_.path());
     MainWindow window({sample_.path()});
     StubScreens(window);
+    auto* label = window.findChild<QLabel*>(QStringLiteral("Label3"));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0x80));
     script.answers << QMessageBox::No;
     window.OpenBackupFile();
     EXPECT_EQ(window.DatabasePath(), BackupCopyPath());
-    auto* label = window.findChild<QLabel*>(QStringLiteral("Label3"));
     EXPECT_EQ(label->text(), kMsgBackupFileOpen);
     EXPECT_TRUE(label->isVisibleTo(&window));
+    // The warning is written in red.
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0xc0, 0x00, 0x00));
     EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), sample_.path());
 }
 
