@@ -315,6 +315,8 @@ void PayEnvelopeDialog::PrintForOne()
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+    else
+        print_.TellWritten(*this);
 }
 
 void PayEnvelopeDialog::PrintForAll()
@@ -353,6 +355,7 @@ void PayEnvelopeDialog::PrintForAll()
             break;
         }
     }
+    const int documents = canvas->DocumentsInRun();
     const bool written = canvas->EndRun();
     if (ok && !written) {
         ok = false;
@@ -364,6 +367,9 @@ void PayEnvelopeDialog::PrintForAll()
         return;
     }
     Inform(this, QStringLiteral("該当するすべての給料袋を印刷しました。"));
+    // No envelope with pay writes no file.
+    if (documents > 0)
+        print_.TellWritten(*this);
     current_ = listed_.isEmpty() ? -1 : 0;
     const QSignalBlocker block(nameBox_);
     nameBox_->setEditText(AllText());
