@@ -206,7 +206,7 @@ DailoraWindow::DailoraWindow(QWidget* parent)
     retryTimer_ = new QTimer(this);
     retryTimer_->setObjectName(QStringLiteral("RetryTimer"));
     retryTimer_->setSingleShot(true);
-    connect(retryTimer_, &QTimer::timeout, this, &DailoraWindow::TryOpenDatabase);
+    connect(retryTimer_, &QTimer::timeout, this, &DailoraWindow::RetryOpen);
 }
 
 DailoraWindow::~DailoraWindow() { CloseConnection(); }
@@ -384,6 +384,20 @@ bool DailoraWindow::WaitingToOpen() const
     return retryTimer_->isActive();
 }
 
+void DailoraWindow::RetryOpen()
+{
+    // A look at the file waits for nothing: while the writer is still at it
+    // the window stays live instead of sitting in the open's busy wait. The
+    // last try is a whole open, so the failure names what it found then.
+    --retriesLeft_;
+    const FileTrouble trouble = ClassifyFileTrouble(databasePath_).kind;
+    if ((trouble == FileTrouble::Busy || trouble == FileTrouble::HotJournal) && retriesLeft_ > 0) {
+        retryTimer_->start(RetryIntervalMs());
+        return;
+    }
+    TryOpenDatabase();
+}
+
 void DailoraWindow::TryOpenDatabase()
 {
     if (databasePath_.isEmpty()) {
@@ -422,7 +436,6 @@ void DailoraWindow::TryOpenDatabase()
         const FileTrouble trouble = checked.damaged ? FileTrouble::None : ClassifyFileTrouble(databasePath_).kind;
         const bool beingWritten = trouble == FileTrouble::Busy || trouble == FileTrouble::HotJournal;
         if (beingWritten && retriesLeft_ > 0) {
-            --retriesLeft_;
             company_->setText(QStringLiteral("他のプログラムがファイルに書き込み中です。終わるのを待って開き直しています…"));
             retryTimer_->start(RetryIntervalMs());
             return;

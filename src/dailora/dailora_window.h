@@ -94,6 +94,7 @@ private:
     void BuildControls();
     void CloseConnection();
     void TryOpenDatabase();
+    void RetryOpen();
     void Redraw();
     void ShowTodaysSchedule();
     void ShowShiftTimeline();
