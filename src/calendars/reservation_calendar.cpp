@@ -543,6 +543,11 @@ void ReservationCalendar::PrintShown()
         return;
     session_->PrintConfirmed = false;
     PrintDialog dialog(*session_, *context_.printer, *context_.printers, this);
+    // The printed period: the week of the list, or the whole month.
+    const QDate monthFirst(month_->date().year(), month_->date().month(), 1);
+    dialog.ProposePdfName(weekView_ ? PdfFileProposal(QStringLiteral("予約表"), weekStart_, weekStart_.addDays(6))
+                                    : PdfFileProposal(QStringLiteral("予約表"), monthFirst,
+                                                      monthFirst.addMonths(1).addDays(-1)));
     dialog.exec();
     if (!session_->PrintConfirmed)
         return;

@@ -436,12 +436,16 @@ void DrawPeriodScheduleList(PrintCanvas& canvas, const QList<ScheduleEntryRow>& 
 
 namespace {
 
-bool ConfirmPrint(const ScreenContext& context, QWidget* parent)
+// `pdfName` is the name a print to PDF proposes (PdfFileProposal); empty:
+// the screen's title.
+bool ConfirmPrint(const ScreenContext& context, QWidget* parent, const QString& pdfName = {})
 {
     if (!context.printer || !context.printers || !context.session)
         return false;
     context.session->PrintConfirmed = false;
     PrintDialog dialog(*context.session, *context.printer, *context.printers, parent);
+    if (!pdfName.isEmpty())
+        dialog.ProposePdfName(pdfName);
     dialog.exec();
     return context.session->PrintConfirmed;
 }
@@ -474,7 +478,8 @@ QString FontOf(const ScreenContext& context)
 
 void RunMonthCalendarPrint(const ScreenContext& context, const MonthPrintInput& input, QWidget* parent)
 {
-    if (!ConfirmPrint(context, parent))
+    const QDate first(input.month.year(), input.month.month(), 1);
+    if (!ConfirmPrint(context, parent, PdfFileProposal(QStringLiteral("予定表"), first, first.addMonths(1).addDays(-1))))
         return;
     const MonthPrintCells cells = BuildMonthPrintCells(input.month, input.source);
     PrintWith(context, parent, QStringLiteral("予定表"), [&](PrintCanvas& canvas) {
@@ -485,7 +490,7 @@ void RunMonthCalendarPrint(const ScreenContext& context, const MonthPrintInput& 
 void RunWeekListPrint(const ScreenContext& context, const QDate& firstDay, const CalendarSource& source,
                       QWidget* parent)
 {
-    if (!ConfirmPrint(context, parent))
+    if (!ConfirmPrint(context, parent, PdfFileProposal(QStringLiteral("予定表"), firstDay, firstDay.addDays(6))))
         return;
     PrintWith(context, parent, QStringLiteral("予定表"), [&](PrintCanvas& canvas) {
         DrawWeekScheduleList(canvas, firstDay, source, FontOf(context), QDateTime::currentDateTime());

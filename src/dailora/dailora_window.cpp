@@ -201,6 +201,12 @@ DailoraWindow::DailoraWindow(QWidget* parent)
     connect(timer_, &QTimer::timeout, this, &DailoraWindow::UpdateNowLine);
     timer_->start();
     UpdateNowLine();
+
+    // Opens again while another program finishes its write (see OpenSharedDatabase).
+    retryTimer_ = new QTimer(this);
+    retryTimer_->setObjectName(QStringLiteral("RetryTimer"));
+    retryTimer_->setSingleShot(true);
+    connect(retryTimer_, &QTimer::timeout, this, &DailoraWindow::RetryOpen);
 }
 
 DailoraWindow::~DailoraWindow() { CloseConnection(); }
@@ -353,7 +359,46 @@ void DailoraWindow::CloseConnection()
         CloseWorkplaceFile(connectionName_);
 }
 
+namespace {
+
+// A file another program is writing is opened again this many times, spread
+// over about the busy budget, before the viewer gives up and says so.
+constexpr int kOpenRetries = 5;
+
+int RetryIntervalMs()
+{
+    return qMax(50, BusyBudgetMs() / kOpenRetries);
+}
+
+}  // namespace
+
 void DailoraWindow::OpenSharedDatabase()
+{
+    retryTimer_->stop();
+    retriesLeft_ = kOpenRetries;
+    TryOpenDatabase();
+}
+
+bool DailoraWindow::WaitingToOpen() const
+{
+    return retryTimer_->isActive();
+}
+
+void DailoraWindow::RetryOpen()
+{
+    // A look at the file waits for nothing: while the writer is still at it
+    // the window stays live instead of sitting in the open's busy wait. The
+    // last try is a whole open, so the failure names what it found then.
+    --retriesLeft_;
+    const FileTrouble trouble = ClassifyFileTrouble(databasePath_).kind;
+    if ((trouble == FileTrouble::Busy || trouble == FileTrouble::HotJournal) && retriesLeft_ > 0) {
+        retryTimer_->start(RetryIntervalMs());
+        return;
+    }
+    TryOpenDatabase();
+}
+
+void DailoraWindow::TryOpenDatabase()
 {
     if (databasePath_.isEmpty()) {
         company_->setText(QStringLiteral("使用するデータベースのファイル名が入力されていません。　Click　↓"));
@@ -385,14 +430,28 @@ void DailoraWindow::OpenSharedDatabase()
         const QString failure = opened.error;
         CloseConnection();
         connectionState_ = QStringLiteral("Close");
+        // A file another program is writing (its lock, or a half-done write
+        // the read-only viewer cannot finish) is opened again on a timer, so
+        // the window stays live and opens once the writer is done.
+        const FileTrouble trouble = checked.damaged ? FileTrouble::None : ClassifyFileTrouble(databasePath_).kind;
+        const bool beingWritten = trouble == FileTrouble::Busy || trouble == FileTrouble::HotJournal;
+        if (beingWritten && retriesLeft_ > 0) {
+            company_->setText(QStringLiteral("他のプログラムがファイルに書き込み中です。終わるのを待って開き直しています…"));
+            retryTimer_->start(RetryIntervalMs());
+            return;
+        }
         const QString text =
             QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。");
         // The second line names the cause; a file another program is still
         // writing is named as such (a read-only viewer cannot finish it).
-        Caution(this,
-                checked.damaged ? QString(text + QStringLiteral("\n\n") + DamagedFileMessage(databasePath_, false))
-                                : QString(text + QLatin1Char('\n') + OpenFailureCause(databasePath_, failure)),
-                QStringLiteral("Caution"));
+        QString message = checked.damaged
+                              ? QString(text + QStringLiteral("\n\n") + DamagedFileMessage(databasePath_, false))
+                              : QString(text + QLatin1Char('\n') + OpenFailureCause(databasePath_, failure));
+        if (beingWritten) {
+            message += QStringLiteral("\n（自動で%1回開き直しましたが、書き込みが終わりませんでした。）").arg(kOpenRetries);
+            company_->clear();
+        }
+        Caution(this, message, QStringLiteral("Caution"));
         return;
     }
     FollowFileBaseHour();
@@ -617,6 +676,7 @@ void DailoraWindow::done(int result)
         own.Sync();
     }
     timer_->stop();
+    retryTimer_->stop();
     CloseConnection();
     connectionState_.clear();
     QDialog::done(result);

@@ -46,8 +46,12 @@ public:
     void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
 
     // Opens the file the settings name (or shows the no-file layout); run
-    // when the window is first shown.
+    // when the window is first shown. A file another program is writing is
+    // opened again on a timer for about the busy budget (the window says it
+    // is waiting) before the failure is shown.
     void OpenSharedDatabase();
+    // True while the window waits to open a file another program is writing.
+    bool WaitingToOpen() const;
     // Opens `path` instead of the stored last file (the program that started
     // the viewer hands over the file it has open); an empty path changes
     // nothing. Call before the window is first shown.
@@ -89,6 +93,8 @@ protected:
 private:
     void BuildControls();
     void CloseConnection();
+    void TryOpenDatabase();
+    void RetryOpen();
     void Redraw();
     void ShowTodaysSchedule();
     void ShowShiftTimeline();
@@ -124,6 +130,8 @@ private:
     QLabel* fileName_ = nullptr;       // Label18
     QLabel* version_ = nullptr;        // lblVersion
     QTimer* timer_ = nullptr;          // Timer1
+    QTimer* retryTimer_ = nullptr;     // the next open of a file being written
+    int retriesLeft_ = 0;
 };
 
 }  // namespace divez

@@ -325,6 +325,8 @@ void BonusSlipDialog::SaveAndPrintBonusSlip()
                                                 [&](PrintCanvas& canvas) { return PrintBonusSlip(canvas, slip, font); });
     if (!printed)
         Caution(this, QStringLiteral("賞与明細は保存しましたが、印刷できませんでした。\n") + printed.error);
+    else
+        print_.TellWritten(*this);
 }
 
 void BonusSlipDialog::PrintBonusEnvelopes()

@@ -329,6 +329,8 @@ void PayEnvelopeDialog::PrintForOne()
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+    else
+        print_.TellWritten(*this);
 }
 
 void PayEnvelopeDialog::PrintForAll()
@@ -367,6 +369,7 @@ void PayEnvelopeDialog::PrintForAll()
             break;
         }
     }
+    const int documents = canvas->DocumentsInRun();
     const bool written = canvas->EndRun();
     if (ok && !written) {
         ok = false;
@@ -378,6 +381,9 @@ void PayEnvelopeDialog::PrintForAll()
         return;
     }
     Inform(this, QStringLiteral("該当するすべての給料袋を印刷しました。"));
+    // No envelope with pay writes no file.
+    if (documents > 0)
+        print_.TellWritten(*this);
     // The box stands for everybody again, and lists everybody.
     nameBox_->setEditText(AllText());
 }

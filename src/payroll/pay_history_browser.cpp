@@ -352,6 +352,8 @@ void PayHistoryBrowser::PrintHistoryList()
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
+    else
+        print_.TellWritten(*this);
 }
 
 }  // namespace divez

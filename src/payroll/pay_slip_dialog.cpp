@@ -547,6 +547,8 @@ void EmployeePaySlipDialog::SaveAndPrintPaySlip()
                            [&](PrintCanvas& canvas) { return PrintPaySlip(canvas, stored, attendance, style); });
     if (!printed)
         Caution(this, QStringLiteral("給料明細は保存しましたが、印刷できませんでした。\n") + printed.error);
+    else
+        print_.TellWritten(*this);
 }
 
 }  // namespace divez

@@ -9,6 +9,7 @@
 #include "payroll/pay_rows_model.h"
 #include "payroll/slip_widgets.h"
 #include "core/printing/print_canvas.h"
+#include "printing/print_job.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 #include "ui/screen_requests.h"
@@ -593,6 +594,14 @@ Result<> PayrollRunWindow::PrintService::PrintCopies(const QString& documentName
     return ok ? Result<>::Ok() : Result<>::Fail(error);
 }
 
+void PayrollRunWindow::PrintService::TellWritten(QWidget& parent) const
+{
+    if (!pdfFile)
+        return;
+    if (const QString path = pdfFile(); !path.isEmpty())
+        Inform(&parent, PdfWrittenMessage(path));
+}
+
 bool PayrollRunWindow::PrintSlipOf(PrintCanvas& canvas, int employeeId, QString* error)
 {
     PayHistoryRow row;
@@ -619,7 +628,7 @@ bool PayrollRunWindow::PrintSlipOf(PrintCanvas& canvas, int employeeId, QString*
     return printed.ok;
 }
 
-bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* error)
+bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* error, bool* wroteAny)
 {
     std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("給料明細"), error);
     if (!canvas)
@@ -633,11 +642,14 @@ bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* erro
             break;
         }
     }
+    const int documents = canvas->DocumentsInRun();
     const bool written = canvas->EndRun();
     if (ok && !written) {
         ok = false;
         *error = canvas->ErrorString();
     }
+    if (wroteAny)
+        *wroteAny = ok && documents > 0;
     return ok;
 }
 
@@ -661,6 +673,7 @@ void PayrollRunWindow::PrintPeriodPaySlips()
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = true;
+    bool wroteAny = false;
     if (const DbResult r = ReadPayrollEmployees(db_, employees); !r) {
         ok = false;
         error = r.error;
@@ -670,12 +683,14 @@ void PayrollRunWindow::PrintPeriodPaySlips()
         QList<int> ids;
         for (const PayrollEmployee& e : std::as_const(employees))
             ids << e.id;
-        ok = PrintSlipsOf(ids, &error);
+        ok = PrintSlipsOf(ids, &error, &wroteAny);
     }
     SetCurrentRowIndex(0);
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("給料明細を印刷できませんでした。\n") + error);
+    else if (wroteAny)
+        print_.TellWritten(*this);
 }
 
 void PayrollRunWindow::PrintSelectedPaySlip()
@@ -699,10 +714,13 @@ void PayrollRunWindow::PrintSelectedPaySlip()
         return;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = PrintSlipsOf({row.employeeId}, &error);
+    bool wroteAny = false;
+    const bool ok = PrintSlipsOf({row.employeeId}, &error, &wroteAny);
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("給料明細を印刷できませんでした。\n") + error);
+    else if (wroteAny)
+        print_.TellWritten(*this);
 }
 
 void PayrollRunWindow::PrintPayrollList()
@@ -734,6 +752,8 @@ void PayrollRunWindow::PrintPayrollList()
     QApplication::restoreOverrideCursor();
     if (!printed)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + printed.error);
+    else
+        print_.TellWritten(*this);
 }
 
 void PayrollRunWindow::OpenPayDetailView()

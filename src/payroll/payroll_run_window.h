@@ -59,6 +59,9 @@ public:
     struct PrintService {
         std::function<bool(QWidget& parent)> confirm;
         std::function<std::unique_ptr<PrintCanvas>(const QString& documentName, QString* error)> open;
+        // The PDF file the chosen printer writes to; empty (or no function)
+        // when the job goes to a paper printer.
+        std::function<QString()> pdfFile;
 
         // True when printing is available and the user chose to print; tells
         // the user when this screen cannot print.
@@ -68,6 +71,10 @@ public:
         // that fails.
         Result<> PrintCopies(const QString& documentName, int copies,
                              const std::function<Result<>(PrintCanvas& canvas)>& print) const;
+        // Tells the user where the PDF file was written; call it once, when
+        // the whole run was written (never after a failed or empty run).
+        // Nothing is shown for a paper printer.
+        void TellWritten(QWidget& parent) const;
     };
     void SetPrintService(PrintService service) { print_ = std::move(service); }
 
@@ -119,8 +126,9 @@ private:
     // One employee's slip of the period on an open job (none when nothing
     // is stored for exactly this period).
     bool PrintSlipOf(PrintCanvas& canvas, int employeeId, QString* error);
-    // The slips of these employees as one print job.
-    bool PrintSlipsOf(const QList<int>& employeeIds, QString* error);
+    // The slips of these employees as one print job; `wroteAny` tells
+    // whether the job ended with at least one slip written.
+    bool PrintSlipsOf(const QList<int>& employeeIds, QString* error, bool* wroteAny);
     qint64 SecondaryRateMicros() const;
 
     QSqlDatabase db_;

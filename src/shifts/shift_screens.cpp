@@ -85,6 +85,8 @@ void RegisterShiftScreens(ScreenTable& table)
         screen->SetOpener(c.opener);
         screen->SetSession(c.session);
         screen->SetPrintJobSource(PrintJobThrough(c));
+        if (CurrentPrinter* printer = c.printer)
+            screen->SetPdfTarget([printer] { return printer->IsPdf() ? printer->pdfFile : QString(); });
         return screen;
     });
 

@@ -2,6 +2,7 @@
 
 #include "chart/shift_chart.h"
 #include "data/stored_date.h"
+#include "printing/print_job.h"
 #include "printing/weekday_template_print.h"
 #include "shifts/day_form_controls.h"
 #include "ui/employee_name_box.h"
@@ -525,6 +526,8 @@ void WeekdayTemplateScreen::PrintTemplates()
     QApplication::restoreOverrideCursor();
     if (!printed)
         Inform(this, u"印刷できませんでした。"_s + printed.error, u"Information"_s);
+    else if (const QString pdf = pdfTarget_ ? pdfTarget_() : QString(); !pdf.isEmpty() && canvas->PagesPrinted() > 0)
+        Inform(this, PdfWrittenMessage(pdf));
     ActivateScreen();
 }
 

@@ -57,6 +57,9 @@ public:
     // chooser's outcome, the print font); it must outlive the screen.
     void SetSession(SessionState* session);
     void SetPrintJobSource(PrintJobSource source) { printJob_ = std::move(source); }
+    // The PDF file the job source writes to (empty for a paper printer);
+    // a print-out written whole to it ends by telling the user where.
+    void SetPdfTarget(std::function<QString()> target) { pdfTarget_ = std::move(target); }
 
     QDate ShownKeyDate() const { return keyDate_; }
     QString WeekdayCaption() const;   // Label5
@@ -114,6 +117,7 @@ private:
     ScreenOpener* opener_ = nullptr;
     SessionState* session_ = nullptr;
     PrintJobSource printJob_;
+    std::function<QString()> pdfTarget_;
     DutyScope duty_;
     bool perDutyMode_ = false;
     bool addWaiting_ = false;

@@ -12,6 +12,7 @@
 #include "workplace/workplace_messages.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -158,6 +159,12 @@ TEST_P(BadFileOpenTest, ViewerNamesTheCause)
         viewer.UseWorkplaceFile(bad->path());
         viewer.show();
         QCoreApplication::processEvents();
+        // A file being written is opened again for a while before the
+        // viewer says why it could not.
+        QDeadlineTimer deadline(20000);
+        while (viewer.WaitingToOpen() && !deadline.hasExpired())
+            QTest::qWait(20);
+        EXPECT_FALSE(viewer.WaitingToOpen());
         const QString head = QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。");
         if (c.dailora.opens)
             ExpectOpened(head, c.dailora);

@@ -1,15 +1,18 @@
 #include "dailora/dailora_window.h"
 #include "data/database.h"
 #include "data/stored_date.h"
+#include "support/bad_files.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/axis_choice.h"
 #include "workplace/rebase.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -391,6 +394,104 @@ TEST_P(DailoraDamagedFileTest, SaysTheFileIsDamagedAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Pages, DailoraDamagedFileTest, ::testing::ValuesIn(kDamaged),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A file another program is writing when the viewer starts: the viewer says
+// it waits, opens the file again on its own once the writer is done, and
+// names the cause when the writer never lets go.
+struct BusyFileCase {
+    const char* what;
+    test::BadFileKind kind;
+};
+
+class DailoraBusyFileTest : public DailoraWindowTest, public ::testing::WithParamInterface<BusyFileCase> {
+protected:
+    void SetUp() override
+    {
+        DailoraWindowTest::SetUp();
+        // Each try waits for the lock this long, not the user's half minute.
+        SetBusyBudgetMs(200);
+        held = std::make_unique<test::BadFile>(GetParam().kind, wp.path(), dir.filePath(u"店.qrd"_s));
+        ASSERT_TRUE(held->ok());
+    }
+    void TearDown() override { SetBusyBudgetMs(0); }
+
+    std::unique_ptr<DailoraWindow> Show()
+    {
+        auto w = std::make_unique<DailoraWindow>();
+        w->SetClock([] { return QTime(2, 0); });
+        w->UseWorkplaceFile(held->path());
+        w->show();
+        return w;
+    }
+    // The writer finishes: its lock goes, or a program that writes opens the
+    // file and finishes the half-done write.
+    void WriterIsDone()
+    {
+        held->Release();
+        if (GetParam().kind != test::BadFileKind::HotJournal)
+            return;
+        const QString writer = u"dailora-test-writer"_s;
+        ASSERT_TRUE(OpenWorkplaceFile(held->path(), writer).ok);
+        {
+            QSqlDatabase db = QSqlDatabase::database(writer, false);
+            ASSERT_TRUE(Exec(db, u"SELECT COUNT(*) FROM シフト表"_s).ok);
+        }
+        CloseWorkplaceFile(writer);
+    }
+    // Runs the event loop (the viewer's timer) until the viewer stops waiting.
+    static void WaitWhileWaiting(DailoraWindow& w)
+    {
+        QDeadlineTimer deadline(20000);
+        while (w.WaitingToOpen() && !deadline.hasExpired())
+            QTest::qWait(20);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<test::BadFile> held;
+};
+
+TEST_P(DailoraBusyFileTest, OpensOnItsOwnWhenTheWriterIsDone)
+{
+    Messages messages;
+    auto w = Show();
+    // The first try found the file being written: no box, the window says so.
+    EXPECT_TRUE(w->WaitingToOpen());
+    EXPECT_EQ(w->ConnectionState(), u"Close"_s);
+    EXPECT_TRUE(w->findChild<QLabel*>(u"Label10"_s)->text().contains(u"書き込み中"_s));
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u"\n"_s).toStdString();
+
+    WriterIsDone();
+    WaitWhileWaiting(*w);
+    EXPECT_FALSE(w->WaitingToOpen());
+    EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+    EXPECT_EQ(w->RowCount(), 5);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u"\n"_s).toStdString();
+    w->close();
+}
+
+TEST_P(DailoraBusyFileTest, AWriterThatNeverLetsGoEndsInTheCause)
+{
+    Messages messages;
+    const QByteArray before = Digest(held->path());
+    auto w = Show();
+    WaitWhileWaiting(*w);
+    EXPECT_FALSE(w->WaitingToOpen());
+    EXPECT_EQ(w->ConnectionState(), u"Close"_s);
+    ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join(u"\n"_s).toStdString();
+    const QString text = messages.shown.first();
+    EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。ファイル名を確認してください。\n他のプログラムがこのファイルに書き込み"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"開き直しましたが、書き込みが終わりませんでした。"_s)) << text.toStdString();
+    EXPECT_FALSE(w->findChild<QLabel*>(u"Label10"_s)->text().contains(u"書き込み中"_s));
+    w->close();
+    held->Release();
+    EXPECT_EQ(Digest(held->path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, DailoraBusyFileTest,
+                         ::testing::Values(BusyFileCase{"Locked", test::BadFileKind::Locked},
+                                           BusyFileCase{"HalfDoneWrite", test::BadFileKind::HotJournal}),
+                         [](const ::testing::TestParamInfo<BusyFileCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace divez
