@@ -191,8 +191,8 @@ void PrintFromPayRunMenu(test::AppDriver& app, const QString& pdf, const QString
     });
 }
 
-// A slip screen of the main window's pay menu: the period, an employee from
-// the name box's list, then its print button.
+// A slip screen of the main window's pay menu: the period, an employee
+// the name box typed by hand, then its print button.
 void PrintSlipScreen(test::AppDriver& app, const QString& pdf, const QString& command, bool period)
 {
     auto* action = app.window().findChild<QAction*>(command);
@@ -202,12 +202,13 @@ void PrintSlipScreen(test::AppDriver& app, const QString& pdf, const QString& co
             test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), test::ThisMonthStart());
             test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
         }
-        // A name of the list, chosen with the arrow key.
+        // A whole name typed through the input method, then Tab.
         auto* names = Find<QComboBox>(screen, QStringLiteral("dbcName"));
         ASSERT_NE(names, nullptr);
         names->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(names, Qt::Key_Down);
-        ASSERT_FALSE(names->currentText().isEmpty());
+        test::TypeInto(names, QStringLiteral("山田　太郎"));
+        QTest::keyClick(names, Qt::Key_Tab);
+        ASSERT_EQ(names->currentText(), QStringLiteral("山田　太郎"));
         app.PrintThroughDialog([&] { test::Click(Find<QPushButton>(screen, QStringLiteral("Command3"))); }, pdf);
     });
     ASSERT_TRUE(opened);
