@@ -191,8 +191,8 @@ void PrintFromPayRunMenu(test::AppDriver& app, const QString& pdf, const QString
     });
 }
 
-// A slip screen of the main window's pay menu: the period, an employee
-// the name box typed by hand, then its print button.
+// A slip screen of the main window's pay menu: the period, an employee's
+// name typed into the name box, then its print button.
 void PrintSlipScreen(test::AppDriver& app, const QString& pdf, const QString& command, bool period)
 {
     auto* action = app.window().findChild<QAction*>(command);
