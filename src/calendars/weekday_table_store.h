@@ -73,7 +73,8 @@ Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int 
 // Replaces 給料支払予定 by one row per employee with computed shifts in the
 // period (active employees only, or every employee but the undecided key),
 // and gives them back with the largest worked hours first (ties by 氏名ID).
-// One transaction.
+// One grouped read of the period; the table is written (in one transaction)
+// only when its rows differ from these.
 Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                       int dutyId, bool activeOnly);
 
