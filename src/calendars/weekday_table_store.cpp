@@ -88,30 +88,36 @@ Result<QList<UnlistedTemplateRow>> FindUnlistedTemplateRows(const QSqlDatabase& 
     return R::Ok(std::move(rows));
 }
 
-Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int dutyId)
+Result<QList<WeekdayHourTotals>> SumWeekdayTotals(const QSqlDatabase& db, int dutyId)
 {
     using R = Result<QList<WeekdayHourTotals>>;
-    WriteTransaction tx(db);
-    if (!tx.Started())
-        return R::Fail(tx.Error());
-    if (const DbResult cleared = ClearPaymentSchedule(db); !cleared)
-        return R::FailFrom(cleared);
     QList<WeekdayHourTotals> totals;
     for (int weekday = 1; weekday <= 7; ++weekday) {
         const QDate key = WeekdayKeyDate(weekday);
         const auto sums = SumShiftHours(db, ShiftHourFilter{key, key, std::nullopt, DutyFilter(dutyId)});
         if (!sums)
             return R::FailFrom(sums);
-        PaymentScheduleRow row;
-        row.from = key;
-        row.hours = *sums;
-        if (const DbResult staged = AppendPaymentScheduleRow(db, row); !staged)
-            return R::FailFrom(staged);
         totals.append({weekday, *sums});
     }
-    if (const DbResult committed = tx.Commit(); !committed)
-        return R::FailFrom(committed);
     return R::Ok(std::move(totals));
+}
+
+Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int dutyId)
+{
+    using R = Result<QList<WeekdayHourTotals>>;
+    auto totals = SumWeekdayTotals(db, dutyId);
+    if (!totals)
+        return totals;
+    QList<PaymentScheduleRow> rows;
+    for (const WeekdayHourTotals& t : std::as_const(*totals)) {
+        PaymentScheduleRow row;
+        row.from = WeekdayKeyDate(t.weekday);
+        row.hours = t.sums;
+        rows.append(row);
+    }
+    if (const auto staged = ReplacePaymentSchedule(db, rows); !staged)
+        return R::FailFrom(staged);
+    return totals;
 }
 
 Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, const QDate& from, const QDate& to,

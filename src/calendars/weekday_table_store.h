@@ -65,9 +65,12 @@ struct EmployeeHourTotals {
     HourSums sums;
 };
 
-// Replaces 給料支払予定 by one row per weekday (every template row of that
-// weekday counts, undecided and retired included) and gives them back Monday
-// first. One transaction.
+// The totals per weekday (every template row of that weekday counts,
+// undecided and retired included), Monday first. Reads only.
+Result<QList<WeekdayHourTotals>> SumWeekdayTotals(const QSqlDatabase& db, int dutyId);
+
+// The same totals, also staged as one row per weekday in 給料支払予定 (one
+// transaction, written only when the table holds other rows).
 Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int dutyId);
 
 // Replaces 給料支払予定 by one row per employee with computed shifts in the

@@ -23,7 +23,8 @@ using namespace Qt::Literals::StringLiterals;
 // whose hours were never computed, 5 without a name. Shifts: an overnight
 // shift stored on its first day, a shift without a duty, an undecided shift,
 // a shift of someone gone from the ledger, shifts on both edges of May and
-// just outside it, and a NULL hour column.
+// just outside it, a NULL hour column, and keys that name nobody (a fraction,
+// a text).
 void FillMay(const test::TempWorkplace& wp)
 {
     wp.Run(u"DELETE FROM 従業員情報; DELETE FROM シフト表; DELETE FROM 給料支払予定;"
@@ -41,7 +42,9 @@ void FillMay(const test::TempWorkplace& wp)
            u" (8, '2024-05-04', 1, 4, '江藤', '09:00', '09:00', 0, 0, 0, 0, 0),"
            u" (9, '2024-05-05', 1, 9, '消えた人', '08:00', '14:00', 6, 0, 0, 0, 1),"
            u" (10, '2024-04-30', 1, 5, NULL, '09:00', '12:00', 3, 0, 0, 0, 1),"
-           u" (11, '2024-05-20', 2, 5, NULL, '09:00', '12:00', 3, 0, 0, 0, 1);"_s);
+           u" (11, '2024-05-20', 2, 5, NULL, '09:00', '12:00', 3, 0, 0, 0, 1),"
+           u" (12, '2024-05-21', 1, 1.5, '青木', '09:00', '12:00', 3, 0, 0, 0, 1),"
+           u" (13, '2024-05-22', 1, 'x', '青木', '09:00', '12:00', 3, 0, 0, 0, 1);"_s);
 }
 
 // The totals as the summary has always made them: one sum per ledger
