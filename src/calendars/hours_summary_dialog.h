@@ -18,7 +18,8 @@ class ClickLabel;
 // employee (retired ones included) over the period its opener gives, largest
 // worked hours first, in the duty the session works on. Rebuilt each time it
 // becomes active; the sums are staged in 給料支払予定 as the payment screens
-// expect.
+// expect, written only when the table does not already hold them, so that
+// looking at the same totals again leaves the file as it was.
 class HoursSummaryDialog : public QDialog {
     Q_OBJECT
 

@@ -129,10 +129,25 @@ Result<int> PurgeBlankEntriesOfDate(const QSqlDatabase& db, const QDate& date)
 
 Result<int> ClearNulTexts(const QSqlDatabase& db)
 {
+    const QString nul(QChar(0));
+    // The schedule book runs this at every opening and such texts are rare:
+    // a look first spares the write, which would otherwise wait for any
+    // reader of the file (a backup copy) to finish.
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (const DbResult ran = RunBoundQuery(
+                q, QStringLiteral("SELECT EXISTS (SELECT 1 FROM 予定表 WHERE 開始時刻 = ? OR 内容 = ?)"), {nul, nul});
+            !ran)
+            return Result<int>::FailFrom(ran);
+        if (!q.next())
+            return Result<int>::Fail(q.lastError().text());
+        if (q.value(0).toInt() == 0)
+            return Result<int>::Ok(0);
+    }
     WriteTransaction transaction(db);
     if (!transaction.Started())
         return Result<int>::Fail(transaction.Error());
-    const QString nul(QChar(0));
     int cleared = 0;
     for (const QString& column : {QStringLiteral("開始時刻"), QStringLiteral("内容")}) {
         const auto n = ExecCount(db, QStringLiteral("UPDATE 予定表 SET ") + column + QStringLiteral(" = '' WHERE ") +

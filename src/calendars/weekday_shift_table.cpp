@@ -328,7 +328,10 @@ void WeekdayShiftTable::BuildWeekdayTable()
 void WeekdayShiftTable::FillTotals()
 {
     const int duty = DutyId();
-    const auto weekdays = StageWeekdayTotals(context_.db, duty);
+    // The weekday totals are only shown: the employee totals staged next
+    // replace whatever was staged before them, so staging the weekdays too
+    // would only cost a write on every activation.
+    const auto weekdays = SumWeekdayTotals(context_.db, duty);
     const auto employees = StageEmployeeTotals(context_.db, WeekdayKeyDate(1), WeekdayKeyDate(7), duty, true);
     if (!weekdays || !employees) {
         Caution(this, QStringLiteral("勤務時間を集計できませんでした。\n") + (weekdays ? employees.error : weekdays.error));

@@ -88,42 +88,50 @@ Result<QList<UnlistedTemplateRow>> FindUnlistedTemplateRows(const QSqlDatabase& 
     return R::Ok(std::move(rows));
 }
 
-Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int dutyId)
+Result<QList<WeekdayHourTotals>> SumWeekdayTotals(const QSqlDatabase& db, int dutyId)
 {
     using R = Result<QList<WeekdayHourTotals>>;
-    WriteTransaction tx(db);
-    if (!tx.Started())
-        return R::Fail(tx.Error());
-    if (const DbResult cleared = ClearPaymentSchedule(db); !cleared)
-        return R::FailFrom(cleared);
     QList<WeekdayHourTotals> totals;
     for (int weekday = 1; weekday <= 7; ++weekday) {
         const QDate key = WeekdayKeyDate(weekday);
         const auto sums = SumShiftHours(db, ShiftHourFilter{key, key, std::nullopt, DutyFilter(dutyId)});
         if (!sums)
             return R::FailFrom(sums);
-        PaymentScheduleRow row;
-        row.from = key;
-        row.hours = *sums;
-        if (const DbResult staged = AppendPaymentScheduleRow(db, row); !staged)
-            return R::FailFrom(staged);
         totals.append({weekday, *sums});
     }
-    if (const DbResult committed = tx.Commit(); !committed)
-        return R::FailFrom(committed);
     return R::Ok(std::move(totals));
+}
+
+Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int dutyId)
+{
+    using R = Result<QList<WeekdayHourTotals>>;
+    auto totals = SumWeekdayTotals(db, dutyId);
+    if (!totals)
+        return totals;
+    QList<PaymentScheduleRow> rows;
+    for (const WeekdayHourTotals& t : std::as_const(*totals)) {
+        PaymentScheduleRow row;
+        row.from = WeekdayKeyDate(t.weekday);
+        row.hours = t.sums;
+        rows.append(row);
+    }
+    if (const auto staged = ReplacePaymentSchedule(db, rows); !staged)
+        return R::FailFrom(staged);
+    return totals;
 }
 
 Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                       int dutyId, bool activeOnly)
 {
     using R = Result<QList<EmployeeHourTotals>>;
-    WriteTransaction tx(db);
-    if (!tx.Started())
-        return R::Fail(tx.Error());
-    if (const DbResult cleared = ClearPaymentSchedule(db); !cleared)
-        return R::FailFrom(cleared);
-    QList<std::pair<int, QString>> employees;
+    // The whole period is summed in one grouped pass over the date index
+    // rather than once per employee, and the scratch table is only written
+    // when its rows differ: opening the summary again on a large file then
+    // costs two reads and no write.
+    const auto sums = SumShiftHoursByEmployee(db, from, to, DutyFilter(dutyId));
+    if (!sums)
+        return R::FailFrom(sums);
+    QList<EmployeeHourTotals> totals;
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -131,28 +139,28 @@ Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, co
         if (!q.exec(QStringLiteral("SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE ") + where
                     + QStringLiteral(" ORDER BY 氏名ID")))
             return R::Fail(q.lastError().text());
-        while (q.next())
-            employees.append({q.value(0).toInt(), q.value(1).toString()});
+        while (q.next()) {
+            const int id = q.value(0).toInt();
+            const auto found = sums->constFind(id);
+            if (found == sums->cend() || !found->days || *found->days == 0)
+                continue;
+            totals.append({id, q.value(1).toString(), *found});
+        }
+        if (q.lastError().isValid())
+            return R::Fail(q.lastError().text());
     }
-    QList<EmployeeHourTotals> totals;
-    for (const auto& [id, name] : employees) {
-        const auto sums = SumShiftHours(db, ShiftHourFilter{from, to, id, DutyFilter(dutyId)});
-        if (!sums)
-            return R::FailFrom(sums);
-        if (!sums->days || *sums->days == 0)
-            continue;
+    QList<PaymentScheduleRow> rows;
+    for (const EmployeeHourTotals& t : std::as_const(totals)) {
         PaymentScheduleRow row;
-        row.employeeId = id;
-        row.name = name;
+        row.employeeId = t.employeeId;
+        row.name = t.name;
         row.from = from;
         row.to = to;
-        row.hours = *sums;
-        if (const DbResult staged = AppendPaymentScheduleRow(db, row); !staged)
-            return R::FailFrom(staged);
-        totals.append({id, name, *sums});
+        row.hours = t.sums;
+        rows.append(row);
     }
-    if (const DbResult committed = tx.Commit(); !committed)
-        return R::FailFrom(committed);
+    if (const auto staged = ReplacePaymentSchedule(db, rows); !staged)
+        return R::FailFrom(staged);
     std::stable_sort(totals.begin(), totals.end(), [](const EmployeeHourTotals& a, const EmployeeHourTotals& b) {
         return a.sums.worked.value_or(0) > b.sums.worked.value_or(0);
     });

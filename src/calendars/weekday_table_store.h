@@ -65,15 +65,19 @@ struct EmployeeHourTotals {
     HourSums sums;
 };
 
-// Replaces 給料支払予定 by one row per weekday (every template row of that
-// weekday counts, undecided and retired included) and gives them back Monday
-// first. One transaction.
+// The totals per weekday (every template row of that weekday counts,
+// undecided and retired included), Monday first. Reads only.
+Result<QList<WeekdayHourTotals>> SumWeekdayTotals(const QSqlDatabase& db, int dutyId);
+
+// The same totals, also staged as one row per weekday in 給料支払予定 (one
+// transaction, written only when the table holds other rows).
 Result<QList<WeekdayHourTotals>> StageWeekdayTotals(const QSqlDatabase& db, int dutyId);
 
 // Replaces 給料支払予定 by one row per employee with computed shifts in the
 // period (active employees only, or every employee but the undecided key),
 // and gives them back with the largest worked hours first (ties by 氏名ID).
-// One transaction.
+// One grouped read of the period; the table is written (in one transaction)
+// only when its rows differ from these.
 Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                       int dutyId, bool activeOnly);
 

@@ -236,6 +236,20 @@ Result<int> SweepShownReservations(const QSqlDatabase& db, const QList<qint64>& 
 
 DbResult ClearNullCharReservationFields(const QSqlDatabase& db)
 {
+    // Runs at every opening of the reservation book and such texts are rare:
+    // a look first spares the write, which would otherwise wait for any
+    // reader of the file (a backup copy) to finish.
+    {
+        auto q = Run(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM 予約表 WHERE 開始時刻 = char(0) "
+                                        "OR ご予約名 = char(0))"),
+                     {});
+        if (!q)
+            return DbResult::FailFrom(q);
+        if (!q->next())
+            return DbResult::Fail(q->lastError().text());
+        if (q->value(0).toInt() == 0)
+            return DbResult::Ok();
+    }
     WriteTransaction transaction(db);
     if (!transaction.Started())
         return DbResult::Fail(transaction.Error());

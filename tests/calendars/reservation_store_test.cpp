@@ -2,6 +2,8 @@
 #include "calendars/reservation_time.h"
 #include "support/fixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,29 @@ TEST_F(ReservationStoreTest, CloseSweepWithoutRightsDeletesNothing)
     ASSERT_TRUE(dropped);
     EXPECT_EQ(*dropped, 0);
     EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(ReservationStoreTest, NothingToClearNeitherWritesNorWaitsForTheWriteLock)
+{
+    Add(QDate(2024, 5, 1), u"x"_s);
+    workplace.Run(u"UPDATE 予約表 SET 開始時刻 = 'a' || char(0)"_s);
+    const test::FileChangeWatch watch(workplace.path());
+    {
+        // Another program holds the file's write lock (as a backup copy
+        // does): with nothing to clear, opening the book must not wait for it.
+        QSqlDatabase other = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"reservation-nul-other"_s);
+        other.setDatabaseName(workplace.path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(u"BEGIN IMMEDIATE"_s));
+        const DbResult cleared = ClearNullCharReservationFields(db());
+        EXPECT_TRUE(cleared.ok) << cleared.error.toStdString();
+        ASSERT_TRUE(lock.exec(u"ROLLBACK"_s));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(u"reservation-nul-other"_s);
+    EXPECT_FALSE(watch.Changed());
 }
 
 TEST_F(ReservationStoreTest, NullCharacterStartAndNameBecomeEmpty)

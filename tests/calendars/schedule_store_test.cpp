@@ -1,5 +1,8 @@
 #include "calendars/schedule_store.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include "support/fixture.h"
@@ -81,6 +84,31 @@ TEST(ScheduleStoreTest, NulTextsBecomeEmpty)
     EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 開始時刻 || '|' || 内容 FROM 予定表 WHERE ID = 1")).toString(),
               QStringLiteral("|"));
     EXPECT_TRUE(w.Scalar(QStringLiteral("SELECT 開始時刻 FROM 予定表 WHERE ID = 2")).isNull());
+}
+
+TEST(ScheduleStoreTest, NothingToClearNeitherWritesNorWaitsForTheWriteLock)
+{
+    test::TempWorkplace w;
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES (1, '2024-04-01', '', 'x'),"
+                         " (2, '2024-04-01', NULL, NULL), (3, '2024-04-02', 'a' || char(0), char(0) || 'b')"));
+    const test::FileChangeWatch watch(w.path());
+    {
+        // Another program holds the file's write lock (as a backup copy
+        // does): with nothing to clear, opening the book must not wait for it.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("nul-texts-other"));
+        other.setDatabaseName(w.path());
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const auto cleared = ClearNulTexts(w.db());
+        EXPECT_TRUE(cleared.ok) << cleared.error.toStdString();
+        EXPECT_EQ(cleared.ValueOr(-1), 0);
+        ASSERT_TRUE(lock.exec(QStringLiteral("ROLLBACK")));
+        lock.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("nul-texts-other"));
+    EXPECT_FALSE(watch.Changed());
 }
 
 TEST(ScheduleStoreTest, BirthdaysOverYearEndsAndNoDuplicateOnARerun)

@@ -281,6 +281,27 @@ TEST_F(WeekdayScreenTest, ShowsCellsTotalsAndTheUnlistedWarning)
     EXPECT_EQ(screen->UnlistedText(), u" (火)　消えた人　　\n (日)　上田　　\n"_s);
 }
 
+TEST_F(WeekdayScreenTest, OpeningAgainOnTheSameTotalsWritesNothing)
+{
+    Open(EditRights::ReadOnly()).reset();
+    // The scratch table ends up with the active employees' totals, keyed
+    // from 1 in 氏名ID order, as when the weekday rows were staged first.
+    EXPECT_EQ(wp.Scalar(u"SELECT group_concat(r, ',') FROM (SELECT ID || ':' || 氏名ID || ':' || 期間1 || ':' || 期間2 "
+                        u"AS r FROM 給料支払予定 ORDER BY ID)"_s)
+                  .toString(),
+              u"1:1:2000-01-01:2000-01-07,2:2:2000-01-01:2000-01-07"_s);
+    const test::FileChangeWatch watch(wp.path());
+    Open(EditRights::ReadOnly()).reset();
+    Open(EditRights::Full()).reset();
+    EXPECT_FALSE(watch.Changed());
+    // Other rows in the table are replaced, as before.
+    ASSERT_TRUE(StageWeekdayTotals(wp.db(), 0).ok);
+    const test::FileChangeWatch afterWeekdays(wp.path());
+    Open(EditRights::ReadOnly()).reset();
+    EXPECT_TRUE(afterWeekdays.Changed());
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) || '/' || MAX(ID) FROM 給料支払予定"_s).toString(), u"2/2"_s);
+}
+
 TEST_F(WeekdayScreenTest, UnlistedWarningLiesInFrontOfTheTableWithoutTakingItsRoom)
 {
     auto screen = Open(EditRights::Full());

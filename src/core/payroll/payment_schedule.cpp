@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -159,6 +160,47 @@ Result<QHash<EmployeeDutyKey, HourSums>> SumShiftHoursByEmployeeAndDuty(const QS
     return R::Ok(std::move(sums));
 }
 
+Result<QHash<int, HourSums>> SumShiftHoursByEmployee(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                    std::optional<int> dutyId)
+{
+    using R = Result<QHash<int, HourSums>>;
+    // The period's rows are found through the date index and grouped apart;
+    // the duty, when asked for, is checked in that index too. A shift without
+    // a duty counts as duty 0, as SumShiftHours has it.
+    QString sql = QStringLiteral("SELECT 氏名ID, ") + kSumColumns
+                  + QStringLiteral(" FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?");
+    QVariantList values{ToStoredDate(from), ToStoredDate(to)};
+    if (dutyId) {
+        sql += *dutyId == 0 ? QStringLiteral(" AND COALESCE(担当ID, 0) = ?") : QStringLiteral(" AND 担当ID = ?");
+        values << *dutyId;
+    }
+    sql += QStringLiteral(" GROUP BY 氏名ID");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return R::Fail(q.lastError().text());
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return R::Fail(q.lastError().text());
+    QHash<int, HourSums> sums;
+    while (q.next()) {
+        // Only whole-number keys name an employee (氏名ID = n matches no
+        // text and no fraction); other groups belong to nobody listed.
+        const QVariant key = q.value(0);
+        const int type = key.typeId();
+        if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::Double)
+            continue;
+        const double number = key.toDouble();
+        if (number != std::floor(number) || number < INT_MIN || number > INT_MAX)
+            continue;
+        sums.insert(int(number), SumsAt(q, 1));
+    }
+    if (q.lastError().isValid())
+        return R::Fail(q.lastError().text());
+    return R::Ok(std::move(sums));
+}
+
 const QStringList& PaymentScheduleColumns()
 {
     static const QStringList columns = {
@@ -178,7 +220,11 @@ DbResult ClearPaymentSchedule(const QSqlDatabase& db)
     return Exec(db, QStringLiteral("DELETE FROM 給料支払予定"));
 }
 
-DbResult AppendPaymentScheduleRow(const QSqlDatabase& db, const PaymentScheduleRow& row)
+namespace {
+
+// The values of a row's columns after ID, in their stored order, as they are
+// bound when the row is written.
+QVariantList StoredValues(const PaymentScheduleRow& row)
 {
     QVariantList values;
     values << (row.employeeId ? QVariant(*row.employeeId) : NullInt())
@@ -208,6 +254,62 @@ DbResult AppendPaymentScheduleRow(const QSqlDatabase& db, const PaymentScheduleR
     money(&PayHistoryRow::overtimeRate);
     money(&PayHistoryRow::earlyRate);
     money(&PayHistoryRow::nightRate);
+    return values;
+}
+
+// Whether a value read back from the table is the one that writing `bound`
+// stores. Numbers compare by value (a whole REAL bound to an INTEGER column
+// reads back as an integer), texts as texts; NULL only equals NULL.
+// The SQL driver also stores a null QString as NULL.
+bool StoresNull(const QVariant& v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+}
+
+bool SameStoredValue(const QVariant& stored, const QVariant& bound)
+{
+    if (StoresNull(stored) || StoresNull(bound))
+        return StoresNull(stored) && StoresNull(bound);
+    const bool storedText = stored.typeId() == QMetaType::QString;
+    const bool boundText = bound.typeId() == QMetaType::QString;
+    if (storedText != boundText || stored.typeId() == QMetaType::QByteArray)
+        return false;
+    if (storedText)
+        return stored.toString() == bound.toString();
+    return stored.toDouble() == bound.toDouble();
+}
+
+// Whether 給料支払予定 holds exactly `rows`, keyed 1, 2, … in their order.
+Result<bool> HoldsExactly(const QSqlDatabase& db, const QList<PaymentScheduleRow>& rows)
+{
+    using R = Result<bool>;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT ") + PaymentScheduleColumns().join(QStringLiteral(", "))
+                + QStringLiteral(" FROM 給料支払予定 ORDER BY ID")))
+        return R::Fail(q.lastError().text());
+    qsizetype index = 0;
+    while (q.next()) {
+        if (index >= rows.size())
+            return R::Ok(false);
+        QVariantList expected{QVariant(qint64(index + 1))};
+        expected << StoredValues(rows.at(index));
+        for (int c = 0; c < expected.size(); ++c) {
+            if (!SameStoredValue(q.value(c), expected.at(c)))
+                return R::Ok(false);
+        }
+        ++index;
+    }
+    if (q.lastError().isValid())
+        return R::Fail(q.lastError().text());
+    return R::Ok(index == rows.size());
+}
+
+}  // namespace
+
+DbResult AppendPaymentScheduleRow(const QSqlDatabase& db, const PaymentScheduleRow& row)
+{
+    const QVariantList values = StoredValues(row);
     QString placeholders;
     for (int i = 1; i < PaymentScheduleColumns().size(); ++i)
         placeholders += QStringLiteral(", ?");
@@ -216,6 +318,28 @@ DbResult AppendPaymentScheduleRow(const QSqlDatabase& db, const PaymentScheduleR
                     QStringLiteral(") VALUES ((SELECT COALESCE(MAX(ID), 0) + 1 FROM 給料支払予定)") + placeholders +
                     QStringLiteral(")"),
                 values);
+}
+
+Result<bool> ReplacePaymentSchedule(const QSqlDatabase& db, const QList<PaymentScheduleRow>& rows)
+{
+    using R = Result<bool>;
+    const auto same = HoldsExactly(db, rows);
+    if (!same)
+        return R::FailFrom(same);
+    if (*same)
+        return R::Ok(false);
+    WriteTransaction tx(db);
+    if (!tx.Started())
+        return R::Fail(tx.Error());
+    if (const DbResult cleared = ClearPaymentSchedule(db); !cleared)
+        return R::FailFrom(cleared);
+    for (const PaymentScheduleRow& row : rows) {
+        if (const DbResult appended = AppendPaymentScheduleRow(db, row); !appended)
+            return R::FailFrom(appended);
+    }
+    if (const DbResult committed = tx.Commit(); !committed)
+        return R::FailFrom(committed);
+    return R::Ok(true);
 }
 
 AttendanceTotals PlannedTotals(const HourSums& sums)

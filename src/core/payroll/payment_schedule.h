@@ -72,6 +72,12 @@ inline size_t qHash(const EmployeeDutyKey& key, size_t seed = 0)
                                                                                       const QDate& from,
                                                                                       const QDate& to);
 
+// The sums of a period per employee (氏名ID) in one pass, of one duty or all
+// (as in ShiftHourFilter). Every key stored in the rows appears, 0 and
+// employees gone from the ledger included; the caller picks whom it lists.
+[[nodiscard]] Result<QHash<int, HourSums>> SumShiftHoursByEmployee(const QSqlDatabase& db, const QDate& from,
+                                                                  const QDate& to, std::optional<int> dutyId);
+
 // A row of 給料支払予定 (28 columns: ID, 氏名ID, 氏名, 期間1, 期間2, 勤務日数,
 // 勤務時間, 残業時間, 早朝時間, 深夜時間, 基本給, 残業手当, 早朝手当, 深夜手当,
 // 特別手当, 通勤手当, 厚生年金, 社会保険等, 住民税, 所得税, 従業員販売, 調整,
@@ -102,6 +108,12 @@ const QStringList& PaymentScheduleColumns();
 // Appends a row with the key after the highest one in the table (the row's
 // own id is ignored).
 [[nodiscard]] DbResult AppendPaymentScheduleRow(const QSqlDatabase& db, const PaymentScheduleRow& row);
+
+// Makes 給料支払予定 hold exactly `rows`, keyed 1, 2, … in their order (their
+// own ids are ignored), in one transaction. When the table already holds
+// exactly those rows nothing is written, so that a screen showing the same
+// totals again leaves the file untouched. Gives back whether it wrote.
+[[nodiscard]] Result<bool> ReplacePaymentSchedule(const QSqlDatabase& db, const QList<PaymentScheduleRow>& rows);
 
 // ---- Planned pay -----------------------------------------------------------
 
