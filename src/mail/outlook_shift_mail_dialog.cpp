@@ -55,17 +55,8 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     form->addRow(periodLabel, period);
     name_ = new EmployeeNameBox(this);
     name_->setObjectName(QStringLiteral("dbcName"));
-    auto read = [db = context_.db](const QString& text) {
-        using R = Result<QList<NameBoxEmployee>>;
-        const Result<QList<MailEmployee>> rows = SearchActiveEmployees(db, text);
-        if (!rows)
-            return R::Fail(rows.error);
-        QList<NameBoxEmployee> employees;
-        for (const MailEmployee& e : *rows)
-            employees.append({e.id, e.name});
-        return R::Ok(employees);
-    };
-    name_->SetLookup(read);
+    name_->SetLookup(
+        [db = context_.db](const QString& text) { return NameBoxEmployeesOf(SearchActiveEmployees(db, text)); });
     form->addRow(QStringLiteral("従業員氏名(&N)"), name_);
     layout->addLayout(form);
     allShifts_ = new QCheckBox(QStringLiteral("すべてのシフト(&A)"), this);

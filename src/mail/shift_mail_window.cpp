@@ -189,18 +189,10 @@ void ShiftMailWindow::BuildUi()
     name_->setObjectName(QStringLiteral("dbcName"));
     name_->SetEveryoneText(kAllEmployees);
     // The active employees with an address: those a mail can go to.
-    auto read = [db = context_.db](const QString& text) {
-        using R = Result<QList<NameBoxEmployee>>;
-        const Result<QList<MailEmployee>> rows =
-            ReadMailEmployees(db, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-        if (!rows)
-            return R::Fail(rows.error);
-        QList<NameBoxEmployee> employees;
-        for (const MailEmployee& e : *rows)
-            employees.append({e.id, e.name});
-        return R::Ok(employees);
-    };
-    name_->SetLookup(read);
+    name_->SetLookup([db = context_.db](const QString& text) {
+        return NameBoxEmployeesOf(
+            ReadMailEmployees(db, text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
+    });
     name_->setMinimumWidth(180);
     nameLabel->setBuddy(name_);
     topRow->addWidget(name_);

@@ -121,17 +121,8 @@ void AddressPrintDialog::BuildUi()
     dbcName_ = new EmployeeNameBox(this);
     dbcName_->setObjectName(u"dbcName"_s);
     // Every employee, retired ones included, has an address to print.
-    auto read = [db = db_](const QString& text) {
-        using R = Result<QList<NameBoxEmployee>>;
-        const Result<QList<EmployeeAddress>> found = FindEmployeeAddresses(db, text);
-        if (!found)
-            return R::Fail(found.error);
-        QList<NameBoxEmployee> employees;
-        for (const EmployeeAddress& a : *found)
-            employees.append({a.id, a.name});
-        return R::Ok(employees);
-    };
-    dbcName_->SetLookup(read);
+    dbcName_->SetLookup(
+        [db = db_](const QString& text) { return NameBoxEmployeesOf(FindEmployeeAddresses(db, text)); });
     dbcName_->setMinimumWidth(220);
     nameLabel->setBuddy(dbcName_);
     nameRow->addWidget(nameLabel);

@@ -174,15 +174,8 @@ void ShiftListPrintDialog::BuildControls()
     // This dialog's own list: "すべての従業員分" the active employees, any
     // other text the unretired ones whose name holds it.
     nameBox_->SetLookup([this](const QString& text) {
-        using R = Result<QList<NameBoxEmployee>>;
         const bool everyone = text.isEmpty() && nameBox_->currentText() == AllEmployeesChoiceText();
-        const auto found = FindEmployeeChoices(db_, everyone ? AllEmployeesChoiceText() : text);
-        if (!found)
-            return R::Fail(found.error);
-        QList<NameBoxEmployee> employees;
-        for (const PrintEmployeeChoice& c : *found)
-            employees.append({c.id, c.name});
-        return R::Ok(employees);
+        return NameBoxEmployeesOf(FindEmployeeChoices(db_, everyone ? AllEmployeesChoiceText() : text));
     });
     nameLabel_->setBuddy(nameBox_);
     connect(nameBox_, &EmployeeNameBox::nameChanged, this, &ShiftListPrintDialog::FilterEmployeeChoice);

@@ -19,6 +19,18 @@ struct NameBoxEmployee {
     bool operator==(const NameBoxEmployee&) const = default;
 };
 
+// The employees a look-up found, from rows that carry an `id` and a `name`.
+template <class Rows>
+Result<QList<NameBoxEmployee>> NameBoxEmployeesOf(const Result<Rows>& rows)
+{
+    if (!rows.ok)
+        return Result<QList<NameBoxEmployee>>::Fail(rows.error);
+    QList<NameBoxEmployee> employees;
+    for (const auto& row : rows.value)
+        employees.append({row.id, row.name});
+    return Result<QList<NameBoxEmployee>>::Ok(std::move(employees));
+}
+
 // How leaving the box (focus moved away, or Enter) ended.
 enum class NameBoxOutcome {
     Empty,    // nothing typed: nobody chosen, nothing to say
