@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -301,8 +303,35 @@ FileOpResult LockForReplace(WorkplaceFileLock& lock, const QString& path)
                   WorkplaceFileLock::LockPathFor(path));
 }
 
+// The test observer of the copy's steps; read by whichever thread copies.
+std::mutex& StepObserverMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+BackupStepObserver& StepObserverSlot()
+{
+    static BackupStepObserver observer;
+    return observer;
+}
+
+BackupStepObserver CurrentStepObserver()
+{
+    const std::lock_guard<std::mutex> hold(StepObserverMutex());
+    return StepObserverSlot();
+}
+
+// The pause between two steps of a copy: long enough for a writer waiting in
+// its busy handler to take its turn, short enough to add little to the copy.
+constexpr int kStepPauseMs = 2;
+// The pause after a step that found the source locked by a writer.
+constexpr int kBusyPauseMs = 50;
+
 // Copies the live database behind `source` into a fresh file through the
-// backup API, which reads one consistent state even while others write.
+// backup API, which reads one consistent state even while others write:
+// when another connection writes between two steps, SQLite starts the copy
+// over, so the finished copy never mixes the states before and after.
 DbResult BackupInto(sqlite3* source, const QString& workPath)
 {
     if (!CreatePrivateFile(workPath))
@@ -321,17 +350,37 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
         sqlite3_close(dest);
         return DbResult::Fail(why);
     }
+    const BackupStepObserver observer = CurrentStepObserver();
     // Another program holding a write lock makes the read wait; give up
     // after the same busy budget every connection waits.
     const int budgetMs = BusyBudgetMs();
     int waited = 0;
-    do {
-        rc = sqlite3_backup_step(backup, -1);
+    int restarts = 0;
+    int copied = 0;  // pages copied so far of the current pass
+    for (;;) {
+        const int pages = restarts < kBackupCopyRestarts ? kBackupStepPages : -1;
+        rc = sqlite3_backup_step(backup, pages);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            sqlite3_sleep(50);
-            waited += 50;
+            if (waited >= budgetMs)
+                break;
+            sqlite3_sleep(kBusyPauseMs);
+            waited += kBusyPauseMs;
+            continue;
         }
-    } while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < budgetMs);
+        if (rc != SQLITE_OK)
+            break;  // done, or failed
+        // A pass that started over copies its first pages again: no more
+        // copied than before this step means a write elsewhere restarted it.
+        const int remaining = sqlite3_backup_remaining(backup);
+        const int pageCount = sqlite3_backup_pagecount(backup);
+        const int nowCopied = pageCount - remaining;
+        if (nowCopied <= copied)
+            ++restarts;
+        copied = nowCopied;
+        if (observer)
+            observer(remaining, pageCount);
+        sqlite3_sleep(kStepPauseMs);
+    }
     sqlite3_backup_finish(backup);
     const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
     const int finished = sqlite3_errcode(dest);
@@ -384,6 +433,12 @@ FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
 }
 
 }  // namespace
+
+void SetBackupStepObserver(BackupStepObserver observer)
+{
+    const std::lock_guard<std::mutex> hold(StepObserverMutex());
+    StepObserverSlot() = std::move(observer);
+}
 
 bool CopyPrivateFile(const QString& source, const QString& target)
 {

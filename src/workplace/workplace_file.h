@@ -17,6 +17,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace divez {
 
 enum class FileOpStatus {
@@ -78,6 +80,25 @@ FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target = 
 // The same from a file that is not open here (opened read-only for the copy).
 FileOpResult MakeBackupCopyOfFile(const QString& sourcePath,
                                   const QString& target = BackupCopyPath());
+
+// How such a copy reads its source: kBackupStepPages pages at a time, with a
+// short pause between steps in which it holds no lock on the source, so a
+// program that writes meanwhile waits for one step, never for the whole copy.
+// A write through another connection makes the copy start over from the
+// first page (it must never mix two states). After kBackupCopyRestarts such
+// restarts the rest is copied in one step, holding the read lock to the end
+// as a one-step copy always did: a file written without pause still gets its
+// copy, and a writer then waits no longer than it did before the copy was
+// stepped.
+inline constexpr int kBackupStepPages = 256;
+inline constexpr int kBackupCopyRestarts = 3;
+
+// Tests only: called on the copying thread after each step that leaves pages
+// to copy, with the pages still to copy and the source's page count at that
+// step; no lock on the source is held during the call. An empty function
+// removes it.
+using BackupStepObserver = std::function<void(int remaining, int pageCount)>;
+void SetBackupStepObserver(BackupStepObserver observer);
 
 // Creates `target` as a copy of the template, checked to open as a workplace
 // file. `openPath` is the file open now (may be empty): the template and the

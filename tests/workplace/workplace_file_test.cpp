@@ -528,5 +528,145 @@ TEST(BackupCopyTest, TheCopyKeepsTheModeOfTheOriginal)
     EXPECT_EQ(QFile::permissions(target) & 0x0777, shared & 0x0777);
 }
 
+// ---- A copy taken in steps --------------------------------------------------
+
+constexpr int kPadRows = 3000;
+constexpr int kRowsPerWrite = 5;
+
+// Grows the open workplace by a few thousand pages, so a copy of it takes
+// many steps.
+void AddPadding(const test::TempWorkplace& w)
+{
+    w.Run(QStringLiteral("CREATE TABLE pad(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                         "SELECT i + 1 FROM n WHERE i < %1) INSERT INTO pad "
+                         "SELECT randomblob(3000) FROM n;")
+              .arg(kPadRows));
+}
+
+// Another program writing the file while the copy runs, on a connection of
+// its own that never waits for a lock: a write that meets the copy's lock
+// fails at once instead of waiting for it.
+class ImpatientWriter {
+public:
+    explicit ImpatientWriter(const QString& path)
+    {
+        opened_ = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
+                                  SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+        sqlite3_busy_timeout(db_, 0);
+    }
+    ~ImpatientWriter() { sqlite3_close(db_); }
+    ImpatientWriter(const ImpatientWriter&) = delete;
+    ImpatientWriter& operator=(const ImpatientWriter&) = delete;
+
+    bool Write()
+    {
+        const QByteArray sql = QStringLiteral("INSERT INTO pad SELECT randomblob(3000) FROM "
+                                              "(SELECT 1 FROM pad LIMIT %1)")
+                                   .arg(kRowsPerWrite)
+                                   .toUtf8();
+        if (opened_ && sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        lastError_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        return false;
+    }
+    const QString& lastError() const { return lastError_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool opened_ = false;
+    QString lastError_;
+};
+
+enum class CopySource { OpenConnection, ClosedFile };
+enum class WritesDuringCopy { None, OnceMidway, AfterEveryStep };
+
+struct SteppedCase {
+    const char* label;
+    CopySource source;
+    WritesDuringCopy writes;
+};
+
+const SteppedCase kSteppedCases[] = {
+    {"QuietFile", CopySource::ClosedFile, WritesDuringCopy::None},
+    {"OneWriteFromAnotherProgram", CopySource::ClosedFile, WritesDuringCopy::OnceMidway},
+    {"OneWriteWhileCopyingTheOpenConnection", CopySource::OpenConnection,
+     WritesDuringCopy::OnceMidway},
+    {"AWriteAfterEveryStep", CopySource::ClosedFile, WritesDuringCopy::AfterEveryStep},
+};
+
+class SteppedBackupTest : public ::testing::TestWithParam<SteppedCase> {
+protected:
+    void TearDown() override { SetBackupStepObserver({}); }
+};
+
+TEST_P(SteppedBackupTest, WritersGetInBetweenStepsAndTheCopyIsOneWholeState)
+{
+    const SteppedCase& c = GetParam();
+    test::TempWorkplace w(true);
+    AddPadding(w);
+    ASSERT_GE(w.Scalar(QStringLiteral("PRAGMA page_count")).toLongLong(), 8 * kBackupStepPages);
+
+    ImpatientWriter writer(w.path());
+    int steps = 0;
+    int writes = 0;
+    QStringList refused;
+    SetBackupStepObserver([&](int remaining, int pageCount) {
+        ++steps;
+        EXPECT_GT(remaining, 0);
+        EXPECT_LT(remaining, pageCount);
+        const bool write = c.writes == WritesDuringCopy::AfterEveryStep ||
+                           (c.writes == WritesDuringCopy::OnceMidway && steps == 3);
+        if (!write)
+            return;
+        if (writer.Write())
+            ++writes;
+        else
+            refused << writer.lastError();
+    });
+    const QString target = w.folder() + QStringLiteral("/Backup.qrd");
+    const FileOpResult r = c.source == CopySource::ClosedFile
+                               ? MakeBackupCopyOfFile(w.path(), target)
+                               : MakeBackupCopy(w.db(), target);
+    SetBackupStepObserver({});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+
+    // Every write went in between two steps without waiting for the copy.
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+    const int pages = int(w.Scalar(QStringLiteral("PRAGMA page_count")).toLongLong());
+    const int stepsOfOnePass = (pages + kBackupStepPages - 1) / kBackupStepPages;
+    EXPECT_GE(steps, 2);
+    switch (c.writes) {
+    case WritesDuringCopy::None:
+        EXPECT_EQ(writes, 0);
+        EXPECT_EQ(steps, stepsOfOnePass - 1);  // the last step ends the copy
+        break;
+    case WritesDuringCopy::OnceMidway:
+        EXPECT_EQ(writes, 1);
+        // The write started the copy over: more steps than one quiet pass.
+        EXPECT_GT(steps, stepsOfOnePass - 1);
+        EXPECT_LE(steps, 2 * stepsOfOnePass);
+        break;
+    case WritesDuringCopy::AfterEveryStep:
+        // Each write starts the copy over; after the allowed restarts the
+        // rest is copied in one step, so the copy ends all the same.
+        EXPECT_EQ(steps, kBackupCopyRestarts + 1);
+        EXPECT_EQ(writes, steps);
+        break;
+    }
+
+    // The copy holds the state after the last write, whole.
+    EXPECT_EQ(IntegrityAsOpened(target), QStringLiteral("ok"));
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM pad")),
+              kPadRows + kRowsPerWrite * writes);
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM pad")),
+              w.Scalar(QStringLiteral("SELECT count(*) FROM pad")).toLongLong());
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM シフト表")),
+              w.Scalar(QStringLiteral("SELECT count(*) FROM シフト表")).toLongLong());
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".copying")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SteppedBackupTest, ::testing::ValuesIn(kSteppedCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 }  // namespace
 }  // namespace divez
