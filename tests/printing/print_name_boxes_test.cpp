@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +35,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-// The text of a PDF file (pdftotext), or nothing without poppler.
+// The text of a PDF file (pdftotext), or nothing without poppler. The time
+// of printing (hh:mm:ss) is taken out: printed at 15:00 it would read as a
+// 15:00 shift.
 std::optional<QString> PdfText(const QString& path)
 {
     if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
@@ -42,7 +45,7 @@ std::optional<QString> PdfText(const QString& path)
     QProcess p;
     p.start(u"pdftotext"_s, {path, u"-"_s});
     p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(p.readAllStandardOutput()).remove(QRegularExpression(u"\\d\\d:\\d\\d:\\d\\d"_s));
 }
 
 // Each employee works one shift in March 2024 at an hour of their own, so
