@@ -34,6 +34,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -473,32 +475,61 @@ private:
     }
 };
 
-// A link's text in the colour of its state: blue while it can be used, the
-// grey of disabled text (and no underline) while it cannot.
-QString LinkHtml(const QString& caption, bool enabled)
-{
-    if (enabled)
-        return QStringLiteral("<a href=\"#\" style=\"color:#0000c0\">%1</a>").arg(caption.toHtmlEscaped());
-    return QStringLiteral("<span style=\"color:#808080\">%1</span>").arg(caption.toHtmlEscaped());
-}
-
-// Keeps a link label's text in step with its enabled state: the inline
-// colour of a link would otherwise look usable while it is disabled.
-class LinkLook : public QObject {
+// A caption that acts as a link: blue and underlined while it can be used,
+// the grey of disabled text without the underline while it cannot. Plain
+// text, drawn as a label draws any caption: a rich-text link would build a
+// text document for each of the window's links before its first paint. A
+// click on it reports the link as a rich-text link does (linkActivated).
+class LinkLabel : public QLabel {
 public:
-    LinkLook(QLabel* label, QString caption) : QObject(label), caption_(std::move(caption)) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
+    LinkLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent)
     {
-        if (event->type() == QEvent::EnabledChange) {
-            auto* label = static_cast<QLabel*>(watched);
-            label->setText(LinkHtml(caption_, label->isEnabled()));
-        }
-        return QObject::eventFilter(watched, event);
+        setTextFormat(Qt::PlainText);
+        setCursor(Qt::PointingHandCursor);
+        ShowState();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            ShowState();
+        QLabel::changeEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressed_ = event->button() == Qt::LeftButton && OnText(event->position().toPoint());
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool click = pressed_ && event->button() == Qt::LeftButton && OnText(event->position().toPoint());
+        pressed_ = false;
+        event->accept();
+        if (click && isEnabled())
+            emit linkActivated(QStringLiteral("#"));
     }
 
 private:
-    QString caption_;
+    // The caption itself, not the empty room beside it, is the link.
+    bool OnText(const QPoint& at) const
+    {
+        const QRect text = fontMetrics().boundingRect(contentsRect(), int(alignment()), this->text());
+        return text.adjusted(-2, -2, 2, 2).contains(at);
+    }
+    void ShowState()
+    {
+        QFont f = font();
+        f.setUnderline(isEnabled());
+        setFont(f);
+        QPalette p = palette();
+        p.setColor(QPalette::Active, QPalette::WindowText, QColor(0x00, 0x00, 0xc0));
+        p.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0x00, 0x00, 0xc0));
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        setPalette(p);
+    }
+
+    bool pressed_ = false;
 };
 
 // The window's command keys come before a text box's own use of the same
@@ -540,11 +571,9 @@ int PasswordBoxMinimumWidth(const QFontMetrics& metrics)
 QLabel* MainWindow::AddLink(QWidget* frame, const QString& name, const QString& caption,
                             std::function<void()> handler)
 {
-    auto* label = new QLabel(LinkHtml(caption, true), frame);
-    label->installEventFilter(new LinkLook(label, caption));
+    auto* label = new LinkLabel(caption, frame);
     label->setObjectName(name);
     label->setAccessibleName(caption);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(label, &QLabel::linkActivated, this, [handler = std::move(handler)] { handler(); });
     frame->layout()->addWidget(label);
     return label;

@@ -525,12 +525,26 @@ TEST_F(MainWindowTest, DisabledLinksLookDisabled)
     MainWindow window({w.path()});
     auto* link = window.findChild<QLabel*>(QStringLiteral("Label21"));
     ASSERT_NE(link, nullptr);
-    EXPECT_TRUE(link->text().contains(QStringLiteral("#0000c0")));
+    window.show();
+    // Whether the drawn caption holds link blue (0, 0, 192) anywhere.
+    auto drawnBlue = [link] {
+        const QImage shot = link->grab().toImage();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.blue() > 150 && c.red() < 60 && c.green() < 60)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(drawnBlue());
+    EXPECT_TRUE(link->font().underline());
     link->setEnabled(false);
-    EXPECT_FALSE(link->text().contains(QStringLiteral("#0000c0")));
-    EXPECT_FALSE(link->text().contains(QStringLiteral("<a ")));
+    EXPECT_FALSE(drawnBlue());
+    EXPECT_FALSE(link->font().underline());
     link->setEnabled(true);
-    EXPECT_TRUE(link->text().contains(QStringLiteral("<a ")));
+    EXPECT_TRUE(drawnBlue());
+    EXPECT_TRUE(link->font().underline());
 }
 
 TEST_F(MainWindowTest, ThePasswordBoxIsWideEnoughForAPassword)
