@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/payroll_rules.h"
 #include "support/fixture.h"
+#include "support/kill_points.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -35,19 +36,6 @@ const char kChildKill[] = "DIVEZ_IMPORT_CHILD_KILL";  // "write:<n>", "commit" o
 
 constexpr int kLines = 2000;
 
-int writesLeft = 0;
-
-void KillAtWrite(void*, int, const char*, const char*, sqlite3_int64)
-{
-    if (--writesLeft == 0)
-        std::raise(SIGKILL);
-}
-
-int KillAtCommit(void*)
-{
-    std::raise(SIGKILL);
-    return 0;
-}
 
 // The child's side. Not run with the others (DISABLED_); the parent runs it
 // with --gtest_also_run_disabled_tests and the variables above.
@@ -62,13 +50,7 @@ TEST(ImportChildProcess, DISABLED_RunsTheImportAndDies)
     // A tiny page cache spills changed pages into the file before the
     // commit, so a kill finds the file itself half written.
     ASSERT_TRUE(Exec(db, QStringLiteral("PRAGMA cache_size = 1")).ok);
-    sqlite3* handle = NativeHandle(db);
-    if (kill.startsWith(QStringLiteral("write:"))) {
-        writesLeft = kill.mid(6).toInt();
-        sqlite3_update_hook(handle, KillAtWrite, nullptr);
-    } else if (kill == QStringLiteral("commit")) {
-        sqlite3_commit_hook(handle, KillAtCommit, nullptr);
-    }
+    test::ArmKillPoint(NativeHandle(db), kill);
     AttendanceImportOptions options;
     options.path = qEnvironmentVariable(kChildInput);
     ASSERT_TRUE(LoadPayrollRules(db, options.hours.rules));
@@ -77,36 +59,17 @@ TEST(ImportChildProcess, DISABLED_RunsTheImportAndDies)
     // Reached only when no kill came during the import.
     EXPECT_EQ(outcome.status, ImportStatus::Completed) << outcome.FailureText().toStdString();
     EXPECT_EQ(outcome.added, kLines);
-    if (kill == QStringLiteral("after"))
-        std::raise(SIGKILL);
+    test::KillIfAfter(kill);
     db = QSqlDatabase();
     CloseWorkplaceFile(QStringLiteral("child"));
 }
 
-enum class ChildEnd { Killed, Finished, Failed };
-
-ChildEnd RunChild(const QString& path, const QString& input, const QString& kill)
+test::ChildEnd RunChild(const QString& path, const QString& input, const QString& kill)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The child runs the one hidden case, whatever shard the parent is.
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    env.remove(QStringLiteral("GTEST_FILTER"));
-    env.insert(QString::fromLatin1(kChildFile), path);
-    env.insert(QString::fromLatin1(kChildInput), input);
-    env.insert(QString::fromLatin1(kChildKill), kill);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ImportChildProcess.DISABLED_RunsTheImportAndDies"),
-                 QStringLiteral("--gtest_brief=1")});
-    if (!child.waitForStarted() || !child.waitForFinished(120000))
-        return ChildEnd::Failed;
-    if (child.exitStatus() == QProcess::CrashExit)
-        return ChildEnd::Killed;
-    return child.exitCode() == 0 ? ChildEnd::Finished : ChildEnd::Failed;
+    return test::RunKilledChild(QStringLiteral("ImportChildProcess.DISABLED_RunsTheImportAndDies"),
+                                {{QString::fromLatin1(kChildFile), path},
+                                 {QString::fromLatin1(kChildInput), input},
+                                 {QString::fromLatin1(kChildKill), kill}});
 }
 
 struct KillCase {
@@ -142,8 +105,8 @@ TEST_P(ImportKilledTest, TheFileOpensIntactWithAllOrNoneOfTheImport)
     const QString copy = QDir(original.folder()).filePath(QStringLiteral("killed.qrd"));
     ASSERT_TRUE(QFile::copy(original.path(), copy));
 
-    const ChildEnd end = RunChild(copy, input, c.kill);
-    ASSERT_EQ(end, ChildEnd::Killed) << c.kill.toStdString();
+    const test::ChildEnd end = RunChild(copy, input, c.kill);
+    ASSERT_EQ(end, test::ChildEnd::Killed) << c.kill.toStdString();
 
     // Opened as the programs open it: the interrupted write is undone or
     // kept whole, and nothing of the file is damaged.

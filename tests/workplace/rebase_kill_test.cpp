@@ -10,6 +10,7 @@
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
 #include "support/fixture.h"
+#include "support/kill_points.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,19 +34,6 @@ const char kChildFile[] = "DIVEZ_REBASE_CHILD_FILE";
 const char kChildHour[] = "DIVEZ_REBASE_CHILD_HOUR";
 const char kChildKill[] = "DIVEZ_REBASE_CHILD_KILL";  // "write:<n>", "commit" or "after"
 
-int writesBeforeKill = 0;
-
-void KillAtWrite(void*, int, const char*, const char*, sqlite3_int64)
-{
-    if (--writesBeforeKill == 0)
-        std::raise(SIGKILL);
-}
-
-int KillAtCommit(void*)
-{
-    std::raise(SIGKILL);
-    return 0;
-}
 
 // The child's side. Not run with the others (DISABLED_); the parent runs it
 // with --gtest_also_run_disabled_tests and the variables above.
@@ -61,47 +49,22 @@ TEST(RebaseChildProcess, DISABLED_RunsTheRebaseAndDies)
     // A tiny page cache spills changed pages into the file before the
     // commit, so a kill finds the file itself half written.
     ASSERT_TRUE(Exec(db, QStringLiteral("PRAGMA cache_size = 1")).ok);
-    sqlite3* handle = NativeHandle(db);
-    if (kill.startsWith(QStringLiteral("write:"))) {
-        writesBeforeKill = kill.mid(6).toInt();
-        sqlite3_update_hook(handle, KillAtWrite, nullptr);
-    } else if (kill == QStringLiteral("commit")) {
-        sqlite3_commit_hook(handle, KillAtCommit, nullptr);
-    }
+    test::ArmKillPoint(NativeHandle(db), kill);
     const RebaseResult result = RebaseStoredTimes(db, hour);
     // Reached only when no kill came during the rewrite: the rewrite is in
     // the file, the settings are not saved yet.
     EXPECT_TRUE(result.committed);
-    if (kill == QStringLiteral("after"))
-        std::raise(SIGKILL);
+    test::KillIfAfter(kill);
     db = QSqlDatabase();
     CloseWorkplaceFile(QStringLiteral("child"));
 }
 
-enum class ChildEnd { Killed, Finished, Failed };
-
-ChildEnd RunChild(const QString& path, int hour, const QString& kill)
+test::ChildEnd RunChild(const QString& path, int hour, const QString& kill)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The child runs the one hidden case, whatever shard the parent is.
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
-    env.remove(QStringLiteral("GTEST_FILTER"));
-    env.insert(QString::fromLatin1(kChildFile), path);
-    env.insert(QString::fromLatin1(kChildHour), QString::number(hour));
-    env.insert(QString::fromLatin1(kChildKill), kill);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=RebaseChildProcess.DISABLED_RunsTheRebaseAndDies"),
-                 QStringLiteral("--gtest_brief=1")});
-    if (!child.waitForStarted() || !child.waitForFinished(120000))
-        return ChildEnd::Failed;
-    if (child.exitStatus() == QProcess::CrashExit)
-        return ChildEnd::Killed;
-    return child.exitCode() == 0 ? ChildEnd::Finished : ChildEnd::Failed;
+    return test::RunKilledChild(QStringLiteral("RebaseChildProcess.DISABLED_RunsTheRebaseAndDies"),
+                                {{QString::fromLatin1(kChildFile), path},
+                                 {QString::fromLatin1(kChildHour), QString::number(hour)},
+                                 {QString::fromLatin1(kChildKill), kill}});
 }
 
 // Every start time, date and the record, one text per row.
@@ -169,12 +132,12 @@ protected:
 
     // Kills a rewrite of a fresh copy at `kill`, then opens the copy as the
     // programs do and checks it against the settings the open leaves.
-    ChildEnd KillAndReopen(const QString& kill, int* hourAfterOpen)
+    test::ChildEnd KillAndReopen(const QString& kill, int* hourAfterOpen)
     {
         const QString copy = original_.folder() + QStringLiteral("/killed-%1.qrd").arg(++copies_);
         EXPECT_TRUE(QFile::copy(original_.path(), copy));
-        const ChildEnd end = RunChild(copy, kNewHour, kill);
-        EXPECT_NE(end, ChildEnd::Failed) << kill.toStdString();
+        const test::ChildEnd end = RunChild(copy, kNewHour, kill);
+        EXPECT_NE(end, test::ChildEnd::Failed) << kill.toStdString();
 
         // The settings still hold the old hour: the child died before it
         // could save any.
@@ -218,8 +181,8 @@ TEST_F(RebaseKilledTest, AKillAtAnyWriteLeavesTheOldTimesWholeAndTheSettingAsItW
     int killed = 0;
     for (int n = 1; n <= 200; ++n) {
         int hour = -1;
-        const ChildEnd end = KillAndReopen(QStringLiteral("write:%1").arg(n), &hour);
-        if (end != ChildEnd::Killed || HasFailure())
+        const test::ChildEnd end = KillAndReopen(QStringLiteral("write:%1").arg(n), &hour);
+        if (end != test::ChildEnd::Killed || HasFailure())
             break;
         ++killed;
         // Killed before the commit: nothing of the rewrite is in the file.
@@ -236,14 +199,14 @@ TEST_F(RebaseKilledTest, AKillAtAnyWriteLeavesTheOldTimesWholeAndTheSettingAsItW
 TEST_F(RebaseKilledTest, AKillAtTheCommitLeavesTheOldTimes)
 {
     int hour = -1;
-    EXPECT_EQ(KillAndReopen(QStringLiteral("commit"), &hour), ChildEnd::Killed);
+    EXPECT_EQ(KillAndReopen(QStringLiteral("commit"), &hour), test::ChildEnd::Killed);
     EXPECT_EQ(hour, 0);
 }
 
 TEST_F(RebaseKilledTest, AKillAfterTheCommitMakesTheSettingFollowTheFile)
 {
     int hour = -1;
-    EXPECT_EQ(KillAndReopen(QStringLiteral("after"), &hour), ChildEnd::Killed);
+    EXPECT_EQ(KillAndReopen(QStringLiteral("after"), &hour), test::ChildEnd::Killed);
     EXPECT_EQ(hour, kNewHour);
     EXPECT_EQ(SettingsStore().Read(keys::CmbStartTime), QStringLiteral("午前５時"));
 }
