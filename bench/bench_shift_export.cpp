@@ -23,19 +23,6 @@ using namespace divez;
 
 constexpr int kRows = 102528;
 
-QString MoreShiftsSql(int rows)
-{
-    // Thirty shifts a day after the bench month, hours as the day screens
-    // store them.
-    return QStringLiteral(
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-               "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, "
-               "早朝時間, 深夜時間, 特別手当, 通勤) "
-               "SELECT date('2010-01-01', '+' || (i / 30) || ' days'), i % 3, i % 50 + 1, '社員' || (i % 50 + 1), "
-               "printf('%02d:00', 6 + i % 12), printf('%02d:30', 12 + i % 10), 60, 7.5, 0.25, 0, 0, 0, 500 FROM n;")
-        .arg(rows - 1550 - 1);
-}
-
 const QDate kFrom(2000, 1, 8);
 const QDate kTo(2040, 12, 31);
 
@@ -84,7 +71,7 @@ template <Result<> (*Export)(const QSqlDatabase&, const QString&)>
 void Measure(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    bench::MonthWorkplace wp(QStringLiteral("export-%1").arg(rows), MoreShiftsSql(rows));
+    bench::MonthWorkplace wp(QStringLiteral("export-%1").arg(rows), bench::MoreShiftsSql(rows));
     const QString path = wp.dir.filePath(QStringLiteral("shifts.csv"));
     double peakMb = 0;
     for (auto _ : state) {
@@ -111,7 +98,7 @@ BENCHMARK(ShiftExportInMemory)->Arg(kRows)->Unit(benchmark::kMillisecond)->UseRe
 void SqliteShellCsv(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    bench::MonthWorkplace wp(QStringLiteral("shell-%1").arg(rows), MoreShiftsSql(rows));
+    bench::MonthWorkplace wp(QStringLiteral("shell-%1").arg(rows), bench::MoreShiftsSql(rows));
     const QString path = wp.dir.filePath(QStringLiteral("shell.csv"));
     const QString file = wp.path;
     for (auto _ : state) {

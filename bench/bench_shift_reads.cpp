@@ -113,23 +113,12 @@ BENCHMARK(MonthOfShiftsSelect)->Unit(benchmark::kMicrosecond);
 
 constexpr int kExportRows = 100800;
 
-QString ExportSql()
-{
-    // About 9 years of shifts after the bench month: 30 shifts a day.
-    return QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-        "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間) "
-        "SELECT date('2010-01-01', '+' || (i / 30) || ' days'), i % 3, i % 50 + 1, '社員' || (i % 50 + 1), "
-        "printf('%02d:00', 6 + i % 12), printf('%02d:30', 12 + i % 10), 60, 7.5, 0.25 FROM n;")
-        .arg(kExportRows - 1550 - 1);
-}
-
 const QDate kExportFrom(2000, 1, 8);
 const QDate kExportTo(2030, 12, 31);
 
 void ShiftExportCsv(benchmark::State& state)
 {
-    bench::MonthWorkplace wp(QStringLiteral("export-csv"), ExportSql());
+    bench::MonthWorkplace wp(QStringLiteral("export-csv"), bench::MoreShiftsSql(kExportRows));
     const QString path = wp.dir.filePath(QStringLiteral("shifts.csv"));
     for (auto _ : state) {
         // As the screen writes it: from the read straight to the file.
@@ -142,7 +131,7 @@ BENCHMARK(ShiftExportCsv)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void ShiftExportSelect(benchmark::State& state)
 {
-    bench::MonthWorkplace wp(QStringLiteral("export-select"), ExportSql());
+    bench::MonthWorkplace wp(QStringLiteral("export-select"), bench::MoreShiftsSql(kExportRows));
     for (auto _ : state) {
         if (ReadFully(wp.db(), QStringLiteral("SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID ASC"),
                       {ToStoredDate(kExportFrom), ToStoredDate(kExportTo)}) != qint64(kExportRows) * 14)
