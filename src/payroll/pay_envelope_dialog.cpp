@@ -370,11 +370,7 @@ void PayEnvelopeDialog::PrintForAll()
         }
     }
     const int documents = canvas->DocumentsInRun();
-    const bool written = canvas->EndRun();
-    if (ok && !written) {
-        ok = false;
-        error = canvas->ErrorString();
-    }
+    ok = canvas->EndRunAfter(ok, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
         Caution(this, QStringLiteral("印刷できませんでした。\n") + error);

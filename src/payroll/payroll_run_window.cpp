@@ -585,12 +585,8 @@ Result<> PayrollRunWindow::PrintService::PrintCopies(const QString& documentName
             error = printed.error;
         }
     }
-    const bool written = canvas->EndRun();
+    ok = canvas->EndRunAfter(ok, &error);
     QApplication::restoreOverrideCursor();
-    if (ok && !written) {
-        ok = false;
-        error = canvas->ErrorString();
-    }
     return ok ? Result<>::Ok() : Result<>::Fail(error);
 }
 
@@ -643,11 +639,7 @@ bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* erro
         }
     }
     const int documents = canvas->DocumentsInRun();
-    const bool written = canvas->EndRun();
-    if (ok && !written) {
-        ok = false;
-        *error = canvas->ErrorString();
-    }
+    ok = canvas->EndRunAfter(ok, error);
     if (wroteAny)
         *wroteAny = ok && documents > 0;
     return ok;

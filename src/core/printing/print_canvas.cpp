@@ -417,6 +417,14 @@ bool PrintCanvas::EndRun()
     return written && documentsWhole;
 }
 
+bool PrintCanvas::EndRunAfter(bool drawn, QString* error)
+{
+    const bool written = EndRun();
+    if (drawn && !written && error)
+        *error = ErrorString();
+    return drawn && written;
+}
+
 // ------------------------------------------------------------- painting ops
 
 namespace {

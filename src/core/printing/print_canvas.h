@@ -200,6 +200,11 @@ public:
     // written and no document was dropped (a run that drew nothing is true;
     // DocumentsInRun() tells it apart).
     bool EndRun();
+    // Ends the run after its drawing, which went well when `drawn`: true
+    // only when that and the job's writing did. A job that could not be
+    // written puts the canvas's reason in `error`; a drawing failure keeps
+    // the caller's own reason there.
+    bool EndRunAfter(bool drawn, QString* error);
     // Documents ended (EndDoc) with at least one page in the current run.
     int DocumentsInRun() const { return runDocuments_; }
 
