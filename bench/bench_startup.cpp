@@ -15,6 +15,7 @@
 #include "shell/main_window.h"
 #include "ui/date_typing.h"
 #include "ui/japanese_language.h"
+#include "ui/window_style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -198,6 +199,7 @@ int RunChild(int argc, char** argv, const QString& kind, const QString& path)
     if (kind == QStringLiteral("divez")) {
         InstallJapaneseLanguage().Ignore();
         AcceptTypedDatesEverywhere(&app);
+        InstallWindowStyle();
         InstallPrintFontSubstitutes();
         auto* main = new MainWindow(QStringList{path}, nullptr, MainWindow::StartOrder::WindowFirst);
         window.reset(main);

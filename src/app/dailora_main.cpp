@@ -4,6 +4,7 @@
 
 #include "ui/date_typing.h"
 #include "ui/japanese_language.h"
+#include "ui/window_style.h"
 
 #include <QApplication>
 
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
     divez::InstallJapaneseLanguage().Ignore();
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     divez::AcceptTypedDatesEverywhere(&app);
+    // Frames drawn with plain lines: the first paint needs no paint threads.
+    divez::InstallWindowStyle();
     // A second start brings the running one to the front and ends before it
     // reads a setting or touches the database.
     divez::SingleInstance guard(QStringLiteral("Dailora"));

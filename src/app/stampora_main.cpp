@@ -2,6 +2,7 @@
 #include "stampora/time_card_window.h"
 #include "ui/date_typing.h"
 #include "ui/japanese_language.h"
+#include "ui/window_style.h"
 #include "workplace/companions.h"
 #include "workplace/single_instance.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
     divez::InstallJapaneseLanguage().Ignore();
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     divez::AcceptTypedDatesEverywhere(&app);
+    // Frames drawn with plain lines: the first paint needs no paint threads.
+    divez::InstallWindowStyle();
     divez::InstallPrintFontSubstitutes();
     divez::TimeCardWindow window;
     // The main program names the file it has open; started alone, the

@@ -1,0 +1,87 @@
+#include "ui/window_style.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QMainWindow>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
+
+namespace divez {
+namespace {
+
+// The gap above a group box's frame: the platform style leaves room for the
+// title (or the check box) and a few pixels more.
+constexpr int kFrameTopGap = 4;
+
+// Opaque colours only: an opaque fill of a rectangle is one block copy,
+// while a blended one goes through the span painter that Qt may split over
+// threads.
+QColor FrameLine(const QPalette& palette) { return palette.window().color().darker(111); }
+QColor FrameInside(const QPalette& palette) { return palette.window().color().darker(101); }
+
+class WindowStyle final : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element == PE_FrameGroupBox && frame && !(frame->features & QStyleOptionFrame::Flat)) {
+            DrawGroupBoxFrame(*option, *painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        // Only a main window's tool bar has the band; others draw nothing.
+        if (element == CE_ToolBar && widget && qobject_cast<const QMainWindow*>(widget->parentWidget())) {
+            DrawToolBarBand(*option, *painter);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    void DrawGroupBoxFrame(const QStyleOption& option, QPainter& painter, const QWidget* widget) const
+    {
+        const auto* box = qobject_cast<const QGroupBox*>(widget);
+        int top = kFrameTopGap;
+        if (!box || box->isCheckable() || !box->title().isEmpty())
+            top += qMax(pixelMetric(PM_ExclusiveIndicatorHeight, &option, widget), option.fontMetrics.height());
+        // One pixel in from the left, as the platform's frame is.
+        const QRect r = option.rect.adjusted(1, top, 0, 0);
+        if (r.width() < 3 || r.height() < 3)
+            return;
+        painter.fillRect(r.adjusted(1, 1, -1, -1), FrameInside(option.palette));
+        const QColor line = FrameLine(option.palette);
+        painter.fillRect(QRect(r.left() + 1, r.top(), r.width() - 2, 1), line);
+        painter.fillRect(QRect(r.left() + 1, r.bottom(), r.width() - 2, 1), line);
+        painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), line);
+        painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), line);
+    }
+
+    static void DrawToolBarBand(const QStyleOption& option, QPainter& painter)
+    {
+        const QRect r = option.rect;
+        const QColor window = option.palette.window().color();
+        painter.fillRect(r, window);
+        if (option.state & State_Horizontal) {
+            painter.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 1), window.darker(110));
+            painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), window.lighter(104));
+        } else {
+            painter.fillRect(QRect(r.right() - 1, r.top(), 1, r.height()), window.darker(110));
+            painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), window.lighter(104));
+        }
+    }
+};
+
+}  // namespace
+
+QStyle* MakeWindowStyle() { return new WindowStyle; }
+
+void InstallWindowStyle() { QApplication::setStyle(MakeWindowStyle()); }
+
+}  // namespace divez

@@ -1,0 +1,167 @@
+#include "ui/window_style.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QThread>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <unistd.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Where a group box's frame lies: its outer lines' rows and columns, found
+// as the first and last pixels that differ from the window's colour along
+// the box's middle column and middle row.
+struct FramePlace {
+    int top = -1;
+    int bottom = -1;
+    int left = -1;
+    int right = -1;
+};
+
+FramePlace FrameOf(QGroupBox& box)
+{
+    const QImage image = box.grab().toImage();
+    const QRgb window = box.palette().window().color().rgb();
+    FramePlace place;
+    const int x = image.width() / 2;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixel(x, y) != window) {
+            if (place.top < 0)
+                place.top = y;
+            place.bottom = y;
+        }
+    }
+    const int y = image.height() / 2;
+    for (int column = 0; column < image.width(); ++column) {
+        if (image.pixel(column, y) != window) {
+            if (place.left < 0)
+                place.left = column;
+            place.right = column;
+        }
+    }
+    return place;
+}
+
+struct FrameCase {
+    const char* name;
+    QString title;
+    bool checkable;
+};
+
+TEST(WindowStyle, GroupBoxFramesKeepThePlatformPlace)
+{
+    const FrameCase cases[] = {
+        {"titled", u"勤務担当(&T)"_s, false},
+        {"untitled", QString(), false},
+        {"checkable", u"期間"_s, true},
+        {"checkable untitled", QString(), true},
+    };
+    std::unique_ptr<QStyle> platform(QStyleFactory::create(u"Fusion"_s));
+    std::unique_ptr<QStyle> ours(MakeWindowStyle());
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FramePlace places[2];
+        QStyle* styles[2] = {platform.get(), ours.get()};
+        for (int i = 0; i < 2; ++i) {
+            QGroupBox box(c.title);
+            box.setStyle(styles[i]);
+            box.setCheckable(c.checkable);
+            // The title stays left of the middle column the frame is read on.
+            auto* layout = new QVBoxLayout(&box);
+            layout->addWidget(new QLabel(u"本文"_s));
+            box.resize(320, 140);
+            places[i] = FrameOf(box);
+        }
+        EXPECT_GE(places[1].top, 0);
+        EXPECT_EQ(places[1].top, places[0].top);
+        EXPECT_EQ(places[1].bottom, places[0].bottom);
+        EXPECT_EQ(places[1].left, places[0].left);
+        EXPECT_EQ(places[1].right, places[0].right);
+    }
+}
+
+// Context switches of every thread but this one: a paint that hands work to
+// Qt's paint threads wakes at least one of them, or starts a new one.
+QMap<QString, qint64> OtherThreadsActivity()
+{
+    QMap<QString, qint64> switches;
+    const QString self = QString::number(::getpid());
+    const QDir tasks(u"/proc/self/task"_s);
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (tid == self)
+            continue;
+        QFile status(tasks.filePath(tid + u"/status"_s));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        qint64 count = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.contains("ctxt_switches:"))
+                count += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        switches.insert(tid, count);
+    }
+    return switches;
+}
+
+bool UsedOtherThreads(const QMap<QString, qint64>& before, const QMap<QString, qint64>& after)
+{
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key()) || before.value(it.key()) < it.value())
+            return true;
+    }
+    return false;
+}
+
+// A main window as the programs build theirs: a tool bar and tall frames.
+// Painted with `style`, it says whether the paint used other threads.
+bool PaintUsesOtherThreads(QStyle* style)
+{
+    QMainWindow window;
+    QToolBar* bar = window.addToolBar(u"Toolbar1"_s);
+    bar->setStyle(style);
+    bar->addAction(u"予定表"_s);
+    auto* body = new QWidget(&window);
+    auto* layout = new QHBoxLayout(body);
+    for (int i = 0; i < 4; ++i) {
+        auto* box = new QGroupBox(i % 2 ? u"給料計算"_s : QString(), body);
+        box->setStyle(style);
+        box->setMinimumHeight(400);
+        auto* inner = new QVBoxLayout(box);
+        inner->addWidget(new QLabel(u"出勤簿"_s, box));
+        layout->addWidget(box);
+    }
+    window.setCentralWidget(body);
+    window.resize(1000, 560);
+    const auto before = OtherThreadsActivity();
+    window.grab();
+    return UsedOtherThreads(before, OtherThreadsActivity());
+}
+
+TEST(WindowStyle, FramesAndToolBarPaintWithoutPaintThreads)
+{
+    std::unique_ptr<QStyle> ours(MakeWindowStyle());
+    EXPECT_FALSE(PaintUsesOtherThreads(ours.get()));
+    // The probe itself: the platform's own frames do hand work to threads
+    // (on a machine of one core Qt keeps all paints on this thread).
+    std::unique_ptr<QStyle> platform(QStyleFactory::create(u"Fusion"_s));
+    if (QThread::idealThreadCount() > 1) {
+        EXPECT_TRUE(PaintUsesOtherThreads(platform.get()));
+    }
+}
+
+}  // namespace
+}  // namespace divez
