@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QIconEngine>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
 
@@ -20,8 +22,63 @@ constexpr int kFrameTopGap = 4;
 QColor FrameLine(const QPalette& palette) { return palette.window().color().darker(111); }
 QColor FrameInside(const QPalette& palette) { return palette.window().color().darker(101); }
 
+// A standard icon read from the style only when it is first shown. Every
+// menu bar and tool bar makes an overflow button with such an icon, which the
+// style reads from several picture files; the main window's never overflow
+// at its usual size.
+class LaterIcon final : public QIconEngine {
+public:
+    LaterIcon(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("divez-later"); }
+    QIconEngine* clone() const override { return new LaterIcon(style_, which_); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (!read_ && style_) {
+            icon_ = style_->standardIcon(which_);
+            read_ = true;
+        }
+        return icon_;
+    }
+
+    QPointer<QStyle> style_;
+    QStyle::StandardPixmap which_;
+    QIcon icon_;
+    bool read_ = false;
+};
+
 class WindowStyle final : public QProxyStyle {
 public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+            return QIcon(new LaterIcon(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {

@@ -1,5 +1,7 @@
 #include "ui/window_style.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -161,6 +163,40 @@ TEST(WindowStyle, FramesAndToolBarPaintWithoutPaintThreads)
     if (QThread::idealThreadCount() > 1) {
         EXPECT_TRUE(PaintUsesOtherThreads(platform.get()));
     }
+}
+
+// The overflow button of a crowded tool bar shows the platform's arrow,
+// though our style reads it only when the button is first drawn. The button
+// takes the program's style, so the case sets it for the whole program and
+// puts the platform's back at the end.
+TEST(WindowStyle, OverflowButtonShowsThePlatformArrow)
+{
+    QImage arrows[2];
+    for (int i = 0; i < 2; ++i) {
+        QApplication::setStyle(i == 0 ? QStyleFactory::create(u"Fusion"_s) : MakeWindowStyle());
+        QMainWindow window;
+        QToolBar* bar = window.addToolBar(u"Toolbar1"_s);
+        for (int n = 0; n < 12; ++n)
+            bar->addAction(u"シフト表印刷"_s);
+        window.setCentralWidget(new QWidget(&window));
+        window.resize(300, 200);
+        window.show();
+        QCoreApplication::processEvents();
+        auto* overflow = bar->findChild<QWidget*>(u"qt_toolbar_ext_button"_s);
+        ASSERT_NE(overflow, nullptr);
+        ASSERT_TRUE(overflow->isVisible());
+        arrows[i] = overflow->grab().toImage();
+    }
+    QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    ASSERT_FALSE(arrows[1].isNull());
+    // Something is drawn on the button, and it is the platform's picture.
+    const QRgb corner = arrows[1].pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < arrows[1].height() && !drawn; ++y)
+        for (int x = 0; x < arrows[1].width() && !drawn; ++x)
+            drawn = arrows[1].pixel(x, y) != corner;
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(arrows[1], arrows[0]);
 }
 
 }  // namespace
