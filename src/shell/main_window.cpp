@@ -411,14 +411,13 @@ class CaptionValueLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
-    QSize sizeHint() const override { return Box(fontMetrics().horizontalAdvance(text()), 1); }
+    QSize sizeHint() const override { return Box(Measure().whole, 1); }
     QSize minimumSizeHint() const override
     {
-        const auto [caption, value] = Split();
-        const QFontMetrics fm = fontMetrics();
-        if (value.isEmpty())
+        const Widths w = Measure();
+        if (w.value < 0)
             return sizeHint();
-        return Box(std::max(fm.horizontalAdvance(caption), fm.horizontalAdvance(value)), 2);
+        return Box(std::max(w.caption, w.value), 2);
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
@@ -442,6 +441,12 @@ protected:
             top += step;
         }
     }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            measured_ = false;
+        QLabel::changeEvent(event);
+    }
 
 private:
     // The caption ends after the first colon and the blanks that follow it.
@@ -460,11 +465,33 @@ private:
             return {t, QString()};
         return {t.left(cut).trimmed(), t.mid(cut)};
     }
+    // The widths of the whole line, its caption and its value (-1: no
+    // value), measured again only when the text or the font has changed:
+    // laying out the window asks for them many times, and each measure
+    // shapes the Japanese text anew.
+    struct Widths {
+        int whole = 0;
+        int caption = 0;
+        int value = -1;
+    };
+    Widths Measure() const
+    {
+        const QString t = text();
+        if (measured_ && t == measuredText_)
+            return widths_;
+        const auto [caption, value] = Split();
+        const QFontMetrics fm = fontMetrics();
+        widths_ = Widths{fm.horizontalAdvance(t), fm.horizontalAdvance(caption),
+                         value.isEmpty() ? -1 : fm.horizontalAdvance(value)};
+        measuredText_ = t;
+        measured_ = true;
+        return widths_;
+    }
     QStringList Lines(int width) const
     {
-        const auto [caption, value] = Split();
-        if (value.isEmpty() || fontMetrics().horizontalAdvance(text()) <= width)
+        if (Measure().value < 0 || Measure().whole <= width)
             return {text()};
+        const auto [caption, value] = Split();
         return {caption, value};
     }
     QSize Box(int width, int lines) const
@@ -473,6 +500,10 @@ private:
         return QSize(width + m.left() + m.right(),
                      lines * fontMetrics().lineSpacing() + m.top() + m.bottom());
     }
+
+    mutable bool measured_ = false;
+    mutable QString measuredText_;
+    mutable Widths widths_;
 };
 
 // A caption that acts as a link: blue and underlined while it can be used,
