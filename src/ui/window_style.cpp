@@ -72,6 +72,8 @@ private:
 
 class WindowStyle final : public QProxyStyle {
 public:
+    explicit WindowStyle(QStyle* base) : QProxyStyle(base) {}
+
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const override
     {
         if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
@@ -83,7 +85,7 @@ public:
                        const QWidget* widget) const override
     {
         const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
-        if (element == PE_FrameGroupBox && frame && !(frame->features & QStyleOptionFrame::Flat)) {
+        if (element == PE_FrameGroupBox && frame && !(frame->features & QStyleOptionFrame::Flat) && OverFusion()) {
             DrawGroupBoxFrame(*option, *painter, widget);
             return;
         }
@@ -94,7 +96,8 @@ public:
                      const QWidget* widget) const override
     {
         // Only a main window's tool bar has the band; others draw nothing.
-        if (element == CE_ToolBar && widget && qobject_cast<const QMainWindow*>(widget->parentWidget())) {
+        if (element == CE_ToolBar && widget && qobject_cast<const QMainWindow*>(widget->parentWidget())
+            && OverFusion()) {
             DrawToolBarBand(*option, *painter);
             return;
         }
@@ -102,6 +105,10 @@ public:
     }
 
 private:
+    // The frames copy the places and colours of the style Qt uses where the
+    // desktop names none; under a desktop's own style they are left to it.
+    bool OverFusion() const { return baseStyle()->name().compare(u"fusion", Qt::CaseInsensitive) == 0; }
+
     void DrawGroupBoxFrame(const QStyleOption& option, QPainter& painter, const QWidget* widget) const
     {
         const auto* box = qobject_cast<const QGroupBox*>(widget);
@@ -137,7 +144,7 @@ private:
 
 }  // namespace
 
-QStyle* MakeWindowStyle() { return new WindowStyle; }
+QStyle* MakeWindowStyle(QStyle* base) { return new WindowStyle(base); }
 
 void InstallWindowStyle() { QApplication::setStyle(MakeWindowStyle()); }
 

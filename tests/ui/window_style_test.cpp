@@ -96,6 +96,25 @@ TEST(WindowStyle, GroupBoxFramesKeepThePlatformPlace)
     }
 }
 
+// Over a style other than Fusion, the frames are that style's own.
+TEST(WindowStyle, OtherStylesKeepTheirOwnFrames)
+{
+    std::unique_ptr<QStyle> other(QStyleFactory::create(u"Windows"_s));
+    ASSERT_NE(other, nullptr);
+    std::unique_ptr<QStyle> ours(MakeWindowStyle(QStyleFactory::create(u"Windows"_s)));
+    QImage frames[2];
+    QStyle* styles[2] = {other.get(), ours.get()};
+    for (int i = 0; i < 2; ++i) {
+        QGroupBox box(u"勤務担当(&T)"_s);
+        box.setStyle(styles[i]);
+        auto* layout = new QVBoxLayout(&box);
+        layout->addWidget(new QLabel(u"本文"_s));
+        box.resize(320, 140);
+        frames[i] = box.grab().toImage();
+    }
+    EXPECT_EQ(frames[1], frames[0]);
+}
+
 // Context switches of every thread but this one: a paint that hands work to
 // Qt's paint threads wakes at least one of them, or starts a new one.
 QMap<QString, qint64> OtherThreadsActivity()
