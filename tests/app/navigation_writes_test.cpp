@@ -311,6 +311,32 @@ QStringList TwoEmployees(const test::TempWorkplace& file)
     return names;
 }
 
+// Runs each case on one program start, watching the file from the end of
+// the start on: a screen opened, stepped through and closed leaves it as it
+// was and shows no message.
+void RunCases(test::AppDriver& app, const QList<NavigationCase>& cases)
+{
+    WriteWatch watch(app);
+    for (const NavigationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&] {
+            const bool opened = app.WhenModal([&] { c.open(app); }, [&](QWidget* screen) {
+                EXPECT_TRUE(screen->objectName().startsWith(QString::fromLatin1(c.window)))
+                    << screen->objectName().toStdString();
+                c.steps(app, screen);
+            });
+            EXPECT_TRUE(opened) << c.name;
+        };
+        if (c.scratch)
+            run();
+        EXPECT_EQ(watch.Unchanged(run), QString()) << c.name;
+        EXPECT_TRUE(app.MessageTexts().isEmpty())
+            << c.name << ": " << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+        app.ClearMessages();
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
 {
     test::AppDriver app;
@@ -543,24 +569,85 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
              StepDate(screen, "DTPicker2", 1, Qt::Key_Down, 1);
          }},
     };
-    WriteWatch watch(app);
-    for (const NavigationCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto run = [&] {
-            const bool opened = app.WhenModal([&] { c.open(app); }, [&](QWidget* screen) {
-                EXPECT_TRUE(screen->objectName().startsWith(QString::fromLatin1(c.window)))
-                    << screen->objectName().toStdString();
-                c.steps(app, screen);
-            });
-            EXPECT_TRUE(opened) << c.name;
-        };
-        if (c.scratch)
-            run();
-        EXPECT_EQ(watch.Unchanged(run), QString()) << c.name;
-        EXPECT_TRUE(app.MessageTexts().isEmpty()) << c.name << ": " << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
-        app.ClearMessages();
-        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
-    }
+    RunCases(app, cases);
+}
+
+// The pay screens over a period that has a payroll run: the rows of the run
+// are walked and shown, employees with a stored slip are chosen, and still
+// nothing is written.
+TEST(NavigationWritesTest, SteppingThroughThePayOfARunPeriodWritesNothing)
+{
+    test::AppDriver app;
+    const QStringList staff = TwoEmployees(app.workplace());
+    ASSERT_EQ(staff.size(), 2);
+    const QDate from = test::ThisMonthStart();
+    const QDate to = test::ThisMonthEnd();
+    app.answer = [](const MessageRequest& r) {
+        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    };
+    const bool ran = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command2")); }, [&](QWidget* window) {
+        test::TypeDate(Find<QDateEdit>(window, QStringLiteral("DTPicker1")), from);
+        test::TypeDate(Find<QDateEdit>(window, QStringLiteral("DTPicker2")), to);
+        Click(Find<QPushButton>(window, QStringLiteral("Command8")));
+    });
+    ASSERT_TRUE(ran);
+    ASSERT_GE(app.workplace().Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")).toInt(), 2);
+    app.answer = nullptr;
+    app.ClearMessages();
+
+    const auto period = [from, to](QWidget* screen) {
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), from);
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), to);
+    };
+    const QList<NavigationCase> cases{
+        {"pay slips of the run: rows walked, one shown", MainControl("Command2"), "DialogPrintAA",
+         [&period](test::AppDriver& app, QWidget* screen) {
+             period(screen);
+             auto* names = Find<QTableView>(screen, QStringLiteral("DataGrid3"));
+             ASSERT_NE(names, nullptr);
+             ASSERT_GE(names->model()->rowCount(), 2);
+             for (const char* grid : {"DataGrid3", "DataGrid1", "DataGrid2"})
+                 WalkGrid(Find<QTableView>(screen, QString::fromLatin1(grid)), 2);
+             const bool shown = app.WhenModal(
+                 [&] { test::ClickMenuBarEntry(screen, QStringLiteral("mnuPrintCrt")); }, [](QWidget*) {});
+             EXPECT_TRUE(shown);
+         }},
+        {"pay slip of one employee: employees with a stored slip", MainControl("Command10"), "DialogPrintB",
+         [&staff, &period](test::AppDriver&, QWidget* screen) {
+             period(screen);
+             ChooseName(screen, "dbcName", staff.at(0));
+             ChooseName(screen, "dbcName", staff.at(1));
+             ChooseName(screen, "dbcName", staff.at(0));
+         }},
+        {"pay history: the run's rows", MenuEntry("mnuRireki"), "frmRireki1",
+         [&staff, &period](test::AppDriver&, QWidget* screen) {
+             period(screen);
+             auto* rows = Find<QTableView>(screen, QStringLiteral("DataGrid1"));
+             ASSERT_NE(rows, nullptr);
+             EXPECT_GE(rows->model()->rowCount(), 2);
+             WalkGrid(rows, 3);
+             ChooseName(screen, "dbcName", staff.at(1));
+             WalkGrid(rows, 1);
+         }},
+        {"pay envelopes: employees of the run", MenuEntry("mnuFukuro"), "DialogPrintD",
+         [&staff, &period](test::AppDriver&, QWidget* screen) {
+             period(screen);
+             ChooseName(screen, "dbcName", staff.at(0));
+             ChooseName(screen, "dbcName", staff.at(1));
+         }},
+        {"attendance book of the run's month", MainControl("Command1"), "frmInput",
+         [&staff, from, to](test::AppDriver&, QWidget* screen) {
+             test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), from);
+             test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker3")), to);
+             auto* rows = Find<QTableView>(screen, QStringLiteral("DataGrid1"));
+             ASSERT_NE(rows, nullptr);
+             EXPECT_GT(rows->model()->rowCount(), 0);
+             WalkGrid(rows, 5);
+             ChooseName(screen, "dbcName", staff.at(1));
+             WalkGrid(rows, 2);
+         }},
+    };
+    RunCases(app, cases);
 }
 
 }  // namespace
