@@ -5,6 +5,9 @@
 
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/weekday_template_screen.h"
+#include "stampora/time_card_window.h"
+#include "support/key_typing.h"
+#include "workplace/settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -648,6 +652,37 @@ TEST(NavigationWritesTest, SteppingThroughThePayOfARunPeriodWritesNothing)
          }},
     };
     RunCases(app, cases);
+}
+
+// The time card beside the main program: people chosen one after the other
+// without a stamp, and the card closed, leave the file as it was.
+TEST(NavigationWritesTest, ChoosingPeopleOnTheTimeCardWritesNothing)
+{
+    test::AppDriver app;
+    const QStringList staff = TwoEmployees(app.workplace());
+    ASSERT_EQ(staff.size(), 2);
+    SettingsStore shared;
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, app.workplace().path()));
+    shared.Sync();
+    WriteWatch watch(app);
+    const QString written = watch.Unchanged([&] {
+        TimeCardWindow card([] { return QDateTime(QDate::currentDate(), QTime(9, 0)); });
+        card.show();
+        card.StartUp();
+        auto* box = Find<QComboBox>(&card, QStringLiteral("dbcName"));
+        ASSERT_NE(box, nullptr);
+        for (const QString& name : {staff.at(0), staff.at(1), staff.at(0)}) {
+            box->setFocus(Qt::MouseFocusReason);
+            box->lineEdit()->selectAll();
+            QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+            test::ComposeKeys(box->lineEdit(), name);
+            QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
+            EXPECT_EQ(box->currentText(), name);
+        }
+        Click(Find<QPushButton>(&card, QStringLiteral("Command4")));
+    });
+    EXPECT_EQ(written, QString());
+    EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
