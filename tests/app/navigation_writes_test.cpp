@@ -250,6 +250,31 @@ void WalkGrid(QTableView* grid, int rows)
         QTest::keyClick(grid, Qt::Key_Up);
 }
 
+// Clicks every visible scroll bar of the screen on its track, one page on
+// and one back, as a user pages through a grid or a chart.
+void ScrollAll(QWidget* screen)
+{
+    for (QScrollBar* bar : screen->findChildren<QScrollBar*>()) {
+        if (!bar->isVisible() || bar->maximum() == bar->minimum() || bar->window() != screen)
+            continue;
+        const bool across = bar->orientation() == Qt::Horizontal;
+        const int length = across ? bar->width() : bar->height();
+        const auto at = [&](int along) {
+            return across ? QPoint(along, bar->height() / 2) : QPoint(bar->width() / 2, along);
+        };
+        // Towards the side it can still go (a bar may be mirrored), and back.
+        const int before = bar->value();
+        const QPoint nearEnd = at(length - length / 5);
+        const QPoint nearStart = at(length / 5);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, nearEnd);
+        const bool towardsEnd = bar->value() != before;
+        if (!towardsEnd)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, nearStart);
+        EXPECT_NE(bar->value(), before) << bar->objectName().toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, towardsEnd ? nearStart : nearEnd);
+    }
+}
+
 // Chooses an employee in a name box by typing the name and leaving the box.
 void ChooseName(QWidget* screen, const char* box, const QString& name)
 {
@@ -367,6 +392,7 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
              ClickTimes(s, "Command1", 2);
              ASSERT_GT(s->model()->rowCount(), 0);
              WalkGrid(s->grid(), 3);
+             ScrollAll(s);
          }},
         {"employee schedule: period and employee", MainControl("Command9"), "frmShiftC",
          [&staff](test::AppDriver&, QWidget* screen) {
@@ -376,6 +402,7 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
              ChooseName(screen, "dbcName", staff.at(1));
              Click(Find<QCheckBox>(screen, QStringLiteral("Check2")));
              Click(Find<QCheckBox>(screen, QStringLiteral("Check2")));
+             ScrollAll(screen);
          }},
         {"shift calendar: months on and back, views", MainControl("Command15"), "frmCalendarA",
          [&staff](test::AppDriver&, QWidget* screen) {
@@ -433,6 +460,7 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
                      ClickTimes(s, "Command2", 8);
                      ClickTimes(s, "Command1", 3);
                      WalkGrid(s->grid(), 2);
+                     ScrollAll(s);
                  });
              EXPECT_TRUE(opened);
          },
@@ -483,14 +511,12 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
              ClickTimes(screen, "Command1", 1);
              ChooseName(screen, "dbcName", staff.at(1));
              ClickTimes(screen, "Command1", 1);
+             ScrollAll(screen);
          }},
         {"hours summary: refreshed and scrolled", MainControl("Label16"), "frmShiftF",
          [](test::AppDriver&, QWidget* screen) {
              ClickTimes(screen, "Command3", 2);
-             for (QTableView* grid : screen->findChildren<QTableView*>()) {
-                 if (grid->isVisible())
-                     grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-             }
+             ScrollAll(screen);
              Click(Find<QCheckBox>(screen, QStringLiteral("Check1")));
              Click(Find<QCheckBox>(screen, QStringLiteral("Check1")));
          },
@@ -533,6 +559,7 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
         {"ledger: rows walked, tabs and retired shown", MainControl("Command17"), "frmTekiyo",
          [](test::AppDriver&, QWidget* screen) {
              WalkGrid(Find<QTableView>(screen, QStringLiteral("DataGrid1")), 4);
+             ScrollAll(screen);
              auto* tabs = Find<QTabWidget>(screen, QStringLiteral("SSTab1"));
              ASSERT_NE(tabs, nullptr);
              tabs->setCurrentIndex(1);
