@@ -483,6 +483,26 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
              });
              EXPECT_TRUE(opened);
          }},
+        {"schedule book's entry dialog: the period stepped", MenuEntry("mnuYotei"), "frmCalendarB",
+         [](test::AppDriver& app, QWidget* screen) {
+             const bool opened = app.WhenModal([&] { ClickADay(screen); }, [](QWidget* entries) {
+                 EXPECT_EQ(entries->objectName(), QStringLiteral("DialogCalender1"));
+                 StepDate(entries, "DTPicker1", 1, Qt::Key_Down, 2);
+                 StepDate(entries, "DTPicker2", 1, Qt::Key_Down, 1);
+                 WalkGrid(Find<QTableView>(entries, QStringLiteral("DataGrid1")), 3);
+             });
+             EXPECT_TRUE(opened);
+         }},
+        {"reservation calendar's entry dialog: the period stepped", MenuEntry("mnuApoint"), "frmCalendarC",
+         [](test::AppDriver& app, QWidget* screen) {
+             const bool opened = app.WhenModal([&] { ClickTimes(screen, "Command9", 1); }, [](QWidget* entries) {
+                 EXPECT_EQ(entries->objectName(), QStringLiteral("DialogCalender2"));
+                 StepDate(entries, "DTPicker1", 1, Qt::Key_Down, 2);
+                 StepDate(entries, "DTPicker2", 1, Qt::Key_Down, 1);
+                 WalkGrid(Find<QTableView>(entries, QStringLiteral("DataGrid1")), 3);
+             });
+             EXPECT_TRUE(opened);
+         }},
         {"reservation calendar: months, weeks and back", MenuEntry("mnuApoint"), "frmCalendarC",
          [](test::AppDriver&, QWidget* screen) {
              ClickTimes(screen, "Command2", 2);
