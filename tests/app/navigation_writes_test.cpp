@@ -17,6 +17,8 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -320,13 +322,23 @@ std::function<void(test::AppDriver&)> MainControl(const char* name)
     return [name](test::AppDriver& app) { app.ClickMainControl(QString::fromLatin1(name)); };
 }
 
+// Opens the main window's menu that holds the entry `name` and clicks the entry.
 std::function<void(test::AppDriver&)> MenuEntry(const char* name)
 {
     return [name](test::AppDriver& app) {
         QAction* action = app.window().Command(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr) << name;
         ASSERT_TRUE(action->isEnabled()) << name;
-        action->trigger();
+        QMenu* menu = nullptr;
+        for (QObject* o : action->associatedObjects()) {
+            if (auto* m = qobject_cast<QMenu*>(o))
+                menu = m;
+        }
+        ASSERT_NE(menu, nullptr) << name;
+        QMenuBar* bar = app.window().menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(menu->isVisible()) << name;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     };
 }
 
