@@ -1,7 +1,9 @@
 // The shift summary rebuilds on every activation, so a month must stay well
 // under the blink of an eye: 200 employees with 30 planned shifts each in
 // three duties (6,000 shift rows), priced and stored in 給料支払予定. Goal:
-// under 200 ms a rebuild.
+// under 200 ms a rebuild. A rebuild over unchanged shifts finds its rows
+// stored and only reads; the second case empties the scratch table before
+// each rebuild, so that every one writes its rows.
 #include "data/database.h"
 #include "core/payroll/payment_schedule.h"
 
@@ -36,7 +38,7 @@ bool Fill(const QSqlDatabase& db)
         .ok;
 }
 
-void BM_PayScheduleOneMonth(benchmark::State& state)
+void RunPaySchedule(benchmark::State& state, bool emptyFirst)
 {
     QTemporaryDir dir;
     const QString bin = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin"));
@@ -57,6 +59,15 @@ void BM_PayScheduleOneMonth(benchmark::State& state)
             request.to = kTo;
             request.mayWrite = true;
             for (auto _ : state) {
+                if (emptyFirst) {
+                    state.PauseTiming();
+                    const bool emptied = ExecScript(db, QStringLiteral("DELETE FROM 給料支払予定")).ok;
+                    state.ResumeTiming();
+                    if (!emptied) {
+                        state.SkipWithError("cannot empty the scratch table");
+                        break;
+                    }
+                }
                 const auto run = BuildPaySchedule(db, request, table);
                 if (!run || run->schedule.undivided.size() != 200) {
                     state.SkipWithError("the rebuild failed");
@@ -67,7 +78,10 @@ void BM_PayScheduleOneMonth(benchmark::State& state)
     }
     CloseWorkplaceFile(QStringLiteral("bench"));
 }
+void BM_PayScheduleOneMonth(benchmark::State& state) { RunPaySchedule(state, false); }
+void BM_PayScheduleOneMonthWritten(benchmark::State& state) { RunPaySchedule(state, true); }
 BENCHMARK(BM_PayScheduleOneMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayScheduleOneMonthWritten)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -402,6 +402,65 @@ TEST_F(PayScheduleRebuild, FailedWriteChangesNothing)
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s), 3);
 }
 
+// A rebuild over what is already stored (the summary opened again, or
+// refreshed) leaves the file untouched; a rebuild after a change stores
+// exactly what a first rebuild of the changed file stores.
+struct RebuildAgainCase {
+    const char* name;
+    const char* change;  // SQL run between the two rebuilds; empty for none
+    bool writes;
+};
+
+void PrintTo(const RebuildAgainCase& c, std::ostream* os) { *os << c.name; }
+
+class PayScheduleRebuildAgain : public PayScheduleRebuild,
+                                public ::testing::WithParamInterface<RebuildAgainCase> {};
+
+TEST_P(PayScheduleRebuildAgain, WritesOnlyWhatDiffers)
+{
+    const RebuildAgainCase& c = GetParam();
+    const auto first = Build(true);
+    ASSERT_TRUE(first) << first.error.toStdString();
+    if (*c.change)
+        w.Run(QString::fromUtf8(c.change));
+    const auto scratch = [&] {
+        return w.Scalar(u"SELECT group_concat(row, '|') FROM (SELECT ID || ',' || IFNULL(氏名ID, '') || ',' || "
+                        "IFNULL(勤務時間, '') || ',' || IFNULL(支給額, '') || ',' || IFNULL(期間2, '') AS row "
+                        "FROM 給料支払予定 ORDER BY ID)"_s)
+            .toString();
+    };
+    const test::FileChangeWatch watch(w.path());
+    const auto again = Build(true);
+    ASSERT_TRUE(again) << again.error.toStdString();
+    EXPECT_TRUE(again->written);
+    EXPECT_EQ(watch.Changed(), c.writes);
+    const QString stored = scratch();
+    // The same rows as a rebuild of the same file from an empty scratch table.
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    const auto fresh = Build(true);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(stored, scratch());
+    EXPECT_EQ(again->schedule.undivided, fresh->schedule.undivided);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL AND 日付 >= '2026-05-01'"_s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayScheduleRebuildAgain,
+    ::testing::Values(
+        RebuildAgainCase{"Unchanged", "", false},
+        RebuildAgainCase{"ShiftHoursChanged", "UPDATE シフト表 SET 勤務時間 = 7 WHERE 日付 = '2026-05-03'", true},
+        RebuildAgainCase{"ShiftWithoutDutyAdded",
+                         "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) "
+                         "VALUES ('2026-05-20', NULL, 2, 'B', 3, 1)",
+                         true},
+        RebuildAgainCase{"ScratchRowEdited", "UPDATE 給料支払予定 SET 支給額 = 1 WHERE ID = 2", true},
+        RebuildAgainCase{"ScratchRowAdded", "INSERT INTO 給料支払予定 (ID, 氏名) VALUES (3, '余分')", true},
+        RebuildAgainCase{"ShiftBeforeThePeriodWithoutDuty",
+                         "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) "
+                         "VALUES ('2026-04-20', NULL, 2, 'B', 3, 1)",
+                         false}),
+    [](const ::testing::TestParamInfo<RebuildAgainCase>& info) { return std::string(info.param.name); });
+
 TEST_F(PayScheduleRebuild, ShiftHourSumsFollowTheFilter)
 {
     const auto all = SumShiftHours(w.db(), {kFrom, kTo, std::nullopt, std::nullopt});

@@ -20,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,38 @@ TEST_F(ShiftPaySummaryTest, WithoutRightsWritesNothing)
     EXPECT_EQ(screen->DetailModel()->rowCount(), 3);
     EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 1);
     EXPECT_EQ(w.Scalar(u"SELECT 氏名 FROM 給料支払予定"_s).toString(), u"x"_s);
+}
+
+// The summary is rebuilt on opening and on 更新: over unchanged shifts that
+// is a read, and the file is left alone; a changed shift is summed anew and
+// stored.
+TEST_F(ShiftPaySummaryTest, UpdateOverUnchangedShiftsWritesNothing)
+{
+    auto first = Open();
+    first->close();
+    first.reset();
+    const QString scratch = u"SELECT group_concat(氏名 || ':' || 勤務時間, ',') FROM 給料支払予定"_s;
+    const QString before = w.Scalar(scratch).toString();
+    ASSERT_FALSE(before.isEmpty());
+    {
+        const test::FileChangeWatch watch(w.path());
+        auto screen = Open();
+        auto* update = screen->findChild<QPushButton*>(u"Command3"_s);
+        ASSERT_NE(update, nullptr);
+        QTest::mouseClick(update, Qt::LeftButton);
+        QTest::mouseClick(update, Qt::LeftButton);
+        screen->close();
+        EXPECT_FALSE(watch.Changed());
+    }
+    EXPECT_EQ(w.Scalar(scratch).toString(), before);
+
+    w.Run(u"UPDATE シフト表 SET 勤務時間 = 5 WHERE 日付 = '2026-05-03'"_s);
+    const test::FileChangeWatch watch(w.path());
+    auto screen = Open();
+    EXPECT_TRUE(watch.Changed());
+    EXPECT_NE(w.Scalar(scratch).toString(), before);
+    EXPECT_TRUE(w.Scalar(scratch).toString().contains(u"山田:13"_s)) << w.Scalar(scratch).toString().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 
 TEST_F(ShiftPaySummaryTest, DutyChoiceFiltersTheGrids)

@@ -477,6 +477,23 @@ Result<QList<UnlistedShift>> ReadUnlistedShifts(const QSqlDatabase& db, const QD
     return R::Ok(std::move(rows));
 }
 
+// Whether a shift dated from `from` on is stored without a duty.
+Result<bool> HasBlankDutyFrom(const QSqlDatabase& db, const QDate& from)
+{
+    using R = Result<bool>;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM シフト表 WHERE 担当ID IS NULL AND 日付 >= ? LIMIT 1")))
+        return R::Fail(q.lastError().text());
+    q.addBindValue(ToStoredDate(from));
+    if (!q.exec())
+        return R::Fail(q.lastError().text());
+    const bool found = q.next();
+    if (q.lastError().isValid())
+        return R::Fail(q.lastError().text());
+    return R::Ok(found);
+}
+
 }  // namespace
 
 Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
@@ -513,6 +530,27 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
     if (!request.mayWrite)
         return R::Ok(std::move(run));
 
+    for (const PaymentScheduleRow& row : std::as_const(run.schedule.undivided)) {
+        if (!FitsStoredMoney(*row.pay))
+            return R::Fail(QStringLiteral("%1さんの金額が大きすぎて保存できません。従業員情報の金額を確認してください。")
+                               .arg(row.name.value_or(QString())));
+    }
+    // The summary rebuilds on every opening and every refresh: when no shift
+    // lacks its duty and the scratch table already holds these rows, the
+    // file is only read and no write lock is taken.
+    const auto blankDuties = HasBlankDutyFrom(db, request.from);
+    if (!blankDuties)
+        return R::FailFrom(blankDuties);
+    if (!*blankDuties) {
+        const auto same = HoldsExactly(db, run.schedule.undivided);
+        if (!same)
+            return R::FailFrom(same);
+        if (*same) {
+            run.written = true;
+            return R::Ok(std::move(run));
+        }
+    }
+
     WriteTransaction tx(db);
     if (!tx.Started())
         return R::Fail(tx.Error());
@@ -523,9 +561,6 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
     if (const DbResult r = ClearPaymentSchedule(db); !r)
         return R::FailFrom(r);
     for (const PaymentScheduleRow& row : std::as_const(run.schedule.undivided)) {
-        if (!FitsStoredMoney(*row.pay))
-            return R::Fail(QStringLiteral("%1さんの金額が大きすぎて保存できません。従業員情報の金額を確認してください。")
-                               .arg(row.name.value_or(QString())));
         if (const DbResult r = AppendPaymentScheduleRow(db, row); !r)
             return R::FailFrom(r);
     }

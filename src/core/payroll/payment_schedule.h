@@ -188,7 +188,8 @@ struct PayScheduleRun {
 // The shift summary's rebuild: reads the ledger (retired employees
 // included), the duties and the period's planned hours, prices them, and —
 // with rights — normalises missing duties and replaces 給料支払予定 in one
-// transaction. A failure leaves the file as it was.
+// transaction, or writes nothing when neither differs from what is stored.
+// A failure leaves the file as it was.
 [[nodiscard]] Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
                                                       const MonthlyTaxTable& table);
 
