@@ -2,6 +2,7 @@
 // linked program on the sample workplace: no crash, and no message it shows
 // on opening is in English.
 #include "app/app_driver.h"
+#include "support/command_forms.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,19 +15,6 @@
 
 namespace divez {
 namespace {
-
-// Forms that start another program, make a desktop entry or open a help page
-// instead of showing a window.
-bool IsCommandForm(const QString& form)
-{
-    static const QSet<QString> forms{
-        QStringLiteral("Stampora"),         QStringLiteral("Dailora"),
-        QStringLiteral("ShortcutStampora"), QStringLiteral("ShortcutDailora"),
-        QStringLiteral("HelpMain"),         QStringLiteral("HelpProcedure"),
-        QStringLiteral("HelpSupport"),
-    };
-    return forms.contains(form);
-}
 
 // The window a form shows: its own name but for the few forms whose window
 // has the name of the form it stands in for.
@@ -94,7 +82,7 @@ TEST(EveryFormTest, OpensAndClosesEveryFormOfTheScreenTable)
     QStringList english;
     int windows = 0;
     for (const QString& form : forms) {
-        if (IsCommandForm(form))
+        if (test::IsCommandForm(form))
             continue;
         SCOPED_TRACE(form.toStdString());
         const Opened opened = OpenAndClose(app, form);

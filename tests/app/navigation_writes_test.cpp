@@ -2,6 +2,7 @@
 // program (days, weeks, months, employees, views) and closing it leaves the
 // workplace file as it was, as the other two programs see it.
 #include "app/app_driver.h"
+#include "support/command_forms.h"
 
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/weekday_template_screen.h"
@@ -104,19 +105,6 @@ private:
     QString connection_;
 };
 
-// Forms that start another program, make a desktop entry or open a help page
-// instead of showing a window.
-bool IsCommandForm(const QString& form)
-{
-    static const QSet<QString> forms{
-        QStringLiteral("Stampora"),         QStringLiteral("Dailora"),
-        QStringLiteral("ShortcutStampora"), QStringLiteral("ShortcutDailora"),
-        QStringLiteral("HelpMain"),         QStringLiteral("HelpProcedure"),
-        QStringLiteral("HelpSupport"),
-    };
-    return forms.contains(form);
-}
-
 // Forms that may write on opening, each for a reason of its own; opened
 // again at once they write nothing, since they write only what differs.
 const QHash<QString, QString>& FormsThatMayWriteOnOpening()
@@ -199,7 +187,7 @@ TEST(NavigationWritesTest, OpeningAndClosingEveryFormWritesNothing)
     forms.sort();
     ASSERT_GT(forms.size(), 80);
     for (const QString& form : forms) {
-        if (IsCommandForm(form))
+        if (test::IsCommandForm(form))
             continue;
         SCOPED_TRACE(form.toStdString());
         const QString first = watch.Unchanged([&] { OpenAndClose(app, form); });
@@ -304,6 +292,28 @@ void ClickADay(QWidget* screen)
         }
     }
     ADD_FAILURE() << "no day in the calendar";
+}
+
+// The book's and the reservation calendar's steps: months on and back,
+// the week view, then more months and back.
+void StepMonthsAndWeeks(test::AppDriver&, QWidget* screen)
+{
+    ClickTimes(screen, "Command2", 2);
+    ClickTimes(screen, "Command1", 2);
+    ClickTimes(screen, "Command7", 1);
+    ClickTimes(screen, "Command2", 3);
+    ClickTimes(screen, "Command1", 4);
+    ClickTimes(screen, "Command7", 1);
+}
+
+// An entry dialog of the book or the reservation calendar: its period
+// stepped and its list walked, nothing entered.
+void StepEntryPeriod(QWidget* entries, const char* name)
+{
+    EXPECT_EQ(entries->objectName(), QString::fromLatin1(name));
+    StepDate(entries, "DTPicker1", 1, Qt::Key_Down, 2);
+    StepDate(entries, "DTPicker2", 1, Qt::Key_Down, 1);
+    WalkGrid(Find<QTableView>(entries, QStringLiteral("DataGrid1")), 3);
 }
 
 struct NavigationCase {
@@ -477,15 +487,7 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
              EXPECT_TRUE(opened);
          },
          true},
-        {"schedule book: months, weeks and back", MenuEntry("mnuYotei"), "frmCalendarB",
-         [](test::AppDriver&, QWidget* screen) {
-             ClickTimes(screen, "Command2", 2);
-             ClickTimes(screen, "Command1", 2);
-             ClickTimes(screen, "Command7", 1);
-             ClickTimes(screen, "Command2", 3);
-             ClickTimes(screen, "Command1", 4);
-             ClickTimes(screen, "Command7", 1);
-         }},
+        {"schedule book: months, weeks and back", MenuEntry("mnuYotei"), "frmCalendarB", StepMonthsAndWeeks},
         {"schedule book's day status: days on and back", MenuEntry("mnuYotei"), "frmCalendarB",
          [](test::AppDriver& app, QWidget* screen) {
              const bool opened = app.WhenModal([&] { ClickTimes(screen, "Command8", 1); }, [](QWidget* status) {
@@ -497,33 +499,18 @@ TEST(NavigationWritesTest, SteppingThroughAScreenWritesNothing)
          }},
         {"schedule book's entry dialog: the period stepped", MenuEntry("mnuYotei"), "frmCalendarB",
          [](test::AppDriver& app, QWidget* screen) {
-             const bool opened = app.WhenModal([&] { ClickADay(screen); }, [](QWidget* entries) {
-                 EXPECT_EQ(entries->objectName(), QStringLiteral("DialogCalender1"));
-                 StepDate(entries, "DTPicker1", 1, Qt::Key_Down, 2);
-                 StepDate(entries, "DTPicker2", 1, Qt::Key_Down, 1);
-                 WalkGrid(Find<QTableView>(entries, QStringLiteral("DataGrid1")), 3);
-             });
+             const bool opened = app.WhenModal([&] { ClickADay(screen); },
+                                               [](QWidget* entries) { StepEntryPeriod(entries, "DialogCalender1"); });
              EXPECT_TRUE(opened);
          }},
         {"reservation calendar's entry dialog: the period stepped", MenuEntry("mnuApoint"), "frmCalendarC",
          [](test::AppDriver& app, QWidget* screen) {
-             const bool opened = app.WhenModal([&] { ClickTimes(screen, "Command9", 1); }, [](QWidget* entries) {
-                 EXPECT_EQ(entries->objectName(), QStringLiteral("DialogCalender2"));
-                 StepDate(entries, "DTPicker1", 1, Qt::Key_Down, 2);
-                 StepDate(entries, "DTPicker2", 1, Qt::Key_Down, 1);
-                 WalkGrid(Find<QTableView>(entries, QStringLiteral("DataGrid1")), 3);
-             });
+             const bool opened = app.WhenModal([&] { ClickTimes(screen, "Command9", 1); },
+                                               [](QWidget* entries) { StepEntryPeriod(entries, "DialogCalender2"); });
              EXPECT_TRUE(opened);
          }},
         {"reservation calendar: months, weeks and back", MenuEntry("mnuApoint"), "frmCalendarC",
-         [](test::AppDriver&, QWidget* screen) {
-             ClickTimes(screen, "Command2", 2);
-             ClickTimes(screen, "Command1", 2);
-             ClickTimes(screen, "Command7", 1);
-             ClickTimes(screen, "Command2", 3);
-             ClickTimes(screen, "Command1", 4);
-             ClickTimes(screen, "Command7", 1);
-         }},
+         StepMonthsAndWeeks},
         {"attendance book: days, months, employees, views", MainControl("Command1"), "frmInput",
          [&staff](test::AppDriver&, QWidget* screen) {
              StepDate(screen, "DTPicker2", 1, Qt::Key_Down, 1);

@@ -1,6 +1,7 @@
 // Every built screen shows its captions whole: no label, check box, option
 // button or grid header whose text is wider than its box.
 #include "shell/main_window.h"
+#include "support/command_forms.h"
 #include "support/cut_off.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
@@ -16,19 +17,6 @@
 
 namespace divez {
 namespace {
-
-// Forms that run a command instead of showing a window (companion programs,
-// desktop entries, help pages).
-const QSet<QString>& CommandForms()
-{
-    static const QSet<QString> forms{
-        QStringLiteral("Stampora"),         QStringLiteral("Dailora"),
-        QStringLiteral("ShortcutStampora"), QStringLiteral("ShortcutDailora"),
-        QStringLiteral("HelpMain"),         QStringLiteral("HelpProcedure"),
-        QStringLiteral("HelpSupport"),
-    };
-    return forms;
-}
 
 // Opens `form` modally through the window, measures every window that
 // shows meanwhile (questions are answered No) and closes it.
@@ -77,7 +65,7 @@ TEST(ScreenCaptionsTest, EveryBuiltScreenShowsItsCaptionsWhole)
     QStringList forms = window.Screens().Forms();
     forms.sort();
     for (const QString& form : forms) {
-        if (!CommandForms().contains(form))
+        if (!test::IsCommandForm(form))
             found << CutOffsOf(window, form);
     }
     SetMessageHandler(previous);
