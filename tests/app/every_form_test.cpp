@@ -3,6 +3,7 @@
 // on opening is in English.
 #include "app/app_driver.h"
 #include "support/command_forms.h"
+#include "support/modal_closer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -38,27 +39,13 @@ struct Opened {
 Opened OpenAndClose(test::AppDriver& app, const QString& form)
 {
     Opened opened;
-    QTimer closer;
-    closer.setInterval(15);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    test::CloseModalsWhile(
+        [&] { app.window().Open(form, {}, &app.window()); },
+        [&](QMessageBox* box) {
             if (test::LooksEnglish(box->text()))
                 opened.english << box->text();
-            box->done(QMessageBox::No);
-            return;
-        }
-        opened.windows << modal->objectName();
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
-    closer.start();
-    app.window().Open(form, {}, &app.window());
-    closer.stop();
+        },
+        [&](QWidget* modal) { opened.windows << modal->objectName(); });
     for (const test::ShownMessage& m : app.Messages()) {
         if (test::LooksEnglish(m.text))
             opened.english << m.text;

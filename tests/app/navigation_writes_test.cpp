@@ -3,6 +3,7 @@
 // workplace file as it was, as the other two programs see it.
 #include "app/app_driver.h"
 #include "support/command_forms.h"
+#include "support/modal_closer.h"
 
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/weekday_template_screen.h"
@@ -126,24 +127,7 @@ const QHash<QString, QString>& FormsThatMayWriteOnOpening()
 // that shows meanwhile, questions answered No.
 void OpenAndClose(test::AppDriver& app, const QString& form)
 {
-    QTimer closer;
-    closer.setInterval(15);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box->done(QMessageBox::No);
-            return;
-        }
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
-    });
-    closer.start();
-    app.window().Open(form, {}, &app.window());
-    closer.stop();
+    test::CloseModalsWhile([&] { app.window().Open(form, {}, &app.window()); });
 }
 
 // Watches the file from another connection for the whole of one program run:

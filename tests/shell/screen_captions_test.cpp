@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 #include "support/command_forms.h"
 #include "support/cut_off.h"
+#include "support/modal_closer.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 
@@ -24,28 +25,13 @@ QStringList CutOffsOf(MainWindow& window, const QString& form)
 {
     QStringList found;
     QSet<QWidget*> measured;
-    QTimer inspector;
-    inspector.setInterval(20);
-    QObject::connect(&inspector, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+    test::CloseModalsWhile([&] { window.Open(form, {}, &window); }, {}, [&](QWidget* modal) {
+        if (measured.contains(modal))
             return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box->done(QMessageBox::No);
-            return;
-        }
-        if (!measured.contains(modal)) {
-            measured.insert(modal);
-            for (const QString& cut : test::CutOffTexts(modal))
-                found << modal->objectName() + QStringLiteral(": ") + cut;
-        }
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-        else
-            modal->close();
+        measured.insert(modal);
+        for (const QString& cut : test::CutOffTexts(modal))
+            found << modal->objectName() + QStringLiteral(": ") + cut;
     });
-    inspector.start();
-    window.Open(form, {}, &window);
     return found;
 }
 
