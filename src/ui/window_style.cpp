@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QIconEngine>
+#include <QImage>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace divez {
 namespace {
@@ -92,6 +95,23 @@ public:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        // A vertical scroll bar is drawn by the platform style as it is, a
+        // band of rows at a time (see PaintInBands). Its groove is opaque and
+        // covers the bar, so a band drawn apart is the same as drawn in place.
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control == CC_ScrollBar && bar && bar->orientation == Qt::Vertical
+            && (bar->subControls & SC_ScrollBarGroove) && OverFusion() && painter->transform().isIdentity()) {
+            PaintInBands(*painter, option->rect, [&](QPainter& band) {
+                QProxyStyle::drawComplexControl(control, option, &band, widget);
+            });
+            return;
+        }
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override
     {
@@ -125,6 +145,31 @@ private:
         painter.fillRect(QRect(r.left() + 1, r.bottom(), r.width() - 2, 1), line);
         painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), line);
         painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), line);
+    }
+
+    // Paints `draw` for each band of a few rows of `area` on a picture of
+    // that band alone, then lays the picture in place. Qt hands a fill of
+    // more than about a hundred spans (rows, mostly) to its paint threads and
+    // waits for them; a band holds too few spans for that.
+    template <typename Draw>
+    static void PaintInBands(QPainter& painter, const QRect& area, const Draw& draw)
+    {
+        constexpr int kBandRows = 32;  // two spans a row at the most stay under the threshold
+        const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+        for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
+            const QRect band(area.left(), top, area.width(), std::min(kBandRows, area.bottom() - top + 1));
+            QImage picture(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            {
+                QPainter p(&picture);
+                p.setRenderHints(painter.renderHints());
+                p.setFont(painter.font());
+                p.translate(-band.topLeft());
+                draw(p);
+            }
+            painter.drawImage(band.topLeft(), picture);
+        }
     }
 
     static void DrawToolBarBand(const QStyleOption& option, QPainter& painter)

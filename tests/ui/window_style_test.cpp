@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMap>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
@@ -115,6 +116,29 @@ TEST(WindowStyle, OtherStylesKeepTheirOwnFrames)
     EXPECT_EQ(frames[1], frames[0]);
 }
 
+// A tall vertical scroll bar looks as the platform draws it, pixel for
+// pixel, though it is drawn a band of rows at a time.
+TEST(WindowStyle, ScrollBarsLookAsThePlatformDrawsThem)
+{
+    std::unique_ptr<QStyle> platform(QStyleFactory::create(u"Fusion"_s));
+    std::unique_ptr<QStyle> ours(MakeWindowStyle());
+    for (const int value : {0, 5, 10}) {
+        SCOPED_TRACE(value);
+        QImage bars[2];
+        QStyle* styles[2] = {platform.get(), ours.get()};
+        for (int i = 0; i < 2; ++i) {
+            QScrollBar bar(Qt::Vertical);
+            bar.setStyle(styles[i]);
+            bar.setRange(0, 10);
+            bar.setPageStep(3);
+            bar.setValue(value);
+            bar.resize(bar.sizeHint().width(), 240);
+            bars[i] = bar.grab().toImage();
+        }
+        EXPECT_EQ(bars[1], bars[0]);
+    }
+}
+
 // Context switches of every thread but this one: a paint that hands work to
 // Qt's paint threads wakes at least one of them, or starts a new one.
 QMap<QString, qint64> OtherThreadsActivity()
@@ -165,6 +189,12 @@ bool PaintUsesOtherThreads(QStyle* style)
         inner->addWidget(new QLabel(u"出勤簿"_s, box));
         layout->addWidget(box);
     }
+    // A tall scroll bar, as beside the main window's chart.
+    auto* scroll = new QScrollBar(Qt::Vertical, body);
+    scroll->setStyle(style);
+    scroll->setRange(0, 10);
+    scroll->setPageStep(8);
+    layout->addWidget(scroll);
     window.setCentralWidget(body);
     window.resize(1000, 560);
     const auto before = OtherThreadsActivity();
