@@ -265,7 +265,13 @@ void ShiftScreenBase::PlaceNameEcho()
     const int readable = nameEcho_->fontMetrics().height() + 2;
     const int height = std::max(std::min(Pixels(r.height()), spinnerRoom_->height() - top), readable);
     const QPoint at = spinnerRoom_->geometry().topLeft();
-    nameEcho_->setGeometry(at.x() + Pixels(r.left()), at.y() + top, Pixels(r.width()), height);
+    const int left = at.x() + Pixels(r.left());
+    // Where the grid is narrower than the box's place assumes (the 0-24
+    // layouts), the box gives way to the spinner rather than cover it.
+    int width = Pixels(r.width());
+    if (spinner_ && spinner_->geometry().left() > left)
+        width = std::min(width, spinner_->geometry().left() - left);
+    nameEcho_->setGeometry(left, at.y() + top, width, height);
 }
 
 void ShiftScreenBase::ApplyColumnWidths()
