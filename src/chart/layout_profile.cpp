@@ -189,6 +189,12 @@ QList<LayoutProfile> BuildProfiles()
         if (p.family == ScreenFamily::Employee)
             p.marksUnlisted = false;
     }
+    // The name echo box stands 1320 twips left of the time spinner, which
+    // starts further left in the strip on the 0-24 axis.
+    for (LayoutProfile& p : all) {
+        if (p.Has(C::NameHint))
+            p.nameEchoRect = QRect(p.axis.kind == AxisKind::FixedDay ? 3360 : 3720, 60, 1215, 300);
+    }
     // On the fixed 0-24 axis a bar shows the worked hours and the rounded
     // break, however its clock times run.
     for (LayoutProfile& p : all) {

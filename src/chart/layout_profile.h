@@ -88,6 +88,9 @@ struct LayoutProfile {
     ScrollLayout pictureScroll;
     int pictureLeft = 0;        // the chart's left edge in its frame at scroll 0
     QRect frameRect;            // the frame holding the grid and the chart, on the form
+    // The name echo box (NameHint) in the strip above the grid, twips from
+    // the strip's left and top edges; the strip starts at the grid's left.
+    QRect nameEchoRect;
     NameLabelLayout names;
 
     bool Has(ProfileControl c) const { return controls.testFlag(c); }

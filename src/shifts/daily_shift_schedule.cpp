@@ -278,6 +278,7 @@ void DailyShiftSchedule::BuildControls()
     // The picker lists what the typing fits; only a choice or Enter assigns,
     // so showing a row's name never changes the row.
     connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this] { namePickerEdited_ = true; });
+    WatchNamePicker(namePicker_);
     connect(namePicker_, &QComboBox::activated, this,
             [this](int index) { AssignEmployeeByName(namePicker_->itemText(index)); });
     // Enter assigns only what the user typed; Enter on a name the picker

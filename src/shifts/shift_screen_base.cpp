@@ -6,6 +6,7 @@
 #include "ui/messages.h"
 #include "chart/shift_chart.h"
 #include "chart/spinner_scale.h"
+#include "shifts/day_form_controls.h"
 #include "workplace/settings.h"
 
 #include <QApplication>
@@ -23,7 +24,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace divez {
 namespace {
@@ -34,19 +37,32 @@ int Pixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPer
 
 // Time and break cells ask the input method for plain Latin digits; the
 // name cell keeps the input method's own mode, so a name is typed in kana.
+// Every key typed into the name cell is reported, so the screen can show
+// its name echo box while a name is retyped.
 class ShiftCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ShiftCellDelegate(std::function<void()> nameTyped, QObject* parent)
+        : QStyledItemDelegate(parent), nameTyped_(std::move(nameTyped))
+    {
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         const auto* model = qobject_cast<const ShiftRowsModel*>(index.model());
-        if (editor && model && model->FieldAt(index.column()) != ShiftField::Name)
+        if (!editor || !model)
+            return editor;
+        if (model->FieldAt(index.column()) != ShiftField::Name) {
             editor->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && nameTyped_) {
+            connect(line, &QLineEdit::textEdited, line, [typed = nameTyped_] { typed(); });
+        }
         return editor;
     }
+
+private:
+    std::function<void()> nameTyped_;
 };
 
 bool IsTimeField(ShiftField f) { return f == ShiftField::Start || f == ShiftField::End; }
@@ -89,7 +105,7 @@ void ShiftScreenBase::BuildLayout()
     grid_ = new DataGrid(this);
     grid_->setObjectName(u"DataGrid1"_s);
     grid_->setModel(model_);
-    grid_->setItemDelegate(new ShiftCellDelegate(grid_));
+    grid_->setItemDelegate(new ShiftCellDelegate([this] { ShowNameEcho(); }, grid_));
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -129,10 +145,10 @@ void ShiftScreenBase::BuildLayout()
             if (barsBesideRows) {
                 const int spinnerHeight = spinner_->sizeHint().height();
                 spinner_->setFixedHeight(spinnerHeight);
-                auto* room = new QWidget(this);
-                room->setObjectName(u"SpinnerRoom"_s);
-                room->setFixedHeight(spinnerHeight);
-                gridColumn->insertWidget(0, room);
+                spinnerRoom_ = new QWidget(this);
+                spinnerRoom_->setObjectName(u"SpinnerRoom"_s);
+                spinnerRoom_->setFixedHeight(spinnerHeight);
+                gridColumn->insertWidget(0, spinnerRoom_);
             }
         }
         chart_ = new ShiftChart(profile_, this);
@@ -183,7 +199,79 @@ void ShiftScreenBase::BuildLayout()
 
     connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ShiftScreenBase::OnCurrentChanged);
+
+    if (profile_.Has(ProfileControl::NameHint) && spinnerRoom_) {
+        // It stands in the strip over the grid but belongs to no layout:
+        // the strip is only as high as the spinner, and the grid's rows
+        // must stay level with the bars whatever the box needs.
+        nameEcho_ = new QLineEdit(this);
+        nameEcho_->setObjectName(u"Text21"_s);
+        nameEcho_->setReadOnly(true);
+        // Names are typed into the grid and the picker, key by key: a click
+        // or Tab must never move the typing here.
+        nameEcho_->setFocusPolicy(Qt::NoFocus);
+        nameEcho_->setFrame(false);
+        QPalette colours = nameEcho_->palette();
+        colours.setColor(QPalette::Base, ColourFromBgr(0xF2E6E6));
+        colours.setColor(QPalette::Text, ColourFromBgr(0x8080FF));
+        nameEcho_->setPalette(colours);
+        QFont font = nameEcho_->font();
+        font.setPointSize(9);
+        nameEcho_->setFont(font);
+        nameEcho_->hide();
+        spinnerRoom_->installEventFilter(this);
+        connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                &ShiftScreenBase::FillNameEcho);
+    }
     ApplyColumnWidths();
+}
+
+void ShiftScreenBase::FillNameEcho()
+{
+    if (!nameEcho_)
+        return;
+    const int row = CurrentRow();
+    nameEcho_->setText(row >= 0 ? model_->Row(row).name.value_or(QString()) : QString());
+    nameEcho_->hide();
+}
+
+void ShiftScreenBase::ShowNameEcho()
+{
+    if (!nameEcho_ || CurrentRow() < 0)
+        return;
+    PlaceNameEcho();
+    nameEcho_->show();
+    nameEcho_->raise();
+}
+
+void ShiftScreenBase::WatchNamePicker(QComboBox* namePicker)
+{
+    if (!nameEcho_ || !namePicker || !namePicker->lineEdit())
+        return;
+    connect(namePicker->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty())
+            ShowNameEcho();
+    });
+}
+
+void ShiftScreenBase::PlaceNameEcho()
+{
+    if (!nameEcho_ || !spinnerRoom_)
+        return;
+    // The strip is lower than the box: the box keeps its place and width
+    // and is cut at the strip's foot, as long as its text stays readable.
+    const QRect r = profile_.nameEchoRect;
+    const int top = Pixels(r.top());
+    const int readable = nameEcho_->fontMetrics().height() + 2;
+    const int height = std::max(std::min(Pixels(r.height()), spinnerRoom_->height() - top), readable);
+    const QPoint at = spinnerRoom_->geometry().topLeft();
+    const int left = at.x() + Pixels(r.left());
+    // Where the grid is narrower than the box's place assumes (the 0-24
+    // layouts), the box gives way to the spinner rather than cover it.
+    int width = Pixels(r.width());
+    if (spinner_ && spinner_->geometry().left() > left)
+        width = std::min(width, spinner_->geometry().left() - left);
+    nameEcho_->setGeometry(left, at.y() + top, width, height);
 }
 
 void ShiftScreenBase::ApplyColumnWidths()
@@ -209,6 +297,8 @@ void ShiftScreenBase::Reload()
     ApplyColumnWidths();
     if (const int again = currentId ? model_->RowOfId(currentId) : -1; again >= 0)
         grid_->setCurrentIndex(model_->index(again, std::max(column, 0)));
+    // A new read changes the current row even where the grid says nothing.
+    FillNameEcho();
     RowsLoaded();
 }
 
@@ -392,6 +482,8 @@ bool ShiftScreenBase::KeepsOwnEnter(const QWidget* control) const
 
 bool ShiftScreenBase::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == spinnerRoom_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        PlaceNameEcho();
     if (event->type() == QEvent::KeyPress && profile_.Has(ProfileControl::EnterAsTab)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         auto* control = qobject_cast<QWidget*>(watched);

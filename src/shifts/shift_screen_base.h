@@ -28,6 +28,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QLineEdit;
 class QListWidget;
 class QScrollBar;
 class QTableView;
@@ -160,6 +161,17 @@ protected:
     // Remembers the name box's choice for the cell edit that follows.
     void TakeNameChoice(QComboBox* namePicker);
 
+    // The name echo box (Text21) in the strip above the grid, on layouts
+    // whose profile has one (nullptr otherwise). It holds the name the
+    // current row had when it became current, so that a user retyping a
+    // name still sees the one being replaced. Every change of the current
+    // row fills and hides it; typing into the name cell or emptying the
+    // name picker shows it. It only echoes: it never takes the focus.
+    QLineEdit* nameEcho() const { return nameEcho_; }
+    void ShowNameEcho();
+    // Shows the name echo box whenever the user empties `namePicker`.
+    void WatchNamePicker(QComboBox* namePicker);
+
     // Controls whose own Enter handling stays on a screen where Enter acts
     // as Tab (the grid always). The families add their date and name pickers.
     virtual bool KeepsOwnEnter(const QWidget* control) const;
@@ -177,6 +189,8 @@ private:
     void OnSpinnerMoved(int value);
     void OnAxisScrolled(int value);
     void ShowOutcome(const CellEditOutcome& outcome);
+    void FillNameEcho();
+    void PlaceNameEcho();
 
     QSqlDatabase db_;
     LayoutProfile profile_;
@@ -191,6 +205,8 @@ private:
     QScrollBar* axisScroll_ = nullptr;
     QHBoxLayout* commandBar_ = nullptr;
     QVBoxLayout* footer_ = nullptr;
+    QWidget* spinnerRoom_ = nullptr;  // the strip over the grid, level with the spinner
+    QLineEdit* nameEcho_ = nullptr;
     bool spinnerSyncing_ = false;
     // The staff as last read, and the file's mark at that read.
     QList<StaffName> chartStaff_;

@@ -130,17 +130,13 @@ void WeekdayTemplateScreen::BuildControls()
     bold.setBold(true);
     caption_->setFont(bold);
     caption_->setMinimumWidth(TwipsToPx(1335));
-    nameHint_ = new QLabel(top);
-    nameHint_->setObjectName(u"Text21"_s);
-    nameHint_->setMinimumWidth(TwipsToPx(1215));
-    nameHint_->setVisible(p.Has(ProfileControl::NameHint));
     namePicker_ = NewStaffNamePicker(top, &staff_);
     namePicker_->setMinimumWidth(TwipsToPx(1600));
     namePicker_->setToolTip(u"氏名"_s);
     basicPicker_ = new QComboBox(top);
     basicPicker_->setObjectName(u"Combo3"_s);
     basicPicker_->setMinimumWidth(TwipsToPx(1695));
-    for (QWidget* w : std::initializer_list<QWidget*>{dutyCaption_, caption_, nameHint_, namePicker_, basicPicker_})
+    for (QWidget* w : std::initializer_list<QWidget*>{dutyCaption_, caption_, namePicker_, basicPicker_})
         line2->addWidget(w);
     line2->addStretch(1);
 
@@ -175,11 +171,8 @@ void WeekdayTemplateScreen::BuildControls()
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // The picker lists what the typing fits; a choice or Enter assigns, so
     // showing a row's name never changes the row.
-    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        namePickerEdited_ = true;
-        if (nameHint_->isVisibleTo(this))
-            nameHint_->setText(text);
-    });
+    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this] { namePickerEdited_ = true; });
+    WatchNamePicker(namePicker_);
     connect(namePicker_, &QComboBox::activated, this,
             [this](int index) { AssignEmployeeByName(namePicker_->itemText(index)); });
     connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
@@ -210,7 +203,6 @@ void WeekdayTemplateScreen::BuildControls()
         const int row = CurrentRow();
         const QString name = row >= 0 ? model()->Row(row).name.value_or(QString()) : QString();
         namePicker_->setEditText(name);
-        nameHint_->setText(name);
         namePickerEdited_ = false;
     });
 }

@@ -127,7 +127,6 @@ private:
     QComboBox* chooser_ = nullptr;        // Combo2
     QLabel* caption_ = nullptr;           // Label5
     QLabel* dutyCaption_ = nullptr;       // lblTantou
-    QLabel* nameHint_ = nullptr;          // Text21
     QPushButton* addButton_ = nullptr;    // Command8
     QPushButton* deleteButton_ = nullptr; // cmdMasterCancel
     QPushButton* deleteAllButton_ = nullptr;  // Command5
