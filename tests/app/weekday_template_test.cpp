@@ -46,9 +46,7 @@ TEST(WeekdayTemplateAppTest, ShiftAddedAfterTheNextWeekdayStays)
 {
     test::AppDriver app;
     const test::TempWorkplace& file = app.workplace();
-    const QString name =
-        file.Scalar(QStringLiteral("SELECT 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID"))
-            .toString();
+    const QString name = test::FirstActiveEmployee(file, QStringLiteral("氏名")).toString();
     ASSERT_FALSE(name.isEmpty());
     auto* menu = app.window().findChild<QAction*>(QStringLiteral("mnuCalenD2"));
     ASSERT_NE(menu, nullptr);

@@ -422,8 +422,7 @@ TEST_F(DailyLayoutTest, EnterOnTheDateStillGoesToAddingWhereEnterActsAsTab)
 
 TEST_F(DailyLayoutTest, EnterInTheNamePickerGoesBackToTheGridWhereEnterActsAsTab)
 {
-    const QString name =
-        wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID"_s).toString();
+    const QString name = test::FirstActiveEmployee(wp, QStringLiteral("氏名")).toString();
     ASSERT_FALSE(name.isEmpty());
     auto s = Open("frmShiftB2z", emptyFriday);
     s->show();

@@ -72,6 +72,12 @@ int DamageTablePage(const QString& path, const QString& table)
     return page;
 }
 
+QVariant FirstActiveEmployee(const TempWorkplace& workplace, const QString& column)
+{
+    return workplace.Scalar(QStringLiteral("SELECT %1 FROM 従業員情報 WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID")
+                                .arg(column));
+}
+
 QByteArray FileDigest(const QString& path)
 {
     QFile f(path);

@@ -42,6 +42,10 @@ private:
 // open on the file must be idle.
 int DamageTablePage(const QString& path, const QString& table);
 
+// A column (氏名 or 氏名ID) of the first employee still working: the
+// smallest 氏名ID above 0 that is not retired.
+QVariant FirstActiveEmployee(const TempWorkplace& workplace, const QString& column);
+
 // The SHA-256 of a file's bytes (empty when it cannot be read).
 QByteArray FileDigest(const QString& path);
 
