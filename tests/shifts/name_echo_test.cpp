@@ -92,6 +92,22 @@ protected:
         ASSERT_EQ(s->grid()->currentIndex().column(), s->model()->ColumnOf(ShiftField::Name));
     }
 
+    // Shows the box as a user does: a key typed into the first row's name
+    // cell, the typing then cancelled with Esc. Returns the box.
+    static QLineEdit* ShowByTyping(ShiftScreenBase* s)
+    {
+        QLineEdit* echo = Echo(s);
+        EXPECT_NE(echo, nullptr);
+        if (!echo)
+            return nullptr;
+        KeysToNameCell(s, 0);
+        test::TypeKeys(QApplication::focusWidget(), u"高"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(echo->isVisible());
+        return echo;
+    }
+
     test::TempWorkplace wp;
     test::ScriptedMessages messages;
 };
@@ -281,13 +297,8 @@ TEST_P(NameEchoScreenTest, EmptyingTheNamePickerShowsIt)
 TEST_P(NameEchoScreenTest, NeverInTheTabOrder)
 {
     auto s = Open();
-    QLineEdit* echo = Echo(s.get());
-    ASSERT_NE(echo, nullptr);
-    KeysToNameCell(s.get(), 0);
-    test::TypeKeys(QApplication::focusWidget(), u"高"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(echo->isVisible());
+    QLineEdit* echo = ShowByTyping(s.get());
+    ASSERT_TRUE(echo && echo->isVisible());
     // A click on it leaves the focus where it was.
     s->grid()->setFocus();
     QTest::mouseClick(echo, Qt::LeftButton);
@@ -308,13 +319,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NameEchoScreenTest,
 TEST_F(NameEchoTest, ADayWithoutRowsHidesAndEmptiesIt)
 {
     auto s = OpenDaily();
-    QLineEdit* echo = Echo(s.get());
-    ASSERT_NE(echo, nullptr);
-    KeysToNameCell(s.get(), 0);
-    test::TypeKeys(QApplication::focusWidget(), u"高"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(echo->isVisible());
+    QLineEdit* echo = ShowByTyping(s.get());
+    ASSERT_TRUE(echo && echo->isVisible());
     ASSERT_EQ(echo->text(), u"佐藤　花子"_s);
 
     // The next day has no rows: nothing is current, nothing is echoed.
