@@ -1,5 +1,6 @@
 #include "core/payroll/payment_schedule.h"
 
+#include "data/query_rows.h"
 #include "data/stored_date.h"
 #include "core/payroll/pay_history_store.h"
 
@@ -129,11 +130,9 @@ Result<HourSums> SumShiftHours(const QSqlDatabase& db, const ShiftHourFilter& fi
     }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return R::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
+    if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
+        return R::FailFrom(ran);
+    if (!q.next())
         return R::Fail(q.lastError().text());
     return R::Ok(SumsAt(q, 0));
 }
@@ -177,12 +176,8 @@ Result<QHash<int, HourSums>> SumShiftHoursByEmployee(const QSqlDatabase& db, con
     sql += QStringLiteral(" GROUP BY 氏名ID");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return R::Fail(q.lastError().text());
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return R::Fail(q.lastError().text());
+    if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
+        return R::FailFrom(ran);
     QHash<int, HourSums> sums;
     while (q.next()) {
         // Only whole-number keys name an employee (氏名ID = n matches no
@@ -483,11 +478,10 @@ Result<bool> HasBlankDutyFrom(const QSqlDatabase& db, const QDate& from)
     using R = Result<bool>;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM シフト表 WHERE 担当ID IS NULL AND 日付 >= ? LIMIT 1")))
-        return R::Fail(q.lastError().text());
-    q.addBindValue(ToStoredDate(from));
-    if (!q.exec())
-        return R::Fail(q.lastError().text());
+    if (const DbResult ran = RunBoundQuery(q, QStringLiteral("SELECT 1 FROM シフト表 WHERE 担当ID IS NULL AND 日付 >= ? LIMIT 1"),
+                                           {ToStoredDate(from)});
+        !ran)
+        return R::FailFrom(ran);
     const bool found = q.next();
     if (q.lastError().isValid())
         return R::Fail(q.lastError().text());

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/like_pattern.h"
+#include "data/query_rows.h"
 #include "data/stored_date.h"
 
 #include <QSqlError>
@@ -114,12 +115,9 @@ Result<bool> HasRows(const QSqlDatabase& db, const ExportQuery& query)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(u"SELECT EXISTS ("_s + query.sql + u")"_s))
-        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + q.lastError().text());
-    for (const QVariant& v : query.values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + q.lastError().text());
+    const DbResult ran = RunBoundQuery(q, u"SELECT EXISTS ("_s + query.sql + u")"_s, query.values);
+    if (!ran || !q.next())
+        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + (ran ? q.lastError().text() : ran.error));
     return Result<bool>::Ok(q.value(0).toInt() != 0);
 }
 
