@@ -160,6 +160,16 @@ double MainWindowStartMs(const QString& path, bool* opened)
     return ms;
 }
 
+// The counters both start benchmarks report: the minimal program's mean
+// time, the goal's ratio (divez over minimal, summed over the rounds) and the
+// file's size.
+void ReportAgainstMinimal(benchmark::State& state, double minimal, double divez, const Workplace& w)
+{
+    state.counters["minimal_ms"] = minimal / double(state.iterations());
+    state.counters["ratio"] = minimal > 0 ? divez / minimal : 0;
+    state.counters["file_MB"] = w.megabytes();
+}
+
 void WindowStart(benchmark::State& state)
 {
     Workplace& w = WorkplaceOf(int(state.range(0)));
@@ -182,9 +192,7 @@ void WindowStart(benchmark::State& state)
         divez += d;
         state.SetIterationTime(d / 1000.0);
     }
-    state.counters["minimal_ms"] = minimal / double(state.iterations());
-    state.counters["ratio"] = minimal > 0 ? divez / minimal : 0;
-    state.counters["file_MB"] = w.megabytes();
+    ReportAgainstMinimal(state, minimal, divez, w);
 }
 // 0: the sample as shipped; 1,750,000 shift rows: about 285 MB.
 BENCHMARK(WindowStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->UseManualTime()
@@ -260,9 +268,7 @@ void ProgramStart(benchmark::State& state)
         divez += d;
         state.SetIterationTime(d / 1000.0);
     }
-    state.counters["minimal_ms"] = minimal / double(state.iterations());
-    state.counters["ratio"] = minimal > 0 ? divez / minimal : 0;
-    state.counters["file_MB"] = w.megabytes();
+    ReportAgainstMinimal(state, minimal, divez, w);
 }
 BENCHMARK(ProgramStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
