@@ -815,13 +815,8 @@ protected:
 
     static QComboBox* TypeAndLeave(QWidget& screen, const QString& typed)
     {
-        QApplication::setActiveWindow(&screen);
         auto* box = Find<QComboBox>(&screen, u"dbcName"_s);
-        box->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-        test::TypeKeys(box->lineEdit(), typed);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        test::RetypeAndLeave(box, typed);
         EXPECT_FALSE(box->hasFocus());
         return box;
     }

@@ -115,12 +115,7 @@ protected:
     void TypeAndLeave(QDialog* dialog, EmployeeNameBox* box)
     {
         dialog->show();
-        QApplication::setActiveWindow(dialog);
-        box->setFocus(Qt::MouseFocusReason);
-        box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-        test::TypeKeys(box->lineEdit(), GetParam().typed);
-        QTest::keyClick(box, Qt::Key_Tab);
+        test::RetypeAndLeave(box, GetParam().typed);
     }
 
     void ExpectChosen(EmployeeNameBox* box)

@@ -79,14 +79,9 @@ protected:
     }
 
     // Empties the box, types the case's name key by key and leaves with Tab.
-    static void TypeAndLeave(QWidget* screen, EmployeeNameBox* box)
+    static void TypeAndLeave(EmployeeNameBox* box)
     {
-        QApplication::setActiveWindow(screen);
-        box->setFocus(Qt::MouseFocusReason);
-        box->lineEdit()->selectAll();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
-        test::TypeKeys(box->lineEdit(), GetParam().typed);
-        QTest::keyClick(box, Qt::Key_Tab);
+        test::RetypeAndLeave(box, GetParam().typed);
         EXPECT_EQ(box->currentText(), GetParam().shown);
         EXPECT_EQ(box->ChosenId().value_or(0), GetParam().chosenId);
     }
@@ -110,7 +105,7 @@ TEST_P(ShiftNameBoxTest, EmployeeScheduleShowsAndAddsForThePersonTheBoxChose)
     screen.show();
     auto* box = screen.findChild<EmployeeNameBox*>(u"dbcName"_s);
     ASSERT_NE(box, nullptr);
-    TypeAndLeave(&screen, box);
+    TypeAndLeave(box);
     EXPECT_EQ(screen.ChosenEmployee() ? screen.ChosenEmployee()->id : 0, c.chosenId);
     // The grid holds the chosen person's shifts, and nobody's for anything else.
     QSet<int> shown;
@@ -134,7 +129,7 @@ TEST_P(ShiftNameBoxTest, PeriodDeletionDeletesOnlyThePersonTheBoxChose)
     screen.show();
     auto* box = screen.findChild<EmployeeNameBox*>(u"dbcName"_s);
     ASSERT_NE(box, nullptr);
-    TypeAndLeave(&screen, box);
+    TypeAndLeave(box);
     QTest::mouseClick(screen.findChild<QPushButton*>(u"cmdMasterCancel"_s), Qt::LeftButton);  // 削　除
     if (c.chosenId == 0) {
         // Several people or nobody: nothing listed, told, nothing deleted.
@@ -156,7 +151,7 @@ TEST_P(ShiftNameBoxTest, PairViewBoxesChooseAsEveryNameBox)
     for (const char* name : {"dbcName1", "dbcName2"}) {
         auto* box = screen.findChild<EmployeeNameBox*>(QString::fromLatin1(name));
         ASSERT_NE(box, nullptr) << name;
-        TypeAndLeave(&screen, box);
+        TypeAndLeave(box);
     }
 }
 

@@ -5,7 +5,10 @@
 // press that carries the character as its text (what a committed input
 // method character looks like to the line edit).
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QInputMethodEvent>
 #include <QString>
 #include <QTest>
@@ -52,6 +55,19 @@ inline void CommitOver(QWidget* widget, const QString& text)
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(widget, &commit);
+}
+
+// Retypes a name box as a person does: the box clicked into, all of its text
+// selected (Ctrl+A) and deleted, `text` typed key by key, and the box left
+// with Tab.
+inline void RetypeAndLeave(QComboBox* box, const QString& text)
+{
+    QApplication::setActiveWindow(box->window());
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    TypeKeys(box->lineEdit(), text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
 }  // namespace divez::test
