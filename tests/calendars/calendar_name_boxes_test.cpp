@@ -6,6 +6,7 @@
 
 #include "support/fixture.h"
 #include "support/key_typing.h"
+#include "support/name_box_workers.h"
 #include "ui/employee_name_box.h"
 #include "ui/screen_table.h"
 #include "workplace/session_state.h"
@@ -27,19 +28,6 @@ namespace {
 
 // Each employee works one shift in December 2026 at an hour of their own, so
 // a calendar cell's start time tells whose shift it shows.
-struct Worker {
-    int id;
-    QString name;
-    QString start;
-};
-
-const QList<Worker> kWorkers = {
-    {1, u"山田 太郎"_s, u"09:00"_s},
-    {2, u"山田 花子"_s, u"11:00"_s},
-    {5, u"田中"_s, u"13:00"_s},
-    {6, u"田中　健太"_s, u"15:00"_s},
-};
-
 struct TypedNameCase {
     const char* name;
     QString typed;
@@ -63,16 +51,7 @@ class CalendarNameBoxTest : public ::testing::TestWithParam<TypedNameCase> {
 protected:
     CalendarNameBoxTest()
     {
-        QString sql = u"DELETE FROM 従業員情報; DELETE FROM シフト表;"_s;
-        int day = 7;
-        for (const Worker& w : kWorkers) {
-            sql += u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (%1, '%2', 0);"_s.arg(w.id).arg(w.name);
-            sql += u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) "
-                   u"VALUES ('2026-12-%1', 0, %2, '%3', '%4', '%5', '00:00');"_s.arg(day++, 2, 10, QChar(u'0'))
-                       .arg(w.id)
-                       .arg(w.name, w.start, QString::number(w.start.left(2).toInt() + 1) + u":00"_s);
-        }
-        work.Run(sql);
+        work.Run(test::NameBoxWorkersSql(QDate(2026, 12, 7)));
     }
 
     ScreenContext Context()
@@ -117,7 +96,7 @@ TEST_P(CalendarNameBoxTest, ShiftCalendarShowsThePersonTheBoxChose)
     for (int row = 0; row < calendar.RowCount(); ++row)
         for (int column = 0; column < 7; ++column)
             cells += calendar.CellText(row, column);
-    for (const Worker& w : kWorkers)
+    for (const test::NameBoxWorker& w : test::NameBoxWorkers())
         EXPECT_EQ(cells.contains(w.start), c.shows.count(w.id) == 1) << w.name.toStdString();
 }
 

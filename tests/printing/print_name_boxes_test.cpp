@@ -9,6 +9,7 @@
 #include "data/month_frame_rule.h"
 #include "support/fixture.h"
 #include "support/key_typing.h"
+#include "support/name_box_workers.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_table.h"
@@ -50,19 +51,6 @@ std::optional<QString> PdfText(const QString& path)
 
 // Each employee works one shift in March 2024 at an hour of their own, so
 // the printed start time tells whose shift was printed.
-struct Worker {
-    int id;
-    QString name;
-    QString start;  // as printed
-};
-
-const QList<Worker> kWorkers = {
-    {1, u"山田 太郎"_s, u"09:00"_s},
-    {2, u"山田 花子"_s, u"11:00"_s},
-    {5, u"田中"_s, u"13:00"_s},
-    {6, u"田中　健太"_s, u"15:00"_s},
-};
-
 struct TypedNameCase {
     const char* name;
     QString typed;
@@ -85,16 +73,7 @@ class PrintNameBoxTest : public ::testing::TestWithParam<TypedNameCase> {
 protected:
     PrintNameBoxTest()
     {
-        QString sql = u"DELETE FROM 従業員情報; DELETE FROM シフト表;"_s;
-        int day = 4;
-        for (const Worker& w : kWorkers) {
-            sql += u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (%1, '%2', 0);"_s.arg(w.id).arg(w.name);
-            sql += u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) "
-                   u"VALUES ('2024-03-%1', 0, %2, '%3', '%4', '%5', '00:00');"_s.arg(day++, 2, 10, QChar(u'0'))
-                       .arg(w.id)
-                       .arg(w.name, w.start, QString::number(w.start.left(2).toInt() + 1) + u":00"_s);
-        }
-        work.Run(sql);
+        work.Run(test::NameBoxWorkersSql(QDate(2024, 3, 4)));
         session.Period = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
         previousMessages = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
             messages << r.text;
@@ -137,7 +116,7 @@ protected:
         const std::optional<QString> text = PdfText(pdf);
         if (!text)
             return;
-        for (const Worker& w : kWorkers)
+        for (const test::NameBoxWorker& w : test::NameBoxWorkers())
             EXPECT_EQ(text->contains(w.start), c.printed.count(w.id) == 1) << w.name.toStdString();
     }
 
