@@ -19,12 +19,6 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool RunOnFile(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
@@ -82,7 +76,7 @@ BadFile::BadFile(BadFileKind kind, const QString& soundPath, const QString& path
         ok_ = WriteBytes(path, {});
         break;
     case BadFileKind::Truncated: {
-        const QByteArray sound = ReadBytes(soundPath);
+        const QByteArray sound = FileBytes(soundPath);
         ok_ = sound.size() > 8192 && WriteBytes(path, sound.left(sound.size() / 2));
         break;
     }

@@ -78,6 +78,12 @@ QVariant FirstActiveEmployee(const TempWorkplace& workplace, const QString& colu
                                 .arg(column));
 }
 
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QByteArray FileDigest(const QString& path)
 {
     QFile f(path);

@@ -46,6 +46,9 @@ int DamageTablePage(const QString& path, const QString& table);
 // smallest 氏名ID above 0 that is not retired.
 QVariant FirstActiveEmployee(const TempWorkplace& workplace, const QString& column);
 
+// A file's bytes (empty when it cannot be read).
+QByteArray FileBytes(const QString& path);
+
 // The SHA-256 of a file's bytes (empty when it cannot be read).
 QByteArray FileDigest(const QString& path);
 

@@ -27,12 +27,6 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-QByteArray ReadBack(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString Digest(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -129,7 +123,7 @@ QList<Expected> ExpectedFiles()
          [=](const QSqlDatabase& db, const QString& folder) {
              const QString path = folder + u"/s.csv"_s;
              EXPECT_TRUE(StreamShiftCsvFile(db, path, ShiftRowsQuery(from, to, 0, 0)).ok);
-             return ReadBack(path);
+             return test::FileBytes(path);
          }},
         {"ShiftText", "751ad91ece5a74a6dcd3617d8e292d0e6f3d97954ecffa8a4ec78073e6822d95",
          [=](const QSqlDatabase& db, const QString& folder) {
@@ -137,13 +131,13 @@ QList<Expected> ExpectedFiles()
              EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Shifts,
                                              {ShiftRowsQuery(from, to, 0, 0), WeekdayRowsQuery(0, 0)})
                              .ok);
-             return ReadBack(path);
+             return test::FileBytes(path);
          }},
         {"LedgerText", "30990beb9624578ee5fad105996a73c2ea3b37f156170e656cd42f770b6d8f5d",
          [](const QSqlDatabase& db, const QString& folder) {
              const QString path = folder + u"/l.txt"_s;
              EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Ledger, {LedgerRowsQuery(false, 0)}).ok);
-             return ReadBack(path);
+             return test::FileBytes(path);
          }},
         {"AttendanceText", "7cb6242289438c545567b68e3af1bcea7984f005d363f443d2f5fa09a90df092",
          [](const QSqlDatabase& db, const QString& folder) {
@@ -151,7 +145,7 @@ QList<Expected> ExpectedFiles()
              EXPECT_TRUE(StreamTableTextFile(db, path, TableLayout::Attendance,
                                              {AttendanceRowsQuery(QDate(2024, 1, 1), QDate(2024, 12, 31), 0)})
                              .ok);
-             return ReadBack(path);
+             return test::FileBytes(path);
          }},
         {"ShiftHtml", "29650c17b0db01f947c7c07e11b4216f523feb523c82b930a6d41becc55266d3",
          [=](const QSqlDatabase& db, const QString& folder) {
@@ -159,7 +153,7 @@ QList<Expected> ExpectedFiles()
              EXPECT_TRUE(StreamShiftHtmlFile(db, path, ShiftRowsQuery(from, to, 0, 0),
                                              u"シフト勤務予定表のエクスポート"_s)
                              .ok);
-             return ReadBack(path);
+             return test::FileBytes(path);
          }},
         {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
          [](const QSqlDatabase& db, const QString& folder) {
@@ -167,7 +161,7 @@ QList<Expected> ExpectedFiles()
              EXPECT_TRUE(StreamCalendarCsvFile(db, path, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
                                                CalendarTarget::Google, true, true)
                              .ok);
-             return ReadBack(path);
+             return test::FileBytes(path);
          }},
         {"OutlookCsv", "9accd9d08cfe20cf9548cf7832a84060330630814ffd443ab6d2fd870eb411d2",
          [](const QSqlDatabase& db, const QString& folder) {
@@ -175,7 +169,7 @@ QList<Expected> ExpectedFiles()
              EXPECT_TRUE(StreamCalendarCsvFile(db, path, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
                                                CalendarTarget::Outlook, false, false)
                              .ok);
-             return ReadBack(path);
+             return test::FileBytes(path);
          }},
         {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
          [](const QSqlDatabase& db, const QString&) {
@@ -242,7 +236,7 @@ FROM n;)"_s);
 
     const QString csv = Path(u"long.csv"_s);
     ASSERT_TRUE(StreamShiftCsvFile(w_.db(), csv, ShiftRowsQuery(from, to, 0, 0)).ok);
-    const QByteArray csvBytes = ReadBack(csv);
+    const QByteArray csvBytes = test::FileBytes(csv);
     ASSERT_GT(csvBytes.size(), 2 * AtomicFileWriter::kChunk);
     EXPECT_TRUE(csvBytes == ShiftCsvBytes(*rows));
 
@@ -250,11 +244,11 @@ FROM n;)"_s);
     ASSERT_TRUE(StreamTableTextFile(w_.db(), text, TableLayout::Shifts,
                                     {ShiftRowsQuery(from, to, 0, 0), WeekdayRowsQuery(0, 0)})
                     .ok);
-    EXPECT_TRUE(ReadBack(text) == TableTextBytes(TableLayout::Shifts, *rows + *weekday));
+    EXPECT_TRUE(test::FileBytes(text) == TableTextBytes(TableLayout::Shifts, *rows + *weekday));
 
     const QString html = Path(u"long.html"_s);
     ASSERT_TRUE(StreamShiftHtmlFile(w_.db(), html, ShiftRowsQuery(from, to, 0, 0), u"t"_s).ok);
-    EXPECT_TRUE(ReadBack(html) == ShiftHtmlBytes(*rows, u"t"_s));
+    EXPECT_TRUE(test::FileBytes(html) == ShiftHtmlBytes(*rows, u"t"_s));
 
     const auto calendar = QueryCalendarShifts(w_.db(), from, to, 0, 0);
     ASSERT_TRUE(calendar);
@@ -263,7 +257,7 @@ FROM n;)"_s);
     ASSERT_TRUE(StreamCalendarCsvFile(w_.db(), google, CalendarShiftsQuery(from, to, 0, 0), CalendarTarget::Google,
                                       true, true)
                     .ok);
-    const QByteArray googleBytes = ReadBack(google);
+    const QByteArray googleBytes = test::FileBytes(google);
     ASSERT_GT(googleBytes.size(), AtomicFileWriter::kChunk);
     EXPECT_TRUE(googleBytes == CalendarCsvBytes(*calendar, CalendarTarget::Google, true, true));
 }
@@ -292,7 +286,7 @@ TEST_P(BrokenExport, KeepsTheOldFile)
     const Result<> written = StreamTableTextFile(w_.db(), path, TableLayout::Shifts, c.sources);
     ASSERT_FALSE(written.ok);
     EXPECT_TRUE(written.error.startsWith(QString::fromUtf8(c.message))) << written.error.toStdString();
-    EXPECT_EQ(ReadBack(Path(u"keep.txt"_s)), QByteArray("older file"));
+    EXPECT_EQ(test::FileBytes(Path(u"keep.txt"_s)), QByteArray("older file"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).join(u'|'), u"keep.txt|old.txt"_s);
 }
 
@@ -370,7 +364,7 @@ TEST_F(ExportBytes, WorkbookFromABrokenReadKeepsTheOldFile)
         {u"SELECT * FROM シフト表 WHERE CASE WHEN ID = 36 THEN abs(-9223372036854775807 - 1) ELSE 1 END"_s, {}});
     ASSERT_FALSE(written.ok);
     EXPECT_TRUE(written.error.startsWith(u"データを読み込めませんでした。"_s)) << written.error.toStdString();
-    EXPECT_EQ(ReadBack(path), QByteArray("older file"));
+    EXPECT_EQ(test::FileBytes(path), QByteArray("older file"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"keep.xlsx"_s});
 }
 

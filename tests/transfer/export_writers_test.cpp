@@ -1,9 +1,9 @@
-#include "support/fixture.h"
 #include "core/transfer/calendar_csv.h"
 #include "core/transfer/export_files.h"
 #include "core/transfer/export_store.h"
 #include "core/transfer/table_file.h"
 #include "core/transfer/workbook.h"
+#include "support/fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,12 +30,6 @@ QString FromCp932(const QByteArray& bytes)
 QString SystemPython()
 {
     return QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
-}
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A small workplace: two employees (one retired), shifts, attendance.
@@ -156,7 +150,7 @@ TEST_F(ExportFixture, ShiftFileIsByteForByte)
         "10\t2024/03/30\t1\t1\t山田　太郎\t09:00\t17:30\t60\t7.5\t0\t0\t0\t0\t500\r\n"
         "11\t2024/03/31\t2\t0\t\te01:30\t06:00\t0\t4.5\t0\t0\t0.25\t0\t0\r\n"
         "12\t2000/01/01\t1\t1\t山田　太郎\t10:00\t15:00\t0\t5\t0\t0\t0\t0\t0\r\n"_s;
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = test::FileBytes(path);
     EXPECT_EQ(FromCp932(bytes), expected);
     EXPECT_EQ(bytes, EncodeCp932(expected));
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
@@ -292,9 +286,9 @@ TEST(AtomicWrite, FailureKeepsTheOldFile)
     const QString path = dir.filePath(u"keep.txt"_s);
     ASSERT_TRUE(WriteFileAtomically(path, "old").ok);
     EXPECT_FALSE(WriteFileAtomically(dir.filePath(u"missing/x.txt"_s), "new").ok);
-    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    EXPECT_EQ(test::FileBytes(path), QByteArray("old"));
     ASSERT_TRUE(WriteFileAtomically(path, "new").ok);
-    EXPECT_EQ(ReadAll(path), QByteArray("new"));
+    EXPECT_EQ(test::FileBytes(path), QByteArray("new"));
 }
 
 // ---- calendar CSV ----

@@ -9,16 +9,12 @@
 
 #include <memory>
 
+#include "support/fixture.h"
+
 #include <gtest/gtest.h>
 
 namespace divez {
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool WriteAll(const QString& path, const QByteArray& bytes)
 {
@@ -60,7 +56,7 @@ TEST(FtpSettingsTest, KeepsValuesAsTypedAndThePasswordSealed)
     const FtpSettingsRead read = LoadFtpSettings(store, box);
     EXPECT_TRUE(read.error.isEmpty());
     EXPECT_EQ(read.settings, typed);
-    EXPECT_FALSE(ReadAll(store.FilePath()).contains(QStringLiteral("pa ss").toUtf8()));
+    EXPECT_FALSE(test::FileBytes(store.FilePath()).contains(QStringLiteral("pa ss").toUtf8()));
 
     // Another user's key cannot open the password: the rest still reads.
     const SecretBox other(dir.filePath(QStringLiteral("other.key")));
@@ -105,7 +101,7 @@ TEST_F(FtpTransferTest, SendsListsAndFetchesInTheStoredDirectory)
     });
 
     ASSERT_TRUE(transfer.Upload(source, QStringLiteral("シフト 12月.txt")).ok);
-    EXPECT_EQ(ReadAll(root.filePath(QStringLiteral("data/shift/シフト 12月.txt"))), content);
+    EXPECT_EQ(test::FileBytes(root.filePath(QStringLiteral("data/shift/シフト 12月.txt"))), content);
 
     const Result<QString> listing = transfer.Listing();
     ASSERT_TRUE(listing.ok) << listing.error.toStdString();
@@ -118,7 +114,7 @@ TEST_F(FtpTransferTest, SendsListsAndFetchesInTheStoredDirectory)
 
     const QString fetched = local.filePath(QStringLiteral("fetched.txt"));
     ASSERT_TRUE(transfer.Download(QStringLiteral("シフト 12月.txt"), fetched).ok);
-    EXPECT_EQ(ReadAll(fetched), content);
+    EXPECT_EQ(test::FileBytes(fetched), content);
     transfer.Close();
 
     EXPECT_EQ(states.first(), kFtpResolving);
@@ -146,7 +142,7 @@ TEST_F(FtpTransferTest, RefusedCommandsFailAndLeaveNoHalfFile)
     const QString target = local.filePath(QStringLiteral("kept.txt"));
     ASSERT_TRUE(WriteAll(target, "old"));
     EXPECT_FALSE(home.Download(QStringLiteral("missing.txt"), target).ok);
-    EXPECT_EQ(ReadAll(target), QByteArray("old"));
+    EXPECT_EQ(test::FileBytes(target), QByteArray("old"));
 }
 
 TEST_F(FtpTransferTest, SendsAPasswordOnlyInsideTls)
@@ -160,7 +156,7 @@ TEST_F(FtpTransferTest, SendsAPasswordOnlyInsideTls)
     FtpTransfer secure({tlsServer.url(), QStringLiteral("shop"), QStringLiteral("secret"), {}});
     const Result<> sent = secure.Upload(source, QStringLiteral("tls.txt"));
     EXPECT_TRUE(sent.ok) << sent.error.toStdString();
-    EXPECT_EQ(ReadAll(root.filePath(QStringLiteral("tls.txt"))), QByteArray("tls"));
+    EXPECT_EQ(test::FileBytes(root.filePath(QStringLiteral("tls.txt"))), QByteArray("tls"));
 
     FtpTransfer wrongPassword({tlsServer.url(), QStringLiteral("shop"), QStringLiteral("nope"), {}});
     const Result<> refused = wrongPassword.Upload(source, QStringLiteral("x.txt"));
