@@ -37,14 +37,26 @@ void BM_MonthCells(benchmark::State& state)
 }
 BENCHMARK(BM_MonthCells)->Unit(benchmark::kMillisecond);
 
-void BM_MonthScreen(benchmark::State& state)
-{
+// The shift calendar on the month workplace, showing May 2026.
+struct OpenCalendar {
+    OpenCalendar() : calendar(Context(), DayScheduleRequest{QDate(2026, 5, 10)}) {}
+    ScreenContext Context()
+    {
+        ScreenContext c;
+        c.db = w.db();
+        c.session = &session;
+        return c;
+    }
+
     Workplace w;
     SessionState session;
-    ScreenContext c;
-    c.db = w.db();
-    c.session = &session;
-    ShiftCalendar calendar(c, DayScheduleRequest{QDate(2026, 5, 10)});
+    ShiftCalendar calendar;
+};
+
+void BM_MonthScreen(benchmark::State& state)
+{
+    OpenCalendar open;
+    ShiftCalendar& calendar = open.calendar;
     calendar.show();
     for (auto _ : state)
         calendar.Rebuild();
@@ -53,12 +65,8 @@ BENCHMARK(BM_MonthScreen)->Unit(benchmark::kMillisecond);
 
 void BM_MonthPaint(benchmark::State& state)
 {
-    Workplace w;
-    SessionState session;
-    ScreenContext c;
-    c.db = w.db();
-    c.session = &session;
-    ShiftCalendar calendar(c, DayScheduleRequest{QDate(2026, 5, 10)});
+    OpenCalendar open;
+    ShiftCalendar& calendar = open.calendar;
     calendar.resize(1280, 960);
     calendar.show();
     auto* grid = calendar.findChild<QTableWidget*>(QStringLiteral("MSFlexGrid1"));
