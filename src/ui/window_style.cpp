@@ -60,17 +60,14 @@ public:
 private:
     const QIcon& Icon()
     {
-        if (!read_ && style_) {
+        if (icon_.isNull() && style_)
             icon_ = style_->standardIcon(which_);
-            read_ = true;
-        }
         return icon_;
     }
 
     QPointer<QStyle> style_;
     QStyle::StandardPixmap which_;
     QIcon icon_;
-    bool read_ = false;
 };
 
 class WindowStyle final : public QProxyStyle {
