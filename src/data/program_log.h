@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace divez {
+
+// The program's own log, "divez.log" in the user folder: what a driver (SQLite,
+// Qt, libcurl, the print system) said when something failed, with the time and
+// what the user was doing. Screens show a Japanese cause instead; this is where
+// the original words stay for whoever has to look into a failure.
+//
+//   LogFailure(QStringLiteral("シフトの追加"), query.lastError().text());
+void LogFailure(const QString& action, const QString& detail);
+
+// The log's path (UserFolder()/divez.log).
+QString ProgramLogPath();
+
+}  // namespace divez
