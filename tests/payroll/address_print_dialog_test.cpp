@@ -7,6 +7,7 @@
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "support/key_typing.h"
+#include "support/popup_pick.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
@@ -66,18 +67,7 @@ TEST_F(AddressPrintDialogTest, PickFromListPrintsThatExactEmployee)
     const int index = box->findText(u"山田"_s, Qt::MatchExactly);
     ASSERT_GE(index, 0);
     // Picked from the drop-down list with the mouse.
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
-    QAbstractItemView* list = box->view();
-    ASSERT_TRUE(list->isVisible());
-    const QModelIndex item = list->model()->index(index, 0);
-    list->scrollTo(item);
-    const QPoint at = list->visualRect(item).center();
-    QTest::mouseMove(list->viewport(), at);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_FALSE(list->isVisible());
+    ASSERT_TRUE(test::PickFromPopup(box, index));
     EXPECT_EQ(box->currentText(), u"山田"_s);
     EXPECT_EQ(dialog.SelectedEmployeeId(), 2);
     EXPECT_EQ(dialog.Fields().name, u"山田"_s);

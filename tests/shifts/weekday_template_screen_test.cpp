@@ -10,6 +10,7 @@
 #include "shifts/shift_screens.h"
 #include "shifts/weekday_template_store.h"
 #include "support/fixture.h"
+#include "support/popup_pick.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 #include "workplace/settings.h"
@@ -607,17 +608,7 @@ public:
     // Picks a weekday from the chooser's drop-down list with the mouse.
     static void PickFromList(QComboBox* chooser, const QString& name)
     {
-        QTest::mouseClick(chooser, Qt::LeftButton, {}, QPoint(chooser->width() - 6, chooser->height() / 2));
-        QAbstractItemView* list = chooser->view();
-        ASSERT_TRUE(list->isVisible());
-        const QModelIndex item = list->model()->index(chooser->findText(name), 0);
-        ASSERT_TRUE(item.isValid());
-        list->scrollTo(item);
-        const QPoint at = list->visualRect(item).center();
-        // The list takes the press and chooses on the release, as it does under the mouse.
-        QTest::mouseMove(list->viewport(), at);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        ASSERT_FALSE(list->isVisible());
+        ASSERT_TRUE(test::PickFromPopup(chooser, name));
     }
     // Types a name as an input method commits it.
     static void TypeText(QWidget* w, const QString& text)

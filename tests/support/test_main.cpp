@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -49,6 +50,25 @@ private:
     std::unique_ptr<QTemporaryDir> home_;
 };
 
+// Says at the start of each run which order a shuffled run takes, so that a
+// failure that depends on the order can be replayed exactly.
+class ShuffleSeed : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestIterationStart(const ::testing::UnitTest& unit, int) override
+    {
+        if (!GTEST_FLAG_GET(shuffle))
+            return;
+        const QByteArray shard = qgetenv("GTEST_SHARD_INDEX");
+        const QByteArray shards = qgetenv("GTEST_TOTAL_SHARDS");
+        std::printf("Shuffled with seed %d: replay with --gtest_shuffle --gtest_random_seed=%d%s\n",
+                    unit.random_seed(), unit.random_seed(),
+                    shard.isEmpty() ? ""
+                                    : QByteArray(" and GTEST_SHARD_INDEX=" + shard + " GTEST_TOTAL_SHARDS=" + shards)
+                                          .constData());
+        std::fflush(stdout);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -73,5 +93,6 @@ int main(int argc, char* argv[])
     auto* folders = new PrivateFoldersPerCase;
     folders->programDir_ = programDir;
     ::testing::UnitTest::GetInstance()->listeners().Append(folders);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeed);
     return RUN_ALL_TESTS();
 }

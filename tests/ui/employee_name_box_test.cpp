@@ -1,6 +1,7 @@
 #include "ui/employee_name_box.h"
 
 #include "support/key_typing.h"
+#include "support/popup_pick.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -235,18 +236,10 @@ TEST_F(NameBoxTest, AMousePickOfANameThatStartsAnotherChoosesThatRow)
 {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     Type(u"田"_s);
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
+    ASSERT_TRUE(test::OpenPopupOf(box));
     // Opening the list is no leaving: nothing is checked yet.
     EXPECT_TRUE(outcomes.isEmpty());
-    QAbstractItemView* list = box->view();
-    ASSERT_TRUE(list->isVisible());
-    const QModelIndex item = list->model()->index(box->findText(u"田中"_s), 0);
-    ASSERT_TRUE(item.isValid());
-    list->scrollTo(item);
-    const QPoint at = list->visualRect(item).center();
-    QTest::mouseMove(list->viewport(), at);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_FALSE(list->isVisible());
+    ASSERT_TRUE(test::PickFromPopup(box, u"田中"_s));
     EXPECT_EQ(box->currentText(), u"田中"_s);
     EXPECT_EQ(box->ChosenId(), 8);
     EXPECT_TRUE(outcomes.isEmpty());
