@@ -1,4 +1,5 @@
 #include "data/record_ids.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,7 +66,7 @@ DbResult AddRowWithNextId(const QSqlDatabase& db, const QString& table, const Co
     for (const auto& pair : values)
         q.addBindValue(pair.second);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (tx) {
         const DbResult committed = tx->Commit();
         if (!committed)

@@ -2,6 +2,7 @@
 
 #include "data/paths.h"
 #include "workplace/file_lock.h"
+#include "data/storage_failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -342,13 +343,14 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
         sqlite3_close(dest);
-        return DbResult::Fail(why);
+        return DbResult::Fail(StorageFailureText(rc, why, workPath, QStringLiteral("ファイルのコピー")));
     }
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
     if (!backup) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
+        const int code = sqlite3_extended_errcode(dest);
         sqlite3_close(dest);
-        return DbResult::Fail(why);
+        return DbResult::Fail(StorageFailureText(code, why, workPath, QStringLiteral("ファイルのコピー")));
     }
     const BackupStepObserver observer = CurrentStepObserver();
     // Another program holding a write lock makes the read wait; give up
@@ -383,10 +385,13 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
     }
     sqlite3_backup_finish(backup);
     const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
-    const int finished = sqlite3_errcode(dest);
+    const int finished = sqlite3_extended_errcode(dest);
     sqlite3_close(dest);
     if (rc != SQLITE_DONE || finished != SQLITE_OK)
-        return DbResult::Fail(rc == SQLITE_DONE ? why : QString::fromUtf8(sqlite3_errstr(rc)));
+        return DbResult::Fail(rc == SQLITE_DONE
+                                  ? StorageFailureText(finished, why, workPath, QStringLiteral("ファイルのコピー"))
+                                  : StorageFailureText(rc, QString::fromUtf8(sqlite3_errstr(rc)), workPath,
+                                                       QStringLiteral("ファイルのコピー")));
     return DbResult::Ok();
 }
 
@@ -595,11 +600,11 @@ FileOpResult CompactWorkplaceFile(const QString& path)
         QSqlQuery q(source.db());
         if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
             RemoveStale(work);
-            return Failed(q.lastError().text());
+            return Failed(StorageFailureText(q));
         }
         q.addBindValue(work);
         if (!q.exec()) {
-            const QString why = q.lastError().text();
+            const QString why = StorageFailureText(q);
             q = QSqlQuery();
             RemoveStale(work);
             return Failed(why);
