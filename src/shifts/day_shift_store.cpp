@@ -77,7 +77,7 @@ DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId)
     if (!q.exec())
         return DbResult::Fail(StorageFailureText(q));
     if (q.numRowsAffected() != 1)
-        return DbResult::Fail(u"the shift is no longer stored"_s);
+        return DbResult::Fail(u"このシフトは他の画面またはプログラムで削除されています。"_s);
     return {};
 }
 

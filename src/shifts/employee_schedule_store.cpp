@@ -81,7 +81,7 @@ Result<int> PurgeEmployeeScheduleBlanks(const QSqlDatabase& db, const EmployeeSc
 DbResult MoveShiftToDate(const QSqlDatabase& db, qint64 id, const QDate& date)
 {
     if (!date.isValid())
-        return DbResult::Fail(u"invalid date"_s);
+        return DbResult::Fail(u"日付が正しくありません。"_s);
     return Exec(db, u"UPDATE シフト表 SET 日付 = ? WHERE ID = ?"_s, {ToStoredDate(date), id});
 }
 

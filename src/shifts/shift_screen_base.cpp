@@ -416,9 +416,9 @@ std::optional<int> ShiftScreenBase::AddRow()
 DbResult ShiftScreenBase::DeleteRowAt(int row)
 {
     if (!CanEdit())
-        return DbResult::Fail(u"read-only"_s);
+        return DbResult::Fail(u"この画面では変更できません。"_s);
     if (row < 0 || row >= model_->rowCount())
-        return DbResult::Fail(u"no row"_s);
+        return DbResult::Fail(u"削除するシフトが選ばれていません。"_s);
     const DbResult r = DeleteShiftRow(db_, model_->Row(row).id);
     if (r)
         model_->RemoveRowAt(row);

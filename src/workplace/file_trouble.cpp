@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -272,6 +273,23 @@ QString CopyFailureCause(const QString& error, const QString& target)
     default:
         return {};
     }
+}
+
+QString FileWriteFailureText(const QString& path)
+{
+    // Less than this left on the disk is taken as the reason a write failed.
+    constexpr qint64 kNearlyFullBytes = 1024 * 1024;
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        return QStringLiteral("書き込み先のフォルダーが見つかりません（移動または削除された可能性があります）: ") +
+               QDir::toNativeSeparators(folder);
+    if (!folderInfo.isWritable())
+        return StorageCauseText(StorageCause::ReadOnly);
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kNearlyFullBytes)
+        return StorageCauseText(StorageCause::DiskFull);
+    return QStringLiteral("ファイルを書き込めませんでした: ") + QDir::toNativeSeparators(path);
 }
 
 }  // namespace divez

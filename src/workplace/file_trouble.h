@@ -51,4 +51,9 @@ QString OpenFailureCause(const QString& path, const QString& error = {}, bool ne
 // for which the caller keeps its own words.
 QString CopyFailureCause(const QString& error, const QString& target);
 
+// Why a plain file write into `path` failed (a copy of the template, a work
+// file), in the words of the storage causes where the folder shows one:
+// gone, read-only, or a disk without room; else a line naming the file.
+QString FileWriteFailureText(const QString& path);
+
 }  // namespace divez

@@ -3,6 +3,7 @@
 #include "data/paths.h"
 #include "workplace/file_lock.h"
 #include "data/storage_failure.h"
+#include "workplace/file_trouble.h"
 
 #include <QDir>
 #include <QFile>
@@ -224,7 +225,7 @@ FileOpResult CheckAsOpened(const QString& path)
 FileOpResult ReplaceWith(const QString& workPath, const QString& targetPath)
 {
     if (!SyncPath(workPath))
-        return Failed(QStringLiteral("ファイルを書き込めません: ") + workPath);
+        return Failed(FileWriteFailureText(workPath));
     if (!SettleSideFiles(targetPath))
         return Failed(QStringLiteral("ジャーナルファイルを削除できません: ") + targetPath);
     if (::rename(QFile::encodeName(workPath).constData(),
@@ -336,7 +337,7 @@ constexpr int kBusyPauseMs = 50;
 DbResult BackupInto(sqlite3* source, const QString& workPath)
 {
     if (!CreatePrivateFile(workPath))
-        return DbResult::Fail(QStringLiteral("作業ファイルを作成できません: ") + workPath);
+        return DbResult::Fail(FileWriteFailureText(workPath));
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(workPath).constData(), &dest,
                              SQLITE_OPEN_READWRITE, nullptr);
@@ -554,7 +555,7 @@ FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath)
     if (!RemoveStale(work))
         return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
     if (!CopyIntoPrivateFile(templatePath, work))
-        return Failed(QStringLiteral("ファイルをコピーできません: ") + target);
+        return Failed(FileWriteFailureText(work));
     TakePermissions(work, target);
     FileOpResult result = CheckCopy(work, WorkplaceTables(), nullptr);
     if (result)
@@ -596,7 +597,7 @@ FileOpResult CompactWorkplaceFile(const QString& path)
         tables = counts.keys();
         // VACUUM INTO fills an empty file as it finds it, rights and all.
         if (!CreatePrivateFile(work))
-            return Failed(QStringLiteral("作業ファイルを作成できません: ") + work);
+            return Failed(FileWriteFailureText(work));
         QSqlQuery q(source.db());
         if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
             RemoveStale(work);
@@ -751,7 +752,7 @@ FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& user
     if (!RemoveStale(work))
         return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
     if (!CopyIntoPrivateFile(templatePath, work))
-        return Failed(QStringLiteral("ファイルをコピーできません: ") + work);
+        return Failed(FileWriteFailureText(work));
     TakePermissions(work, currentPath);
     FileOpResult result = FillRepairWorkFile(work, currentPath);
     if (result)

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,8 +25,8 @@ namespace {
 // code), and in the translator itself.
 QString SourceFolder()
 {
-    // The build passes this file by its full path.
-    return QDir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + u"/../../src"_s).canonicalPath();
+    // The test program lies in build/tests/ beside the source's src/.
+    return QDir(QCoreApplication::applicationDirPath() + u"/../../src"_s).canonicalPath();
 }
 
 struct Finding {

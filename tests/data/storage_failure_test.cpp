@@ -124,8 +124,9 @@ TEST_P(StorageCauseTest, TheAddNamesTheCauseWritesNothingAndWorksOnceItIsGone)
 
     undo();
     const qint64 stored = ShiftCount(wp);
-    if (atFailure.isValid())
+    if (atFailure.isValid()) {
         EXPECT_EQ(stored, atFailure.toLongLong());  // the failed add wrote nothing
+    }
     EXPECT_TRUE(AddOne(wp).ok);
     EXPECT_EQ(ShiftCount(wp), stored + 1);
 }
@@ -147,7 +148,7 @@ TEST(StorageCauseTest, ALogLineKeepsTheDriversWords)
     const auto undo = DropTheTable(wp);
     ASSERT_FALSE(AddOne(wp).ok);
     const QString log = QString::fromUtf8(test::FileBytes(ProgramLogPath()));
-    EXPECT_TRUE(log.contains(u"no such table"_s)) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"no such table"_s)) << log.toStdString() << ProgramLogPath().toStdString();
     undo();
 }
 
