@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -33,11 +34,11 @@ Result<QList<ScheduleEntryRow>> Select(const QSqlDatabase& db, const QString& wh
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(kColumns + where + kOrder))
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     QList<ScheduleEntryRow> rows;
     while (q.next()) {
         rows.append(ScheduleEntryRow{q.value(0).toLongLong(), FromStoredDate(q.value(1).toString()),
@@ -50,11 +51,11 @@ Result<int> ExecCount(const QSqlDatabase& db, const QString& sql, const QVariant
 {
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        return Result<int>::Fail(q.lastError().text());
+        return Result<int>::Fail(StorageFailureText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return Result<int>::Fail(q.lastError().text());
+        return Result<int>::Fail(StorageFailureText(q));
     return Result<int>::Ok(q.numRowsAffected());
 }
 
@@ -141,7 +142,7 @@ Result<int> ClearNulTexts(const QSqlDatabase& db)
             !ran)
             return Result<int>::FailFrom(ran);
         if (!q.next())
-            return Result<int>::Fail(q.lastError().text());
+            return Result<int>::Fail(StorageFailureText(q));
         if (q.value(0).toInt() == 0)
             return Result<int>::Ok(0);
     }
@@ -179,7 +180,7 @@ Result<BirthdayRun> AddBirthdayEntries(const QSqlDatabase& db, const QDate& from
         if (!q.exec(QStringLiteral("SELECT 氏名, 生年月日 FROM 従業員情報 WHERE 氏名ID <> 0 AND "
                                    "(退職 IS NULL OR 退職 <> -1) AND 生年月日 IS NOT NULL AND 生年月日 <> '' "
                                    "ORDER BY 氏名ID")))
-            return R::Fail(q.lastError().text());
+            return R::Fail(StorageFailureText(q));
         while (q.next()) {
             const QString text = q.value(1).toString();
             QDate birth = FromShownDate(text);

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/query_rows.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -62,7 +63,7 @@ Result<QList<TemplateLine>> LoadTemplateLines(const QSqlDatabase& db, const Temp
         lines << l;
     }
     if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(std::move(lines));
 }
 
@@ -138,7 +139,7 @@ Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, co
         const QString where = activeOnly ? ActiveEmployeeCondition() : QStringLiteral("氏名ID <> 0");
         if (!q.exec(QStringLiteral("SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE ") + where
                     + QStringLiteral(" ORDER BY 氏名ID")))
-            return R::Fail(q.lastError().text());
+            return R::Fail(StorageFailureText(q));
         while (q.next()) {
             const int id = q.value(0).toInt();
             const auto found = sums->constFind(id);
@@ -147,7 +148,7 @@ Result<QList<EmployeeHourTotals>> StageEmployeeTotals(const QSqlDatabase& db, co
             totals.append({id, q.value(1).toString(), *found});
         }
         if (q.lastError().isValid())
-            return R::Fail(q.lastError().text());
+            return R::Fail(StorageFailureText(q));
     }
     QList<PaymentScheduleRow> rows;
     for (const EmployeeHourTotals& t : std::as_const(totals)) {

@@ -2,6 +2,7 @@
 #include "data/query_rows.h"
 
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,12 +21,12 @@ DbResult LoadTodayShifts(const QSqlDatabase& db, const QDate& date, int dutyId, 
         : QStringLiteral("SELECT 出勤時刻, 退勤時刻, 氏名, 氏名ID FROM シフト表 WHERE 担当ID = ? AND 日付 = ? "
                          "ORDER BY 出勤時刻, 退勤時刻, 氏名ID");
     if (!q.prepare(sql))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (dutyId != 0)
         q.addBindValue(dutyId);
     q.addBindValue(ToStoredDate(date));
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     while (q.next()) {
         TodayShift s;
         s.start = q.value(0).toString();
@@ -42,10 +43,10 @@ DbResult LoadScheduleEntries(const QSqlDatabase& db, const QDate& date, QList<Sc
     out->clear();
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("SELECT 開始時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 開始時刻")))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     q.addBindValue(ToStoredDate(date));
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     while (q.next())
         out->append({OptionalText(q.value(0)), q.value(1).toString()});
     return DbResult::Ok();

@@ -391,7 +391,7 @@ void DailoraWindow::RetryOpen()
     // last try is a whole open, so the failure names what it found then.
     --retriesLeft_;
     const FileTrouble trouble = ClassifyFileTrouble(databasePath_).kind;
-    if ((trouble == FileTrouble::Busy || trouble == FileTrouble::HotJournal) && retriesLeft_ > 0) {
+    if (trouble == FileTrouble::Busy && retriesLeft_ > 0) {
         retryTimer_->start(RetryIntervalMs());
         return;
     }
@@ -430,11 +430,12 @@ void DailoraWindow::TryOpenDatabase()
         const QString failure = opened.error;
         CloseConnection();
         connectionState_ = QStringLiteral("Close");
-        // A file another program is writing (its lock, or a half-done write
-        // the read-only viewer cannot finish) is opened again on a timer, so
-        // the window stays live and opens once the writer is done.
+        // A file another program is writing is opened again on a timer, so
+        // the window stays live and opens once the writer is done. A write
+        // left half done by a program that ended is no such case: nobody
+        // finishes it, and the message says who undoes it.
         const FileTrouble trouble = checked.damaged ? FileTrouble::None : ClassifyFileTrouble(databasePath_).kind;
-        const bool beingWritten = trouble == FileTrouble::Busy || trouble == FileTrouble::HotJournal;
+        const bool beingWritten = trouble == FileTrouble::Busy;
         if (beingWritten && retriesLeft_ > 0) {
             company_->setText(QStringLiteral("他のプログラムがファイルに書き込み中です。終わるのを待って開き直しています…"));
             retryTimer_->start(RetryIntervalMs());

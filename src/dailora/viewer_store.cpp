@@ -1,4 +1,5 @@
 #include "dailora/viewer_store.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,7 +13,7 @@ Result<std::optional<QString>> ReadCompanyName(const QSqlDatabase& db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT 会社名 FROM 給料支払者 LIMIT 1")))
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     if (!q.next())
         return R::Fail(QStringLiteral("給料支払者の行がありません。"));
     const QVariant name = q.value(0);

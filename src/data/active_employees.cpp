@@ -1,6 +1,7 @@
 #include "data/active_employees.h"
 
 #include "data/like_pattern.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,16 +26,16 @@ Result<QList<ActiveEmployee>> ReadActiveEmployees(const QSqlDatabase& db,
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     if (nameContaining)
         q.addBindValue(LikeContaining(*nameContaining));
     if (!q.exec())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     QList<ActiveEmployee> rows;
     while (q.next())
         rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(std::move(rows));
 }
 
@@ -42,7 +43,7 @@ Result<int> CountActiveEmployees(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM 従業員情報 WHERE ") + ActiveEmployeeCondition()) || !q.next())
-        return Result<int>::Fail(q.lastError().text());
+        return Result<int>::Fail(StorageFailureText(q));
     return Result<int>::Ok(q.value(0).toInt());
 }
 

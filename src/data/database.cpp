@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/paths.h"
+#include "data/storage_failure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,11 +32,14 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
     if (!db.open()) {
-        const QString why = db.lastError().text();
+        const QString why = StorageFailureText(db, QStringLiteral("ファイルを開く"));
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         return DbResult::Fail(why);
     }
+    // Extended codes tell a moved file or a read-only folder from other refusals.
+    if (sqlite3* handle = NativeHandle(db))
+        sqlite3_extended_result_codes(handle, 1);
     // A file that is not a database opens lazily; reading the schema proves it.
     // A file another program is writing is waited for as a write would be.
     QSqlQuery probe(db);
@@ -78,7 +82,8 @@ Result<QStringList> CheckPages(const QSqlDatabase& db)
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         return Result<QStringList>::Ok({why});
     if (rc != SQLITE_DONE)
-        return Result<QStringList>::Fail(why);
+        return Result<QStringList>::Fail(StorageFailureText(sqlite3_extended_errcode(handle), why,
+                                                            db.databaseName(), QStringLiteral("ファイルの検査")));
     if (lines == QStringList{QStringLiteral("ok")})
         return Result<QStringList>::Ok({});
     if (lines.isEmpty())
@@ -112,7 +117,9 @@ DbResult ExecScript(const QSqlDatabase& db, const QString& script)
     char* message = nullptr;
     const QByteArray utf8 = script.toUtf8();
     if (sqlite3_exec(handle, utf8.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(message ? message : "SQL error");
+        const QString why = StorageFailureText(sqlite3_extended_errcode(handle),
+                                               QString::fromUtf8(message ? message : "SQL error"),
+                                               db.databaseName());
         sqlite3_free(message);
         return DbResult::Fail(why);
     }
@@ -123,7 +130,7 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 {
     QSqlQuery query(db);
     if (!query.prepare(sql))
-        return DbResult::Fail(query.lastError().text());
+        return DbResult::Fail(StorageFailureText(query));
     for (const QVariant& v : values)
         query.addBindValue(v);
     // Outside a transaction a statement refused as busy changed nothing and
@@ -139,7 +146,7 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         return done;
     }
     if (!query.exec())
-        return DbResult::Fail(query.lastError().text());
+        return DbResult::Fail(StorageFailureText(query));
     query.finish();
     return DbResult::Ok();
 }
@@ -261,14 +268,14 @@ DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& att
         }
         if (!IsBusy(error)) {
             restore();
-            return DbResult::Fail(error.text());
+            return DbResult::Fail(StorageFailureText(error, db));
         }
         if (budgetMs < 0)
             budgetMs = BusyTimeoutOf(handle, BusyBudgetMs());
         const qint64 left = budgetMs - alreadyWaitedMs - waited.elapsed();
         if (left <= 0) {
             restore();
-            return DbResult::Fail(error.text());
+            return DbResult::Fail(StorageFailureText(error, db));
         }
         QThread::msleep(std::min<qint64>(left, pauseMs + QRandomGenerator::global()->bounded(pauseMs)));
         pauseMs = std::min(pauseMs * 2, 500);

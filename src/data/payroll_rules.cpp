@@ -1,4 +1,5 @@
 #include "data/payroll_rules.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -89,7 +90,7 @@ DbResult LoadPayrollRules(const QSqlDatabase& db, PayrollRules& rules)
     q.setForwardOnly(true);
     if (!q.exec(u"SELECT 会社名, 税率, 残業手当, 深夜手当1, 深夜手当2, 早朝手当1, 早朝手当2, "
                 u"特別手当1, 特別手当2, 支給額 FROM 給料支払者 LIMIT 1"_s))
-        return DbResult::Fail(u"給与規定を読み込めませんでした。"_s + q.lastError().text());
+        return DbResult::Fail(u"給与規定を読み込めませんでした。"_s + StorageFailureText(q));
     if (!q.next())
         return DbResult::Fail(u"給与規定(給料支払者)の行がありません。"_s);
     PayrollSettingsRow row;

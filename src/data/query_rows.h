@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/result.h"
+#include "data/storage_failure.h"
 
 #include <QList>
 #include <QSqlError>
@@ -26,11 +27,11 @@ inline std::optional<QString> OptionalText(const QVariant& v)
 inline DbResult RunBoundQuery(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     if (!q.prepare(sql))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     return DbResult::Ok();
 }
 
@@ -50,7 +51,7 @@ Result<QList<Row>> QueryRows(const QSqlDatabase& db, const QString& sql, const Q
     while (q.next())
         rows.append(read(q));
     if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(std::move(rows));
 }
 

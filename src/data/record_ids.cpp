@@ -1,4 +1,5 @@
 #include "data/record_ids.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,15 +18,27 @@ bool IsIdKeyedTable(const QString& table)
     return tables.contains(table);
 }
 
+namespace {
+
+// The highest key, or why it could not be read (the cause in Japanese).
+Result<qint64> ReadHighestId(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    // The table name comes from the fixed list above, never from input.
+    if (!q.exec(QStringLiteral("SELECT MAX(ID) FROM ") + table) || !q.next())
+        return Result<qint64>::Fail(q.lastError().isValid() ? StorageFailureText(q)
+                                                            : QStringLiteral("新しい番号を読み取れませんでした。"));
+    return Result<qint64>::Ok(q.value(0).isNull() ? 0 : q.value(0).toLongLong());
+}
+
+}  // namespace
+
 std::optional<qint64> HighestRecordId(const QSqlDatabase& db, const QString& table)
 {
     if (!IsIdKeyedTable(table))
         return std::nullopt;
-    QSqlQuery q(db);
-    // The table name comes from the fixed list above, never from input.
-    if (!q.exec(QStringLiteral("SELECT MAX(ID) FROM ") + table) || !q.next())
-        return std::nullopt;
-    return q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+    const Result<qint64> highest = ReadHighestId(db, table);
+    return highest ? std::optional<qint64>(*highest) : std::nullopt;
 }
 
 bool InTransaction(const QSqlDatabase& db)
@@ -45,9 +58,9 @@ DbResult AddRowWithNextId(const QSqlDatabase& db, const QString& table, const Co
         if (!tx->Started())
             return DbResult::Fail(tx->Error());
     }
-    const std::optional<qint64> highest = HighestRecordId(db, table);
+    const Result<qint64> highest = ReadHighestId(db, table);
     if (!highest)
-        return DbResult::Fail(QStringLiteral("新しい番号を読み取れませんでした。"));
+        return DbResult::FailFrom(highest);
     const qint64 id = *highest + 1;
 
     QStringList names{QStringLiteral("ID")};
@@ -65,7 +78,7 @@ DbResult AddRowWithNextId(const QSqlDatabase& db, const QString& table, const Co
     for (const auto& pair : values)
         q.addBindValue(pair.second);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (tx) {
         const DbResult committed = tx->Commit();
         if (!committed)

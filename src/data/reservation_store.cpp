@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,11 +48,11 @@ Result<QSqlQuery> Run(const QSqlDatabase& db, const QString& sql, const QVariant
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return Result<QSqlQuery>::Fail(q.lastError().text());
+        return Result<QSqlQuery>::Fail(StorageFailureText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return Result<QSqlQuery>::Fail(q.lastError().text());
+        return Result<QSqlQuery>::Fail(StorageFailureText(q));
     return Result<QSqlQuery>::Ok(std::move(q));
 }
 
@@ -68,7 +69,7 @@ Result<QList<ReservationRow>> Rows(const QSqlDatabase& db, const QString& where,
     while (q->next())
         rows << ReadRow(*q);
     if (q->lastError().isValid())
-        return R::Fail(q->lastError().text());
+        return R::Fail(StorageFailureText(*q));
     return R::Ok(std::move(rows));
 }
 
@@ -246,7 +247,7 @@ DbResult ClearNullCharReservationFields(const QSqlDatabase& db)
         if (!q)
             return DbResult::FailFrom(q);
         if (!q->next())
-            return DbResult::Fail(q->lastError().text());
+            return DbResult::Fail(StorageFailureText(*q));
         if (q->value(0).toInt() == 0)
             return DbResult::Ok();
     }

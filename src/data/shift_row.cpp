@@ -3,6 +3,7 @@
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "data/stored_time.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -129,7 +130,7 @@ DbResult SaveShiftRow(const QSqlDatabase& db, const ShiftRow& row)
           QVariant(row.id)})
         q.addBindValue(v);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (q.numRowsAffected() != 1)
         return DbResult::Fail(QStringLiteral("シフトが見つかりません。"));
     return DbResult::Ok();
@@ -149,11 +150,11 @@ DbResult LoadDatedShiftRows(const QSqlDatabase& db, const QDate& from, const QDa
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     ShiftRowReader reader;
     while (q.next())
         rows.append(reader.Read(q));

@@ -1,5 +1,6 @@
 #include "payroll/address_store.h"
 #include "data/like_pattern.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,10 +17,10 @@ Result<QList<EmployeeAddress>> FindEmployeeAddresses(const QSqlDatabase& db, con
     if (!q.prepare(u"SELECT 氏名ID, 氏名, 郵便番号, 住所1, 住所2, 退職 FROM 従業員情報 "
                    "WHERE COALESCE(氏名, '') LIKE ?"_s
                    + LikeEscapeClause() + u" ORDER BY 氏名ID"_s))
-        return Result<QList<EmployeeAddress>>::Fail(u"従業員情報を読めませんでした。\n"_s + q.lastError().text());
+        return Result<QList<EmployeeAddress>>::Fail(u"従業員情報を読めませんでした。\n"_s + StorageFailureText(q));
     q.addBindValue(LikeContaining(text));
     if (!q.exec())
-        return Result<QList<EmployeeAddress>>::Fail(u"従業員情報を読めませんでした。\n"_s + q.lastError().text());
+        return Result<QList<EmployeeAddress>>::Fail(u"従業員情報を読めませんでした。\n"_s + StorageFailureText(q));
     QList<EmployeeAddress> rows;
     while (q.next()) {
         EmployeeAddress a;

@@ -376,6 +376,8 @@ bool ShiftCalendarPrintDialog::PrintPlan(const CalendarPrintPlan& plan, int copi
     }
     if (!openPrintJob_ && context_.printer && context_.printer->IsPdf() && !context_.printer->pdfFile.isEmpty())
         Inform(this, PdfWrittenMessage(context_.printer->pdfFile));
+    if (!plan.skipped.isEmpty())
+        Caution(this, QStringLiteral("一部の予約表・予定表を印刷できませんでした。\n") + plan.skipped);
     return true;
 }
 
@@ -396,6 +398,8 @@ bool ShiftCalendarPrintDialog::WritePlanPdf(const CalendarPrintPlan& plan, const
         Caution(this, QStringLiteral("PDFファイルを作成できませんでした。\n") + canvas->ErrorString());
         return false;
     }
+    if (lastPages_ > 0 && !plan.skipped.isEmpty())
+        Caution(this, QStringLiteral("一部の予約表・予定表を印刷できませんでした。\n") + plan.skipped);
     return lastPages_ > 0;
 }
 

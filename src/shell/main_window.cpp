@@ -12,6 +12,7 @@
 #include "shell/placeholder_screen.h"
 #include "shell/window_controls.h"
 #include "workplace/background_backup.h"
+#include "workplace/file_trouble.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_connect.h"
 #include "workplace/workplace_messages.h"
@@ -67,6 +68,11 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
         // the backup's usual message would name the wrong cause.
         if (result.status == FileOpStatus::SourceDamaged)
             Caution(this, DamagedFileMessage(DatabasePath()));
+        else if (!result.ok() && !CopyFailureCause(result.error, BackupCopyPath()).isEmpty())
+            // A full disk or a read-only folder is not a file left in use:
+            // the usual advice (delete Backup.ldb) would send the user astray.
+            Caution(this, kMsgBackupFailed.section(QLatin1Char('\n'), 0, 0) + QStringLiteral("\n\n") +
+                              CopyFailureCause(result.error, BackupCopyPath()));
         else if (!result.ok())
             Caution(this, result.error.isEmpty()
                               ? kMsgBackupFailed
@@ -82,6 +88,35 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
 MainWindow::~MainWindow()
 {
     CloseDatabase();
+}
+
+bool MainWindow::CheckFileStillThere()
+{
+    const QString path = DatabasePath();
+    if (!startupDone_ || !IsDatabaseOpen() || path.isEmpty() || QFileInfo::exists(path)) {
+        fileGoneTold_ = false;
+        return true;
+    }
+    if (!fileGoneTold_) {
+        // Reads still work on the open handle, so nothing else would say it
+        // until a write is refused.
+        fileGoneTold_ = true;
+        Caution(this, QStringLiteral("開いているファイルが見つかりません（移動または削除された可能性があります）。\n") +
+                          QDir::toNativeSeparators(path) +
+                          QStringLiteral("\n\nこのままでは変更を保存できません。ファイルを元の場所に戻すか、"
+                                         "「ファイル」メニューの「開く(O)」で移動先のファイルを開き直してください。"));
+    }
+    return false;
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && modalDepth_ == 0)
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow())
+                CheckFileStillThere();
+        });
 }
 
 MainWindowState& MainWindow::State() { return *state_; }

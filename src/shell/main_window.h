@@ -106,7 +106,13 @@ public:
     // outcome is shown once the event loop runs).
     void WaitForBackup();
 
+    // Says so, naming the path, when the open file is no longer where it was
+    // opened (moved, renamed or deleted while the program runs); true while
+    // it is there. Runs whenever the window becomes active again.
+    bool CheckFileStillThere();
+
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -173,6 +179,7 @@ private:
     QList<QPushButton*> recoveryButtons_;
     QList<QWidget*> dataWidgets_;
     bool startupDone_ = false;
+    bool fileGoneTold_ = false;  // the missing file was named once; told again after it is back
     int modalDepth_ = 0;
     TodayPanel* todayPanel_ = nullptr;
     ScreenTable screens_;

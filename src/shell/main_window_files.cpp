@@ -252,7 +252,10 @@ void MainWindow::NewFile()
         made = NewFileFromTemplate(target, s.DatabasePath);
     }
     if (!made) {
-        Inform(this, kMsgRetryWhenAvailable);
+        if (const QString cause = CopyFailureCause(made.error, target); !cause.isEmpty())
+            Caution(this, QStringLiteral("ファイルを作成できませんでした。\n\n") + cause);
+        else
+            Inform(this, kMsgRetryWhenAvailable);
         return;
     }
     if (!OpenDatabaseFile(target))
@@ -302,6 +305,8 @@ void MainWindow::SaveAs()
         if (copied.status == FileOpStatus::SourceDamaged)
             Caution(this, kMsgRetryWhenAvailable + QStringLiteral("\n\n") +
                               DamagedFileMessage(s.DatabasePath));
+        else if (const QString cause = CopyFailureCause(copied.error, target); !cause.isEmpty())
+            Caution(this, QStringLiteral("ファイルを保存できませんでした。\n\n") + cause);
         else
             Inform(this, kMsgRetryWhenAvailable);
         return;

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include "data/active_employees.h"
+#include "data/storage_failure.h"
 
 namespace divez {
 
@@ -74,9 +75,9 @@ DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId)
     q.addBindValue(dutyId);
     q.addBindValue(rowId);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (q.numRowsAffected() != 1)
-        return DbResult::Fail(u"the shift is no longer stored"_s);
+        return DbResult::Fail(u"このシフトは他の画面またはプログラムで削除されています。"_s);
     return {};
 }
 
@@ -103,9 +104,9 @@ CellEditOutcome ApplyBasicShift(const QSqlDatabase& db, qint64 rowId, const QStr
     q.addBindValue(ToStoredDate(BasicShiftKeyDate()));
     q.addBindValue(basicShiftName);
     if (!q.exec())
-        return {CellEditStatus::Failed, q.lastError().text()};
+        return {CellEditStatus::Failed, StorageFailureText(q)};
     if (!q.next())
-        return {CellEditStatus::Failed, u"no such basic shift"_s};
+        return {CellEditStatus::Failed, u"選んだ基本シフトが見つかりません（削除された可能性があります）。"_s};
     const QString start = q.value(0).toString();
     const QString end = q.value(1).toString();
     const int breakMinutes = q.value(2).toInt();

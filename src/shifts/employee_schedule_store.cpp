@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,13 +44,13 @@ Result<QList<ShiftRow>> LoadEmployeeSchedule(const QSqlDatabase& db, const Emplo
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!Run(q, sql, values))
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     QList<ShiftRow> rows;
     ShiftRowReader reader;
     while (q.next())
         rows << reader.Read(q);
     if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(std::move(rows));
 }
 
@@ -69,7 +70,7 @@ Result<int> PurgeEmployeeScheduleBlanks(const QSqlDatabase& db, const EmployeeSc
                                + u" AND 出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00'"_s,
                            values);
     if (!ok)
-        return Result<int>::Fail(q.lastError().text());
+        return Result<int>::Fail(StorageFailureText(q));
     deleted = q.numRowsAffected();
     q.finish();
     if (const DbResult c = tx.Commit(); !c)
@@ -80,7 +81,7 @@ Result<int> PurgeEmployeeScheduleBlanks(const QSqlDatabase& db, const EmployeeSc
 DbResult MoveShiftToDate(const QSqlDatabase& db, qint64 id, const QDate& date)
 {
     if (!date.isValid())
-        return DbResult::Fail(u"invalid date"_s);
+        return DbResult::Fail(u"日付が正しくありません。"_s);
     return Exec(db, u"UPDATE シフト表 SET 日付 = ? WHERE ID = ?"_s, {ToStoredDate(date), id});
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/paths.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +50,7 @@ std::unique_ptr<PairScratchDb> PairScratchDb::Create(DbResult* result)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         if (!db.open()) {
-            *result = DbResult::Fail(db.lastError().text());
+            *result = DbResult::Fail(StorageFailureText(db));
         } else {
             *result = Exec(db, QString::fromUtf8(kScratchSchema));
         }
@@ -106,7 +107,7 @@ DbResult PairScratchDb::Replace(const QList<PairLine>& lines)
         for (int i = 0; i < values.size(); ++i)
             q.bindValue(i, values.at(i));
         if (!q.exec())
-            return DbResult::Fail(q.lastError().text());
+            return DbResult::Fail(StorageFailureText(q));
     }
     return tx.Commit();
 }
@@ -117,7 +118,7 @@ DbResult PairScratchDb::Read(QList<PairLine>* lines) const
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM シフト表 ORDER BY 順番")))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     QDate groupDay;
     ShiftRowReader reader;
     while (q.next()) {

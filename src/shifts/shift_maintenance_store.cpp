@@ -3,6 +3,7 @@
 #include "data/like_pattern.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,8 +20,8 @@ const QString kShiftOrder = QStringLiteral(" ORDER BY 日付, 出勤時刻, 退�
 // A dated scope never reaches the key dates of templates and basic shifts.
 QDate ClampToBusiness(const QDate& date) { return std::max(date, FirstBusinessDate()); }
 
-DbResult Failed(const QSqlQuery& q) { return DbResult::Fail(q.lastError().text()); }
-QString ErrorOf(const QSqlQuery& q) { return q.lastError().text(); }
+DbResult Failed(const QSqlQuery& q) { return DbResult::Fail(StorageFailureText(q)); }
+QString ErrorOf(const QSqlQuery& q) { return StorageFailureText(q); }
 
 // The WHERE clause and values of a scope.
 QString ScopeCondition(const PeriodScope& scope, QVariantList* values)

@@ -2,6 +2,8 @@
 
 #include "data/stored_date.h"
 
+#include <QColor>
+
 namespace divez {
 
 using namespace Qt::Literals::StringLiterals;
@@ -84,7 +86,26 @@ void ShiftRowsModel::SetRows(QList<ShiftRow> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    unsaved_.clear();
     endResetModel();
+}
+
+void ShiftRowsModel::KeepUnsaved(int row, ShiftField field, const QString& text)
+{
+    const int column = ColumnOf(field);
+    if (row < 0 || row >= rows_.size() || column < 0)
+        return;
+    const std::pair<qint64, int> key{rows_[row].id, int(field)};
+    if (text.isNull())
+        unsaved_.erase(key);
+    else
+        unsaved_[key] = text;
+    emit dataChanged(index(row, column), index(row, column));
+}
+
+bool ShiftRowsModel::HasUnsaved(int row, ShiftField field) const
+{
+    return row >= 0 && row < rows_.size() && unsaved_.count({rows_[row].id, int(field)}) > 0;
 }
 
 int ShiftRowsModel::RowOfId(qint64 id) const
@@ -162,6 +183,16 @@ QVariant ShiftRowsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rows_.size())
         return {};
     const ShiftField field = columns_[index.column()].field;
+    const auto unsaved = unsaved_.find({rows_[index.row()].id, int(field)});
+    if (unsaved != unsaved_.end()) {
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole: return unsaved->second;
+        case Qt::ForegroundRole: return QColor(Qt::red);
+        case Qt::ToolTipRole: return QStringLiteral("保存されていません");
+        default: break;
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return FieldText(rows_[index.row()], field);

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace divez {
 
@@ -75,6 +77,12 @@ public:
     void SetEditable(bool editable) { editable_ = editable; }
     bool IsEditable() const { return editable_; }
 
+    // A typed text the file would not take (disk full, file moved): the cell
+    // keeps showing it, marked, until it is stored (an empty text clears the
+    // mark) or the rows are read again, so nothing typed vanishes unseen.
+    void KeepUnsaved(int row, ShiftField field, const QString& text);
+    bool HasUnsaved(int row, ShiftField field) const;
+
     // The text a cell shows.
     static QString FieldText(const ShiftRow& row, ShiftField field);
     // Fields the user types into; the hour columns follow from the recompute.
@@ -92,6 +100,7 @@ private:
     QList<ShiftRow> rows_;
     EditHandler handler_;
     bool editable_ = true;
+    std::map<std::pair<qint64, int>, QString> unsaved_;  // (row id, field) → typed text
 };
 
 }  // namespace divez

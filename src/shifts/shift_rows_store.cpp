@@ -3,6 +3,7 @@
 #include "data/stored_date.h"
 #include "core/shifts/shift_row_calculation.h"
 #include "core/shifts/time_cell.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,7 +49,7 @@ CellEditOutcome Outcome(const RowCalculationResult& r)
     case RowCalculationStatus::Stored: return {};
     case RowCalculationStatus::RefusedBreakTooLong:
     case RowCalculationStatus::RefusedBadBreak: return {CellEditStatus::RefusedBreak, {}};
-    case RowCalculationStatus::RowNotFound: return {CellEditStatus::Failed, u"row not found"_s};
+    case RowCalculationStatus::RowNotFound: return {CellEditStatus::Failed, u"このシフトは他の画面またはプログラムで削除されています。"_s};
     case RowCalculationStatus::DatabaseError: break;
     }
     return {CellEditStatus::Failed, r.error};
@@ -81,7 +82,7 @@ DbResult DeleteShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query, int
     const QString sql = u"DELETE FROM シフト表"_s + Where(query, values);
     QSqlQuery q(db);
     if (!Run(q, sql, values))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (deleted)
         *deleted = q.numRowsAffected();
     return DbResult::Ok();
@@ -106,7 +107,7 @@ PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& que
                       " OR 出勤時刻 = '0' OR 退勤時刻 = '0'"
                       " OR (出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00')) LIMIT 1"_s,
              values))
-        return PurgeResult::Fail(q.lastError().text());
+        return PurgeResult::Fail(StorageFailureText(q));
     const bool anything = q.next();
     q.finish();
     if (!anything)
@@ -131,7 +132,7 @@ PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& que
                     + u" AND 出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00'"_s,
                 &out.deleted);
     if (!ok)
-        return PurgeResult::Fail(q.lastError().text());
+        return PurgeResult::Fail(StorageFailureText(q));
     q.finish();
     if (const DbResult committed = tx.Commit(); !committed)
         return PurgeResult::FailFrom(committed);

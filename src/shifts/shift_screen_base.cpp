@@ -364,8 +364,11 @@ bool ShiftScreenBase::EditCell(int row, ShiftField field, const QString& text)
     default: outcome = {CellEditStatus::NotEditable, {}}; break;
     }
     ShowOutcome(outcome);
+    if (outcome.status == CellEditStatus::Failed)
+        model_->KeepUnsaved(row, field, text);
     if (!outcome.stored())
         return false;
+    model_->KeepUnsaved(row, field, {});
     RefreshRow(row);
     RowStored(row);
     if (row == CurrentRow())
@@ -377,8 +380,11 @@ void ShiftScreenBase::ShowOutcome(const CellEditOutcome& outcome)
 {
     switch (outcome.status) {
     case CellEditStatus::Stored:
-    case CellEditStatus::NotEditable:
-    case CellEditStatus::Failed: break;  // the cell simply keeps its stored value
+    case CellEditStatus::NotEditable: break;
+    case CellEditStatus::Failed:
+        // The cell keeps the typed text, marked, until it can be stored.
+        Caution(this, u"入力した値を保存できませんでした（赤い文字の値は保存されていません）。\n"_s + outcome.message);
+        break;
     case CellEditStatus::BadInput: Inform(this, outcome.message, u"Information"_s); break;
     case CellEditStatus::RefusedBreak: QApplication::beep(); break;
     }
@@ -397,8 +403,10 @@ std::optional<int> ShiftScreenBase::AddRow()
     if (!CanEdit())
         return std::nullopt;
     ShiftRow row = NewRow();
-    if (!AddShiftRow(db_, row))
+    if (const DbResult added = AddShiftRow(db_, row); !added) {
+        Caution(this, u"シフトを追加できませんでした。\n"_s + added.error);
         return std::nullopt;
+    }
     model_->AppendRow(row);
     const int index = model_->rowCount() - 1;
     SetCurrentCell(index, ShiftField::Name);
@@ -408,9 +416,9 @@ std::optional<int> ShiftScreenBase::AddRow()
 DbResult ShiftScreenBase::DeleteRowAt(int row)
 {
     if (!CanEdit())
-        return DbResult::Fail(u"read-only"_s);
+        return DbResult::Fail(u"この画面では変更できません。"_s);
     if (row < 0 || row >= model_->rowCount())
-        return DbResult::Fail(u"no row"_s);
+        return DbResult::Fail(u"削除するシフトが選ばれていません。"_s);
     const DbResult r = DeleteShiftRow(db_, model_->Row(row).id);
     if (r)
         model_->RemoveRowAt(row);

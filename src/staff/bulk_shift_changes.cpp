@@ -3,6 +3,7 @@
 #include "data/active_employees.h"
 #include "data/like_pattern.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -87,13 +88,13 @@ BulkOutcome CountAndChange(const QSqlDatabase& db, const Where& where, const QSt
     BulkOutcome out;
     QSqlQuery count(db);
     if (!Run(count, u"SELECT COUNT(*) FROM シフト表"_s + where.Text(), where.values) || !count.next())
-        return Failed(count.lastError().text());
+        return Failed(StorageFailureText(count));
     out.counted = count.value(0).toInt();
     count.finish();
 
     QSqlQuery q(db);
     if (!Run(q, change + where.Text(), changeValues + where.values))
-        return Failed(q.lastError().text());
+        return Failed(StorageFailureText(q));
     out.rows = q.numRowsAffected();
     q.finish();
 
@@ -117,7 +118,7 @@ DbResult FillBlankShiftDuties(const QSqlDatabase& db, int* changed)
     // Runs on every opening of the screen: a file with nothing to fill is
     // only read, so opening writes nothing and takes no write lock.
     if (!q.exec(u"SELECT 1 FROM シフト表 WHERE 担当ID IS NULL LIMIT 1"_s))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     const bool anything = q.next();
     q.finish();
     if (!anything)
@@ -126,7 +127,7 @@ DbResult FillBlankShiftDuties(const QSqlDatabase& db, int* changed)
     if (!tx.Started())
         return DbResult::Fail(tx.Error());
     if (!q.exec(u"UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL"_s))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     const int n = q.numRowsAffected();
     q.finish();
     if (const DbResult c = tx.Commit(); !c.ok)
@@ -165,7 +166,7 @@ BulkOutcome CountOwnerShifts(const QSqlDatabase& db, const OwnerSelection& selec
     const Where w = OwnerWhere(selection);
     QSqlQuery q(db);
     if (!Run(q, u"SELECT COUNT(*) FROM シフト表"_s + w.Text(), w.values) || !q.next())
-        return Failed(q.lastError().text());
+        return Failed(StorageFailureText(q));
     BulkOutcome out;
     out.counted = q.value(0).toInt();
     return out;
@@ -236,7 +237,7 @@ DbResult LoadChoices(const QSqlDatabase& db, const QString& sql, const QVariantL
     rows->clear();
     QSqlQuery q(db);
     if (!Run(q, sql, values))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     while (q.next())
         rows->append({q.value(0).toInt(), q.value(1).toString()});
     return DbResult::Ok();

@@ -1,6 +1,7 @@
 #include "staff/duty_store.h"
 
 #include "data/record_ids.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,7 +17,7 @@ DbResult LoadDuties(const QSqlDatabase& db, QList<DutyRow>* rows)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(u"SELECT 担当ID, 担当 FROM 担当 ORDER BY 担当ID ASC"_s))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     QList<DutyRow> result;
     while (q.next())
         result << DutyRow{q.value(0).toInt(), q.value(1).toString()};
@@ -34,16 +35,16 @@ DbResult AddDutyRow(const QSqlDatabase& db, int* newId)
     }
     QSqlQuery q(db);
     if (!q.exec(u"SELECT MAX(担当ID) FROM 担当"_s) || !q.next())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     const qint64 id = q.value(0).isNull() ? 1 : q.value(0).toLongLong() + 1;
     if (id > kHighestDutyId)
         return DbResult::Fail(u"新しい担当IDを割り当てられません。"_s);
     q.finish();
     if (!q.prepare(u"INSERT INTO 担当 (担当ID, 担当) VALUES (?, '')"_s))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     q.addBindValue(id);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (tx) {
         const DbResult done = tx->Commit();
         if (!done)
@@ -74,7 +75,7 @@ DutyIdChange ChangeDutyId(const QSqlDatabase& db, int oldId, int newId, QString*
     q.addBindValue(newId);
     if (!q.exec() || !q.next()) {
         if (error)
-            *error = q.lastError().text();
+            *error = StorageFailureText(q);
         return DutyIdChange::Failed;
     }
     if (q.value(0).toInt() > 0)

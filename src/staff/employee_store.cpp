@@ -3,6 +3,7 @@
 #include "data/like_pattern.h"
 #include "data/record_ids.h"
 #include "staff/employee_record.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,7 +25,7 @@ QString ColumnList()
 
 DbResult Fail(const QSqlQuery& q)
 {
-    return DbResult::Fail(q.lastError().text());
+    return DbResult::Fail(StorageFailureText(q));
 }
 
 QVariantList ReadRow(const QSqlQuery& q)

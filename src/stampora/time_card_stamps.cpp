@@ -8,6 +8,7 @@
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "workplace/workplace_connect.h"
+#include "data/storage_failure.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -243,8 +244,21 @@ QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& er
 {
     const QString head = stamp + u"を記録できませんでした。\n"_s;
     // A busy failure has waited the whole budget: say who holds the file.
-    if (error.contains(u"locked"_s, Qt::CaseInsensitive) || error.contains(u"busy"_s, Qt::CaseInsensitive))
+    // Pressing again helps only then; a full disk, a moved or read-only file
+    // needs its own remedy first.
+    switch (StorageCauseIn(error)) {
+    case StorageCause::Busy:
         return head + FileTroubleText({FileTrouble::Busy, {}}).replace(u"開いて"_s, u"「"_s + stamp + u"」を押して"_s);
+    case StorageCause::DiskFull:
+    case StorageCause::ReadOnly:
+    case StorageCause::Moved:
+    case StorageCause::Damaged:
+    case StorageCause::MissingTable:
+    case StorageCause::IoError:
+        return head + error;
+    default:
+        break;
+    }
     const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath, true);
     if (trouble.kind != FileTrouble::None)
         return head + FileTroubleText(trouble);

@@ -1,11 +1,14 @@
 #include "workplace/file_trouble.h"
 
 #include "data/database.h"
+#include "data/storage_failure.h"
 #include "workplace/workplace_connect.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
@@ -235,8 +238,12 @@ QString FileTroubleText(const FileTroubleFinding& finding)
         return QStringLiteral("他のプログラムがこのファイルに書き込み中です。"
                               "しばらく待ってから、もう一度開いてください。");
     case FileTrouble::HotJournal:
-        return QStringLiteral("他のプログラムがこのファイルに書き込みの途中です（書き込みが終わっていません）。"
-                              "しばらく待ってから、もう一度開いてください。");
+        // SQLite counts a journal as hot only when no live connection holds
+        // the file's write lock: the writer that left it has ended (a crash,
+        // a killed program), and waiting never finishes it.
+        return QStringLiteral("前回、プログラムが書き込みの途中で終了したため、ファイルは書き込みの途中です"
+                              "（待っても終わりません）。メインプログラムかタイムカードでこのファイルを一度開くと、"
+                              "途中の書き込みが取り消されて元に戻ります。");
     case FileTrouble::ReadOnly:
         return QStringLiteral("ファイルまたはそのフォルダーが読み取り専用のため、書き込めません。");
     }
@@ -251,6 +258,38 @@ QString OpenFailureCause(const QString& path, const QString& error, bool needsWr
     if (IsOwnReason(error))
         return error;
     return QStringLiteral("ファイルの内容を読み込めませんでした。");
+}
+
+QString CopyFailureCause(const QString& error, const QString& target)
+{
+    switch (StorageCauseIn(error)) {
+    case StorageCause::DiskFull:
+    case StorageCause::ReadOnly:
+    case StorageCause::Moved:
+    case StorageCause::Damaged:
+    case StorageCause::MissingTable:
+    case StorageCause::IoError:
+        return error + QStringLiteral("\n（書き込み先: ") + QDir::toNativeSeparators(target) + QStringLiteral("）");
+    default:
+        return {};
+    }
+}
+
+QString FileWriteFailureText(const QString& path)
+{
+    // Less than this left on the disk is taken as the reason a write failed.
+    constexpr qint64 kNearlyFullBytes = 1024 * 1024;
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        return QStringLiteral("書き込み先のフォルダーが見つかりません（移動または削除された可能性があります）: ") +
+               QDir::toNativeSeparators(folder);
+    if (!folderInfo.isWritable())
+        return StorageCauseText(StorageCause::ReadOnly);
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kNearlyFullBytes)
+        return StorageCauseText(StorageCause::DiskFull);
+    return QStringLiteral("ファイルを書き込めませんでした: ") + QDir::toNativeSeparators(path);
 }
 
 }  // namespace divez

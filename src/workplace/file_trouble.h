@@ -22,7 +22,7 @@ enum class FileTrouble {
     OlderLayout,  // our file, but tables are missing (an older layout)
     Damaged,      // pages that do not read back
     Busy,         // another program holds the file while writing
-    HotJournal,   // a write left half done; only a writable opener can undo it
+    HotJournal,   // a write left half done by a program that ended; only a writable opener undoes it
     ReadOnly,     // readable, but the file or its folder refuses writes
 };
 
@@ -43,5 +43,17 @@ QString FileTroubleText(const FileTroubleFinding& finding);
 // file itself looks sound, `error` when it is already in Japanese (a reason
 // of this program's own, never SQLite's English), else a general line.
 QString OpenFailureCause(const QString& path, const QString& error = {}, bool needsWrite = false);
+
+// The cause of a failed copy of a whole file (the backup, save as, a new
+// file) when `error` names one the user can act on (disk full, read-only,
+// moved, damaged, an I/O error): that cause with its advice, followed by the
+// file being written. Empty for a busy file or a failure of no known cause,
+// for which the caller keeps its own words.
+QString CopyFailureCause(const QString& error, const QString& target);
+
+// Why a plain file write into `path` failed (a copy of the template, a work
+// file), in the words of the storage causes where the folder shows one:
+// gone, read-only, or a disk without room; else a line naming the file.
+QString FileWriteFailureText(const QString& path);
 
 }  // namespace divez

@@ -7,6 +7,7 @@
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_messages.h"
+#include "data/storage_failure.h"
 
 #include <QByteArray>
 #include <QSqlError>
@@ -113,7 +114,7 @@ QList<StagePlan> Stages()
 
 QString NativeError(sqlite3* handle)
 {
-    return QString::fromUtf8(sqlite3_errmsg(handle));
+    return StorageFailureText(handle);
 }
 
 // A prepared statement that is finalized however the stage ends.
@@ -391,7 +392,7 @@ RecordedBaseHour ReadRecordedBaseHour(const QSqlDatabase& db)
     q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
     q.addBindValue(kFileFactsTable);
     if (!q.exec()) {
-        recorded.error = q.lastError().text();
+        recorded.error = StorageFailureText(q);
         return recorded;
     }
     if (!q.next())
@@ -400,7 +401,7 @@ RecordedBaseHour ReadRecordedBaseHour(const QSqlDatabase& db)
     q.prepare(QStringLiteral("SELECT 値 FROM \"") + kFileFactsTable + QStringLiteral("\" WHERE 項目 = ?"));
     q.addBindValue(kFileFactBaseHour);
     if (!q.exec()) {
-        recorded.error = q.lastError().text();
+        recorded.error = StorageFailureText(q);
         return recorded;
     }
     if (q.next()) {

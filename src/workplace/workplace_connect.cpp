@@ -3,6 +3,7 @@
 #include "data/active_employees.h"
 #include "workplace/file_trouble.h"
 #include "workplace/workplace_file.h"
+#include "data/storage_failure.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ DbResult DutyRecordset(const QSqlDatabase& db, QList<Duty>* out)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT * FROM 担当 WHERE 担当ID <> 0 ORDER BY 担当ID ASC")))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     while (q.next())
         out->append(Duty{q.value(QStringLiteral("担当ID")).toInt(),
                          q.value(QStringLiteral("担当")).toString()});

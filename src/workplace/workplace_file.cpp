@@ -2,6 +2,8 @@
 
 #include "data/paths.h"
 #include "workplace/file_lock.h"
+#include "data/storage_failure.h"
+#include "workplace/file_trouble.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,7 +225,7 @@ FileOpResult CheckAsOpened(const QString& path)
 FileOpResult ReplaceWith(const QString& workPath, const QString& targetPath)
 {
     if (!SyncPath(workPath))
-        return Failed(QStringLiteral("ファイルを書き込めません: ") + workPath);
+        return Failed(FileWriteFailureText(workPath));
     if (!SettleSideFiles(targetPath))
         return Failed(QStringLiteral("ジャーナルファイルを削除できません: ") + targetPath);
     if (::rename(QFile::encodeName(workPath).constData(),
@@ -335,20 +337,21 @@ constexpr int kBusyPauseMs = 50;
 DbResult BackupInto(sqlite3* source, const QString& workPath)
 {
     if (!CreatePrivateFile(workPath))
-        return DbResult::Fail(QStringLiteral("作業ファイルを作成できません: ") + workPath);
+        return DbResult::Fail(FileWriteFailureText(workPath));
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(workPath).constData(), &dest,
                              SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
         sqlite3_close(dest);
-        return DbResult::Fail(why);
+        return DbResult::Fail(StorageFailureText(rc, why, workPath, QStringLiteral("ファイルのコピー")));
     }
     sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
     if (!backup) {
         const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
+        const int code = sqlite3_extended_errcode(dest);
         sqlite3_close(dest);
-        return DbResult::Fail(why);
+        return DbResult::Fail(StorageFailureText(code, why, workPath, QStringLiteral("ファイルのコピー")));
     }
     const BackupStepObserver observer = CurrentStepObserver();
     // Another program holding a write lock makes the read wait; give up
@@ -383,10 +386,13 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
     }
     sqlite3_backup_finish(backup);
     const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
-    const int finished = sqlite3_errcode(dest);
+    const int finished = sqlite3_extended_errcode(dest);
     sqlite3_close(dest);
     if (rc != SQLITE_DONE || finished != SQLITE_OK)
-        return DbResult::Fail(rc == SQLITE_DONE ? why : QString::fromUtf8(sqlite3_errstr(rc)));
+        return DbResult::Fail(rc == SQLITE_DONE
+                                  ? StorageFailureText(finished, why, workPath, QStringLiteral("ファイルのコピー"))
+                                  : StorageFailureText(rc, QString::fromUtf8(sqlite3_errstr(rc)), workPath,
+                                                       QStringLiteral("ファイルのコピー")));
     return DbResult::Ok();
 }
 
@@ -549,7 +555,7 @@ FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath)
     if (!RemoveStale(work))
         return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
     if (!CopyIntoPrivateFile(templatePath, work))
-        return Failed(QStringLiteral("ファイルをコピーできません: ") + target);
+        return Failed(FileWriteFailureText(work));
     TakePermissions(work, target);
     FileOpResult result = CheckCopy(work, WorkplaceTables(), nullptr);
     if (result)
@@ -591,15 +597,15 @@ FileOpResult CompactWorkplaceFile(const QString& path)
         tables = counts.keys();
         // VACUUM INTO fills an empty file as it finds it, rights and all.
         if (!CreatePrivateFile(work))
-            return Failed(QStringLiteral("作業ファイルを作成できません: ") + work);
+            return Failed(FileWriteFailureText(work));
         QSqlQuery q(source.db());
         if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
             RemoveStale(work);
-            return Failed(q.lastError().text());
+            return Failed(StorageFailureText(q));
         }
         q.addBindValue(work);
         if (!q.exec()) {
-            const QString why = q.lastError().text();
+            const QString why = StorageFailureText(q);
             q = QSqlQuery();
             RemoveStale(work);
             return Failed(why);
@@ -746,7 +752,7 @@ FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& user
     if (!RemoveStale(work))
         return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
     if (!CopyIntoPrivateFile(templatePath, work))
-        return Failed(QStringLiteral("ファイルをコピーできません: ") + work);
+        return Failed(FileWriteFailureText(work));
     TakePermissions(work, currentPath);
     FileOpResult result = FillRepairWorkFile(work, currentPath);
     if (result)

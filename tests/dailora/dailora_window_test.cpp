@@ -488,10 +488,52 @@ TEST_P(DailoraBusyFileTest, AWriterThatNeverLetsGoEndsInTheCause)
     EXPECT_EQ(Digest(held->path()), before);
 }
 
+// A write left half done by a program that ended (its journal held by no
+// live program) is not waited for: nobody will finish it.
 INSTANTIATE_TEST_SUITE_P(Writers, DailoraBusyFileTest,
-                         ::testing::Values(BusyFileCase{"Locked", test::BadFileKind::Locked},
-                                           BusyFileCase{"HalfDoneWrite", test::BadFileKind::HotJournal}),
+                         ::testing::Values(BusyFileCase{"Locked", test::BadFileKind::Locked}),
                          [](const ::testing::TestParamInfo<BusyFileCase>& info) { return std::string(info.param.what); });
+
+// The viewer opened first on a file a killed program left half written: at
+// once (no wait), it says the write was cut off and that the main program or
+// the time card puts it right at their next open; after such an open it
+// shows the day.
+TEST_F(DailoraWindowTest, AWriteLeftByACrashIsNamedAtOnceWithWhoRepairsIt)
+{
+    QTemporaryDir dir;
+    test::BadFile crashed(test::BadFileKind::HotJournal, wp.path(), dir.filePath(u"店.qrd"_s));
+    ASSERT_TRUE(crashed.ok());
+    const QByteArray before = Digest(crashed.path());
+    Messages messages;
+    auto w = std::make_unique<DailoraWindow>();
+    w->SetClock([] { return QTime(2, 0); });
+    w->UseWorkplaceFile(crashed.path());
+    w->show();
+    EXPECT_FALSE(w->WaitingToOpen());
+    EXPECT_EQ(w->ConnectionState(), u"Close"_s);
+    ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join(u"\n"_s).toStdString();
+    const QString text = messages.shown.first();
+    EXPECT_TRUE(text.contains(u"前回、プログラムが書き込みの途中で終了した"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"メインプログラムかタイムカードでこのファイルを一度開く"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"他のプログラムがこのファイルに書き込み"_s)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"しばらく待って"_s)) << text.toStdString();
+    EXPECT_FALSE(w->findChild<QLabel*>(u"Label10"_s)->text().contains(u"書き込み中"_s));
+    EXPECT_EQ(Digest(crashed.path()), before);  // the viewer leaves the journal alone
+    w->close();
+
+    // The main program (or the time card) opens it: the half-done write is undone.
+    const QString writer = u"dailora-crash-repair"_s;
+    ASSERT_TRUE(OpenWorkplaceFile(crashed.path(), writer).ok);
+    CloseWorkplaceFile(writer);
+    messages.shown.clear();
+    auto again = std::make_unique<DailoraWindow>();
+    again->SetClock([] { return QTime(2, 0); });
+    again->UseWorkplaceFile(crashed.path());
+    again->show();
+    EXPECT_EQ(again->ConnectionState(), u"Open"_s);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join(u"\n"_s).toStdString();
+    again->close();
+}
 
 }  // namespace
 }  // namespace divez

@@ -2,6 +2,7 @@
 // budget, and a write's retries draw on what is left of it instead of adding
 // rounds on top. A test sets a short budget so a held lock ends at once.
 #include "data/database.h"
+#include "data/storage_failure.h"
 #include "support/fixture.h"
 
 #include <QSqlQuery>
@@ -70,7 +71,7 @@ TEST_F(BusyBudgetTest, AHeldLockEndsAWriteWithinOneBudget)
         return q.lastError();
     });
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("locked"), Qt::CaseInsensitive)) << r.error.toStdString();
+    EXPECT_EQ(StorageCauseIn(r.error), StorageCause::Busy) << r.error.toStdString();
     ASSERT_FALSE(waits.isEmpty());
     EXPECT_EQ(waits.first(), 300);
     for (qsizetype i = 1; i < waits.size(); ++i) {
@@ -120,7 +121,7 @@ TEST_F(BusyBudgetTest, OpeningAFileHeldByAWriterWaitsThenSaysBusy)
     ASSERT_TRUE(Exec(held, QStringLiteral("BEGIN EXCLUSIVE")).ok);
     const DbResult refused = OpenWorkplaceFile(w.path(), waiter);
     EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains(QStringLiteral("locked"), Qt::CaseInsensitive)) << refused.error.toStdString();
+    EXPECT_EQ(StorageCauseIn(refused.error), StorageCause::Busy) << refused.error.toStdString();
     EXPECT_FALSE(QSqlDatabase::contains(waiter));
     ASSERT_TRUE(Exec(held, QStringLiteral("ROLLBACK")).ok);
     EXPECT_TRUE(OpenWorkplaceFile(w.path(), waiter).ok);

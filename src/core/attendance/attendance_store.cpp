@@ -6,6 +6,7 @@
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "core/shifts/shift_row_calculation.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,11 +48,11 @@ DbResult QueryRows(const QSqlDatabase& db, const QString& sql, const QVariantLis
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     while (q.next())
         rows << RowFrom(q);
     // Read to the end and let go at once: an open read would keep the
@@ -68,11 +69,11 @@ DbResult QueryEmployees(const QSqlDatabase& db, const QString& where, const QVar
     q.setForwardOnly(true);
     if (!q.prepare(u"SELECT 氏名ID, 氏名, 退職 FROM 従業員情報 WHERE "_s + where +
                    u" ORDER BY 氏名ID ASC"_s))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     while (q.next())
         employees << AttendanceEmployee{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt() == -1};
     q.finish();
@@ -151,7 +152,7 @@ DbResult AttendanceStore::HasRowOn(int employeeId, const QDate& date, bool& foun
     q.addBindValue(employeeId);
     q.addBindValue(ToStoredDate(date));
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     found = q.next();
     q.finish();
     return DbResult::Ok();
@@ -228,7 +229,7 @@ DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection&
             q.addBindValue(c.value);
             q.addBindValue(id);
             if (!q.exec())
-                return DbResult::Fail(q.lastError().text());
+                return DbResult::Fail(StorageFailureText(q));
             if (q.numRowsAffected() == 0)
                 return DbResult::Fail(RowGoneMessage());
         }
@@ -264,7 +265,7 @@ DbResult AttendanceStore::SetDate(qint64 id, const QDate& date)
     q.addBindValue(ToStoredDate(date));
     q.addBindValue(id);
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (q.numRowsAffected() == 0)
         return DbResult::Fail(RowGoneMessage());
     return DbResult::Ok();
@@ -293,7 +294,7 @@ DbResult AttendanceStore::DeleteListed(const QList<qint64>& ids, const QDate& fr
         if (employeeId)
             q.addBindValue(*employeeId);
         if (!q.exec())
-            return DbResult::Fail(q.lastError().text());
+            return DbResult::Fail(StorageFailureText(q));
         count += std::max(0, q.numRowsAffected());
     }
     if (const DbResult done = tx.Commit(); !done)

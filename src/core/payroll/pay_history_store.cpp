@@ -4,6 +4,7 @@
 #include "data/stored_date.h"
 #include "core/payroll/exact_money.h"
 #include "core/payroll/withholding.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,7 +22,7 @@ namespace {
 
 DbResult QueryFailed(const QSqlQuery& query)
 {
-    return DbResult::Fail(query.lastError().text());
+    return DbResult::Fail(StorageFailureText(query));
 }
 
 qint64 Money(const QVariant& v)
@@ -279,7 +280,7 @@ PayrollRunOutcome RunPayroll(const QSqlDatabase& db, const PayPeriod& period, co
                                      .toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (!handle || sqlite3_prepare_v2(handle, insertSql.constData(), int(insertSql.size()), &raw, nullptr) != SQLITE_OK) {
-        out.result = DbResult::Fail(handle ? QString::fromUtf8(sqlite3_errmsg(handle))
+        out.result = DbResult::Fail(handle ? StorageFailureText(handle)
                                            : QStringLiteral("データベースが開かれていません。"));
         return out;
     }
@@ -301,7 +302,7 @@ PayrollRunOutcome RunPayroll(const QSqlDatabase& db, const PayPeriod& period, co
             return out;
         }
         if (!BindRow(insert.get(), pay.row, from, to) || sqlite3_step(insert.get()) != SQLITE_DONE) {
-            out.result = DbResult::Fail(QString::fromUtf8(sqlite3_errmsg(handle)));
+            out.result = DbResult::Fail(StorageFailureText(handle));
             out.notices.clear();
             return out;
         }

@@ -3,6 +3,7 @@
 #include "data/stored_date.h"
 #include "core/payroll/pay_computation.h"
 #include "core/printing/print_canvas.h"
+#include "data/storage_failure.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -69,7 +70,7 @@ DbResult ReadSlipAttendance(const QSqlDatabase& db, int employeeId, const QDate&
     q.addBindValue(ToStoredDate(from));
     q.addBindValue(ToStoredDate(to));
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     while (q.next()) {
         SlipAttendanceRow r;
         r.date = FromStoredDate(q.value(0).toString());

@@ -3,6 +3,7 @@
 #include "data/query_rows.h"
 #include "data/stored_date.h"
 #include "core/payroll/pay_history_store.h"
+#include "data/storage_failure.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -133,7 +134,7 @@ Result<HourSums> SumShiftHours(const QSqlDatabase& db, const ShiftHourFilter& fi
     if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
         return R::FailFrom(ran);
     if (!q.next())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(SumsAt(q, 0));
 }
 
@@ -146,16 +147,16 @@ Result<QHash<EmployeeDutyKey, HourSums>> SumShiftHoursByEmployeeAndDuty(const QS
     if (!q.prepare(QStringLiteral("SELECT 氏名ID, COALESCE(担当ID, 0), ") + kSumColumns +
                    QStringLiteral(" FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? AND 氏名ID IS NOT NULL AND 氏名ID <> 0 "
                                   "GROUP BY 氏名ID, COALESCE(担当ID, 0)")))
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     q.addBindValue(ToStoredDate(from));
     q.addBindValue(ToStoredDate(to));
     if (!q.exec())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     QHash<EmployeeDutyKey, HourSums> sums;
     while (q.next())
         sums.insert(EmployeeDutyKey{q.value(0).toInt(), q.value(1).toInt()}, SumsAt(q, 2));
     if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(std::move(sums));
 }
 
@@ -192,7 +193,7 @@ Result<QHash<int, HourSums>> SumShiftHoursByEmployee(const QSqlDatabase& db, con
         sums.insert(int(number), SumsAt(q, 1));
     }
     if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(std::move(sums));
 }
 
@@ -282,7 +283,7 @@ Result<bool> HoldsExactly(const QSqlDatabase& db, const QList<PaymentScheduleRow
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT ") + PaymentScheduleColumns().join(QStringLiteral(", "))
                 + QStringLiteral(" FROM 給料支払予定 ORDER BY ID")))
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     qsizetype index = 0;
     while (q.next()) {
         if (index >= rows.size())
@@ -296,7 +297,7 @@ Result<bool> HoldsExactly(const QSqlDatabase& db, const QList<PaymentScheduleRow
         ++index;
     }
     if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(index == rows.size());
 }
 
@@ -446,7 +447,7 @@ Result<QList<DutyEntry>> ReadDuties(const QSqlDatabase& db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT 担当ID, 担当 FROM 担当 ORDER BY 担当ID")))
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     QList<DutyEntry> duties;
     while (q.next())
         duties.append({q.value(0).toInt(), q.value(1).toString()});
@@ -461,11 +462,11 @@ Result<QList<UnlistedShift>> ReadUnlistedShifts(const QSqlDatabase& db, const QD
     if (!q.prepare(QStringLiteral("SELECT s.日付, s.氏名 FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? "
                                   "AND s.氏名ID IS NOT NULL AND s.氏名ID <> 0 AND NOT EXISTS "
                                   "(SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID) ORDER BY s.日付, s.ID")))
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     q.addBindValue(ToStoredDate(from));
     q.addBindValue(ToStoredDate(to));
     if (!q.exec())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     QList<UnlistedShift> rows;
     while (q.next())
         rows.append({FromStoredDate(q.value(0).toString()), q.value(1).toString()});
@@ -484,7 +485,7 @@ Result<bool> HasBlankDutyFrom(const QSqlDatabase& db, const QDate& from)
         return R::FailFrom(ran);
     const bool found = q.next();
     if (q.lastError().isValid())
-        return R::Fail(q.lastError().text());
+        return R::Fail(StorageFailureText(q));
     return R::Ok(found);
 }
 

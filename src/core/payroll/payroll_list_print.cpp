@@ -3,6 +3,7 @@
 #include "data/stored_date.h"
 #include "core/payroll/pay_computation.h"
 #include "core/printing/print_canvas.h"
+#include "data/storage_failure.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -122,7 +123,7 @@ DbResult ReadPayrollListRows(const QSqlDatabase& db, const PayPeriod& period, QL
     q.addBindValue(ToStoredDate(period.from));
     q.addBindValue(ToStoredDate(period.to));
     if (!q.exec())
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     while (q.next()) {
         PayrollListRow r;
         r.name = q.value(0).toString();

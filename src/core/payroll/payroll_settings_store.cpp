@@ -1,6 +1,7 @@
 #include "core/payroll/payroll_settings_store.h"
 
 #include "data/database.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +16,7 @@ DbResult ReadPayrollSettings(const QSqlDatabase& db, PayrollSettingsEdit& s, boo
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT 会社名, 税率, 残業手当, 深夜手当1, 深夜手当2, 早朝手当1, 早朝手当2 "
                                "FROM 給料支払者 ORDER BY rowid LIMIT 1")))
-        return DbResult::Fail(q.lastError().text());
+        return DbResult::Fail(StorageFailureText(q));
     if (!q.next())
         return DbResult::Ok();
     found = true;
@@ -38,7 +39,7 @@ DbResult SavePayrollSettings(const QSqlDatabase& db, const PayrollSettingsEdit& 
         return DbResult::Fail(transaction.Error());
     QSqlQuery count(db);
     if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM 給料支払者")) || !count.next())
-        return DbResult::Fail(count.lastError().text());
+        return DbResult::Fail(StorageFailureText(count));
     // A file without the row (never the template's) gets it here, so the
     // rules the user confirmed are really stored.
     if (count.value(0).toInt() == 0) {

@@ -5,6 +5,7 @@
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "core/payroll/exact_money.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,7 +18,7 @@ namespace {
 
 DbResult QueryFailed(const QSqlQuery& query)
 {
-    return DbResult::Fail(query.lastError().text());
+    return DbResult::Fail(StorageFailureText(query));
 }
 
 qint64 Money(const QVariant& v)

@@ -32,30 +32,35 @@ Result<MonthRows> ReadShiftRows(const QSqlDatabase& db, const CalendarMonth& mon
 }
 
 // The schedule-book and reservation lines of the month, into fresh cells.
-DbResult CollectBookLines(const QSqlDatabase& db, const CalendarMonth& month, const CalendarPrintOptions& options,
-                          CalendarCells& cells)
+// A book that cannot be read is left out and the first reason kept in
+// `skipped`: the shifts still print.
+void CollectBookLines(const QSqlDatabase& db, const CalendarMonth& month, const CalendarPrintOptions& options,
+                      CalendarCells& cells, QString& skipped)
 {
     const QDate before = month.first.addDays(-1);
     const QDate previousFrom = options.midnightNextDay ? before : month.first;
     if (options.schedule) {
-        auto rows = ReadScheduleBookRows(db, previousFrom, month.last);
-        if (!rows)
-            return DbResult::FailFrom(rows);
-        QList<ScheduleBookRow> previous, inMonth;
-        for (const ScheduleBookRow& row : *rows)
-            (row.date == before ? previous : inMonth).append(row);
-        CollectScheduleLines(cells, month, previous, inMonth, options.midnightNextDay);
+        if (auto rows = ReadScheduleBookRows(db, previousFrom, month.last); !rows) {
+            if (skipped.isEmpty())
+                skipped = rows.error;
+        } else {
+            QList<ScheduleBookRow> previous, inMonth;
+            for (const ScheduleBookRow& row : *rows)
+                (row.date == before ? previous : inMonth).append(row);
+            CollectScheduleLines(cells, month, previous, inMonth, options.midnightNextDay);
+        }
     }
     if (options.reservations) {
-        auto rows = ReadReservationBookRows(db, previousFrom, month.last);
-        if (!rows)
-            return DbResult::FailFrom(rows);
-        QList<ReservationBookRow> previous, inMonth;
-        for (const ReservationBookRow& row : *rows)
-            (row.date == before ? previous : inMonth).append(row);
-        CollectReservationLines(cells, month, previous, inMonth, options.midnightNextDay);
+        if (auto rows = ReadReservationBookRows(db, previousFrom, month.last); !rows) {
+            if (skipped.isEmpty())
+                skipped = rows.error;
+        } else {
+            QList<ReservationBookRow> previous, inMonth;
+            for (const ReservationBookRow& row : *rows)
+                (row.date == before ? previous : inMonth).append(row);
+            CollectReservationLines(cells, month, previous, inMonth, options.midnightNextDay);
+        }
     }
-    return DbResult::Ok();
 }
 
 QList<OffDutyCandidate> CandidatesOf(const QList<ActiveEmployee>& employees)
@@ -112,8 +117,7 @@ Result<CalendarPrintPlan> CollectMonthCalendar(const QSqlDatabase& db, const Cal
         CollectShiftLines(sheet.cells, plan.month, rows->previousDay, rows->month, options.midnightNextDay,
                           !options.undecidedOnly);
     }
-    if (const DbResult books = CollectBookLines(db, plan.month, options, sheet.cells); !books)
-        return R::FailFrom(books);
+    CollectBookLines(db, plan.month, options, sheet.cells, plan.skipped);
     AddSpareLine(sheet.cells);
     plan.sheets.append(std::move(sheet));
     return R::Ok(std::move(plan));
@@ -127,8 +131,7 @@ Result<CalendarPrintPlan> CollectEmployeeCalendars(const QSqlDatabase& db, const
     plan.month = CalendarMonthOf(options.month, options.weekStartsMonday);
     CalendarCells shared;
     StartCalendarCells(shared, plan.month);
-    if (const DbResult books = CollectBookLines(db, plan.month, options, shared); !books)
-        return R::FailFrom(books);
+    CollectBookLines(db, plan.month, options, shared, plan.skipped);
 
     // One read of the month for everybody, then each employee's rows.
     CalendarShiftScope scope;

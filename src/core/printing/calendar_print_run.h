@@ -42,6 +42,9 @@ struct CalendarSheet {
 struct CalendarPrintPlan {
     CalendarMonth month;
     QList<CalendarSheet> sheets;
+    // Why the schedule-book or reservation lines were left out (a pass that
+    // could not be read is skipped; the print goes on), empty when none was.
+    QString skipped;
 };
 
 // The month of all staff, or of `single` alone (shifts limited to that

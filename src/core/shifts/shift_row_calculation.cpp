@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/payroll_rules.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,7 +56,7 @@ RowCalculationResult ShiftHoursCalculation(const QSqlDatabase& db, HourRowTable 
     read.prepare(u"SELECT 出勤時刻, 退勤時刻, 休憩時間 FROM "_s + name + u" WHERE ID = ?"_s);
     read.addBindValue(id);
     if (!read.exec())
-        return Failed(RowCalculationStatus::DatabaseError, read.lastError().text());
+        return Failed(RowCalculationStatus::DatabaseError, StorageFailureText(read));
     if (!read.next())
         return Failed(RowCalculationStatus::RowNotFound);
     const QString start = edit.start ? *edit.start : read.value(0).toString();

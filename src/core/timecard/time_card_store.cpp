@@ -6,6 +6,7 @@
 #include "data/active_employees.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-QString ErrorOf(const QSqlQuery& q) { return q.lastError().text(); }
+QString ErrorOf(const QSqlQuery& q) { return StorageFailureText(q); }
 
 DbResult Run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {

@@ -4,6 +4,7 @@
 #include "data/like_pattern.h"
 #include "data/query_rows.h"
 #include "data/stored_date.h"
+#include "data/storage_failure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,11 +37,11 @@ Result<RecordList> QueryRecords(const QSqlDatabase& db, const QString& sql, cons
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        return Result<RecordList>::Fail(u"データを読み込めませんでした。\n"_s + query.lastError().text());
+        return Result<RecordList>::Fail(u"データを読み込めませんでした。\n"_s + StorageFailureText(query));
     for (const QVariant& v : values)
         query.addBindValue(v);
     if (!query.exec())
-        return Result<RecordList>::Fail(u"データを読み込めませんでした。\n"_s + query.lastError().text());
+        return Result<RecordList>::Fail(u"データを読み込めませんでした。\n"_s + StorageFailureText(query));
     RecordList rows;
     while (query.next())
         rows << query.record();
@@ -117,7 +118,7 @@ Result<bool> HasRows(const QSqlDatabase& db, const ExportQuery& query)
     q.setForwardOnly(true);
     const DbResult ran = RunBoundQuery(q, u"SELECT EXISTS ("_s + query.sql + u")"_s, query.values);
     if (!ran || !q.next())
-        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + (ran ? q.lastError().text() : ran.error));
+        return Result<bool>::Fail(u"データを読み込めませんでした。\n"_s + (ran ? StorageFailureText(q) : ran.error));
     return Result<bool>::Ok(q.value(0).toInt() != 0);
 }
 
@@ -194,7 +195,7 @@ Result<> FillBlankShiftDuties(const QSqlDatabase& db)
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT 1 FROM シフト表 WHERE 担当ID IS NULL LIMIT 1")))
-            return Result<>::Fail(q.lastError().text());
+            return Result<>::Fail(StorageFailureText(q));
         if (!q.next())
             return Result<>::Ok();
     }

@@ -5,6 +5,7 @@
 #include "core/transfer/calendar_csv.h"
 #include "core/transfer/export_files.h"
 #include "core/transfer/workbook.h"
+#include "data/storage_failure.h"
 
 #include <QDate>
 #include <QHash>
@@ -26,7 +27,7 @@ namespace {
 QString ReadFailure(sqlite3* handle)
 {
     return u"データを読み込めませんでした。\n"_s +
-           (handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"ファイルが開かれていません。"_s);
+           (handle ? StorageFailureText(handle) : u"ファイルが開かれていません。"_s);
 }
 
 // One read of an export, stepped by hand: the rows are read straight from
@@ -414,7 +415,7 @@ Result<> StreamWorkbookFile(const QSqlDatabase& db, const QString& path, const Q
             return true;
         }
         if (query.lastError().isValid())
-            error = u"データを読み込めませんでした。\n"_s + query.lastError().text();
+            error = u"データを読み込めませんでした。\n"_s + StorageFailureText(query);
         return false;
     });
 }
@@ -444,7 +445,7 @@ Result<> StreamCalendarCsvFile(const QSqlDatabase& db, const QString& path, cons
         }
     }
     if (query.lastError().isValid())
-        return Result<>::Fail(u"データを読み込めませんでした。\n"_s + query.lastError().text());
+        return Result<>::Fail(u"データを読み込めませんでした。\n"_s + StorageFailureText(query));
     file.Buffer().append(EncodeCp932(text));
     return file.Commit();
 }

@@ -4,6 +4,7 @@
 #include "data/stored_date.h"
 #include "workplace/rebase.h"
 #include "core/transfer/table_text.h"
+#include "data/storage_failure.h"
 
 #include <QHash>
 #include <QLocale>
@@ -41,6 +42,11 @@ QString ImportOutcome::FailureText() const
 {
     if (status == ImportStatus::Cancelled)
         return kMsgImportCancelled;
+    // The file could not take the rows (disk full, moved, read-only, busy):
+    // no line of the user's file is at fault and nothing was imported to check.
+    const StorageCause cause = StorageCauseIn(error);
+    if (cause != StorageCause::None && cause != StorageCause::Other && cause != StorageCause::MissingTable)
+        return u"インポートできませんでした。\n\n"_s + error + u"\nインポートは取り消され、データは変更されていません。"_s;
     QString text = kMsgImportFailed;
     if (failedLine > 0)
         text += u"\n\n"_s + QString::number(failedLine) + u" 行目：";
@@ -157,7 +163,7 @@ Result<QHash<qint64, QVariant>> LedgerNames(const QSqlDatabase& db, bool withZer
     q.setForwardOnly(true);
     if (!q.exec(withZero ? u"SELECT 氏名ID, 氏名 FROM 従業員情報"_s
                          : u"SELECT 氏名ID, 氏名 FROM 従業員情報 WHERE 氏名ID <> 0"_s))
-        return Result<QHash<qint64, QVariant>>::Fail(q.lastError().text());
+        return Result<QHash<qint64, QVariant>>::Fail(StorageFailureText(q));
     QHash<qint64, QVariant> names;
     while (q.next())
         names.insert(q.value(0).toLongLong(), q.value(1));
@@ -168,7 +174,7 @@ Result<qint64> HighestId(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q(db);
     if (!q.exec(u"SELECT COALESCE(MAX(ID), 0) FROM "_s + table) || !q.next())
-        return Result<qint64>::Fail(q.lastError().text());
+        return Result<qint64>::Fail(StorageFailureText(q));
     return Result<qint64>::Ok(q.value(0).toLongLong());
 }
 
@@ -182,7 +188,7 @@ std::optional<ImportOutcome> AskWhenStored(const QSqlDatabase& db, const QString
     for (const QVariant& v : values)
         q.addBindValue(v);
     if (!q.exec() || !q.next())
-        return Failure(q.lastError().text());
+        return Failure(StorageFailureText(q));
     if (q.value(0).toLongLong() > 0 && !Ask(prompts, question))
         return Stopped();
     return std::nullopt;
@@ -235,7 +241,7 @@ public:
         sqlite3* handle = NativeHandle(db);
         const QByteArray utf8 = sql.toUtf8();
         if (!handle || sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
-            error_ = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : u"データベースが開かれていません。"_s;
+            error_ = handle ? StorageFailureText(handle) : u"データベースが開かれていません。"_s;
             stmt_ = nullptr;
         }
     }
@@ -275,7 +281,7 @@ public:
         sqlite3_clear_bindings(stmt_);
         if (rc == SQLITE_DONE)
             return {};
-        return QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+        return StorageFailureText(sqlite3_db_handle(stmt_));
     }
 
 private:
@@ -571,7 +577,7 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
                 update.addBindValue(v);
             update.addBindValue(id);
             if (!update.exec())
-                return Failure(update.lastError().text(), line);
+                return Failure(StorageFailureText(update), line);
             ++out.other;
         } else {
             if (id <= 0)
@@ -579,7 +585,7 @@ ImportOutcome ImportEmployeeLedger(const QSqlDatabase& db, const EmployeeImportO
             for (int k = 0; k < values.size(); ++k)
                 insert.bindValue(k, values.at(k));
             if (!insert.exec())
-                return Failure(insert.lastError().text(), line);
+                return Failure(StorageFailureText(insert), line);
             ledger->insert(id, values.value(1));
             ++out.added;
         }

@@ -1,0 +1,67 @@
+#pragma once
+
+// The one place that turns a failed read or write of the workplace file into
+// a cause the user can act on. SQLite's and Qt's own words ("database or disk
+// is full", "レコードをフェッチできません") go to the program log; the screen gets a
+// Japanese sentence naming the cause with the advice that fits it: free space
+// for a full disk, the folder's rights for a read-only file, opening the file
+// again where it now lies for a moved one, waiting only when another program
+// holds it.
+//
+//   if (!q.exec()) return DbResult::Fail(StorageFailureText(q));
+//   ...
+//   Caution(this, u"シフトを追加できませんでした。\n"_s + result.error);
+
+#include <QString>
+
+class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
+struct sqlite3;
+
+namespace divez {
+
+enum class StorageCause {
+    None,          // no failure
+    DiskFull,      // no room left on the disk (or the file reached its size limit)
+    ReadOnly,      // the file or its folder refuses writes
+    Moved,         // the file was moved, renamed or deleted while open
+    Busy,          // another program held the file beyond the whole wait
+    Damaged,       // pages that do not read back, or not a database at all
+    MissingTable,  // a table or column the program needs is not in the file
+    IoError,       // the disk or the network failed while reading or writing
+    Other,         // anything else: named by its code
+};
+
+// The cause behind an SQLite result code (primary or extended) and, where the
+// code alone does not tell (a driver without a code), the driver's text.
+// `path` is the file the connection has open: a file no longer at its path
+// is a moved one whatever the refusal says.
+StorageCause StorageCauseOf(int sqliteCode, const QString& driverText = {}, const QString& path = {});
+
+// The Japanese sentence for `cause` with its advice. `detail` names what the
+// driver's text names where that helps (the missing table), `code` the short
+// code of an unexpected failure.
+QString StorageCauseText(StorageCause cause, const QString& detail = {}, const QString& code = {});
+
+// The cause a text produced by StorageFailureText (or a screen line carrying
+// it) names; None when it names none. For callers that get only a Result's
+// text and choose their advice by the cause (press again only when busy).
+StorageCause StorageCauseIn(const QString& text);
+
+// Logs the driver's words under `action` and gives the Japanese cause. The
+// query and database forms also read the connection's extended code and
+// file path, so a moved file or a read-only folder is told apart from other
+// refusals.
+QString StorageFailureText(const QSqlQuery& query, const QString& action = {});
+QString StorageFailureText(const QSqlDatabase& db, const QString& action = {});
+QString StorageFailureText(const QSqlError& error, const QString& action = {});
+// An error met on `connection` (a retried statement's last refusal).
+QString StorageFailureText(const QSqlError& error, const QSqlDatabase& connection, const QString& action = {});
+// The same for a failure read straight from the SQLite handle (a script, the
+// backup API): its code, its message and the file it concerns.
+QString StorageFailureText(sqlite3* handle, const QString& action = {});
+QString StorageFailureText(int sqliteCode, const QString& driverText, const QString& path,
+                           const QString& action = {});
+
+}  // namespace divez

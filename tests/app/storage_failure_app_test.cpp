@@ -1,0 +1,213 @@
+// The daily schedule and the main window in the linked program when the file
+// cannot take a write: the disk full, the file moved away, the file made
+// read-only. Each failure is said in Japanese with its cause (never SQLite's
+// or Qt's words), nothing is written, a typed time stays on screen, and the
+// same action works once the cause is gone.
+#include "app/app_driver.h"
+
+#include "data/storage_failure.h"
+#include "data/stored_date.h"
+#include "shell/main_window.h"
+#include "shifts/daily_shift_schedule.h"
+#include "support/fixture.h"
+#include "support/grid_typing.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+bool HasDriverText(QString text, const QString& path)
+{
+    static const QRegularExpression english(u"[A-Za-z]{3,}"_s);
+    text.remove(path);
+    return english.match(text).hasMatch() || text.contains(u"フェッチ"_s) || text.contains(u"実行できません"_s);
+}
+
+// Each cause, brought about on the main window's own connection; returns
+// what undoes it.
+using Cause = std::function<std::function<void()>(test::AppDriver&)>;
+
+std::function<void()> DiskFull(test::AppDriver& app)
+{
+    QSqlDatabase db = app.window().Database();
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(u"PRAGMA page_count"_s) && q.next());
+    const qint64 pages = q.value(0).toLongLong();
+    EXPECT_TRUE(q.exec(u"PRAGMA max_page_count = %1"_s.arg(pages)));
+    // Rows far from today fill the last pages, as a full disk would stop them.
+    for (int i = 0; i < 20000; ++i) {
+        if (!q.exec(u"INSERT INTO シフト表 (日付, 氏名ID, 出勤時刻, 退勤時刻, 休憩時間) "
+                    "VALUES ('2041-05-05', 0, '08:00', '09:00', 0)"_s))
+            break;
+    }
+    EXPECT_EQ(q.lastError().nativeErrorCode().toInt() & 0xff, SQLITE_FULL);
+    return [db] {
+        QSqlQuery undo(db);
+        EXPECT_TRUE(undo.exec(u"PRAGMA max_page_count = 1073741823"_s));
+    };
+}
+
+std::function<void()> FileMoved(test::AppDriver& app)
+{
+    const QString path = app.workplace().path();
+    EXPECT_TRUE(QFile::rename(path, path + u".moved"_s));
+    return [path] { EXPECT_TRUE(QFile::rename(path + u".moved"_s, path)); };
+}
+
+std::function<void()> ReadOnly(test::AppDriver& app)
+{
+    QSqlDatabase db = app.window().Database();
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(u"PRAGMA query_only = 1"_s));
+    return [db] {
+        QSqlQuery undo(db);
+        EXPECT_TRUE(undo.exec(u"PRAGMA query_only = 0"_s));
+    };
+}
+
+struct CauseCase {
+    const char* name;
+    StorageCause cause;
+    const char16_t* advice;
+    Cause make;
+};
+
+qint64 TodaysRows(test::AppDriver& app)
+{
+    QSqlQuery q(app.window().Database());
+    q.prepare(u"SELECT COUNT(*) FROM シフト表 WHERE 日付 = ?"_s);
+    q.addBindValue(ToStoredDate(QDate::currentDate()));
+    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+}
+
+void OpenDailySchedule(test::AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const bool opened = app.WhenModal([&] { QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier); },
+                                      [&](QWidget* modal) {
+                                          auto* s = qobject_cast<DailyShiftSchedule*>(modal);
+                                          ASSERT_NE(s, nullptr);
+                                          drive(s);
+                                      });
+    ASSERT_TRUE(opened);
+}
+
+class StorageFailureAppTest : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(StorageFailureAppTest, AddingAShiftSaysWhyAndWorksOnceTheCauseIsGone)
+{
+    test::AppDriver app;
+    const QString path = app.workplace().path();
+    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+        auto* add = test::Find<QPushButton>(s, u"Command8"_s);
+        ASSERT_NE(add, nullptr);
+        const std::function<void()> undo = GetParam().make(app);
+        const qint64 before = TodaysRows(app);
+        const int shown = s->model()->rowCount();
+        app.ClearMessages();
+
+        test::Click(add);
+        ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u"|"_s).toStdString();
+        const QString text = app.MessageTexts().first();
+        EXPECT_TRUE(text.startsWith(u"シフトを追加できませんでした。\n"_s)) << text.toStdString();
+        EXPECT_EQ(StorageCauseIn(text), GetParam().cause) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf16(GetParam().advice))) << text.toStdString();
+        EXPECT_FALSE(HasDriverText(text, path)) << text.toStdString();
+        EXPECT_EQ(s->model()->rowCount(), shown);
+        EXPECT_EQ(TodaysRows(app), before);
+
+        undo();
+        app.ClearMessages();
+        test::Click(add);
+        EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(s->model()->rowCount(), shown + 1);
+        EXPECT_EQ(TodaysRows(app), before + 1);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, StorageFailureAppTest,
+    ::testing::Values(CauseCase{"DiskFull", StorageCause::DiskFull, u"空き容量を増やして", DiskFull},
+                      CauseCase{"FileMoved", StorageCause::Moved, u"を元の場所に戻すか", FileMoved},
+                      CauseCase{"ReadOnly", StorageCause::ReadOnly, u"書き込み権限を確認", ReadOnly}),
+    [](const ::testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
+
+// A time typed into a cell the file will not take stays in the cell, marked,
+// with the cause said; typed again once there is room, it is stored.
+TEST(StorageFailureAppTest, ATypedTimeStaysInItsCellUntilItCanBeStored)
+{
+    test::AppDriver app;
+    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+        test::Click(test::Find<QPushButton>(s, u"Command8"_s));
+        const int row = s->model()->rowCount() - 1;
+        ASSERT_GE(row, 0);
+        const qint64 id = s->model()->Row(row).id;
+        const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(ShiftField::Start));
+        const std::function<void()> undo = DiskFull(app);
+        app.ClearMessages();
+
+        test::TypeIntoCell(s->grid(), cell, u"1000"_s);
+        ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u"|"_s).toStdString();
+        EXPECT_EQ(StorageCauseIn(app.MessageTexts().first()), StorageCause::DiskFull)
+            << app.MessageTexts().first().toStdString();
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), u"1000"_s);
+        EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_TRUE(s->model()->HasUnsaved(row, ShiftField::Start));
+        QSqlQuery q(app.window().Database());
+        ASSERT_TRUE(q.exec(u"SELECT 出勤時刻 FROM シフト表 WHERE ID = %1"_s.arg(id)) && q.next());
+        EXPECT_EQ(q.value(0).toString(), u"00:00"_s);
+
+        undo();
+        app.ClearMessages();
+        test::TypeIntoCell(s->grid(), cell, u"1000"_s);
+        EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u"|"_s).toStdString();
+        EXPECT_FALSE(s->model()->HasUnsaved(row, ShiftField::Start));
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), u"10:00"_s);
+        ASSERT_TRUE(q.exec(u"SELECT 出勤時刻 FROM シフト表 WHERE ID = %1"_s.arg(id)) && q.next());
+        EXPECT_EQ(q.value(0).toString(), u"10:00"_s);
+    });
+}
+
+// The main window says once, naming the path, that its file is gone, and
+// again only after it came back and went again.
+TEST(StorageFailureAppTest, TheMainWindowNoticesItsFileWasMoved)
+{
+    test::AppDriver app;
+    const QString path = app.workplace().path();
+    app.ClearMessages();
+    EXPECT_TRUE(app.window().CheckFileStillThere());
+    EXPECT_TRUE(app.MessageTexts().isEmpty());
+
+    ASSERT_TRUE(QFile::rename(path, path + u".moved"_s));
+    EXPECT_FALSE(app.window().CheckFileStillThere());
+    EXPECT_FALSE(app.window().CheckFileStillThere());
+    ASSERT_EQ(app.MessageTexts().size(), 1);
+    const QString text = app.MessageTexts().first();
+    EXPECT_TRUE(text.startsWith(u"開いているファイルが見つかりません（移動または削除された可能性があります）。"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(path)) << text.toStdString();
+
+    ASSERT_TRUE(QFile::rename(path + u".moved"_s, path));
+    EXPECT_TRUE(app.window().CheckFileStillThere());
+    EXPECT_EQ(app.MessageTexts().size(), 1);
+}
+
+}  // namespace
+}  // namespace divez

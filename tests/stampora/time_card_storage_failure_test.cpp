@@ -1,0 +1,131 @@
+// A clock-in the file cannot take: the time card names the cause in Japanese
+// and asks for another press only when another program holds the file, since
+// pressing again helps nothing while the disk is full or the file is gone.
+// Nothing is stored, and the same press works once the cause is gone.
+#include "stampora/time_card_window.h"
+
+#include "data/storage_failure.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "workplace/settings.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest/QTest>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+using Undo = std::function<void()>;
+
+// The time card's own connection: the one the fixture did not open.
+QSqlDatabase CardConnection(const test::TempWorkplace& wp)
+{
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        if (name != wp.connection())
+            return QSqlDatabase::database(name, false);
+    }
+    return {};
+}
+
+Undo FillTheFile(test::TempWorkplace& wp)
+{
+    QSqlDatabase db = CardConnection(wp);
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(u"PRAGMA page_count"_s) && q.next());
+    EXPECT_TRUE(q.exec(u"PRAGMA max_page_count = %1"_s.arg(q.value(0).toLongLong())));
+    for (int i = 0; i < 20000; ++i) {
+        if (!q.exec(u"INSERT INTO 出勤簿 (日付, 氏名ID, 出勤時刻, 退勤時刻) VALUES ('2041-05-05', 0, '08:00', '09:00')"_s))
+            break;
+    }
+    EXPECT_EQ(q.lastError().nativeErrorCode().toInt() & 0xff, SQLITE_FULL);
+    // The filler rows go again, so only the stamp is counted afterwards.
+    return [db] {
+        QSqlQuery undo(db);
+        EXPECT_TRUE(undo.exec(u"PRAGMA max_page_count = 1073741823"_s));
+        EXPECT_TRUE(undo.exec(u"DELETE FROM 出勤簿 WHERE 日付 = '2041-05-05'"_s));
+    };
+}
+
+Undo MoveTheFile(test::TempWorkplace& wp)
+{
+    EXPECT_TRUE(QFile::rename(wp.path(), wp.path() + u".moved"_s));
+    return [&wp] { EXPECT_TRUE(QFile::rename(wp.path() + u".moved"_s, wp.path())); };
+}
+
+struct CardCase {
+    const char* name;
+    StorageCause cause;
+    std::function<Undo(test::TempWorkplace&)> make;
+};
+
+class TimeCardStorageFailureTest : public ::testing::TestWithParam<CardCase> {
+protected:
+    void SetUp() override
+    {
+        wp.Run(u"DELETE FROM 従業員情報; DELETE FROM 出勤簿;"
+               "INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (3, '佐藤花子', 0);"_s);
+        ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+        shared.Sync();
+        previous = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            shown << r.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override { SetMessageHandler(previous); }
+    int Stamps() { return wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 氏名ID = 3"_s).toInt(); }
+
+    test::TempWorkplace wp{true};
+    SettingsStore shared;
+    QStringList shown;
+    MessageHandler previous;
+};
+
+TEST_P(TimeCardStorageFailureTest, TheClockInSaysTheCauseAndNoPressAgain)
+{
+    auto window = std::make_unique<TimeCardWindow>([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
+    window->StartUp();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    auto* id = window->findChild<QLineEdit*>(u"Text2"_s);
+    auto* clockIn = window->findChild<QPushButton*>(u"Command2"_s);
+    ASSERT_TRUE(id && clockIn);
+    const Undo undo = GetParam().make(wp);
+
+    QTest::keyClicks(id, u"3"_s);
+    clockIn->click();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    const QString text = shown.first();
+    EXPECT_TRUE(text.startsWith(u"出勤を記録できませんでした。\n"_s)) << text.toStdString();
+    EXPECT_EQ(StorageCauseIn(text), GetParam().cause) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"もう一度「出勤」を押してください"_s)) << text.toStdString();
+
+    undo();
+    EXPECT_EQ(Stamps(), 0);
+    shown.clear();
+    id->clear();
+    QTest::keyClicks(id, u"3"_s);
+    clockIn->click();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(Stamps(), 1);
+    window.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, TimeCardStorageFailureTest,
+                         ::testing::Values(CardCase{"DiskFull", StorageCause::DiskFull, FillTheFile},
+                                           CardCase{"FileMoved", StorageCause::Moved, MoveTheFile}),
+                         [](const ::testing::TestParamInfo<CardCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez
