@@ -578,10 +578,10 @@ void HolidayRequestEditor::DeleteAllRequests()
     dateEditor_->hide();
     if (!AskYes(this, u" すべての休日希望日を削除します。よろしいですか？"_s, u"Caution"_s, QMessageBox::Warning))
         return;
-    // The question is asked over the shown list: the shown period's
-    // requests go, those of other dates stay.
+    // "All" means every request of every date, not only the shown period's:
+    // the command clears the table for a new round of requests.
     int deleted = 0;
-    const DbResult r = DeletePeriodRequests(db_, period_->From(), period_->To(), &deleted);
+    const DbResult r = DeleteAllHolidayRequests(db_, &deleted);
     LoadPeriodRequests();
     dayLabel_->clear();
     noShiftLabel_->hide();

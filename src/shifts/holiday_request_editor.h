@@ -2,7 +2,7 @@
 
 // The holiday requests (form frmShiftH, "シフト勤務予定表　休日希望日を削除"):
 // the staff's requested days off of a period beside the period's shifts,
-// added and edited in place, deleted one by one or for the shown period, and
+// added and edited in place, deleted one by one or all at once, and
 // applied to the schedule (the requesting employee's shifts of the day
 // become undecided). Every write needs the opener's rights; the day editor
 // opened from here gets the same rights. UI thread only.
