@@ -223,6 +223,7 @@ void WeekdayShiftTable::BuildControls()
     layout->addWidget(bar);
     layout->addLayout(captionRow);
     layout->addWidget(table_, 1);
+    table_->installEventFilter(this);
 }
 
 void WeekdayShiftTable::PlaceTotals()
@@ -237,10 +238,12 @@ void WeekdayShiftTable::PlaceTotals()
     warning_->raise();
 }
 
-void WeekdayShiftTable::resizeEvent(QResizeEvent* event)
+bool WeekdayShiftTable::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    PlaceTotals();
+    // The totals follow the table wherever the layout puts it.
+    if (watched == table_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceTotals();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool WeekdayShiftTable::UsesNicknames() const

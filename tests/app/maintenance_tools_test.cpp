@@ -23,6 +23,16 @@ namespace {
 
 using test::Find;
 
+// A day of this year three months or more away from this month, where the
+// sample has no shifts; typed dates stay in this year.
+QDate AwayDay(int monthsOn, int day)
+{
+    const QDate today = QDate::currentDate();
+    return QDate(today.year(), (today.month() + 2 + monthsOn) % 12 + 1, day);
+}
+
+QString Stored(const QDate& d) { return d.toString(Qt::ISODate); }
+
 QMessageBox::StandardButton AnswerYes(const MessageRequest& r)
 {
     return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
@@ -35,13 +45,14 @@ TEST(HolidayRequestsAppTest, DeleteAllRemovesTheRequestsOfEveryDate)
     test::AppDriver app;
     app.workplace().Run(QStringLiteral(
         "DELETE FROM 休日;"
-        "INSERT INTO 休日 (ID, 日付, 氏名ID, 氏名) VALUES (901, '2030-03-04', 1, NULL), (902, '2030-03-06', 1, NULL),"
-        " (903, '2030-05-20', 1, NULL), (904, '2029-12-01', 1, NULL);"));
+        "INSERT INTO 休日 (ID, 日付, 氏名ID, 氏名) VALUES (901, '%1', 1, NULL), (902, '%2', 1, NULL),"
+        " (903, '%3', 1, NULL), (904, '2001-12-01', 1, NULL);")
+                            .arg(Stored(AwayDay(0, 4)), Stored(AwayDay(0, 6)), Stored(AwayDay(1, 20))));
     app.answer = AnswerYes;
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label15")); }, [&](QWidget* screen) {
         ASSERT_EQ(screen->objectName(), QStringLiteral("frmShiftH"));
-        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), QDate(2030, 3, 1));
-        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), QDate(2030, 3, 31));
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), AwayDay(0, 1));
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), AwayDay(0, 28));
         ASSERT_EQ(Find<QTableView>(screen, QStringLiteral("DataGrid1"))->model()->rowCount(), 2);
         test::Click(Find<QPushButton>(screen, QStringLiteral("Command3")));
         EXPECT_EQ(Find<QTableView>(screen, QStringLiteral("DataGrid1"))->model()->rowCount(), 0);
@@ -61,7 +72,7 @@ TEST(HolidayRequestsAppTest, AfterLogoutRequestsAreAddedAndApplied)
     app.workplace().Run(QStringLiteral(
         "INSERT INTO 従業員情報 (氏名ID, 氏名, 退職, 愛称) VALUES (91, '甲野　一', 0, '甲');"
         "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) VALUES "
-        "(99301, '2030-05-07', 0, 91, '甲野　一', '09:00', '17:00', '0');"));
+        "(99301, '%1', 0, 91, '甲野　一', '09:00', '17:00', '0');").arg(Stored(AwayDay(0, 7))));
     app.answer = AnswerYes;
     app.ClickMainControl(QStringLiteral("cmdOK"));  // no password set: the button logs out
     ASSERT_FALSE(Find<QWidget>(&app.window(), QStringLiteral("Label15"))->isEnabled());
@@ -69,8 +80,8 @@ TEST(HolidayRequestsAppTest, AfterLogoutRequestsAreAddedAndApplied)
         ASSERT_EQ(screen->objectName(), QStringLiteral("frmShiftH"));
         for (const char* locked : {"cmdMasterCancel", "Command3", "Label7"})
             EXPECT_FALSE(Find<QWidget>(screen, QString::fromLatin1(locked))->isEnabled()) << locked;
-        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), QDate(2030, 5, 7));
-        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), QDate(2030, 5, 7));
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), AwayDay(0, 7));
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), AwayDay(0, 7));
         auto* add = Find<QPushButton>(screen, QStringLiteral("Command1"));
         ASSERT_TRUE(add->isEnabled());
         test::Click(add);
@@ -82,7 +93,7 @@ TEST(HolidayRequestsAppTest, AfterLogoutRequestsAreAddedAndApplied)
         test::TypeInto(name->lineEdit(), QStringLiteral("甲野"));
         QTest::keyClick(name->lineEdit(), Qt::Key_Return);
         EXPECT_EQ(app.workplace().Scalar(QStringLiteral("SELECT 日付 || 氏名ID FROM 休日 WHERE 氏名ID = 91")).toString(),
-                  QStringLiteral("2030-05-0791"));
+                  Stored(AwayDay(0, 7)) + QStringLiteral("91"));
         auto* apply = Find<QPushButton>(screen, QStringLiteral("Command2"));
         ASSERT_TRUE(apply->isEnabled());
         test::Click(apply);
@@ -147,14 +158,14 @@ TEST(ShiftPairAppTest, MarkedStartBelongsToTheNightAfterTheDay)
 {
     test::AppDriver app;
     AddPairStaff(app, QStringLiteral(
-        "(99101, '2030-04-01', 0, 91, '甲野　一', '00:30', '02:00', '0'),"
-        "(99102, '2030-04-01', 0, 92, '乙川　二', 'e01:00', '03:00', '0'),"
-        "(99103, '2030-04-02', 0, 91, '甲野　一', '22:00', '03:00', '0'),"
-        "(99104, '2030-04-02', 0, 92, '乙川　二', 'e01:00', '05:00', '0');"));
-    WithPairView(app, QDate(2030, 4, 1), QDate(2030, 4, 2), [&](QWidget*, QTableView* grid) {
+        "(99101, '%1', 0, 91, '甲野　一', '00:30', '02:00', '0'),"
+        "(99102, '%1', 0, 92, '乙川　二', 'e01:00', '03:00', '0'),"
+        "(99103, '%2', 0, 91, '甲野　一', '22:00', '03:00', '0'),"
+        "(99104, '%2', 0, 92, '乙川　二', 'e01:00', '05:00', '0');").arg(Stored(AwayDay(0, 1)), Stored(AwayDay(0, 2))));
+    WithPairView(app, AwayDay(0, 1), AwayDay(0, 2), [&](QWidget*, QTableView* grid) {
         const QStringList lines = GridLines(grid);
         ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("2030/04/02"))) << lines.at(0).toStdString();
+        EXPECT_TRUE(lines.at(0).startsWith(AwayDay(0, 2).toString(QStringLiteral("yyyy/MM/dd")))) << lines.at(0).toStdString();
         EXPECT_TRUE(lines.at(0).contains(QStringLiteral("甲野　一|22:00|03:00"))) << lines.at(0).toStdString();
         EXPECT_TRUE(lines.at(1).contains(QStringLiteral("乙川　二|e01:00|05:00"))) << lines.at(1).toStdString();
     });
@@ -166,10 +177,10 @@ TEST(ShiftPairAppTest, ThirdLineOfADayHasNoDayToShow)
 {
     test::AppDriver app;
     AddPairStaff(app, QStringLiteral(
-        "(99111, '2030-04-03', 0, 91, '甲野　一', '07:00', '09:00', '0'),"
-        "(99112, '2030-04-03', 0, 91, '甲野　一', '15:00', '17:00', '0'),"
-        "(99113, '2030-04-03', 0, 92, '乙川　二', '20:00', '23:00', '0');"));
-    WithPairView(app, QDate(2030, 4, 3), QDate(2030, 4, 3), [&](QWidget* screen, QTableView* grid) {
+        "(99111, '%1', 0, 91, '甲野　一', '07:00', '09:00', '0'),"
+        "(99112, '%1', 0, 91, '甲野　一', '15:00', '17:00', '0'),"
+        "(99113, '%1', 0, 92, '乙川　二', '20:00', '23:00', '0');").arg(Stored(AwayDay(0, 3))));
+    WithPairView(app, AwayDay(0, 3), AwayDay(0, 3), [&](QWidget* screen, QTableView* grid) {
         ASSERT_EQ(grid->model()->rowCount(), 3);
         auto* day = Find<QPushButton>(screen, QStringLiteral("Command2"));
         ASSERT_TRUE(day->isEnabled());
@@ -198,7 +209,7 @@ TEST(ShiftPairAppTest, ThirdLineOfADayHasNoDayToShow)
 // ---- Clash check -----------------------------------------------------------
 
 struct ClashDay {
-    const char* day;      // 2030-04-dd
+    int day;              // of AwayDay(0, day)
     const char* shifts;   // start-end pairs of one person, "," between
     const char* listed;   // the pairs listed, start-end "/" start-end, ";" between; empty: none
 };
@@ -207,19 +218,19 @@ struct ClashDay {
 // the earlier one ends is listed. Each pair of neighbouring shifts of a
 // day is compared, and an end before its own start runs past midnight.
 const ClashDay kClashDays[] = {
-    {"2030-04-08", "09:00-13:00,17:00-21:00", "09:00-13:00/17:00-21:00"},
-    {"2030-04-09", "09:00-13:30,23:00-23:30", ""},
-    {"2030-04-10", "09:00-12:00,11:00-15:00", "09:00-12:00/11:00-15:00"},
-    {"2030-04-11", "22:00-23:00,e02:00-06:00", "22:00-23:00/e02:00-06:00"},
-    {"2030-04-12", "e01:00-05:00,e08:00-12:00", "e01:00-05:00/e08:00-12:00"},
+    {8, "09:00-13:00,17:00-21:00", "09:00-13:00/17:00-21:00"},
+    {9, "09:00-13:30,23:00-23:30", ""},
+    {10, "09:00-12:00,11:00-15:00", "09:00-12:00/11:00-15:00"},
+    {11, "22:00-23:00,e02:00-06:00", "22:00-23:00/e02:00-06:00"},
+    {12, "e01:00-05:00,e08:00-12:00", "e01:00-05:00/e08:00-12:00"},
     // Ends at 02:00 the next morning and starts again at 05:00: three hours
     // of rest. Reading the end as 02:00 of the day before its start would
     // count 27 hours and hide it.
-    {"2030-04-13", "20:00-02:00,e05:00-09:00", "20:00-02:00/e05:00-09:00"},
+    {13, "20:00-02:00,e05:00-09:00", "20:00-02:00/e05:00-09:00"},
     // One hour between the second and the third shift is as short a rest as
     // any: a check of the first two alone would never show it.
-    {"2030-04-14", "07:00-08:00,20:00-21:00,22:00-23:00", "20:00-21:00/22:00-23:00"},
-    {"2030-04-15", "06:00-07:00,08:00-09:00,19:00-20:00,21:00-22:00",
+    {14, "07:00-08:00,20:00-21:00,22:00-23:00", "20:00-21:00/22:00-23:00"},
+    {15, "06:00-07:00,08:00-09:00,19:00-20:00,21:00-22:00",
      "06:00-07:00/08:00-09:00;19:00-20:00/21:00-22:00"},
 };
 
@@ -235,7 +246,7 @@ TEST(ShiftClashAppTest, EnterOnTheButtonChecksTheTypedPeriod)
             const QStringList times = shift.split(QLatin1Char('-'));
             values << QStringLiteral("(%1, '%2', 0, 91, '甲野　一', '%3', '%4', '0')")
                           .arg(++id)
-                          .arg(QString::fromLatin1(d.day), times.at(0), times.at(1));
+                          .arg(Stored(AwayDay(0, d.day)), times.at(0), times.at(1));
         }
     }
     app.workplace().Run(QStringLiteral(
@@ -246,7 +257,7 @@ TEST(ShiftClashAppTest, EnterOnTheButtonChecksTheTypedPeriod)
     for (const ClashDay& d : kClashDays) {
         for (const QString& pair : QString::fromLatin1(d.listed).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QStringList shifts = pair.split(QLatin1Char('/'));
-            const QDate day = QDate::fromString(QString::fromLatin1(d.day), Qt::ISODate);
+            const QDate day = AwayDay(0, d.day);
             expected << day.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("|甲野　一|") +
                             QString(shifts.at(0)).replace(QLatin1Char('-'), QLatin1Char('|'))
                      << QStringLiteral("|甲野　一|") + QString(shifts.at(1)).replace(QLatin1Char('-'), QLatin1Char('|'));
@@ -257,14 +268,14 @@ TEST(ShiftClashAppTest, EnterOnTheButtonChecksTheTypedPeriod)
         auto* list = Find<QTableWidget>(screen, QStringLiteral("MSFlexGrid1"));
         auto* to = Find<QDateEdit>(screen, QStringLiteral("DTPicker3"));
         auto* check = Find<QPushButton>(screen, QStringLiteral("Command2"));
-        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), QDate(2030, 4, 8));
-        test::TypeDate(to, QDate(2030, 4, 15));
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), AwayDay(0, 8));
+        test::TypeDate(to, AwayDay(0, 15));
         to->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), check);
         // The dates alone search nothing: the list still shows today's check.
         for (int r = 0; r < list->rowCount(); ++r)
-            ASSERT_FALSE(list->item(r, 0) && list->item(r, 0)->text().startsWith(QStringLiteral("2030")));
+            ASSERT_FALSE(list->item(r, 0) && list->item(r, 0)->text().startsWith(AwayDay(0, 8).toString(QStringLiteral("yyyy/MM"))));
         QTest::keyClick(check, Qt::Key_Return);
         QStringList lines;
         for (int r = 0; r < list->rowCount(); ++r) {
