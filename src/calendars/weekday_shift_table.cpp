@@ -202,12 +202,15 @@ void WeekdayShiftTable::BuildControls()
         OpenWeekdayShiftEditor();
     });
 
-    auto* totalsFrame = new QFrame(this);
-    totalsFrame->setObjectName(QStringLiteral("Frame2"));
-    auto* totalsLayout = new QHBoxLayout(totalsFrame);
-    perEmployee_ = new QTableWidget(totalsFrame);
+    // The totals lie in front of the table's lower half (PlaceTotals), over
+    // the tail of long weekdays, so that the table keeps the window's height.
+    totals_ = new QFrame(this);
+    totals_->setObjectName(QStringLiteral("Frame2"));
+    totals_->setAutoFillBackground(true);
+    auto* totalsLayout = new QHBoxLayout(totals_);
+    perEmployee_ = new QTableWidget(totals_);
     perEmployee_->setObjectName(QStringLiteral("MSFlexGrid2"));
-    perWeekday_ = new QTableWidget(totalsFrame);
+    perWeekday_ = new QTableWidget(totals_);
     perWeekday_->setObjectName(QStringLiteral("MSFlexGrid3"));
     for (QTableWidget* t : {perEmployee_, perWeekday_}) {
         t->verticalHeader()->hide();
@@ -219,8 +222,28 @@ void WeekdayShiftTable::BuildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addLayout(captionRow);
-    layout->addWidget(table_, 3);
-    layout->addWidget(totalsFrame, 2);
+    layout->addWidget(table_, 1);
+    table_->installEventFilter(this);
+}
+
+void WeekdayShiftTable::PlaceTotals()
+{
+    // In twips from the table: 120 to the right of its left edge and 200
+    // narrower; its top 120 above the table's middle, its height half the
+    // table's less 100.
+    const QRect grid = table_->geometry();
+    totals_->setGeometry(grid.left() + 120 / kTwipsPerPx, grid.top() + grid.height() / 2 - 120 / kTwipsPerPx,
+                         qMax(grid.width() - 200 / kTwipsPerPx, 0), qMax(grid.height() / 2 - 100 / kTwipsPerPx, 0));
+    totals_->raise();
+    warning_->raise();
+}
+
+bool WeekdayShiftTable::eventFilter(QObject* watched, QEvent* event)
+{
+    // The totals follow the table wherever the layout puts it.
+    if (watched == table_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        PlaceTotals();
+    return QDialog::eventFilter(watched, event);
 }
 
 bool WeekdayShiftTable::UsesNicknames() const
@@ -482,6 +505,17 @@ void WeekdayShiftTable::PrintTable()
         Inform(this, QStringLiteral("曜日別シフトは登録されていません。"), QStringLiteral("Information"));
         return;
     }
+    WeekdayPrintData data;
+    data.lines = WeekdayPrintLines(*rows, unassigned_->isChecked(), midnight_->isChecked());
+    if (const int weekday = OverfullPrintWeekday(data)) {
+        Inform(this, QStringLiteral("%1曜日のシフトが%2件あり、１ページに印刷できる%3件を超えています。\n"
+                                    "曜日別シフトの登録で、その曜日のシフトを%3件以内にしてから印刷してください。")
+                         .arg(WeekdayMark(weekday))
+                         .arg(data.lines[weekday - 1].size())
+                         .arg(kWeekdayPrintLineLimit),
+               QStringLiteral("Information"));
+        return;
+    }
     if (!context_.printer || !context_.printers)
         return;
     session_->PrintConfirmed = false;
@@ -489,13 +523,11 @@ void WeekdayShiftTable::PrintTable()
     dialog.exec();
     if (!session_->PrintConfirmed)
         return;
-    WeekdayPrintData data;
     const QString title = QStringLiteral("　曜日別シフト勤務予定表");
     data.title = session_->PerDutyMode ? dutyCaption_->text() + title : title;
     data.dateLine = PrintDateLine();
     data.fontName = session_->PrintFontName;
     data.weekStartsMonday = session_->WeekStartsMonday;
-    data.lines = WeekdayPrintLines(*rows, unassigned_->isChecked(), midnight_->isChecked());
     data.totals = employeeTotals_;
     if (!RunPrintJob(this, *context_.printer, *context_.printers, QStringLiteral("曜日別シフト勤務予定表"),
                      [&data](PrintCanvas& canvas) { DrawWeekdayTable(canvas, data); }))

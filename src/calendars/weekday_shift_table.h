@@ -64,10 +64,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
     void BuildControls();
+    void PlaceTotals();
     void RunEmployeeFilter();
     void FillTotals();
     void CheckUnlistedEmployees();
@@ -100,6 +102,7 @@ private:
     QFrame* warning_ = nullptr;           // Frame1
     QPlainTextEdit* warningText_ = nullptr;  // Text2
     QTableWidget* table_ = nullptr;       // MSFlexGrid1
+    QFrame* totals_ = nullptr;            // Frame2
     QTableWidget* perEmployee_ = nullptr; // MSFlexGrid2
     QTableWidget* perWeekday_ = nullptr;  // MSFlexGrid3
 };

@@ -53,38 +53,36 @@ double DrawTotals(PrintCanvas& c, const WeekdayPrintData& d, double top)
 
 }  // namespace
 
+int OverfullPrintWeekday(const WeekdayPrintData& d)
+{
+    for (int weekday = 1; weekday <= 7; ++weekday) {
+        if (d.lines[weekday - 1].size() > kWeekdayPrintLineLimit)
+            return weekday;
+    }
+    return 0;
+}
+
 void DrawWeekdayTable(PrintCanvas& c, const WeekdayPrintData& d)
 {
     c.SetOrientation(QPageLayout::Landscape);
-    int lineCount = 0;
-    for (const QStringList& l : d.lines)
-        lineCount = qMax(lineCount, static_cast<int>(l.size()));
-
-    int printed = 0;
-    int linesOnPage = 0;
-    do {
-        if (printed > 0)
-            c.NewPage();
-        DrawHeader(c, d);
-        const int room = lineCount <= kWeekdayLinesFirstPage ? kWeekdayLinesFirstPage : kWeekdayLinesPerPage;
-        linesOnPage = qMin(room, lineCount - printed);
-        c.SetFontSize(9);
-        for (int column = 0; column < 7; ++column) {
-            const QStringList& lines = d.lines[WeekdayOfColumn(column, d.weekStartsMonday) - 1];
-            for (int k = 1; k <= linesOnPage; ++k) {
-                const int index = printed + k - 1;
-                if (index < lines.size() && !lines.at(index).isEmpty())
-                    c.PrintAt(7 + 40 * column, 15 + 3 * k, lines.at(index));
-            }
-        }
-        printed += linesOnPage;
-    } while (printed < lineCount);
-
-    // The totals go below the last lines, at 100 mm when those lines end
-    // above it; on a page of their own when the rest of the page is too short.
+    DrawHeader(c, d);
     c.SetFontSize(9);
+    int lineCount = 0;
+    for (int column = 0; column < 7; ++column) {
+        const QStringList& lines = d.lines[WeekdayOfColumn(column, d.weekStartsMonday) - 1];
+        const int count = qMin(static_cast<int>(lines.size()), kWeekdayPrintLineLimit);
+        for (int k = 1; k <= count; ++k) {
+            if (!lines.at(k - 1).isEmpty())
+                c.PrintAt(7 + 40 * column, 15 + 3 * k, lines.at(k - 1));
+        }
+        lineCount = qMax(lineCount, count);
+    }
+
+    // The totals stand at 100 mm, or below the last line of a weekday that
+    // reaches down to them; on a page of their own when the rest of the page
+    // is too short.
     const double lineHeight = c.TextHeight();
-    double top = qMax(100.0, 15 + 3.0 * (linesOnPage + 1) + 2);
+    double top = qMax(100.0, 15 + 3.0 * (lineCount + 1) + 2);
     if (top + 3 * lineHeight > 195) {
         c.NewPage();
         DrawHeader(c, d);

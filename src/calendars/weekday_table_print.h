@@ -22,16 +22,19 @@ struct WeekdayPrintData {
     QList<EmployeeHourTotals> totals;
 };
 
-inline constexpr int kWeekdayLinesFirstPage = 28;  // lines above the totals block at 100 mm
-inline constexpr int kWeekdayLinesPerPage = 58;    // lines down to the frame's foot at 195 mm
+inline constexpr int kWeekdayPrintLineLimit = 50;  // line 50 stands at 165 mm, inside the frame
 
-// Draws the table in millimetres on landscape pages: the heading band, the
-// frame, six column rules, the title, the date line and the weekday headings
-// on every page; line k of a column at (7 + 40c, 15 + 3k). A day of up to 28
-// lines fits on one page with the totals at 100 mm, as always; a longer day
-// goes on to further pages (58 lines each) and the totals follow below the
-// last lines, on a page of their own when they do not fit, so nothing is
-// printed over anything else and no line is dropped.
+// The first weekday (1 = Monday … 7 = Sunday) with more lines than the page
+// holds, or 0 when every weekday fits.
+int OverfullPrintWeekday(const WeekdayPrintData& data);
+
+// Draws the table in millimetres on a landscape page: the heading band, the
+// frame, six column rules, the title, the date line and the weekday headings;
+// line k of a column at (7 + 40c, 15 + 3k), at most 50 lines (the caller
+// refuses more). The totals stand at 100 mm below the lines; when a weekday
+// runs down to them its lines keep their places and the totals follow below
+// the last line, on a further page when the rest of the page is too short,
+// so that nothing is printed over anything else.
 void DrawWeekdayTable(PrintCanvas& canvas, const WeekdayPrintData& data);
 
 }  // namespace divez

@@ -95,6 +95,16 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
       rights_(c.rights),
       opener_(c.opener)
 {
+    // Where the opener's rights say no because of the login alone, the
+    // login decides: after an explicit logout requests may still be added
+    // and applied to the schedule, but not deleted; while the password is
+    // set and nobody has logged in, only applying them stays usable. A file
+    // that cannot be written, or an opener that hands no rights for another
+    // reason, leaves all of it locked.
+    const bool lockedByLogin =
+        !rights_.CanEdit() && !session_->FileReadOnly && !EditRights::ForLogin(session_->Login).CanEdit();
+    canAdd_ = rights_.CanEdit() || (lockedByLogin && session_->Login.AdminLoggedOut);
+    canApply_ = rights_.CanEdit() || lockedByLogin;
     setObjectName(u"frmShiftH"_s);
     setWindowTitle(u"シフト勤務予定表　休日希望日を削除"_s);
     resize(1000, 640);
@@ -204,11 +214,13 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     enter->SetNext(period_->FromPicker(), period_->ToPicker());
     enter->SetNext(period_->ToPicker(), addButton_);
 
-    // Without rights nothing here writes; the buttons say so at once.
-    for (QWidget* w : {static_cast<QWidget*>(addButton_), static_cast<QWidget*>(deleteButton_),
-                       static_cast<QWidget*>(deleteAllButton_), static_cast<QWidget*>(deleteAllLink_),
-                       static_cast<QWidget*>(applyButton_), static_cast<QWidget*>(nameBox_)})
-        w->setEnabled(CanWrite());
+    // What may not be done here is greyed out at once, and refused as well.
+    for (QWidget* w : {static_cast<QWidget*>(addButton_), static_cast<QWidget*>(nameBox_)})
+        w->setEnabled(CanAdd());
+    for (QWidget* w : {static_cast<QWidget*>(deleteButton_), static_cast<QWidget*>(deleteAllButton_),
+                       static_cast<QWidget*>(deleteAllLink_)})
+        w->setEnabled(CanDelete());
+    applyButton_->setEnabled(CanApply());
 
     period_->Set(session_->Period.From, session_->Period.To);
     period_->changed = [this] {
@@ -388,7 +400,7 @@ void HolidayRequestEditor::PlaceEditor(QWidget* editor, int row, int column)
 
 void HolidayRequestEditor::AddRequest()
 {
-    if (!CanWrite())
+    if (!CanAdd())
         return;
     qint64 id = 0;
     const DbResult r = AddHolidayRequest(db_, period_->From(), &id);
@@ -467,7 +479,7 @@ void HolidayRequestEditor::PickRequestDate(const QDate& date)
         period_->Set(period_->From(), date);
         LoadPeriodShifts();
     }
-    if (!CanWrite())
+    if (!CanAdd())
         return;
     HolidayRequest& r = requests_[row];
     const DbResult saved = SetRequestDate(db_, r.id, date);
@@ -493,7 +505,7 @@ void HolidayRequestEditor::SaveRequestName()
     // or nobody while the text names none or several.
     const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
     const int row = CurrentRequestRow();
-    if (requests_.isEmpty() || row < 0 || row >= requests_.size() || !CanWrite())
+    if (requests_.isEmpty() || row < 0 || row >= requests_.size() || !CanAdd())
         return;
     HolidayRequest& r = requests_[row];
     const int employeeId = chosen ? chosen->id : 0;
@@ -543,7 +555,7 @@ void HolidayRequestEditor::FollowRequestInShiftList(const HolidayRequest& reques
 
 void HolidayRequestEditor::DeleteRequest()
 {
-    if (!CanWrite() || requests_.isEmpty())
+    if (!CanDelete() || requests_.isEmpty())
         return;
     const int row = CurrentRequestRow();
     if (row < 0 || row >= requests_.size())
@@ -569,7 +581,7 @@ void HolidayRequestEditor::DeleteRequest()
 
 void HolidayRequestEditor::DeleteAllRequests()
 {
-    if (!CanWrite())
+    if (!CanDelete())
         return;
     if (requests_.isEmpty()) {
         Inform(this, kNoRequests);
@@ -578,10 +590,10 @@ void HolidayRequestEditor::DeleteAllRequests()
     dateEditor_->hide();
     if (!AskYes(this, u" すべての休日希望日を削除します。よろしいですか？"_s, u"Caution"_s, QMessageBox::Warning))
         return;
-    // The question is asked over the shown list: the shown period's
-    // requests go, those of other dates stay.
+    // "All" means every request of every date, not only the shown period's:
+    // the command clears the table for a new round of requests.
     int deleted = 0;
-    const DbResult r = DeletePeriodRequests(db_, period_->From(), period_->To(), &deleted);
+    const DbResult r = DeleteAllHolidayRequests(db_, &deleted);
     LoadPeriodRequests();
     dayLabel_->clear();
     noShiftLabel_->hide();
@@ -594,7 +606,7 @@ void HolidayRequestEditor::DeleteAllRequests()
 
 void HolidayRequestEditor::UnassignHolidayShifts()
 {
-    if (!CanWrite())
+    if (!CanApply())
         return;
     if (shiftModel_->rowCount() == 0) {
         Inform(this, kNoShifts);
@@ -657,7 +669,7 @@ void HolidayRequestEditor::OpenDayShiftEditor()
         return;
     }
     if (opener_)
-        opener_->Open(u"frmCalenSplashX"_s, DayEditorRequest{day, !CanWrite()}, this);
+        opener_->Open(u"frmCalenSplashX"_s, DayEditorRequest{day, !CanDelete()}, this);
     Activate();
 }
 
@@ -673,7 +685,7 @@ void HolidayRequestEditor::ShowDayStatus()
 
 void HolidayRequestEditor::done(int result)
 {
-    if (CanWrite()) {
+    if (CanAdd()) {
         const DbResult purged = PurgeUnnamedRequests(db_);
         if (!purged)
             Inform(this, u"従業員のない休日希望日を削除できませんでした。\n"_s + purged.error);

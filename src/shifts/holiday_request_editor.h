@@ -2,10 +2,11 @@
 
 // The holiday requests (form frmShiftH, "シフト勤務予定表　休日希望日を削除"):
 // the staff's requested days off of a period beside the period's shifts,
-// added and edited in place, deleted one by one or for the shown period, and
+// added and edited in place, deleted one by one or all at once, and
 // applied to the schedule (the requesting employee's shifts of the day
-// become undecided). Every write needs the opener's rights; the day editor
-// opened from here gets the same rights. UI thread only.
+// become undecided). Deleting needs the opener's rights; adding and applying
+// stay open after a logout (see the constructor); the day editor opened from
+// here is read-only unless requests may be deleted. UI thread only.
 
 #include "shifts/shift_maintenance_store.h"
 #include "shifts/shift_rows_model.h"
@@ -74,12 +75,16 @@ private:
     void PlaceEditor(QWidget* editor, int row, int column);
     void HideEditors();
     void SelectShiftRow(int row);
-    bool CanWrite() const { return rights_.CanEdit(); }
+    bool CanDelete() const { return rights_.CanEdit(); }
+    bool CanAdd() const { return canAdd_; }
+    bool CanApply() const { return canApply_; }
 
     QSqlDatabase db_;
     SessionState ownSession_;
     SessionState* session_;
     EditRights rights_;
+    bool canAdd_ = false;    // add requests and name them
+    bool canApply_ = false;  // free the requested days in the schedule
     ScreenOpener* opener_;
     bool shown_ = false;
     ActivationState state_ = ActivationState::ReloadLists;

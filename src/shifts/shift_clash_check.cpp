@@ -60,7 +60,8 @@ ShiftClashCheck::ShiftClashCheck(const ScreenContext& c, QWidget* parent)
     controls->addWidget(period_->ToPicker());
     findButton_ = new QPushButton(u"重複するシフトの確認(&U)"_s, this);
     findButton_->setObjectName(u"Command2"_s);
-    findButton_->setAutoDefault(false);
+    // Enter in the to-date moves here; a further Enter runs the check.
+    findButton_->setAutoDefault(true);
     controls->addWidget(findButton_);
     controls->addStretch();
     root->addLayout(controls);

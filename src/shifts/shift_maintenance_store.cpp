@@ -299,6 +299,11 @@ DbResult DeletePeriodRequests(const QSqlDatabase& db, const QDate& from, const Q
                              {ToStoredDate(from), ToStoredDate(to)}, deleted);
 }
 
+DbResult DeleteAllHolidayRequests(const QSqlDatabase& db, int* deleted)
+{
+    return ExecInTransaction(db, QStringLiteral("DELETE FROM 休日"), {}, deleted);
+}
+
 DbResult PurgeUnnamedRequests(const QSqlDatabase& db, int* deleted)
 {
     return ExecInTransaction(db, QStringLiteral("DELETE FROM 休日 WHERE IFNULL(氏名ID, 0) = 0"), {}, deleted);

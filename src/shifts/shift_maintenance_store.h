@@ -121,6 +121,8 @@ DbResult SetRequestEmployee(const QSqlDatabase& db, qint64 id, int employeeId,
 DbResult DeleteHolidayRequest(const QSqlDatabase& db, qint64 id);
 // Deletes the requests of a period in one transaction.
 DbResult DeletePeriodRequests(const QSqlDatabase& db, const QDate& from, const QDate& to, int* deleted);
+// Deletes every request of every date in one transaction.
+DbResult DeleteAllHolidayRequests(const QSqlDatabase& db, int* deleted);
 // Deletes every request without employee, whatever its date.
 DbResult PurgeUnnamedRequests(const QSqlDatabase& db, int* deleted = nullptr);
 

@@ -199,8 +199,13 @@ void ShiftPairView::ShowPairDay()
 {
     if (lines_.isEmpty())
         return;
-    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
-    const QDate day = row >= 0 && row < lines_.size() ? DayOfPairLine(lines_.at(row)) : QDate();
+    int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1;
+    // The list shows a day on its group's first line only; a line without
+    // one takes the day of the line above it, and the list moves there. The
+    // third line of a group has no day above it either.
+    if (row >= 0 && row < lines_.size() && !lines_.at(row).opensDay)
+        SelectLine(--row);
+    const QDate day = row >= 0 && row < lines_.size() && lines_.at(row).opensDay ? lines_.at(row).row.date : QDate();
     if (!day.isValid() || day < period_->From() || day > period_->To()) {
         Inform(this, u"表示する日付が特定できませんでした。"_s);
         return;

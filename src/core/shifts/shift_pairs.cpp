@@ -31,10 +31,29 @@ BusinessSpan BusinessSpanOf(const QString& start, const QString& end, int baseHo
     return span;
 }
 
+namespace {
+
+// The span of a shift for the overlap test. A marked start belongs to the
+// night after the business day's midnight whatever the base hour is now
+// (it may have been stored under another one), so e01:00 never reads as
+// 01:00 at the day's beginning.
+BusinessSpan OverlapSpanOf(const ShiftRow& row, int baseHour)
+{
+    BusinessSpan span = BusinessSpanOf(row.start, row.end, baseHour);
+    const int midnight = 1440 - 60 * baseHour;
+    if (ReadStoredStart(row.start).afterMidnight && span.start < midnight) {
+        span.start += 1440;
+        span.end += 1440;
+    }
+    return span;
+}
+
+}  // namespace
+
 bool ShiftsOverlap(const ShiftRow& a, const ShiftRow& b, int baseHour)
 {
-    const BusinessSpan x = BusinessSpanOf(a.start, a.end, baseHour);
-    const BusinessSpan y = BusinessSpanOf(b.start, b.end, baseHour);
+    const BusinessSpan x = OverlapSpanOf(a, baseHour);
+    const BusinessSpan y = OverlapSpanOf(b, baseHour);
     return x.start < y.end && y.start < x.end;
 }
 

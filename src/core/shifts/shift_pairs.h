@@ -20,7 +20,8 @@ struct BusinessSpan {
 };
 BusinessSpan BusinessSpanOf(const QString& start, const QString& end, int baseHour);
 
-// True when the two shifts share at least one minute on the business day.
+// True when the two shifts share at least one minute on the business day;
+// a start with the after-midnight marker lies after the day's midnight.
 bool ShiftsOverlap(const ShiftRow& a, const ShiftRow& b, int baseHour);
 
 // The rows of one day (ordered by start, end, employee) that the pair list

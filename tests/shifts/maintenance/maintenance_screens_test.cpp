@@ -391,8 +391,8 @@ TEST_F(MaintenanceScreensTest, PairViewListsOverlapsAndPrints)
         ASSERT_EQ(screen.Lines().size(), 3);
         Keep(screen, u"frmShiftI"_s);
         EXPECT_TRUE(screen.ButtonsEnabled());
-        // The third line of a group still knows its day.
-        screen.SelectLine(2);
+        // The second line of a group takes its day from the line above.
+        screen.SelectLine(1);
         screen.ShowPairDay();
         ASSERT_EQ(opened.size(), 1);
         const auto* request = opened.first().second.As<DayEditorRequest>();
