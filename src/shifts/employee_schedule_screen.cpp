@@ -1,6 +1,7 @@
 #include "shifts/employee_schedule_screen.h"
 
 #include "chart/shift_chart.h"
+#include "data/program_log.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/day_shift_editor.h"
 #include "shifts/row_duty_picker.h"
@@ -501,7 +502,6 @@ QList<ShiftRow> EmployeeScheduleScreen::LoadRows() const
     if (!ShowsUndecided() && PickerText() == kUndecidedWord)
         return model()->Rows();
     const std::optional<EmployeeScheduleQuery> q = Query();
-    shownQuery_ = q;
     if (!q)
         return {};
     const Result<QList<ShiftRow>> rows = LoadEmployeeSchedule(db(), *q);
@@ -641,6 +641,7 @@ void EmployeeScheduleScreen::AddEmployeeShift()
     const std::optional<int> index = AddRow();
     if (!index)
         return;
+    addedIds_.insert(model()->Row(*index).id);
     SetCurrentCell(*index, ShiftField::Date);
     ShowDayCaption(model()->Row(*index).date);
     PlaceRowPickers();
@@ -688,7 +689,8 @@ void EmployeeScheduleScreen::MoveCurrentShiftToDate(const QDate& date)
     if (!CanEdit() || row < 0)
         return;
     if (const DbResult moved = MoveShiftToDate(db(), model()->Row(row).id, date); !moved) {
-        Caution(this, u"シフトの日付を変更できませんでした。\n"_s + moved.error);
+        LogFailure(u"シフトの日付の変更"_s, moved.error);
+        Caution(this, u"シフトの日付を変更できませんでした。ファイルに書き込めるか確かめて、もう一度日付を選んでください。"_s);
         return;
     }
     // The row stays in the list until the next load, also outside the period.
@@ -841,13 +843,18 @@ void EmployeeScheduleScreen::OpenDayShiftEditor()
 bool EmployeeScheduleScreen::CloseCheck()
 {
     closing_ = true;
-    // The blank rows of what is shown go (only with rights); names stay.
+    // The blank rows the screen shows or added go (only with rights), also
+    // those moved out of the period with the row date picker; names stay.
     // The shown rows count, not the picker's text: a text typed since the
     // last load may name nobody while that employee's rows are still shown.
     if (CanEdit()) {
-        if (const std::optional<EmployeeScheduleQuery> q = shownQuery_) {
-            if (const Result<int> purged = PurgeEmployeeScheduleBlanks(db(), *q); !purged)
-                Caution(this, u"空のシフトを削除できませんでした。\n"_s + purged.error);
+        QSet<qint64> ids = addedIds_;
+        for (const ShiftRow& row : model()->Rows())
+            ids.insert(row.id);
+        if (const Result<int> purged = PurgeEmployeeScheduleBlanks(db(), ids.values()); !purged) {
+            LogFailure(u"空のシフトの削除"_s, purged.error);
+            Caution(this, u"時刻のない空のシフトを削除できませんでした。ファイルに書き込めるか確かめて、"
+                          "もう一度この画面を開いて閉じてください。"_s);
         }
     }
     SettingsStore store;
