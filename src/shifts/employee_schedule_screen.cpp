@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,22 @@ ShiftScreenSettings ForProfile(ShiftScreenSettings s, const LayoutProfile& profi
         s.baseHour = 0;
     s.activeEmployeeNames.clear();
     return s;
+}
+
+// A key or an input method's text that writes into a text box.
+bool TypesIntoBox(const QEvent* event)
+{
+    if (event->type() == QEvent::InputMethod) {
+        const auto* im = static_cast<const QInputMethodEvent*>(event);
+        return !im->commitString().isEmpty() || !im->preeditString().isEmpty();
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        return true;
+    const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !command && !key->text().isEmpty() && key->text().at(0).isPrint();
 }
 
 }  // namespace
@@ -300,7 +317,8 @@ void EmployeeScheduleScreen::BuildControls()
         basicPicker_->hide();
     });
 
-    for (QWidget* w : std::initializer_list<QWidget*>{fromPicker_, toPicker_, rowDatePicker_, namePicker_})
+    for (QWidget* w : std::initializer_list<QWidget*>{fromPicker_, toPicker_, rowDatePicker_, namePicker_,
+                                                      namePicker_->lineEdit()})
         w->installEventFilter(this);
     // A double click on the row date opens that day in the day editor.
     if (auto* edit = rowDatePicker_->findChild<QLineEdit*>())
@@ -891,12 +909,20 @@ bool EmployeeScheduleScreen::eventFilter(QObject* watched, QEvent* event)
         OpenDayShiftEditorOn(rowDatePicker_->date());
         return true;
     }
-    if (watched == namePicker_ && !Narrow()) {
-        // The placeholder steps aside on a click and comes back on leaving empty.
-        if (event->type() == QEvent::MouseButtonPress && PickerText() == kPlaceholder)
-            TypeEmployeeText(QString());
-        else if (event->type() == QEvent::FocusOut && PickerText().isEmpty() && !ShowsUndecided())
-            ListEmployees(kPlaceholder);
+    if (namePicker_ && (watched == namePicker_ || watched == namePicker_->lineEdit())) {
+        // The placeholder is never part of a name: the first key typed onto
+        // it, however the box got the focus, replaces it whole.
+        if (PickerText() == kPlaceholder && TypesIntoBox(event))
+            namePicker_->lineEdit()->selectAll();
+        // On the wider layouts it also steps aside on a click (which reaches
+        // the box's line edit) and comes back on leaving empty.
+        if (!Narrow()) {
+            if (event->type() == QEvent::MouseButtonPress && PickerText() == kPlaceholder)
+                TypeEmployeeText(QString());
+            else if (watched == namePicker_ && event->type() == QEvent::FocusOut && PickerText().isEmpty()
+                     && !ShowsUndecided())
+                ListEmployees(kPlaceholder);
+        }
     }
     return ShiftScreenBase::eventFilter(watched, event);
 }
