@@ -2,14 +2,12 @@
 // main window's width and time axis choose: bar i stands beside the row at
 // visible grid position i after an add, a delete, a scroll and a resize.
 #include "app/app_driver.h"
+#include "app/employee_schedule_driving.h"
 
 #include "chart/shift_chart.h"
 #include "shifts/employee_schedule_screen.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -74,66 +72,38 @@ void ClickScrollArrow(QTableView* grid, bool up)
 // after each step.
 void AddDeleteScrollAndResize(test::AppDriver& app, int mainWidth, const QString& form)
 {
-    app.window().showNormal();
-    app.window().resize(mainWidth, 700);
-    QCoreApplication::processEvents();
-    const bool opened =
-        app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command9")); }, [&](QWidget* modal) {
-            auto* s = qobject_cast<EmployeeScheduleScreen*>(modal);
-            ASSERT_NE(s, nullptr);
-            ASSERT_EQ(s->objectName(), form);
-            const std::string layout = form.toStdString();
-            test::TypeDate(test::Find<QDateEdit>(s, QStringLiteral("DTPicker1")), test::ThisMonthStart());
-            test::TypeDate(test::Find<QDateEdit>(s, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
-            test::TypeInto(test::Find<QComboBox>(s, QStringLiteral("dbcName")), QStringLiteral("鈴"));
-            QCoreApplication::processEvents();
-            const int before = s->model()->rowCount();
-            ASSERT_GT(before, s->profile().rows.slotCount) << layout;
+    test::OpenEmployeeSchedule(app, mainWidth, [&](EmployeeScheduleScreen* s) {
+        ASSERT_EQ(s->objectName(), form);
+        const std::string layout = form.toStdString();
+        test::ShowThisMonthOf(s, QStringLiteral("鈴"));
+        const int before = s->model()->rowCount();
+        ASSERT_GT(before, s->profile().rows.slotCount) << layout;
 
-            test::Click(test::Find<QPushButton>(s, QStringLiteral("Command8")));
-            ASSERT_EQ(s->model()->rowCount(), before + 1) << layout;
-            ExpectBarsBesideTheirRows(s, layout + " after the add");
+        test::Click(test::Find<QPushButton>(s, QStringLiteral("Command8")));
+        ASSERT_EQ(s->model()->rowCount(), before + 1) << layout;
+        ExpectBarsBesideTheirRows(s, layout + " after the add");
 
-            ClickScrollArrow(s->grid(), true);
-            ExpectBarsBesideTheirRows(s, layout + " one row up");
-            ClickScrollArrow(s->grid(), false);
-            ExpectBarsBesideTheirRows(s, layout + " back down");
+        ClickScrollArrow(s->grid(), true);
+        ExpectBarsBesideTheirRows(s, layout + " one row up");
+        ClickScrollArrow(s->grid(), false);
+        ExpectBarsBesideTheirRows(s, layout + " back down");
 
-            s->resize(s->width(), s->height() - 37);
-            ExpectBarsBesideTheirRows(s, layout + " made lower");
-            s->resize(s->width(), s->height() + 53);
-            ExpectBarsBesideTheirRows(s, layout + " made taller");
+        s->resize(s->width(), s->height() - 37);
+        ExpectBarsBesideTheirRows(s, layout + " made lower");
+        s->resize(s->width(), s->height() + 53);
+        ExpectBarsBesideTheirRows(s, layout + " made taller");
 
-            app.answer = [](const MessageRequest&) { return QMessageBox::Yes; };
-            test::Click(test::Find<QPushButton>(s, QStringLiteral("cmdMasterCancel")));
-            app.answer = nullptr;
-            ASSERT_EQ(s->model()->rowCount(), before) << layout;
-            ExpectBarsBesideTheirRows(s, layout + " after the delete");
-
-            QTest::keyClick(s->grid(), Qt::Key_Home, Qt::ControlModifier);
-            ExpectBarsBesideTheirRows(s, layout + " at the top");
-            QTest::keyClick(s->grid(), Qt::Key_End, Qt::ControlModifier);
-            ExpectBarsBesideTheirRows(s, layout + " at the end");
-        });
-    ASSERT_TRUE(opened);
-}
-
-// 給料計算基準の設定: the base hour 午前８時, which rewrites the stored times.
-void ChooseBaseHourEight(test::AppDriver& app)
-{
-    auto* command = app.window().findChild<QAction*>(QStringLiteral("mnuSet00"));
-    ASSERT_NE(command, nullptr);
-    const bool opened = app.WhenModal([&] { command->trigger(); }, [&](QWidget* dialog) {
-        auto* choice = test::Find<QComboBox>(dialog, QStringLiteral("Combo2"));
-        ASSERT_NE(choice, nullptr);
-        const int eight = choice->findText(QStringLiteral("午前８時"));
-        ASSERT_GE(eight, 0);
         app.answer = [](const MessageRequest&) { return QMessageBox::Yes; };
-        choice->setCurrentIndex(eight);
-        emit choice->activated(eight);
+        test::Click(test::Find<QPushButton>(s, QStringLiteral("cmdMasterCancel")));
         app.answer = nullptr;
+        ASSERT_EQ(s->model()->rowCount(), before) << layout;
+        ExpectBarsBesideTheirRows(s, layout + " after the delete");
+
+        QTest::keyClick(s->grid(), Qt::Key_Home, Qt::ControlModifier);
+        ExpectBarsBesideTheirRows(s, layout + " at the top");
+        QTest::keyClick(s->grid(), Qt::Key_End, Qt::ControlModifier);
+        ExpectBarsBesideTheirRows(s, layout + " at the end");
     });
-    ASSERT_TRUE(opened);
 }
 
 TEST(EmployeeScheduleRowsAppTest, BarsStayBesideTheirRowsOnTheDayAxisLayouts)
@@ -147,7 +117,7 @@ TEST(EmployeeScheduleRowsAppTest, BarsStayBesideTheirRowsOnTheDayAxisLayouts)
 TEST(EmployeeScheduleRowsAppTest, BarsStayBesideTheirRowsOnTheBaseHourLayouts)
 {
     test::AppDriver app;
-    ChooseBaseHourEight(app);
+    test::ChooseBaseHourEight(app);
     AddDeleteScrollAndResize(app, 800, QStringLiteral("frmShiftC2x"));
     AddDeleteScrollAndResize(app, 1000, QStringLiteral("frmShiftC1x"));
     AddDeleteScrollAndResize(app, 1250, QStringLiteral("frmShiftC3x"));

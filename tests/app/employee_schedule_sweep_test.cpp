@@ -2,12 +2,12 @@
 // blank shifts it shows or added, also one dated outside the period with the
 // row date picker.
 #include "app/app_driver.h"
+#include "app/employee_schedule_driving.h"
 
 #include "data/stored_date.h"
 #include "shifts/employee_schedule_screen.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,49 +23,39 @@ TEST(EmployeeScheduleSweepAppTest, ABlankShiftDatedOutsideThePeriodIsSweptOnClos
 {
     test::AppDriver app;
     const test::TempWorkplace& file = app.workplace();
-    app.window().showNormal();
-    app.window().resize(800, 700);
-    QCoreApplication::processEvents();
     QDate outside;
     qint64 moved = 0;
     qint64 added = 0;
-    const bool opened =
-        app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command9")); }, [&](QWidget* modal) {
-            auto* s = qobject_cast<EmployeeScheduleScreen*>(modal);
-            ASSERT_NE(s, nullptr);
-            test::TypeDate(test::Find<QDateEdit>(s, QStringLiteral("DTPicker1")), test::ThisMonthStart());
-            test::TypeDate(test::Find<QDateEdit>(s, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
-            test::TypeInto(test::Find<QComboBox>(s, QStringLiteral("dbcName")), QStringLiteral("山田"));
-            QCoreApplication::processEvents();
-            ASSERT_GT(s->model()->rowCount(), 0);
+    test::OpenEmployeeSchedule(app, 800, [&](EmployeeScheduleScreen* s) {
+        test::ShowThisMonthOf(s, QStringLiteral("山田"));
+        ASSERT_GT(s->model()->rowCount(), 0);
 
-            // The first shift is moved a year on; the period stays (いいえ).
-            QTableView* grid = s->grid();
-            const QModelIndex dateCell = s->model()->index(0, s->model()->ColumnOf(ShiftField::Date));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(dateCell).center());
-            auto* rowDate = test::Find<QDateEdit>(s, QStringLiteral("DTPicker3"));
-            ASSERT_TRUE(rowDate->isVisible());
-            moved = s->model()->Row(0).id;
-            outside = s->model()->Row(0).date.addYears(1);
-            // A click on the year and the Up key: one year on.
-            auto* text = rowDate->findChild<QLineEdit*>();
-            ASSERT_NE(text, nullptr);
-            QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
-            QTest::keyClick(rowDate, Qt::Key_Up);
-            ASSERT_EQ(rowDate->date(), outside);
-            ASSERT_EQ(s->PeriodTo(), test::ThisMonthEnd());
+        // The first shift is moved a year on; the period stays (いいえ).
+        QTableView* grid = s->grid();
+        const QModelIndex dateCell = s->model()->index(0, s->model()->ColumnOf(ShiftField::Date));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(dateCell).center());
+        auto* rowDate = test::Find<QDateEdit>(s, QStringLiteral("DTPicker3"));
+        ASSERT_TRUE(rowDate->isVisible());
+        moved = s->model()->Row(0).id;
+        outside = s->model()->Row(0).date.addYears(1);
+        // A click on the year and the Up key: one year on.
+        auto* text = rowDate->findChild<QLineEdit*>();
+        ASSERT_NE(text, nullptr);
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
+        QTest::keyClick(rowDate, Qt::Key_Up);
+        ASSERT_EQ(rowDate->date(), outside);
+        ASSERT_EQ(s->PeriodTo(), test::ThisMonthEnd());
 
-            // The shift added now takes the picker's date.
-            test::Click(test::Find<QPushButton>(s, QStringLiteral("Command8")));
-            added = s->model()->Row(s->model()->rowCount() - 1).id;
-            ASSERT_NE(added, moved);
-            const QString where = QStringLiteral(" FROM シフト表 WHERE ID = ") + QString::number(added);
-            ASSERT_EQ(file.Scalar(QStringLiteral("SELECT 日付") + where).toString(), ToStoredDate(outside));
-            ASSERT_EQ(file.Scalar(QStringLiteral("SELECT 出勤時刻") + where).toString(), QStringLiteral("00:00"));
-            QTest::keyClick(s, Qt::Key_Escape);
-            EXPECT_FALSE(s->isVisible());
-        });
-    ASSERT_TRUE(opened);
+        // The shift added now takes the picker's date.
+        test::Click(test::Find<QPushButton>(s, QStringLiteral("Command8")));
+        added = s->model()->Row(s->model()->rowCount() - 1).id;
+        ASSERT_NE(added, moved);
+        const QString where = QStringLiteral(" FROM シフト表 WHERE ID = ") + QString::number(added);
+        ASSERT_EQ(file.Scalar(QStringLiteral("SELECT 日付") + where).toString(), ToStoredDate(outside));
+        ASSERT_EQ(file.Scalar(QStringLiteral("SELECT 出勤時刻") + where).toString(), QStringLiteral("00:00"));
+        QTest::keyClick(s, Qt::Key_Escape);
+        EXPECT_FALSE(s->isVisible());
+    });
     ASSERT_NE(added, 0);
     EXPECT_EQ(file.Scalar(QStringLiteral("SELECT COUNT(*) FROM シフト表 WHERE ID = ") + QString::number(added)).toInt(),
               0);
