@@ -1,6 +1,7 @@
 #include "shifts/employee_schedule_screen.h"
 
 #include "chart/shift_chart.h"
+#include "data/program_log.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/day_shift_editor.h"
 #include "shifts/row_duty_picker.h"
@@ -17,6 +18,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +75,22 @@ ShiftScreenSettings ForProfile(ShiftScreenSettings s, const LayoutProfile& profi
         s.baseHour = 0;
     s.activeEmployeeNames.clear();
     return s;
+}
+
+// A key or an input method's text that writes into a text box.
+bool TypesIntoBox(const QEvent* event)
+{
+    if (event->type() == QEvent::InputMethod) {
+        const auto* im = static_cast<const QInputMethodEvent*>(event);
+        return !im->commitString().isEmpty() || !im->preeditString().isEmpty();
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        return true;
+    const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return !command && !key->text().isEmpty() && key->text().at(0).isPrint();
 }
 
 }  // namespace
@@ -299,7 +317,8 @@ void EmployeeScheduleScreen::BuildControls()
         basicPicker_->hide();
     });
 
-    for (QWidget* w : std::initializer_list<QWidget*>{fromPicker_, toPicker_, rowDatePicker_, namePicker_})
+    for (QWidget* w : std::initializer_list<QWidget*>{fromPicker_, toPicker_, rowDatePicker_, namePicker_,
+                                                      namePicker_->lineEdit()})
         w->installEventFilter(this);
     // A double click on the row date opens that day in the day editor.
     if (auto* edit = rowDatePicker_->findChild<QLineEdit*>())
@@ -501,7 +520,6 @@ QList<ShiftRow> EmployeeScheduleScreen::LoadRows() const
     if (!ShowsUndecided() && PickerText() == kUndecidedWord)
         return model()->Rows();
     const std::optional<EmployeeScheduleQuery> q = Query();
-    shownQuery_ = q;
     if (!q)
         return {};
     const Result<QList<ShiftRow>> rows = LoadEmployeeSchedule(db(), *q);
@@ -641,6 +659,7 @@ void EmployeeScheduleScreen::AddEmployeeShift()
     const std::optional<int> index = AddRow();
     if (!index)
         return;
+    addedIds_.insert(model()->Row(*index).id);
     SetCurrentCell(*index, ShiftField::Date);
     ShowDayCaption(model()->Row(*index).date);
     PlaceRowPickers();
@@ -688,7 +707,8 @@ void EmployeeScheduleScreen::MoveCurrentShiftToDate(const QDate& date)
     if (!CanEdit() || row < 0)
         return;
     if (const DbResult moved = MoveShiftToDate(db(), model()->Row(row).id, date); !moved) {
-        Caution(this, u"シフトの日付を変更できませんでした。\n"_s + moved.error);
+        LogFailure(u"シフトの日付の変更"_s, moved.error);
+        Caution(this, u"シフトの日付を変更できませんでした。ファイルに書き込めるか確かめて、もう一度日付を選んでください。"_s);
         return;
     }
     // The row stays in the list until the next load, also outside the period.
@@ -841,13 +861,18 @@ void EmployeeScheduleScreen::OpenDayShiftEditor()
 bool EmployeeScheduleScreen::CloseCheck()
 {
     closing_ = true;
-    // The blank rows of what is shown go (only with rights); names stay.
+    // The blank rows the screen shows or added go (only with rights), also
+    // those moved out of the period with the row date picker; names stay.
     // The shown rows count, not the picker's text: a text typed since the
     // last load may name nobody while that employee's rows are still shown.
     if (CanEdit()) {
-        if (const std::optional<EmployeeScheduleQuery> q = shownQuery_) {
-            if (const Result<int> purged = PurgeEmployeeScheduleBlanks(db(), *q); !purged)
-                Caution(this, u"空のシフトを削除できませんでした。\n"_s + purged.error);
+        QSet<qint64> ids = addedIds_;
+        for (const ShiftRow& row : model()->Rows())
+            ids.insert(row.id);
+        if (const Result<int> purged = PurgeEmployeeScheduleBlanks(db(), ids.values()); !purged) {
+            LogFailure(u"空のシフトの削除"_s, purged.error);
+            Caution(this, u"時刻のない空のシフトを削除できませんでした。ファイルに書き込めるか確かめて、"
+                          "もう一度この画面を開いて閉じてください。"_s);
         }
     }
     SettingsStore store;
@@ -884,12 +909,20 @@ bool EmployeeScheduleScreen::eventFilter(QObject* watched, QEvent* event)
         OpenDayShiftEditorOn(rowDatePicker_->date());
         return true;
     }
-    if (watched == namePicker_ && !Narrow()) {
-        // The placeholder steps aside on a click and comes back on leaving empty.
-        if (event->type() == QEvent::MouseButtonPress && PickerText() == kPlaceholder)
-            TypeEmployeeText(QString());
-        else if (event->type() == QEvent::FocusOut && PickerText().isEmpty() && !ShowsUndecided())
-            ListEmployees(kPlaceholder);
+    if (namePicker_ && (watched == namePicker_ || watched == namePicker_->lineEdit())) {
+        // The placeholder is never part of a name: the first key typed onto
+        // it, however the box got the focus, replaces it whole.
+        if (PickerText() == kPlaceholder && TypesIntoBox(event))
+            namePicker_->lineEdit()->selectAll();
+        // On the wider layouts it also steps aside on a click (which reaches
+        // the box's line edit) and comes back on leaving empty.
+        if (!Narrow()) {
+            if (event->type() == QEvent::MouseButtonPress && PickerText() == kPlaceholder)
+                TypeEmployeeText(QString());
+            else if (watched == namePicker_ && event->type() == QEvent::FocusOut && PickerText().isEmpty()
+                     && !ShowsUndecided())
+                ListEmployees(kPlaceholder);
+        }
     }
     return ShiftScreenBase::eventFilter(watched, event);
 }

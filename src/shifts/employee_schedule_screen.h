@@ -7,6 +7,7 @@
 #include "workplace/workplace_connect.h"
 
 #include <QDate>
+#include <QSet>
 
 class QAction;
 class QCheckBox;
@@ -137,9 +138,9 @@ private:
     QList<ActiveEmployee> listed_;
     std::optional<int> followed_;  // the employee the shown rows follow
     QList<Duty> duties_;
-    // What the shown rows were read with: the closing sweep goes over them,
-    // also when the picker's text has since stopped naming one employee.
-    mutable std::optional<EmployeeScheduleQuery> shownQuery_;
+    // The shifts added here: the closing sweep goes over them with the shown
+    // rows, also when one was moved out of the period or is no longer shown.
+    QSet<qint64> addedIds_;
 
     QDateEdit* fromPicker_ = nullptr;    // DTPicker1
     QDateEdit* toPicker_ = nullptr;      // DTPicker2

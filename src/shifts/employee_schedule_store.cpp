@@ -54,24 +54,34 @@ Result<QList<ShiftRow>> LoadEmployeeSchedule(const QSqlDatabase& db, const Emplo
     return R::Ok(std::move(rows));
 }
 
-Result<int> PurgeEmployeeScheduleBlanks(const QSqlDatabase& db, const EmployeeScheduleQuery& query)
+Result<int> PurgeEmployeeScheduleBlanks(const QSqlDatabase& db, const QList<qint64>& ids)
 {
+    if (ids.isEmpty())
+        return Result<int>::Ok(0);
     WriteTransaction tx(db);
     if (!tx.Started())
         return Result<int>::Fail(tx.Error());
-    QVariantList values;
-    const QString where = Where(query, values);
     QSqlQuery q(db);
     int deleted = 0;
-    const bool ok = Run(q, u"UPDATE シフト表 SET 出勤時刻 = '00:00'"_s + where + u" AND 出勤時刻 = '0'"_s, values)
-                    && Run(q, u"UPDATE シフト表 SET 退勤時刻 = '00:00'"_s + where + u" AND 退勤時刻 = '0'"_s, values)
-                    && Run(q,
-                           u"DELETE FROM シフト表"_s + where
-                               + u" AND 出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00'"_s,
-                           values);
-    if (!ok)
-        return Result<int>::Fail(StorageFailureText(q));
-    deleted = q.numRowsAffected();
+    // A few hundred keys a statement keeps well within SQLite's limit of
+    // bound values.
+    constexpr qsizetype kKeysAStatement = 500;
+    for (qsizetype first = 0; first < ids.size(); first += kKeysAStatement) {
+        const QList<qint64> part = ids.mid(first, kKeysAStatement);
+        QVariantList values;
+        for (const qint64 id : part)
+            values << id;
+        QStringList marks(part.size(), u"?"_s);
+        const QString where = u" WHERE ID IN ("_s + marks.join(u',') + u')';
+        const bool ok =
+            Run(q, u"UPDATE シフト表 SET 出勤時刻 = '00:00'"_s + where + u" AND 出勤時刻 = '0'"_s, values)
+            && Run(q, u"UPDATE シフト表 SET 退勤時刻 = '00:00'"_s + where + u" AND 退勤時刻 = '0'"_s, values)
+            && Run(q, u"DELETE FROM シフト表"_s + where + u" AND 出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00'"_s,
+                   values);
+        if (!ok)
+            return Result<int>::Fail(StorageFailureText(q));
+        deleted += q.numRowsAffected();
+    }
     q.finish();
     if (const DbResult c = tx.Commit(); !c)
         return Result<int>::FailFrom(c);

@@ -29,11 +29,12 @@ struct EmployeeScheduleQuery {
 // sorts after the plain ones of its day, as stored text does).
 Result<QList<ShiftRow>> LoadEmployeeSchedule(const QSqlDatabase& db, const EmployeeScheduleQuery& query);
 
-// The sweep of the query's rows, in one transaction: a time "0" becomes
-// "00:00" and a row whose start and end are both blank ("00:00", or the
-// emptied start "e00:00") is deleted. Names and employees stay as they are.
-// The number of deleted rows.
-Result<int> PurgeEmployeeScheduleBlanks(const QSqlDatabase& db, const EmployeeScheduleQuery& query);
+// The sweep of the given shifts, in one transaction, wherever their dates
+// now lie: a time "0" becomes "00:00" and a row whose start and end are
+// both blank ("00:00", or the emptied start "e00:00") is deleted. Names and
+// employees stay as they are; keys no longer stored are passed over. The
+// number of deleted rows.
+Result<int> PurgeEmployeeScheduleBlanks(const QSqlDatabase& db, const QList<qint64>& ids);
 
 // Moves one shift to another business day: only 日付 changes, so a marked
 // start stays the night after the new day.

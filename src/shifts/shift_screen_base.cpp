@@ -19,7 +19,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
-#include "ui/data_grid.h"
+#include "shifts/bar_row_grid.h"
 
 #include <QTableView>
 #include <QVBoxLayout>
@@ -102,7 +102,7 @@ void ShiftScreenBase::BuildLayout()
     auto* body = new QHBoxLayout;
     outer->addLayout(body, 1);
 
-    grid_ = new DataGrid(this);
+    grid_ = new BarRowGrid(this);
     grid_->setObjectName(u"DataGrid1"_s);
     grid_->setModel(model_);
     grid_->setItemDelegate(new ShiftCellDelegate([this] { ShowNameEcho(); }, grid_));
