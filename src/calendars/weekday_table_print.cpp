@@ -55,6 +55,8 @@ double DrawTotals(PrintCanvas& c, const WeekdayPrintData& d, double top)
 
 void DrawWeekdayTable(PrintCanvas& c, const WeekdayPrintData& d)
 {
+    // Laid out on A4: a queue whose own paper is Letter would cut it.
+    c.SetPaperSize(kPaperA4);
     c.SetOrientation(QPageLayout::Landscape);
     int lineCount = 0;
     for (const QStringList& l : d.lines)
