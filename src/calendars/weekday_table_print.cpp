@@ -64,6 +64,8 @@ int OverfullPrintWeekday(const WeekdayPrintData& d)
 
 void DrawWeekdayTable(PrintCanvas& c, const WeekdayPrintData& d)
 {
+    // Laid out on A4: a queue whose own paper is Letter would cut it.
+    c.SetPaperSize(kPaperA4);
     c.SetOrientation(QPageLayout::Landscape);
     DrawHeader(c, d);
     c.SetFontSize(9);

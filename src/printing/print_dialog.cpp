@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -130,16 +131,36 @@ void PrinterChoiceDialog::FillPrinters()
     combo3_->clear();
     combo3_->setEditText(wanted);
     const QStringList names = catalog_.PrinterNames();
-    chosenPrinterIndex_ = 0;
-    for (int i = 0; i < names.size(); ++i) {
-        combo3_->addItem(names[i]);
-        if (names[i] == wanted)
-            chosenPrinterIndex_ = i;
+    // A printer that has gone gives way to the system's default one, and
+    // the user is told so when the dialog shows, to choose again.
+    goneNotice_.clear();
+    QString chosen = wanted;
+    if (!names.contains(wanted)) {
+        if (!wanted.isEmpty())
+            goneNotice_ = catalog_.UnavailableText(wanted);
+        chosen = FallbackPrinterName(catalog_);
     }
+    chosenPrinterIndex_ = std::max(0, static_cast<int>(names.indexOf(chosen)));
+    for (const QString& name : names)
+        combo3_->addItem(name);
     if (names.isEmpty())
         combo3_->setEditText(wanted);
     MakeCurrent(chosenPrinterIndex_);
     ShowPrinterPaperInfo();
+}
+
+void PrinterChoiceDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (goneNotice_.isEmpty())
+        return;
+    // Over the dialog, so the user sees which printer is chosen instead.
+    QTimer::singleShot(0, this, [this] {
+        const QString notice = goneNotice_;
+        goneNotice_.clear();
+        if (!notice.isEmpty() && isVisible())
+            Caution(this, notice);
+    });
 }
 
 void PrinterChoiceDialog::ChoosePrinter(int index)

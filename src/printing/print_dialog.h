@@ -32,8 +32,13 @@ public:
     int ChosenPrinterIndex() const { return chosenPrinterIndex_; }
 
     void done(int result) override;
+    // Why the printer the dialog opened with is no longer chosen (it has
+    // gone, or the print service is not running); shown over the dialog
+    // when it opens. Empty when the current printer was there.
+    QString GoneNotice() const { return goneNotice_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     PrinterChoiceDialog(SessionState& session, CurrentPrinter& printer, PrinterCatalog& catalog,
                         QWidget* parent);
     // Steps 1-4 of the opening: the printer list with the current printer
@@ -80,6 +85,7 @@ private:
     void SetPaperControlsEnabled(bool enabled);
 
     int chosenPrinterIndex_ = 0;
+    QString goneNotice_;
 };
 
 // The print dialog ("印刷", form frmPrinter) that every print command opens

@@ -32,16 +32,17 @@ public:
     std::optional<ConnectRequest> startRequest;
     std::optional<ConnectOutcome> startOutcome;
 
-    // The stored printer when it is still installed, else the first one
-    // (the PDF output is always there); asks the system only once.
+    // Without a stored printer, the system's default one (else the first;
+    // the PDF output is always there). A stored printer that has gone is
+    // kept, so the print dialog tells the user and lets them choose rather
+    // than printing elsewhere without a word. Asks the system only once.
     void CheckPrinter()
     {
         if (printerChecked)
             return;
         printerChecked = true;
-        const QStringList names = printers.PrinterNames();
-        const int stored = names.lastIndexOf(printer.deviceName);
-        printer.deviceName = stored >= 0 ? names.at(stored) : names.value(0);
+        if (printer.deviceName.isEmpty())
+            printer.deviceName = FallbackPrinterName(printers);
         session.PrinterDeviceName = printer.deviceName;
     }
 };

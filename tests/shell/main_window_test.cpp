@@ -593,7 +593,8 @@ namespace {
 
 // Start-up does not ask the system for its printers (slow on a machine with
 // many): the stored printer is checked against the installed ones when the
-// first screen opens, and a printer that is gone gives way to the first one.
+// first screen opens; a printer that is gone stays the current one, so the
+// print dialog tells the user instead of printing elsewhere in silence.
 TEST(PrinterAtStartUp, CheckedWhenTheFirstScreenOpens)
 {
     QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez")).clear();
@@ -611,9 +612,8 @@ TEST(PrinterAtStartUp, CheckedWhenTheFirstScreenOpens)
     });
     window.Open(QStringLiteral("Probe"), {}, &window);
     EXPECT_TRUE(window.State().printerChecked);
-    const QString first = SystemPrinterCatalog().PrinterNames().value(0);
-    EXPECT_EQ(seen, first);
-    EXPECT_EQ(window.State().session.PrinterDeviceName, first);
+    EXPECT_EQ(seen, QStringLiteral("外したプリンター"));
+    EXPECT_EQ(window.State().session.PrinterDeviceName, QStringLiteral("外したプリンター"));
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ PhysicalOffset PrinterPhysicalOffset(const CurrentPrinter& printer, const QPageS
         return {};
     QPrinter device(info, QPrinter::HighResolution);
     device.setPageSize(paper);
-    device.setFullPage(false);
+    // Measured as the print-outs draw: on the whole sheet, from its corner.
+    SetUpWholeSheet(device);
     const QRectF paperRect = device.paperRect(QPrinter::DevicePixel);
     const QRectF pageRect = device.pageRect(QPrinter::DevicePixel);
     PhysicalOffset offset;

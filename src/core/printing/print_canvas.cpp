@@ -1,5 +1,8 @@
 #include "core/printing/print_canvas.h"
 
+#include "core/printing/print_queues.h"
+#include "data/program_log.h"
+
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -7,6 +10,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QtMath>
 
 #include <algorithm>
@@ -518,6 +522,12 @@ void PaintPrintOp(QPainter& painter, const PrintOp& op, double dotsPerMmX, doubl
 struct PainterCanvas::Owned {
     QString path;  // of a PDF file
     std::unique_ptr<QPagedPaintDevice> device;
+    // A job for a print queue: drawn into a PDF file of its own in a
+    // folder that goes with the canvas, then handed to the queue.
+    QString queue;
+    QString title;
+    std::unique_ptr<QTemporaryDir> spool;
+    QPageSize firstPaper;
 };
 
 PainterCanvas::PainterCanvas(QPagedPaintDevice* device) : PainterCanvas(device, nullptr) {}
@@ -525,18 +535,30 @@ PainterCanvas::PainterCanvas(QPagedPaintDevice* device) : PainterCanvas(device, 
 PainterCanvas::PainterCanvas(QPagedPaintDevice* device, std::unique_ptr<Owned> owned)
     : owned_(std::move(owned)), device_(device)
 {
-    if (dynamic_cast<QPdfWriter*>(device_)) {
-        wholeSheet_ = true;
-    } else if (auto* printer = dynamic_cast<QPrinter*>(device_)) {
-        wholeSheet_ = printer->outputFormat() == QPrinter::PdfFormat;
-        printer->setFullPage(false);
-    }
+    // Every device draws on the whole sheet: the forms are laid out from
+    // the paper's corner, and a printer's unprintable edge is the print
+    // system's business (it knows the printer's own offset), not a reason
+    // for the form to move.
+    if (auto* printer = dynamic_cast<QPrinter*>(device_))
+        SetUpWholeSheet(*printer);
+}
+
+void SetUpWholeSheet(QPrinter& printer)
+{
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 std::unique_ptr<PainterCanvas> PainterCanvas::ForPdfFile(const QString& path, const QString& title)
 {
     auto owned = std::make_unique<Owned>();
     owned->path = path;
+    return FromOwned(std::move(owned), title);
+}
+
+std::unique_ptr<PainterCanvas> PainterCanvas::FromOwned(std::unique_ptr<Owned> owned, const QString& title)
+{
+    const QString path = owned->spool ? owned->spool->filePath(u"job.pdf"_s) : owned->path;
     auto writer = std::make_unique<QPdfWriter>(path);
     writer->setResolution(1200);
     writer->setCreator(u"divez"_s);
@@ -550,14 +572,14 @@ std::unique_ptr<PainterCanvas> PainterCanvas::ForPdfFile(const QString& path, co
 std::unique_ptr<PainterCanvas> PainterCanvas::ForPrinter(const QString& printerName,
                                                          const QString& documentName)
 {
+    // The queue gets the very file the PDF output would write: one way of
+    // drawing for both, so a form through a queue lands where it lands in
+    // the PDF file, and the hand-over is ours, so the queue's answer is read.
     auto owned = std::make_unique<Owned>();
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPrinterName(printerName);
-    if (!documentName.isEmpty())
-        printer->setDocName(documentName);
-    QPrinter* device = printer.get();
-    owned->device = std::move(printer);
-    return std::unique_ptr<PainterCanvas>(new PainterCanvas(device, std::move(owned)));
+    owned->queue = printerName;
+    owned->title = documentName;
+    owned->spool = std::make_unique<QTemporaryDir>();
+    return FromOwned(std::move(owned), documentName);
 }
 
 PainterCanvas::~PainterCanvas()
@@ -570,8 +592,7 @@ void PainterCanvas::ApplySetup(const PageSetup& setup)
 {
     device_->setPageSize(setup.size);
     device_->setPageOrientation(setup.orientation);
-    if (wholeSheet_)
-        device_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    device_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 bool PainterCanvas::StartJob(const PageSetup& firstPage)
@@ -580,7 +601,15 @@ bool PainterCanvas::StartJob(const PageSetup& firstPage)
         SetError(u"印刷先がありません。"_s);
         return false;
     }
+    if (owned_ && owned_->spool && !owned_->spool->isValid()) {
+        LogFailure(u"プリンタ「%1」への印刷"_s.arg(owned_->queue), owned_->spool->errorString());
+        SetError(u"プリンタ「%1」に送る印刷データを一時フォルダに作れませんでした。\n"
+                 u"ディスクの空きを確かめてから、もう一度印刷してください。"_s.arg(owned_->queue));
+        return false;
+    }
     ApplySetup(firstPage);
+    if (owned_)
+        owned_->firstPaper = firstPage.size;
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(device_)) {
         SetError(owned_ && !owned_->path.isEmpty() ? u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path)
@@ -624,7 +653,25 @@ bool PainterCanvas::FinishJob()
         SetError(u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path));
         return false;
     }
+    if (ok && owned_ && owned_->spool)
+        return HandToQueue();
     return ok;
+}
+
+bool PainterCanvas::HandToQueue()
+{
+    // The writer has closed the file when its painter ended.
+    const QString file = owned_->spool->filePath(u"job.pdf"_s);
+    if (!QFile::exists(file)) {
+        SetError(u"プリンタ「%1」に送る印刷データを作れませんでした。"_s.arg(owned_->queue));
+        return false;
+    }
+    const QueueHandOver outcome = HandPdfToQueue(owned_->queue, file, owned_->title, owned_->firstPaper);
+    if (!outcome.Taken()) {
+        SetError(QueueProblemText(owned_->queue, outcome.condition));
+        return false;
+    }
+    return true;
 }
 
 void PainterCanvas::AbortJob()
@@ -636,6 +683,8 @@ void PainterCanvas::AbortJob()
     painter_.reset();
     if (owned_ && !owned_->path.isEmpty())
         QFile::remove(owned_->path);
+    // A dropped queue job is never handed over; its file goes with the
+    // spool folder.
 }
 
 QSizeF PainterCanvas::Measure(const PrintFont& font, const QString& line) const

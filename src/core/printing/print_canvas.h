@@ -13,6 +13,7 @@
 #include <memory>
 
 class QPagedPaintDevice;
+class QPrinter;
 class QPainter;
 class QPaintDevice;
 
@@ -256,19 +257,26 @@ private:
     QString error_;
 };
 
+// Puts a printer in the set-up every print-out uses: the whole sheet is the
+// page (full-page mode, no margins), its origin the paper's corner, and Qt
+// accounts for the printer's physical offset.
+void SetUpWholeSheet(QPrinter& printer);
+
 // Draws through QPainter on a printer or a PDF writer. Coordinates are turned
 // into device units here rather than by scaling the painter, so point sizes
 // are not scaled a second time.
 class PainterCanvas final : public PrintCanvas {
 public:
-    // Draws on a device the caller owns (a QPrinter or QPdfWriter). PDF output
-    // uses the whole sheet; a real printer keeps its own margins and the
-    // origin is the top-left corner of its printable area.
+    // Draws on a device the caller owns (a QPrinter or QPdfWriter), on the
+    // whole sheet: the origin is the top-left corner of the paper.
     explicit PainterCanvas(QPagedPaintDevice* device);
     // A PDF file at `path` (A4 until the print-out sets otherwise).
     static std::unique_ptr<PainterCanvas> ForPdfFile(const QString& path,
                                                      const QString& title = {});
-    // The system printer of that name; the job carries the document name.
+    // The print queue of that name; the job carries the document name. The
+    // job is drawn exactly as a PDF file is and handed to the queue when it
+    // ends; EndDoc is false, with the queue's answer in words for the user,
+    // when the queue did not take it (refusing, removed, no print service).
     static std::unique_ptr<PainterCanvas> ForPrinter(const QString& printerName,
                                                      const QString& documentName = {});
     ~PainterCanvas() override;
@@ -284,12 +292,13 @@ protected:
 private:
     struct Owned;
     PainterCanvas(QPagedPaintDevice* device, std::unique_ptr<Owned> owned);
+    static std::unique_ptr<PainterCanvas> FromOwned(std::unique_ptr<Owned> owned, const QString& title);
     void ApplySetup(const PageSetup& setup);
+    bool HandToQueue();
 
     std::unique_ptr<Owned> owned_;
     QPagedPaintDevice* device_;
     std::unique_ptr<QPainter> painter_;
-    bool wholeSheet_ = false;
 };
 
 // Keeps every drawing call, for tests that compare a print-out with its

@@ -1,5 +1,8 @@
 #include "core/printing/printer_catalog.h"
 
+#include "core/printing/print_queues.h"
+#include "data/program_log.h"
+
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPrinterInfo>
@@ -105,10 +108,25 @@ QString PdfPrinterName()
     return u"PDF ファイル"_s;
 }
 
+QString PrinterCatalog::UnavailableText(const QString& deviceName) const
+{
+    if (deviceName == PdfPrinterName() || (!deviceName.isEmpty() && PrinterNames().contains(deviceName)))
+        return {};
+    return QueueProblemText(deviceName, QueueCondition::Missing);
+}
+
+QString FallbackPrinterName(const PrinterCatalog& catalog)
+{
+    const QStringList names = catalog.PrinterNames();
+    const QString preferred = catalog.DefaultPrinterName();
+    return !preferred.isEmpty() && names.contains(preferred) ? preferred : names.value(0);
+}
+
 // ---------------------------------------------------------- system catalog
 
 QStringList SystemPrinterCatalog::PrinterNames() const
 {
+    RefreshPrintServiceAddress();
     QStringList names = QPrinterInfo::availablePrinterNames();
     names.removeAll(PdfPrinterName());
     names << PdfPrinterName();
@@ -161,6 +179,28 @@ bool SystemPrinterCatalog::HasPropertySheet(const QString& deviceName) const
     return deviceName != PdfPrinterName() && !QPrinterInfo::printerInfo(deviceName).isNull();
 }
 
+QString SystemPrinterCatalog::DefaultPrinterName() const
+{
+    RefreshPrintServiceAddress();
+    return QPrinterInfo::defaultPrinterName();
+}
+
+QString SystemPrinterCatalog::UnavailableText(const QString& deviceName) const
+{
+    if (deviceName == PdfPrinterName())
+        return {};
+    if (deviceName.isEmpty() || !PrinterNames().contains(deviceName)) {
+        return QueueProblemText(deviceName, PrintServiceRunning() ? QueueCondition::Missing
+                                                                  : QueueCondition::ServiceDown);
+    }
+    QString detail;
+    const QueueCondition condition = CheckQueue(deviceName, &detail);
+    const QString problem = QueueProblemText(deviceName, condition);
+    if (!problem.isEmpty())
+        LogFailure(u"プリンタ「%1」の状態"_s.arg(deviceName), detail);
+    return problem;
+}
+
 std::unique_ptr<PrintCanvas> OpenPrintCanvas(const CurrentPrinter& printer,
                                              const PrinterCatalog& catalog,
                                              const QString& documentName, QString* error)
@@ -176,8 +216,10 @@ std::unique_ptr<PrintCanvas> OpenPrintCanvas(const CurrentPrinter& printer,
             return fail(u"PDF ファイルの保存先が選ばれていません。"_s);
         canvas = PainterCanvas::ForPdfFile(printer.pdfFile, documentName);
     } else {
-        if (printer.deviceName.isEmpty() || !catalog.PrinterNames().contains(printer.deviceName))
-            return fail(u"プリンタ「%1」が見つかりません。"_s.arg(printer.deviceName));
+        // The queue is asked before anything is drawn; its answer to the
+        // hand-over itself is read when the job ends.
+        if (const QString problem = catalog.UnavailableText(printer.deviceName); !problem.isEmpty())
+            return fail(problem);
         canvas = PainterCanvas::ForPrinter(printer.deviceName, documentName);
     }
     const int paper = catalog.Capabilities(printer.deviceName).paperCode;

@@ -40,7 +40,17 @@ public:
     virtual bool SetDefaultPaper(const QString& deviceName, int paperCode) = 0;
     // Whether the printer has settings of its own to show.
     virtual bool HasPropertySheet(const QString& deviceName) const = 0;
+    // The system's default printer, empty when it names none.
+    virtual QString DefaultPrinterName() const { return {}; }
+    // Why a print to the printer cannot go now, in words for the user that
+    // name the printer and the cause; empty when it can. A printer that is
+    // not listed is missing.
+    virtual QString UnavailableText(const QString& deviceName) const;
 };
+
+// Where a print goes when no printer is chosen: the system's default
+// printer, else the first one listed.
+QString FallbackPrinterName(const PrinterCatalog& catalog);
 
 // The printers of the system (CUPS through QPrinterInfo), followed by the
 // PDF output. A chosen default paper is kept for the run of the program:
@@ -51,6 +61,10 @@ public:
     PrinterCapabilities Capabilities(const QString& deviceName) const override;
     bool SetDefaultPaper(const QString& deviceName, int paperCode) override;
     bool HasPropertySheet(const QString& deviceName) const override;
+    QString DefaultPrinterName() const override;
+    // Asks the print service: a queue that refuses jobs, a queue removed
+    // and a service that is not running each have their own words.
+    QString UnavailableText(const QString& deviceName) const override;
 
 private:
     QHash<QString, int> chosenPaper_;
@@ -65,8 +79,9 @@ struct CurrentPrinter {
 };
 
 // Opens a print job on the current printer with its default paper. Null
-// when the printer is gone or, for the PDF output, no file was chosen;
-// `error` then says why in words for the user.
+// when the printer cannot take a job now (gone, refusing jobs, no print
+// service) or, for the PDF output, no file was chosen; `error` then says why
+// in words for the user.
 std::unique_ptr<PrintCanvas> OpenPrintCanvas(const CurrentPrinter& printer,
                                              const PrinterCatalog& catalog,
                                              const QString& documentName, QString* error = nullptr);
