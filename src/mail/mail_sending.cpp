@@ -34,7 +34,8 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
         ShowMessage(parent, {QMessageBox::Warning, QStringLiteral("divez"), report.message, QMessageBox::Ok});
         break;
     case MailRunEnd::Stopped:
-        ShowMessage(parent, {QMessageBox::NoIcon, QStringLiteral("divez"), report.message, QMessageBox::Ok});
+        ShowMessage(parent,
+                    {QMessageBox::Warning, QStringLiteral("divez"), MailRunSummary(report, mails), QMessageBox::Ok});
         break;
     case MailRunEnd::LogFailed:
         Inform(parent, QStringLiteral("送信処理中にエラーが発生しました。サーバー情報を確認してください。\n") + report.message);
@@ -43,6 +44,10 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
         Inform(parent, QStringLiteral("送信を中止しました。送信済みは %1 件です。").arg(report.sent));
         break;
     case MailRunEnd::Completed:
+        // A refused address is never passed over in silence.
+        if (!report.refused.isEmpty())
+            ShowMessage(parent, {QMessageBox::Warning, QStringLiteral("divez"), MailRunSummary(report, mails),
+                                 QMessageBox::Ok});
         break;
     }
     return report;

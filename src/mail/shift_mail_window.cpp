@@ -906,12 +906,17 @@ void ShiftMailWindow::AfterRun(const MailRunReport& report, const QList<MailReci
     runProgress_->setValue(std::min(runProgress_->maximum(), int(report.handledIndexes.size())));
     switch (report.end) {
     case MailRunEnd::Completed:
-        recipients_.clear();
-        ShowRecipients();
-        if (showCount)
-            Inform(this, QString::number(report.sent) + QStringLiteral("件の送信を完了しました。"));
-        ShowSentMailLog(this);
-        break;
+        if (report.refused.isEmpty()) {
+            recipients_.clear();
+            ShowRecipients();
+            if (showCount)
+                Inform(this, QString::number(report.sent) + QStringLiteral("件の送信を完了しました。"));
+            ShowSentMailLog(this);
+            break;
+        }
+        // Those the server refused stay chosen for another try (the summary
+        // naming them was shown at the end of the run); the rest have it.
+        [[fallthrough]];
     case MailRunEnd::Stopped:
     case MailRunEnd::Cancelled:
     case MailRunEnd::LogFailed: {

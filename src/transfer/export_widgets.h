@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/transfer/export_store.h"
+#include "core/transfer/table_text.h"
 #include "ui/employee_name_box.h"
 
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 class QDateEdit;
 
@@ -92,5 +94,13 @@ QString ProposalIn(const QString& folder, const QString& name);
 // the writer's reason (which may already begin with the same heading).
 QString NotWrittenText(const QString& error);
 void CautionNotWritten(QWidget* screen, const QString& error);
+
+// Before a CP932 text file is written: when some of its lines hold
+// characters CP932 cannot hold, says which lines and characters would
+// become "?" and asks whether to write UTF-8 with a byte-order mark
+// instead (Yes), CP932 all the same (No), or nothing (Cancel, nullopt).
+// Without such lines it asks nothing and gives CP932.
+QString UnwritableQuestionText(const QList<UnwritableLine>& lines);
+std::optional<TextEncoding> AskTextEncoding(QWidget* screen, const QList<UnwritableLine>& lines);
 
 }  // namespace divez

@@ -1,6 +1,7 @@
 #include "transfer/shift_export_dialogs.h"
 
 #include "core/transfer/calendar_csv.h"
+#include "core/transfer/calendar_ics.h"
 #include "core/transfer/export_stream.h"
 #include "core/transfer/ftp_transfer.h"
 #include "core/transfer/table_file.h"
@@ -183,6 +184,16 @@ CalendarExportDialog::CalendarExportDialog(const ScreenContext& context, bool ou
     label4_->setObjectName(u"Label4"_s);
     label4_->setWordWrap(true);
     Place(label4_, 240, 4900, 3360, 600);
+    // Google Calendar reads neither the Japanese headings nor CP932 of the
+    // calendar CSV; an iCalendar file is what it (and Outlook, and Apple's
+    // calendar) imports as it is.
+    auto* kindLabel = new QLabel(u"ファイルの種類(&K)"_s, left_);
+    Place(kindLabel, 240, 5580, 3300, 300);
+    fileKind_ = new QComboBox(left_);
+    fileKind_->setObjectName(u"cboFileKind"_s);
+    fileKind_->addItems({u"CSVファイル (Outlook形式)"_s, u"iCalendarファイル (.ics)"_s});
+    Place(fileKind_, 240, 5880, 3360, 360);
+    kindLabel->setBuddy(fileKind_);
     auto* label2 = new ClickLabel(u"Google Calendar WEB "_s, left_);
     label2->setObjectName(u"Label2"_s);
     label2->setStyleSheet(u"color: blue; text-decoration: underline;"_s);
@@ -212,6 +223,8 @@ CalendarExportDialog::CalendarExportDialog(const ScreenContext& context, bool ou
 
 bool CalendarExportDialog::OutlookTarget() const { return option2_->isChecked(); }
 
+bool CalendarExportDialog::IcsFile() const { return fileKind_->currentIndex() == 1; }
+
 void CalendarExportDialog::Activate()
 {
     if (session_->PerDutyMode && session_->Duty.DutyId != 0) {
@@ -224,9 +237,12 @@ void CalendarExportDialog::Activate()
 
 QString CalendarExportDialog::AskTarget(const QString& proposal)
 {
-    const QString path =
-        AskFileName(this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, proposal),
-                                      u"csv ﾌｧｲﾙ (*.csv);;すべてのファイル (*.*)"_s});
+    const bool ics = IcsFile();
+    const QString path = AskFileName(
+        this, FileRequest{FileDialogMode::Save, kTitleSaveAs,
+                          ProposalIn(session_->ExportFolder, ics ? proposal + u".ics"_s : proposal),
+                          ics ? u"iCalendar ﾌｧｲﾙ (*.ics);;すべてのファイル (*.*)"_s
+                              : u"csv ﾌｧｲﾙ (*.csv);;すべてのファイル (*.*)"_s});
     if (path.isEmpty())
         return {};
     if (QFile::exists(path) && !AskYesNo(this, kMsgOverwriteQuestion))
@@ -259,10 +275,23 @@ void CalendarExportDialog::CalendarCsvExport()
     const QString path = AskTarget(CalendarFileName(session_->DatabasePath, to_->date(), target, NamePart(), false));
     if (path.isEmpty())
         return;
+    const bool nickname = check2_->isChecked() && target == CalendarTarget::Google;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result<> written =
-        StreamCalendarCsvFile(context_.db, path, shifts, target,
-                              check2_->isChecked() && target == CalendarTarget::Google, session_->PerDutyMode);
+    Result<> written;
+    const auto rows = QueryCalendarShifts(context_.db, from_->date(), to_->date(), DutyId(), employee);
+    if (!rows) {
+        written = Result<>::FailFrom(rows);
+    } else if (IcsFile()) {
+        written = WriteFileAtomically(path, CalendarIcsBytes(*rows, target, nickname, session_->PerDutyMode,
+                                                             DatabaseBaseName(session_->DatabasePath),
+                                                             QDateTime::currentDateTimeUtc()));
+    } else if (const auto encoding = AskTextEncoding(this, CalendarUnwritable(*rows, target, nickname))) {
+        written = StreamCalendarCsvFile(context_.db, path, shifts, target, nickname, session_->PerDutyMode,
+                                        *encoding);
+    } else {
+        QApplication::restoreOverrideCursor();
+        return;
+    }
     QApplication::restoreOverrideCursor();
     ReportCalendarFile(this, written, path);
 }
@@ -287,9 +316,18 @@ void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
     } else {
         const auto entries =
             QueryOffDutyEntries(context_.db, from_->date(), to_->date(), *persons, check2_->isChecked());
-        written = entries ? WriteFileAtomically(path, OffDutyCsvBytes(*entries, target == CalendarTarget::Google &&
-                                                                                   session_->PerDutyMode))
-                          : Result<>::FailFrom(entries);
+        if (!entries)
+            written = Result<>::FailFrom(entries);
+        else if (IcsFile())
+            written = WriteFileAtomically(path, OffDutyIcsBytes(*entries, DatabaseBaseName(session_->DatabasePath),
+                                                                QDateTime::currentDateTimeUtc()));
+        else if (const auto encoding = AskTextEncoding(this, OffDutyUnwritable(*entries)))
+            written = WriteFileAtomically(
+                path, OffDutyCsvBytes(*entries, target == CalendarTarget::Google && session_->PerDutyMode, *encoding));
+        else {
+            QApplication::restoreOverrideCursor();
+            return;
+        }
     }
     QApplication::restoreOverrideCursor();
     ReportCalendarFile(this, written, path);
@@ -378,9 +416,10 @@ bool ShiftExportDialog::NoRows()
     return false;
 }
 
-Result<> ShiftExportDialog::WriteExport(const QString& path, Format format, bool* weekday)
+Result<> ShiftExportDialog::WriteExport(const QString& path, Format format, bool* weekday, bool* cancelled)
 {
     *weekday = false;
+    *cancelled = false;
     MarkAllEmployeesWhenNoneChosen();
     const int employee = Picker()->EmployeeId();
     if (check1_->isChecked() && (format == Format::Csv || format == Format::Tab)) {
@@ -390,7 +429,12 @@ Result<> ShiftExportDialog::WriteExport(const QString& path, Format format, bool
         const auto entries = QueryOffDutyEntries(context_.db, from_->date(), to_->date(), *persons, false);
         if (!entries)
             return Result<>::FailFrom(entries);
-        return WriteFileAtomically(path, OffDutyListBytes(*entries, format == Format::Tab));
+        const std::optional<TextEncoding> encoding = AskTextEncoding(this, OffDutyUnwritable(*entries));
+        if (!encoding) {
+            *cancelled = true;
+            return Result<>::Ok();
+        }
+        return WriteFileAtomically(path, OffDutyListBytes(*entries, format == Format::Tab, *encoding));
     }
     // The file is written from the preview's read itself, row by row, so a
     // long period never holds the file (or a second copy of the rows) in
@@ -403,16 +447,26 @@ Result<> ShiftExportDialog::WriteExport(const QString& path, Format format, bool
     case Format::Workbook:
         return StreamWorkbookFile(context_.db, path, ShiftColumnNames(), ShiftColumnNames(), shifts);
     case Format::Csv:
-        return StreamShiftCsvFile(context_.db, path, shifts);
     case Format::Tab:
         break;
     }
     QList<ExportQuery> sources{shifts};
-    if (AskYesNo(this, u"同条件で「 曜日別シフト表 」も出力しますか？"_s)) {
+    if (format == Format::Tab && AskYesNo(this, u"同条件で「 曜日別シフト表 」も出力しますか？"_s)) {
         sources << WeekdayRowsQuery(DutyId(), employee);
         *weekday = true;
     }
-    return StreamTableTextFile(context_.db, path, TableLayout::Shifts, sources);
+    const auto unwritable = FindUnwritableValues(context_.db, ShiftColumnNames(), sources);
+    if (!unwritable)
+        return Result<>::FailFrom(unwritable);
+    const std::optional<TextEncoding> encoding = AskTextEncoding(this, *unwritable);
+    if (!encoding) {
+        *cancelled = true;
+        *weekday = false;
+        return Result<>::Ok();
+    }
+    if (format == Format::Csv)
+        return StreamShiftCsvFile(context_.db, path, shifts, *encoding);
+    return StreamTableTextFile(context_.db, path, TableLayout::Shifts, sources, *encoding);
 }
 
 bool ShiftExportDialog::SaveShiftExport()
@@ -451,13 +505,16 @@ bool ShiftExportDialog::SaveShiftExport()
     }
     session_->ExportFolder = FolderOf(path);
     bool weekday = false;
+    bool cancelled = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result<> written = WriteExport(path, format, &weekday);
+    const Result<> written = WriteExport(path, format, &weekday, &cancelled);
     QApplication::restoreOverrideCursor();
     if (!written) {
         CautionNotWritten(this, written.error);
         return false;
     }
+    if (cancelled)
+        return false;
     summary_ = {};
     summary_.files = {path};
     summary_.subject = session_->CompanyName + u"　"_s + to_->date().toString(u"yyyy/MM/dd"_s) + u"日までのシフト表"_s;
@@ -494,14 +551,17 @@ void ShiftExportDialog::UploadShiftExport()
     const QString name = FileStemName() + extensions.at(index);
     const QString path = QDir(*folder).filePath(name);
     bool weekday = false;
+    bool cancelled = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result<> written = WriteExport(path, Format(index), &weekday);
+    const Result<> written = WriteExport(path, Format(index), &weekday, &cancelled);
     QApplication::restoreOverrideCursor();
     if (!written) {
         // Nothing written, nothing sent: no connection is made.
         CautionNotWritten(this, written.error);
         return;
     }
+    if (cancelled)
+        return;
     if (RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}}).openedSettings)
         ActiveAgain();
     else

@@ -70,6 +70,9 @@ public:
 
     void CalendarCsvExport();
     bool OutlookTarget() const;
+    // The file kind chosen: the calendar CSV or an iCalendar file.
+    bool IcsFile() const;
+    QComboBox* FileKindBox() const { return fileKind_; }
 
     void done(int result) override;
 
@@ -81,6 +84,7 @@ private:
     // Asks the file name (and about replacing one); empty when cancelled.
     QString AskTarget(const QString& proposal);
 
+    QComboBox* fileKind_ = nullptr;  // calendar CSV or iCalendar
     QRadioButton* option1_ = nullptr;
     QRadioButton* option2_ = nullptr;
     QCheckBox* check1_ = nullptr;  // 休日予定者を出力
@@ -112,8 +116,9 @@ protected:
 private:
     enum class Format { Htm, Html, Workbook, Csv, Tab };
     // Writes the chosen content in `format`; `weekday` tells whether the
-    // weekday templates went in.
-    Result<> WriteExport(const QString& path, Format format, bool* weekday);
+    // weekday templates went in, `cancelled` that the user stopped it at
+    // the question about characters CP932 cannot hold (nothing written).
+    Result<> WriteExport(const QString& path, Format format, bool* weekday, bool* cancelled);
     bool NoRows();
 
     QComboBox* format_ = nullptr;  // Combo1

@@ -73,8 +73,10 @@ INSERT INTO 出勤簿 VALUES (21, '2024-03-09', 3, '森 鷗外', '08:00', '12:00
 };
 
 // The text of the shift CSV the digest below holds (CP932, CR LF).
+// The heading's first field is quoted: Excel takes a file that begins with
+// "ID" for a SYLK file.
 const QString kShiftCsvText =
-    u"ID,日付,担当ID,氏名ID,氏名,出勤時刻,退勤時刻,休憩時間,勤務時間,残業時間,早朝時間,深夜時間,特別手当,通勤\r\n"
+    u"\"ID\",日付,担当ID,氏名ID,氏名,出勤時刻,退勤時刻,休憩時間,勤務時間,残業時間,早朝時間,深夜時間,特別手当,通勤\r\n"
     "30,2024/03/05,1,1,\"'=HYPERLINK(\"\"x\"\")\",-1,+2,-60,-1.5,0.0000001,0,0,-3,0\r\n"
     "31,2024/03/06,,,\"a,b\",'@x,,,,,,,,\r\n"
     "32,2024/03/07,2,2,改 行 x,e01:30,00:00,0,24,0,0,0,0,0\r\n"
@@ -101,7 +103,7 @@ QList<Expected> ExpectedFiles()
 {
     const QDate from(2000, 1, 8), to(2030, 12, 31);
     return {
-        {"ShiftCsv", "bd84b1612033ed5a6d5eff10b541b1ece7543d8cd88e14efa26b1e8b6a5b1465",
+        {"ShiftCsv", "b39a741d3c210b6732ad496add734c68f418995f52f3d70491aa66da619c5c24",
          [=](const QSqlDatabase& db, const QString&) { return ShiftCsvBytes(*QueryShiftRows(db, from, to, 0, 0)); }},
         {"ShiftText", "751ad91ece5a74a6dcd3617d8e292d0e6f3d97954ecffa8a4ec78073e6822d95",
          [=](const QSqlDatabase& db, const QString&) {
@@ -119,7 +121,7 @@ QList<Expected> ExpectedFiles()
              return ShiftHtmlBytes(*QueryShiftRows(db, from, to, 0, 0), u"シフト勤務予定表のエクスポート"_s);
          }},
         // The same files written straight from their reads.
-        {"ShiftCsv", "bd84b1612033ed5a6d5eff10b541b1ece7543d8cd88e14efa26b1e8b6a5b1465",
+        {"ShiftCsv", "b39a741d3c210b6732ad496add734c68f418995f52f3d70491aa66da619c5c24",
          [=](const QSqlDatabase& db, const QString& folder) {
              const QString path = folder + u"/s.csv"_s;
              EXPECT_TRUE(StreamShiftCsvFile(db, path, ShiftRowsQuery(from, to, 0, 0)).ok);
@@ -155,7 +157,7 @@ QList<Expected> ExpectedFiles()
                              .ok);
              return test::FileBytes(path);
          }},
-        {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
+        {"GoogleCsv", "bc1f233efba75524dcaedc06ad1d635f54868d8a4c6f9b2ac91f8535334a0bf1",
          [](const QSqlDatabase& db, const QString& folder) {
              const QString path = folder + u"/g.csv"_s;
              EXPECT_TRUE(StreamCalendarCsvFile(db, path, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
@@ -163,7 +165,7 @@ QList<Expected> ExpectedFiles()
                              .ok);
              return test::FileBytes(path);
          }},
-        {"OutlookCsv", "9accd9d08cfe20cf9548cf7832a84060330630814ffd443ab6d2fd870eb411d2",
+        {"OutlookCsv", "64bdfba3391d9a3d115cb35272dd60c7835234e1f8abf7bd04025d0f02e42487",
          [](const QSqlDatabase& db, const QString& folder) {
              const QString path = folder + u"/o.csv"_s;
              EXPECT_TRUE(StreamCalendarCsvFile(db, path, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
@@ -171,12 +173,12 @@ QList<Expected> ExpectedFiles()
                              .ok);
              return test::FileBytes(path);
          }},
-        {"GoogleCsv", "894538954f7d7cf17cd059c81cd3c69a7e33c6046178f11f933607609b2c6f53",
+        {"GoogleCsv", "bc1f233efba75524dcaedc06ad1d635f54868d8a4c6f9b2ac91f8535334a0bf1",
          [](const QSqlDatabase& db, const QString&) {
              return CalendarCsvBytes(*QueryCalendarShifts(db, QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
                                      CalendarTarget::Google, true, true);
          }},
-        {"OutlookCsv", "9accd9d08cfe20cf9548cf7832a84060330630814ffd443ab6d2fd870eb411d2",
+        {"OutlookCsv", "64bdfba3391d9a3d115cb35272dd60c7835234e1f8abf7bd04025d0f02e42487",
          [](const QSqlDatabase& db, const QString&) {
              return CalendarCsvBytes(*QueryCalendarShifts(db, QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
                                      CalendarTarget::Outlook, false, false);

@@ -344,10 +344,13 @@ TEST_F(ExportDialogTest, AttendanceWorkbookHasTwelveColumns)
     QProcess py;
     py.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
              {u"-c"_s, u"import openpyxl,sys\nws=openpyxl.load_workbook(sys.argv[1])['Sheet1']\n"
-                       "print(ws.max_column, ws.cell(1,1).value, ws.cell(1,2).value, ws.cell(2,1).value, ws.cell(2,7).value)"_s,
+                       "d=ws.cell(2,1)\n"
+                       "print(ws.max_column, ws.cell(1,1).value, ws.cell(1,2).value, d.value.strftime('%Y/%m/%d'),"
+                       " d.number_format, ws.cell(2,7).value)"_s,
               answers.savePath});
     ASSERT_TRUE(py.waitForFinished(20000));
-    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), u"12 日付 氏名ID 2024/03/31 8"_s)
+    // 日付 is a date cell.
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), u"12 日付 氏名ID 2024/03/31 yyyy/mm/dd 8"_s)
         << py.readAllStandardError().toStdString();
 }
 

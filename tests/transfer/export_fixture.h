@@ -40,6 +40,9 @@ public:
                 return QMessageBox::Ok;
             if (r.text.contains(QStringLiteral("ファイルを表示しますか")))
                 return QMessageBox::No;
+            for (const QString& no : alsoNoTo)
+                if (r.text.contains(no))
+                    return QMessageBox::No;
             return noTo.isEmpty() || !r.text.contains(noTo) ? QMessageBox::Yes : QMessageBox::No;
         });
         previousFile_ = SetFileHandler([this](QWidget*, const FileRequest& r) {
@@ -62,6 +65,7 @@ public:
     QStringList filters;
     QString savePath;
     QString noTo;
+    QStringList alsoNoTo;  // more questions answered No
 
 private:
     MessageHandler previousMessage_;

@@ -177,6 +177,8 @@ QByteArray ReferenceShiftCsv(const RecordList& rows)
     QStringList head;
     for (const QString& c : columns)
         head << ReferenceCsvField(c);
+    // Excel takes a file that begins with "ID" for a SYLK file.
+    head[0] = u"\"ID\""_s;
     QString text = head.join(u',') + u"\r\n"_s;
     for (const QSqlRecord& r : rows) {
         QStringList fields;
@@ -312,12 +314,15 @@ TEST(CalendarCsv, AfterMidnightStartMovesToNextDay)
     EXPECT_EQ(line, u"山田　太郎,2013/01/09,01:30,2013/01/09,06:00,FALSE,FALSE,2013/01/09,01:30,,,,,FALSE,,2,,,,標準,,標準"_s);
 }
 
-TEST(CalendarCsv, OvernightWithoutMarkerKeepsOneDate)
+// An entry that ended before it started would be refused or shown wrong by
+// the calendar: the end goes to the next day.
+TEST(CalendarCsv, OvernightEndsOnTheNextDay)
 {
     const QStringList f = CalendarShiftFields(Shift(QDate(2013, 1, 8), u"22:00"_s, u"02:00"_s),
                                               CalendarTarget::Outlook, false, false);
     EXPECT_EQ(f.at(1), u"2013/01/08"_s);
-    EXPECT_EQ(f.at(3), u"2013/01/08"_s);
+    EXPECT_EQ(f.at(3), u"2013/01/09"_s);
+    EXPECT_EQ(f.at(4), u"02:00"_s);
 }
 
 TEST(CalendarCsv, GoogleSubjectUsesNicknameWhenAsked)
@@ -438,11 +443,19 @@ TEST_F(ExportFixture, WorkbookReadsBack)
     py.start(SystemPython(), {u"-c"_s, u"import openpyxl,sys\n"
                                     "ws=openpyxl.load_workbook(sys.argv[1])['Sheet1']\n"
                                     "r=[[c.value for c in row] for row in ws.iter_rows()]\n"
-                                    "print(r[0][0], r[1][1], r[1][4], ws.cell(2,5).data_type, r[1][8], r[2][5])"_s,
+                                    "c=ws.cell\n"
+                                    "print(r[0][0], r[1][1].date(), c(2,2).number_format, r[1][4], c(2,5).data_type,"
+                                    " r[1][8], r[1][5], c(2,6).number_format, r[2][5], c(3,6).number_format, r[2][6],"
+                                    " repr(r[1][13]))"_s,
                                     path});
     ASSERT_TRUE(py.waitForFinished(20000));
     EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), u"ID 2024/03/30 =1+2 s 7.5 e01:30"_s);
+    // Dates and times are cells of their kind; a start after midnight
+    // (e01:30) and the end after it count on from the business day's
+    // midnight (25:30, 30:00); the formula-like name is a text cell without
+    // an apostrophe; amounts stay whole numbers.
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              u"ID 2024-03-30 yyyy/mm/dd =1+2 s 7.5 09:00:00 h:mm 1 day, 1:30:00 [h]:mm 1 day, 6:00:00 500"_s);
 }
 
 TEST(Summary, WorkFolderFormClosesWithRule)

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ShiftExportFormats,
     ::testing::Values(FormatCase{"Tab", "s.txt", "タブ区切りのテキスト", "ＩＤ\t日付\t担当ＩＤ"},
                       FormatCase{"NoExtensionIsTab", "s", "タブ区切りのテキスト", "ＩＤ\t日付"},
-                      FormatCase{"Csv", "s.csv", "カンマ区切りのテキスト", "ID,日付,担当ID"},
+                      FormatCase{"Csv", "s.csv", "カンマ区切りのテキスト", "\"ID\",日付,担当ID"},
                       FormatCase{"Html", "s.html", "HTML形式の", "<!DOCTYPE html>"},
                       FormatCase{"Htm", "s.htm", "HTM形式の", "<!DOCTYPE html>"},
                       FormatCase{"Workbook", "s.xlsx", "エクセル形式の", "PK"}),
@@ -216,6 +216,8 @@ INSERT INTO シフト表 VALUES (14, '2013-01-10', 1, 2, '佐藤'||char(9)||'花
     Answers answers;
     if (!GetParam().weekday)
         answers.noTo = u"曜日別シフト表"_s;
+    // 鷗 has no CP932 code: asked first, No writes CP932 all the same.
+    answers.alsoNoTo = {u"Shift_JIS"_s};
     ShiftExportDialog dialog(context_);
     dialog.show();
     ASSERT_EQ(dialog.Preview()->RowCount(), 4);

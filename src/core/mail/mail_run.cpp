@@ -61,7 +61,7 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
         }
         if (outcome.StopsRun()) {
             report.end = MailRunEnd::Stopped;
-            report.message = QStringLiteral("メールサーバーに接続できません。") + outcome.text;
+            report.message = outcome.text;
             return report;
         }
         const SentMailRecord record{m.name, m.secondName, m.address, SentStatusText(outcome.text),
@@ -71,6 +71,8 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
         if (outcome.Sent()) {
             ++report.sent;
             report.sentIndexes.append(i);
+        } else {
+            report.refused.append({i, outcome.text});
         }
         if (!written) {
             report.end = MailRunEnd::LogFailed;
@@ -81,6 +83,28 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
     if (progress)
         progress(count, count);
     return report;
+}
+
+QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& mails)
+{
+    QString text;
+    if (report.end == MailRunEnd::Stopped) {
+        text = report.message + QStringLiteral("\n\n送信を中止しました。送信済み %1件、未送信 %2件です。")
+                                    .arg(report.sent)
+                                    .arg(mails.size() - report.sent);
+    } else {
+        text = QString::number(report.sent) + QStringLiteral("件の送信を完了しました。");
+        if (report.refused.isEmpty())
+            return text;
+        text += QStringLiteral("\n%1件は送信できませんでした。").arg(report.refused.size());
+    }
+    for (const MailRunReport::Refusal& r : report.refused) {
+        const OutgoingMail& m = mails.at(r.index);
+        text += QStringLiteral("\n・%1 <%2>：%3").arg(m.name, m.address, r.text);
+    }
+    if (report.sent < mails.size())
+        text += QStringLiteral("\n\n送信できなかった宛先は一覧に残してあります。確かめてから、もう一度送信できます。");
+    return text;
 }
 
 }  // namespace divez

@@ -53,7 +53,18 @@ struct MailRunReport {
     QList<int> sentIndexes;     // which mails were sent
     QList<int> handledIndexes;  // which mails were logged (sent or failed)
     QString message;        // for Stopped, PopRefused and LogFailed: the Japanese text to show
+    // The messages the server refused (the run went on): which, and why.
+    struct Refusal {
+        int index = 0;
+        QString text;  // Japanese, with the server's reason and reply code
+    };
+    QList<Refusal> refused;
 };
+
+// The end of a run in words: for a stopped run its cause and the counts,
+// else how many were sent; then, one a line, whom the server refused and
+// why ("2件の送信を完了しました。" alone when nothing failed).
+QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& mails);
 
 // Called before message `index` (0-based) of `count`, and once with index ==
 // count at the end; false stops the run before that message.

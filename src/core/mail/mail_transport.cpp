@@ -1,5 +1,7 @@
 #include "core/mail/mail_transport.h"
 
+#include "data/program_log.h"
+
 #include <curl/curl.h>
 
 #include <QByteArray>
@@ -33,6 +35,39 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
     return size_t(n);
 }
 
+// What the server said last and to which command: the reason of a refusal
+// is the server's reply, which libcurl's own error text leaves out.
+struct Conversation {
+    QByteArray lastCommand;  // its verb only ("RCPT", "MAIL", "AUTH"…): never a password
+    QByteArray lastReply;    // the whole last reply line from the server
+    // The first refusal (a reply from 400 on, or POP3's -ERR) and the verb
+    // it answered: what follows it (QUIT, "221 Bye") is no reason.
+    QByteArray refusedCommand;
+    QByteArray refusal;
+};
+
+int Listen(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* talk = static_cast<Conversation*>(user);
+    const QByteArray text(data, qsizetype(size));
+    if (type == CURLINFO_HEADER_OUT) {
+        talk->lastCommand = text.trimmed().split(' ').value(0).toUpper();
+    } else if (type == CURLINFO_HEADER_IN) {
+        // A reply of several lines ends with "code text"; keep the last.
+        for (const QByteArray& line : text.split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.isEmpty())
+                continue;
+            talk->lastReply = l;
+            if (talk->refusal.isEmpty() && (l.startsWith('4') || l.startsWith('5') || l.startsWith("-ERR"))) {
+                talk->refusal = l;
+                talk->refusedCommand = talk->lastCommand;
+            }
+        }
+    }
+    return 0;
+}
+
 size_t CollectBody(char* data, size_t size, size_t count, void* user)
 {
     static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
@@ -55,18 +90,9 @@ public:
 
     CURL* get() const { return handle_; }
     char* errors() { return errors_; }
+    Conversation& talk() { return talk_; }
     curl_slist*& recipients() { return recipients_; }
 
-    // The text of a failed perform: libcurl's own words and the server's.
-    QString Describe(CURLcode code) const
-    {
-        QString text = QString::fromUtf8(errors_[0] ? errors_ : curl_easy_strerror(code));
-        long response = 0;
-        curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response);
-        if (response > 0 && !text.contains(QString::number(response)))
-            text += QStringLiteral(" (応答 ") + QString::number(response) + QLatin1Char(')');
-        return text;
-    }
     long Response() const
     {
         long response = 0;
@@ -78,6 +104,7 @@ private:
     CURL* handle_;
     curl_slist* recipients_ = nullptr;
     char errors_[CURL_ERROR_SIZE];
+    Conversation talk_;
 };
 
 QString CaFileOf(const MailServer& server)
@@ -96,6 +123,9 @@ void SetUp(Easy& easy, const MailServer& server, const char* plainScheme, const 
                            server.host.toUtf8() + ":" + QByteArray::number(server.port) + "/";
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, easy.errors());
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, Listen);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &easy.talk());
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(server.timeoutSeconds));
     // A server that stops answering counts as a dropped connection.
@@ -114,33 +144,112 @@ void SetUp(Easy& easy, const MailServer& server, const char* plainScheme, const 
     }
 }
 
-bool IsConnectionFailure(CURLcode code)
+// The server's reason in a reply line ("550 5.1.1 <a@b>: User unknown"):
+// the text after the reply code and an enhanced status code.
+QString ServerReason(const QByteArray& reply)
 {
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return true;
-    default:
-        return false;
-    }
+    QString text = QString::fromUtf8(reply).trimmed();
+    static const QRegularExpression lead(QStringLiteral("^\\d{3}[ -]?(\\d\\.\\d{1,3}\\.\\d{1,3}\\s*)?"));
+    text.remove(lead);
+    return text.trimmed();
 }
 
-QString ConnectionText(CURLcode code, const QString& detail)
+QString CodeSuffix(long reply)
 {
-    if (code == CURLE_USE_SSL_FAILED)
-        return QStringLiteral("サーバーが暗号化通信(STARTTLS)に対応していないため、パスワードを送信しませんでした。(") +
-               detail + QLatin1Char(')');
-    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CONNECT_ERROR)
-        return QStringLiteral("サーバーの証明書を確認できませんでした。(") + detail + QLatin1Char(')');
-    return QStringLiteral("サーバーに接続できません。(") + detail + QLatin1Char(')');
+    return reply > 0 ? QStringLiteral("（コード %1）").arg(reply) : QString();
+}
+
+}  // namespace
+
+// The one place a failure of the mail transport is worded: the cause in
+// Japanese with what to do, the server's reply code as a short code, and
+// libcurl's own words to the program log, never to the screen.
+MailFailure DescribeMailFailure(const MailFailureFacts& f)
+{
+    const CURLcode code = CURLcode(f.curlCode);
+    LogFailure(f.action, QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral(": ") + f.curlText +
+                             (f.reply.isEmpty() ? QString() : QStringLiteral(" / server: ") + QString::fromUtf8(f.reply)));
+    const QString server = QStringLiteral("「%1」（ポート %2）").arg(f.host).arg(f.port);
+    switch (code) {
+    case CURLE_LOGIN_DENIED:
+        return {SendFailure::LoginRefused,
+                QStringLiteral("メールサーバーがログインを拒否しました。ユーザー名またはパスワードが認められません。"
+                               "メールサーバーの設定のユーザー名とパスワードを確かめてください。") +
+                    CodeSuffix(f.replyCode)};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return {SendFailure::CannotConnect,
+                QStringLiteral("メールサーバー") + server +
+                    QStringLiteral("の証明書を信頼できないため、接続を中止しました（パスワードは送っていません）。"
+                                   "サーバーが自分で発行した証明書を使っているときは、その証明書（または発行元の証明書）を"
+                                   "このコンピューターの信頼する証明書に加えてください。手順はヘルプの「メール」にあります。")};
+    case CURLE_SSL_CONNECT_ERROR:
+        return {SendFailure::CannotConnect,
+                QStringLiteral("メールサーバー") + server +
+                    QStringLiteral("と暗号化通信を始められませんでした。ポート番号（SSL は 465、STARTTLS は 587）を"
+                                   "確かめてください。")};
+    case CURLE_USE_SSL_FAILED:
+        return {SendFailure::CannotConnect,
+                QStringLiteral("サーバーが暗号化通信(STARTTLS)に対応していないため、パスワードを送信しませんでした。"
+                               "ポート番号と、サーバーが暗号化通信に対応しているかを確かめてください。")};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return {SendFailure::CannotConnect, QStringLiteral("メールサーバー「%1」が見つかりません。"
+                                                           "メールサーバーの設定のサーバー名を確かめてください。")
+                                                .arg(f.host)};
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return {SendFailure::CannotConnect,
+                QStringLiteral("メールサーバーに接続できません。") + server +
+                    QStringLiteral("が応答しません。サーバー名とポート番号、ネットワークの接続を確かめてください。")};
+    case CURLE_OPERATION_TIMEDOUT:
+        return {SendFailure::CannotConnect, QStringLiteral("メールサーバー") + server +
+                                                QStringLiteral("が時間内に応答しませんでした。"
+                                                               "しばらくしてからもう一度送信してください。")};
+    default:
+        break;
+    }
+    // A reply of the server's own refuses this message only.
+    if (f.replyCode >= 400) {
+        const QString reason = ServerReason(f.reply);
+        const QString because =
+            (reason.isEmpty() ? QString() : QStringLiteral("サーバーの理由：") + reason) + CodeSuffix(f.replyCode);
+        if (f.command == "RCPT")
+            return {SendFailure::MessageRefused,
+                    QStringLiteral("宛先「%1」をサーバーが受け付けませんでした。").arg(f.recipient) + because};
+        if (f.command == "MAIL")
+            return {SendFailure::MessageRefused,
+                    QStringLiteral("送信者のアドレスをサーバーが受け付けませんでした。") + because};
+        return {SendFailure::MessageRefused, QStringLiteral("サーバーがこのメールを受け付けませんでした。") + because};
+    }
+    if (f.pop && f.reply.startsWith("-ERR")) {
+        const QString reason = QString::fromUtf8(f.reply.mid(4)).trimmed();
+        return {SendFailure::MessageRefused,
+                QStringLiteral("受信メールサーバーがエラーを返しました。") +
+                    (reason.isEmpty() ? QString() : QStringLiteral("サーバーの理由：") + reason)};
+    }
+    // No reply at all means the connection broke off.
+    return {SendFailure::CannotConnect,
+            QStringLiteral("メールサーバー") + server +
+                QStringLiteral("との接続が途中で切れました。しばらくしてからもう一度送信してください。")};
+}
+
+namespace {
+
+MailFailureFacts FactsOf(Easy& easy, CURLcode code, const MailServer& server, const QString& action)
+{
+    MailFailureFacts f;
+    f.action = action;
+    f.curlCode = int(code);
+    f.curlText = QString::fromUtf8(easy.errors()[0] ? easy.errors() : curl_easy_strerror(code));
+    f.replyCode = easy.Response();
+    const Conversation& talk = easy.talk();
+    f.reply = talk.refusal.isEmpty() ? talk.lastReply : talk.refusal;
+    f.command = talk.refusal.isEmpty() ? talk.lastCommand : talk.refusedCommand;
+    f.host = server.host;
+    f.port = server.port;
+    return f;
 }
 
 int PortOf(const QString& text, int fallback)
@@ -197,21 +306,15 @@ SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message
     const CURLcode code = curl_easy_perform(h);
     if (code == CURLE_OK)
         return {};
-    const QString detail = easy.Describe(code);
-    if (code == CURLE_LOGIN_DENIED)
-        return {SendFailure::LoginRefused, QStringLiteral("ユーザー名またはパスワードが認められませんでした。(") + detail + QLatin1Char(')')};
-    if (IsConnectionFailure(code))
-        return {SendFailure::CannotConnect, ConnectionText(code, detail)};
-    // The server refused with a reply of its own: this message only. No
-    // reply at all means the connection broke off.
-    if (easy.Response() >= 400)
-        return {SendFailure::MessageRefused, detail};
-    return {SendFailure::CannotConnect, QStringLiteral("サーバーとの接続が切れました。(") + detail + QLatin1Char(')')};
+    MailFailureFacts facts = FactsOf(easy, code, server, QStringLiteral("メール送信"));
+    facts.recipient = message.toAddress;
+    const MailFailure failure = DescribeMailFailure(facts);
+    return {failure.kind, failure.text};
 }
 
 namespace {
 
-Result<QByteArray> PopRequest(Easy& easy, const QByteArray& command, bool wantsBody)
+Result<QByteArray> PopRequest(Easy& easy, const MailServer& server, const QByteArray& command, bool wantsBody)
 {
     QByteArray body;
     CURL* h = easy.get();
@@ -223,12 +326,9 @@ Result<QByteArray> PopRequest(Easy& easy, const QByteArray& command, bool wantsB
     const CURLcode code = curl_easy_perform(h);
     if (code == CURLE_OK)
         return Result<QByteArray>::Ok(body);
-    const QString detail = easy.Describe(code);
-    if (code == CURLE_LOGIN_DENIED)
-        return Result<QByteArray>::Fail(QStringLiteral("ユーザー名またはパスワードが認められませんでした。(") + detail + QLatin1Char(')'));
-    if (IsConnectionFailure(code))
-        return Result<QByteArray>::Fail(ConnectionText(code, detail));
-    return Result<QByteArray>::Fail(QStringLiteral("受信メールサーバーがエラーを返しました。(") + detail + QLatin1Char(')'));
+    MailFailureFacts facts = FactsOf(easy, code, server, QStringLiteral("メール受信(POP3)"));
+    facts.pop = true;
+    return Result<QByteArray>::Fail(DescribeMailFailure(facts).text);
 }
 
 // The value of one header in a header block, unfolded.
@@ -265,7 +365,7 @@ Result<> PopLogin(const MailServer& server)
     if (!easy.get())
         return Result<>::Fail(QStringLiteral("通信の準備ができませんでした。"));
     SetUp(easy, server, "pop3", "pop3s");
-    const Result<QByteArray> r = PopRequest(easy, "STAT", false);
+    const Result<QByteArray> r = PopRequest(easy, server, "STAT", false);
     if (!r)
         return Result<>::Fail(r.error);
     return Result<>::Ok();
@@ -278,7 +378,7 @@ Result<QStringList> PopListSenders(const MailServer& server)
     if (!easy.get())
         return Result<QStringList>::Fail(QStringLiteral("通信の準備ができませんでした。"));
     SetUp(easy, server, "pop3", "pop3s");
-    const Result<QByteArray> listing = PopRequest(easy, {}, true);  // LIST
+    const Result<QByteArray> listing = PopRequest(easy, server, {}, true);  // LIST
     if (!listing)
         return Result<QStringList>::FailFrom(listing);
     QStringList senders;
@@ -290,7 +390,7 @@ Result<QStringList> PopListSenders(const MailServer& server)
         const int number = line.split(' ').value(0).toInt(&ok);
         if (!ok || number <= 0)
             continue;
-        const Result<QByteArray> top = PopRequest(easy, "TOP " + QByteArray::number(number) + " 0", true);
+        const Result<QByteArray> top = PopRequest(easy, server, "TOP " + QByteArray::number(number) + " 0", true);
         if (!top)
             return Result<QStringList>::FailFrom(top);
         const QString from = DecodeHeaderWords(HeaderValue(*top, "From"));

@@ -65,6 +65,26 @@ struct SendOutcome {
     }
 };
 
+// What is known of a failed exchange with a mail server.
+struct MailFailureFacts {
+    QString action;           // for the program log ("メール送信")
+    int curlCode = 0;         // libcurl's result
+    QString curlText;         // libcurl's own words: to the log only
+    long replyCode = 0;       // the server's last reply code, 0 without one
+    QByteArray reply;         // the server's last reply line
+    QByteArray command;       // the verb of the last command ("RCPT", "MAIL"…)
+    QString host;
+    int port = 0;
+    QString recipient;        // the address of the message
+    bool pop = false;         // a POP3 exchange (its replies carry no code)
+};
+struct MailFailure {
+    SendFailure kind = SendFailure::CannotConnect;
+    QString text;  // Japanese: the cause and what to do, the reply code as a short code
+};
+// Words a failure for the user and writes libcurl's text to the program log.
+MailFailure DescribeMailFailure(const MailFailureFacts& facts);
+
 // Sends one message to message.toAddress.
 SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message);
 

@@ -3,6 +3,7 @@
 #include "data/active_employees.h"
 #include "data/query_rows.h"
 #include "data/stored_date.h"
+#include "data/stored_time.h"
 #include "core/transfer/export_store.h"
 #include "core/transfer/table_file.h"
 
@@ -72,11 +73,20 @@ QString CsvLine(const QStringList& fields)
     return out.join(u',');
 }
 
+QString CsvHeadingLine(const QStringList& fields)
+{
+    const QString line = CsvLine(fields);
+    if (!line.startsWith(u"ID"_s))
+        return line;
+    const QString first = CsvField(fields.value(0));
+    return u"\""_s + first + u"\""_s + line.mid(first.size());
+}
+
 ExportQuery CalendarShiftsQuery(const QDate& from, const QDate& to, int dutyId, int employeeId)
 {
     ExportQuery q{
         u"SELECT シフト表.日付, シフト表.担当ID, シフト表.氏名ID, シフト表.氏名, 従業員情報.愛称, "
-        "シフト表.出勤時刻, シフト表.退勤時刻 FROM シフト表 JOIN 従業員情報 ON 従業員情報.氏名ID = シフト表.氏名ID "
+        "シフト表.出勤時刻, シフト表.退勤時刻, シフト表.ID FROM シフト表 JOIN 従業員情報 ON 従業員情報.氏名ID = シフト表.氏名ID "
         "WHERE シフト表.日付 >= ? AND シフト表.日付 <= ?"_s,
         {ToStoredDate(from), ToStoredDate(to)}};
     if (dutyId != 0) {
@@ -96,7 +106,7 @@ CalendarExportShift ReadCalendarShift(const QSqlQuery& r)
 {
     return CalendarExportShift{FromStoredDate(r.value(0).toString()), r.value(1).toInt(), r.value(2).toInt(),
                                r.value(3).toString(), r.value(4).toString(), r.value(5).toString(),
-                               r.value(6).toString()};
+                               r.value(6).toString(), r.value(7).toInt()};
 }
 
 Result<QList<CalendarExportShift>> QueryCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
@@ -109,21 +119,44 @@ Result<QList<CalendarExportShift>> QueryCalendarShifts(const QSqlDatabase& db, c
     return shifts;
 }
 
+CalendarSpan ShiftCalendarSpan(const CalendarExportShift& shift)
+{
+    CalendarSpan span;
+    span.startDate = shift.date;
+    span.start = shift.start;
+    if (AfterMidnight(span.start)) {
+        span.startDate = span.startDate.addDays(1);
+        span.start = span.start.mid(1, 5);
+    }
+    span.endDate = span.startDate;
+    span.end = shift.end;
+    const StoredTime start = ReadStoredStart(shift.start);
+    const StoredTime end = ReadStoredEnd(shift.end);
+    if (start.valid && end.valid) {
+        if (end.hour >= 24) {
+            // A stored end past 24:00 is the clock time of the next day.
+            span.endDate = span.startDate.addDays(end.hour / 24);
+            span.end = FormatStoredTime(end.hour % 24, end.minute);
+        } else if (end.hour * 60 + end.minute < start.hour * 60 + start.minute) {
+            span.endDate = span.startDate.addDays(1);
+        }
+    }
+    return span;
+}
+
+QString CalendarSubject(const CalendarExportShift& shift, CalendarTarget target, bool useNickname)
+{
+    if (target == CalendarTarget::Outlook)
+        return shift.name;
+    return shift.end + u" "_s + (useNickname && !shift.nickname.isEmpty() ? shift.nickname : shift.name);
+}
+
 QStringList CalendarShiftFields(const CalendarExportShift& shift, CalendarTarget target, bool useNickname, bool perDutyMode)
 {
-    QDate day = shift.date;
-    QString start = shift.start;
-    if (AfterMidnight(start)) {
-        day = day.addDays(1);
-        start = start.mid(1, 5);
-    }
-    QString subject;
-    if (target == CalendarTarget::Google)
-        subject = shift.end + u" "_s + (useNickname && !shift.nickname.isEmpty() ? shift.nickname : shift.name);
-    else
-        subject = shift.name;
-    const QString d = DateText(day);
-    return {subject, d, start, d, shift.end, u"FALSE"_s, u"FALSE"_s, d, start, {}, {}, {}, {}, u"FALSE"_s, {},
+    const CalendarSpan span = ShiftCalendarSpan(shift);
+    const QString d = DateText(span.startDate);
+    return {CalendarSubject(shift, target, useNickname), d, span.start, DateText(span.endDate), span.end,
+            u"FALSE"_s, u"FALSE"_s, d, span.start, {}, {}, {}, {}, u"FALSE"_s, {},
             u"2"_s, {}, perDutyMode ? QString::number(shift.dutyId) : QString(), {}, u"標準"_s, {}, u"標準"_s};
 }
 
@@ -195,12 +228,31 @@ QStringList OffDutyFields(const OffDutyEntry& entry, bool mixedCaseFlags)
             u"標準"_s};
 }
 
-QByteArray OffDutyCsvBytes(const QList<OffDutyEntry>& entries, bool mixedCaseFlags)
+QByteArray OffDutyCsvBytes(const QList<OffDutyEntry>& entries, bool mixedCaseFlags, TextEncoding encoding)
 {
     QString text = CalendarCsvHeading() + u"\r\n"_s;
     for (const OffDutyEntry& e : entries)
         text += CsvLine(OffDutyFields(e, mixedCaseFlags)) + u"\r\n"_s;
-    return EncodeCp932(text);
+    return FileStart(encoding) + EncodeText(text, encoding);
+}
+
+QList<UnwritableLine> CalendarUnwritable(const QList<CalendarExportShift>& shifts, CalendarTarget target,
+                                         bool useNickname)
+{
+    QStringList subjects;
+    subjects.reserve(shifts.size());
+    for (const CalendarExportShift& s : shifts)
+        subjects << CalendarSubject(s, target, useNickname);
+    return UnwritableLines(subjects, 2);
+}
+
+QList<UnwritableLine> OffDutyUnwritable(const QList<OffDutyEntry>& entries)
+{
+    QStringList names;
+    names.reserve(entries.size());
+    for (const OffDutyEntry& e : entries)
+        names << e.name;
+    return UnwritableLines(names, 2);
 }
 
 QString CalendarFileName(const QString& databasePath, const QDate& periodEnd, CalendarTarget target,
@@ -211,7 +263,7 @@ QString CalendarFileName(const QString& databasePath, const QDate& periodEnd, Ca
            ExportNamePart(employeePart) + (offDuty ? u"休日予定者"_s : QString());
 }
 
-QByteArray OffDutyListBytes(const QList<OffDutyEntry>& entries, bool tabSeparated)
+QByteArray OffDutyListBytes(const QList<OffDutyEntry>& entries, bool tabSeparated, TextEncoding encoding)
 {
     QString text = tabSeparated ? u"日付\t氏名\r\n"_s : u"日付,氏名\r\n"_s;
     for (const OffDutyEntry& e : entries) {
@@ -220,7 +272,7 @@ QByteArray OffDutyListBytes(const QList<OffDutyEntry>& entries, bool tabSeparate
         else
             text += CsvLine({DateText(e.date), e.name}) + u"\r\n"_s;
     }
-    return EncodeCp932(text);
+    return FileStart(encoding) + EncodeText(text, encoding);
 }
 
 }  // namespace divez

@@ -2,6 +2,7 @@
 
 #include "data/result.h"
 #include "core/transfer/export_store.h"
+#include "core/transfer/table_text.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -26,7 +27,23 @@ struct CalendarExportShift {
     QString nickname;  // 従業員情報.愛称
     QString start;     // as stored, possibly with the after-midnight "e"
     QString end;
+    int shiftId = 0;   // シフト表.ID: what a calendar recognises the entry by
 };
+
+// Where a shift lies on the calendar, counted from midnight: a start with
+// the after-midnight marker lies on the day after the business day, and an
+// end earlier than the start (or past 24:00) on the day after the start.
+struct CalendarSpan {
+    QDate startDate;
+    QString start;  // HH:MM
+    QDate endDate;
+    QString end;    // HH:MM
+};
+CalendarSpan ShiftCalendarSpan(const CalendarExportShift& shift);
+
+// The subject of a shift entry: for Google the end time, a blank and the
+// name (the nickname when asked for and not empty); for Outlook the name.
+QString CalendarSubject(const CalendarExportShift& shift, CalendarTarget target, bool useNickname);
 
 // The heading line of the calendar CSV (22 columns).
 QString CalendarCsvHeading();
@@ -36,6 +53,10 @@ QString CalendarCsvHeading();
 // leading apostrophe.
 QString CsvField(const QString& text);
 QString CsvLine(const QStringList& fields);
+// The first line of a CSV file. Excel takes a file whose first bytes are
+// "ID" for a SYLK file and warns before opening it, so such a first field
+// is quoted: the text read back is the same.
+QString CsvHeadingLine(const QStringList& fields);
 
 // The shifts of a period within a duty (0: all) for one employee (0: all),
 // only shifts of employees in the ledger, in the export's order.
@@ -45,8 +66,8 @@ QString CsvLine(const QStringList& fields);
 ExportQuery CalendarShiftsQuery(const QDate& from, const QDate& to, int dutyId, int employeeId);
 CalendarExportShift ReadCalendarShift(const QSqlQuery& row);
 
-// The 22 fields of one shift entry. A start after midnight goes on the next
-// calendar day; the end stays on the same date.
+// The 22 fields of one shift entry, its dates and times those of
+// ShiftCalendarSpan, so an entry never ends before it starts.
 QStringList CalendarShiftFields(const CalendarExportShift& shift, CalendarTarget target, bool useNickname,
                                 bool perDutyMode);
 
@@ -86,7 +107,8 @@ struct OffDutyEntry {
 // The 22 fields of one people-off entry; `mixedCaseFlags` writes "False"
 // (the Google file while working per duty).
 QStringList OffDutyFields(const OffDutyEntry& entry, bool mixedCaseFlags);
-QByteArray OffDutyCsvBytes(const QList<OffDutyEntry>& entries, bool mixedCaseFlags);
+QByteArray OffDutyCsvBytes(const QList<OffDutyEntry>& entries, bool mixedCaseFlags,
+                           TextEncoding encoding = TextEncoding::Cp932);
 
 // The name the save dialog proposes: stem, "(Googleインポート用)" or
 // "(MicosoftOutlookインポート用)", the employee part, "休日予定者" for the
@@ -96,6 +118,13 @@ QString CalendarFileName(const QString& databasePath, const QDate& periodEnd, Ca
 
 // The people-off list as a plain list file: heading "日付,氏名" for CSV,
 // "日付<Tab>氏名" for tab text; one line per entry.
-QByteArray OffDutyListBytes(const QList<OffDutyEntry>& entries, bool tabSeparated);
+QByteArray OffDutyListBytes(const QList<OffDutyEntry>& entries, bool tabSeparated,
+                            TextEncoding encoding = TextEncoding::Cp932);
+
+// The lines of a calendar file (heading = line 1) whose subject CP932
+// cannot hold, and the same for the people off.
+QList<UnwritableLine> CalendarUnwritable(const QList<CalendarExportShift>& shifts, CalendarTarget target,
+                                         bool useNickname);
+QList<UnwritableLine> OffDutyUnwritable(const QList<OffDutyEntry>& entries);
 
 }  // namespace divez

@@ -2,6 +2,9 @@
 
 #include "core/transfer/calendar_csv.h"
 #include "core/transfer/table_file.h"
+#include "core/transfer/workbook.h"
+#include "data/stored_date.h"
+#include "data/stored_time.h"
 
 #include <QSqlRecord>
 
@@ -14,7 +17,7 @@ QStringList ShiftColumnNames() { return LayoutColumns(TableLayout::Shifts); }
 QByteArray ShiftCsvBytes(const RecordList& rows)
 {
     const QStringList columns = ShiftColumnNames();
-    QString text = CsvLine(columns) + u"\r\n"_s;
+    QString text = CsvHeadingLine(columns) + u"\r\n"_s;
     // The rows come from one query: their columns are found by name once,
     // then read by position (a row of another shape is read by name).
     QList<int> at;
@@ -59,6 +62,34 @@ QByteArray ShiftHtmlBytes(const RecordList& rows, const QString& title)
     return html.toUtf8();
 }
 
+namespace {
+
+// A stored start or end as minutes from the business day's midnight: a
+// start with the after-midnight marker, and an end earlier than the start
+// (or past 24:00), lie on the next calendar day. Invalid when it is none.
+std::optional<int> ClockMinutes(const QString& stored, const QString& storedStart, bool isStart)
+{
+    if (isStart) {
+        const StoredTime t = ReadStoredStart(stored);
+        if (!t.valid || t.hour > 24)
+            return std::nullopt;
+        return (t.afterMidnight ? 1440 : 0) + t.hour * 60 + t.minute;
+    }
+    const StoredTime end = ReadStoredEnd(stored);
+    if (!end.valid)
+        return std::nullopt;
+    int minutes = end.hour * 60 + end.minute;
+    const StoredTime start = ReadStoredStart(storedStart);
+    if (start.valid) {
+        const int from = (start.afterMidnight ? 1440 : 0) + start.hour * 60 + start.minute;
+        while (minutes < from)
+            minutes += 1440;
+    }
+    return minutes;
+}
+
+}  // namespace
+
 QVariantList WorkbookRow(const QSqlRecord& r, const QStringList& columns)
 {
     QVariantList row;
@@ -66,7 +97,16 @@ QVariantList WorkbookRow(const QSqlRecord& r, const QStringList& columns)
     for (const QString& c : columns) {
         const QVariant v = r.value(c);
         if (c == u"日付"_s) {
-            row << TableFieldText(c, v);
+            const QDate date = FromStoredDate(v.toString());
+            row << (date.isValid() ? QVariant(date) : QVariant(TableFieldText(c, v)));
+        } else if (c == u"出勤時刻"_s || c == u"退勤時刻"_s) {
+            const bool isStart = c == u"出勤時刻"_s;
+            const std::optional<int> minutes =
+                ClockMinutes(v.toString(), isStart ? QString() : r.value(u"出勤時刻"_s).toString(), isStart);
+            if (minutes)
+                row << QVariant::fromValue(WorkbookClock{*minutes});
+            else
+                row << (v.typeId() == QMetaType::QString ? QVariant(v.toString()) : v);
         } else if (c == u"退職"_s || c == u"送信区分"_s) {
             row << TableFieldText(c, v);
         } else if (v.typeId() == QMetaType::QString) {

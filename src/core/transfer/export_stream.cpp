@@ -151,7 +151,8 @@ QStringView StoredText(sqlite3_stmt* stmt, int column)
 // way through them, so odd values come out exactly as before.
 class TableRowWriter {
 public:
-    TableRowWriter(const QStringList& columns, bool csv) : csv_(csv)
+    TableRowWriter(const QStringList& columns, bool csv, TextEncoding encoding)
+        : csv_(csv), utf8_(encoding == TextEncoding::Utf8WithBom)
     {
         for (const QString& c : columns)
             columns_.push_back(Column{c, KindOfTableColumn(c), -1, {}, {}});
@@ -194,7 +195,8 @@ private:
     QByteArray General(const Column& c, const QVariant& value)
     {
         const QString text = TableFieldText(c.name, value);
-        return EncodeCp932(csv_ ? CsvField(text) : text);
+        const QString field = csv_ ? CsvField(text) : text;
+        return utf8_ ? field.toUtf8() : EncodeCp932(field);
     }
 
     template <class Key>
@@ -307,6 +309,10 @@ private:
             return true;
         }
         // Characters the code page lacks go the general way (one "?" each).
+        if (utf8_) {
+            out.append(text.toUtf8());
+            return true;
+        }
         if (!cp932_.isValid())
             return false;
         const QByteArray bytes = cp932_.encode(text);
@@ -319,6 +325,7 @@ private:
     }
 
     bool csv_ = false;
+    bool utf8_ = false;
     QList<Column> columns_;
     QStringEncoder cp932_{"windows-31j"};
 };
@@ -348,13 +355,14 @@ Result<> StreamRows(const QSqlDatabase& db, AtomicFileWriter& file, const QList<
 }
 
 Result<> StreamTable(const QSqlDatabase& db, const QString& path, const QString& heading, const QStringList& columns,
-                     bool csv, const QList<ExportQuery>& sources)
+                     bool csv, const QList<ExportQuery>& sources, TextEncoding encoding)
 {
     AtomicFileWriter file(path);
     if (const Result<> opened = file.Open(); !opened)
         return opened;
-    file.Buffer().append(EncodeCp932(heading + u"\r\n"_s));
-    TableRowWriter writer(columns, csv);
+    file.Buffer().append(FileStart(encoding));
+    file.Buffer().append(EncodeText(heading + u"\r\n"_s, encoding));
+    TableRowWriter writer(columns, csv, encoding);
     const Result<> streamed = StreamRows(
         db, file, sources, [&writer](const ExportRead& read) { writer.Find(read); },
         [&writer](sqlite3_stmt* stmt, QByteArray& out) { writer.Row(stmt, out); });
@@ -366,14 +374,51 @@ Result<> StreamTable(const QSqlDatabase& db, const QString& path, const QString&
 }  // namespace
 
 Result<> StreamTableTextFile(const QSqlDatabase& db, const QString& path, TableLayout layout,
-                             const QList<ExportQuery>& sources)
+                             const QList<ExportQuery>& sources, TextEncoding encoding)
 {
-    return StreamTable(db, path, LayoutHeadings(layout).join(u'\t'), LayoutColumns(layout), false, sources);
+    return StreamTable(db, path, LayoutHeadings(layout).join(u'\t'), LayoutColumns(layout), false, sources,
+                       encoding);
 }
 
-Result<> StreamShiftCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source)
+Result<> StreamShiftCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
+                            TextEncoding encoding)
 {
-    return StreamTable(db, path, CsvLine(ShiftColumnNames()), ShiftColumnNames(), true, {source});
+    return StreamTable(db, path, CsvHeadingLine(ShiftColumnNames()), ShiftColumnNames(), true, {source}, encoding);
+}
+
+Result<QList<UnwritableLine>> FindUnwritableValues(const QSqlDatabase& db, const QStringList& columns,
+                                                   const QList<ExportQuery>& sources)
+{
+    QList<UnwritableLine> found;
+    int line = 1;
+    sqlite3* handle = NativeHandle(db);
+    for (const ExportQuery& source : sources) {
+        ExportRead read;
+        if (const Result<> started = read.Start(handle, source); !started)
+            return Result<QList<UnwritableLine>>::FailFrom(started);
+        const QList<int> at = read.Positions(columns);
+        Result<> failed;
+        while (read.Next(&failed)) {
+            ++line;
+            for (const int column : at) {
+                if (column < 0 || sqlite3_column_type(read.get(), column) != SQLITE_TEXT)
+                    continue;
+                const QStringView text = StoredText(read.get(), column);
+                bool ascii = true;
+                for (const QChar c : text)
+                    ascii = ascii && c.unicode() < 0x80;
+                if (ascii)
+                    continue;
+                const QString value = text.toString();
+                const QStringList lacking = Cp932Unwritable(value);
+                if (!lacking.isEmpty())
+                    found << UnwritableLine{line, value, lacking};
+            }
+        }
+        if (!failed)
+            return Result<QList<UnwritableLine>>::FailFrom(failed);
+    }
+    return Result<QList<UnwritableLine>>::Ok(found);
 }
 
 Result<> StreamShiftHtmlFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
@@ -421,7 +466,7 @@ Result<> StreamWorkbookFile(const QSqlDatabase& db, const QString& path, const Q
 }
 
 Result<> StreamCalendarCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
-                               CalendarTarget target, bool useNickname, bool perDutyMode)
+                               CalendarTarget target, bool useNickname, bool perDutyMode, TextEncoding encoding)
 {
     AtomicFileWriter file(path);
     if (const Result<> opened = file.Open(); !opened)
@@ -433,12 +478,13 @@ Result<> StreamCalendarCsvFile(const QSqlDatabase& db, const QString& path, cons
     // Lines gather as text and go out encoded a piece at a time; the code
     // page encodes character by character, so the pieces join to the bytes
     // of the whole text.
+    file.Buffer().append(FileStart(encoding));
     QString text = CalendarCsvHeading() + u"\r\n"_s;
     while (query.next()) {
         text += CsvLine(CalendarShiftFields(ReadCalendarShift(query), target, useNickname, perDutyMode));
         text += u"\r\n"_s;
         if (text.size() >= AtomicFileWriter::kChunk / 4) {
-            file.Buffer().append(EncodeCp932(text));
+            file.Buffer().append(EncodeText(text, encoding));
             text.clear();
             if (const Result<> written = file.WriteIfFull(); !written)
                 return written;
@@ -446,7 +492,7 @@ Result<> StreamCalendarCsvFile(const QSqlDatabase& db, const QString& path, cons
     }
     if (query.lastError().isValid())
         return Result<>::Fail(u"データを読み込めませんでした。\n"_s + StorageFailureText(query));
-    file.Buffer().append(EncodeCp932(text));
+    file.Buffer().append(EncodeText(text, encoding));
     return file.Commit();
 }
 

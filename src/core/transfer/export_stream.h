@@ -21,10 +21,19 @@ namespace divez {
 // A table file of `layout`: the heading line, then the rows of each read in
 // turn (the shifts, then the weekday templates, for one).
 [[nodiscard]] Result<> StreamTableTextFile(const QSqlDatabase& db, const QString& path, TableLayout layout,
-                                           const QList<ExportQuery>& sources);
+                                           const QList<ExportQuery>& sources,
+                                           TextEncoding encoding = TextEncoding::Cp932);
 
 // The shift rows as a comma-separated file (see ShiftCsvBytes).
-[[nodiscard]] Result<> StreamShiftCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source);
+[[nodiscard]] Result<> StreamShiftCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
+                                          TextEncoding encoding = TextEncoding::Cp932);
+
+// The values of `columns` in the rows of `sources` that CP932 cannot hold,
+// with the line of the file each would be on (the heading is line 1), so
+// the screen can say so before anything is written.
+[[nodiscard]] Result<QList<UnwritableLine>> FindUnwritableValues(const QSqlDatabase& db,
+                                                                 const QStringList& columns,
+                                                                 const QList<ExportQuery>& sources);
 
 // The shift rows as an HTML page (see ShiftHtmlBytes).
 [[nodiscard]] Result<> StreamShiftHtmlFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
@@ -33,7 +42,8 @@ namespace divez {
 // The calendar file of the shifts of `source` (a CalendarShiftsQuery; see
 // CalendarCsvBytes).
 [[nodiscard]] Result<> StreamCalendarCsvFile(const QSqlDatabase& db, const QString& path, const ExportQuery& source,
-                                             CalendarTarget target, bool useNickname, bool perDutyMode);
+                                             CalendarTarget target, bool useNickname, bool perDutyMode,
+                                             TextEncoding encoding = TextEncoding::Cp932);
 
 // A workbook of `columns` under `headings` (see WorkbookRows), its rows
 // taken from the read one at a time, so only the workbook holds them.

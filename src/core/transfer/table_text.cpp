@@ -1,12 +1,75 @@
 #include "core/transfer/table_text.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace divez {
 
-QByteArray EncodeCp932(const QString& text)
+namespace {
+
+// The characters CP932 holds under another code point, and that one.
+char16_t WindowsCounterpart(char16_t c)
 {
+    switch (c) {
+    case 0x301C: return 0xFF5E;  // WAVE DASH → FULLWIDTH TILDE (0x8160)
+    case 0x2016: return 0x2225;  // DOUBLE VERTICAL LINE → PARALLEL TO (0x8161)
+    case 0x2212: return 0xFF0D;  // MINUS SIGN → FULLWIDTH HYPHEN-MINUS (0x817C)
+    case 0x2014: return 0x2015;  // EM DASH → HORIZONTAL BAR (0x815C)
+    case 0x00A2: return 0xFFE0;  // CENT SIGN (0x8191)
+    case 0x00A3: return 0xFFE1;  // POUND SIGN (0x8192)
+    case 0x00A6: return 0xFFE4;  // BROKEN BAR (0xFA55)
+    case 0x00AC: return 0xFFE2;  // NOT SIGN (0x81CA)
+    default: return 0;
+    }
+}
+
+QString WithWindowsCounterparts(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (const char16_t other = WindowsCounterpart(c.unicode()))
+            c = QChar(other);
+    }
+    return out;
+}
+
+bool HasCounterpart(const QString& text)
+{
+    for (const QChar c : text)
+        if (WindowsCounterpart(c.unicode()))
+            return true;
+    return false;
+}
+
+// The bytes of one character (one or two UTF-16 units); empty when the code
+// page lacks it.
+QByteArray OneCharacter(const QString& piece)
+{
+    QStringEncoder one("windows-31j");
+    QByteArray bytes = one.encode(piece);
+    if (one.hasError() || bytes.isEmpty() || (bytes == "?" && piece != QStringLiteral("?")))
+        return {};
+    return bytes;
+}
+
+template <class Each>
+void ForEachCharacter(const QString& text, Each each)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype len = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            len = 2;
+        each(text.mid(i, len));
+        i += len - 1;
+    }
+}
+
+}  // namespace
+
+QByteArray EncodeCp932(const QString& given)
+{
+    const QString text = HasCounterpart(given) ? WithWindowsCounterparts(given) : given;
     QStringEncoder encoder("windows-31j");
     if (!encoder.isValid())
         return text.toLocal8Bit();
@@ -19,18 +82,47 @@ QByteArray EncodeCp932(const QString& text)
     out.reserve(text.size() * 2);
     // Character by character, so one character the code page lacks becomes
     // "?" instead of spoiling the rest.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype len = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-            len = 2;
-        const QString piece = text.mid(i, len);
-        QStringEncoder one("windows-31j");
-        QByteArray bytes = one.encode(piece);
-        if (one.hasError() || bytes.isEmpty() || (bytes == "?" && piece != QStringLiteral("?")))
-            out.append('?');
-        else
-            out.append(bytes);
-        i += len - 1;
+    ForEachCharacter(text, [&out](const QString& piece) {
+        const QByteArray bytes = OneCharacter(piece);
+        out.append(bytes.isEmpty() ? QByteArray("?") : bytes);
+    });
+    return out;
+}
+
+QStringList Cp932Unwritable(const QString& given)
+{
+    QStringList lacking;
+    const QString text = HasCounterpart(given) ? WithWindowsCounterparts(given) : given;
+    QStringEncoder encoder("windows-31j");
+    if (!encoder.isValid())
+        return lacking;
+    const QByteArray whole = encoder.encode(text);
+    if (!encoder.hasError() && whole.count('?') == text.count(u'?'))
+        return lacking;
+    ForEachCharacter(text, [&lacking](const QString& piece) {
+        if (OneCharacter(piece).isEmpty() && !lacking.contains(piece))
+            lacking << piece;
+    });
+    return lacking;
+}
+
+QByteArray EncodeText(const QString& text, TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8WithBom ? text.toUtf8() : EncodeCp932(text);
+}
+
+QByteArray FileStart(TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8WithBom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+}
+
+QList<UnwritableLine> UnwritableLines(const QStringList& lines, int firstLine)
+{
+    QList<UnwritableLine> out;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringList lacking = Cp932Unwritable(lines.at(i));
+        if (!lacking.isEmpty())
+            out << UnwritableLine{firstLine + int(i), lines.at(i), lacking};
     }
     return out;
 }
@@ -66,6 +158,54 @@ TableText ParseTableText(const QByteArray& bytes)
     return table;
 }
 
+Result<TableText> DecodeTableText(const QByteArray& bytes)
+{
+    // A file saved as UTF-8 with a byte-order mark (as the exports offer
+    // when CP932 cannot hold a name) is read as UTF-8.
+    const bool utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = utf8 ? bytes.mid(3) : bytes;
+    const char* name = utf8 ? "UTF-8" : "windows-31j";
+    // Stateless: a character cut off at the end is an error too.
+    QStringDecoder whole(name, QStringDecoder::Flag::Stateless);
+    if (!whole.isValid())
+        return Result<TableText>::Ok(ParseTableText(bytes));
+    const QString text = whole.decode(body);
+    if (!whole.hasError()) {
+        TableText table;
+        QStringList lines = SplitTableLines(text);
+        if (lines.isEmpty())
+            return Result<TableText>::Ok(table);
+        table.heading = lines.takeFirst();
+        if (table.heading.isNull())
+            table.heading = QLatin1String("");
+        table.records = std::move(lines);
+        return Result<TableText>::Ok(std::move(table));
+    }
+    // Name the first line that is not text of the encoding: read as "?"
+    // it would put wrong names into the workplace without a word.
+    int line = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= body.size(); ++i) {
+        if (i < body.size() && body.at(i) != '\r')
+            continue;
+        QStringDecoder one(name, QStringDecoder::Flag::Stateless);
+        const QString piece = one.decode(QByteArrayView(body).sliced(start, i - start));
+        if (one.hasError())
+            break;
+        ++line;
+        if (i + 1 < body.size() && body.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return Result<TableText>::Fail(
+        utf8 ? QStringLiteral("%1 行目に UTF-8 として読めない文字があります。ファイルが壊れていないか確かめてください。")
+                   .arg(line)
+             : QStringLiteral("%1 行目に Shift_JIS（CP932）として読めない文字があります。"
+                              "このファイルは Shift_JIS（CP932）で保存されていません。"
+                              "Shift_JIS（CP932）か UTF-8（BOM付き）で保存し直してからインポートしてください。")
+                   .arg(line));
+}
+
 Result<TableText> ReadTableTextFile(const QString& path)
 {
     if (path.isEmpty())
@@ -76,7 +216,7 @@ Result<TableText> ReadTableTextFile(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return Result<TableText>::Fail(QStringLiteral("ファイルを読み込めませんでした：") + path);
-    return Result<TableText>::Ok(ParseTableText(bytes));
+    return DecodeTableText(bytes);
 }
 
 Result<QStringList> SplitImportLine(QStringView line)

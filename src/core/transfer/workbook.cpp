@@ -1,5 +1,7 @@
 #include "core/transfer/workbook.h"
 
+#include "data/stored_date.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -9,6 +11,18 @@
 #include <cstdio>
 
 namespace divez {
+namespace {
+
+bool DateHeading(const QString& heading)
+{
+    return heading == QStringLiteral("日付") || heading == QStringLiteral("期間1") ||
+           heading == QStringLiteral("期間2");
+}
+
+// Excel's serial day: days since 1899-12-30 (its calendar past 1900-02-28).
+double ExcelDay(const QDate& date) { return double(QDate(1899, 12, 30).daysTo(date)); }
+
+}  // namespace
 
 Result<> WriteWorkbook(const QString& path, const QStringList& headings, const QList<QVariantList>& rows)
 {
@@ -40,6 +54,15 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
         return Result<>::Fail(QStringLiteral("ファイルを作成できません: ") + path);
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
+    lxw_format* dateFormat = workbook_add_format(workbook);
+    format_set_num_format(dateFormat, "yyyy/mm/dd");
+    lxw_format* timeFormat = workbook_add_format(workbook);
+    format_set_num_format(timeFormat, "h:mm");
+    lxw_format* longTimeFormat = workbook_add_format(workbook);
+    format_set_num_format(longTimeFormat, "[h]:mm");
+    QList<bool> dateColumns;
+    for (const QString& h : headings)
+        dateColumns << DateHeading(h);
     for (int c = 0; c < headings.size(); ++c)
         worksheet_write_string(sheet, 0, lxw_col_t(c), headings.at(c).toUtf8().constData(), nullptr);
     QVariantList row;
@@ -58,13 +81,34 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
                 worksheet_write_number(sheet, rr, cc, v.toDouble(), nullptr);
                 break;
             case QMetaType::QDate:
-                worksheet_write_string(sheet, rr, cc,
-                                       v.toDate().toString(QStringLiteral("yyyy/MM/dd")).toUtf8().constData(), nullptr);
+                if (v.toDate().isValid())
+                    worksheet_write_number(sheet, rr, cc, ExcelDay(v.toDate()), dateFormat);
                 break;
-            default:
-                if (v.isValid() && !v.isNull() && !v.toString().isEmpty())
-                    worksheet_write_string(sheet, rr, cc, v.toString().toUtf8().constData(), nullptr);
+            default: {
+                if (v.metaType() == QMetaType::fromType<WorkbookClock>()) {
+                    const int minutes = v.value<WorkbookClock>().minutes;
+                    worksheet_write_number(sheet, rr, cc, minutes / 1440.0,
+                                           minutes >= 1440 ? longTimeFormat : timeFormat);
+                    break;
+                }
+                if (!v.isValid() || v.isNull())
+                    break;
+                const QString text = v.toString();
+                if (text.isEmpty())
+                    break;
+                if (c < dateColumns.size() && dateColumns.at(c)) {
+                    QDate date = FromStoredDate(text);
+                    if (!date.isValid())
+                        date = FromShownDate(text);
+                    if (date.isValid()) {
+                        worksheet_write_number(sheet, rr, cc, ExcelDay(date), dateFormat);
+                        break;
+                    }
+                }
+                // A string cell: Excel never runs it, so no apostrophe.
+                worksheet_write_string(sheet, rr, cc, text.toUtf8().constData(), nullptr);
                 break;
+            }
             }
         }
     }

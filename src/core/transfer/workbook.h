@@ -7,13 +7,25 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <QMetaType>
+
 #include <functional>
 
 namespace divez {
 
+// A clock time of a business day, in minutes from its midnight: a time on
+// the next calendar day (after midnight, or an end past 24:00) is 24:00 or
+// more, so it keeps its order and its meaning beside the row's date.
+struct WorkbookClock {
+    int minutes = 0;
+};
+
 // Writes a workbook with one sheet "Sheet1": the headings, then one row per
-// entry (numbers as numbers, dates as yyyy/MM/dd, an invalid value as an
-// empty cell). The workbook is written beside `path` under a temporary name
+// entry. Numbers are number cells; a QDate is a date cell (yyyy/mm/dd), and
+// so is a date text (yyyy-MM-dd or yyyy/MM/dd) in a column headed 日付,
+// 期間1 or 期間2; a WorkbookClock is a time cell (h:mm, past 24:00 as
+// [h]:mm); any other text is a text cell, never a formula, whatever its
+// first character; an invalid value an empty cell. The workbook is written beside `path` under a temporary name
 // and renamed over it only once it is complete, so a failure leaves an
 // existing file as it was.
 [[nodiscard]] Result<> WriteWorkbook(const QString& path, const QStringList& headings,
