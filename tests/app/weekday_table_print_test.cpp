@@ -5,6 +5,8 @@
 #include "app/app_driver.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QProcess>
 #include <QPushButton>
@@ -108,6 +110,8 @@ TEST_P(WeekdayTablePrintTest, EveryLineAtItsPlaceAndTheTotalsBelowThem)
     WithWeekdayTable(app, [&](QWidget* table) {
         app.PrintThroughDialog([&] { test::Click(Find<QPushButton>(table, QStringLiteral("Command3"))); }, pdf);
     });
+    if (qEnvironmentVariableIsSet("DIVEZ_SAVE_PRINTS"))
+        QFile::copy(pdf, QDir::temp().filePath(QStringLiteral("weekday_%1.pdf").arg(count)));
     const QList<PdfWord> words = PdfWords(pdf);
     ASSERT_FALSE(words.isEmpty()) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
     const PdfWord* first = FindWord(words, QStringLiteral("06:00"));
@@ -187,6 +191,8 @@ TEST(WeekdayTableLayoutTest, TotalsLieOverTheLowerHalfOfTheTable)
             EXPECT_NEAR(f.height(), g.height() / 2 - 6, 2) << size.width();
             // In front of the table: a point of the frame belongs to it.
             EXPECT_EQ(screen->childAt(f.center()) == totals || totals->isAncestorOf(screen->childAt(f.center())), true);
+            if (qEnvironmentVariableIsSet("DIVEZ_SAVE_SCREENS"))
+                screen->grab().save(QDir::temp().filePath(QStringLiteral("weekday_table_%1.png").arg(size.width())));
         }
     });
 }

@@ -47,7 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // overlaps one that starts at 23:00 or after midnight.
                       OverlapCase{"NightShiftOverlapsLaterStart", "22:00", "02:00", "23:00", "03:00", 5, true},
                       OverlapCase{"NightShiftOverlapsMarkedStart", "22:00", "02:00", "e01:00", "04:00", 5, true},
-                      OverlapCase{"MarkedStartAfterNightShift", "22:00", "01:00", "e01:00", "04:00", 5, false}),
+                      OverlapCase{"MarkedStartAfterNightShift", "22:00", "01:00", "e01:00", "04:00", 5, false},
+                      // A marked start lies in the night after the day
+                      // whatever the base hour is now, also at base 0.
+                      OverlapCase{"EarlyMorningAndMarkedStart", "00:30", "02:00", "e01:00", "03:00", 0, false},
+                      OverlapCase{"NightShiftAndMarkedStartBaseZero", "22:00", "03:00", "e01:00", "05:00", 0, true},
+                      OverlapCase{"NightShiftEndsAtMarkedStart", "22:00", "01:00", "e01:00", "05:00", 0, false},
+                      OverlapCase{"TwoMarkedStarts", "e01:00", "03:00", "e02:00", "04:00", 0, true},
+                      OverlapCase{"DayShiftAndMarkedStart", "09:00", "17:00", "e01:00", "05:00", 0, false},
+                      OverlapCase{"UnmarkedEarlyStartBaseFive", "03:00", "04:00", "e03:30", "05:00", 5, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(KeptPairRows, SamePersonTwiceIsNotAPair)
