@@ -260,8 +260,17 @@ QString OpenFailureCause(const QString& path, const QString& error, bool needsWr
     return QStringLiteral("ファイルの内容を読み込めませんでした。");
 }
 
+namespace {
+
+const QString kFolderMissing =
+    QStringLiteral("書き込み先のフォルダーが見つかりません（移動または削除された可能性があります）: ");
+
+}  // namespace
+
 QString CopyFailureCause(const QString& error, const QString& target)
 {
+    if (error.startsWith(kFolderMissing))
+        return error;
     switch (StorageCauseIn(error)) {
     case StorageCause::DiskFull:
     case StorageCause::ReadOnly:
@@ -282,8 +291,7 @@ QString FileWriteFailureText(const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
-        return QStringLiteral("書き込み先のフォルダーが見つかりません（移動または削除された可能性があります）: ") +
-               QDir::toNativeSeparators(folder);
+        return kFolderMissing + QDir::toNativeSeparators(folder);
     if (!folderInfo.isWritable())
         return StorageCauseText(StorageCause::ReadOnly);
     const QStorageInfo storage(folder);

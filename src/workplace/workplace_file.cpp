@@ -301,8 +301,7 @@ FileOpResult LockForReplace(WorkplaceFileLock& lock, const QString& path)
     case WorkplaceFileLock::Outcome::Unavailable:
         break;
     }
-    return Failed(QStringLiteral("ロックファイルを作成できません: ") +
-                  WorkplaceFileLock::LockPathFor(path));
+    return Failed(FileWriteFailureText(WorkplaceFileLock::LockPathFor(path)));
 }
 
 // The test observer of the copy's steps; read by whichever thread copies.

@@ -12,7 +12,9 @@
 #include "support/fixture.h"
 #include "support/grid_typing.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -150,8 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
 
 // A time typed into a cell the file will not take stays in the cell, marked,
-// with the cause said; typed again once there is room, it is stored.
-TEST(StorageFailureAppTest, ATypedTimeStaysInItsCellUntilItCanBeStored)
+// with the cause said; typed again once the file is back, it is stored.
+// (A full disk refuses a grown row only when its page has no room; a moved
+// or write-protected file refuses every change, so those drive this case.)
+class TypedCellTest : public ::testing::TestWithParam<CauseCase> {};
+
+TEST_P(TypedCellTest, ATypedTimeStaysInItsCellUntilItCanBeStored)
 {
     test::AppDriver app;
     OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
@@ -160,21 +166,26 @@ TEST(StorageFailureAppTest, ATypedTimeStaysInItsCellUntilItCanBeStored)
         ASSERT_GE(row, 0);
         const qint64 id = s->model()->Row(row).id;
         const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(ShiftField::Start));
-        const std::function<void()> undo = DiskFull(app);
+        const std::function<void()> undo = GetParam().make(app);
         app.ClearMessages();
 
         test::TypeIntoCell(s->grid(), cell, u"1000"_s);
         ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u"|"_s).toStdString();
-        EXPECT_EQ(StorageCauseIn(app.MessageTexts().first()), StorageCause::DiskFull)
-            << app.MessageTexts().first().toStdString();
+        const QString text = app.MessageTexts().first();
+        EXPECT_TRUE(text.startsWith(u"入力した値を保存できませんでした"_s)) << text.toStdString();
+        EXPECT_EQ(StorageCauseIn(text), GetParam().cause) << text.toStdString();
+        EXPECT_FALSE(HasDriverText(text, app.workplace().path())) << text.toStdString();
         EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), u"1000"_s);
         EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         EXPECT_TRUE(s->model()->HasUnsaved(row, ShiftField::Start));
+        // DIVEZ_SAVE_SCREENS=1 keeps a picture of the marked cell for a look.
+        if (qEnvironmentVariableIsSet("DIVEZ_SAVE_SCREENS"))
+            s->grab().save(QDir::temp().filePath(u"unsaved_cell.png"_s));
+
+        undo();
         QSqlQuery q(app.window().Database());
         ASSERT_TRUE(q.exec(u"SELECT 出勤時刻 FROM シフト表 WHERE ID = %1"_s.arg(id)) && q.next());
         EXPECT_EQ(q.value(0).toString(), u"00:00"_s);
-
-        undo();
         app.ClearMessages();
         test::TypeIntoCell(s->grid(), cell, u"1000"_s);
         EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u"|"_s).toStdString();
@@ -184,6 +195,12 @@ TEST(StorageFailureAppTest, ATypedTimeStaysInItsCellUntilItCanBeStored)
         EXPECT_EQ(q.value(0).toString(), u"10:00"_s);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, TypedCellTest,
+    ::testing::Values(CauseCase{"FileMoved", StorageCause::Moved, u"を元の場所に戻すか", FileMoved},
+                      CauseCase{"ReadOnly", StorageCause::ReadOnly, u"書き込み権限を確認", ReadOnly}),
+    [](const ::testing::TestParamInfo<CauseCase>& info) { return std::string(info.param.name); });
 
 // The main window says once, naming the path, that its file is gone, and
 // again only after it came back and went again.
@@ -207,6 +224,25 @@ TEST(StorageFailureAppTest, TheMainWindowNoticesItsFileWasMoved)
     ASSERT_TRUE(QFile::rename(path + u".moved"_s, path));
     EXPECT_TRUE(app.window().CheckFileStillThere());
     EXPECT_EQ(app.MessageTexts().size(), 1);
+}
+
+// Save as into a folder that is not there: the message names the folder, not
+// a database that is "not available yet"; the open file stays open.
+TEST(StorageFailureAppTest, SaveAsIntoAMissingFolderNamesTheFolder)
+{
+    test::AppDriver app;
+    const QString folder = app.OutputPath(u"消えたフォルダー"_s);
+    app.QueueFile(folder + u"/コピー.qrd"_s);
+    app.ClearMessages();
+    app.window().Command(u"mnuSave"_s)->trigger();
+    ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u"|"_s).toStdString();
+    const QString text = app.MessageTexts().first();
+    EXPECT_TRUE(text.startsWith(u"ファイルを保存できませんでした。\n\n書き込み先のフォルダーが見つかりません"_s))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder))) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"データベースが使用可能になってから"_s));
+    EXPECT_EQ(app.window().DatabasePath(), app.workplace().path());
+    EXPECT_TRUE(app.window().IsDatabaseOpen());
 }
 
 }  // namespace

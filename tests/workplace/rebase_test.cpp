@@ -4,6 +4,7 @@
 #include "workplace/axis_choice.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_messages.h"
+#include "data/program_log.h"
 #include "support/fixture.h"
 
 #include <QSqlQuery>
@@ -350,7 +351,12 @@ TEST_F(RebaseStoredTimesTest, AWriteFailureInAnyStageUndoesTheWholeRewrite)
         EXPECT_FALSE(result.committed);
         EXPECT_EQ(result.failedStages.size(), 6);
         EXPECT_EQ(result.rowsChanged, 0);
-        EXPECT_TRUE(result.errors.join(QString()).contains(QStringLiteral("disk full")));
+        // The screen gets the Japanese line with the failure's code; the
+        // driver's own words go to the program log.
+        EXPECT_TRUE(result.errors.join(QString()).contains(QStringLiteral("予期しないエラーが発生しました。（コード: ")))
+            << result.errors.join(QString()).toStdString();
+        EXPECT_FALSE(result.errors.join(QString()).contains(QStringLiteral("disk full")));
+        EXPECT_TRUE(QString::fromUtf8(test::FileBytes(ProgramLogPath())).contains(QStringLiteral("disk full")));
         EXPECT_EQ(Dump(), before);
         EXPECT_EQ(ReadRecordedBaseHour(w.db()).hour, std::optional<int>(0));
     }
