@@ -3,7 +3,9 @@
 #include "data/stored_date.h"
 #include "ui/messages.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -93,7 +95,9 @@ BasicShiftEditor::BasicShiftEditor(const QSqlDatabase& db, ShiftScreenSettings s
     commandBar()->addWidget(frame);
     commandBar()->addStretch(1);
     commandBar()->addWidget(close, 0, Qt::AlignBottom);
-    footer()->insertWidget(0, band);
+    // The band runs across the top of the window, over the buttons.
+    if (auto* outer = qobject_cast<QBoxLayout*>(layout()))
+        outer->insertWidget(0, band);
 
     connect(addButton_, &QPushButton::clicked, this, &BasicShiftEditor::AddBasicShift);
     connect(deleteButton_, &QPushButton::clicked, this, &BasicShiftEditor::DeleteCurrentShift);
@@ -140,7 +144,7 @@ void BasicShiftEditor::DeleteCurrentShift()
     const QString name = model()->Row(row).name.value_or(QString());
     const auto answer = ShowMessage(this, {QMessageBox::Question, u"Question"_s,
                                            name + u"を削除します。よろしいですか？"_s,
-                                           QMessageBox::Yes | QMessageBox::No});
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
     if (answer != QMessageBox::Yes)
         return;
     if (!DeleteRowAt(row))
@@ -164,6 +168,25 @@ void BasicShiftEditor::DeleteAllShifts()
     if (const DbResult deleted = DeleteShiftRows(db(), RowQuery()); !deleted)
         Caution(this, u"基本シフトを削除できませんでした。\n"_s + deleted.error);
     Reload();
+}
+
+bool BasicShiftEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the grid, in a cell or on one, moves on as Tab does: the
+    // name, then the start, the end, the break. (The screen sees every key
+    // first, so the grid never takes Enter as its own.)
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* control = qobject_cast<QWidget*>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool inGrid = control && (control == grid() || grid()->isAncestorOf(control));
+        if (enter && inGrid && control == QApplication::focusWidget()) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(control, &tab);
+            return true;
+        }
+    }
+    return ShiftScreenBase::eventFilter(watched, event);
 }
 
 bool BasicShiftEditor::CloseCheck()

@@ -30,6 +30,7 @@ protected:
     ShiftRowQuery RowQuery() const override;
     ShiftRow NewRow() const override;
     bool CloseCheck() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPushButton* addButton_ = nullptr;

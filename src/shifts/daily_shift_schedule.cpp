@@ -6,6 +6,7 @@
 #include "shifts/day_form_controls.h"
 #include "ui/employee_name_box.h"
 #include "shifts/day_shift_editor.h"
+#include "shifts/floating_row_pickers.h"
 #include "shifts/row_duty_picker.h"
 #include "chart/shift_chart.h"
 
@@ -182,15 +183,16 @@ void DailyShiftSchedule::BuildControls()
     dateCaption_->setObjectName(u"Text17"_s);
     weekdayCaption_ = new QLabel(top);
     weekdayCaption_->setObjectName(u"Text9"_s);
-    // The two pickers float over the grid at the current row (PlacePickers)
-    // and are hidden until a click on a cell, an add or a typed name calls
-    // for them.
-    namePicker_ = NewStaffNamePicker(this, &staff_);
+    // The two pickers float over the grid at the current row and are
+    // hidden until a click on a cell, an add or a typed name calls for them.
+    EmployeeNameBox* nameBox = NewStaffNamePicker(this, &staff_);
+    namePicker_ = nameBox;
     namePicker_->setToolTip(u"氏名"_s);
-    namePicker_->hide();
     basicPicker_ = new QComboBox(this);
     basicPicker_->setObjectName(u"Combo2"_s);
-    basicPicker_->hide();
+    pickers_ = new FloatingRowPickers(this, nameBox, basicPicker_,
+                                      {[this](const QString& text) { AssignEmployeeByName(text); },
+                                       [this](const QString& name) { ApplyBasicShiftToCurrent(name); }});
     line3->addWidget(dateCaption_);
     line3->addWidget(weekdayCaption_);
     line3->addStretch(1);
@@ -251,12 +253,7 @@ void DailyShiftSchedule::BuildControls()
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     picker_->installEventFilter(this);
-    namePicker_->installEventFilter(this);
-    basicPicker_->installEventFilter(this);
     grid()->installEventFilter(this);
-    // The grid's cell editors open on its viewport; its size and scroll
-    // move the rows the pickers stand over.
-    grid()->viewport()->installEventFilter(this);
 
     connect(previous, &QPushButton::clicked, this, &DailyShiftSchedule::ShowPreviousDay);
     connect(next, &QPushButton::clicked, this, &DailyShiftSchedule::ShowNextDay);
@@ -275,133 +272,15 @@ void DailyShiftSchedule::BuildControls()
         connect(rowDuty_, &RowDutyPicker::reloadRequested, this, &DailyShiftSchedule::ReloadShiftScreen);
         connect(rowDuty_, &RowDutyPicker::dutyChosen, this, &DailyShiftSchedule::SetRowDuty);
     }
-    // The picker lists what the typing fits; only a choice or Enter assigns,
-    // so showing a row's name never changes the row.
-    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this] { namePickerEdited_ = true; });
     WatchNamePicker(namePicker_);
-    connect(namePicker_, &QComboBox::activated, this,
-            [this](int index) { AssignEmployeeByName(namePicker_->itemText(index)); });
-    // Enter assigns only what the user typed; Enter on a name the picker
-    // merely shows keeps the row's employee (a retired one too).
-    connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (namePickerEdited_)
-            AssignEmployeeByName(namePicker_->currentText());
-        grid()->setFocus();
-    });
-    connect(basicPicker_, &QComboBox::activated, this, [this](int index) {
-        if (index > 0)
-            ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
-    });
     if (staffList_) {
         connect(staffList_, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });
     }
     connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        ShowRowNameInPicker();
-        // A new row: the basic-shift picker stood under the row that was left.
-        basicPicker_->hide();
         if (rowDuty_ && rowDuty_->PickerShown())
             rowDuty_->ShowDuty(CurrentRowDutyId());
     });
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                // The name picker belongs to the name column only, the
-                // basic shifts to the two time columns.
-                const ShiftField field = current.isValid() ? model()->FieldAt(current.column()) : ShiftField::Id;
-                if (field != ShiftField::Name)
-                    namePicker_->hide();
-                if (field != ShiftField::Start && field != ShiftField::End)
-                    basicPicker_->hide();
-                PlacePickers();
-            });
-    connect(grid(), &QAbstractItemView::clicked, this, &DailyShiftSchedule::ShowCellPicker);
-    // A name typed into the grid's cell: once stored, the picker stands over
-    // the row again with the row's new name.
-    connect(grid()->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        const QModelIndex current = grid()->currentIndex();
-        if (nameCellEditing_ && current.isValid() && current.column() == model()->ColumnOf(ShiftField::Name)
-            && CanEdit()) {
-            ShowRowNameInPicker();
-            namePicker_->show();
-            PlacePickers();
-        }
-        nameCellEditing_ = false;
-    });
-    // Scrolling the grid takes the pickers away: they belong to a row the
-    // user was looking at, and a click on a row brings them back over it.
-    connect(grid()->verticalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::HidePickers);
-    connect(grid()->horizontalScrollBar(), &QScrollBar::valueChanged, this, &DailyShiftSchedule::HidePickers);
-}
-
-void DailyShiftSchedule::ShowRowNameInPicker()
-{
-    const QSignalBlocker block(namePicker_);
-    const int row = CurrentRow();
-    namePicker_->setEditText(row >= 0 ? model()->Row(row).name.value_or(QString()) : QString());
-    namePickerEdited_ = false;
-}
-
-void DailyShiftSchedule::HidePickers()
-{
-    namePicker_->hide();
-    basicPicker_->hide();
-}
-
-void DailyShiftSchedule::PlacePickers()
-{
-    // The pickers stand over the grid's current row as it is shown: the
-    // name picker over its name cell, the basic-shift picker one row lower
-    // over its two time cells. A row or name column scrolled out of sight
-    // takes them away.
-    const int row = CurrentRow();
-    const int nameColumn = model()->ColumnOf(ShiftField::Name);
-    const int startColumn = model()->ColumnOf(ShiftField::Start);
-    const int endColumn = model()->ColumnOf(ShiftField::End);
-    if (row < 0 || nameColumn < 0 || startColumn < 0 || endColumn < 0) {
-        HidePickers();
-        return;
-    }
-    QWidget* view = grid()->viewport();
-    const QRect nameCell = grid()->visualRect(model()->index(row, nameColumn));
-    const int pitch = grid()->rowHeight(row);
-    const bool rowInSight = nameCell.top() >= 0 && nameCell.top() + pitch <= view->height();
-    const bool nameInSight = nameCell.left() >= 0 && nameCell.left() < view->width();
-    if (!nameCell.isValid() || !rowInSight || !nameInSight) {
-        HidePickers();
-        return;
-    }
-    const QPoint nameAt = view->mapTo(this, nameCell.topLeft());
-    namePicker_->setGeometry(nameAt.x(), nameAt.y(), grid()->columnWidth(nameColumn), pitch);
-    const int startLeft = grid()->columnViewportPosition(startColumn);
-    const int timesWidth = grid()->columnWidth(startColumn) + grid()->columnWidth(endColumn);
-    const QPoint basicAt = view->mapTo(this, QPoint(startLeft, nameCell.top() + pitch));
-    basicPicker_->setGeometry(basicAt.x(), basicAt.y(), timesWidth, pitch);
-    namePicker_->raise();
-    basicPicker_->raise();
-}
-
-void DailyShiftSchedule::ShowCellPicker(const QModelIndex& index)
-{
-    // A click on a cell: the name column brings the name picker with the
-    // cell's name and the typing; a time column brings the basic shifts.
-    if (!index.isValid() || model()->rowCount() == 0 || !CanEdit())
-        return;
-    const ShiftField field = model()->FieldAt(index.column());
-    if (field == ShiftField::Name) {
-        ShowRowNameInPicker();
-        namePicker_->show();
-        PlacePickers();
-        if (namePicker_->isVisible())
-            namePicker_->setFocus(Qt::MouseFocusReason);
-        return;
-    }
-    if (field == ShiftField::Start || field == ShiftField::End) {
-        basicPicker_->setCurrentIndex(0);
-        basicPicker_->show();
-        PlacePickers();
-        return;
-    }
-    basicPicker_->hide();
 }
 
 void DailyShiftSchedule::RowStored(int row)
@@ -410,7 +289,7 @@ void DailyShiftSchedule::RowStored(int row)
     // the list): the picker shows what the row now holds, unless the user
     // is typing into it.
     if (row == CurrentRow() && !namePicker_->hasFocus())
-        ShowRowNameInPicker();
+        pickers_->ShowRowName();
 }
 
 void DailyShiftSchedule::SetOpener(ScreenOpener* opener)
@@ -516,6 +395,13 @@ void DailyShiftSchedule::ReloadShiftScreen()
     grid()->setFocus();
 }
 
+bool DailyShiftSchedule::CloseCheck()
+{
+    // A name typed and not yet left goes on its row before the sweep.
+    pickers_->CommitTyping();
+    return ShiftScreenBase::CloseCheck();
+}
+
 bool DailyShiftSchedule::KeepsOwnEnter(const QWidget* control) const
 {
     // Enter on the date goes on to adding; Enter in the name picker assigns.
@@ -525,26 +411,6 @@ bool DailyShiftSchedule::KeepsOwnEnter(const QWidget* control) const
 
 bool DailyShiftSchedule::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid()->viewport()) {
-        if (event->type() == QEvent::ChildAdded && grid()->currentIndex().isValid()
-            && grid()->currentIndex().column() == model()->ColumnOf(ShiftField::Name)) {
-            // The cell's own editor opens under the picker: the picker steps
-            // aside while the name is typed in the cell.
-            nameCellEditing_ = true;
-            namePicker_->hide();
-        } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-            PlacePickers();
-        }
-    }
-    if ((watched == namePicker_ || watched == basicPicker_) && event->type() == QEvent::FocusOut) {
-        // A picker that loses the focus to another control of this screen
-        // goes away; its own list or a message box is no leaving.
-        const auto* focus = static_cast<QFocusEvent*>(event);
-        QWidget* now = QApplication::focusWidget();
-        const bool withinScreen = now && now->window() == this;
-        if (focus->reason() != Qt::PopupFocusReason && !QApplication::activePopupWidget() && withinScreen)
-            static_cast<QWidget*>(watched)->hide();
-    }
     if (watched == dutyCaption_ && event->type() == QEvent::MouseButtonRelease) {
         ChooseDutyScope();
         return true;
@@ -597,7 +463,7 @@ void DailyShiftSchedule::RowsLoaded()
 {
     // A new read of the day (a day step, a reload, an activation) starts
     // without a picker over the grid.
-    HidePickers();
+    pickers_->Hide();
     // The ledger may have changed since the last day: read the staff afresh.
     staff_ = LoadStaffForChart();
 
@@ -698,12 +564,7 @@ void DailyShiftSchedule::AddDayShift()
     }
     if (AddRow()) {
         // The new row's pickers: the name first, the basic shifts below it.
-        basicPicker_->setCurrentIndex(0);
-        basicPicker_->show();
-        ShowRowNameInPicker();
-        namePicker_->show();
-        PlacePickers();
-        namePicker_->setFocus();
+        pickers_->ShowForNewRow();
         UpdateCommandStates();
     }
 }
@@ -731,8 +592,7 @@ CellEditOutcome DailyShiftSchedule::EditName(int row, const QString& text)
 
 void DailyShiftSchedule::AssignEmployeeByName(const QString& text)
 {
-    if (AssignMatchedEmployee(staff_, namePicker_, text))
-        namePickerEdited_ = false;
+    AssignMatchedEmployee(staff_, namePicker_, text);
 }
 
 void DailyShiftSchedule::AssignUnscheduledStaff(const QString& name)

@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace divez {
 
+class FloatingRowPickers;
 class RowDutyPicker;
 
 // The daily shift schedule ("シフト勤務予定表"): every shift of one business
@@ -126,14 +127,10 @@ protected:
     void RowStored(int row) override;
     void AxisScrolled() override;
     bool KeepsOwnEnter(const QWidget* control) const override;
+    bool CloseCheck() override;
 
 private:
     void BuildControls();
-    // The floating pickers over the grid's current row.
-    void PlacePickers();
-    void HidePickers();
-    void ShowCellPicker(const QModelIndex& index);
-    void ShowRowNameInPicker();
     void ShowCaptions();
     void LeaveDay(const QDate& next);
     void RefillBasicShiftPicker();
@@ -153,8 +150,6 @@ private:
     bool perDutyMode_ = false;
     bool mailAllowed_ = true;
     bool addWaiting_ = false;
-    bool nameCellEditing_ = false;   // the grid's name cell has its editor open
-    bool namePickerEdited_ = false;  // the user typed into the name picker since it last showed a row
     QList<Duty> duties_;
     QList<StaffName> staff_;
 
@@ -168,6 +163,7 @@ private:
     QPushButton* weekTableButton_ = nullptr; // Command6
     QComboBox* namePicker_ = nullptr;        // dbcName
     QComboBox* basicPicker_ = nullptr;       // Combo2
+    FloatingRowPickers* pickers_ = nullptr;  // the two above, over the current row
     QListWidget* staffList_ = nullptr;       // lstStaff
     QListWidget* scheduleList_ = nullptr;    // List3
     QListWidget* reservationList_ = nullptr; // List2

@@ -4,6 +4,7 @@
 #include "workplace/settings.h"
 #include "ui/messages.h"
 #include "shifts/day_form_controls.h"
+#include "shifts/floating_row_pickers.h"
 #include "ui/employee_name_box.h"
 #include "chart/shift_chart.h"
 
@@ -228,7 +229,9 @@ void DayShiftEditor::BuildForm()
     PlaceTwips(g, 0, 0, 6285, 735);
     g->show();
 
-    namePicker_ = NewStaffNamePicker(editFrame_, &staff_);
+    EmployeeNameBox* nameBox = NewStaffNamePicker(editFrame_, &staff_);
+    namePicker_ = nameBox;
+    nameTyping_ = new NamePickerTyping(this, nameBox, [this](const QString& text) { AssignEmployeeByName(text); });
     namePicker_->setToolTip(u"従業員氏名"_s);
     PlaceTwips(namePicker_, 315, 380, 1530, 315);
     namePicker_->hide();
@@ -280,16 +283,11 @@ void DayShiftEditor::BuildForm()
     connect(staffList_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });
 
-    // The picker lists the names the typing fits; a choice or Enter assigns
-    // (so merely showing a row's name never changes the row).
-    connect(namePicker_, &QComboBox::activated, this, [this](int index) {
-        AssignEmployeeByName(namePicker_->itemText(index));
-        namePicker_->hide();
-    });
-    connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        AssignEmployeeByName(namePicker_->currentText());
-        namePicker_->hide();
-    });
+    // The picker lists the names the typing fits; a choice, Enter or leaving
+    // it assigns what was typed (so merely showing a row's name never
+    // changes the row).
+    connect(namePicker_, &QComboBox::activated, this, [this] { namePicker_->hide(); });
+    connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this, [this] { namePicker_->hide(); });
     connect(basicPicker_, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
             ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
@@ -574,10 +572,7 @@ void DayShiftEditor::AddDayShift()
     DrawShiftBars();
     basicPicker_->setCurrentIndex(0);
     basicPicker_->show();
-    {
-        const QSignalBlocker block(namePicker_);
-        namePicker_->setEditText(QString());
-    }
+    nameTyping_->ShowName(QString());
     namePicker_->show();
     deleteButton_->show();
 }
@@ -630,10 +625,7 @@ void DayShiftEditor::ShowCellPicker(const QModelIndex& index)
         return;
     const ShiftField field = model()->FieldAt(index.column());
     if (field == ShiftField::Name && CanEdit()) {
-        {
-            const QSignalBlocker block(namePicker_);
-            namePicker_->setEditText(model()->data(index, Qt::DisplayRole).toString());
-        }
+        nameTyping_->ShowName(model()->data(index, Qt::DisplayRole).toString());
         namePicker_->show();
         namePicker_->setFocus();
     } else {

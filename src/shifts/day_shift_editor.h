@@ -26,6 +26,8 @@ class QWidget;
 
 namespace divez {
 
+class NamePickerTyping;
+
 // Opens the duty chooser modally and gives back the scope the user ended
 // with: a chosen duty, or duty 0 (every duty) when none was chosen. The
 // opener keeps the choice for the main window's later screens too. The
@@ -135,6 +137,7 @@ private:
     QScrollBar* rowScroll_ = nullptr;   // VScroll2
     QFrame* editFrame_ = nullptr;       // Frame1
     QComboBox* namePicker_ = nullptr;   // dbcName
+    NamePickerTyping* nameTyping_ = nullptr;  // what is typed into it goes on the row when it is left
     QComboBox* basicPicker_ = nullptr;  // Combo2
     QListWidget* scheduleList_ = nullptr;  // List2
     QPushButton* closeButton_ = nullptr;   // cmdClose

@@ -218,11 +218,13 @@ void ShiftPeriodDeletion::DeleteListedShifts()
     const QString question = scope->target == ShiftTarget::Undecided
                                  ? u" 期間中「未定のシフト」を削除します。よろしいですか？"_s
                                  : u" 期間中「"_s + nameBox_->currentText() + u"」のシフトを削除します。よろしいですか？"_s;
-    MessageRequest first{QMessageBox::Warning, u"Caution"_s, question, QMessageBox::Yes | QMessageBox::No};
+    // Both questions take Yes on Enter; it is the second that guards.
+    MessageRequest first{QMessageBox::Warning, u"Caution"_s, question, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::Yes};
     if (ShowMessage(this, first) != QMessageBox::Yes)
         return;
     MessageRequest second{QMessageBox::Question, u"再確認"_s, u" よろしいですか？"_s,
-                          QMessageBox::Yes | QMessageBox::No};
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
     if (ShowMessage(this, second) != QMessageBox::Yes)
         return;
     int deleted = 0;

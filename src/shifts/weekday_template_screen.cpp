@@ -5,6 +5,7 @@
 #include "printing/print_job.h"
 #include "printing/weekday_template_print.h"
 #include "shifts/day_form_controls.h"
+#include "shifts/floating_row_pickers.h"
 #include "ui/employee_name_box.h"
 #include "shifts/weekday_template_store.h"
 #include "ui/messages.h"
@@ -130,23 +131,31 @@ void WeekdayTemplateScreen::BuildControls()
     bold.setBold(true);
     caption_->setFont(bold);
     caption_->setMinimumWidth(TwipsToPx(1335));
-    namePicker_ = NewStaffNamePicker(top, &staff_);
-    namePicker_->setMinimumWidth(TwipsToPx(1600));
-    namePicker_->setToolTip(u"氏名"_s);
-    basicPicker_ = new QComboBox(top);
-    basicPicker_->setObjectName(u"Combo3"_s);
-    basicPicker_->setMinimumWidth(TwipsToPx(1695));
-    for (QWidget* w : std::initializer_list<QWidget*>{dutyCaption_, caption_, namePicker_, basicPicker_})
+    for (QWidget* w : std::initializer_list<QWidget*>{dutyCaption_, caption_})
         line2->addWidget(w);
     line2->addStretch(1);
+    // The two pickers float over the grid at the current row, as on the
+    // daily schedule, and are hidden until a click on a cell or an add
+    // calls for them.
+    EmployeeNameBox* nameBox = NewStaffNamePicker(this, &staff_);
+    namePicker_ = nameBox;
+    namePicker_->setToolTip(u"氏名"_s);
+    basicPicker_ = new QComboBox(this);
+    basicPicker_->setObjectName(u"Combo3"_s);
+    pickers_ = new FloatingRowPickers(this, nameBox, basicPicker_,
+                                      {[this](const QString& text) { AssignEmployeeByName(text); },
+                                       [this](const QString& name) { ApplyBasicShiftToCurrent(name); }});
 
     commandBar()->addWidget(top, 1);
     if (p.Has(ProfileControl::UnscheduledStaff)) {
-        staffList_ = new QListWidget(this);
+        // Under the buttons at the right, level with the duty caption; one
+        // line high: the list shows one name at a time and scrolls.
+        staffList_ = new QListWidget(top);
         staffList_->setObjectName(u"lstStaff"_s);
-        staffList_->setMaximumWidth(TwipsToPx(2175));
-        staffList_->setMaximumHeight(60);
-        commandBar()->addWidget(staffList_);
+        staffList_->setFixedWidth(TwipsToPx(2175));
+        staffList_->setFixedHeight(
+            std::max(TwipsToPx(210), staffList_->fontMetrics().height() + 2 * staffList_->frameWidth()));
+        line2->addWidget(staffList_);
         connect(staffList_, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });
     }
@@ -169,21 +178,7 @@ void WeekdayTemplateScreen::BuildControls()
     connect(basicButton_, &QPushButton::clicked, this, &WeekdayTemplateScreen::OpenBasicShiftEditor);
     connect(printButton_, &QPushButton::clicked, this, &WeekdayTemplateScreen::PrintTemplates);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    // The picker lists what the typing fits; a choice or Enter assigns, so
-    // showing a row's name never changes the row.
-    connect(namePicker_->lineEdit(), &QLineEdit::textEdited, this, [this] { namePickerEdited_ = true; });
     WatchNamePicker(namePicker_);
-    connect(namePicker_, &QComboBox::activated, this,
-            [this](int index) { AssignEmployeeByName(namePicker_->itemText(index)); });
-    connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (namePickerEdited_)
-            AssignEmployeeByName(namePicker_->currentText());
-        grid()->setFocus();
-    });
-    connect(basicPicker_, &QComboBox::activated, this, [this](int index) {
-        if (index > 0)
-            ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
-    });
     // A click on a bar's row makes its start the current cell, ready for a time.
     if (chart()) {
         connect(chart(), &ShiftChart::rowClicked, this, [this](int row, double) {
@@ -196,15 +191,9 @@ void WeekdayTemplateScreen::BuildControls()
             [this](const QModelIndex& current) {
                 const bool timeCell = current.isValid() && (model()->FieldAt(current.column()) == ShiftField::Start ||
                                                             model()->FieldAt(current.column()) == ShiftField::End);
-                basicPicker_->setVisible(timeCell);
+                basicPicker_->setVisible(timeCell && CanEdit());
+                pickers_->Place();
             });
-    connect(grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        const QSignalBlocker block(namePicker_);
-        const int row = CurrentRow();
-        const QString name = row >= 0 ? model()->Row(row).name.value_or(QString()) : QString();
-        namePicker_->setEditText(name);
-        namePickerEdited_ = false;
-    });
 }
 
 void WeekdayTemplateScreen::SetSession(SessionState* session)
@@ -281,6 +270,8 @@ void WeekdayTemplateScreen::RowsLoaded()
         staffList_->clear();
         staffList_->addItems(UnscheduledStaff(staff_, model()->Rows()));
     }
+    // A new read of the weekday starts without a picker over the grid.
+    pickers_->Hide();
     if (CurrentRow() < 0 && model()->rowCount() > 0)
         SetCurrentCell(0, ShiftField::Name);
 }
@@ -400,14 +391,7 @@ void WeekdayTemplateScreen::AddTemplateShift()
     }
     if (!AddRow())
         return;
-    basicPicker_->setCurrentIndex(0);
-    basicPicker_->show();
-    {
-        const QSignalBlocker block(namePicker_);
-        namePicker_->setEditText(QString());
-    }
-    namePicker_->show();
-    namePicker_->setFocus();
+    pickers_->ShowForNewRow();
 }
 
 void WeekdayTemplateScreen::DeleteTemplateShift()
@@ -454,8 +438,7 @@ void WeekdayTemplateScreen::ChooseDutyScope()
 
 void WeekdayTemplateScreen::AssignEmployeeByName(const QString& text)
 {
-    if (AssignMatchedEmployee(staff_, namePicker_, text))
-        namePickerEdited_ = false;
+    AssignMatchedEmployee(staff_, namePicker_, text);
 }
 
 void WeekdayTemplateScreen::AssignUnscheduledStaff(const QString& name)
@@ -469,13 +452,17 @@ void WeekdayTemplateScreen::ApplyBasicShiftToCurrent(const QString& basicShiftNa
 {
     ApplyBasicShiftToCurrentRow(basicShiftName);
     basicPicker_->setCurrentIndex(0);
+    // Both pickers go; the focus stays where it is.
+    pickers_->Hide();
 }
 
 void WeekdayTemplateScreen::PrintTemplates()
 {
-    const bool landscape = AskYesNo(this, LandscapeQuestion(), u"Question"_s);
+    // Each question proposes its Yes (landscape, every weekday): Enter takes it.
+    const bool landscape = AskYesNo(this, LandscapeQuestion(), u"Question"_s, QMessageBox::Yes);
     landscapeChoice_->setChecked(landscape);
-    const bool allWeekdays = AskYesNo(this, AllWeekdaysQuestion(chooser_->currentText()), u"Question"_s);
+    const bool allWeekdays =
+        AskYesNo(this, AllWeekdaysQuestion(chooser_->currentText()), u"Question"_s, QMessageBox::Yes);
     if (!allWeekdays && model()->rowCount() == 0) {
         Inform(this, NotFoundMessage(), u"Information"_s);
         return;
@@ -521,6 +508,13 @@ void WeekdayTemplateScreen::PrintTemplates()
     else if (const QString pdf = pdfTarget_ ? pdfTarget_() : QString(); !pdf.isEmpty() && canvas->PagesPrinted() > 0)
         Inform(this, PdfWrittenMessage(pdf));
     ActivateScreen();
+}
+
+bool WeekdayTemplateScreen::CloseCheck()
+{
+    // A name typed and not yet left goes on its row before the sweep.
+    pickers_->CommitTyping();
+    return ShiftScreenBase::CloseCheck();
 }
 
 bool WeekdayTemplateScreen::KeepsOwnEnter(const QWidget* control) const

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace divez {
 
+class FloatingRowPickers;
 class ScreenOpener;
 struct SessionState;
 
@@ -97,6 +98,7 @@ protected:
     CellEditOutcome EditName(int row, const QString& text) override;
     void RowsLoaded() override;
     bool KeepsOwnEnter(const QWidget* control) const override;
+    bool CloseCheck() override;
 
 private:
     void BuildControls();
@@ -121,7 +123,6 @@ private:
     DutyScope duty_;
     bool perDutyMode_ = false;
     bool addWaiting_ = false;
-    bool namePickerEdited_ = false;
     QList<StaffName> staff_;
 
     QComboBox* chooser_ = nullptr;        // Combo2
@@ -134,6 +135,7 @@ private:
     QPushButton* printButton_ = nullptr;  // Command4
     QComboBox* namePicker_ = nullptr;     // dbcName
     QComboBox* basicPicker_ = nullptr;    // Combo3
+    FloatingRowPickers* pickers_ = nullptr;  // the two above, over the current row
     QListWidget* staffList_ = nullptr;    // lstStaff
     QCheckBox* landscapeChoice_ = nullptr;  // Check1, the last print's orientation
 };
