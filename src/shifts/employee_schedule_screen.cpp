@@ -586,7 +586,9 @@ void EmployeeScheduleScreen::UpdateCommandStates()
     const bool edit = CanEdit();
     const bool chosen = ChosenEmployee().has_value() && !ShowsUndecided();
     addButton_->setEnabled(edit);
-    deleteButton_->setEnabled(edit && (rows || !Narrow()));
+    // Only the narrow base-hour layout greys 削除 out while no row shows;
+    // elsewhere it keeps the state the rights give it.
+    deleteButton_->setEnabled(edit && (rows || !Narrow() || FixedDayAxis()));
     rowDatePicker_->setEnabled(edit);
     basicPicker_->setEnabled(edit);
     if (dayCaption_)
