@@ -24,6 +24,8 @@ struct PickerCase {
     const char* form;
 };
 
+void PrintTo(const PickerCase& c, std::ostream* os) { *os << c.mainWidth << " px"; }
+
 class EmployeePickerAppTest : public ::testing::TestWithParam<PickerCase> {};
 
 TEST_P(EmployeePickerAppTest, AClickAndAKeyReplaceThePlaceholder)
