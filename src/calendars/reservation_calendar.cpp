@@ -84,13 +84,7 @@ ReservationCalendar::ReservationCalendar(const ScreenContext& context, const Day
     // The screen opens in the main window's state and, when that is normal,
     // at its size.
     resize(15255 / kTwipsPerPx, 10800 / kTwipsPerPx);
-    if (context.session) {
-        const MainGeometry& g = context.session->Geometry;
-        if (g.State == WindowState::Maximised)
-            setWindowState(Qt::WindowMaximized);
-        else if (g.State == WindowState::Normal)
-            resize(g.Width / kTwipsPerPx, g.Height / kTwipsPerPx);
-    }
+    TakeMainWindowGeometry(this, context.session);
     const SettingsStore store;
     // Start and name texts of a single U+0000 (older files) are the old form
     // of a missing value and read as empty, whoever opens the book; only a

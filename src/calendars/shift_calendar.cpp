@@ -72,7 +72,11 @@ ShiftCalendar::ShiftCalendar(const ScreenContext& context, const DayScheduleRequ
     ShowEveryEmployee();
     RunEmployeeFilter();
     UpdateCaption();
+    // The design size, then the main window's state and, when that is
+    // normal, its size: the column rule and the nicknames follow the width
+    // the calendar really has.
     resize(15255 / kTwipsPerPx, 10800 / kTwipsPerPx);
+    TakeMainWindowGeometry(this, context.session);
 }
 
 void ShiftCalendar::BuildControls()
@@ -221,7 +225,13 @@ void ShiftCalendar::BuildControls()
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menus);
-    layout->addLayout(band);
+    // The band may be cut at the right edge rather than hold the calendar
+    // wider than the main window it opens at.
+    auto* bandRow = new QWidget(this);
+    bandRow->setLayout(band);
+    band->setContentsMargins(0, 0, 0, 0);
+    bandRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(bandRow);
     layout->addWidget(warning_);
     layout->addWidget(grid_, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
+#include "ui/screen_table.h"
 #include "shifts/basic_shift_editor.h"
 #include "shifts/day_form_controls.h"
 #include "ui/employee_name_box.h"
@@ -305,6 +306,7 @@ void DailyShiftSchedule::SetSession(SessionState* session)
     // left, so no add waits for a choice made elsewhere.
     if (session_)
         session_->NoDutyChosen = true;
+    TakeMainWindowGeometry(this, session_);
 }
 
 void DailyShiftSchedule::ReadSession()

@@ -334,14 +334,7 @@ void EmployeeScheduleScreen::SetOpener(ScreenOpener* opener)
 void EmployeeScheduleScreen::SetSession(SessionState* session)
 {
     session_ = session;
-    // The screen takes the main window's state, and its size when normal.
-    if (session_) {
-        const MainGeometry& g = session_->Geometry;
-        if (g.State == WindowState::Maximised)
-            setWindowState(windowState() | Qt::WindowMaximized);
-        else if (g.State == WindowState::Normal && g.Width > 0 && g.Height > 0)
-            resize(g.Width / 15, g.Height / 15);
-    }
+    TakeMainWindowGeometry(this, session_);
     ActivateScreen();
 }
 
@@ -586,7 +579,9 @@ void EmployeeScheduleScreen::UpdateCommandStates()
     const bool edit = CanEdit();
     const bool chosen = ChosenEmployee().has_value() && !ShowsUndecided();
     addButton_->setEnabled(edit);
-    deleteButton_->setEnabled(edit && (rows || !Narrow()));
+    // Only the narrow base-hour layout greys 削除 out while no row shows;
+    // elsewhere it keeps the state the rights give it.
+    deleteButton_->setEnabled(edit && (rows || !Narrow() || FixedDayAxis()));
     rowDatePicker_->setEnabled(edit);
     basicPicker_->setEnabled(edit);
     if (dayCaption_)

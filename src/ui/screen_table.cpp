@@ -1,8 +1,26 @@
 #include "ui/screen_table.h"
 
+#include <QWidget>
+
 #include <algorithm>
 
 namespace divez {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;  // the stored geometry is in twips
+
+}  // namespace
+
+void TakeMainWindowGeometry(QWidget* screen, const SessionState* session)
+{
+    if (!screen || !session)
+        return;
+    const MainGeometry& g = session->Geometry;
+    if (g.State == WindowState::Maximised)
+        screen->setWindowState(screen->windowState() | Qt::WindowMaximized);
+    else if (g.State == WindowState::Normal && g.Width > 0 && g.Height > 0)
+        screen->resize(g.Width / kTwipsPerPixel, g.Height / kTwipsPerPixel);
+}
 
 void ScreenTable::Add(const QString& form, ScreenFactory factory)
 {

@@ -63,6 +63,11 @@ struct ScreenContext {
     CurrentPrinter* printer = nullptr;
 };
 
+// A screen that opens over the main window takes the main window's state
+// and, when that is the normal one, its size (`MainGeometry`); without a
+// session, or with no size known, it keeps its own.
+void TakeMainWindowGeometry(QWidget* screen, const SessionState* session);
+
 // Makes the screen of a form: a dialog the opener runs modally and then
 // deletes, or null when the factory did its work without a window (a
 // program started, a help page shown).

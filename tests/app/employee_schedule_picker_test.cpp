@@ -1,6 +1,7 @@
-// The per-employee schedule's employee picker in the fully linked program:
-// its placeholder "従業員氏名" is never part of a typed name, whichever
-// layout the main window's width chooses.
+// The per-employee schedule's controls before a row shows, in the fully
+// linked program: the picker's placeholder "従業員氏名" is never part of a
+// typed name, whichever layout the main window's width chooses, and 削除
+// keeps its state where the layout says so.
 #include "app/app_driver.h"
 #include "app/employee_schedule_driving.h"
 
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,8 @@ struct PickerCase {
     int mainWidth;
     const char* form;
 };
+
+void PrintTo(const PickerCase& c, std::ostream* os) { *os << c.mainWidth << " px"; }
 
 class EmployeePickerAppTest : public ::testing::TestWithParam<PickerCase> {};
 
@@ -50,6 +54,28 @@ INSTANTIATE_TEST_SUITE_P(Layouts, EmployeePickerAppTest,
                          [](const ::testing::TestParamInfo<PickerCase>& info) {
                              return std::string(info.param.form);
                          });
+
+// 削除 with no row shown: the narrow base-hour layout greys it out, every
+// other layout keeps it as the rights give it (enabled without a password).
+TEST(EmployeeDeleteButtonAppTest, WithoutRowsOnlyTheNarrowBaseHourLayoutDisablesIt)
+{
+    test::AppDriver app;
+    const auto deleteEnabled = [&](int mainWidth, const char* form) {
+        bool enabled = false;
+        test::OpenEmployeeSchedule(app, mainWidth, [&](EmployeeScheduleScreen* s) {
+            EXPECT_EQ(s->objectName(), QString::fromLatin1(form));
+            EXPECT_EQ(s->model()->rowCount(), 0);
+            enabled = test::Find<QPushButton>(s, QStringLiteral("cmdMasterCancel"))->isEnabled();
+            EXPECT_TRUE(test::Find<QPushButton>(s, QStringLiteral("Command8"))->isEnabled());
+        });
+        return enabled;
+    };
+    EXPECT_TRUE(deleteEnabled(800, "frmShiftC2z"));
+    EXPECT_TRUE(deleteEnabled(1000, "frmShiftC1z"));
+    test::ChooseBaseHourEight(app);
+    EXPECT_FALSE(deleteEnabled(800, "frmShiftC2x"));
+    EXPECT_TRUE(deleteEnabled(1000, "frmShiftC1x"));
+}
 
 }  // namespace
 }  // namespace divez
