@@ -106,5 +106,22 @@ INSTANTIATE_TEST_SUITE_P(Table, NameBoxCompletionAppTest,
                                            CompletionCase{"Conversions", AsConversion}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(NameBoxLeavingAppTest, AFragmentSeveralNamesHoldIsNotRegistered)
+{
+    test::AppDriver app;
+    bool ledgerOpened = false;
+    InAttendanceBook(app, [&](QWidget* book, QComboBox* box) {
+        test::TypeKeys(QApplication::focusWidget(), QStringLiteral("田"));  // 山田　太郎, 田中　健太, …
+        ASSERT_EQ(box->currentText(), QStringLiteral("田"));
+        app.WhenModal([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); },
+                      [&](QWidget* ledger) { ledgerOpened = ledger->objectName().startsWith(QStringLiteral("frmTekiyo")); });
+        EXPECT_TRUE(box->currentText().isEmpty());
+        EXPECT_TRUE(book->isVisible());
+    });
+    EXPECT_EQ(app.MessageTexts(),
+              QStringList{QStringLiteral("従業員氏名が登録されていません。従業員情報を入力してください。")});
+    EXPECT_TRUE(ledgerOpened);
+}
+
 }  // namespace
 }  // namespace divez
