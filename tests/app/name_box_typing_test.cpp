@@ -56,7 +56,7 @@ void InAttendanceBook(test::AppDriver& app, const std::function<void(QWidget*, Q
                                           auto* box = Find<QComboBox>(book, QStringLiteral("dbcName"));
                                           ASSERT_NE(box, nullptr);
                                           test::Click(box);
-                                          QTRY_VERIFY(box->hasFocus());
+                                          ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }));
                                           box->lineEdit()->selectAll();
                                           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
                                           drive(book, box);
