@@ -3,6 +3,8 @@
 // text Mozc commits as the half-width one.
 #include "app/app_driver.h"
 
+#include "support/key_typing.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,14 +21,6 @@ namespace {
 
 using test::Find;
 
-QString Wide(const QString& text)
-{
-    QString out;
-    for (const QChar c : text)
-        out += c.unicode() > 0x20 && c.unicode() < 0x7f ? QChar(char16_t(c.unicode() + 0xFEE0)) : c;
-    return out;
-}
-
 // As Mozc: the reading shown underlined, then committed; then Tab.
 void CommitAndTab(QWidget* box, const QString& text)
 {
@@ -35,12 +29,7 @@ void CommitAndTab(QWidget* box, const QString& text)
         spin->selectAll();
     if (auto* line = qobject_cast<QLineEdit*>(box))
         line->selectAll();
-    QWidget* to = QApplication::focusWidget();
-    QInputMethodEvent compose(text, {});
-    QCoreApplication::sendEvent(to, &compose);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(to, &commit);
+    test::ComposeAndCommit(QApplication::focusWidget(), text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
@@ -67,7 +56,7 @@ TEST_P(AttendanceBookFullWidthAppTest, TheBoxTakesTheFullWidthDigits)
         ASSERT_EQ(book->objectName(), QStringLiteral("frmInput"));
         QWidget* box = Find<QWidget>(book, QString::fromLatin1(c.box));
         ASSERT_NE(box, nullptr);
-        CommitAndTab(box, Wide(c.typed));
+        CommitAndTab(box, test::FullWidth(c.typed));
         EXPECT_EQ(c.read(box), c.expected);
     });
     ASSERT_TRUE(opened);
@@ -93,7 +82,7 @@ TEST(AttendanceBookDateRefusalAppTest, ADateThatCannotBeReadIsRefusedAloud)
         auto* end = Find<QDateEdit>(book, QStringLiteral("DTPicker3"));
         ASSERT_NE(end, nullptr);
         before = end->date();
-        CommitAndTab(end, Wide(QStringLiteral("20261340")));
+        CommitAndTab(end, test::FullWidth(QStringLiteral("20261340")));
         EXPECT_EQ(end->date(), before);
     });
     ASSERT_TRUE(opened);

@@ -13,19 +13,30 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace divez {
 namespace {
 
 using test::Find;
 
-TEST(ReservationMonthPickerAppTest, UpOnDecemberStepsToJanuaryOfTheNextYear)
+// Opens the reservation book from the main window's menu and runs `drive` on it.
+void InReservationBook(test::AppDriver& app, const std::function<void(QWidget* book, QDateEdit* picker)>& drive)
 {
-    test::AppDriver app;
     QAction* command = app.window().findChild<QAction*>(QStringLiteral("mnuApoint"));
     ASSERT_NE(command, nullptr);
     const bool opened = app.WhenModal([&] { command->trigger(); }, [&](QWidget* screen) {
         auto* picker = Find<QDateEdit>(screen, QStringLiteral("DTPicker1"));
         ASSERT_NE(picker, nullptr);
+        drive(screen, picker);
+    });
+    ASSERT_TRUE(opened);
+}
+
+TEST(ReservationMonthPickerAppTest, UpOnDecemberStepsToJanuaryOfTheNextYear)
+{
+    test::AppDriver app;
+    InReservationBook(app, [&](QWidget* screen, QDateEdit* picker) {
         // On to December with the > button.
         for (int i = 0; i < 12 && picker->date().month() != 12; ++i)
             test::Click(Find<QPushButton>(screen, QStringLiteral("Command2")));
@@ -40,17 +51,12 @@ TEST(ReservationMonthPickerAppTest, UpOnDecemberStepsToJanuaryOfTheNextYear)
         EXPECT_EQ(picker->date().year(), year);
         EXPECT_EQ(picker->date().month(), 12);
     });
-    ASSERT_TRUE(opened);
 }
 
 TEST(ReservationMonthPickerAppTest, TheMonthDropsDownACalendarTitledInTheBooksColour)
 {
     test::AppDriver app;
-    QAction* command = app.window().findChild<QAction*>(QStringLiteral("mnuApoint"));
-    ASSERT_NE(command, nullptr);
-    const bool opened = app.WhenModal([&] { command->trigger(); }, [&](QWidget* screen) {
-        auto* picker = Find<QDateEdit>(screen, QStringLiteral("DTPicker1"));
-        ASSERT_NE(picker, nullptr);
+    InReservationBook(app, [&](QWidget*, QDateEdit* picker) {
         ASSERT_TRUE(picker->calendarPopup());
         picker->setFocus(Qt::MouseFocusReason);
         // A click on the picker's arrow drops the calendar down.
@@ -70,7 +76,6 @@ TEST(ReservationMonthPickerAppTest, TheMonthDropsDownACalendarTitledInTheBooksCo
         ASSERT_TRUE(QTest::qWaitFor([&] { return !calendar->isVisible(); }));
         EXPECT_EQ(picker->date(), picked);
     });
-    ASSERT_TRUE(opened);
 }
 
 }  // namespace

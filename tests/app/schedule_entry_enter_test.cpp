@@ -3,6 +3,8 @@
 // time typed next lands in that entry's 開始時刻.
 #include "app/app_driver.h"
 
+#include "support/key_typing.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
@@ -36,14 +38,7 @@ void DateAsKeys(QDateEdit* editor, const QDate& date)
 void DateAsFullWidthCommit(QDateEdit* editor, const QDate& date)
 {
     editor->selectAll();
-    QString wide;
-    for (const QChar c : date.toString(QStringLiteral("yyyyMMdd")))
-        wide += QChar(char16_t(c.unicode() + 0xFEE0));
-    QInputMethodEvent compose(wide, {});
-    QCoreApplication::sendEvent(editor, &compose);
-    QInputMethodEvent commit;
-    commit.setCommitString(wide);
-    QCoreApplication::sendEvent(editor, &commit);
+    test::ComposeAndCommit(editor, test::FullWidth(date.toString(QStringLiteral("yyyyMMdd"))));
 }
 
 struct EnterCase {

@@ -49,12 +49,7 @@ TEST_F(TimeCardIdBoxAppTest, AFullWidthNumberChoosesThatPerson)
 {
     idBox->setFocus(Qt::MouseFocusReason);
     idBox->selectAll();
-    const QString wide = QStringLiteral("３");
-    QInputMethodEvent compose(wide, {});
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &compose);
-    QInputMethodEvent commit;
-    commit.setCommitString(wide);
-    QCoreApplication::sendEvent(QApplication::focusWidget(), &commit);
+    test::ComposeAndCommit(QApplication::focusWidget(), QStringLiteral("３"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(idBox->text(), QStringLiteral("3"));
     EXPECT_EQ(nameBox->currentText(), QStringLiteral("鈴木　一郎"));

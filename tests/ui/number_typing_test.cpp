@@ -4,6 +4,7 @@
 // cannot read it says so.
 #include "ui/number_typing.h"
 
+#include "support/key_typing.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -26,32 +27,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-// Full-width as the input method gives it: ASCII digits and separators
-// moved to the full-width forms, the blank to the ideographic space.
-QString Wide(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == u' ')
-            out += QChar(0x3000);
-        else if (c.unicode() > 0x20 && c.unicode() < 0x7f)
-            out += QChar(char16_t(c.unicode() + 0xFEE0));
-        else
-            out += c;
-    }
-    return out;
-}
-
-// The reading shown underlined, then the same text committed.
-void Commit(QWidget* to, const QString& text)
-{
-    QInputMethodEvent compose(text, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
-                                                                  int(text.size()), QVariant())});
-    QCoreApplication::sendEvent(to, &compose);
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QCoreApplication::sendEvent(to, &commit);
-}
+using test::ComposeAndCommit;
+QString Wide(const QString& text) { return test::FullWidth(text); }
 
 struct BoxCase {
     const char* name;
@@ -119,7 +96,7 @@ TEST_P(NumberTypingTest, FullWidthCommitIsReadAsHalfWidth)
         line->selectAll();
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
         spin->selectAll();
-    Commit(box, c.committed);
+    ComposeAndCommit(box, c.committed);
     EXPECT_EQ(TextOf(box), c.shown);
     EXPECT_EQ(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
 }
