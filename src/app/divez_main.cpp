@@ -3,6 +3,7 @@
 #include "shell/main_window.h"
 
 #include "ui/date_typing.h"
+#include "ui/number_typing.h"
 #include "ui/japanese_language.h"
 #include "ui/window_style.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
     divez::InstallJapaneseLanguage().Ignore();
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     divez::AcceptTypedDatesEverywhere(&app);
+    divez::AcceptFullWidthNumbersEverywhere(&app);
     // Frames drawn with plain lines: the first paint needs no paint threads.
     divez::InstallWindowStyle();
     QApplication::setApplicationName(QStringLiteral("divez"));

@@ -1,6 +1,7 @@
 #include "core/printing/print_canvas.h"
 #include "stampora/time_card_window.h"
 #include "ui/date_typing.h"
+#include "ui/number_typing.h"
 #include "ui/japanese_language.h"
 #include "ui/window_style.h"
 #include "workplace/companions.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     divez::InstallJapaneseLanguage().Ignore();
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     divez::AcceptTypedDatesEverywhere(&app);
+    divez::AcceptFullWidthNumbersEverywhere(&app);
     // Frames drawn with plain lines: the first paint needs no paint threads.
     divez::InstallWindowStyle();
     divez::InstallPrintFontSubstitutes();

@@ -33,6 +33,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
@@ -518,9 +520,15 @@ void AttendanceBook::NameBoxLeft(NameBoxOutcome outcome)
         return;
     FollowChosenEmployee();
     cardAction_->setEnabled(nameBox_->ChosenId().has_value());
-    // Several names holding the text choose nobody and say nothing; the
-    // entry refuses a name that is not chosen.
-    if (outcome != NameBoxOutcome::Unknown)
+    // A name that is no one's whole name is not registered, even where
+    // several names hold it (田): nobody is chosen, so the typist is told and
+    // the ledger opens. Two people of exactly this name are registered.
+    const QString text = nameBox_->currentText();
+    const auto isWholeName = [&text](const NameBoxEmployee& e) { return e.name == text; };
+    const bool unregistered = outcome == NameBoxOutcome::Unknown ||
+                              (outcome == NameBoxOutcome::Several &&
+                               std::none_of(nameBox_->Matches().begin(), nameBox_->Matches().end(), isWholeName));
+    if (!unregistered)
         return;
     checkingName_ = true;
     Inform(this, AttendanceUnregisteredNameMessage());

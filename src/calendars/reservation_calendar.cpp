@@ -14,6 +14,7 @@
 #include "workplace/settings.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDateTime>
@@ -38,6 +39,36 @@ const QColor kChosenText(255, 128, 128);
 constexpr int kDefaultColorBgr = 15918822;  // RGB 230, 230, 242
 
 const Setting<int> kColorKey{"Settings/Calender3Color", kDefaultColorBgr};
+
+// The month picker: Up and Down on the month go on over the year's end
+// (12月 + 1 is 1月 of the next year), as the < and > buttons do.
+class MonthStepEdit final : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+    void stepBy(int steps) override
+    {
+        if (currentSection() != QDateTimeEdit::MonthSection) {
+            QDateEdit::stepBy(steps);
+            return;
+        }
+        const QDate next = date().addMonths(steps);
+        if (next >= minimumDate() && next <= maximumDate())
+            setDate(next);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        if (currentSection() != QDateTimeEdit::MonthSection)
+            return QDateEdit::stepEnabled();
+        StepEnabled enabled = StepNone;
+        if (date().addMonths(1) <= maximumDate())
+            enabled |= StepUpEnabled;
+        if (date().addMonths(-1) >= minimumDate())
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
+};
 const Setting<OnOff> kWeekViewKey{"Settings/mnuCheckWeekC", OnOff::Off};
 
 QColor FromBgr(int bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
@@ -125,16 +156,16 @@ void ReservationCalendar::BuildControls()
 {
     auto* band = new QHBoxLayout;
     auto* monthLabel = new QLabel(QStringLiteral("年/月(&D)"), this);
-    month_ = new QDateEdit(this);
+    month_ = new MonthStepEdit(this);
     month_->setObjectName(QStringLiteral("DTPicker1"));
     month_->setDisplayFormat(QStringLiteral("yyyy年 M月"));
     month_->setMinimumDate(QDate(2001, 1, 1));
     // Digits only: the input method stays with Latin input here.
     month_->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
     monthLabel->setBuddy(month_);
-    // The month steps round within its year (Up on 12月 gives 1月); the year
-    // has its own field.
-    month_->setWrapping(true);
+    // A drop-down calendar to pick a day of any month; Up on 12月 goes on
+    // to 1月 of the next year (MonthStepEdit).
+    month_->setCalendarPopup(true);
     // A picked month takes the chosen day with it, so 予約の追加 opens on a
     // day of the month shown.
     connect(month_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
@@ -247,6 +278,16 @@ void ReservationCalendar::ApplyColor(const QColor& color)
     panel_->setPalette(p);
     grid_->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; }")
                                                  .arg(color.name()));
+    // The title band of the month picker's drop-down calendar too.
+    if (QCalendarWidget* calendar = month_ ? month_->calendarWidget() : nullptr) {
+        if (auto* title = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+            QPalette tp = title->palette();
+            tp.setColor(QPalette::Window, color);
+            tp.setColor(QPalette::Base, color);
+            title->setPalette(tp);
+            title->setAutoFillBackground(true);
+        }
+    }
 }
 
 void ReservationCalendar::ChooseColor()

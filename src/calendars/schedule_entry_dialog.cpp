@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -447,9 +448,29 @@ void ScheduleEntryDialog::CellEdited(QTableWidgetItem* item)
             else
                 from_->setDate(entry.date);
             filling_ = false;
-            QMetaObject::invokeMethod(this, [this] { PeriodChanged(); nextEntryDate_ = From(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, movedId = entry.id] { ReloadKeepingEntry(movedId); },
+                                      Qt::QueuedConnection);
         }
     }
+}
+
+void ScheduleEntryDialog::ReloadKeepingEntry(qint64 id)
+{
+    // The reload rebuilds the rows in date order: the moved entry stays the
+    // current row, on the column the typist went on to (Enter in its date
+    // goes on to 開始時刻), so the time typed next lands in it.
+    const int column = periodGrid_->currentColumn();
+    const bool focused = periodGrid_->hasFocus() || !QApplication::focusWidget();
+    PeriodChanged();
+    nextEntryDate_ = From();
+    for (int r = 0; r < periodEntries_.size(); ++r) {
+        if (periodEntries_[r].id == id) {
+            periodGrid_->setCurrentCell(r, column >= 0 ? column : kStartColumn);
+            break;
+        }
+    }
+    if (focused && periodGrid_->isVisible())
+        periodGrid_->setFocus(Qt::OtherFocusReason);
 }
 
 void ScheduleEntryDialog::EditCell(int row, int column, const QString& text)

@@ -69,6 +69,7 @@ private:
     void ShowAllWeekly();
     void UpdateButtons();
     void PeriodChanged();
+    void ReloadKeepingEntry(qint64 id);
     void Refuse();
 
     ScreenContext context_;

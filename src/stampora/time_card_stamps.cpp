@@ -4,6 +4,7 @@
 #include "workplace/file_trouble.h"
 #include "stampora/twips.h"
 
+#include "data/half_width.h"
 #include "data/stored_date.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
@@ -63,11 +64,12 @@ bool AskCaution(QWidget* parent, const QString& text)
 }
 
 // The number typed into the ID box: digits with blanks around, or a decimal
-// rounded half to even; nothing for other text or a number beyond 32 bits.
+// rounded half to even, full-width as an input method gives them; nothing
+// for other text or a number beyond 32 bits.
 std::optional<qint64> ReadEmployeeNumber(const QString& text)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = ToHalfWidthNumber(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double rounded = std::nearbyint(value);  // the default mode rounds halves to even
@@ -141,9 +143,10 @@ void TimeCardWindow::SelectEmployeeByName()
     if (!connected_)
         return;
     // The box has looked the text up and, with one match, completed it.
+    // The ID box never shows a number the name no longer stands for.
     if (const std::optional<int> id = nameBox_->ChosenId())
         SetIdText(QString::number(*id));
-    else if (nameBox_->Matches().size() > 1)
+    else
         SetIdText(QString());
     workingDate_ = Now().date();
     if (perEmployeeBox_->isChecked())

@@ -19,6 +19,7 @@ EmployeeNameBox::EmployeeNameBox(QWidget* parent) : QComboBox(parent)
     setCompleter(nullptr);
     connect(this, &QComboBox::editTextChanged, this, &EmployeeNameBox::HandleTextChange);
     connect(this, qOverload<int>(&QComboBox::activated), this, &EmployeeNameBox::HandleActivated);
+    lineEdit()->installEventFilter(this);
 }
 
 void EmployeeNameBox::SetLookups(Lookup containing, Lookup exact)
@@ -112,7 +113,11 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
 {
     if (quiet_)
         return;
-    const QString previous = lastText_;
+    // A key or a commit that replaced the selected completed rest changed
+    // what was typed, not the completion: the text before it is what was
+    // typed, so the new key is no deletion and completes again.
+    const QString previous = typedBefore_ && typedFrom_ == lastText_ ? *typedBefore_ : lastText_;
+    typedBefore_.reset();
     lastText_ = text;
     resolvedText_.reset();
     // A row picked from the list is current while its text arrives here; the
@@ -318,8 +323,27 @@ void EmployeeNameBox::focusOutEvent(QFocusEvent* event)
     resolving_ = false;
 }
 
+void EmployeeNameBox::NoteTextBeforeInput()
+{
+    const QLineEdit* edit = lineEdit();
+    QString typed = edit->text();
+    typedFrom_ = typed;
+    if (edit->hasSelectedText())
+        typed.remove(edit->selectionStart(), int(edit->selectedText().size()));
+    typedBefore_ = typed;
+}
+
+bool EmployeeNameBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys and input-method text may reach the line edit directly.
+    if (watched == lineEdit() && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
+        NoteTextBeforeInput();
+    return QComboBox::eventFilter(watched, event);
+}
+
 void EmployeeNameBox::keyPressEvent(QKeyEvent* event)
 {
+    NoteTextBeforeInput();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !resolving_ && !(view() && view()->isVisible())) {
         resolving_ = true;
@@ -329,9 +353,11 @@ void EmployeeNameBox::keyPressEvent(QKeyEvent* event)
         // As on leaving: Enter is no pick from the list.
         const QSignalBlocker block(this);
         QComboBox::keyPressEvent(event);
+        typedBefore_.reset();
         return;
     }
     QComboBox::keyPressEvent(event);
+    typedBefore_.reset();
 }
 
 void EmployeeNameBox::inputMethodEvent(QInputMethodEvent* event)
@@ -339,7 +365,9 @@ void EmployeeNameBox::inputMethodEvent(QInputMethodEvent* event)
     // The line edit changes its text while it handles the event; the text
     // change must know whether a preedit stays behind the caret.
     composing_ = !event->preeditString().isEmpty();
+    NoteTextBeforeInput();
     QComboBox::inputMethodEvent(event);
+    typedBefore_.reset();
     if (!composing_ && listStale_)
         FillList();
 }

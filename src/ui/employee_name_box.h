@@ -117,6 +117,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void HandleTextChange(const QString& text);
@@ -127,6 +128,7 @@ private:
     void Choose(std::optional<NameBoxEmployee> employee);
     Result<QList<NameBoxEmployee>> Find(const Lookup& lookup, const QString& text);
     bool IsLeaving(const QFocusEvent* event) const;
+    void NoteTextBeforeInput();
 
     bool StandsForEveryone(const QString& text) const;
 
@@ -137,6 +139,8 @@ private:
     std::optional<NameBoxEmployee> chosen_;
     QString lookupError_;
     QString lastText_;                   // the text before the last change
+    std::optional<QString> typedBefore_;  // before a key or commit: the text without its selection
+    QString typedFrom_;                  // the whole text then
     std::optional<QString> resolvedText_;  // the text the last leaving checked
     bool quiet_ = false;                 // the box itself is changing its text or list
     bool composing_ = false;             // an input method shows a preedit

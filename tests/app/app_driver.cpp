@@ -1,6 +1,7 @@
 #include "app/app_driver.h"
 
 #include "support/key_typing.h"
+#include "ui/number_typing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,6 +50,8 @@ AppDriver::AppDriver()
         fileRequests_.append(request);
         return files_.isEmpty() ? QString() : files_.takeFirst();
     });
+    // As the programs' mains: digits typed full-width are read.
+    AcceptFullWidthNumbersEverywhere(qApp);
     workplace_ = std::make_unique<TempWorkplace>(true);
     window_ = std::make_unique<MainWindow>(QStringList{workplace_->path()});
     window_->show();

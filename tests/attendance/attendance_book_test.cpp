@@ -754,7 +754,8 @@ TEST_P(AttendanceBookTypedNameTest, LeavingTheBoxChecksTheName)
 INSTANTIATE_TEST_SUITE_P(
     Table, AttendanceBookTypedNameTest,
     ::testing::Values(
-        BookNameCase{"SharedStartChoosesNobody", u"山田"_s, u"山田"_s, std::nullopt, false},
+        // No one's whole name, though two names hold it: not registered.
+        BookNameCase{"SharedStartIsNotRegistered", u"山田"_s, QString(), std::nullopt, true},
         BookNameCase{"OneMatchIsCompleted", u"山田 花"_s, u"山田 花子"_s, 2, false},
         BookNameCase{"FullName", u"山田 太郎"_s, u"山田 太郎"_s, 1, false},
         BookNameCase{"NobodyOpensTheLedgerAndEmptiesTheBox", u"鈴木"_s, QString(), std::nullopt, true},
@@ -775,7 +776,8 @@ TEST_F(AttendanceBookTypedNameTest, TheEntryStoresTheChosenPersonOrRefuses)
     };
     TypeAndLeave(*book, u"山田"_s);
     enterTimes();
-    EXPECT_EQ(messages.Texts(), QStringList{u"従業員氏名が選択されていません。"_s});
+    EXPECT_EQ(messages.Texts(), (QStringList{u"従業員氏名が登録されていません。従業員情報を入力してください。"_s,
+                                             u"従業員氏名が選択されていません。"_s}));
     EXPECT_EQ(Count(), 0);
 
     auto* box = Child<EmployeeNameBox>(*book, u"dbcName"_s);

@@ -513,8 +513,8 @@ struct MonthStepCase {
 
 class ReservationMonthStepTest : public ReservationScreenTest, public ::testing::WithParamInterface<MonthStepCase> {};
 
-// The month field steps round within its year; the year is its own field.
-TEST_P(ReservationMonthStepTest, MonthFieldStaysInItsYear)
+// The month field goes on over the year's end, as the < and > buttons do.
+TEST_P(ReservationMonthStepTest, MonthFieldGoesOnOverTheYearsEnd)
 {
     const MonthStepCase& c = GetParam();
     ScreenContext context;
@@ -533,8 +533,8 @@ TEST_P(ReservationMonthStepTest, MonthFieldStaysInItsYear)
 }
 
 INSTANTIATE_TEST_SUITE_P(UpAndDown, ReservationMonthStepTest,
-                         ::testing::Values(MonthStepCase{QDate(2024, 12, 10), Qt::Key_Up, QDate(2024, 1, 1)},
-                                           MonthStepCase{QDate(2024, 1, 10), Qt::Key_Down, QDate(2024, 12, 1)},
+                         ::testing::Values(MonthStepCase{QDate(2024, 12, 10), Qt::Key_Up, QDate(2025, 1, 1)},
+                                           MonthStepCase{QDate(2024, 1, 10), Qt::Key_Down, QDate(2023, 12, 1)},
                                            MonthStepCase{QDate(2024, 5, 10), Qt::Key_Up, QDate(2024, 6, 1)}));
 
 TEST_F(ReservationScreenTest, CalendarOpensInTheMainWindowsStateAndSize)

@@ -46,6 +46,34 @@ inline void ComposeKeys(QWidget* widget, const QString& text)
     }
 }
 
+// Text as an input method in hiragana mode gives it: ASCII digits, letters
+// and separators in their full-width forms, the blank as the ideographic
+// space.
+inline QString FullWidth(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' '))
+            out += QChar(0x3000);
+        else if (c.unicode() > 0x20 && c.unicode() < 0x7f)
+            out += QChar(char16_t(c.unicode() + 0xFEE0));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// As Mozc: the whole reading shown underlined, then committed at once.
+inline void ComposeAndCommit(QWidget* widget, const QString& text)
+{
+    QInputMethodEvent compose(text, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
+                                                                  int(text.size()), QVariant())});
+    QCoreApplication::sendEvent(widget, &compose);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &commit);
+}
+
 // A whole word committed at once by the input method over the box's text
 // (Ctrl+A first, as a person selects what is there).
 inline void CommitOver(QWidget* widget, const QString& text)

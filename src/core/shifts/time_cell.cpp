@@ -42,19 +42,6 @@ TimeCellResult ParseBreak(const QString& typed)
 QString BadTimeMessage() { return u"時刻に誤りがあります。"_s; }
 QString BadBreakMessage() { return u"休憩時間に誤りがあります。"_s; }
 
-QString ToHalfWidth(const QString& text)
-{
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= 0xFF01 && u <= 0xFF5E)
-            c = QChar(char16_t(u - 0xFEE0));
-        else if (u == 0x3000)
-            c = QChar(u' ');
-    }
-    return out;
-}
-
 TimeCellResult ParseTimeCell(const QString& typed, TimeCellColumn column, const HourOptions& options)
 {
     if (column == TimeCellColumn::Break)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shifts/hour_options.h"
+#include "data/half_width.h"  // ToHalfWidth
 
 #include <QString>
 
@@ -22,10 +23,6 @@ struct [[nodiscard]] TimeCellResult {
 QString BadTimeMessage();   // "時刻に誤りがあります。"
 // The message of a refused break.
 QString BadBreakMessage();  // "休憩時間に誤りがあります。"
-
-// Full-width digits, letters, colon and the other full-width ASCII forms
-// become their half-width forms (１７：３０ -> 17:30).
-QString ToHalfWidth(const QString& text);
 
 // Turns what the user typed into a time cell into a stored time:
 // half-width, short forms (9, 09, 930, 0930, :30, empty), hours beyond the

@@ -159,6 +159,13 @@ ClockOutHours ComputeClockOut(const ClockOutInput& input, const HourOptions& opt
         return out;
     }
     if (span < 0) {
+        // A typed break longer than no work at all is a wrong break or a
+        // wrong clock-out: refused as any break longer than the stint, so
+        // nothing is stored and the break is not dropped without a word.
+        if (!input.automaticBreak && input.breakMinutes > 0) {
+            out.outcome = ClockOutOutcome::NegativeHours;
+            return out;
+        }
         // A clock-out a few minutes before the rounded start (23:50 rounded
         // to 24:00, out at 23:58) is no work at all: the rounding moves a
         // start by less than one unit. The row closes at its start.

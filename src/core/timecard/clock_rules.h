@@ -111,7 +111,8 @@ int StartMoment(const QString& storedStart, int clockOut, int unitMinutes);
 // The hours of the stint from the row's start to the clock-out. A span of
 // a day or more, or hours of 23.5 or more after the break, is TooLong; a
 // clock-out at most one unit before the start closes the row at its start
-// with no hours; one further before it is BeforeStart.
+// with no hours, unless a break was typed (NegativeHours: the break is
+// longer than no work); one further before it is BeforeStart.
 ClockOutHours ComputeClockOut(const ClockOutInput& input, const HourOptions& options,
                               const PayrollRules& rules);
 
