@@ -1,6 +1,7 @@
 #include "calendars/reservation_calendar.h"
 
 #include "calendars/calendar_cells.h"
+#include "calendars/day_marks_delegate.h"
 #include "calendars/reservation_calendar_print.h"
 #include "calendars/reservation_entry_dialog.h"
 #include "data/reservation_store.h"
@@ -80,29 +81,6 @@ QString WithoutLastBreak(QString text)
         text.chop(1);
     return text;
 }
-
-// The grid's current cell wears a thin dotted frame and nothing else: the
-// style's focus and selection fills would tint today's background and the
-// chosen day's red text away.
-class CurrentCellFrame final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem plain(option);
-        plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected | QStyle::State_MouseOver);
-        QStyledItemDelegate::paint(painter, plain, index);
-        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-        if (!view || view->currentIndex() != index)
-            return;
-        painter->save();
-        painter->setPen(QPen(option.palette.color(QPalette::WindowText), 1, Qt::DotLine));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
-        painter->restore();
-    }
-};
 
 }  // namespace
 
@@ -226,7 +204,7 @@ void ReservationCalendar::BuildControls()
     // The current cell shows by its focus frame only: a selection fill would
     // paint over today's background and the chosen day's red text.
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
-    grid_->setItemDelegate(new CurrentCellFrame(grid_));
+    grid_->setItemDelegate(new DayMarksDelegate<QStyledItemDelegate>(grid_));
     // The columns follow the grid's own width, which the layout settles only
     // after the window has been sized (and again on every resize).
     grid_->viewport()->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "calendars/shift_calendar.h"
 
+#include "calendars/day_marks_delegate.h"
 #include "data/active_employees.h"
 #include "ui/active_employee_lookups.h"
 #include "ui/cached_cell_delegate.h"
@@ -36,6 +37,8 @@ const QString kAllEmployees = QStringLiteral("すべての従業員");
 const QString kUndecidedText = QStringLiteral("未定のシフト");
 const QColor kTodayBack(255, 232, 232);   // BGR E8E8FF
 const QColor kChosenText(255, 128, 128);  // BGR 8080FF
+
+constexpr int kHeadingRowTwips = 400;
 
 QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -218,9 +221,13 @@ void ShiftCalendar::BuildControls()
     grid_->setWordWrap(false);
     // A month cell holds a line per shift of the day; their layout is kept
     // between repaints instead of being made again on each one.
-    grid_->setItemDelegate(new CachedCellDelegate(grid_));
     // The day marks (today's back colour, the chosen day's text) stay visible.
+    grid_->setItemDelegate(new DayMarksDelegate<CachedCellDelegate>(grid_));
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The heading row: 400 twips high, its texts at the top left as the
+    // cells' own.
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid_->horizontalHeader()->setFixedHeight(qRound(kHeadingRowTwips / double(kTwipsPerPx)));
     connect(grid_, &QTableWidget::cellClicked, this, &ShiftCalendar::ClickCell);
 
     auto* layout = new QVBoxLayout(this);
@@ -441,9 +448,9 @@ void ShiftCalendar::BuildWeek()
     grid_->setColumnWidth(0, half);
     grid_->setColumnWidth(1, half);
     rowHeightTwips_ = WeekRowHeightTwips(cells.counts.Total());
-    for (int r = 0; r < 4; ++r)
+    // The navigation row is as high as the day rows.
+    for (int r = 0; r < 5; ++r)
         grid_->setRowHeight(r, rowHeightTwips_ / kTwipsPerPx);
-    grid_->setRowHeight(4, 600 / kTwipsPerPx);
     const QDate today = QDate::currentDate();
     if (today >= weekStart_ && today <= weekEnd) {
         const int p = static_cast<int>(weekStart_.daysTo(today));

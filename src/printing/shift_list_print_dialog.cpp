@@ -13,6 +13,7 @@
 #include "workplace/settings.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QToolTip>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +35,20 @@ namespace {
 const QString kNoShifts = u"この期間に該当するシフトはありません。"_s;
 const QString kChooseName = u"従業員氏名を選択してください。"_s;
 const QString kWeekTip = u" から一週間"_s;
+const QString kFirstWeekTip = u"一週間"_s;
+
+// The period buttons' tip names the date they count from. Once the mouse has
+// been over a button the tip follows that date at once, also when a click
+// moves it while the tip is up.
+void RenewPeriodTip(QPushButton* button, const QDate& date, bool hovered)
+{
+    if (!hovered && button->toolTip() == kFirstWeekTip)
+        return;
+    const QString tip = date.toString(u"yyyy/MM/dd"_s) + kWeekTip;
+    button->setToolTip(tip);
+    if (QToolTip::isVisible() && button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+        QToolTip::showText(QCursor::pos(), tip, button);
+}
 
 template <class W>
 W* Make(QWidget* parent, const char* name, const QRect& place)
@@ -141,12 +157,18 @@ void ShiftListPrintDialog::BuildControls()
     extendButton_ = Make<QPushButton>(frame2_, "Command5", TwipsRect(6960, 315, 255, 315));
     extendButton_->setText(u">>"_s);
     for (QPushButton* b : {weekButton_, extendButton_}) {
-        b->setToolTip(u"一週間"_s);
+        b->setToolTip(kFirstWeekTip);
         b->setAutoDefault(false);
+        // Moves inside a button after a click are seen too, not only the entry.
+        b->setMouseTracking(true);
         b->installEventFilter(this);
     }
     connect(weekButton_, &QPushButton::clicked, this, [this] { toPicker_->setDate(fromPicker_->date().addDays(6)); });
     connect(extendButton_, &QPushButton::clicked, this, [this] { toPicker_->setDate(toPicker_->date().addDays(6)); });
+    connect(fromPicker_, &QDateEdit::dateChanged, this,
+            [this](const QDate& d) { RenewPeriodTip(weekButton_, d, false); });
+    connect(toPicker_, &QDateEdit::dateChanged, this,
+            [this](const QDate& d) { RenewPeriodTip(extendButton_, d, false); });
 
     undecidedBox_ = Make<QCheckBox>(frame2_, "Check1", TwipsRect(480, 960, 1900, 255));
     undecidedBox_->setText(u"未定のシフト(&Z)"_s);
@@ -348,7 +370,9 @@ void ShiftListPrintDialog::ChooseDuty()
 {
     if (!session_.PerDutyMode || !opener_)
         return;
-    opener_->Open(u"frmSplashA"_s, DutyChoiceRequest{session_.Duty.DutyId}, this);
+    // The duty chosen here is the program's from now on, the main window's
+    // included: a print run later from anywhere filters by it.
+    opener_->Open(u"frmSplashA"_s, DutyChoiceRequest{session_.Duty.DutyId, true}, this);
     Refresh();
 }
 
@@ -585,9 +609,9 @@ bool ShiftListPrintDialog::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
         if (watched == weekButton_)
-            weekButton_->setToolTip(fromPicker_->date().toString(u"yyyy/MM/dd"_s) + kWeekTip);
+            RenewPeriodTip(weekButton_, fromPicker_->date(), true);
         else if (watched == extendButton_)
-            extendButton_->setToolTip(toPicker_->date().toString(u"yyyy/MM/dd"_s) + kWeekTip);
+            RenewPeriodTip(extendButton_, toPicker_->date(), true);
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -67,13 +67,23 @@ void ApplyGeometry(QWidget* window, const LoginLayoutGeometry& g, bool scrollMax
 }
 
 // The taller timeline of the logged-out layout can make a normal-size
-// window grow; the logged-in layout gives that height back, or a grey gap
-// would stay under its shorter timeline. The growth is kept on the window.
-const char* const kLoggedOutGrowth = "divezLoggedOutGrowth";
+// window grow, also one that is not shown yet (a locked start grows it when
+// it is first shown); the logged-in layout gives the window its height of
+// before back, or a grey gap would stay under its shorter timeline. The
+// height is kept on the window from the first logged-out layout to the login.
+const char* const kLoggedInHeight = "divezLoggedInHeight";
 
-bool HasNormalSize(const QWidget* window)
+bool IsNormalState(const QWidget* window)
 {
-    return window->isVisible() && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    return !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+bool HasNormalSize(const QWidget* window) { return window->isVisible() && IsNormalState(window); }
+
+void KeepLoggedInHeight(QWidget* window)
+{
+    if (IsNormalState(window) && !window->property(kLoggedInHeight).isValid())
+        window->setProperty(kLoggedInHeight, window->height());
 }
 
 // Lays the window out at once (nested layouts take a round each), so its
@@ -165,11 +175,12 @@ void ApplyLoggedInLayout(QWidget* window)
     SetControlVisible(window, QStringLiteral("Frame4"), true);
     SetControlVisible(window, QStringLiteral("Frame9"), false);
     ApplyGeometry(window, LoggedInGeometry(), true);
-    const int grown = window->property(kLoggedOutGrowth).toInt();
-    window->setProperty(kLoggedOutGrowth, QVariant());
-    if (grown > 0 && HasNormalSize(window)) {
+    const QVariant loggedInHeight = window->property(kLoggedInHeight);
+    window->setProperty(kLoggedInHeight, QVariant());
+    if (loggedInHeight.isValid() && HasNormalSize(window) && window->height() > loggedInHeight.toInt()) {
+        // The shorter timeline first lowers the window's minimum height.
         SettleLayout();
-        window->resize(window->width(), window->height() - grown);
+        window->resize(window->width(), loggedInHeight.toInt());
     }
     FocusTimeline(window);
     SetLoginCaption(window, OpenLoginCaption());
@@ -180,20 +191,15 @@ void ApplyLoggedOutLayout(QWidget* window, const LogoutOptions& options)
 {
     if (!window)
         return;
+    // Before any frame shows or hides: a shown frame can grow the window.
+    KeepLoggedInHeight(window);
     ClearPasswordBox(window);
     LockCommands(window, options);
     FocusTimeline(window);
     SetLoginCaption(window, LockedLoginCaption());
     SetControlEnabled(window, kPasswordLabel, true);
     SetControlVisible(window, QStringLiteral("Frame4"), false);
-    const QSize before = window->size();
     ApplyGeometry(window, LoggedOutGeometry(), true);
-    if (HasNormalSize(window)) {
-        SettleLayout();
-        const int grown = window->height() - before.height();
-        if (grown > 0)
-            window->setProperty(kLoggedOutGrowth, window->property(kLoggedOutGrowth).toInt() + grown);
-    }
 }
 
 void ApplyStartupLoginState(QWidget* window, const LoginState& login, const LogoutOptions& options)
@@ -203,6 +209,7 @@ void ApplyStartupLoginState(QWidget* window, const LoginState& login, const Logo
     if (login.HasAdminPassword()) {
         // Locked from the start: the frame offers the login (its design
         // state), the focus stays and the scroll range keeps its 15.
+        KeepLoggedInHeight(window);
         LockCommands(window, options);
         SetLoginCaption(window, LockedLoginCaption());
         SetControlEnabled(window, kPasswordLabel, true);

@@ -145,6 +145,7 @@ private:
     void CloseDatabase();
     void BindDutyList();
     void RefreshDutyScope();
+    void TakeDutyScopeIntoPicker();
     void ShowConnectFailure(const ConnectOutcome& outcome);
     void RunRebase(int baseHour);
     bool OpenAndOfferRebase(const QString& path, bool enableCommands);

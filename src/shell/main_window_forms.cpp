@@ -112,6 +112,8 @@ void MainWindow::RegisterShellScreens()
         SessionState& s = state_->session;
         DutyChooser::Choose(c.parent, state_->duties, &s.Duty, &s.NoDutyChosen,
                             request ? request->presetDuty : std::nullopt);
+        if (request && request->forWholeProgram)
+            TakeDutyScopeIntoPicker();
         return nullptr;
     });
     screens_.Add(QStringList{QStringLiteral("frmPassword"), QStringLiteral("frmLogin")},

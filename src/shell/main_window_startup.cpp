@@ -40,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -331,6 +332,20 @@ void MainWindow::RefreshDutyScope()
     s.Duty.DutyId = s.PickerDutyId;
     s.Duty.DutyName = s.PickerDutyId == 0 ? AllDutiesName() : dbcShift_->currentText();
     ApplyDutyRegisterFace({dbcShift_, label5_, command21_}, s.PerDutyMode, int(state_->duties.size()));
+}
+
+// A duty chosen for the whole program becomes the picker's: the next
+// activation then keeps it instead of going back to the picker's old one.
+void MainWindow::TakeDutyScopeIntoPicker()
+{
+    SessionState& s = state_->session;
+    const int index = s.Duty.DutyId == 0 ? 0 : dbcShift_->findData(s.Duty.DutyId);
+    {
+        const QSignalBlocker block(dbcShift_);
+        dbcShift_->setCurrentIndex(qMax(0, index));
+    }
+    s.PickerDutyId = index > 0 ? s.Duty.DutyId : 0;
+    RefreshDutyScope();
 }
 
 void MainWindow::Activate()

@@ -15,9 +15,12 @@ namespace divez {
 
 // frmSplashA: choose the duty the session works on. `presetDuty` preselects a
 // duty (0 selects none). The outcome is written to the session (Duty and
-// NoDutyChosen), where the asking screen reads it back.
+// NoDutyChosen), where the asking screen reads it back. With `forWholeProgram`
+// the choice also becomes the main window's own duty, so it outlasts the
+// asking screen.
 struct DutyChoiceRequest {
     std::optional<int> presetDuty;
+    bool forWholeProgram = false;
 };
 
 // frmTekiyoSub: the employee card of one employee (氏名ID).

@@ -1,6 +1,7 @@
 // The month grid draws its cells from kept pictures: it must look exactly as
 // the standard cell drawing makes it, in every view and state, and draw a
 // cell again only when something in it changed.
+#include "calendars/day_marks_delegate.h"
 #include "calendars/shift_calendar.h"
 #include "ui/cached_cell_delegate.h"
 #include "support/fixture.h"
@@ -47,11 +48,11 @@ protected:
     ScreenContext context;
 };
 
-// The grid as the standard cell drawing paints it.
+// The grid as the standard cell drawing paints it, with the day marks.
 QImage StandardLook(QTableWidget* grid)
 {
     QAbstractItemDelegate* own = grid->itemDelegate();
-    QStyledItemDelegate standard;
+    DayMarksDelegate<QStyledItemDelegate> standard;
     grid->setItemDelegate(&standard);
     const QImage look = grid->grab().toImage();
     grid->setItemDelegate(own);

@@ -210,14 +210,17 @@ TEST(CompactRender, ARowThatDoesNotFitBreaksToTheNextPage)
 
 TEST(CompactRender, ARowTallerThanAPageSaysWhatItLeavesOut)
 {
-    const CalendarCells cells = Filled(80, 0, 0);
+    const CalendarCells cells = Filled(45, 10, 10);
     RecordingCanvas c;
-    RenderCalendarCompact(c, {&cells, false, false, Header()}, 5);
+    RenderCalendarCompact(c, {&cells, true, true, Header()}, 5);
     ASSERT_TRUE(c.EndDoc());
-    // 62 lines fit (3·62 + 3 = 189 mm): 61 shown and the last place names the rest.
-    EXPECT_NE(TextOp(c, u" S61"_s), nullptr);
-    EXPECT_EQ(TextOp(c, u" S62"_s), nullptr);
-    EXPECT_NE(TextOp(c, u" …他19件"_s), nullptr);
+    // 41 shift lines fit beside the two blocks (3·41 + 3 + 32 + 32 = 190 mm):
+    // 40 shown and the last place names the rest.
+    EXPECT_NE(TextOp(c, u" S40"_s), nullptr);
+    EXPECT_EQ(TextOp(c, u" S41"_s), nullptr);
+    EXPECT_NE(TextOp(c, u" …他5件"_s), nullptr);
+    EXPECT_NE(TextOp(c, u" P10"_s), nullptr);
+    EXPECT_NE(TextOp(c, u" R10"_s), nullptr);
     for (const PrintOp& op : c.Ops())
         EXPECT_LE(std::max(op.y1, op.y2), 200.0 + 1e-9);
 }

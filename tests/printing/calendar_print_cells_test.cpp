@@ -150,7 +150,7 @@ TEST(ShiftLines, AfterMidnightShiftsFollowTheOption)
     EXPECT_EQ(on.shifts.LineCount(31), 1);  // the day line only
 }
 
-TEST(ShiftLines, ABusyDayKeepsEveryLine)
+TEST(ShiftLines, ABusyDayKeepsFiftyLinesAndCountsThemAll)
 {
     const CalendarMonth m = March();
     QList<CalendarShiftRow> rows;
@@ -160,8 +160,9 @@ TEST(ShiftLines, ABusyDayKeepsEveryLine)
     StartCalendarCells(cells, m);
     CollectShiftLines(cells, m, {}, rows, false, true);
     EXPECT_EQ(cells.maxShiftLines, 55);
-    EXPECT_EQ(cells.shifts.LineCount(9), 56);
-    EXPECT_FALSE(cells.shifts.At(9, 55).isEmpty());
+    EXPECT_EQ(cells.shifts.LineCount(9), 51);
+    EXPECT_FALSE(cells.shifts.At(9, 50).isEmpty());
+    EXPECT_TRUE(cells.shifts.At(9, 51).isEmpty());
 }
 
 TEST(ShiftLines, NoShiftGivesZeroAndTheSpareLineOne)

@@ -124,7 +124,7 @@ void CalendarCellLines::Clear()
 
 void CalendarCellLines::Set(int cell, int line, const QString& text)
 {
-    if (cell < 1 || cell > kCalendarCells || line < 0)
+    if (cell < 1 || cell > kCalendarCells || line < 0 || line > kCalendarCellLastLine)
         return;
     QStringList& lines = cells_[static_cast<size_t>(cell)];
     while (lines.size() <= line)

@@ -7,9 +7,10 @@
 // between the normal and the compact page. The rows come from the caller
 // (calendar_print_store.h reads them).
 //
-// Cells hold as many lines as the month gives them: nothing is dropped here.
-// What does not fit on a page is the page render's concern, which says so on
-// the page ("…他N件").
+// A cell holds its day line and at most 50 lines under it: a day's lines
+// past the 50th are dropped, while the counts go on counting them. What does
+// not fit on a page is the page render's concern, which says so on the page
+// ("…他N件").
 
 #include <QDate>
 #include <QList>
@@ -22,6 +23,7 @@
 namespace divez {
 
 inline constexpr int kCalendarCells = 42;
+inline constexpr int kCalendarCellLastLine = 50;
 
 // One printed month: its first and last day, the column of day 1 (0 is
 // Sunday, or Monday when weeks start on Monday) and the week rows it touches.
@@ -46,7 +48,8 @@ QString CalendarDayLine(const QDate& date);
 class CalendarCellLines {
 public:
     void Clear();
-    // Stores a text at a line of a cell (1-42); lines in between stay empty.
+    // Stores a text at a line (0-50) of a cell (1-42); lines in between stay
+    // empty, a line past the last is not stored.
     void Set(int cell, int line, const QString& text);
     QString At(int cell, int line) const;
     // Lines stored in a cell (the highest line + 1).

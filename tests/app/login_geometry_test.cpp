@@ -1,0 +1,131 @@
+// The main window's height across the administrator login in the linked
+// program: a locked start grows the normal-size window for the taller
+// timeline; the login (and every later logout and login) gives it the height
+// of an open start back, with no grey gap under the shorter timeline.
+#include "app/app_driver.h"
+
+#include "shell/admin_login.h"
+#include "workplace/password.h"
+#include "workplace/settings.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace divez {
+namespace {
+
+using test::Find;
+
+const QString kPassword = QStringLiteral("Ab1");
+
+struct Measure {
+    int window = 0;    // the main window's height
+    int timeline = 0;  // today's panel: the timeline and the list under it
+    int listTop = 0;   // the links under today's panel, in the window
+};
+
+Measure Measured(MainWindow& window)
+{
+    QCoreApplication::processEvents();
+    Measure m;
+    m.window = window.height();
+    auto* panel = Find<QWidget>(&window, QStringLiteral("Picture2"));
+    auto* links = Find<QWidget>(&window, QStringLiteral("Frame10"));
+    if (panel)
+        m.timeline = panel->height();
+    if (links)
+        m.listTop = links->mapTo(&window, QPoint(0, 0)).y();
+    return m;
+}
+
+void PrintTo(const Measure& m, std::ostream* os)
+{
+    *os << "window " << m.window << ", timeline " << m.timeline << ", links at " << m.listTop;
+}
+
+QString LoginCaption(QWidget* window)
+{
+    auto* frame = window->findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    return frame ? frame->title() : QString();
+}
+
+// A normal-size window of 800 × 568 px, as a user who never maximised it has.
+std::unique_ptr<MainWindow> StartNormalSize(const QString& path)
+{
+    SettingsStore store;
+    store.Write(keys::AmainWindowState, 0);
+    store.Write(keys::AmainWindowWidth, 12000);
+    store.Write(keys::AmainWindowHeight, 8520);
+    auto window = std::make_unique<MainWindow>(QStringList{path});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    return window;
+}
+
+void Stop(std::unique_ptr<MainWindow>& window)
+{
+    window->WaitForBackup();
+    window->close();
+    QCoreApplication::processEvents();
+    window.reset();
+}
+
+void PressLoginButton(MainWindow& window, const QString& typed)
+{
+    auto* box = Find<QLineEdit>(&window, QStringLiteral("txtPassword"));
+    auto* ok = Find<QPushButton>(&window, QStringLiteral("cmdOK"));
+    ASSERT_TRUE(box && ok);
+    if (!typed.isEmpty())
+        test::TypeInto(box, typed);
+    test::Click(ok);
+    QCoreApplication::processEvents();
+}
+
+TEST(LoginGeometryTest, LoginAfterALockedStartGivesTheOpenHeightBack)
+{
+    test::AppDriver app;
+    const QString path = app.workplace().path();
+    app.window().close();
+    QCoreApplication::processEvents();
+
+    auto open = StartNormalSize(path);
+    ASSERT_EQ(LoginCaption(open.get()), OpenLoginCaption());
+    const Measure reference = Measured(*open);
+    Stop(open);
+
+    SettingsStore().Write(keys::LoginPass, HashPassword(kPassword));
+    SettingsStore().Write(keys::LoginCheck4, 1);
+    auto locked = StartNormalSize(path);
+    ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
+    const Measure lockedStart = Measured(*locked);
+    EXPECT_GT(lockedStart.timeline, reference.timeline);
+
+    PressLoginButton(*locked, kPassword);
+    ASSERT_EQ(LoginCaption(locked.get()), OpenLoginCaption());
+    const Measure afterLogin = Measured(*locked);
+    EXPECT_EQ(afterLogin.window, reference.window) << ::testing::PrintToString(afterLogin);
+    EXPECT_EQ(afterLogin.timeline, reference.timeline) << ::testing::PrintToString(afterLogin);
+    EXPECT_EQ(afterLogin.listTop, reference.listTop) << ::testing::PrintToString(afterLogin);
+
+    for (int round = 0; round < 2; ++round) {
+        PressLoginButton(*locked, QString());
+        ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption()) << round;
+        PressLoginButton(*locked, kPassword);
+        ASSERT_EQ(LoginCaption(locked.get()), OpenLoginCaption()) << round;
+        const Measure again = Measured(*locked);
+        EXPECT_EQ(again.window, reference.window) << round;
+        EXPECT_EQ(again.timeline, reference.timeline) << round;
+    }
+    Stop(locked);
+}
+
+}  // namespace
+}  // namespace divez

@@ -1,0 +1,84 @@
+// The shift calendar screen opened from the main window of the linked
+// program, measured as it is drawn: the heading row is 400 twips high with
+// its weekday names at the left, today's cell keeps its light pink while it
+// is the focused current cell, and the week view's row of 前週へ / 翌週へ is
+// as high as the day rows.
+#include "app/app_driver.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QHeaderView>
+#include <QImage>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using test::Find;
+
+const QColor kTodayBack(255, 232, 232);
+
+// The leftmost column of dark (text) pixels of a header section, or -1.
+int FirstInkColumn(QHeaderView* header, int section)
+{
+    const QImage image = header->viewport()->grab().toImage();
+    const int left = header->sectionViewportPosition(section);
+    const int width = header->sectionSize(section);
+    for (int x = left; x < left + width && x < image.width(); ++x) {
+        for (int y = 2; y < image.height() - 2; ++y) {
+            if (qGray(image.pixel(x, y)) < 96)
+                return x - left;
+        }
+    }
+    return -1;
+}
+
+// The cell (row, column) of a day of the month view (weeks from Sunday).
+QPoint MonthCellOf(const QDate& day)
+{
+    const QDate first(day.year(), day.month(), 1);
+    const int n = first.dayOfWeek() % 7 + day.day() - 1;
+    return {n % 7, n / 7};
+}
+
+TEST(ShiftCalendarRowsTest, HeadingTodayAndStepRowAsDrawn)
+{
+    test::AppDriver app;
+    ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command15")); }, [&](QWidget* screen) {
+        ASSERT_EQ(screen->objectName(), QStringLiteral("frmCalendarA"));
+        auto* grid = Find<QTableWidget>(screen, QStringLiteral("MSFlexGrid1"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 3000));
+
+        // Heading row: 400 twips (±1 px), the names drawn from the left.
+        QHeaderView* header = grid->horizontalHeader();
+        EXPECT_NEAR(header->height() * 15, 400, 15);
+        const int ink = FirstInkColumn(header, 0);
+        ASSERT_GE(ink, 0);
+        EXPECT_LT(ink, header->sectionSize(0) / 4) << "first ink at " << ink << " of " << header->sectionSize(0);
+
+        // Today is the chosen day at opening: the focused current cell.
+        const QDate today = QDate::currentDate();
+        const QPoint cell = MonthCellOf(today);
+        ASSERT_EQ(grid->currentRow(), cell.y());
+        ASSERT_EQ(grid->currentColumn(), cell.x());
+        const QRect rect = grid->visualRect(grid->model()->index(cell.y(), cell.x()));
+        const QImage image = grid->viewport()->grab().toImage();
+        const QColor seen = image.pixelColor(rect.right() - 6, rect.top() + 6);
+        EXPECT_EQ(seen.rgb(), kTodayBack.rgb()) << seen.red() << "," << seen.green() << "," << seen.blue();
+
+        // Week view: five rows of one height, the step row included.
+        test::ClickMenuBarEntry(screen, QStringLiteral("mnuWeek2"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->columnCount() == 2; }, 3000));
+        ASSERT_EQ(grid->rowCount(), 5);
+        for (int r = 1; r < 5; ++r)
+            EXPECT_EQ(grid->rowHeight(r), grid->rowHeight(0)) << r;
+        EXPECT_NEAR(header->height() * 15, 400, 15);
+    }));
+}
+
+}  // namespace
+}  // namespace divez
