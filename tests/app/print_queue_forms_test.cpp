@@ -171,8 +171,8 @@ TEST_P(PrintQueueFormTest, ThroughTheQueueAsInThePdfFile)
 INSTANTIATE_TEST_SUITE_P(
     Forms, PrintQueueFormTest,
     ::testing::Values(
-        FormCase{"ShiftList", ShiftList, "DATE"},
-        FormCase{"ShiftListOnALetterQueue", ShiftList, "DATE", true},
+        FormCase{"ShiftList", ShiftList, "佐藤"},
+        FormCase{"ShiftListOnALetterQueue", ShiftList, "佐藤", true},
         FormCase{"Calendar", Calendar, "花子"},
         FormCase{"PaySlips", PaySlips, "給料"},
         FormCase{"PaySlipsOnALetterQueue", PaySlips, "給料", true},
