@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 namespace divez {
 namespace {
@@ -28,7 +29,7 @@ using test::Find;
 
 // Runs `open` (the click that brings up the print dialog) and prints to the
 // printer of that name; for the PDF output, into `pdf`.
-void PrintTo(test::AppDriver& app, const std::function<void()>& open, const QString& printer, const QString& pdf)
+void PrintThrough(test::AppDriver& app, const std::function<void()>& open, const QString& printer, const QString& pdf)
 {
     const bool asked = app.WhenModal(open, [&](QWidget* dialog) {
         ASSERT_EQ(dialog->objectName(), QStringLiteral("frmPrinter"));
@@ -131,6 +132,8 @@ void Address(test::AppDriver& app, const PrintTwice& twice, const char* option)
     }));
 }
 
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.what; }
+
 class PrintQueueFormTest : public ::testing::TestWithParam<FormCase> {};
 
 TEST_P(PrintQueueFormTest, ThroughTheQueueAsInThePdfFile)
@@ -148,9 +151,9 @@ TEST_P(PrintQueueFormTest, ThroughTheQueueAsInThePdfFile)
     const QString pdf = app.OutputPath(QStringLiteral("path.pdf"));
     QString printed;
     c.drive(app, [&](const std::function<void()>& open) {
-        PrintTo(app, open, PdfPrinterName(), pdf);
+        PrintThrough(app, open, PdfPrinterName(), pdf);
         cups.ClearOutput(queue);
-        PrintTo(app, open, queue, {});
+        PrintThrough(app, open, queue, {});
         printed = cups.WaitForOutput(queue);
     });
     const std::string shown = app.MessageTexts().join(QStringLiteral("\n---\n")).toStdString();
@@ -171,8 +174,8 @@ TEST_P(PrintQueueFormTest, ThroughTheQueueAsInThePdfFile)
 INSTANTIATE_TEST_SUITE_P(
     Forms, PrintQueueFormTest,
     ::testing::Values(
-        FormCase{"ShiftList", ShiftList, "DATE"},
-        FormCase{"ShiftListOnALetterQueue", ShiftList, "DATE", true},
+        FormCase{"ShiftList", ShiftList, "佐藤"},
+        FormCase{"ShiftListOnALetterQueue", ShiftList, "佐藤", true},
         FormCase{"Calendar", Calendar, "花子"},
         FormCase{"PaySlips", PaySlips, "給料"},
         FormCase{"PaySlipsOnALetterQueue", PaySlips, "給料", true},

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -123,6 +124,8 @@ struct SheetCase {
     bool letterQueue;  // printed on the Letter queue
 };
 
+void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.what; }
+
 class PrintQueueSheetTest : public PrintQueueTest, public ::testing::WithParamInterface<SheetCase> {};
 
 // Every form is laid out from the sheet's corner: through a queue it lands
@@ -194,6 +197,8 @@ struct HandOverCase {
     QueueCondition told;
 };
 
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.what; }
+
 class PrintQueueHandOverTest : public PrintQueueTest, public ::testing::WithParamInterface<HandOverCase> {};
 
 // The queue's own answer to the hand-over is read: a job it does not take
@@ -228,6 +233,8 @@ struct GoneCase {
     bool stopService;  // else the queue is removed
     QueueCondition told;
 };
+
+void PrintTo(const GoneCase& c, std::ostream* os) { *os << c.what; }
 
 class PrintQueueGoneTest : public PrintQueueTest, public ::testing::WithParamInterface<GoneCase> {};
 

@@ -146,9 +146,17 @@ QueueHandOver HandPdfToQueue(const QString& queue, const QString& pdfPath, const
                                    title.toUtf8().constData(), count, options);
     cupsFreeOptions(count, options);
     if (!outcome.Taken()) {
-        outcome.condition = ConditionOfStatus(cupsLastError());
-        outcome.detail = LastErrorWords();
+        const ipp_status_t status = cupsLastError();
+        outcome.condition = ConditionOfStatus(status);
+        outcome.detail = LastErrorWords() + u" (IPP status 0x"_s + QString::number(int(status), 16) + u')';
         LogFailure(u"プリンタ「%1」への印刷"_s.arg(queue), outcome.detail);
+        // The service's answer to a job may be a plain refusal for a queue
+        // that has gone or stopped taking jobs: its state tells the cause.
+        if (outcome.condition == QueueCondition::Refused) {
+            const QueueCondition now = CheckQueue(queue);
+            if (now != QueueCondition::Ready && now != QueueCondition::Stopped)
+                outcome.condition = now;
+        }
     }
     return outcome;
 }
