@@ -315,6 +315,7 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
     stem_ = stem;
     const QStringList paths = KindPaths(stem);
     QStringList failures;
+    bool cancelled = false;  // a file the user chose not to write
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int k = kLedger; k <= kAttendance; ++k) {
         writtenPaths_[k].clear();
@@ -342,7 +343,18 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
             layout = TableLayout::Attendance;
             sources << AttendanceRowsQuery(from_->date(), to_->date(), picker_->EmployeeId());
         }
-        if (const Result<> written = StreamTableTextFile(context_.db, paths.at(k), layout, sources); !written) {
+        const auto unwritable = FindUnwritableValues(context_.db, LayoutColumns(layout), sources);
+        if (!unwritable) {
+            failures << unwritable.error;
+            continue;
+        }
+        const std::optional<TextEncoding> encoding = AskTextEncoding(this, *unwritable);
+        if (!encoding) {
+            cancelled = true;
+            continue;
+        }
+        if (const Result<> written = StreamTableTextFile(context_.db, paths.at(k), layout, sources, *encoding);
+            !written) {
             failures << written.error;
             continue;
         }
@@ -380,7 +392,7 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
         CautionNotWritten(this, failures.join(u"\n"_s));
         return false;
     }
-    return true;
+    return !cancelled;
 }
 
 bool CombinedExportDialog::SaveExportFiles()

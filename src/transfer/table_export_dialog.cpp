@@ -204,8 +204,20 @@ bool TableExportDialog::NoRows()
     return false;
 }
 
-Result<> TableExportDialog::WriteTo(const QString& path, bool workbook)
+std::optional<TextEncoding> TableExportDialog::AskEncodingFor(TableLayout layout, const QList<ExportQuery>& sources,
+                                                              Result<>* failed)
 {
+    const auto unwritable = FindUnwritableValues(context_.db, LayoutColumns(layout), sources);
+    if (!unwritable) {
+        *failed = Result<>::FailFrom(unwritable);
+        return std::nullopt;
+    }
+    return AskTextEncoding(this, *unwritable);
+}
+
+Result<> TableExportDialog::WriteTo(const QString& path, bool workbook, bool* cancelled)
+{
+    *cancelled = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Result<> written;
     if (table_ == Table::Ledger) {
@@ -219,14 +231,26 @@ Result<> TableExportDialog::WriteTo(const QString& path, bool workbook)
         // The file is written from the preview's read, row by row.
         if (table_ == Table::Ledger) {
             const ExportQuery ledger = LedgerRowsQuery(retired_->isChecked(), picker_->EmployeeId());
-            written = workbook ? StreamWorkbookFile(context_.db, path, LedgerWorkbookHeadings(),
-                                                    LayoutColumns(TableLayout::Ledger), ledger)
-                               : StreamTableTextFile(context_.db, path, TableLayout::Ledger, {ledger});
+            const std::optional<TextEncoding> encoding =
+                workbook ? std::optional(TextEncoding::Cp932) : AskEncodingFor(TableLayout::Ledger, {ledger}, &written);
+            if (!written || !encoding)
+                *cancelled = written.ok;
+            else
+                written = workbook ? StreamWorkbookFile(context_.db, path, LedgerWorkbookHeadings(),
+                                                        LayoutColumns(TableLayout::Ledger), ledger)
+                                   : StreamTableTextFile(context_.db, path, TableLayout::Ledger, {ledger}, *encoding);
         } else {
             const ExportQuery attendance = AttendanceRowsQuery(from_->date(), to_->date(), picker_->EmployeeId());
-            written = workbook ? StreamWorkbookFile(context_.db, path, AttendanceWorkbookColumns(),
-                                                    AttendanceWorkbookColumns(), attendance)
-                               : StreamTableTextFile(context_.db, path, TableLayout::Attendance, {attendance});
+            const std::optional<TextEncoding> encoding =
+                workbook ? std::optional(TextEncoding::Cp932)
+                         : AskEncodingFor(TableLayout::Attendance, {attendance}, &written);
+            if (!written || !encoding)
+                *cancelled = written.ok;
+            else
+                written = workbook ? StreamWorkbookFile(context_.db, path, AttendanceWorkbookColumns(),
+                                                        AttendanceWorkbookColumns(), attendance)
+                                   : StreamTableTextFile(context_.db, path, TableLayout::Attendance, {attendance},
+                                                         *encoding);
         }
     }
     QApplication::restoreOverrideCursor();
@@ -251,10 +275,13 @@ bool TableExportDialog::SaveExport()
         return false;
     session_->ExportFolder = FolderOf(path);
     const bool workbook = IsWorkbookPath(path);
-    if (const Result<> written = WriteTo(path, workbook); !written) {
+    bool cancelled = false;
+    if (const Result<> written = WriteTo(path, workbook, &cancelled); !written) {
         CautionNotWritten(this, written.error);
         return false;
     }
+    if (cancelled)
+        return false;
     const QString name = QFileInfo(path).fileName();
     summary_ = {};
     summary_.files = {path};
@@ -291,10 +318,13 @@ void TableExportDialog::UploadExportByFtp()
     const bool workbook = format_->currentIndex() == 0;
     const QString name = ProposedName() + (workbook ? WorkbookExtension() : u".txt"_s);
     const QString path = QDir(*folder).filePath(name);
-    if (const Result<> written = WriteTo(path, workbook); !written) {
+    bool cancelled = false;
+    if (const Result<> written = WriteTo(path, workbook, &cancelled); !written) {
         CautionNotWritten(this, written.error);
         return;
     }
+    if (cancelled)
+        return;
     if (RunExportUpload(this, context_.opener, *log_, {UploadItem{path, name}}).openedSettings)
         ActiveAgain();
 }

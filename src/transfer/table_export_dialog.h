@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/transfer/export_files.h"
+#include "core/transfer/table_file.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -55,8 +58,14 @@ protected:
 
 private:
     // Writes the grid's rows as text or workbook (by the path's extension).
-    Result<> WriteTo(const QString& path, bool workbook);
+    // `cancelled`: the user stopped at the question about characters CP932
+    // cannot hold; nothing was written.
+    Result<> WriteTo(const QString& path, bool workbook, bool* cancelled);
     bool NoRows();
+    // Asks about characters CP932 cannot hold in the rows of `sources`
+    // (nullopt: cancelled, or `failed` set when they cannot be read).
+    std::optional<TextEncoding> AskEncodingFor(TableLayout layout, const QList<ExportQuery>& sources,
+                                               Result<>* failed);
     QString WorkbookExtension() const { return QStringLiteral(".xlsx"); }
 
     ScreenContext context_;

@@ -5,7 +5,9 @@
 #include "export_fixture.h"
 #include "core/transfer/table_text.h"
 #include "core/transfer/workbook.h"
+#include "transfer/combined_export_dialog.h"
 #include "transfer/export_widgets.h"
+#include "transfer/table_export_dialog.h"
 #include "transfer/shift_export_dialogs.h"
 
 #include <QComboBox>
@@ -15,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -200,6 +204,36 @@ for r in rows[1:]:
     }
 }
 
+// The ledger and the combined export ask the same question; their UTF-8
+// files read back through the import reader with every name.
+TEST_F(ExportNamesTest, LedgerAndCombinedFilesAskAndReadBack)
+{
+    {
+        Answers answers;
+        TableExportDialog dialog(context_, TableExportDialog::Table::Ledger);
+        dialog.show();
+        answers.savePath = dir_.filePath(u"ledger.txt"_s);
+        ASSERT_TRUE(dialog.SaveExport());
+        EXPECT_EQ(answers.messages.filter(u"「𠮷田　一郎」：𠮷"_s).size(), 1) << answers.messages.join(u"|"_s).toStdString();
+        const Result<TableText> t = DecodeTableText(test::FileBytes(answers.savePath));
+        ASSERT_TRUE(t.ok) << t.error.toStdString();
+        EXPECT_TRUE(t->records.join(u'\n').contains(u"𠮷田　一郎"_s));
+    }
+    Answers answers;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    answers.savePath = dir_.filePath(u"all.txt"_s);
+    ASSERT_TRUE(dialog.SaveExportFiles());
+    EXPECT_EQ(answers.messages.filter(u"Shift_JIS"_s).size(), 2) << answers.messages.join(u"|"_s).toStdString();
+    for (const QString& kind : {u"(従業員台帳)"_s, u"(シフト表)"_s}) {
+        const QByteArray bytes = test::FileBytes(dir_.filePath(u"all"_s + kind + u".txt"_s));
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << kind.toStdString();
+        const Result<TableText> t = DecodeTableText(bytes);
+        ASSERT_TRUE(t.ok) << t.error.toStdString();
+        EXPECT_TRUE(t->records.join(u'\n').contains(u"𠮷田　一郎"_s)) << kind.toStdString();
+    }
+}
+
 // The one CP932 encoder writes what Windows writes for the characters CP932
 // holds under another code point, and says which it cannot hold at all.
 struct Cp932Case {
@@ -306,6 +340,25 @@ for row in ws.iter_rows(min_row=2):
               "('d', '2026-12-31 00:00:00', 'yyyy/mm/dd'), ('n', '200000', 'General'), ('n', '7.5', 'General')]\n"
               "[('s', '@x', 'General'), ('s', 'not a date', 'General'), ('n', 'None', 'General'), "
               "('n', '0', 'General'), ('n', '0', 'General')]\n"_s);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A workbook is readable by others as the text exports are (it was made
+// for its owner alone).
+TEST(WorkbookFile, GetsTheUsualPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"w.xlsx"_s);
+    ASSERT_TRUE(WriteWorkbook(path, {u"a"_s}, {{1}}).ok);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const QFileDevice::Permissions others = QFileDevice::ReadOther;
+    EXPECT_EQ(bool(QFile::permissions(path) & others), !(mask & S_IROTH));
 }
 
 }  // namespace

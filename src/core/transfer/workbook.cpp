@@ -8,6 +8,8 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace divez {
@@ -122,6 +124,11 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
         return Result<>::Fail(QStringLiteral("ファイルを書き込めませんでした: ") + path + QStringLiteral("\n") +
                               QString::fromUtf8(lxw_strerror(closed)));
     }
+    // The temporary file was made for the owner alone; the workbook gets
+    // the permissions any new file of the user gets (as the text exports).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::chmod(temporaryName.constData(), 0666 & ~mask);
     // rename() replaces the old file in one step; it stays until then.
     if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
