@@ -200,6 +200,9 @@ void ApplyLoggedOutLayout(QWidget* window, const LogoutOptions& options)
     SetControlEnabled(window, kPasswordLabel, true);
     SetControlVisible(window, QStringLiteral("Frame4"), false);
     ApplyGeometry(window, LoggedOutGeometry(), true);
+    // The window takes its logged-out size at once, not at some later round.
+    if (HasNormalSize(window))
+        SettleLayout();
 }
 
 void ApplyStartupLoginState(QWidget* window, const LoginState& login, const LogoutOptions& options)

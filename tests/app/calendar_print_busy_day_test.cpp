@@ -35,7 +35,8 @@ TEST(CalendarPrintBusyDayTest, ADayPrintsItsFirstFiftyShifts)
                       .arg(busy.toString(QStringLiteral("yyyy-MM-dd")))
                       .arg(id)
                       .arg(name, StartOf(i));
-    app.workplace().Run(QStringLiteral("INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) VALUES ")
+    app.workplace().Run(QStringLiteral("INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) "
+                                       "VALUES ")
                         + values.join(QLatin1Char(',')) + QLatin1Char(';'));
     app.answer = [](const MessageRequest& r) {
         return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;

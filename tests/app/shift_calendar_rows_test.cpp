@@ -21,6 +21,14 @@ using test::Find;
 
 const QColor kTodayBack(255, 232, 232);
 
+// DIVEZ_SCREENSHOT_DIR names a folder that keeps pictures of the screen.
+void KeepPicture(QWidget* screen, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        screen->grab().save(folder + QLatin1Char('/') + name);
+}
+
 // The leftmost column of dark (text) pixels of a header section, or -1.
 int FirstInkColumn(QHeaderView* header, int section)
 {
@@ -70,6 +78,8 @@ TEST(ShiftCalendarRowsTest, HeadingTodayAndStepRowAsDrawn)
         const QColor seen = image.pixelColor(rect.right() - 6, rect.top() + 6);
         EXPECT_EQ(seen.rgb(), kTodayBack.rgb()) << seen.red() << "," << seen.green() << "," << seen.blue();
 
+        KeepPicture(screen, QStringLiteral("calendar_month.png"));
+
         // Week view: five rows of one height, the step row included.
         test::ClickMenuBarEntry(screen, QStringLiteral("mnuWeek2"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return grid->columnCount() == 2; }, 3000));
@@ -77,6 +87,7 @@ TEST(ShiftCalendarRowsTest, HeadingTodayAndStepRowAsDrawn)
         for (int r = 1; r < 5; ++r)
             EXPECT_EQ(grid->rowHeight(r), grid->rowHeight(0)) << r;
         EXPECT_NEAR(header->height() * 15, 400, 15);
+        KeepPicture(screen, QStringLiteral("calendar_week.png"));
     }));
 }
 
