@@ -6,12 +6,11 @@
 
 #include "chart/shift_chart.h"
 #include "shifts/employee_schedule_screen.h"
+#include "support/scroll_bar_parts.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QTest>
 
@@ -52,18 +51,8 @@ void ExpectBarsBesideTheirRows(EmployeeScheduleScreen* s, const std::string& whe
 void ClickScrollArrow(QTableView* grid, bool up)
 {
     QScrollBar* bar = grid->verticalScrollBar();
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = Qt::Vertical;
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    const QRect arrow = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                     up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine,
-                                                     bar);
+    const QRect arrow =
+        test::ScrollBarPart(bar, up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine);
     QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
 }
 

@@ -8,6 +8,7 @@
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/shift_screens.h"
 #include "support/fixture.h"
+#include "support/scroll_bar_parts.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 #include "workplace/settings.h"
@@ -505,17 +506,7 @@ namespace {
 QRect ThumbAt(QScrollBar* bar, int value)
 {
     bar->setValue(value);
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    option.upsideDown = bar->invertedAppearance();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    return test::ScrollBarPart(bar, QStyle::SC_ScrollBarSlider);
 }
 
 TEST_F(DailyLayoutTest, TheThumbStandsWhereTheAxisStarts)
