@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -144,6 +145,7 @@ void ReservationCalendar::BuildControls()
     // A drop-down calendar to pick a day of any month; Up on 12月 goes on
     // to 1月 of the next year (MonthStepEdit).
     month_->setCalendarPopup(true);
+    month_->calendarWidget()->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     // A picked month takes the chosen day with it, so 予約の追加 opens on a
     // day of the month shown.
     connect(month_, &QDateEdit::dateChanged, this, [this](const QDate& d) {
@@ -259,11 +261,12 @@ void ReservationCalendar::ApplyColor(const QColor& color)
     // The title band of the month picker's drop-down calendar too.
     if (QCalendarWidget* calendar = month_ ? month_->calendarWidget() : nullptr) {
         if (auto* title = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+            // The band is painted in its highlight colour, its month and year
+            // in the highlighted text colour.
             QPalette tp = title->palette();
-            tp.setColor(QPalette::Window, color);
-            tp.setColor(QPalette::Base, color);
+            tp.setColor(QPalette::Highlight, color);
+            tp.setColor(QPalette::HighlightedText, color.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
             title->setPalette(tp);
-            title->setAutoFillBackground(true);
         }
     }
 }

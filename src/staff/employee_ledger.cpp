@@ -541,9 +541,11 @@ QWidget* EmployeeLedger::BuildSecondTab()
         g->addWidget(label, row, col * 2);
         g->addWidget(box, row, col * 2 + 1, 1, span);
     };
-    pair(0, 0, text(u"郵便番号"_s), Box(u"Text10"_s, Col(u"郵便番号"_s)));
-    pair(0, 1, text(u"TEL"_s), Box(u"Text13"_s, Col(u"TEL"_s)));
-    pair(0, 2, text(u"携帯"_s), Box(u"Text14"_s, Col(u"携帯"_s)));
+    // Digits and hyphens: what the input method gives full-width is read half-width.
+    const auto dialable = [](QLineEdit* box) { box->setInputMethodHints(Qt::ImhDialableCharactersOnly); return box; };
+    pair(0, 0, text(u"郵便番号"_s), dialable(Box(u"Text10"_s, Col(u"郵便番号"_s))));
+    pair(0, 1, text(u"TEL"_s), dialable(Box(u"Text13"_s, Col(u"TEL"_s))));
+    pair(0, 2, text(u"携帯"_s), dialable(Box(u"Text14"_s, Col(u"携帯"_s))));
     pair(1, 0, text(u"住所１"_s), Box(u"Text11"_s, Col(u"住所1"_s)), 5);
     pair(2, 0, text(u"住所２"_s), Box(u"Text12"_s, Col(u"住所2"_s)), 5);
     text31_ = Box(u"Text31"_s, Col(u"メールアドレス"_s));

@@ -89,5 +89,26 @@ TEST(AttendanceBookDateRefusalAppTest, ADateThatCannotBeReadIsRefusedAloud)
     EXPECT_EQ(app.MessageTexts(), QStringList{QStringLiteral("日付に誤りがあります。年月日を数字で入力してください。")});
 }
 
+// The employee ledger's postal code and telephone boxes: Mozc gives the
+// hyphen as the long vowel mark ー in hiragana mode.
+TEST(EmployeeLedgerFullWidthAppTest, PostalCodeAndTelephoneAreReadHalfWidth)
+{
+    test::AppDriver app;
+    const QString hyphen = QStringLiteral("ー");
+    const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command17")); }, [&](QWidget* ledger) {
+        ASSERT_TRUE(ledger->objectName().startsWith(QStringLiteral("frmTekiyo"))) << ledger->objectName().toStdString();
+        auto* postal = Find<QLineEdit>(ledger, QStringLiteral("Text10"));
+        auto* phone = Find<QLineEdit>(ledger, QStringLiteral("Text14"));
+        ASSERT_NE(postal, nullptr);
+        ASSERT_NE(phone, nullptr);
+        CommitAndTab(postal, test::FullWidth(QStringLiteral("157")) + hyphen + test::FullWidth(QStringLiteral("0062")));
+        EXPECT_EQ(postal->text(), QStringLiteral("157-0062"));
+        CommitAndTab(phone, test::FullWidth(QStringLiteral("090")) + hyphen + test::FullWidth(QStringLiteral("1234")) +
+                                hyphen + test::FullWidth(QStringLiteral("5678")));
+        EXPECT_EQ(phone->text(), QStringLiteral("090-1234-5678"));
+    });
+    ASSERT_TRUE(opened);
+}
+
 }  // namespace
 }  // namespace divez

@@ -66,7 +66,8 @@ TEST(ReservationMonthPickerAppTest, TheMonthDropsDownACalendarTitledInTheBooksCo
         ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }));
         auto* title = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"));
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->palette().color(QPalette::Window), QColor(230, 230, 242));  // the default colour
+        // The title band is painted in its highlight colour: the book's default colour.
+        EXPECT_EQ(title->palette().color(QPalette::Highlight), QColor(230, 230, 242));
         // A day picked in the drop-down shows its month.
         const QDate picked = picker->date().addDays(7);
         QWidget* days = calendar->findChild<QAbstractItemView*>();
