@@ -210,6 +210,24 @@ QString StorageCauseText(StorageCause cause, const QString& detail, const QStrin
     return {};
 }
 
+bool NeedsItsOwnRemedy(StorageCause cause)
+{
+    switch (cause) {
+    case StorageCause::DiskFull:
+    case StorageCause::ReadOnly:
+    case StorageCause::Moved:
+    case StorageCause::Damaged:
+    case StorageCause::MissingTable:
+    case StorageCause::IoError:
+        return true;
+    case StorageCause::None:
+    case StorageCause::Busy:
+    case StorageCause::Other:
+        return false;
+    }
+    return false;
+}
+
 StorageCause StorageCauseIn(const QString& text)
 {
     for (const CauseLine& line : kOpenings) {

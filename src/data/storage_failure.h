@@ -49,6 +49,11 @@ QString StorageCauseText(StorageCause cause, const QString& detail = {}, const Q
 // text and choose their advice by the cause (press again only when busy).
 StorageCause StorageCauseIn(const QString& text);
 
+// A cause that trying again cannot cure (a full disk, a read-only, moved or
+// damaged file, a missing table, a failing disk): its own advice comes first.
+// Busy and unexpected failures are not among them.
+bool NeedsItsOwnRemedy(StorageCause cause);
+
 // Logs the driver's words under `action` and gives the Japanese cause. The
 // query and database forms also read the connection's extended code and
 // file path, so a moved file or a read-only folder is told apart from other

@@ -249,19 +249,11 @@ QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& er
     // A busy failure has waited the whole budget: say who holds the file.
     // Pressing again helps only then; a full disk, a moved or read-only file
     // needs its own remedy first.
-    switch (StorageCauseIn(error)) {
-    case StorageCause::Busy:
+    const StorageCause cause = StorageCauseIn(error);
+    if (cause == StorageCause::Busy)
         return head + FileTroubleText({FileTrouble::Busy, {}}).replace(u"開いて"_s, u"「"_s + stamp + u"」を押して"_s);
-    case StorageCause::DiskFull:
-    case StorageCause::ReadOnly:
-    case StorageCause::Moved:
-    case StorageCause::Damaged:
-    case StorageCause::MissingTable:
-    case StorageCause::IoError:
+    if (NeedsItsOwnRemedy(cause))
         return head + error;
-    default:
-        break;
-    }
     const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath, true);
     if (trouble.kind != FileTrouble::None)
         return head + FileTroubleText(trouble);

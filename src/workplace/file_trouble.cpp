@@ -271,17 +271,9 @@ QString CopyFailureCause(const QString& error, const QString& target)
 {
     if (error.startsWith(kFolderMissing))
         return error;
-    switch (StorageCauseIn(error)) {
-    case StorageCause::DiskFull:
-    case StorageCause::ReadOnly:
-    case StorageCause::Moved:
-    case StorageCause::Damaged:
-    case StorageCause::MissingTable:
-    case StorageCause::IoError:
-        return error + QStringLiteral("\n（書き込み先: ") + QDir::toNativeSeparators(target) + QStringLiteral("）");
-    default:
+    if (!NeedsItsOwnRemedy(StorageCauseIn(error)))
         return {};
-    }
+    return error + QStringLiteral("\n（書き込み先: ") + QDir::toNativeSeparators(target) + QStringLiteral("）");
 }
 
 QString FileWriteFailureText(const QString& path)

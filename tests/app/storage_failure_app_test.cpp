@@ -11,6 +11,7 @@
 #include "shifts/daily_shift_schedule.h"
 #include "support/fixture.h"
 #include "support/grid_typing.h"
+#include "support/storage_faults.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,43 +46,9 @@ bool HasDriverText(QString text, const QString& path)
 // what undoes it.
 using Cause = std::function<std::function<void()>(test::AppDriver&)>;
 
-std::function<void()> DiskFull(test::AppDriver& app)
-{
-    QSqlDatabase db = app.window().Database();
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(u"PRAGMA page_count"_s) && q.next());
-    const qint64 pages = q.value(0).toLongLong();
-    EXPECT_TRUE(q.exec(u"PRAGMA max_page_count = %1"_s.arg(pages)));
-    // Rows far from today fill the last pages, as a full disk would stop them.
-    for (int i = 0; i < 20000; ++i) {
-        if (!q.exec(u"INSERT INTO シフト表 (日付, 氏名ID, 出勤時刻, 退勤時刻, 休憩時間) "
-                    "VALUES ('2041-05-05', 0, '08:00', '09:00', 0)"_s))
-            break;
-    }
-    EXPECT_EQ(q.lastError().nativeErrorCode().toInt() & 0xff, SQLITE_FULL);
-    return [db] {
-        QSqlQuery undo(db);
-        EXPECT_TRUE(undo.exec(u"PRAGMA max_page_count = 1073741823"_s));
-    };
-}
-
-std::function<void()> FileMoved(test::AppDriver& app)
-{
-    const QString path = app.workplace().path();
-    EXPECT_TRUE(QFile::rename(path, path + u".moved"_s));
-    return [path] { EXPECT_TRUE(QFile::rename(path + u".moved"_s, path)); };
-}
-
-std::function<void()> ReadOnly(test::AppDriver& app)
-{
-    QSqlDatabase db = app.window().Database();
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(u"PRAGMA query_only = 1"_s));
-    return [db] {
-        QSqlQuery undo(db);
-        EXPECT_TRUE(undo.exec(u"PRAGMA query_only = 0"_s));
-    };
-}
+std::function<void()> DiskFull(test::AppDriver& app) { return test::FillTheFileWithShifts(app.window().Database()); }
+std::function<void()> FileMoved(test::AppDriver& app) { return test::MoveTheFileAway(app.workplace().path()); }
+std::function<void()> ReadOnly(test::AppDriver& app) { return test::WriteProtect(app.window().Database()); }
 
 struct CauseCase {
     const char* name;

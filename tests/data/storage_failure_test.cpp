@@ -7,6 +7,7 @@
 #include "data/shift_row.h"
 #include "data/storage_failure.h"
 #include "support/fixture.h"
+#include "support/storage_faults.h"
 
 #include <QDate>
 #include <QFile>
@@ -33,7 +34,11 @@ bool HasDriverText(const QString& text)
            text.contains(u"実行できません"_s);
 }
 
-qint64 ShiftCount(const test::TempWorkplace& wp) { return wp.Scalar(u"SELECT COUNT(*) FROM シフト表"_s).toLongLong(); }
+// The rows a test counts: not the filler rows of a full file.
+qint64 ShiftCount(const test::TempWorkplace& wp)
+{
+    return wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 日付 <> '2041-05-05'"_s).toLongLong();
+}
 
 DbResult AddOne(const test::TempWorkplace& wp)
 {
@@ -52,33 +57,9 @@ struct CauseCase {
     std::function<std::function<void()>(test::TempWorkplace&)> make;
 };
 
-std::function<void()> FillTheFile(test::TempWorkplace& wp)
-{
-    // The file may not grow by a page: rows go in until its pages are full.
-    const qint64 pages = wp.Scalar(u"PRAGMA page_count"_s).toLongLong();
-    wp.Run(u"PRAGMA max_page_count = %1"_s.arg(pages));
-    QSqlQuery q(wp.db());
-    for (int i = 0; i < 20000; ++i) {
-        if (!q.exec(u"INSERT INTO シフト表 (日付, 氏名ID, 出勤時刻, 退勤時刻, 休憩時間) "
-                    "VALUES ('2031/05/05', 0, '08:00', '09:00', 0)"_s))
-            break;
-    }
-    EXPECT_EQ(q.lastError().nativeErrorCode().toInt() & 0xff, SQLITE_FULL);
-    return [&wp] { wp.Run(u"PRAGMA max_page_count = 1073741823"_s); };
-}
-
-std::function<void()> MoveTheFile(test::TempWorkplace& wp)
-{
-    const QString moved = wp.path() + u".moved"_s;
-    EXPECT_TRUE(QFile::rename(wp.path(), moved));
-    return [&wp, moved] { EXPECT_TRUE(QFile::rename(moved, wp.path())); };
-}
-
-std::function<void()> WriteProtect(test::TempWorkplace& wp)
-{
-    wp.Run(u"PRAGMA query_only = 1"_s);
-    return [&wp] { wp.Run(u"PRAGMA query_only = 0"_s); };
-}
+std::function<void()> FillTheFile(test::TempWorkplace& wp) { return test::FillTheFileWithShifts(wp.db()); }
+std::function<void()> MoveTheFile(test::TempWorkplace& wp) { return test::MoveTheFileAway(wp.path()); }
+std::function<void()> WriteProtect(test::TempWorkplace& wp) { return test::WriteProtect(wp.db()); }
 
 std::function<void()> HoldTheFile(test::TempWorkplace& wp)
 {
@@ -111,7 +92,7 @@ TEST_P(StorageCauseTest, TheAddNamesTheCauseWritesNothingAndWorksOnceItIsGone)
     const std::function<void()> undo = GetParam().make(wp);
     // Read where the cause still lets a read through (not past a held lock
     // nor from a missing table).
-    const QVariant atFailure = wp.Scalar(u"SELECT COUNT(*) FROM シフト表"_s);
+    const QVariant atFailure = wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 日付 <> '2041-05-05'"_s);
 
     const DbResult added = AddOne(wp);
     ASSERT_FALSE(added.ok);

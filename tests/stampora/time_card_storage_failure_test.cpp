@@ -6,6 +6,7 @@
 
 #include "data/storage_failure.h"
 #include "support/fixture.h"
+#include "support/storage_faults.h"
 #include "ui/messages.h"
 #include "workplace/settings.h"
 
@@ -28,7 +29,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-using Undo = std::function<void()>;
+using Undo = test::UndoFault;
 
 // The time card's own connection: the one the fixture did not open.
 QSqlDatabase CardConnection(const test::TempWorkplace& wp)
@@ -42,28 +43,12 @@ QSqlDatabase CardConnection(const test::TempWorkplace& wp)
 
 Undo FillTheFile(test::TempWorkplace& wp)
 {
-    QSqlDatabase db = CardConnection(wp);
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(u"PRAGMA page_count"_s) && q.next());
-    EXPECT_TRUE(q.exec(u"PRAGMA max_page_count = %1"_s.arg(q.value(0).toLongLong())));
-    for (int i = 0; i < 20000; ++i) {
-        if (!q.exec(u"INSERT INTO 出勤簿 (日付, 氏名ID, 出勤時刻, 退勤時刻) VALUES ('2041-05-05', 0, '08:00', '09:00')"_s))
-            break;
-    }
-    EXPECT_EQ(q.lastError().nativeErrorCode().toInt() & 0xff, SQLITE_FULL);
-    // The filler rows go again, so only the stamp is counted afterwards.
-    return [db] {
-        QSqlQuery undo(db);
-        EXPECT_TRUE(undo.exec(u"PRAGMA max_page_count = 1073741823"_s));
-        EXPECT_TRUE(undo.exec(u"DELETE FROM 出勤簿 WHERE 日付 = '2041-05-05'"_s));
-    };
+    return test::FillTheFile(CardConnection(wp),
+                             u"INSERT INTO 出勤簿 (日付, 氏名ID, 出勤時刻, 退勤時刻) VALUES ('2041-05-05', 0, '08:00', '09:00')"_s,
+                             u"DELETE FROM 出勤簿 WHERE 日付 = '2041-05-05'"_s);
 }
 
-Undo MoveTheFile(test::TempWorkplace& wp)
-{
-    EXPECT_TRUE(QFile::rename(wp.path(), wp.path() + u".moved"_s));
-    return [&wp] { EXPECT_TRUE(QFile::rename(wp.path() + u".moved"_s, wp.path())); };
-}
+Undo MoveTheFile(test::TempWorkplace& wp) { return test::MoveTheFileAway(wp.path()); }
 
 struct CardCase {
     const char* name;

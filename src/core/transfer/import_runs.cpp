@@ -42,10 +42,11 @@ QString ImportOutcome::FailureText() const
 {
     if (status == ImportStatus::Cancelled)
         return kMsgImportCancelled;
-    // The file could not take the rows (disk full, moved, read-only, busy):
-    // no line of the user's file is at fault and nothing was imported to check.
+    // The workplace file could not take the rows (disk full, moved,
+    // read-only, busy, a table missing): no line of the user's file is at
+    // fault and nothing was imported to check.
     const StorageCause cause = StorageCauseIn(error);
-    if (cause != StorageCause::None && cause != StorageCause::Other && cause != StorageCause::MissingTable)
+    if (NeedsItsOwnRemedy(cause) || cause == StorageCause::Busy)
         return u"インポートできませんでした。\n\n"_s + error + u"\nインポートは取り消され、データは変更されていません。"_s;
     QString text = kMsgImportFailed;
     if (failedLine > 0)

@@ -6,6 +6,7 @@
 #include "../shift_screen_support.h"
 #include "data/storage_failure.h"
 #include "support/fixture.h"
+#include "support/storage_faults.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
@@ -35,31 +36,9 @@ struct ExpansionCase {
     std::function<Undo(test::TempWorkplace&)> make;
 };
 
-Undo FillTheFile(test::TempWorkplace& wp)
-{
-    QSqlQuery q(wp.db());
-    EXPECT_TRUE(q.exec(u"PRAGMA page_count"_s) && q.next());
-    EXPECT_TRUE(q.exec(u"PRAGMA max_page_count = %1"_s.arg(q.value(0).toLongLong())));
-    for (int i = 0; i < 20000; ++i) {
-        if (!q.exec(u"INSERT INTO シフト表 (日付, 氏名ID, 出勤時刻, 退勤時刻, 休憩時間) "
-                    "VALUES ('2041-05-05', 0, '08:00', '09:00', 0)"_s))
-            break;
-    }
-    EXPECT_EQ(q.lastError().nativeErrorCode().toInt() & 0xff, SQLITE_FULL);
-    return [&wp] { wp.Run(u"PRAGMA max_page_count = 1073741823"_s); };
-}
-
-Undo MoveTheFile(test::TempWorkplace& wp)
-{
-    EXPECT_TRUE(QFile::rename(wp.path(), wp.path() + u".moved"_s));
-    return [&wp] { EXPECT_TRUE(QFile::rename(wp.path() + u".moved"_s, wp.path())); };
-}
-
-Undo WriteProtect(test::TempWorkplace& wp)
-{
-    wp.Run(u"PRAGMA query_only = 1"_s);
-    return [&wp] { wp.Run(u"PRAGMA query_only = 0"_s); };
-}
+Undo FillTheFile(test::TempWorkplace& wp) { return test::FillTheFileWithShifts(wp.db()); }
+Undo MoveTheFile(test::TempWorkplace& wp) { return test::MoveTheFileAway(wp.path()); }
+Undo WriteProtect(test::TempWorkplace& wp) { return test::WriteProtect(wp.db()); }
 
 class ExpansionStorageFailureTest : public ::testing::TestWithParam<ExpansionCase> {
 protected:
