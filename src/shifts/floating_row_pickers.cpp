@@ -200,6 +200,10 @@ void FloatingRowPickers::Place()
         return;
     }
     QWidget* view = grid->viewport();
+    // A screen not shown yet has no rows in sight: the pickers keep their
+    // state until it is laid out.
+    if (!view->isVisible())
+        return;
     const QRect nameCell = grid->visualRect(model->index(row, nameColumn));
     const int pitch = grid->rowHeight(row);
     const bool rowInSight = nameCell.top() >= 0 && nameCell.top() + pitch <= view->height();

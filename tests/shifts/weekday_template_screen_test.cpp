@@ -615,6 +615,9 @@ public:
         list->scrollTo(item);
         const QPoint at = list->visualRect(item).center();
         // The list takes the press and chooses on the release, as it does under the mouse.
+        // The pointer comes from elsewhere: a pointer already resting on the
+        // item (left there by an earlier case) would report no move.
+        QTest::mouseMove(list->viewport(), at + QPoint(0, list->visualRect(item).height() / 2 + 1));
         QTest::mouseMove(list->viewport(), at);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         ASSERT_FALSE(list->isVisible());
