@@ -6,6 +6,7 @@
 // schedule and in the calendar's day editor. A text several people's names
 // hold leaves the row undecided and says so.
 #include "app/app_driver.h"
+#include "app/shift_cell_click.h"
 
 #include "chart/shift_chart.h"
 #include "shifts/daily_shift_schedule.h"
@@ -44,14 +45,7 @@ void ConvertAndCommit(QWidget* box, const QString& reading, const QString& conve
     QCoreApplication::processEvents();
 }
 
-void ClickCell(ShiftScreenBase* s, int row, ShiftField field)
-{
-    const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(field));
-    ASSERT_TRUE(cell.isValid());
-    s->grid()->scrollTo(cell);
-    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->visualRect(cell).center());
-    QCoreApplication::processEvents();
-}
+void ClickCell(ShiftScreenBase* s, int row, ShiftField field) { test::ClickShiftCell(s, row, field); }
 
 enum class Leave { Tab, ClickOnTimeCell };
 
