@@ -231,6 +231,31 @@ TEST(DailyNameLeavingTest, NameOfSeveralLeftWithTabSaysWhyTheRowIsUndecided)
     });
 }
 
+TEST(DailyNameLeavingTest, NameTypedBeforeACommandKeyStaysOnItsDay)
+{
+    test::AppDriver app;
+    const test::TempWorkplace& file = app.workplace();
+    const int itou = EmployeeIdOf(file, u"伊藤　由美"_s);
+    ASSERT_GT(itou, 0);
+    OpenDaily(app, u"frmShiftB3x"_s, [&](DailyShiftSchedule* s) {
+        auto* names = test::Find<QComboBox>(s, u"dbcName"_s);
+        ASSERT_NE(names, nullptr);
+        test::Click(test::Find<QPushButton>(s, u"Command8"_s));
+        const int row = s->CurrentRow();
+        ASSERT_GE(row, 0);
+        const qint64 id = s->model()->Row(row).id;
+        ConvertAndCommit(names, u"いとう"_s, u"伊藤"_s);
+        ASSERT_TRUE(names->hasFocus());
+        // A command key pressed straight from the picker (Alt+F, the next
+        // day): the name is on its row before the command runs.
+        QTest::keyClick(names, Qt::Key_F, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        const Stored stored = StoredName(file, id);
+        EXPECT_EQ(stored.employeeId, itou);
+        EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
+    });
+}
+
 // ------------------------------------------------------------------ the calendar's day editor
 
 TEST(DayEditorNameLeavingTest, ConvertedNameThenTabIsAssigned)
