@@ -200,6 +200,10 @@ void FloatingRowPickers::Place()
         return;
     }
     QWidget* view = grid->viewport();
+    // A screen not shown yet has no rows in sight: the pickers keep their
+    // state until it is laid out.
+    if (!view->isVisible())
+        return;
     const QRect nameCell = grid->visualRect(model->index(row, nameColumn));
     const int pitch = grid->rowHeight(row);
     const bool rowInSight = nameCell.top() >= 0 && nameCell.top() + pitch <= view->height();
@@ -276,9 +280,13 @@ bool FloatingRowPickers::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (watched == names_ && event->type() == QEvent::ShortcutOverride) {
-        // A command key of the screen may change the rows: what was typed
-        // goes on its row first.
-        if (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)
+        // A command key of the screen (Alt with a letter or digit) may
+        // change the rows: what was typed goes on its row first. Alt+Down
+        // only opens the picker's own list.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool mnemonic = (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) ||
+                              (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9);
+        if ((key->modifiers() & Qt::AltModifier) && mnemonic)
             typing_->Commit();
         return false;
     }

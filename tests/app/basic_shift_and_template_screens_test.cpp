@@ -5,6 +5,7 @@
 // stands at the top of its window, and the weekday screens' pickers float
 // over the current row with a one-line list of the staff without a row.
 #include "app/app_driver.h"
+#include "app/shift_cell_click.h"
 
 #include "shifts/basic_shift_editor.h"
 #include "shifts/weekday_template_screen.h"
@@ -30,14 +31,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-void ClickCell(ShiftScreenBase* s, int row, ShiftField field)
-{
-    const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(field));
-    ASSERT_TRUE(cell.isValid());
-    s->grid()->scrollTo(cell);
-    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->visualRect(cell).center());
-    QCoreApplication::processEvents();
-}
+void ClickCell(ShiftScreenBase* s, int row, ShiftField field) { test::ClickShiftCell(s, row, field); }
 
 QRect PlaceIn(QWidget* top, QWidget* w) { return QRect(w->parentWidget()->mapTo(top, w->geometry().topLeft()), w->size()); }
 

@@ -6,6 +6,7 @@
 // schedule and in the calendar's day editor. A text several people's names
 // hold leaves the row undecided and says so.
 #include "app/app_driver.h"
+#include "app/shift_cell_click.h"
 
 #include "chart/shift_chart.h"
 #include "shifts/daily_shift_schedule.h"
@@ -44,14 +45,7 @@ void ConvertAndCommit(QWidget* box, const QString& reading, const QString& conve
     QCoreApplication::processEvents();
 }
 
-void ClickCell(ShiftScreenBase* s, int row, ShiftField field)
-{
-    const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(field));
-    ASSERT_TRUE(cell.isValid());
-    s->grid()->scrollTo(cell);
-    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->visualRect(cell).center());
-    QCoreApplication::processEvents();
-}
+void ClickCell(ShiftScreenBase* s, int row, ShiftField field) { test::ClickShiftCell(s, row, field); }
 
 enum class Leave { Tab, ClickOnTimeCell };
 
@@ -159,6 +153,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WeekdayNameLeavingTest, ::testing::ValuesIn(kW
 
 // ------------------------------------------------------------------ daily schedule
 
+// シフトの追加 clicked: the new row's ID (0 when no row was added).
+qint64 AddRow(ShiftScreenBase* s)
+{
+    test::Click(test::Find<QPushButton>(s, u"Command8"_s));
+    const int row = s->CurrentRow();
+    return row >= 0 ? s->model()->Row(row).id : 0;
+}
+
 void OpenDaily(test::AppDriver& app, const QString& form, const std::function<void(DailyShiftSchedule*)>& drive)
 {
     const bool opened = app.WhenModal([&] { app.window().Open(form, DayScheduleRequest{}, &app.window()); },
@@ -198,19 +200,27 @@ TEST_P(DailyNameLeavingTest, ConvertedNameThenTabOrClickIsAssigned)
 INSTANTIATE_TEST_SUITE_P(Layouts, DailyNameLeavingTest,
                          ::testing::Values("frmShiftB1x", "frmShiftB2z", "frmShiftB3x"));
 
+// The wide daily schedule with a row just added and its name picker: `drive`
+// gets the screen, the picker and the row's ID.
+void WithNewDailyRow(test::AppDriver& app,
+                     const std::function<void(DailyShiftSchedule*, QComboBox*, qint64)>& drive)
+{
+    OpenDaily(app, u"frmShiftB3x"_s, [&](DailyShiftSchedule* s) {
+        auto* names = test::Find<QComboBox>(s, u"dbcName"_s);
+        ASSERT_NE(names, nullptr);
+        const qint64 id = AddRow(s);
+        ASSERT_NE(id, 0);
+        drive(s, names, id);
+    });
+}
+
 TEST(DailyNameLeavingTest, NameOfSeveralLeftWithTabSaysWhyTheRowIsUndecided)
 {
     test::AppDriver app;
     const test::TempWorkplace& file = app.workplace();
     const int tanaka = EmployeeIdOf(file, u"田中　健太"_s);
     ASSERT_GT(tanaka, 0);
-    OpenDaily(app, u"frmShiftB3x"_s, [&](DailyShiftSchedule* s) {
-        auto* names = test::Find<QComboBox>(s, u"dbcName"_s);
-        ASSERT_NE(names, nullptr);
-        test::Click(test::Find<QPushButton>(s, u"Command8"_s));
-        const int row = s->CurrentRow();
-        ASSERT_GE(row, 0);
-        const qint64 id = s->model()->Row(row).id;
+    WithNewDailyRow(app, [&](DailyShiftSchedule* s, QComboBox* names, qint64 id) {
         // 田 is in 山田 and 田中: nobody is chosen.
         ConvertAndCommit(names, u"た"_s, u"田"_s);
         QTest::keyClick(names, Qt::Key_Tab);
@@ -218,8 +228,8 @@ TEST(DailyNameLeavingTest, NameOfSeveralLeftWithTabSaysWhyTheRowIsUndecided)
             << app.MessageTexts().join(u'\n').toStdString();
         EXPECT_TRUE(app.MessageTexts().first().contains(u"「田」"_s)) << app.MessageTexts().first().toStdString();
         EXPECT_EQ(StoredName(file, id).employeeId, 0);
-        // Picked from the list afterwards, the name goes on at once.
-        ClickCell(s, row, ShiftField::Name);
+        // The row's name typed again, now one person's.
+        ClickCell(s, s->model()->RowOfId(id), ShiftField::Name);
         ASSERT_TRUE(names->isVisible());
         ConvertAndCommit(names, u"たなか"_s, u"田中"_s);
         EXPECT_EQ(names->currentText(), u"田中　健太"_s);
@@ -234,6 +244,25 @@ TEST(DailyNameLeavingTest, NameOfSeveralLeftWithTabSaysWhyTheRowIsUndecided)
         ASSERT_EQ(s->CurrentRow(), 0);
         EXPECT_EQ(StoredName(file, id).employeeId, tanaka);
         EXPECT_EQ(StoredName(file, id).name.toString(), u"田中　健太"_s);
+    });
+}
+
+TEST(DailyNameLeavingTest, NameTypedBeforeACommandKeyStaysOnItsDay)
+{
+    test::AppDriver app;
+    const test::TempWorkplace& file = app.workplace();
+    const int itou = EmployeeIdOf(file, u"伊藤　由美"_s);
+    ASSERT_GT(itou, 0);
+    WithNewDailyRow(app, [&](DailyShiftSchedule*, QComboBox* names, qint64 id) {
+        ConvertAndCommit(names, u"いとう"_s, u"伊藤"_s);
+        ASSERT_TRUE(names->hasFocus());
+        // A command key pressed straight from the picker (Alt+F, the next
+        // day): the name is on its row before the command runs.
+        QTest::keyClick(names, Qt::Key_F, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        const Stored stored = StoredName(file, id);
+        EXPECT_EQ(stored.employeeId, itou);
+        EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
     });
 }
 

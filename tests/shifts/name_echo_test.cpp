@@ -273,13 +273,10 @@ TEST_P(NameEchoScreenTest, EmptyingTheNamePickerShowsIt)
     QComboBox* picker = s->findChild<QComboBox*>(u"dbcName"_s);
     ASSERT_TRUE(echo && picker);
     // The row's name in the picker, then typed away key by key.
+    // (On both screens the picker floats over the row's name cell.)
     ClickCell(s.get(), 0, ShiftField::Start);
-    if (GetParam().weekday) {
-        QTest::mouseClick(picker->lineEdit(), Qt::LeftButton);
-    } else {
-        ClickCell(s.get(), 0, ShiftField::Name);
-        ASSERT_TRUE(picker->isVisible());
-    }
+    ClickCell(s.get(), 0, ShiftField::Name);
+    ASSERT_TRUE(picker->isVisible());
     ASSERT_TRUE(picker->lineEdit()->hasFocus());
     ASSERT_EQ(picker->currentText(), u"佐藤　花子"_s);
     QTest::keyClick(picker->lineEdit(), Qt::Key_End);
