@@ -12,16 +12,26 @@
 
 namespace divez {
 
-QByteArray BodyTextFileBytes(const BodyText& text)
+namespace {
+
+QString BodyFileText(const BodyText& text)
 {
     QString body = text.body;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return EncodeCp932(text.subject + QStringLiteral("\r\n") + body + QStringLiteral("\r\n"));
+    return text.subject + QStringLiteral("\r\n") + body + QStringLiteral("\r\n");
+}
+
+}  // namespace
+
+QByteArray BodyTextFileBytes(const BodyText& text, TextEncoding encoding)
+{
+    return FileStart(encoding) + EncodeText(BodyFileText(text), encoding);
 }
 
 BodyText ReadBodyTextBytes(const QByteArray& bytes)
 {
-    QString all = DecodeCp932(bytes);
+    // A file saved as UTF-8 (with its mark) keeps what CP932 cannot hold.
+    QString all = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : DecodeCp932(bytes);
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = all.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -85,8 +95,20 @@ bool SaveBodyTextFile(QWidget* parent, const QString& folder, const BodyText& te
         path += QStringLiteral(".txt");
     if (!ConfirmReplace(parent, path))
         return false;
+    // Never a "?" for a character without a word: asked first.
+    TextEncoding encoding = TextEncoding::Cp932;
+    const QList<UnwritableLine> lacking = UnwritableLines(BodyFileText(text).split(QStringLiteral("\r\n")), 1);
+    if (!lacking.isEmpty()) {
+        const QMessageBox::StandardButton answer = ShowMessage(
+            parent, {QMessageBox::Warning, QStringLiteral("Question"), UnwritableQuestionText(lacking),
+                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes});
+        if (answer == QMessageBox::Cancel || answer == QMessageBox::Escape || answer == QMessageBox::NoButton)
+            return false;
+        if (answer == QMessageBox::Yes)
+            encoding = TextEncoding::Utf8WithBom;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(BodyTextFileBytes(text)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(BodyTextFileBytes(text, encoding)) < 0 || !file.commit()) {
         Inform(parent, QStringLiteral("「") + path + QStringLiteral("」に保存できませんでした。"));
         return false;
     }

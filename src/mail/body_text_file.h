@@ -1,7 +1,11 @@
 #pragma once
 
 // The attachment picker and the body text files of the mail screens. A body
-// text file is CP932 with CR LF: the subject on line 1, the body after it.
+// text file is CP932 with CR LF: the subject on line 1, the body after it;
+// UTF-8 with its mark when the user would rather keep a character CP932
+// cannot hold (asked before saving).
+
+#include "core/transfer/table_text.h"
 
 #include <QString>
 
@@ -27,7 +31,7 @@ inline QString FromBoxText(QString text)
 }
 
 // The text of a body text file, and a file's text back (pure).
-QByteArray BodyTextFileBytes(const BodyText& text);
+QByteArray BodyTextFileBytes(const BodyText& text, TextEncoding encoding = TextEncoding::Cp932);
 BodyText ReadBodyTextBytes(const QByteArray& bytes);
 
 // Asks for files to attach (starting in `folder`; several may be chosen at

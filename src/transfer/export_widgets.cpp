@@ -158,22 +158,6 @@ QString NotWrittenText(const QString& error)
 
 void CautionNotWritten(QWidget* screen, const QString& error) { Caution(screen, NotWrittenText(error)); }
 
-QString UnwritableQuestionText(const QList<UnwritableLine>& lines)
-{
-    constexpr qsizetype kShown = 10;
-    QString text = QStringLiteral("次の文字は Shift_JIS（CP932）のファイルに書けません。"
-                                  "このまま書き出すと「?」に変わります。\n\n");
-    for (qsizetype i = 0; i < lines.size() && i < kShown; ++i) {
-        const UnwritableLine& l = lines.at(i);
-        text += QStringLiteral("　%1行目「%2」：%3\n").arg(l.line).arg(l.text, l.characters.join(QStringLiteral("、")));
-    }
-    if (lines.size() > kShown)
-        text += QStringLiteral("　ほか %1 行\n").arg(lines.size() - kShown);
-    text += QStringLiteral("\nUTF-8（BOM付き）で書き出しますか？ 文字はそのまま残り、Excel でも開けます。\n"
-                           "「いいえ」で Shift_JIS のまま書き出します（上の文字は「?」になります）。");
-    return text;
-}
-
 std::optional<TextEncoding> AskTextEncoding(QWidget* screen, const QList<UnwritableLine>& lines)
 {
     if (lines.isEmpty())

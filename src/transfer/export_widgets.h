@@ -99,8 +99,8 @@ void CautionNotWritten(QWidget* screen, const QString& error);
 // characters CP932 cannot hold, says which lines and characters would
 // become "?" and asks whether to write UTF-8 with a byte-order mark
 // instead (Yes), CP932 all the same (No), or nothing (Cancel, nullopt).
-// Without such lines it asks nothing and gives CP932.
-QString UnwritableQuestionText(const QList<UnwritableLine>& lines);
+// Without such lines it asks nothing and gives CP932. The question is
+// UnwritableQuestionText.
 std::optional<TextEncoding> AskTextEncoding(QWidget* screen, const QList<UnwritableLine>& lines);
 
 }  // namespace divez

@@ -18,23 +18,7 @@ namespace {
 
 using test::Answers;
 
-QString SystemPython()
-{
-    return QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
-}
-
-// Runs a Python script on a file; its standard output, or a failure.
-QString RunPython(const QString& script, const QString& path)
-{
-    QProcess py;
-    py.start(SystemPython(), {u"-c"_s, script, path});
-    if (!py.waitForFinished(30000))
-        return u"(python did not finish)"_s;
-    const QString err = QString::fromUtf8(py.readAllStandardError());
-    if (py.exitCode() != 0)
-        return u"(python failed) "_s + err;
-    return QString::fromUtf8(py.readAllStandardOutput());
-}
+using test::RunPython;
 
 // The events as a real iCalendar parser reads them, one line each, in the
 // file's order: UID, start and end with their zone, summary, location.

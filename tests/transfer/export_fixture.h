@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -24,6 +25,27 @@ inline QString ReadCp932(const QString& path)
         return {};
     QStringDecoder d("windows-31j");
     return d.decode(f.readAll());
+}
+
+// Debian's python, which carries the readers the tests use (openpyxl,
+// icalendar, pyftpdlib).
+inline QString SystemPython()
+{
+    return QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                            : QStringLiteral("python3");
+}
+
+// Runs a Python script on a file (more arguments after it); its standard
+// output, or what went wrong.
+inline QString RunPython(const QString& script, const QString& path, const QStringList& more = {})
+{
+    QProcess py;
+    py.start(SystemPython(), QStringList{QStringLiteral("-c"), script, path} + more);
+    if (!py.waitForFinished(30000))
+        return QStringLiteral("(python did not finish)");
+    if (py.exitCode() != 0)
+        return QStringLiteral("(python failed) ") + QString::fromUtf8(py.readAllStandardError());
+    return QString::fromUtf8(py.readAllStandardOutput());
 }
 
 // Answers every message and file dialog of a case: records the texts and

@@ -27,21 +27,7 @@ namespace {
 
 using test::Answers;
 
-QString SystemPython()
-{
-    return QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s;
-}
-
-QString RunPython(const QString& script, const QString& path)
-{
-    QProcess py;
-    py.start(SystemPython(), {u"-c"_s, script, path});
-    if (!py.waitForFinished(30000))
-        return u"(python did not finish)"_s;
-    if (py.exitCode() != 0)
-        return u"(python failed) "_s + QString::fromUtf8(py.readAllStandardError());
-    return QString::fromUtf8(py.readAllStandardOutput());
-}
+using test::RunPython;
 
 // The names as the tests give them, one a line in the reader's output.
 const QStringList kNames = {u"𠮷田　一郎"_s, u"波〜ダッシュ"_s, u"=1+2"_s, u"ID太郎"_s, u"佐藤,花子"_s,
@@ -123,12 +109,7 @@ TEST_F(ExportNamesTest, CsvKeptInCp932ChangesOnlyTheOneCharacterItNamed)
 TEST_F(ExportNamesTest, TabTextInUtf8KeepsEveryName)
 {
     const QString path = SaveShifts(u"s.txt"_s, false);
-    QProcess py;
-    py.start(SystemPython(), {u"-c"_s, kReadCsv, path, u"\t"_s});
-    ASSERT_TRUE(py.waitForFinished(30000));
-    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()),
-              u"b'\\xef\\xbb\\xbf\\xef\\xbc'\n"_s + Lines(kNames))
-        << py.readAllStandardError().toStdString();
+    EXPECT_EQ(RunPython(kReadCsv, path, {u"tab"_s}), u"b'\\xef\\xbb\\xbf\\xef\\xbc'\n"_s + Lines(kNames));
 }
 
 TEST_F(ExportNamesTest, WorkbookHasTextCellsWithoutApostrophe)

@@ -41,6 +41,11 @@ struct UnwritableLine {
 // such characters.
 QList<UnwritableLine> UnwritableLines(const QStringList& lines, int firstLine);
 
+// The question before a file with such lines is written: which lines and
+// characters would become "?", and whether to write UTF-8 with a
+// byte-order mark instead (Yes) or CP932 all the same (No).
+QString UnwritableQuestionText(const QList<UnwritableLine>& lines);
+
 // The characters of `text` that CP932 cannot hold even so, each once, in
 // the order met (a character beyond U+FFFF as its two halves together).
 QStringList Cp932Unwritable(const QString& text);
