@@ -1,5 +1,6 @@
 #include "app/app_driver.h"
 
+#include "shifts/daily_shift_schedule.h"
 #include "support/key_typing.h"
 #include "ui/number_typing.h"
 
@@ -213,6 +214,19 @@ void TypeInto(QWidget* widget, const QString& text)
 
 QDate ThisMonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
 QDate ThisMonthEnd() { return ThisMonthStart().addMonths(1).addDays(-1); }
+
+void OpenDailySchedule(AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const bool opened = app.WhenModal([&] { QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier); },
+                                      [&](QWidget* modal) {
+                                          auto* s = qobject_cast<DailyShiftSchedule*>(modal);
+                                          ASSERT_NE(s, nullptr);
+                                          drive(s);
+                                      });
+    ASSERT_TRUE(opened);
+}
 
 void TypeDate(QDateEdit* box, const QDate& date)
 {

@@ -22,6 +22,10 @@ class QDate;
 class QDateEdit;
 class QWidget;
 
+namespace divez {
+class DailyShiftSchedule;
+}
+
 namespace divez::test {
 
 // Texts of every message a screen showed, with the answers given.
@@ -107,6 +111,10 @@ void TypeInto(QWidget* widget, const QString& text);
 // attendance lie in it).
 QDate ThisMonthStart();
 QDate ThisMonthEnd();
+
+// Opens the daily schedule with Ctrl+A from the focused widget of the main
+// window, hands it to `drive` while it runs and fails when it did not open.
+void OpenDailySchedule(AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive);
 
 // Types a date into a date box in its own display format.
 void TypeDate(QDateEdit* box, const QDate& date);

@@ -53,26 +53,13 @@ void ClickCell(DailyShiftSchedule* s, int row, ShiftField field)
     QCoreApplication::processEvents();
 }
 
-void OpenDailySchedule(test::AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive)
-{
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    const bool opened = app.WhenModal([&] { QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier); },
-                                      [&](QWidget* modal) {
-                                          auto* s = qobject_cast<DailyShiftSchedule*>(modal);
-                                          ASSERT_NE(s, nullptr);
-                                          drive(s);
-                                      });
-    ASSERT_TRUE(opened);
-}
-
 TEST(DailyScheduleAppTest, PickersFloatOverTheClickedRowAndLeaveOnADayStep)
 {
     test::AppDriver app;
     AddTodaysRows(app.workplace());
     const QString name = test::FirstActiveEmployee(app.workplace(), QStringLiteral("氏名")).toString();
     ASSERT_FALSE(name.isEmpty());
-    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
         auto* names = test::Find<QComboBox>(s, QStringLiteral("dbcName"));
         auto* basics = test::Find<QComboBox>(s, QStringLiteral("Combo2"));
         ASSERT_TRUE(names && basics);
@@ -122,7 +109,7 @@ TEST(DailyScheduleAppTest, ADayWithoutRowsMovesNothing)
 {
     test::AppDriver app;
     AddTodaysRows(app.workplace());
-    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
         QList<QWidget*> controls{s->grid(), s->chart()};
         for (const char* name : {"Command1", "Command2", "Command8", "cmdMasterCancel"})
             controls << test::Find<QPushButton>(s, QString::fromLatin1(name));
@@ -172,7 +159,7 @@ TEST(DailyScheduleAppTest, NameEchoFollowsTheRowsAndShowsTheNameBeingReplaced)
     window.showNormal();
     window.resize(1300, 800);  // 19500 twips: the wide layout of either axis
     QCoreApplication::processEvents();
-    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
         ASSERT_TRUE(s->objectName().startsWith(QStringLiteral("frmShiftB3")));
         ASSERT_TRUE(s->profile().Has(ProfileControl::NameHint));
         auto* echo = test::Find<QLineEdit>(s, QStringLiteral("Text21"));

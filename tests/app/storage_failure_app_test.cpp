@@ -65,26 +65,13 @@ qint64 TodaysRows(test::AppDriver& app)
     return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
 }
 
-void OpenDailySchedule(test::AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive)
-{
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    const bool opened = app.WhenModal([&] { QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier); },
-                                      [&](QWidget* modal) {
-                                          auto* s = qobject_cast<DailyShiftSchedule*>(modal);
-                                          ASSERT_NE(s, nullptr);
-                                          drive(s);
-                                      });
-    ASSERT_TRUE(opened);
-}
-
 class StorageFailureAppTest : public ::testing::TestWithParam<CauseCase> {};
 
 TEST_P(StorageFailureAppTest, AddingAShiftSaysWhyAndWorksOnceTheCauseIsGone)
 {
     test::AppDriver app;
     const QString path = app.workplace().path();
-    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
         auto* add = test::Find<QPushButton>(s, u"Command8"_s);
         ASSERT_NE(add, nullptr);
         const std::function<void()> undo = GetParam().make(app);
@@ -127,7 +114,7 @@ class TypedCellTest : public ::testing::TestWithParam<CauseCase> {};
 TEST_P(TypedCellTest, ATypedTimeStaysInItsCellUntilItCanBeStored)
 {
     test::AppDriver app;
-    OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
         test::Click(test::Find<QPushButton>(s, u"Command8"_s));
         const int row = s->model()->rowCount() - 1;
         ASSERT_GE(row, 0);
