@@ -223,6 +223,11 @@ void OpenDailySchedule(AppDriver& app, const std::function<void(DailyShiftSchedu
                                       [&](QWidget* modal) {
                                           auto* s = qobject_cast<DailyShiftSchedule*>(modal);
                                           ASSERT_NE(s, nullptr);
+                                          // The screen takes the main window's size and state; a
+                                          // maximised one grows a moment after it shows, the first
+                                          // time in a process later than after an earlier opening.
+                                          // Nothing is measured before it has its size.
+                                          EXPECT_TRUE(QTest::qWaitFor([&] { return s->size() == app.window().size(); }));
                                           drive(s);
                                       });
     ASSERT_TRUE(opened);
