@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTimeEdit>
@@ -16,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -168,9 +170,26 @@ bool TakeTypedDate(QDateTimeEdit* box, const QString& typed)
         runs << run;
 
     const auto refuse = [box] {
-        Inform(box->window(), BadTypedDateMessage());
-        box->setFocus();
-        box->selectAll();
+        // Told once the input method's event has returned, and once: shown
+        // inside it, the message takes the focus while the input method
+        // still holds the composition, which it then commits again into the
+        // box, refused again, deeper and deeper until the program falls.
+        // What is committed while the message is pending or open keeps the
+        // old date too.
+        static bool telling = false;
+        if (!telling) {
+            telling = true;
+            QTimer::singleShot(0, qApp, [guarded = QPointer<QDateTimeEdit>(box)] {
+                if (guarded) {
+                    Inform(guarded->window(), BadTypedDateMessage());
+                    if (guarded) {
+                        guarded->setFocus();
+                        guarded->selectAll();
+                    }
+                }
+                telling = false;
+            });
+        }
         return true;
     };
     if (!readable)

@@ -146,6 +146,24 @@ TEST_F(PayHistoryStoreTest, AdjustmentRefusesWhatIsNotWholeYen)
     EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 調整 FROM 給料明細履歴 WHERE ID = 1")).toString(), QStringLiteral("立替'金"));
 }
 
+// Amounts typed through a Japanese input method in hiragana mode arrive
+// full-width (５００, －２００, １，５００) and are the same amounts.
+TEST_F(PayHistoryStoreTest, FullWidthAmountsAreTheirHalfWidthYen)
+{
+    ASSERT_TRUE(Run().result.ok);
+    const struct {
+        const char16_t* typed;
+        qint64 yen;
+    } cases[] = {{u"５００", 500}, {u"－２００", -200}, {u"１，５００", 1500}, {u"　３００　", 300}};
+    for (const auto& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        ASSERT_TRUE(UpdatePayAdjustment(w.db(), 1, PayAdjustmentField::StaffPurchases, typed).ok);
+        EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 従業員販売 FROM 給料明細履歴 WHERE ID = 1")).toLongLong(), c.yen);
+    }
+    EXPECT_FALSE(UpdatePayAdjustment(w.db(), 1, PayAdjustmentField::StaffPurchases, QStringLiteral("５００円")).ok);
+}
+
 TEST_F(PayHistoryStoreTest, OrphanAttendanceNamesRetiredAndDeletedEmployees)
 {
     QList<OrphanAttendance> rows;

@@ -97,8 +97,35 @@ TEST_P(NumberTypingTest, FullWidthCommitIsReadAsHalfWidth)
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(box))
         spin->selectAll();
     ComposeAndCommit(box, c.committed);
+    // A refusal is told once the input method's event has returned.
+    QCoreApplication::processEvents();
     EXPECT_EQ(TextOf(box), c.shown);
     EXPECT_EQ(messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+}
+
+// The input method commits its composition again when the message takes the
+// focus: the box refuses that quietly, and the user is told once, not in a
+// message per commit without end.
+TEST_F(NumberTypingTest, AnUnreadableDateCommittedAgainWhileTheMessageShowsIsToldOnce)
+{
+    QDateEdit* box = DateBox(window.get(), u"yyyy/MM/dd"_s);
+    window->layout()->addWidget(box);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    box->setFocus(Qt::MouseFocusReason);
+    box->selectAll();
+    const QString bad = Wide(u"20261340"_s);
+    int resent = 0;
+    SetMessageHandler([&](QWidget*, const MessageRequest& r) {
+        messages << r.text;
+        if (resent++ < 3)
+            ComposeAndCommit(box, bad);  // as the input method does on the focus change
+        return QMessageBox::Ok;
+    });
+    ComposeAndCommit(box, bad);
+    QTest::qWait(50);
+    EXPECT_EQ(messages, QStringList{u"日付に誤りがあります。年月日を数字で入力してください。"_s});
+    EXPECT_EQ(box->date(), QDate(2026, 12, 17));
 }
 
 const QString kBadDate = u"日付に誤りがあります。年月日を数字で入力してください。"_s;

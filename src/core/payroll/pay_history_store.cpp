@@ -1,6 +1,7 @@
 #include "core/payroll/pay_history_store.h"
 
 #include "data/active_employees.h"
+#include "data/half_width.h"
 #include "data/stored_date.h"
 #include "core/payroll/exact_money.h"
 #include "core/payroll/withholding.h"
@@ -419,7 +420,8 @@ DbResult UpdatePayAdjustment(const QSqlDatabase& db, qint64 id, PayAdjustmentFie
     if (field == PayAdjustmentField::AdjustmentLabel) {
         stored = value.toString();
     } else {
-        const QString text = value.toString().trimmed();
+        // Digits typed through a Japanese input method come full-width.
+        const QString text = ToHalfWidthNumber(value.toString()).trimmed();
         qint64 yen = 0;
         if (!text.isEmpty()) {
             const std::optional<qint64> micros = ParseMicros(text);
