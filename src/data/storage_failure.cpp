@@ -270,4 +270,14 @@ QString StorageFailureText(const QSqlError& error, const QSqlDatabase& connectio
     return Translate(error, HandleOf(connection.driver()), action, {});
 }
 
+QString ShownFailure(const QString& error, const QString& action)
+{
+    // Two lower-case English words in a row are a driver's sentence ("no
+    // such table", "disk is full"); a Japanese cause never holds them.
+    static const QRegularExpression sentence(u"\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"_s);
+    if (!sentence.match(error).hasMatch())
+        return error;
+    return StorageFailureText(SQLITE_ERROR, error, {}, action);
+}
+
 }  // namespace divez

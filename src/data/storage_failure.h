@@ -10,7 +10,7 @@
 //
 //   if (!q.exec()) return DbResult::Fail(StorageFailureText(q));
 //   ...
-//   Caution(this, u"シフトを追加できませんでした。\n"_s + result.error);
+//   Caution(this, u"シフトを追加できませんでした。\n"_s + ShownFailure(result.error));
 
 #include <QString>
 
@@ -68,5 +68,11 @@ QString StorageFailureText(const QSqlError& error, const QSqlDatabase& connectio
 QString StorageFailureText(sqlite3* handle, const QString& action = {});
 QString StorageFailureText(int sqliteCode, const QString& driverText, const QString& path,
                            const QString& action = {});
+
+// A Result's text as a screen shows it after its own first line: the
+// Japanese cause the layers below already put there, unchanged; should a
+// driver's own words have come up instead ("database or disk is full"),
+// the cause they name, with the words going to the log.
+QString ShownFailure(const QString& error, const QString& action = {});
 
 }  // namespace divez

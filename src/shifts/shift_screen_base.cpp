@@ -1,5 +1,6 @@
 #include "shifts/shift_screen_base.h"
 
+#include "data/storage_failure.h"
 #include "shifts/day_shift_store.h"
 
 #include "ui/employee_name_box.h"
@@ -404,7 +405,7 @@ std::optional<int> ShiftScreenBase::AddRow()
         return std::nullopt;
     ShiftRow row = NewRow();
     if (const DbResult added = AddShiftRow(db_, row); !added) {
-        Caution(this, u"シフトを追加できませんでした。\n"_s + added.error);
+        Caution(this, u"シフトを追加できませんでした。\n"_s + ShownFailure(added.error, u"シフトの追加"_s));
         return std::nullopt;
     }
     model_->AppendRow(row);

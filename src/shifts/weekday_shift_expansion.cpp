@@ -1,5 +1,6 @@
 #include "shifts/weekday_shift_expansion.h"
 
+#include "data/storage_failure.h"
 #include "shifts/shift_maintenance_store.h"
 #include "shifts/shift_tool_support.h"
 #include "ui/click_label.h"
@@ -257,7 +258,7 @@ void WeekdayShiftExpansion::ExpandWeekdayShifts()
     grid_->show();
     if (!result) {
         ListPeriodShifts();
-        Inform(this, u"曜日別シフトを追加できませんでした。シフト表は変更されていません。\n"_s + result.error);
+        Inform(this, u"曜日別シフトを追加できませんでした。シフト表は変更されていません。\n"_s + ShownFailure(result.error, u"曜日別シフトの追加"_s));
         return;
     }
     if (result->cancelled) {

@@ -133,6 +133,28 @@ TEST(StorageCauseTest, ALogLineKeepsTheDriversWords)
     undo();
 }
 
+// A screen's last guard: a driver's words that came up unchanged are shown
+// as the cause they name; a Japanese text, cause or rule, stays as it is.
+TEST(StorageCauseTest, ShownFailureNeverShowsADriversSentence)
+{
+    const struct {
+        QString error;
+        QString shown;  // what the shown text holds
+    } cases[] = {
+        {u"database or disk is full レコードをフェッチできません"_s, u"ディスクの空き容量が足りない"_s},
+        {u"attempt to write a readonly database"_s, u"読み取り専用"_s},
+        {u"no such table: 予定表"_s, u"「予定表」テーブルがありません"_s},
+        {u"金額は整数（円）で入力してください。"_s, u"金額は整数（円）で入力してください。"_s},
+        {StorageCauseText(StorageCause::DiskFull), StorageCauseText(StorageCause::DiskFull)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        const QString shown = ShownFailure(c.error, u"テスト"_s);
+        EXPECT_TRUE(shown.contains(c.shown)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(u"database"_s) || shown.contains(u"no such"_s)) << shown.toStdString();
+    }
+}
+
 TEST(StorageCauseTest, DamagedPagesAreNamedAsDamage)
 {
     test::TempWorkplace wp(true);
