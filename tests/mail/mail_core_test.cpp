@@ -361,16 +361,12 @@ TEST(MailRunTest, FiftyRecipientsAreSentAndTheLogReadsBack)
     ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
     qputenv("DIVEZ_CA_FILE", test::CertFile().toLocal8Bit());
     QTemporaryDir dir;
-    MailRunSetup setup;
-    setup.account.server = u"127.0.0.1"_s;
-    setup.account.port = QString::number(server.port());
-    setup.account.from = u"cafe@example.com"_s;
+    MailRunSetup setup = test::LocalMailRun(server.port(), dir.filePath(u"SendMail.csv"_s));
     setup.account.fromName = u"カフェ"_s;
     setup.account.smtpAuth = 1;
     setup.account.user = u"cafe"_s;
     setup.account.password = u"secret"_s;
     setup.logSubject = u"お知らせ"_s;
-    setup.logPath = dir.filePath(u"SendMail.csv"_s);
     QList<OutgoingMail> mails;
     for (int i = 1; i <= 50; ++i)
         mails.append({i, QStringLiteral("従業員%1").arg(i), {}, QStringLiteral("staff%1@example.com").arg(i),
@@ -400,12 +396,7 @@ TEST(MailRunTest, StopAtTheThirdLeavesHeaderAndTwoRecords)
     LocalMailServer server;
     ASSERT_TRUE(server.Start(u"smtp"_s));
     QTemporaryDir dir;
-    MailRunSetup setup;
-    setup.account.server = u"127.0.0.1"_s;
-    setup.account.port = QString::number(server.port());
-    setup.account.from = u"cafe@example.com"_s;
-    setup.account.smtpAuth = 0;
-    setup.logPath = dir.filePath(u"SendMail.csv"_s);
+    const MailRunSetup setup = test::LocalMailRun(server.port(), dir.filePath(u"SendMail.csv"_s));
     QList<OutgoingMail> mails;
     for (int i = 1; i <= 5; ++i)
         mails.append({i, QString::number(i), {}, QStringLiteral("s%1@example.com").arg(i), u"s"_s, u"b"_s});

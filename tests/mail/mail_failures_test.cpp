@@ -8,6 +8,7 @@
 #include "mail_screen_fixture.h"
 
 #include "core/mail/mail_run.h"
+#include "mail_test_support.h"
 #include "core/mail/mail_transport.h"
 #include "core/mail/sent_mail_log.h"
 #include "data/program_log.h"
@@ -119,14 +120,9 @@ TEST(MailRunEnd, OneRefusedAddressIsNamedAtTheEnd)
     LocalMailServer server;
     ASSERT_TRUE(server.Start(u"smtp"_s));
     QTemporaryDir dir;
-    MailRunSetup setup;
-    setup.account.server = u"127.0.0.1"_s;
-    setup.account.port = QString::number(server.port());
-    setup.account.from = u"cafe@example.com"_s;
+    MailRunSetup setup = test::LocalMailRun(server.port(), dir.filePath(u"SendMail.csv"_s));
     setup.account.fromName = u"カフェ"_s;
-    setup.account.smtpAuth = 0;
     setup.logSubject = u"お知らせ"_s;
-    setup.logPath = dir.filePath(u"SendMail.csv"_s);
     setup.timeoutSeconds = 10;
     QList<OutgoingMail> mails;
     for (const auto& [name, address] : {std::pair{u"山田"_s, u"yamada@example.com"_s},

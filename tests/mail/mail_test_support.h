@@ -3,6 +3,7 @@
 // Reading back a received message: headers decoded, body and attachments
 // out of their base64.
 
+#include "core/mail/mail_run.h"
 #include "core/mail/mime_message.h"
 
 #include <QByteArray>
@@ -10,6 +11,19 @@
 #include <QString>
 
 namespace divez::test {
+
+// A mailing to the local test server on `port` from cafe@example.com,
+// without a login, its sent log written to `logPath`.
+inline MailRunSetup LocalMailRun(int port, const QString& logPath)
+{
+    MailRunSetup setup;
+    setup.account.server = QStringLiteral("127.0.0.1");
+    setup.account.port = QString::number(port);
+    setup.account.from = QStringLiteral("cafe@example.com");
+    setup.account.smtpAuth = 0;
+    setup.logPath = logPath;
+    return setup;
+}
 
 struct ReceivedPart {
     QByteArray headers;
