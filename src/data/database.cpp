@@ -335,3 +335,12 @@ const QStringList& WorkplaceTables()
 }
 
 }  // namespace divez
+
+namespace divez {
+
+DbResult CreateServerWorkplace(const QString&)
+{
+    return DbResult::Fail(QStringLiteral("サーバーにワークプレースを作成できませんでした。"));
+}
+
+}  // namespace divez

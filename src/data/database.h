@@ -14,7 +14,9 @@ struct sqlite3;
 
 namespace divez {
 
-// Opens an existing workplace file on a named QSQLITE connection. A path that
+// Opens an existing workplace on a named connection: a file path on QSQLITE,
+// or a server URI (data/server_address.h) on QPSQL, where the database must
+// hold a workplace of this program's schema version. A path that
 // does not exist is refused, never created. The connection waits up to the
 // busy budget for the other programs' locks (also while the open reads the
 // schema) and keeps the rollback journal so the file stays one file.
@@ -43,6 +45,15 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 // Creates a new workplace file at `path` (which must not exist) by running
 // the given script files in order.
 DbResult CreateWorkplaceFile(const QString& path, const QStringList& scriptFiles);
+
+// The schema version a workplace on a server records (table divez_schema);
+// a database with another version is refused, never written.
+inline constexpr int kServerSchemaVersion = 1;
+
+// Makes the workplace tables (with the recorded version, without any row) in
+// the empty database the URI names. A database that already holds tables of
+// its own, or a workplace, is refused with its cause; nothing is written.
+DbResult CreateServerWorkplace(const QString& uri);
 
 // The scripts in ProgramFolder() that build an empty workplace file
 // (schema + fixed rows), optionally followed by the sample data.

@@ -41,12 +41,6 @@ std::optional<qint64> HighestRecordId(const QSqlDatabase& db, const QString& tab
     return highest ? std::optional<qint64>(*highest) : std::nullopt;
 }
 
-bool InTransaction(const QSqlDatabase& db)
-{
-    sqlite3* handle = NativeHandle(db);
-    return handle && sqlite3_get_autocommit(handle) == 0;
-}
-
 DbResult AddRowWithNextId(const QSqlDatabase& db, const QString& table, const ColumnValues& values,
                           qint64* newId)
 {

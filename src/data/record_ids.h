@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database.h"
+#include "data/workplace_kind.h"
 
 #include <QList>
 #include <QPair>
@@ -36,8 +37,5 @@ const QStringList& EmployeeKeyTables();
 // tables cannot be read. Call inside the transaction that inserts the row.
 std::optional<int> NextEmployeeId(const QSqlDatabase& db);
 inline constexpr int kHighestEmployeeId = 32767;
-
-// True while a transaction is open on the connection.
-bool InTransaction(const QSqlDatabase& db);
 
 }  // namespace divez

@@ -1,0 +1,116 @@
+#include "data/workplace_kind.h"
+
+#include "data/database.h"
+
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace divez {
+
+namespace {
+
+PGconn* ServerHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.data());
+}
+
+// The server folds unquoted names to lower case; the program's only ASCII
+// names are ID and TEL, and the server keeps them as "id" and "tel".
+bool IsAsciiName(const QString& name)
+{
+    for (const QChar c : name)
+        if (c.unicode() > 0x7f)
+            return false;
+    return !name.isEmpty();
+}
+
+}  // namespace
+
+bool OnServer(const QSqlDatabase& db) { return db.driverName() == QStringLiteral("QPSQL"); }
+
+QString QuotedName(const QSqlDatabase& db, const QString& name)
+{
+    QString n = name;
+    if (OnServer(db) && IsAsciiName(n))
+        n = n.toLower();
+    return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString CanonicalColumnName(const QString& name)
+{
+    if (name == QStringLiteral("id"))
+        return QStringLiteral("ID");
+    if (name == QStringLiteral("tel"))
+        return QStringLiteral("TEL");
+    return name;
+}
+
+bool HasTable(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    if (OnServer(db))
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() "
+                                 "AND tablename = ?"));
+    else
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    q.addBindValue(OnServer(db) && IsAsciiName(table) ? table.toLower() : table);
+    return q.exec() && q.next();
+}
+
+bool HasIndex(const QSqlDatabase& db, const QString& index)
+{
+    QSqlQuery q(db);
+    if (OnServer(db))
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_indexes WHERE schemaname = current_schema() "
+                                 "AND indexname = ?"));
+    else
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+    q.addBindValue(index);
+    return q.exec() && q.next();
+}
+
+QStringList TableColumns(const QSqlDatabase& db, const QString& table)
+{
+    QStringList columns;
+    QSqlQuery q(db);
+    if (OnServer(db)) {
+        q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND table_name = ? "
+                                 "ORDER BY ordinal_position"));
+        q.addBindValue(table);
+        if (q.exec())
+            while (q.next())
+                columns << CanonicalColumnName(q.value(0).toString());
+        return columns;
+    }
+    if (q.exec(QStringLiteral("PRAGMA table_info(") + QuotedName(db, table) + QLatin1Char(')')))
+        while (q.next())
+            columns << q.value(1).toString();
+    return columns;
+}
+
+QString StoredOrderColumn(const QSqlDatabase& db)
+{
+    return OnServer(db) ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+bool InTransaction(const QSqlDatabase& db)
+{
+    if (PGconn* conn = ServerHandle(db)) {
+        const PGTransactionStatusType status = PQtransactionStatus(conn);
+        return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+    }
+    sqlite3* handle = NativeHandle(db);
+    return handle && sqlite3_get_autocommit(handle) == 0;
+}
+
+}  // namespace divez

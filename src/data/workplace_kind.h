@@ -1,0 +1,41 @@
+#pragma once
+
+// The one place that knows whether a connection holds a workplace file
+// (SQLite) or a workplace on a server (PostgreSQL), and the SQL that has to
+// differ between the two. Screens and domain rules ask these functions
+// instead of naming a driver.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace divez {
+
+// True when the connection is a workplace on a PostgreSQL server.
+bool OnServer(const QSqlDatabase& db);
+
+// An identifier (table or column name) quoted for the connection. On the
+// server the ASCII column names (ID, TEL) were created unquoted and so are
+// stored folded to lower case; quoting keeps that spelling.
+QString QuotedName(const QSqlDatabase& db, const QString& name);
+
+// A column name as the workplace file spells it ("id" read back from the
+// server is "ID"), for headings and comparisons.
+QString CanonicalColumnName(const QString& name);
+
+// Whether the table exists (SQLite's sqlite_master, the server's catalogue).
+bool HasTable(const QSqlDatabase& db, const QString& table);
+// Whether the index exists.
+bool HasIndex(const QSqlDatabase& db, const QString& index);
+// The table's columns in their stored order, spelled as in the file; empty
+// when the table does not exist.
+QStringList TableColumns(const QSqlDatabase& db, const QString& table);
+
+// An expression that orders the rows of a table without a key by the order
+// they were stored in (rowid on a file, ctid on the server).
+QString StoredOrderColumn(const QSqlDatabase& db);
+
+// True while the connection is inside a transaction.
+bool InTransaction(const QSqlDatabase& db);
+
+}  // namespace divez
