@@ -344,3 +344,12 @@ DbResult CreateServerWorkplace(const QString&)
 }
 
 }  // namespace divez
+
+namespace divez {
+
+Result<ServerContent> ProbeServer(const QString&)
+{
+    return Result<ServerContent>::Fail(QStringLiteral("サーバーに接続できませんでした。"));
+}
+
+}  // namespace divez

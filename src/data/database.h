@@ -55,6 +55,18 @@ inline constexpr int kServerSchemaVersion = 1;
 // its own, or a workplace, is refused with its cause; nothing is written.
 DbResult CreateServerWorkplace(const QString& uri);
 
+// What a connection test of a server finds.
+enum class ServerContent {
+    Workplace,    // a workplace of this program's schema version
+    Empty,        // a database without tables: a workplace can be made in it
+    Other,        // tables of something else, or a workplace of another version
+};
+// Connects to the server the URI names (password as ServerPasswordFor gives
+// it), looks at what the database holds and disconnects. A failure carries
+// the Japanese cause (unreachable, wrong password, no such database, no
+// rights, TLS refused).
+Result<ServerContent> ProbeServer(const QString& uri);
+
 // The scripts in ProgramFolder() that build an empty workplace file
 // (schema + fixed rows), optionally followed by the sample data.
 QStringList WorkplaceScripts(bool withSample);
