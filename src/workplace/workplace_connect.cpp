@@ -57,6 +57,16 @@ bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& colu
     return TableColumns(db, table).contains(column, Qt::CaseInsensitive);
 }
 
+// The column quoted as the table spells it, whichever letter case that is.
+QString StoredColumn(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    for (const QString& stored : TableColumns(db, table)) {
+        if (stored.compare(column, Qt::CaseInsensitive) == 0)
+            return QuotedName(db, stored);
+    }
+    return QuotedName(db, column);
+}
+
 // The steps after the loads of a file found sound (or damaged and opened
 // read-only): the backup copy's decision, then the schema upgrade.
 void FinishSoundOpen(const ConnectRequest& request, ConnectOutcome& outcome, const QSqlDatabase& db);
@@ -113,9 +123,11 @@ SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
     // without it every opening of the shift export or the duty changes reads
     // the whole shift table to learn that no such row is left.
     const QString blankDuties = QStringLiteral("シフト表_担当なし");
-    if (HasTable(db, QStringLiteral("シフト表")) && !HasIndex(db, blankDuties)) {
-        const DbResult r = Exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON シフト表 (担当ID) "
-                                                   "WHERE 担当ID IS NULL").arg(QuotedName(db, blankDuties)));
+    const QString shifts = QStringLiteral("シフト表");
+    if (HasTable(db, shifts) && !HasIndex(db, blankDuties)) {
+        const QString duty = StoredColumn(db, shifts, QStringLiteral("担当ID"));
+        const DbResult r = Exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %3 IS NULL")
+                                        .arg(QuotedName(db, blankDuties), QuotedName(db, shifts), duty));
         if (r)
             result.added << blankDuties;
         else
