@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -322,7 +323,7 @@ public:
         // stages already applied.
         if (!HasTable(db_, plan.table))
             return {StageEnd::PassedOver, QStringLiteral("テーブルがありません: ") + plan.table};
-        QSqlQuery q(db_);
+        QSqlQuery& q = statements_.emplace_back(db_);
         q.setForwardOnly(true);
         const QString id = QuotedName(db_, QStringLiteral("ID"));
         if (!q.prepare(QStringLiteral("SELECT ") + id + QStringLiteral(", ") +
@@ -352,8 +353,11 @@ public:
                                QStringLiteral(" = ?");
         const QString byId = QStringLiteral(" WHERE ") + QuotedName(db_, QStringLiteral("ID")) +
                              QStringLiteral(" = ?");
-        QSqlQuery startOnly(db_);
-        QSqlQuery both(db_);
+        // Kept until the store goes, after the transaction has ended: a
+        // statement freed inside a transaction the server has aborted only
+        // draws a complaint from it.
+        QSqlQuery& startOnly = statements_.emplace_back(db_);
+        QSqlQuery& both = statements_.emplace_back(db_);
         if (!startOnly.prepare(update + byId))
             return DbResult::Fail(StorageFailureText(startOnly));
         if (!both.prepare(update + QStringLiteral(", ") + QuotedName(db_, QStringLiteral("日付")) +
@@ -382,6 +386,7 @@ private:
     }
 
     QSqlDatabase db_;
+    std::list<QSqlQuery> statements_;
 };
 
 StageOutcome RunStage(StageStore& store, const StagePlan& plan, int baseHour,
@@ -428,9 +433,13 @@ DbResult RecordBaseHour(const QSqlDatabase& db, int baseHour)
 {
     const QString table = QuotedName(db, kFileFactsTable);
     DbResult r = DbResult::Ok();
-    if (!HasTable(db, kFileFactsTable))
-        r = Exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
-                         QStringLiteral(" (項目 TEXT PRIMARY KEY, 値 TEXT)"));
+    // The server takes no table definition as a prepared statement: it runs
+    // as it stands (every name in it is this program's own).
+    if (!HasTable(db, kFileFactsTable)) {
+        const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
+                               QStringLiteral(" (項目 TEXT PRIMARY KEY, 値 TEXT)");
+        r = OnServer(db) ? ExecScript(db, create) : Exec(db, create);
+    }
     if (!r)
         return r;
     const QVariantList values{kFileFactBaseHour, QString::number(baseHour)};

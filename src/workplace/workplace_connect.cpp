@@ -57,6 +57,14 @@ bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& colu
     return TableColumns(db, table).contains(column, Qt::CaseInsensitive);
 }
 
+// A statement that defines tables or indexes. The server takes no such
+// statement as a prepared one: it runs as it stands (all its names are this
+// program's own); a file's runs as any other, waiting while the file is busy.
+DbResult ExecDefinition(const QSqlDatabase& db, const QString& sql)
+{
+    return OnServer(db) ? ExecScript(db, sql) : Exec(db, sql);
+}
+
 // The column quoted as the table spells it, whichever letter case that is.
 QString StoredColumn(const QSqlDatabase& db, const QString& table, const QString& column)
 {
@@ -107,7 +115,7 @@ SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
         WriteTransaction transaction(db);
         DbResult r = transaction.Started() ? DbResult::Ok() : DbResult::Fail(transaction.Error());
         if (r)
-            r = Exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER DEFAULT 0")
+            r = ExecDefinition(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER DEFAULT 0")
                              .arg(QuotedName(db, c.table), QuotedName(db, c.column)));
         if (r)
             r = Exec(db, QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL")
@@ -126,7 +134,7 @@ SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
     const QString shifts = QStringLiteral("シフト表");
     if (HasTable(db, shifts) && !HasIndex(db, blankDuties)) {
         const QString duty = StoredColumn(db, shifts, QStringLiteral("担当ID"));
-        const DbResult r = Exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %3 IS NULL")
+        const DbResult r = ExecDefinition(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %3 IS NULL")
                                         .arg(QuotedName(db, blankDuties), QuotedName(db, shifts), duty));
         if (r)
             result.added << blankDuties;
