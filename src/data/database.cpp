@@ -288,6 +288,17 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         if (const DbResult connected = EnsureConnected(db); !connected)
             return connected;
     QSqlQuery query(db);
+    // The server prepares only reads and row changes; a statement without
+    // values (a table change, an index) runs as it is.
+    if (OnServer(db) && values.isEmpty()) {
+        const DbResult done = InTransaction(db) ? (query.exec(sql) ? DbResult::Ok() : DbResult::Fail(StorageFailureText(query)))
+                                                : RetryBusy(db, [&query, &sql] {
+                                                      query.exec(sql);
+                                                      return query.lastError();
+                                                  });
+        query.finish();
+        return done;
+    }
     if (!query.prepare(sql))
         return DbResult::Fail(StorageFailureText(query));
     for (const QVariant& v : values)
@@ -641,6 +652,17 @@ QString ServerWorkplaceScript()
                       .arg(function, column, tableName)
                       .arg(kWriterLockKey);
     }
+    // Every statement that changes a table moves one counter, which the
+    // screens read to know whether what they listed still holds (a file's
+    // data_version). A sequence moves outside transactions, so writers
+    // never wait for each other on it.
+    script += QStringLiteral("\nCREATE SEQUENCE divez_changes;\n"
+                             "CREATE FUNCTION divez_note_change() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+                             "BEGIN\n  PERFORM nextval('divez_changes');\n  RETURN NULL;\nEND $body$;\n");
+    for (const QString& table : WorkplaceTables())
+        script += QStringLiteral("CREATE TRIGGER divez_note_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1 "
+                                 "FOR EACH STATEMENT EXECUTE FUNCTION divez_note_change();\n")
+                      .arg(table);
     script += QStringLiteral("\nCREATE TABLE divez_schema (version integer NOT NULL);\n"
                              "INSERT INTO divez_schema (version) VALUES (%1);\n")
                   .arg(kServerSchemaVersion);

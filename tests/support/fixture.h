@@ -49,6 +49,17 @@ private:
     WorkplaceKind kind_ = WorkplaceKind::File;
 };
 
+// A workplace that is a file in every run: for the cases about what only a
+// file has (its locks and journal, its pages, its folder's rights, a file
+// moved away).
+class FileWorkplace : public TempWorkplace {
+public:
+    explicit FileWorkplace(bool withSample = false, const QString& connection = {})
+        : TempWorkplace(withSample, connection, WorkplaceKind::File)
+    {
+    }
+};
+
 // Writes garbage over the page that holds the root of `table` in the file at
 // `path`, as a failing disk would: the file still opens and the other tables
 // read as before, but PRAGMA quick_check fails. Returns the damaged page's
