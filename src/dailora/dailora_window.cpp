@@ -13,6 +13,11 @@
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 
+#if __has_include("workplace/server_passwords.h")
+#include "workplace/server_passwords.h"
+#define DIVEZ_SEALED_SERVER_PASSWORDS 1
+#endif
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,11 +63,22 @@ TypedServerPasswords& TypedPasswords()
     return passwords;
 }
 
+// The password typed for the server, else the one the main program sealed
+// for it, else none (libpq's password file).
 QString TypedPasswordFor(const ServerAddress& address)
 {
     TypedServerPasswords& p = TypedPasswords();
-    const QMutexLocker lock(&p.mutex);
-    return p.byUri.value(ServerUri(address));
+    {
+        const QMutexLocker lock(&p.mutex);
+        const auto typed = p.byUri.constFind(ServerUri(address));
+        if (typed != p.byUri.constEnd())
+            return *typed;
+    }
+#ifdef DIVEZ_SEALED_SERVER_PASSWORDS
+    return StoredServerPassword(address);
+#else
+    return {};
+#endif
 }
 
 void KeepTypedPassword(const ServerAddress& address)

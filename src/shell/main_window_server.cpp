@@ -129,9 +129,7 @@ void MainWindow::ApplyWorkplaceKindCommands()
     const bool server = open ? OnServer(Database()) : IsServerAddress(DatabasePath());
     Command(QStringLiteral("mnuCopyToServer"))->setEnabled(open && !server);
     Command(QStringLiteral("mnuWriteToFile"))->setEnabled(open && server);
-    // Saving under another name, compaction and repair work on a file; a
-    // server workplace is copied out with ファイルに書き出す instead.
-    Command(QStringLiteral("mnuSave"))->setEnabled(!server);
+    // Compaction and repair are the server administrator's work.
     Command(QStringLiteral("mnuDataBase"))->setEnabled(!server && !state_->session.FileReadOnly);
 }
 

@@ -40,11 +40,22 @@ SessionPasswords& Passwords()
     return passwords;
 }
 
+// The password typed this session for the server, else the sealed one
+// (what the programs' own source gives), else none: libpq's password file.
 QString SessionPasswordFor(const ServerAddress& address)
 {
     SessionPasswords& p = Passwords();
-    const QMutexLocker lock(&p.mutex);
-    return p.byUri.value(ServerUri(address));
+    {
+        const QMutexLocker lock(&p.mutex);
+        const auto typed = p.byUri.constFind(ServerUri(address));
+        if (typed != p.byUri.constEnd())
+            return *typed;
+    }
+#ifdef DIVEZ_SEALED_SERVER_PASSWORDS
+    return StoredServerPassword(address);
+#else
+    return {};
+#endif
 }
 
 // The three encryption choices and libpq's sslmode for each.
@@ -75,16 +86,20 @@ bool KeepServerPassword(const ServerAddress& address, bool save)
     SessionPasswords& p = Passwords();
     {
         const QMutexLocker lock(&p.mutex);
-        p.byUri.insert(ServerUri(address), address.password);
+        // Nothing typed: the sealed password (or libpq's file) is used.
+        if (address.password.isEmpty())
+            p.byUri.remove(ServerUri(address));
+        else
+            p.byUri.insert(ServerUri(address), address.password);
         if (!p.installed) {
             p.installed = true;
             SetServerPasswordSource(&SessionPasswordFor);
         }
     }
-    if (!save)
+    if (!save || address.password.isEmpty())
         return true;
 #ifdef DIVEZ_SEALED_SERVER_PASSWORDS
-    return static_cast<bool>(SaveServerPassword(address, address.password));
+    return SaveServerPassword(address, address.password);
 #else
     // Without the sealed store the password lives for this session only.
     return false;

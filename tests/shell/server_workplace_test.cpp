@@ -285,7 +285,7 @@ TEST_F(ServerClusterWorkplaceTest, ConnectingToAnEmptyDatabaseMakesTheWorkplaceA
         EXPECT_FALSE(stored.contains(address->password));
     EXPECT_TRUE(Enabled(window, "mnuWriteToFile"));
     EXPECT_FALSE(Enabled(window, "mnuCopyToServer"));
-    EXPECT_FALSE(Enabled(window, "mnuSave"));
+    EXPECT_FALSE(Enabled(window, "mnuDataBase"));
 
     // The next start opens it again as it does a file.
     window.close();
