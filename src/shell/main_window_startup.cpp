@@ -16,6 +16,7 @@
 #include "shell/duty_choice.h"
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
+#include "shell/server_connect_dialog.h"
 #include "chart/today_panel.h"
 #include "shell/window_controls.h"
 #include "ui/messages.h"
@@ -65,6 +66,15 @@ QString MainWindow::ChooseDatabasePath(const QStringList& arguments) const
     }
     if (path.isEmpty())
         path = SampleFileToOpen();
+    // A server named with its password: the password is kept in memory and
+    // the workplace goes on by its password-free address (title, settings,
+    // the companions' command line).
+    if (IsServerAddress(path)) {
+        if (const Result<ServerAddress> address = ParseServerAddress(path); address && !address->password.isEmpty()) {
+            KeepServerPassword(*address, false);
+            path = ServerUri(*address);
+        }
+    }
     return path;
 }
 

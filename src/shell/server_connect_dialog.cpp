@@ -86,10 +86,9 @@ bool KeepServerPassword(const ServerAddress& address, bool save)
     SessionPasswords& p = Passwords();
     {
         const QMutexLocker lock(&p.mutex);
-        // Nothing typed: the sealed password (or libpq's file) is used.
-        if (address.password.isEmpty())
-            p.byUri.remove(ServerUri(address));
-        else
+        // Nothing typed: the password typed before in this session, else
+        // the sealed one (or libpq's file), is used.
+        if (!address.password.isEmpty())
             p.byUri.insert(ServerUri(address), address.password);
         if (!p.installed) {
             p.installed = true;

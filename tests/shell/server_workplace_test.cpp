@@ -186,6 +186,26 @@ TEST_F(ServerWorkplaceTest, AFailedStartOffersTheServerBesideTheFile)
     EXPECT_FALSE(Enabled(window, "mnuWriteToFile"));
 }
 
+TEST_F(ServerWorkplaceTest, AServerGivenWithItsPasswordGoesOnWithoutIt)
+{
+    Answers answers;
+    MainWindow window({u"postgresql://tanaka:pw-given@127.0.0.1:1/cafe?sslmode=disable"_s});
+    EXPECT_FALSE(window.IsDatabaseOpen());
+    EXPECT_EQ(window.DatabasePath(), u"postgresql://tanaka@127.0.0.1:1/cafe?sslmode=disable"_s);
+    EXPECT_EQ(window.windowTitle(), MainWindow::BaseTitle() + u"　－　cafe (サーバー 127.0.0.1:1)"_s);
+    EXPECT_EQ(window.findChild<QLabel*>(u"Label18"_s)->text(), u"FILE NAME : cafe@127.0.0.1"_s);
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts.first().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s))
+        << answers.texts.first().toStdString();
+    EXPECT_FALSE(HasEnglishSentence(answers.texts.first())) << answers.texts.first().toStdString();
+    for (const QString& text : answers.texts + QStringList{window.windowTitle(), SettingsStore().Read(keys::cdbFileName)})
+        EXPECT_FALSE(text.contains(u"pw-given"_s)) << text.toStdString();
+    // The way out is another server or a file; repairing is for a file.
+    EXPECT_TRUE(window.findChild<QPushButton*>(u"Command27"_s)->isVisibleTo(&window));
+    EXPECT_TRUE(window.findChild<QPushButton*>(u"Command4"_s)->isVisibleTo(&window));
+    EXPECT_FALSE(window.findChild<QPushButton*>(u"Command23"_s)->isVisibleTo(&window));
+}
+
 TEST_F(ServerWorkplaceTest, AServerThatDoesNotAnswerIsNamedInJapaneseAndTheFileStaysOpen)
 {
     test::TempWorkplace wp(true);
