@@ -1,6 +1,10 @@
 #include "data/content_mark.h"
 
 #include "data/database.h"
+#include "data/workplace_kind.h"
+
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -8,6 +12,17 @@ namespace divez {
 
 std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db)
 {
+    if (OnServer(db)) {
+        // The next transaction number moves with every write committed (or
+        // begun) anywhere on the server, this connection's own included:
+        // equal marks mean nobody wrote in between.
+        if (!db.isOpen())
+            return std::nullopt;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT pg_snapshot_xmax(pg_current_snapshot())::text::bigint")) || !q.next())
+            return std::nullopt;
+        return ContentMark{0, q.value(0).toLongLong()};
+    }
     sqlite3* handle = NativeHandle(db);
     if (!handle || !db.isOpen())
         return std::nullopt;

@@ -1,7 +1,9 @@
 #include "data/database.h"
 
 #include "data/paths.h"
+#include "data/server_address.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,17 +12,159 @@
 #include <QSqlQuery>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QVariant>
 
 #include <algorithm>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace divez {
 
+namespace {
+
+// Every write on a server takes this lock of its database for the length of
+// its transaction, as a write on a file takes the file's: one writer at a
+// time, so a read followed by a write in one transaction sees what it
+// changes, as on the file, and new keys (highest + 1) never collide.
+constexpr qint64 kWriterLockKey = 0x64697665;  // "dive"
+
+PGconn* ServerConnection(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_conn*") != 0 && qstrcmp(v.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(v.data());
+}
+
+QString ConninfoQuoted(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+// Sets up a QPSQL connection from an address: a busy budget for locks, the
+// read-only mode, TLS and a bounded wait for an unanswering server.
+void ConfigureServerConnection(QSqlDatabase& db, const ServerAddress& a, bool readOnly)
+{
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setDatabaseName(a.database);
+    db.setUserName(a.user);
+    db.setPassword(ServerPasswordFor(a));
+    QString settings = QStringLiteral("-c lock_timeout=%1 -c client_min_messages=warning").arg(BusyBudgetMs());
+    if (readOnly)
+        settings += QStringLiteral(" -c default_transaction_read_only=on");
+    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=divez"),
+                        QStringLiteral("client_encoding=UTF8"),
+                        QStringLiteral("options=") + ConninfoQuoted(settings)};
+    if (!a.sslMode.isEmpty())
+        options << QStringLiteral("sslmode=") + a.sslMode;
+    if (!a.caFile.isEmpty())
+        options << QStringLiteral("sslrootcert=") + ConninfoQuoted(a.caFile);
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+// The schema version the database records; 0 when it holds no workplace.
+Result<int> ServerSchemaVersion(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT to_regclass('divez_schema') IS NOT NULL")) || !q.next())
+        return Result<int>::Fail(StorageFailureText(q, QStringLiteral("ワークプレースの確認")));
+    if (!q.value(0).toBool())
+        return Result<int>::Ok(0);
+    if (!q.exec(QStringLiteral("SELECT max(version) FROM divez_schema")) || !q.next())
+        return Result<int>::Fail(StorageFailureText(q, QStringLiteral("ワークプレースの確認")));
+    return Result<int>::Ok(q.value(0).toInt());
+}
+
+// The number of tables of the current schema (anything at all in the
+// database counts: a workplace is made only in an empty one).
+Result<int> ServerTableCount(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = current_schema()")) ||
+        !q.next())
+        return Result<int>::Fail(StorageFailureText(q, QStringLiteral("ワークプレースの確認")));
+    return Result<int>::Ok(q.value(0).toInt());
+}
+
+QString NotAWorkplaceText(int version)
+{
+    if (version > kServerSchemaVersion)
+        return QStringLiteral("このデータベースのワークプレースは、新しい版のプログラムで作られています（形式 %1）。"
+                              "新しい版のプログラムで開いてください。").arg(version);
+    return QStringLiteral("このデータベースはこのプログラムのワークプレースではありません。"
+                          "データベース名を確認するか、空のデータベースに新しいワークプレースを作成してください。");
+}
+
+// Opens a QPSQL connection; `requireWorkplace` refuses a database without a
+// workplace of this schema version.
+DbResult OpenServer(const QString& uri, const QString& connectionName, bool readOnly, bool requireWorkplace)
+{
+    const Result<ServerAddress> address = ParseServerAddress(uri);
+    if (!address)
+        return DbResult::Fail(address.error);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return DbResult::Fail(QStringLiteral("データベースサーバーに接続するための部品（Qt の PostgreSQL ドライバー）が"
+                                             "インストールされていません。パッケージ libqt6sql6-psql をインストールしてください。"));
+    if (QSqlDatabase::contains(connectionName))
+        CloseWorkplaceFile(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    ConfigureServerConnection(db, *address, readOnly);
+    auto fail = [&](const QString& why) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return DbResult::Fail(why);
+    };
+    if (!db.open())
+        return fail(ServerFailureText(db.lastError(), QStringLiteral("サーバーに接続 ") + ServerUri(*address)));
+    if (!requireWorkplace)
+        return DbResult::Ok();
+    const Result<int> version = ServerSchemaVersion(db);
+    if (!version)
+        return fail(version.error);
+    if (*version != kServerSchemaVersion)
+        return fail(NotAWorkplaceText(*version));
+    return DbResult::Ok();
+}
+
+bool IsServerBusy(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    return code == QStringLiteral("40001") || code == QStringLiteral("40P01") || code == QStringLiteral("55P03");
+}
+
+}  // namespace
+
+DbResult EnsureConnected(const QSqlDatabase& db)
+{
+    if (!OnServer(db))
+        return DbResult::Ok();
+    // The driver closes a connection it found broken.
+    PGconn* conn = ServerConnection(db);
+    if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
+        return DbResult::Ok();
+    // Never under an open transaction: what follows would run outside it.
+    if (InTransaction(db))
+        return DbResult::Fail(StorageCauseText(StorageCause::ServerLost));
+    // The server went away and may be back: a new connection with the same
+    // settings, so the program goes on without a restart.
+    QSqlDatabase again = db;
+    again.close();
+    if (!again.open())
+        return DbResult::Fail(ServerFailureText(again.lastError(), QStringLiteral("サーバーに再接続")));
+    return DbResult::Ok();
+}
+
 DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, bool readOnly)
 {
+    if (IsServerAddress(path))
+        return OpenServer(path, connectionName, readOnly, true);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return DbResult::Fail(QStringLiteral("ファイルが見つかりません: ") + path);
     if (QSqlDatabase::contains(connectionName))
@@ -62,6 +206,10 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
 
 Result<QStringList> CheckPages(const QSqlDatabase& db)
 {
+    // A server keeps its own pages sound (its checksums and its
+    // administrator); there is nothing for the program to read through.
+    if (OnServer(db))
+        return Result<QStringList>::Ok({});
     sqlite3* handle = NativeHandle(db);
     if (!handle || !db.isOpen())
         return Result<QStringList>::Fail(QStringLiteral("データベースが開かれていません。"));
@@ -111,6 +259,14 @@ sqlite3* NativeHandle(const QSqlDatabase& db)
 
 DbResult ExecScript(const QSqlDatabase& db, const QString& script)
 {
+    if (OnServer(db)) {
+        if (const DbResult connected = EnsureConnected(db); !connected)
+            return connected;
+        QSqlQuery q(db);
+        if (!q.exec(script))
+            return DbResult::Fail(StorageFailureText(q));
+        return DbResult::Ok();
+    }
     sqlite3* handle = NativeHandle(db);
     if (!handle)
         return DbResult::Fail(QStringLiteral("データベースが開かれていません。"));
@@ -128,6 +284,9 @@ DbResult ExecScript(const QSqlDatabase& db, const QString& script)
 
 DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+    if (OnServer(db) && !InTransaction(db))
+        if (const DbResult connected = EnsureConnected(db); !connected)
+            return connected;
     QSqlQuery query(db);
     if (!query.prepare(sql))
         return DbResult::Fail(StorageFailureText(query));
@@ -135,8 +294,7 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         query.addBindValue(v);
     // Outside a transaction a statement refused as busy changed nothing and
     // may run again; inside one, the caller's transaction decides.
-    sqlite3* handle = NativeHandle(db);
-    const bool standalone = handle && sqlite3_get_autocommit(handle) != 0;
+    const bool standalone = !InTransaction(db) && (OnServer(db) || NativeHandle(db));
     if (standalone) {
         const DbResult done = RetryBusy(db, [&query] {
             query.exec();
@@ -242,6 +400,37 @@ DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& att
 DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt,
                    qint64 alreadyWaitedMs)
 {
+    if (OnServer(db)) {
+        // The server waits for locks itself (lock_timeout is the budget); a
+        // transaction it chose to cancel (a deadlock, a serialization
+        // failure) is tried again within what is left.
+        QElapsedTimer waited;
+        waited.start();
+        int pauseMs = 10;
+        bool revived = false;
+        for (;;) {
+            if (!InTransaction(db))
+                EnsureConnected(db).Ignore();
+            const QSqlError error = attempt();
+            if (!error.isValid())
+                return DbResult::Ok();
+            // A connection found broken before anything ran is renewed once.
+            if (!revived && !InTransaction(db) &&
+                (!db.isOpen() || !ServerConnection(db) || PQstatus(ServerConnection(db)) != CONNECTION_OK)) {
+                revived = true;
+                if (EnsureConnected(db))
+                    continue;
+            }
+            // A lock wait ends in 55P03 only after the whole budget (the
+            // connection's lock_timeout): that one is not tried again.
+            const qint64 left = BusyBudgetMs() - alreadyWaitedMs - waited.elapsed();
+            if (!IsServerBusy(error) || error.nativeErrorCode() == QStringLiteral("55P03") || left <= 0 ||
+                InTransaction(db))
+                return DbResult::Fail(StorageFailureText(error, db));
+            QThread::msleep(std::min<qint64>(left, pauseMs + QRandomGenerator::global()->bounded(pauseMs)));
+            pauseMs = std::min(pauseMs * 2, 500);
+        }
+    }
     // SQLite's own wait covers most refusals; some come back at once (a
     // reader that would have to wait for a writer waiting for it), and those
     // are tried again after a growing pause. Both draw on one budget, the
@@ -287,6 +476,25 @@ DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& att
 WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
 {
     since_.start();
+    if (OnServer(db_)) {
+        const DbResult begun = RetryBusy(db_, [this] {
+            QSqlQuery q(db_);
+            if (!q.exec(QStringLiteral("BEGIN")))
+                return q.lastError();
+            if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLockKey))) {
+                const QSqlError error = q.lastError();
+                QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+                return error;
+            }
+            return QSqlError();
+        });
+        started_ = begun.ok;
+        if (!started_)
+            error_ = begun.error;
+        else
+            NoteServerTransaction(db_, true);
+        return;
+    }
     const DbResult begun = RetryBusy(db_, [this] {
         QSqlQuery q(db_);
         q.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -299,6 +507,18 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
 
 WriteTransaction::~WriteTransaction()
 {
+    if (OnServer(db_)) {
+        if (started_ && !done_ && db_.isOpen()) {
+            // A broken connection has ended the transaction on the server
+            // already; the rollback then simply fails.
+            PGconn* conn = ServerConnection(db_);
+            if (conn && PQstatus(conn) == CONNECTION_OK)
+                QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+        }
+        if (started_)
+            NoteServerTransaction(db_, false);
+        return;
+    }
     if (started_ && !done_) {
         QSqlQuery q(db_);
         q.exec(QStringLiteral("ROLLBACK"));
@@ -309,6 +529,31 @@ DbResult WriteTransaction::Commit()
 {
     if (!started_)
         return DbResult::Fail(error_);
+    if (OnServer(db_)) {
+        PGconn* conn = ServerConnection(db_);
+        // A server ends a transaction that met an error with a rollback,
+        // even when asked to commit: that is a failure, never a success.
+        if (!conn || PQtransactionStatus(conn) != PQTRANS_INTRANS) {
+            const bool lost = !db_.isOpen() || !conn || PQstatus(conn) != CONNECTION_OK;
+            error_ = lost ? StorageCauseText(StorageCause::ServerLost)
+                          : QStringLiteral("書き込みの途中でエラーが発生したため、変更は取り消されました。");
+            // Ended here, not at the destructor: the connection serves the
+            // caller's next read at once.
+            if (!lost)
+                QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
+            done_ = true;
+            NoteServerTransaction(db_, false);
+            return DbResult::Fail(error_);
+        }
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            error_ = StorageFailureText(q, QStringLiteral("変更の確定"));
+            return DbResult::Fail(error_);
+        }
+        done_ = true;
+        NoteServerTransaction(db_, false);
+        return DbResult::Ok();
+    }
     // A COMMIT that finds readers still busy leaves the transaction open, so
     // it can simply be tried again.
     const DbResult committed = RetryBusy(db_, [this] {
@@ -336,20 +581,133 @@ const QStringList& WorkplaceTables()
 
 }  // namespace divez
 
+
 namespace divez {
 
-DbResult CreateServerWorkplace(const QString&)
+namespace {
+
+// The server's form of the file's schema script: the same tables, columns
+// and order, with the server's types. Text compares byte by byte as on the
+// file (collation "C"), so lists sort the same on both.
+QString ServerSchemaScript(const QString& fileSchema, QStringList* keyedTables)
 {
-    return DbResult::Fail(QStringLiteral("サーバーにワークプレースを作成できませんでした。"));
+    QStringList lines;
+    for (const QString& line : fileSchema.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QStringLiteral("--")))
+            continue;
+        lines << line;
+    }
+    QString script = lines.join(QLatin1Char('\n'));
+    // The key column of each table: the one declared INTEGER PRIMARY KEY.
+    static const QRegularExpression table(QStringLiteral("CREATE TABLE IF NOT EXISTS (\\S+) \\(\\s*(\\S+) INTEGER PRIMARY KEY"));
+    for (auto it = table.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        *keyedTables << m.captured(1) + QLatin1Char('|') + m.captured(2);
+    }
+    script.replace(QRegularExpression(QStringLiteral("\\bINTEGER PRIMARY KEY\\b")), QStringLiteral("bigint PRIMARY KEY"));
+    script.replace(QRegularExpression(QStringLiteral("\\bINTEGER\\b")), QStringLiteral("bigint"));
+    script.replace(QRegularExpression(QStringLiteral("\\bREAL\\b")), QStringLiteral("double precision"));
+    script.replace(QRegularExpression(QStringLiteral("\\bTEXT\\b")), QStringLiteral("text COLLATE \"C\""));
+    return script;
 }
 
-}  // namespace divez
+}  // namespace
 
-namespace divez {
-
-Result<ServerContent> ProbeServer(const QString&)
+QString ServerWorkplaceScript()
 {
-    return Result<ServerContent>::Fail(QStringLiteral("サーバーに接続できませんでした。"));
+    QFile f(ProgramFile(QStringLiteral("schema.sql")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList keyed;
+    QString script = ServerSchemaScript(QString::fromUtf8(f.readAll()), &keyed);
+    // A row added without its key gets the highest + 1, as on a file; the
+    // writer lock makes that number the writer's alone.
+    for (const QString& pair : keyed) {
+        const QString tableName = pair.section(QLatin1Char('|'), 0, 0);
+        const QString key = pair.section(QLatin1Char('|'), 1, 1);
+        const QString column = key.toLower();  // unquoted names fold to lower case
+        const QString function = QStringLiteral("divez_next_key_") + QString::number(keyed.indexOf(pair));
+        script += QStringLiteral(
+                      "\nCREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+                      "BEGIN\n"
+                      "  IF NEW.%2 IS NULL THEN\n"
+                      "    PERFORM pg_advisory_xact_lock(%4);\n"
+                      "    SELECT COALESCE(MAX(%2), 0) + 1 INTO NEW.%2 FROM %3;\n"
+                      "  END IF;\n"
+                      "  RETURN NEW;\n"
+                      "END $body$;\n"
+                      "CREATE TRIGGER %1 BEFORE INSERT ON %3 FOR EACH ROW EXECUTE FUNCTION %1();\n")
+                      .arg(function, column, tableName)
+                      .arg(kWriterLockKey);
+    }
+    script += QStringLiteral("\nCREATE TABLE divez_schema (version integer NOT NULL);\n"
+                             "INSERT INTO divez_schema (version) VALUES (%1);\n")
+                  .arg(kServerSchemaVersion);
+    return script;
+}
+
+DbResult CreateServerWorkplace(const QString& uri)
+{
+    const QString connection = QStringLiteral("divez-create-server-") + QString::number(QRandomGenerator::global()->generate64());
+    DbResult result = OpenServer(uri, connection, false, false);
+    if (!result)
+        return result;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        const Result<int> version = ServerSchemaVersion(db);
+        const Result<int> tables = ServerTableCount(db);
+        const QString script = ServerWorkplaceScript();
+        if (!version)
+            result = DbResult::Fail(version.error);
+        else if (*version != 0)
+            result = DbResult::Fail(QStringLiteral("このデータベースには既にワークプレースがあります。"));
+        else if (!tables)
+            result = DbResult::Fail(tables.error);
+        else if (*tables != 0)
+            result = DbResult::Fail(QStringLiteral("このデータベースには他のデータ（テーブル）があります。"
+                                                   "ワークプレースは空のデータベースに作成してください。"));
+        else if (script.isEmpty())
+            result = DbResult::Fail(QStringLiteral("ファイルを読めません: ") + ProgramFile(QStringLiteral("schema.sql")));
+        else {
+            // One transaction: a database is either a whole workplace or untouched.
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(script)) {
+                result = DbResult::Fail(StorageFailureText(q, QStringLiteral("ワークプレースの作成")));
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            } else if (!q.exec(QStringLiteral("COMMIT"))) {
+                result = DbResult::Fail(StorageFailureText(q, QStringLiteral("ワークプレースの作成")));
+            }
+        }
+    }
+    CloseWorkplaceFile(connection);
+    return result;
+}
+
+Result<ServerContent> ProbeServer(const QString& uri)
+{
+    using R = Result<ServerContent>;
+    const QString connection = QStringLiteral("divez-probe-") + QString::number(QRandomGenerator::global()->generate64());
+    if (const DbResult opened = OpenServer(uri, connection, true, false); !opened)
+        return R::Fail(opened.error);
+    R outcome;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        const Result<int> version = ServerSchemaVersion(db);
+        const Result<int> tables = ServerTableCount(db);
+        if (!version)
+            outcome = R::Fail(version.error);
+        else if (!tables)
+            outcome = R::Fail(tables.error);
+        else if (*version == kServerSchemaVersion)
+            outcome = R::Ok(ServerContent::Workplace);
+        else if (*tables == 0)
+            outcome = R::Ok(ServerContent::Empty);
+        else
+            outcome = R::Ok(ServerContent::Other);
+    }
+    CloseWorkplaceFile(connection);
+    return outcome;
 }
 
 }  // namespace divez

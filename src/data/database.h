@@ -29,6 +29,15 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName,
 // (the file is held by a writer beyond the busy wait, or cannot be read).
 Result<QStringList> CheckPages(const QSqlDatabase& db);
 
+// On a server: renews a connection that broke (the server restarted, the
+// network came back), so the next read or write works without a restart.
+// Nothing to do on a file. Writes and retried statements call it first.
+DbResult EnsureConnected(const QSqlDatabase& db);
+
+// The script that makes the workplace tables on a server: the file's schema
+// with the server's types, the keys given as on a file, the version.
+QString ServerWorkplaceScript();
+
 // Closes and removes a named connection (the handle must not be in use).
 void CloseWorkplaceFile(const QString& connectionName);
 

@@ -1,5 +1,6 @@
 #include "data/storage_failure.h"
 
+#include "data/database.h"
 #include "data/program_log.h"
 
 #include <QDir>
@@ -33,7 +34,38 @@ constexpr CauseLine kOpenings[] = {
     {StorageCause::MissingTable, u"（古い形式のファイルの可能性があります）。"},
     {StorageCause::IoError, u"ファイルの読み書き中にエラーが発生しました"},
     {StorageCause::Other, u"予期しないエラーが発生しました。"},
+    {StorageCause::ServerUnreachable, u"データベースサーバーに接続できません"},
+    {StorageCause::ServerLogin, u"データベースサーバーにログインできません"},
+    {StorageCause::ServerNoDatabase, u"データベースサーバーに指定のデータベースがありません"},
+    {StorageCause::ServerNoRights, u"このユーザーには、データベースでこの操作を行なう権限がありません。"},
+    {StorageCause::ServerTls, u"データベースサーバーとの暗号化（TLS）接続ができません"},
+    {StorageCause::ServerLost, u"データベースサーバーとの接続が切れました"},
+    // The same causes as a file's, in a server's words.
+    {StorageCause::DiskFull, u"データベースサーバーのディスクの空き容量が足りないため、"},
+    {StorageCause::Busy, u"他の端末がこのワークプレースを使用中です。"},
+    {StorageCause::MissingTable, u"（このプログラムのワークプレースではない可能性があります）。"},
+    {StorageCause::ReadOnly, u"ワークプレースは読み取り専用で開かれているため、"},
+    {StorageCause::Damaged, u"データベースサーバーのデータが破損しています。"},
+    {StorageCause::IoError, u"データベースサーバーでディスクの読み書きのエラーが発生しました。"},
 };
+
+// Whether a native error code is a server's SQLSTATE (five characters)
+// rather than one of SQLite's numbers.
+bool IsSqlState(const QString& code)
+{
+    if (code.size() != 5)
+        return false;
+    bool numeric = false;
+    const int n = code.toInt(&numeric);
+    // SQLite's extended codes stay below 10000; a SQLSTATE such as "23505"
+    // is numeric too, but five characters long with a class before it.
+    return !numeric || n >= 10000 || code.startsWith(QLatin1Char('0'));
+}
+
+bool IsServerDriver(const QSqlDriver* driver)
+{
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+}
 
 QString Opening(StorageCause cause)
 {
@@ -139,10 +171,13 @@ QString TextAndLog(int code, const QString& driverText, const QString& path, con
                             code != 0 ? QString::number(code) : u"-"_s);
 }
 
-QString Translate(const QSqlError& error, sqlite3* handle, const QString& action, const QString& statement)
+QString Translate(const QSqlError& error, sqlite3* handle, const QString& action, const QString& statement,
+                  bool server = false)
 {
     if (!error.isValid())
         return {};
+    if (server || (!handle && IsSqlState(error.nativeErrorCode())))
+        return ServerFailureText(error, action, statement);
     return TextAndLog(CodeOf(error, handle), error.text(), PathOf(handle), action, statement);
 }
 
@@ -184,6 +219,24 @@ StorageCause StorageCauseOf(int sqliteCode, const QString& driverText, const QSt
 QString StorageCauseText(StorageCause cause, const QString& detail, const QString& code)
 {
     switch (cause) {
+    case StorageCause::ServerUnreachable:
+        return Opening(cause) + u"（サーバーが起動していないか、ホスト名・ポート番号が違うか、ネットワークが"
+                                u"つながっていない可能性があります）。サーバーの名前とポート番号、ネットワークを確認してから、"
+                                u"もう一度実行してください。"_s;
+    case StorageCause::ServerLogin:
+        return Opening(cause) + u"（ユーザー名またはパスワードが違います）。ユーザー名とパスワードを確認してください。"_s;
+    case StorageCause::ServerNoDatabase:
+        return Opening(cause) + (detail.isEmpty() ? QString() : u"（"_s + detail + u"）"_s) +
+               u"。データベース名を確認するか、サーバーの管理者にデータベースの作成を依頼してください。"_s;
+    case StorageCause::ServerNoRights:
+        return Opening(cause) + u"サーバーの管理者に、このユーザーの権限を確認してもらってください。"_s;
+    case StorageCause::ServerTls:
+        return Opening(cause) + u"（サーバーが暗号化に対応していないか、証明書を確認できません）。"
+                                u"暗号化の設定と証明書ファイルを確認してください。"_s;
+    case StorageCause::ServerLost:
+        return Opening(cause) + u"（サーバーの再起動またはネットワークの障害の可能性があります）。"
+                                u"書きかけの変更は保存されていません。サーバーとネットワークを確認してから、"
+                                u"もう一度実行してください。"_s;
     case StorageCause::None:
         return {};
     case StorageCause::DiskFull:
@@ -220,9 +273,16 @@ bool NeedsItsOwnRemedy(StorageCause cause)
     case StorageCause::MissingTable:
     case StorageCause::IoError:
         return true;
+    case StorageCause::ServerLogin:
+    case StorageCause::ServerNoDatabase:
+    case StorageCause::ServerNoRights:
+    case StorageCause::ServerTls:
+        return true;
     case StorageCause::None:
     case StorageCause::Busy:
     case StorageCause::Other:
+    case StorageCause::ServerUnreachable:
+    case StorageCause::ServerLost:
         return false;
     }
     return false;
@@ -250,14 +310,39 @@ QString StorageFailureText(sqlite3* handle, const QString& action)
                       action, {});
 }
 
+namespace {
+
+// A failure met on a broken server connection renews the connection (when
+// no transaction is open on it), so the user's next try works without a
+// restart of the program.
+void RenewBrokenConnection(const QSqlDriver* driver)
+{
+    if (!IsServerDriver(driver))
+        return;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == driver) {
+            EnsureConnected(db).Ignore();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 QString StorageFailureText(const QSqlQuery& query, const QString& action)
 {
-    return Translate(query.lastError(), HandleOf(query.driver()), action, query.lastQuery());
+    const QString text = Translate(query.lastError(), HandleOf(query.driver()), action, query.lastQuery(),
+                                   IsServerDriver(query.driver()));
+    RenewBrokenConnection(query.driver());
+    return text;
 }
 
 QString StorageFailureText(const QSqlDatabase& db, const QString& action)
 {
-    return Translate(db.lastError(), HandleOf(db.driver()), action, {});
+    const QString text = Translate(db.lastError(), HandleOf(db.driver()), action, {}, IsServerDriver(db.driver()));
+    RenewBrokenConnection(db.driver());
+    return text;
 }
 
 QString StorageFailureText(const QSqlError& error, const QString& action)
@@ -267,7 +352,94 @@ QString StorageFailureText(const QSqlError& error, const QString& action)
 
 QString StorageFailureText(const QSqlError& error, const QSqlDatabase& connection, const QString& action)
 {
-    return Translate(error, HandleOf(connection.driver()), action, {});
+    return Translate(error, HandleOf(connection.driver()), action, {}, IsServerDriver(connection.driver()));
+}
+
+StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText)
+{
+    const QString t = driverText.toLower();
+    const QString c = sqlState.toUpper();
+    if (c == u"28P01" || c == u"28000")
+        return StorageCause::ServerLogin;
+    if (c == u"3D000")
+        return StorageCause::ServerNoDatabase;
+    if (c == u"42501")
+        return StorageCause::ServerNoRights;
+    if (c == u"53100")
+        return StorageCause::DiskFull;
+    if (c == u"40001" || c == u"40P01" || c == u"55P03" || c == u"55006")
+        return StorageCause::Busy;
+    if (c == u"42P01" || c == u"42703")
+        return StorageCause::MissingTable;
+    if (c == u"25006")
+        return StorageCause::ReadOnly;
+    if (c == u"XX001" || c == u"XX002")
+        return StorageCause::Damaged;
+    if (c == u"58030")
+        return StorageCause::IoError;
+    if (c.startsWith(u"08") || c == u"57P01" || c == u"57P02" || c == u"57P03")
+        return StorageCause::ServerLost;
+    // Refusals before any exchange carry no SQLSTATE, only libpq's words.
+    if (t.contains(u"password authentication failed") || t.contains(u"no password supplied") ||
+        (t.contains(u"role ") && t.contains(u"does not exist")) || t.contains(u"no pg_hba.conf entry") ||
+        t.contains(u"authentication failed"))
+        return StorageCause::ServerLogin;
+    if (t.contains(u"database ") && t.contains(u"does not exist"))
+        return StorageCause::ServerNoDatabase;
+    if (t.contains(u"permission denied"))
+        return StorageCause::ServerNoRights;
+    if (t.contains(u"ssl") || t.contains(u"certificate") || t.contains(u"tls"))
+        return StorageCause::ServerTls;
+    if (t.contains(u"server closed the connection") || t.contains(u"terminating connection") ||
+        t.contains(u"no connection to the server") || t.contains(u"connection to server was lost") ||
+        t.contains(u"server conn crashed") || t.contains(u"could not send data") ||
+        t.contains(u"could not receive data") || t.contains(u"the database system is shutting down") ||
+        t.contains(u"the database system is starting up") || t.contains(u"database not open") ||
+        t.contains(u"driver not loaded"))
+        return StorageCause::ServerLost;
+    if (t.contains(u"connection refused") || t.contains(u"no such file or directory") ||
+        t.contains(u"could not connect") || t.contains(u"timeout expired") ||
+        t.contains(u"could not translate host name") || t.contains(u"network is unreachable") ||
+        t.contains(u"no route to host") || t.contains(u"connection to server") || t.contains(u"unable to connect"))
+        return StorageCause::ServerUnreachable;
+    if (t.contains(u"no space left on device") || t.contains(u"disk full"))
+        return StorageCause::DiskFull;
+    return StorageCause::Other;
+}
+
+QString ServerFailureText(const QSqlError& error, const QString& action, const QString& statement)
+{
+    const QString code = error.nativeErrorCode();
+    // The driver's sentence and the server's: both go to the log only.
+    const QString words = QString(error.driverText() + u" "_s + error.databaseText()).trimmed();
+    QString logged = words;
+    if (!code.isEmpty())
+        logged += u" (SQLSTATE "_s + code + u")"_s;
+    if (!statement.isEmpty())
+        logged += u" ["_s + statement.simplified().left(200) + u"]"_s;
+    LogFailure(action.isEmpty() ? u"データベースサーバー"_s : action, logged);
+    const StorageCause cause = ServerCauseOf(code, words);
+    switch (cause) {
+    case StorageCause::DiskFull:
+        return u"データベースサーバーのディスクの空き容量が足りないため、書き込めませんでした。"
+               u"サーバーの管理者に空き容量を増やすよう依頼してから、もう一度実行してください。"_s;
+    case StorageCause::Busy:
+        return u"他の端末がこのワークプレースを使用中です。しばらく待ってから、もう一度実行してください。"_s;
+    case StorageCause::MissingTable:
+        return u"ワークプレースに必要なテーブルまたは列がありません（このプログラムのワークプレースではない可能性があります）。"
+               u"サーバーの管理者に確認してください。"_s;
+    case StorageCause::ReadOnly:
+        return u"ワークプレースは読み取り専用で開かれているため、書き込めません。"_s;
+    case StorageCause::Damaged:
+        return u"データベースサーバーのデータが破損しています。サーバーの管理者に連絡してください。"_s;
+    case StorageCause::IoError:
+        return u"データベースサーバーでディスクの読み書きのエラーが発生しました。サーバーの管理者に連絡してください。"_s;
+    case StorageCause::Other:
+    case StorageCause::None:
+        return StorageCauseText(StorageCause::Other, {}, code.isEmpty() ? u"-"_s : code);
+    default:
+        return StorageCauseText(cause);
+    }
 }
 
 QString ShownFailure(const QString& error, const QString& action)

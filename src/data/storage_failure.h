@@ -31,6 +31,13 @@ enum class StorageCause {
     MissingTable,  // a table or column the program needs is not in the file
     IoError,       // the disk or the network failed while reading or writing
     Other,         // anything else: named by its code
+    // A workplace on a server:
+    ServerUnreachable,  // no server answers at that address
+    ServerLogin,        // the user name or the password is refused
+    ServerNoDatabase,   // the server has no database of that name
+    ServerNoRights,     // the user may not do this on that database
+    ServerTls,          // the encrypted connection cannot be made
+    ServerLost,         // the connection broke (server restarted, network down)
 };
 
 // The cause behind an SQLite result code (primary or extended) and, where the
@@ -68,6 +75,13 @@ QString StorageFailureText(const QSqlError& error, const QSqlDatabase& connectio
 QString StorageFailureText(sqlite3* handle, const QString& action = {});
 QString StorageFailureText(int sqliteCode, const QString& driverText, const QString& path,
                            const QString& action = {});
+
+// The failure of a connection to, or a statement on, a workplace on a server:
+// the SQLSTATE (or, for a connection refused before any exchange, libpq's
+// words) sorted into its cause; the words go to the log with `action`.
+QString ServerFailureText(const QSqlError& error, const QString& action = {}, const QString& statement = {});
+// The cause a server's failure names.
+StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText);
 
 // A Result's text as a screen shows it after its own first line: the
 // Japanese cause the layers below already put there, unchanged; should a

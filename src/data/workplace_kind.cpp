@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSet>
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -18,19 +19,9 @@ namespace {
 PGconn* ServerHandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0)
+    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_conn*") != 0 && qstrcmp(v.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(v.data());
-}
-
-// The server folds unquoted names to lower case; the program's only ASCII
-// names are ID and TEL, and the server keeps them as "id" and "tel".
-bool IsAsciiName(const QString& name)
-{
-    for (const QChar c : name)
-        if (c.unicode() > 0x7f)
-            return false;
-    return !name.isEmpty();
 }
 
 }  // namespace
@@ -40,18 +31,50 @@ bool OnServer(const QSqlDatabase& db) { return db.driverName() == QStringLiteral
 QString QuotedName(const QSqlDatabase& db, const QString& name)
 {
     QString n = name;
-    if (OnServer(db) && IsAsciiName(n))
-        n = n.toLower();
+    if (OnServer(db))
+        n = ServerSpelling(n);
     return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QString CanonicalColumnName(const QString& name)
 {
-    if (name == QStringLiteral("id"))
-        return QStringLiteral("ID");
-    if (name == QStringLiteral("tel"))
-        return QStringLiteral("TEL");
-    return name;
+    // Every ASCII letter in the workplace's names is a capital (ID, TEL,
+    // 氏名ID); the server keeps them folded to small ones.
+    QString n = name;
+    for (QChar& c : n)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = c.toUpper();
+    return n;
+}
+
+QString ServerSpelling(const QString& name)
+{
+    QString n = name;
+    for (QChar& c : n)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = c.toLower();
+    return n;
+}
+
+namespace {
+
+// Connections with a write transaction open on the server. A connection
+// that broke inside one must not be renewed under it: the statements that
+// follow would run outside the transaction, each on its own.
+QSet<QString>& OpenServerTransactions()
+{
+    static QSet<QString> open;
+    return open;
+}
+
+}  // namespace
+
+void NoteServerTransaction(const QSqlDatabase& db, bool open)
+{
+    if (open)
+        OpenServerTransactions().insert(db.connectionName());
+    else
+        OpenServerTransactions().remove(db.connectionName());
 }
 
 bool HasTable(const QSqlDatabase& db, const QString& table)
@@ -62,7 +85,7 @@ bool HasTable(const QSqlDatabase& db, const QString& table)
                                  "AND tablename = ?"));
     else
         q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    q.addBindValue(OnServer(db) && IsAsciiName(table) ? table.toLower() : table);
+    q.addBindValue(OnServer(db) ? ServerSpelling(table) : table);
     return q.exec() && q.next();
 }
 
@@ -74,7 +97,7 @@ bool HasIndex(const QSqlDatabase& db, const QString& index)
                                  "AND indexname = ?"));
     else
         q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
-    q.addBindValue(index);
+    q.addBindValue(OnServer(db) ? ServerSpelling(index) : index);
     return q.exec() && q.next();
 }
 
@@ -86,7 +109,7 @@ QStringList TableColumns(const QSqlDatabase& db, const QString& table)
         q.prepare(QStringLiteral("SELECT column_name FROM information_schema.columns "
                                  "WHERE table_schema = current_schema() AND table_name = ? "
                                  "ORDER BY ordinal_position"));
-        q.addBindValue(table);
+        q.addBindValue(ServerSpelling(table));
         if (q.exec())
             while (q.next())
                 columns << CanonicalColumnName(q.value(0).toString());
@@ -106,6 +129,8 @@ QString StoredOrderColumn(const QSqlDatabase& db)
 bool InTransaction(const QSqlDatabase& db)
 {
     if (PGconn* conn = ServerHandle(db)) {
+        if (OpenServerTransactions().contains(db.connectionName()))
+            return true;
         const PGTransactionStatusType status = PQtransactionStatus(conn);
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
     }

@@ -15,13 +15,17 @@ namespace divez {
 bool OnServer(const QSqlDatabase& db);
 
 // An identifier (table or column name) quoted for the connection. On the
-// server the ASCII column names (ID, TEL) were created unquoted and so are
-// stored folded to lower case; quoting keeps that spelling.
+// server the names were created unquoted, so their ASCII letters are
+// stored folded to small ones (氏名ID as 氏名id); quoting keeps that spelling.
 QString QuotedName(const QSqlDatabase& db, const QString& name);
 
-// A column name as the workplace file spells it ("id" read back from the
-// server is "ID"), for headings and comparisons.
+// A column name as the workplace file spells it ("氏名id" read back from the
+// server is "氏名ID"), for headings and comparisons.
 QString CanonicalColumnName(const QString& name);
+
+// A name as the server stores it: ASCII letters folded to small ones, as
+// the server folds every name written without quotes.
+QString ServerSpelling(const QString& name);
 
 // Whether the table exists (SQLite's sqlite_master, the server's catalogue).
 bool HasTable(const QSqlDatabase& db, const QString& table);
@@ -35,7 +39,11 @@ QStringList TableColumns(const QSqlDatabase& db, const QString& table);
 // they were stored in (rowid on a file, ctid on the server).
 QString StoredOrderColumn(const QSqlDatabase& db);
 
-// True while the connection is inside a transaction.
+// True while the connection is inside a transaction (on a server: also
+// while a write transaction is open on a connection that broke meanwhile).
 bool InTransaction(const QSqlDatabase& db);
+
+// Kept by the write transaction on a server: it opened (true) or ended.
+void NoteServerTransaction(const QSqlDatabase& db, bool open);
 
 }  // namespace divez

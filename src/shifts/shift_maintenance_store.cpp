@@ -34,7 +34,7 @@ QString ScopeCondition(const PeriodScope& scope, QVariantList* values)
     }
     switch (scope.target) {
     case ShiftTarget::Undecided:
-        where += QStringLiteral(" AND IFNULL(氏名ID, 0) = 0");
+        where += QStringLiteral(" AND COALESCE(氏名ID, 0) = 0");
         break;
     case ShiftTarget::OneEmployee:
         where += QStringLiteral(" AND 氏名ID = ?");
@@ -102,7 +102,7 @@ Loaded<EmployeeName> EmployeesContaining(const QSqlDatabase& db, const QString& 
     Loaded<EmployeeName> out;
     QString sql = QStringLiteral("SELECT 氏名ID, 氏名, 退職 FROM 従業員情報 WHERE 氏名ID <> 0");
     if (!withRetired)
-        sql += QStringLiteral(" AND IFNULL(退職, 0) <> -1");
+        sql += QStringLiteral(" AND COALESCE(退職, 0) <> -1");
     if (!text.isEmpty())
         sql += QStringLiteral(" AND 氏名 LIKE ?") + LikeEscapeClause();
     sql += QStringLiteral(" ORDER BY 氏名ID");
@@ -152,8 +152,8 @@ Loaded<ShiftRow> LoadWeekdayTemplates(const QSqlDatabase& db, int dutyId)
 Loaded<ShiftRow> TemplatesOfInactiveEmployees(const QSqlDatabase& db, int dutyId)
 {
     QString sql = QStringLiteral(
-        "SELECT * FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? AND IFNULL(s.氏名ID, 0) <> 0 "
-        "AND NOT EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID AND IFNULL(e.退職, 0) <> -1)");
+        "SELECT * FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? AND COALESCE(s.氏名ID, 0) <> 0 "
+        "AND NOT EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID AND COALESCE(e.退職, 0) <> -1)");
     QVariantList values{ToStoredDate(WeekdayKeyDate(1)), ToStoredDate(WeekdayKeyDate(7))};
     if (dutyId != 0) {
         sql += QStringLiteral(" AND s.担当ID = ?");
@@ -306,7 +306,7 @@ DbResult DeleteAllHolidayRequests(const QSqlDatabase& db, int* deleted)
 
 DbResult PurgeUnnamedRequests(const QSqlDatabase& db, int* deleted)
 {
-    return ExecInTransaction(db, QStringLiteral("DELETE FROM 休日 WHERE IFNULL(氏名ID, 0) = 0"), {}, deleted);
+    return ExecInTransaction(db, QStringLiteral("DELETE FROM 休日 WHERE COALESCE(氏名ID, 0) = 0"), {}, deleted);
 }
 
 Loaded<ShiftRow> ShiftsOfRequest(const QSqlDatabase& db, const HolidayRequest& request, int dutyId)
@@ -328,7 +328,7 @@ DbResult UnassignShifts(const QSqlDatabase& db, const QList<qint64>& ids, int* c
         return DbResult::Fail(tx.Error());
     QSqlQuery q(db);
     q.prepare(QStringLiteral("UPDATE シフト表 SET 氏名ID = 0, 氏名 = NULL WHERE ID = ? "
-                             "AND NOT (IFNULL(氏名ID, 0) = 0 AND 氏名 IS NULL)"));
+                             "AND NOT (COALESCE(氏名ID, 0) = 0 AND 氏名 IS NULL)"));
     for (qint64 id : ids) {
         q.bindValue(0, id);
         if (!q.exec())
@@ -365,7 +365,7 @@ Loaded<ClashShift> LoadClashCandidates(const QSqlDatabase& db, const QDate& from
     q.prepare(QStringLiteral(
         "SELECT s.日付, s.氏名ID, s.氏名, s.出勤時刻, s.退勤時刻 FROM シフト表 s "
         "JOIN 従業員情報 e ON e.氏名ID = s.氏名ID "
-        "WHERE IFNULL(e.退職, 0) <> -1 AND s.氏名 IS NOT NULL AND s.日付 >= ? AND s.日付 <= ? "
+        "WHERE COALESCE(e.退職, 0) <> -1 AND s.氏名 IS NOT NULL AND s.日付 >= ? AND s.日付 <= ? "
         "ORDER BY s.日付, s.氏名ID, s.出勤時刻, s.ID"));
     q.addBindValue(ToStoredDate(ClampToBusiness(from)));
     q.addBindValue(ToStoredDate(to));

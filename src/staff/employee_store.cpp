@@ -183,7 +183,7 @@ DbResult DeleteNamelessEmployees(const QSqlDatabase& db, const QList<int>& keys)
             return DbResult::Fail(tx->Error());
     }
     QSqlQuery q(db);
-    if (!q.prepare(u"DELETE FROM 従業員情報 WHERE 氏名ID = ? AND IFNULL(氏名, '') = ''"_s))
+    if (!q.prepare(u"DELETE FROM 従業員情報 WHERE 氏名ID = ? AND COALESCE(氏名, '') = ''"_s))
         return Fail(q);
     for (int key : keys) {
         q.addBindValue(key);
@@ -199,16 +199,16 @@ DbResult FindOrphanEmployeeName(const QSqlDatabase& db, std::optional<QString>* 
     // warning names the shift the user is most likely to recognise; rows of
     // the other tables under a vanished key are just as much at risk.
     static const QStringList searches{
-        u"SELECT IFNULL(氏名, '') FROM シフト表 WHERE 日付 >= '2000-01-01' AND 氏名ID <> 0 "
+        u"SELECT COALESCE(氏名, '') FROM シフト表 WHERE 日付 >= '2000-01-01' AND 氏名ID <> 0 "
         "AND 氏名ID NOT IN (SELECT 氏名ID FROM 従業員情報 WHERE 氏名ID <> 0) "
         "ORDER BY 日付 DESC, ID DESC LIMIT 1"_s,
-        u"SELECT IFNULL(氏名, '') FROM 休日 WHERE 氏名ID <> 0 "
+        u"SELECT COALESCE(氏名, '') FROM 休日 WHERE 氏名ID <> 0 "
         "AND 氏名ID NOT IN (SELECT 氏名ID FROM 従業員情報 WHERE 氏名ID <> 0) "
         "ORDER BY 日付 DESC, ID DESC LIMIT 1"_s,
-        u"SELECT IFNULL(氏名, '') FROM 出勤簿 WHERE 氏名ID <> 0 "
+        u"SELECT COALESCE(氏名, '') FROM 出勤簿 WHERE 氏名ID <> 0 "
         "AND 氏名ID NOT IN (SELECT 氏名ID FROM 従業員情報 WHERE 氏名ID <> 0) "
         "ORDER BY 日付 DESC, ID DESC LIMIT 1"_s,
-        u"SELECT IFNULL(氏名, '') FROM 給料明細履歴 WHERE 氏名ID <> 0 "
+        u"SELECT COALESCE(氏名, '') FROM 給料明細履歴 WHERE 氏名ID <> 0 "
         "AND 氏名ID NOT IN (SELECT 氏名ID FROM 従業員情報 WHERE 氏名ID <> 0) "
         "ORDER BY 期間2 DESC, ID DESC LIMIT 1"_s};
     name->reset();

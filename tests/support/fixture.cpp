@@ -1,6 +1,8 @@
 #include "support/fixture.h"
 
 #include "data/database.h"
+#include "data/workplace_copy.h"
+#include "support/server_cluster.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -12,12 +14,30 @@
 
 namespace divez::test {
 
-TempWorkplace::TempWorkplace(bool withSample, const QString& connection)
+WorkplaceKind DefaultWorkplaceKind()
+{
+    static const WorkplaceKind kind = qEnvironmentVariable("DIVEZ_TEST_WORKPLACE") == QStringLiteral("server")
+                                          ? WorkplaceKind::Server
+                                          : WorkplaceKind::File;
+    return kind;
+}
+
+TempWorkplace::TempWorkplace(bool withSample, const QString& connection, WorkplaceKind kind)
     : path_(dir_.filePath(QStringLiteral("test.qrd"))),
-      connection_(connection.isEmpty() ? QUuid::createUuid().toString() : connection)
+      connection_(connection.isEmpty() ? QUuid::createUuid().toString() : connection),
+      kind_(kind)
 {
     const DbResult created = CreateWorkplaceFile(path_, WorkplaceScripts(withSample));
     EXPECT_TRUE(created.ok) << created.error.toStdString();
+    if (kind_ == WorkplaceKind::Server) {
+        // The same rows as the file, copied onto a new database.
+        const QString uri = NewServerDatabase();
+        EXPECT_FALSE(uri.isEmpty()) << "no PostgreSQL test server";
+        const Result<CopyOutcome> copied = CopyWorkplace(path_, uri);
+        EXPECT_TRUE(copied.ok) << copied.error.toStdString();
+        QFile::remove(path_);
+        path_ = uri;
+    }
     const DbResult opened = OpenWorkplaceFile(path_, connection_);
     EXPECT_TRUE(opened.ok) << opened.error.toStdString();
 }

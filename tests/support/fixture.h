@@ -12,17 +12,30 @@ inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStr
 
 namespace divez::test {
 
-// A workplace file built from the shipped scripts in a temporary folder and
-// opened on its own connection; closed and removed with the fixture.
+// Where a TempWorkplace lives: a file, or a database on the test process's
+// own PostgreSQL cluster (server_cluster.h). The default is the file, or the
+// server when DIVEZ_TEST_WORKPLACE=server (the server runs of the storage,
+// core and time-card tests).
+enum class WorkplaceKind { File, Server };
+WorkplaceKind DefaultWorkplaceKind();
+// True when the tests of this run use workplaces on the server.
+inline bool ServerRun() { return DefaultWorkplaceKind() == WorkplaceKind::Server; }
+
+// A workplace built from the shipped scripts (in a temporary folder, or
+// copied from such a file onto a new server database) and opened on its own
+// connection; closed and removed with the fixture. path() is the file's path
+// or the server's URI, whichever opens it.
 class TempWorkplace {
 public:
-    explicit TempWorkplace(bool withSample = false, const QString& connection = {});
+    explicit TempWorkplace(bool withSample = false, const QString& connection = {},
+                           WorkplaceKind kind = DefaultWorkplaceKind());
     ~TempWorkplace();
 
     QSqlDatabase db() const;
     const QString& path() const { return path_; }
     const QString& connection() const { return connection_; }
     QString folder() const { return dir_.path(); }
+    bool onServer() const { return kind_ == WorkplaceKind::Server; }
 
     // Runs SQL (several statements allowed) and fails the test on error.
     void Run(const QString& sql) const;
@@ -33,6 +46,7 @@ private:
     QTemporaryDir dir_;
     QString path_;
     QString connection_;
+    WorkplaceKind kind_ = WorkplaceKind::File;
 };
 
 // Writes garbage over the page that holds the root of `table` in the file at

@@ -305,19 +305,19 @@ DbResult AttendanceStore::DeleteListed(const QList<qint64>& ids, const QDate& fr
 
 DbResult AttendanceStore::ActiveEmployees(QList<AttendanceEmployee>& employees) const
 {
-    return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1"_s, {}, employees);
+    return QueryEmployees(db_, u"氏名ID <> 0 AND COALESCE(退職, 0) <> -1"_s, {}, employees);
 }
 
 DbResult AttendanceStore::ActiveEmployeesContaining(const QString& text,
                                                     QList<AttendanceEmployee>& employees) const
 {
-    return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1 AND 氏名 LIKE ?"_s + LikeEscapeClause(),
+    return QueryEmployees(db_, u"氏名ID <> 0 AND COALESCE(退職, 0) <> -1 AND 氏名 LIKE ?"_s + LikeEscapeClause(),
                           {LikeContaining(text)}, employees);
 }
 
 DbResult AttendanceStore::ActiveEmployeesNamed(const QString& name, QList<AttendanceEmployee>& employees) const
 {
-    return QueryEmployees(db_, u"氏名ID <> 0 AND IFNULL(退職, 0) <> -1 AND 氏名 = ?"_s, {name}, employees);
+    return QueryEmployees(db_, u"氏名ID <> 0 AND COALESCE(退職, 0) <> -1 AND 氏名 = ?"_s, {name}, employees);
 }
 
 DbResult AttendanceStore::AllEmployees(QList<AttendanceEmployee>& employees) const

@@ -253,7 +253,7 @@ PayrollRunOutcome RunPayroll(const QSqlDatabase& db, const PayPeriod& period, co
     // Keys continue above every key handed out so far, the replaced rows'
     // included, so a key is never given to a second row.
     QSqlQuery highest(db);
-    if (!highest.exec(QStringLiteral("SELECT IFNULL(MAX(ID), 0) FROM 給料明細履歴")) || !highest.next()) {
+    if (!highest.exec(QStringLiteral("SELECT COALESCE(MAX(ID), 0) FROM 給料明細履歴")) || !highest.next()) {
         out.result = QueryFailed(highest);
         return out;
     }

@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,7 +16,8 @@ DbResult ReadPayrollSettings(const QSqlDatabase& db, PayrollSettingsEdit& s, boo
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT 会社名, 税率, 残業手当, 深夜手当1, 深夜手当2, 早朝手当1, 早朝手当2 "
-                               "FROM 給料支払者 ORDER BY rowid LIMIT 1")))
+                               "FROM 給料支払者 ORDER BY %1 LIMIT 1")
+                    .arg(StoredOrderColumn(db))))
         return DbResult::Fail(StorageFailureText(q));
     if (!q.next())
         return DbResult::Ok();
@@ -49,7 +51,8 @@ DbResult SavePayrollSettings(const QSqlDatabase& db, const PayrollSettingsEdit& 
     if (DbResult r = Exec(db,
                           QStringLiteral("UPDATE 給料支払者 SET 会社名 = ?, 税率 = ?, 残業手当 = ?, 深夜手当1 = ?, "
                                          "深夜手当2 = ?, 早朝手当1 = ?, 早朝手当2 = ? "
-                                         "WHERE rowid = (SELECT MIN(rowid) FROM 給料支払者)"),
+                                         "WHERE %1 = (SELECT MIN(%1) FROM 給料支払者)")
+                              .arg(StoredOrderColumn(db)),
                           {s.companyName, s.taxRate, s.overtimeThreshold, s.nightStart, s.nightEnd, s.earlyStart,
                            s.earlyEnd});
         !r)

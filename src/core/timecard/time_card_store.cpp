@@ -139,7 +139,7 @@ DbResult UpdateClockOutRow(const QSqlDatabase& db, qint64 id, const QString& exp
     const DbResult r = Run(q,
                            u"UPDATE 出勤簿 SET 退勤時刻 = ?, 休憩時間 = ?, 勤務時間 = ?, 早朝時間 = ?, "
                            "深夜時間 = ?, 残業時間 = ?, 特別手当 = ?, 通勤 = ? "
-                           "WHERE ID = ? AND IFNULL(退勤時刻, '') = IFNULL(?, '')"_s,
+                           "WHERE ID = ? AND COALESCE(退勤時刻, '') = COALESCE(?, '')"_s,
                            {hours.storedEnd, hours.breakMinutes, hours.columns.worked,
                             hours.columns.earlyMorning, hours.columns.lateNight,
                             hours.columns.overtime, hours.columns.specialAllowance,
@@ -381,7 +381,7 @@ DbResult AttendanceGridRows(const QSqlDatabase& db, const QDate& date, GridFilte
     }
     return ReadGridRows(db,
                         kGridColumns + where +
-                            u" ORDER BY IFNULL(退勤時刻, ''), IFNULL(出勤時刻, ''), ID"_s,
+                            u" ORDER BY COALESCE(退勤時刻, ''), COALESCE(出勤時刻, ''), ID"_s,
                         values, columns, rows);
 }
 

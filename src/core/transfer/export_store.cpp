@@ -53,7 +53,7 @@ Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const
     QString sql = u"SELECT 氏名ID, 氏名, 退職 FROM 従業員情報 WHERE 氏名ID <> 0"_s;
     QVariantList values;
     if (excludeRetired)
-        sql += u" AND IFNULL(退職, 0) <> -1"_s;
+        sql += u" AND COALESCE(退職, 0) <> -1"_s;
     if (text != ExportAllEmployeesText()) {
         sql += u" AND 氏名 LIKE ?"_s + LikeEscapeClause();
         values << LikeContaining(text);
@@ -76,7 +76,7 @@ ExportQuery LedgerRowsQuery(bool excludeRetired, int employeeId)
         q.values << employeeId;
     }
     if (excludeRetired)
-        q.sql += u" AND IFNULL(退職, 0) <> -1"_s;
+        q.sql += u" AND COALESCE(退職, 0) <> -1"_s;
     q.sql += u" ORDER BY 氏名ID ASC"_s;
     return q;
 }

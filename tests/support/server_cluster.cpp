@@ -1,0 +1,223 @@
+#include "support/server_cluster.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace divez::test {
+
+namespace {
+
+QString BinaryFolder()
+{
+    // Debian keeps the server programs out of PATH, one folder a version.
+    QDir root(QStringLiteral("/usr/lib/postgresql"));
+    QStringList versions = root.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(),
+              [](const QString& a, const QString& b) { return a.toDouble() > b.toDouble(); });
+    for (const QString& v : versions) {
+        const QString bin = root.filePath(v + QStringLiteral("/bin"));
+        if (QFileInfo(bin + QStringLiteral("/pg_ctl")).isExecutable() &&
+            QFileInfo(bin + QStringLiteral("/initdb")).isExecutable())
+            return bin;
+    }
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("pg_ctl"));
+    return onPath.isEmpty() ? QString() : QFileInfo(onPath).absolutePath();
+}
+
+class Cluster {
+public:
+    Cluster()
+    {
+        bin_ = BinaryFolder();
+        if (bin_.isEmpty()) {
+            why_ = QStringLiteral("no initdb/pg_ctl found (install postgresql)");
+            return;
+        }
+        // A short path: a Unix socket's path is limited to about 100 bytes.
+        dir_ = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/divez-pg-XXXXXX"));
+        if (!dir_->isValid()) {
+            why_ = QStringLiteral("no temporary folder");
+            return;
+        }
+        asPostgres_ = geteuid() == 0;
+        if (asPostgres_) {
+            const passwd* pw = getpwnam("postgres");
+            if (!pw) {
+                why_ = QStringLiteral("running as root without a postgres user");
+                return;
+            }
+            if (chown(QFile::encodeName(dir_->path()).constData(), pw->pw_uid, pw->pw_gid) != 0) {
+                why_ = QStringLiteral("cannot hand the folder to postgres");
+                return;
+            }
+        }
+        const QString data = dir_->filePath(QStringLiteral("data"));
+        if (!Run(bin_ + QStringLiteral("/initdb"),
+                 {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("tester"),
+                  QStringLiteral("--auth-local=trust"), QStringLiteral("--encoding=UTF8"),
+                  QStringLiteral("--locale=C"), QStringLiteral("--no-sync")})) {
+            why_ = QStringLiteral("initdb failed: ") + output_;
+            return;
+        }
+        // The superuser needs no password; every other role needs its own.
+        QFile hba(data + QStringLiteral("/pg_hba.conf"));
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            hba.write("local all tester trust\nlocal all all scram-sha-256\n") < 0) {
+            why_ = QStringLiteral("cannot write pg_hba.conf");
+            return;
+        }
+        hba.close();
+        if (asPostgres_)
+            Run(QStringLiteral("chown"), {QStringLiteral("postgres"), hba.fileName()});
+        running_ = StartServer();
+        if (!running_)
+            why_ = QStringLiteral("pg_ctl start failed: ") + output_;
+    }
+
+    ~Cluster()
+    {
+        if (running_)
+            Run(bin_ + QStringLiteral("/pg_ctl"),
+                {QStringLiteral("-D"), dir_->filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                 QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+    }
+
+    bool StartServer()
+    {
+        const QString options = QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1' "
+                                               "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
+                                               "-c shared_buffers=16MB -c max_connections=60")
+                                    .arg(dir_->path());
+        running_ = Run(bin_ + QStringLiteral("/pg_ctl"),
+                       {QStringLiteral("-D"), dir_->filePath(QStringLiteral("data")), QStringLiteral("-l"),
+                        dir_->filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
+                        QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")});
+        return running_;
+    }
+
+    bool StopServer()
+    {
+        const bool stopped = Run(bin_ + QStringLiteral("/pg_ctl"),
+                                 {QStringLiteral("-D"), dir_->filePath(QStringLiteral("data")), QStringLiteral("-m"),
+                                  QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")});
+        if (stopped)
+            running_ = false;
+        return stopped;
+    }
+
+    bool running() const { return running_; }
+    const QString& why() const { return why_; }
+    QString socket() const { return dir_ ? dir_->path() : QString(); }
+
+private:
+    bool Run(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        if (asPostgres_ && program != QStringLiteral("chown"))
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                            QStringLiteral("--"), program} + args);
+        else
+            p.start(program, args);
+        const bool finished = p.waitForFinished(120000);
+        output_ = QString::fromLocal8Bit(p.readAll());
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QString bin_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    bool asPostgres_ = false;
+    bool running_ = false;
+    QString why_;
+    QString output_;
+};
+
+Cluster& TheCluster()
+{
+    // Made on first use and kept to the end of the process; stopped then.
+    static Cluster* cluster = [] {
+        auto* c = new Cluster();
+        // Stopped while Qt still runs (QProcess), when the application ends.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { delete &TheCluster(); });
+        return c;
+    }();
+    return *cluster;
+}
+
+}  // namespace
+
+bool ServerAvailable()
+{
+    Cluster& c = TheCluster();
+    if (c.running())
+        return true;
+    if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+        ADD_FAILURE() << "PostgreSQL test server is not available under CI: " << c.why().toStdString();
+    else
+        fprintf(stderr, "\n*** PostgreSQL test server not available: %s ***\n", qPrintable(c.why()));
+    return false;
+}
+
+QString ServerSocketFolder() { return TheCluster().socket(); }
+
+bool ServerAdminExec(const QString& sql, const QString& database, QString* error)
+{
+    const QString name = QStringLiteral("server-admin-") + QString::number(QRandomGenerator::global()->generate64());
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(ServerSocketFolder());
+        db.setDatabaseName(database);
+        db.setUserName(QStringLiteral("tester"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+            if (!ok && error)
+                *error = q.lastError().text();
+        } else if (error) {
+            *error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QString NewServerDatabase(const QString& owner)
+{
+    if (!ServerAvailable())
+        return {};
+    const QString name = QStringLiteral("w%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    QString error;
+    const QString sql = owner.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(name)
+                                        : QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner);
+    if (!ServerAdminExec(sql, QStringLiteral("postgres"), &error)) {
+        ADD_FAILURE() << "CREATE DATABASE failed: " << error.toStdString();
+        return {};
+    }
+    return QStringLiteral("postgresql://%1@/%2?host=%3")
+        .arg(owner.isEmpty() ? QStringLiteral("tester") : owner, name, ServerSocketFolder());
+}
+
+bool StopServer() { return TheCluster().StopServer(); }
+bool StartServer() { return TheCluster().StartServer(); }
+bool RestartServer() { return TheCluster().StopServer() && TheCluster().StartServer(); }
+
+}  // namespace divez::test

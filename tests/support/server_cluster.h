@@ -1,0 +1,43 @@
+#pragma once
+
+// A throwaway PostgreSQL cluster for the test process: made with initdb in a
+// temporary folder on first use, listening only on a Unix socket there (no
+// TCP port), stopped and removed when the process ends. When the tests run
+// as root the server runs as the postgres system user. The superuser
+// "tester" connects without a password; other roles made by a test need
+// theirs (scram-sha-256), so a wrong password can be tried.
+
+#include <QString>
+
+namespace divez::test {
+
+// Whether the PostgreSQL programs are installed and the cluster runs. Under
+// CI=true a missing server fails the calling test loudly instead.
+bool ServerAvailable();
+
+// Skips the calling test (or fails it under CI=true) when no server runs.
+#define DIVEZ_REQUIRE_SERVER()                                                           \
+    do {                                                                                 \
+        if (!::divez::test::ServerAvailable())                                           \
+            GTEST_SKIP() << "PostgreSQL is not installed: server tests not run";         \
+    } while (0)
+
+// The socket folder of the cluster (the host of its URIs).
+QString ServerSocketFolder();
+
+// A new empty database owned by `owner` (default: the superuser); its URI.
+QString NewServerDatabase(const QString& owner = {});
+
+// Runs SQL as the superuser on the database `database` ("postgres" for the
+// cluster's own); false with the reason in `error` on failure.
+bool ServerAdminExec(const QString& sql, const QString& database = QStringLiteral("postgres"),
+                     QString* error = nullptr);
+
+// Stops the cluster (fast: connections are cut) and starts it again on the
+// same folder and socket, as a server restart does; StopServer alone leaves
+// it down until StartServer.
+bool RestartServer();
+bool StopServer();
+bool StartServer();
+
+}  // namespace divez::test
