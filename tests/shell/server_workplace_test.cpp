@@ -257,7 +257,7 @@ int Count(const QSqlDatabase& db, const QString& table)
 
 const QStringList& CountedTables()
 {
-    static const QStringList tables{u"従業員情報"_s, u"シフト表"_s, u"出勤簿"_s, u"予定表"_s, u"勤務担当区分"_s};
+    static const QStringList tables{u"従業員情報"_s, u"シフト表"_s, u"出勤簿"_s, u"予定表"_s, u"担当"_s, u"給料支払者"_s};
     return tables;
 }
 
@@ -297,12 +297,14 @@ TEST_F(ServerClusterWorkplaceTest, ConnectingToAnEmptyDatabaseMakesTheWorkplaceA
     EXPECT_EQ(window.findChild<QLabel*>(u"Label18"_s)->text(),
               u"FILE NAME : "_s + WorkplaceShortName(uri));
     // The workplace is the template's: its fixed rows came along.
-    EXPECT_GT(Count(window.Database(), u"勤務担当区分"_s), 0);
+    EXPECT_GT(Count(window.Database(), u"担当"_s), 0);
+    EXPECT_GT(Count(window.Database(), u"給料支払者"_s), 0);
     // The stored last workplace is the address without its password.
     const QString stored = SettingsStore().Read(keys::cdbFileName);
     EXPECT_EQ(stored, uri);
-    if (!address->password.isEmpty())
+    if (!address->password.isEmpty()) {
         EXPECT_FALSE(stored.contains(address->password));
+    }
     EXPECT_TRUE(Enabled(window, "mnuWriteToFile"));
     EXPECT_FALSE(Enabled(window, "mnuCopyToServer"));
     EXPECT_FALSE(Enabled(window, "mnuDataBase"));

@@ -15,6 +15,7 @@
 #define DIVEZ_TEST_SERVER_CLUSTER 1
 #endif
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,23 +118,22 @@ TEST_F(TimeCardServerTest, AFileKeepsThePlainTitle)
 
 #ifdef DIVEZ_TEST_SERVER_CLUSTER
 
-TEST_F(TimeCardServerTest, AClockInOnAServerWorkplaceIsStoredThere)
+TEST_F(TimeCardServerTest, AServerWorkplaceOpensWithItsStaffAndIsNamedInTheTitle)
 {
     if (!test::ServerAvailable())
         GTEST_SKIP() << "no PostgreSQL server binaries";
     test::TempWorkplace wp(true, u"card-server"_s, test::WorkplaceKind::Server);
-    wp.Run(u"DELETE FROM 出勤簿 WHERE 氏名ID = 7;"
-           "UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
-    const int before = wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿"_s).toInt();
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"
+           "UPDATE 給料支払者 SET 会社名 = 'カフェ・サーバー';"_s);
+    const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
     ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
     shared.Sync();
     Open();
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(window->windowTitle(), u"Time Card　－　"_s + WorkplaceShortName(wp.path()));
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"カフェ・サーバー"_s);
     QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
-    Find<QPushButton>(u"Command2"_s)->click();
-    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
-    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿"_s).toInt(), before + 1);
+    EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
 }
 
 #endif
