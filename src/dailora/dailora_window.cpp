@@ -13,10 +13,7 @@
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 
-#if __has_include("workplace/server_passwords.h")
 #include "workplace/server_passwords.h"
-#define DIVEZ_SEALED_SERVER_PASSWORDS 1
-#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -74,11 +71,7 @@ QString TypedPasswordFor(const ServerAddress& address)
         if (typed != p.byUri.constEnd())
             return *typed;
     }
-#ifdef DIVEZ_SEALED_SERVER_PASSWORDS
     return StoredServerPassword(address);
-#else
-    return {};
-#endif
 }
 
 void KeepTypedPassword(const ServerAddress& address)

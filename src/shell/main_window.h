@@ -29,6 +29,7 @@ class MainWindowState;
 class BackgroundBackup;
 class TodayPanel;
 struct ConnectOutcome;
+struct ServerAddress;
 
 // The main window (frmAMain): the hub that opens every screen, owns the one
 // database connection of the program and the session state that screens
@@ -151,6 +152,9 @@ private:
     // Makes the workplace tables in the empty database `uri` names and fills
     // them from the template; false (the cause shown) when it failed.
     bool MakeServerWorkplace(const QString& uri);
+    // Seals the password typed for `address` (it has connected); says so
+    // when it could not be saved.
+    void SaveTypedPassword(const ServerAddress& address);
     void SaveSettings();
     // The window's state, and its size and place where they count, into the
     // session: screens open at the main window's geometry as it is now.

@@ -123,6 +123,12 @@ QString MainWindow::OpenTroubleText(const QString& path, const QString& error) c
     return cause.isEmpty() ? QStringLiteral("サーバーに接続できませんでした。") : cause;
 }
 
+void MainWindow::SaveTypedPassword(const ServerAddress& address)
+{
+    if (!KeepServerPassword(address, true))
+        Caution(this, QStringLiteral("パスワードを保存できませんでした。このプログラムを終了するまでは記憶しています。"));
+}
+
 void MainWindow::ApplyWorkplaceKindCommands()
 {
     const bool open = state_->connectionOpen;
@@ -170,8 +176,8 @@ void MainWindow::ConnectToServer()
         return;
     const ServerAddress address = dialog.Address();
     const QString uri = ServerUri(address);
-    if (!KeepServerPassword(address, dialog.SavePassword()))
-        Caution(this, QStringLiteral("パスワードを保存できませんでした。このプログラムを終了するまでは記憶しています。"));
+    // The password is sealed only once it has proved right.
+    KeepServerPassword(address, false);
     Result<ServerContent> probe;
     {
         WaitPointer wait;
@@ -196,7 +202,8 @@ void MainWindow::ConnectToServer()
     case ServerContent::Workplace:
         break;
     }
-    OpenAndOfferRebase(uri, true);
+    if (OpenAndOfferRebase(uri, true) && dialog.SavePassword())
+        SaveTypedPassword(address);
 }
 
 void MainWindow::CopyToServer()
@@ -212,8 +219,8 @@ void MainWindow::CopyToServer()
         return;
     const ServerAddress address = dialog.Address();
     const QString uri = ServerUri(address);
-    if (!KeepServerPassword(address, dialog.SavePassword()))
-        Caution(this, QStringLiteral("パスワードを保存できませんでした。このプログラムを終了するまでは記憶しています。"));
+    // The password is sealed only once it has proved right.
+    KeepServerPassword(address, false);
     Result<ServerContent> probe;
     {
         WaitPointer wait;
@@ -233,6 +240,8 @@ void MainWindow::CopyToServer()
         Caution(this, QStringLiteral("サーバーへコピーできませんでした。\n") + CopyFailureLines(run));
         return;
     }
+    if (dialog.SavePassword())
+        SaveTypedPassword(address);
     Inform(this, QStringLiteral("サーバーへコピーしました（%1 行）。\n%2")
                      .arg(run.result->rows)
                      .arg(WorkplaceDisplayName(uri)));

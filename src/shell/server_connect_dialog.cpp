@@ -3,10 +3,7 @@
 #include "data/storage_failure.h"
 #include "ui/messages.h"
 
-#if __has_include("workplace/server_passwords.h")
 #include "workplace/server_passwords.h"
-#define DIVEZ_SEALED_SERVER_PASSWORDS 1
-#endif
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,11 +48,7 @@ QString SessionPasswordFor(const ServerAddress& address)
         if (typed != p.byUri.constEnd())
             return *typed;
     }
-#ifdef DIVEZ_SEALED_SERVER_PASSWORDS
     return StoredServerPassword(address);
-#else
-    return {};
-#endif
 }
 
 // The three encryption choices and libpq's sslmode for each.
@@ -97,12 +90,7 @@ bool KeepServerPassword(const ServerAddress& address, bool save)
     }
     if (!save || address.password.isEmpty())
         return true;
-#ifdef DIVEZ_SEALED_SERVER_PASSWORDS
     return SaveServerPassword(address, address.password);
-#else
-    // Without the sealed store the password lives for this session only.
-    return false;
-#endif
 }
 
 QString ServerProbeText(const Result<ServerContent>& probe)
@@ -156,10 +144,6 @@ ServerConnectDialog::ServerConnectDialog(const QString& title, QWidget* parent) 
 
     savePassword_ = new QCheckBox(QStringLiteral("パスワードを保存する(&S)"), this);
     savePassword_->setObjectName(QStringLiteral("ServerSavePassword"));
-#ifndef DIVEZ_SEALED_SERVER_PASSWORDS
-    savePassword_->setEnabled(false);
-    savePassword_->setToolTip(QStringLiteral("パスワードはこのプログラムを終了するまで記憶されます"));
-#endif
 
     test_ = new QPushButton(QStringLiteral("接続テスト(&T)"), this);
     test_->setObjectName(QStringLiteral("ServerTest"));

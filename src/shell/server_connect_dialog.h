@@ -24,8 +24,8 @@ class QPushButton;
 namespace divez {
 
 // Makes `address.password` the password of that server for this program's
-// connections: kept in memory for the session, and also saved (sealed) when
-// `save` is set and the sealed store is there. An empty password leaves the
+// connections: kept in memory for the session, and also sealed into the
+// shared settings (workplace/server_passwords.h) when `save` is set. An empty password leaves the
 // one typed before, else the sealed one (or libpq's password file), in use. False when saving was
 // asked for and did not succeed (the password is still kept for the session).
 bool KeepServerPassword(const ServerAddress& address, bool save);

@@ -10,10 +10,7 @@
 #include "ui/messages.h"
 #include "workplace/settings.h"
 
-#if __has_include("support/server_cluster.h")
 #include "support/server_cluster.h"
-#define DIVEZ_TEST_SERVER_CLUSTER 1
-#endif
 
 #include <QApplication>
 #include <QDialog>
@@ -88,6 +85,9 @@ protected:
                 return;
             seen = true;
             fill(form);
+            // A form left open by a failed step is cancelled, so the click returns.
+            if (form->isVisible())
+                form->reject();
         });
         watch.start();
         QTest::mouseClick(link, Qt::LeftButton);
@@ -192,12 +192,9 @@ TEST_F(DailoraServerTest, AStoredServerThatDoesNotAnswerIsToldAtTheStart)
     EXPECT_FALSE(HasEnglishSentence(shown.first()));
 }
 
-#ifdef DIVEZ_TEST_SERVER_CLUSTER
-
 TEST_F(DailoraServerTest, AServerWorkplaceIsShownWithItsShortName)
 {
-    if (!test::ServerAvailable())
-        GTEST_SKIP() << "no PostgreSQL server binaries";
+    DIVEZ_REQUIRE_SERVER();
     test::TempWorkplace wp(true, u"viewer-server"_s, test::WorkplaceKind::Server);
     Open(wp.path());
     ASSERT_EQ(window->ConnectionState(), u"Open"_s) << shown.join(u"|"_s).toStdString();
@@ -206,8 +203,6 @@ TEST_F(DailoraServerTest, AServerWorkplaceIsShownWithItsShortName)
         << window->windowTitle().toStdString();
     EXPECT_EQ(Label(u"Label18"_s)->text(), u"FILE NAME : "_s + WorkplaceShortName(wp.path()));
 }
-
-#endif
 
 }  // namespace
 }  // namespace divez

@@ -10,15 +10,15 @@
 #include "shell/server_connect_dialog.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
+#include "workplace/server_passwords.h"
 #include "workplace/settings.h"
 
-#if __has_include("support/server_cluster.h")
 #include "support/server_cluster.h"
-#define DIVEZ_TEST_SERVER_CLUSTER 1
-#endif
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ struct FormEntry {
     QString user;
     QString password;
     int tls = 0;  // 使用しない
+    bool savePassword = false;
 };
 
 void TypeInto(QWidget* form, const QString& name, const QString& text)
@@ -106,6 +108,13 @@ void FillAndAccept(ServerConnectDialog* form, const FormEntry& e)
         QTest::keyClick(tls, Qt::Key_Up);
     while (tls->currentIndex() < e.tls)
         QTest::keyClick(tls, Qt::Key_Down);
+    if (e.savePassword) {
+        auto* save = form->findChild<QCheckBox*>(u"ServerSavePassword"_s);
+        ASSERT_TRUE(save && save->isEnabled());
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        ASSERT_TRUE(save->isChecked());
+    }
     QTest::mouseClick(form->findChild<QPushButton*>(u"cmdOK"_s), Qt::LeftButton);
 }
 
@@ -125,6 +134,10 @@ bool ChooseWithServerForm(MainWindow& window, const QString& command, const Form
         if (formTitle)
             *formTitle = form->windowTitle();
         FillAndAccept(form, entry);
+        // A form the entry could not be finished on is cancelled, so the
+        // command returns and the test fails instead of waiting.
+        if (form->isVisible())
+            form->reject();
     });
     watch.start();
     window.Command(command)->trigger();
@@ -214,7 +227,7 @@ TEST_F(ServerWorkplaceTest, AServerThatDoesNotAnswerIsNamedInJapaneseAndTheFileS
     window.Activate();
     QString title;
     ASSERT_TRUE(ChooseWithServerForm(window, u"mnuServerConnect"_s,
-                                     {u"127.0.0.1"_s, u"1"_s, u"cafe"_s, u"tanaka"_s, u"pw-typed"_s, 0}, &title));
+                                     {u"127.0.0.1"_s, u"1"_s, u"cafe"_s, u"tanaka"_s, u"pw-typed"_s, 0, false}, &title));
     EXPECT_EQ(title, u"サーバーに接続"_s);
     ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
     const QString said = answers.texts.first();
@@ -234,7 +247,7 @@ TEST_F(ServerWorkplaceTest, CopyingToAServerThatDoesNotAnswerChangesNothing)
     window.Activate();
     QString title;
     ASSERT_TRUE(ChooseWithServerForm(window, u"mnuCopyToServer"_s,
-                                     {u"127.0.0.1"_s, u"1"_s, u"cafe"_s, u"tanaka"_s, u"pw"_s, 0}, &title));
+                                     {u"127.0.0.1"_s, u"1"_s, u"cafe"_s, u"tanaka"_s, u"pw"_s, 0, false}, &title));
     EXPECT_EQ(title, u"サーバーへコピー"_s);
     ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
     EXPECT_TRUE(answers.texts.first().startsWith(u"サーバーに接続できませんでした。"_s));
@@ -242,11 +255,9 @@ TEST_F(ServerWorkplaceTest, CopyingToAServerThatDoesNotAnswerChangesNothing)
     EXPECT_EQ(window.DatabasePath(), wp.path());
 }
 
-#ifdef DIVEZ_TEST_SERVER_CLUSTER
-
 FormEntry EntryFor(const ServerAddress& a)
 {
-    return {a.host, QString::number(a.port), a.database, a.user, a.password, 0};
+    return {a.host, QString::number(a.port), a.database, a.user, a.password, 0, false};
 }
 
 int Count(const QSqlDatabase& db, const QString& table)
@@ -266,8 +277,7 @@ protected:
     void SetUp() override
     {
         ServerWorkplaceTest::SetUp();
-        if (!test::ServerAvailable())
-            GTEST_SKIP() << "no PostgreSQL server binaries";
+        DIVEZ_REQUIRE_SERVER();
     }
 };
 
@@ -317,6 +327,71 @@ TEST_F(ServerClusterWorkplaceTest, ConnectingToAnEmptyDatabaseMakesTheWorkplaceA
     EXPECT_EQ(again.DatabasePath(), uri);
 }
 
+// A role of its own with a password, owning a new empty database: its URI
+// (without the password) and the password.
+struct PasswordServer {
+    ServerAddress address;
+    QString password;
+};
+
+PasswordServer NewPasswordDatabase()
+{
+    const QString role = u"clerk_"_s + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    PasswordServer made;
+    made.password = u"pw-"_s + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    QString error;
+    EXPECT_TRUE(test::ServerAdminExec(u"CREATE ROLE "_s + role + u" LOGIN PASSWORD '"_s + made.password + u"'"_s,
+                                      u"postgres"_s, &error))
+        << error.toStdString();
+    const Result<ServerAddress> address = ParseServerAddress(test::NewServerDatabase(role));
+    EXPECT_TRUE(address) << address.error.toStdString();
+    made.address = address.ValueOr({});
+    made.address.password.clear();
+    return made;
+}
+
+TEST_F(ServerClusterWorkplaceTest, AWrongPasswordIsToldInJapaneseAndARightOneIsSealedWhenAsked)
+{
+    const PasswordServer server = NewPasswordDatabase();
+    ASSERT_FALSE(server.address.user.isEmpty());
+    test::TempWorkplace wp(true);
+    Answers answers;
+    MainWindow window({wp.path()});
+    window.Activate();
+
+    FormEntry wrong = EntryFor(server.address);
+    wrong.password = u"not-the-password"_s;
+    ASSERT_TRUE(ChooseWithServerForm(window, u"mnuServerConnect"_s, wrong));
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts.first().startsWith(u"サーバーに接続できませんでした。"_s)) << answers.texts.first().toStdString();
+    EXPECT_FALSE(HasEnglishSentence(answers.texts.first())) << answers.texts.first().toStdString();
+    EXPECT_FALSE(answers.texts.first().contains(u"not-the-password"_s));
+    EXPECT_EQ(window.DatabasePath(), wp.path());
+    ServerAddress typedWrong = server.address;
+    typedWrong.sslMode = u"disable"_s;
+    EXPECT_TRUE(StoredServerPassword(typedWrong).isEmpty());
+
+    // The right one, with パスワードを保存する ticked: made, opened, sealed.
+    answers.texts.clear();
+    answers.answers << QMessageBox::Yes;
+    FormEntry right = EntryFor(server.address);
+    right.password = server.password;
+    right.savePassword = true;
+    ASSERT_TRUE(ChooseWithServerForm(window, u"mnuServerConnect"_s, right));
+    ASSERT_TRUE(window.IsDatabaseOpen()) << answers.texts.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(OnServer(window.Database()));
+    // Sealed for the address the form made (encryption off, as typed).
+    ServerAddress typed = server.address;
+    typed.sslMode = u"disable"_s;
+    EXPECT_EQ(StoredServerPassword(typed), server.password);
+    // Nowhere in the settings in the clear.
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, u"divez"_s, u"divez"_s);
+    settings.sync();
+    QFile ini(settings.fileName());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains(server.password.toUtf8()));
+}
+
 TEST_F(ServerClusterWorkplaceTest, AFileCopiedToAServerOpensThereWithTheSameRows)
 {
     const QString given = test::NewServerDatabase();
@@ -363,8 +438,6 @@ TEST_F(ServerClusterWorkplaceTest, WritingToAFileMakesAQrdThatOpensWithTheSameRo
     // The server workplace stays open.
     EXPECT_EQ(window.DatabasePath(), server.path());
 }
-
-#endif
 
 }  // namespace
 }  // namespace divez

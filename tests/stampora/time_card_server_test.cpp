@@ -10,10 +10,7 @@
 #include "ui/messages.h"
 #include "workplace/settings.h"
 
-#if __has_include("support/server_cluster.h")
 #include "support/server_cluster.h"
-#define DIVEZ_TEST_SERVER_CLUSTER 1
-#endif
 
 #include <QComboBox>
 #include <QLabel>
@@ -116,12 +113,9 @@ TEST_F(TimeCardServerTest, AFileKeepsThePlainTitle)
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
 }
 
-#ifdef DIVEZ_TEST_SERVER_CLUSTER
-
 TEST_F(TimeCardServerTest, AServerWorkplaceOpensWithItsStaffAndIsNamedInTheTitle)
 {
-    if (!test::ServerAvailable())
-        GTEST_SKIP() << "no PostgreSQL server binaries";
+    DIVEZ_REQUIRE_SERVER();
     test::TempWorkplace wp(true, u"card-server"_s, test::WorkplaceKind::Server);
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"
            "UPDATE 給料支払者 SET 会社名 = 'カフェ・サーバー';"_s);
@@ -135,8 +129,6 @@ TEST_F(TimeCardServerTest, AServerWorkplaceOpensWithItsStaffAndIsNamedInTheTitle
     QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
     EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
 }
-
-#endif
 
 }  // namespace
 }  // namespace divez
