@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,6 +319,8 @@ TEST_F(ServerClusterWorkplaceTest, ConnectingToAnEmptyDatabaseMakesTheWorkplaceA
     EXPECT_TRUE(Enabled(window, "mnuWriteToFile"));
     EXPECT_FALSE(Enabled(window, "mnuCopyToServer"));
     EXPECT_FALSE(Enabled(window, "mnuDataBase"));
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+        window.grab().save(QDir(out).filePath(u"main_window_server.png"_s));
 
     // The next start opens it again as it does a file.
     window.close();
@@ -437,6 +440,22 @@ TEST_F(ServerClusterWorkplaceTest, WritingToAFileMakesAQrdThatOpensWithTheSameRo
     CloseWorkplaceFile(u"written-check"_s);
     // The server workplace stays open.
     EXPECT_EQ(window.DatabasePath(), server.path());
+
+    // Written again over the same file once the replacement is confirmed:
+    // the new rows replace the old ones and no work file is left beside it.
+    server.Run(u"DELETE FROM 予定表;"_s);
+    answers.texts.clear();
+    answers.files << target;
+    answers.answers << QMessageBox::Yes;
+    window.Command(u"mnuWriteToFile"_s)->trigger();
+    ASSERT_FALSE(answers.texts.isEmpty());
+    EXPECT_TRUE(answers.texts.last().startsWith(u"ファイルに書き出しました"_s)) << answers.texts.join(u"\n"_s).toStdString();
+    {
+        ASSERT_TRUE(OpenWorkplaceFile(target, u"written-again"_s, true));
+        EXPECT_EQ(Count(QSqlDatabase::database(u"written-again"_s, false), u"予定表"_s), 0);
+    }
+    CloseWorkplaceFile(u"written-again"_s);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"書き出し.qrd"_s});
 }
 
 }  // namespace
