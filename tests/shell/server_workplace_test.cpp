@@ -395,6 +395,26 @@ TEST_F(ServerClusterWorkplaceTest, AWrongPasswordIsToldInJapaneseAndARightOneIsS
     EXPECT_FALSE(ini.readAll().contains(server.password.toUtf8()));
 }
 
+TEST_F(ServerClusterWorkplaceTest, ADatabaseOfSomethingElseIsRefusedWithTheCause)
+{
+    const Result<ServerAddress> address = ParseServerAddress(test::NewServerDatabase());
+    ASSERT_TRUE(address) << address.error.toStdString();
+    QString error;
+    ASSERT_TRUE(test::ServerAdminExec(u"CREATE TABLE 在庫 (品番 integer)"_s, address->database, &error))
+        << error.toStdString();
+    test::TempWorkplace wp(true);
+    Answers answers;
+    MainWindow window({wp.path()});
+    window.Activate();
+    ASSERT_TRUE(ChooseWithServerForm(window, u"mnuServerConnect"_s, EntryFor(*address)));
+    EXPECT_TRUE(answers.questions.isEmpty()) << answers.questions.join(u"\n"_s).toStdString();
+    ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(answers.texts.first().startsWith(u"このデータベースは使用できません。"_s));
+    EXPECT_EQ(window.DatabasePath(), wp.path());
+    // Nothing was written into it.
+    EXPECT_EQ(test::ServerAdminExec(u"SELECT 1 FROM 従業員情報"_s, address->database), false);
+}
+
 TEST_F(ServerClusterWorkplaceTest, AFileCopiedToAServerOpensThereWithTheSameRows)
 {
     const QString given = test::NewServerDatabase();
