@@ -101,7 +101,7 @@ QString ServerProbeText(const Result<ServerContent>& probe)
     case ServerContent::Workplace:
         return QStringLiteral("接続できました。\nこのデータベースにはワークプレースがあります。");
     case ServerContent::Empty:
-        return QStringLiteral("接続できました。\nこのデータベースは空です。OK を押すと新しいワークプレースを作成できます。");
+        return QStringLiteral("接続できました。\nこのデータベースは空です（ワークプレースを作成できます）。");
     case ServerContent::Other:
         break;
     }

@@ -6,6 +6,8 @@
 
 #include "data/server_address.h"
 #include "support/cut_off.h"
+#include "support/fixture.h"
+#include "support/server_cluster.h"
 #include "ui/messages.h"
 
 #include <QCheckBox>
@@ -165,6 +167,27 @@ TEST_F(ServerConnectDialogTest, ATestOfAServerThatDoesNotAnswerSaysSoInJapanese)
     EXPECT_FALSE(text.contains(u"pw"_s));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(ServerConnectDialogTest, ATestSaysWhetherTheDatabaseIsEmptyOrHoldsAWorkplace)
+{
+    DIVEZ_REQUIRE_SERVER();
+    auto testOn = [this](const QString& uri) {
+        const Result<ServerAddress> a = ParseServerAddress(uri);
+        EXPECT_TRUE(a) << a.error.toStdString();
+        Type(u"ServerHost"_s, a->host);
+        Type(u"ServerPort"_s, QString::number(a->port));
+        Type(u"ServerDatabase"_s, a->database);
+        Type(u"ServerUser"_s, a->user);
+        ChooseTls(0);
+        QTest::mouseClick(Field<QPushButton>(u"ServerTest"_s), Qt::LeftButton);
+        return Field<QLabel>(u"ServerTestResult"_s)->text();
+    };
+    EXPECT_EQ(testOn(test::NewServerDatabase()),
+              u"接続できました。\nこのデータベースは空です（ワークプレースを作成できます）。"_s);
+    test::TempWorkplace workplace(false, u"probed-workplace"_s, test::WorkplaceKind::Server);
+    EXPECT_EQ(testOn(workplace.path()), u"接続できました。\nこのデータベースにはワークプレースがあります。"_s);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
 }
 
 TEST_F(ServerConnectDialogTest, OkNamesWhatIsMissingAndTheFormStays)
