@@ -218,6 +218,24 @@ TEST_F(ServerWorkplaceTest, AServerGivenWithItsPasswordGoesOnWithoutIt)
     EXPECT_TRUE(window.findChild<QPushButton*>(u"Command27"_s)->isVisibleTo(&window));
     EXPECT_TRUE(window.findChild<QPushButton*>(u"Command4"_s)->isVisibleTo(&window));
     EXPECT_FALSE(window.findChild<QPushButton*>(u"Command23"_s)->isVisibleTo(&window));
+
+    // The server button opens the form on the address that failed.
+    QStringList prefilled;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<ServerConnectDialog*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        for (const char* name : {"ServerHost", "ServerPort", "ServerDatabase", "ServerUser", "ServerPassword"})
+            prefilled << form->findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+        QTest::mouseClick(form->findChild<QPushButton*>(u"cmdCancel"_s), Qt::LeftButton);
+    });
+    watch.start();
+    QTest::mouseClick(window.findChild<QPushButton*>(u"Command27"_s), Qt::LeftButton);
+    watch.stop();
+    EXPECT_EQ(prefilled, (QStringList{u"127.0.0.1"_s, u"1"_s, u"cafe"_s, u"tanaka"_s, QString()}));
+    EXPECT_EQ(answers.texts.size(), 1);
 }
 
 TEST_F(ServerWorkplaceTest, AServerThatDoesNotAnswerIsNamedInJapaneseAndTheFileStaysOpen)
