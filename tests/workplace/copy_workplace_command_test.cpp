@@ -2,6 +2,8 @@
 // display: a line per table, a closing line, 0 only when every row arrived,
 // the Japanese cause on stderr and nothing half written otherwise.
 #include "data/paths.h"
+#include "data/server_address.h"
+#include "workplace/server_passwords.h"
 #include "workplace/workplace_file.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -166,6 +169,44 @@ TEST_F(CopyWorkplaceCommandTest, FileToServerToFileKeepsEveryRow)
     const CommandRun downAgain = RunDivez({u"--copy-workplace"_s, server, back});
     ASSERT_EQ(downAgain.exitCode, 0) << downAgain.err.toStdString();
     EXPECT_EQ(DumpedRows(back), before);
+}
+
+TEST_F(CopyWorkplaceCommandTest, UsesTheSealedPasswordAndNeverShowsOne)
+{
+    DIVEZ_REQUIRE_SERVER();
+    const QString role = u"clerk%1"_s.arg(QRandomGenerator::global()->bounded(100000000));
+    const QString password = u"Kakushi-77"_s;
+    ASSERT_TRUE(test::ServerAdminExec(u"CREATE ROLE %1 LOGIN PASSWORD '%2'"_s.arg(role, password)));
+    const QString uri = test::NewServerDatabase(role);
+    const QString source = SampleCopy();
+
+    // Without a password the server refuses, and nothing is said of one.
+    const CommandRun refused = RunDivez({u"--copy-workplace"_s, source, uri});
+    ASSERT_TRUE(refused.finished);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_FALSE(refused.err.isEmpty());
+
+    // Sealed in this user's store, the program finds it on its own.
+    const Result<ServerAddress> address = ParseServerAddress(uri);
+    ASSERT_TRUE(address.ok);
+    ASSERT_TRUE(SaveServerPassword(*address, password));
+    const CommandRun up = RunDivez({u"--copy-workplace"_s, source, uri});
+    ASSERT_TRUE(up.finished);
+    ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+    ASSERT_TRUE(ForgetServerPassword(*address));
+
+    // Given in the URI, it connects and appears in no line.
+    QString withPassword = uri;
+    withPassword.replace(u"postgresql://%1@"_s.arg(role), u"postgresql://%1:%2@"_s.arg(role, password));
+    ASSERT_NE(withPassword, uri);
+    const QString back = dir.filePath(u"back.qrd"_s);
+    const CommandRun down = RunDivez({u"--copy-workplace"_s, withPassword, back});
+    ASSERT_TRUE(down.finished);
+    ASSERT_EQ(down.exitCode, 0) << down.err.toStdString();
+    EXPECT_FALSE(down.out.contains(password)) << down.out.toStdString();
+    EXPECT_FALSE(down.err.contains(password));
+    EXPECT_TRUE(down.out.contains(uri)) << down.out.toStdString();
+    EXPECT_EQ(DumpedRows(back), DumpedRows(source));
 }
 
 }  // namespace

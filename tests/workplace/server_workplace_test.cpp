@@ -3,15 +3,20 @@
 // file with the same rows, and the base-hour rewrite in one transaction,
 // giving what the same rewrite gives a file.
 #include "workplace/rebase.h"
+#include "workplace/server_passwords.h"
 #include "workplace/workplace_connect.h"
 #include "workplace/workplace_file.h"
 #include "workplace/workplace_messages.h"
 
 #include "data/database.h"
+#include "data/server_address.h"
+#include "data/program_log.h"
 #include "data/workplace_kind.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -266,6 +271,46 @@ TEST_F(ServerWorkplaceTest, AFailedRewriteLeavesTheServerAsItWas)
     EXPECT_EQ(StoredTimes(server.db()), changed);
     EXPECT_FALSE(ReadRecordedBaseHour(server.db()).hour.has_value());
     EXPECT_FALSE(InTransaction(server.db()));
+}
+
+TEST_F(ServerWorkplaceTest, ARoleConnectsWithItsSealedPassword)
+{
+    const QString role = u"clerk%1"_s.arg(QRandomGenerator::global()->bounded(100000000));
+    const QString password = u"Kakushi-99"_s;
+    ASSERT_TRUE(test::ServerAdminExec(u"CREATE ROLE %1 LOGIN PASSWORD '%2'"_s.arg(role, password)));
+    const QString uri = test::NewServerDatabase(role);
+    const Result<ServerAddress> address = ParseServerAddress(uri);
+    ASSERT_TRUE(address.ok) << address.error.toStdString();
+    InstallServerPasswordSource();
+
+    // Nothing stored yet: the server refuses, in Japanese, without the password.
+    const Result<ServerContent> refused = ProbeServer(uri);
+    EXPECT_FALSE(refused.ok);
+
+    ASSERT_TRUE(SaveServerPassword(*address, password));
+    // A new workplace on the server: the template's rows in its empty database.
+    const FileOpResult made = NewFileFromTemplate(uri, QString());
+    ASSERT_TRUE(made.ok()) << made.error.toStdString();
+    {
+        WorkplaceFileLock lock;
+        ConnectRequest request;
+        request.path = uri;
+        request.connectionName = u"server-sealed"_s;
+        request.makeBackup = false;
+        const ConnectOutcome outcome = ConnectWorkplace(request, lock);
+        EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
+        DisconnectWorkplace(request.connectionName, lock);
+    }
+    // Neither the settings file nor the log holds the password in clear.
+    QFile settings(SettingsStore().FilePath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(settings.readAll().contains(password.toUtf8()));
+    EXPECT_FALSE(test::FileBytes(ProgramLogPath()).contains(password.toUtf8()));
+
+    // Forgotten, it no longer connects.
+    ASSERT_TRUE(ForgetServerPassword(*address));
+    EXPECT_FALSE(ProbeServer(uri).ok);
+    SetServerPasswordSource({});
 }
 
 }  // namespace
