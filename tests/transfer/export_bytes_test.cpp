@@ -39,6 +39,9 @@ QString Digest(const QByteArray& bytes)
 // after-midnight mark, a weekday template.
 class ExportBytes : public ::testing::Test {
 protected:
+    ExportBytes() = default;
+    explicit ExportBytes(test::WorkplaceKind kind) : w_(false, {}, kind) {}
+
     void SetUp() override
     {
         w_.Run(uR"(
@@ -205,7 +208,15 @@ QList<Expected> ExpectedFiles()
     };
 }
 
-TEST_F(ExportBytes, FilesStayByteForByte)
+// The pinned bytes hold a fraction kept in a whole-number column (1200.5 as
+// 特別手当), which only a file keeps as it was typed: a server column
+// rounds it. So these rows are written from a file on every run.
+class ExportBytesOfAFile : public ExportBytes {
+protected:
+    ExportBytesOfAFile() : ExportBytes(test::WorkplaceKind::File) {}
+};
+
+TEST_F(ExportBytesOfAFile, FilesStayByteForByte)
 {
     for (const Expected& e : ExpectedFiles()) {
         SCOPED_TRACE(e.name);

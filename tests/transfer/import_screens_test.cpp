@@ -322,9 +322,9 @@ TEST_P(ImportDialogActiveAgain, PreviewsAreBuiltAgainWhenTheOpenedWindowCloses)
         ++away;
         w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 退職) VALUES (900, '新人', 'シンジン', 0);"
               "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間) "
-              "VALUES (date('now', 'localtime'), 0, 900, '新人', '09:00', '12:00', 3);"
+              "VALUES ('%1', 0, 900, '新人', '09:00', '12:00', 3);"
               "INSERT INTO 出勤簿 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間) "
-              "VALUES (date('now', 'localtime'), 0, 900, '新人', '09:00', '12:00', 3);"_s);
+              "VALUES ('%1', 0, 900, '新人', '09:00', '12:00', 3);"_s.arg(QDate::currentDate().toString(u"yyyy-MM-dd"_s)));
     };
     bool ftpAddress = false;
     ImportFtpHooks hooks;
