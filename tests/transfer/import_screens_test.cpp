@@ -395,6 +395,29 @@ INSTANTIATE_TEST_SUITE_P(Table, ImportDialogActiveAgain,
                                            AwayCase{"FtpFilePick", AwayWindow::FtpFilePick}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The previews caption their columns as the workplace file spells them,
+// whichever kind of workplace the rows come from.
+TEST(ImportDialogTest, PreviewCaptionsAreTheColumnNamesOfTheFile)
+{
+    TempWorkplace w(true);
+    ImportDialog d(w.db(), Session(w), EditRights::Full(), {}, {});
+    d.show();
+    auto captions = [&](const char* grid) {
+        QStringList shown;
+        QAbstractItemModel* model = Child<QTableView>(&d, grid)->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            shown << model->headerData(c, Qt::Horizontal).toString();
+        return shown;
+    };
+    const QStringList ledger = captions("DataGrid1");
+    EXPECT_TRUE(ledger.contains(u"氏名ID"_s)) << ledger.join(u'|').toStdString();
+    EXPECT_TRUE(ledger.contains(u"TEL"_s)) << ledger.join(u'|').toStdString();
+    const QStringList shifts = captions("DataGrid2");
+    EXPECT_EQ(shifts.value(0), u"ID"_s) << shifts.join(u'|').toStdString();
+    EXPECT_TRUE(shifts.contains(u"担当ID"_s)) << shifts.join(u'|').toStdString();
+    EXPECT_EQ(captions("DataGrid3").value(0), u"ID"_s);
+}
+
 // ---- Mapping dialogs ----------------------------------------------------
 
 TEST(ImportMappingDialogTest, DefaultsWriteColumnsOneToThirtySix)
