@@ -270,6 +270,12 @@ TEST_F(ExportFixture, PickerSearchIsLiteral)
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u"佐藤"_s, false)->size(), 1);
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u"%"_s, false)->size(), 0);
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u""_s, false)->size(), 2);
+    // ASCII letters match whatever their case, full-width ones as typed.
+    w_.Run(u"UPDATE 従業員情報 SET 氏名 = 'Tom 山田Ａ' WHERE 氏名ID = 1"_s);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), u"tom"_s, false)->size(), 1);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), u"TOM"_s, false)->size(), 1);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), u"山田Ａ"_s, false)->size(), 1);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), u"山田ａ"_s, false)->size(), 0);
 }
 
 TEST_F(ExportFixture, TrimTouchesContactsOnly)
