@@ -427,7 +427,7 @@ TEST_P(PayScheduleRebuildAgain, WritesOnlyWhatDiffers)
         return test::StoredRowsText(w, u"SELECT ID, 氏名ID, 勤務時間, 支給額, 期間2 FROM 給料支払予定 ORDER BY ID"_s,
                                     u","_s, u"|"_s);
     };
-    const test::WorkplaceChangeWatch watch(w);
+    const test::FileChangeWatch watch(w.path());
     const auto again = Build(true);
     ASSERT_TRUE(again) << again.error.toStdString();
     EXPECT_TRUE(again->written);

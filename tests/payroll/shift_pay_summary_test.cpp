@@ -244,7 +244,7 @@ TEST_F(ShiftPaySummaryTest, UpdateOverUnchangedShiftsWritesNothing)
     const QString before = scratch();
     ASSERT_FALSE(before.isEmpty());
     {
-        const test::WorkplaceChangeWatch watch(w);
+        const test::FileChangeWatch watch(w.path());
         auto screen = Open();
         auto* update = screen->findChild<QPushButton*>(u"Command3"_s);
         ASSERT_NE(update, nullptr);
@@ -256,7 +256,7 @@ TEST_F(ShiftPaySummaryTest, UpdateOverUnchangedShiftsWritesNothing)
     EXPECT_EQ(scratch(), before);
 
     w.Run(u"UPDATE シフト表 SET 勤務時間 = 5 WHERE 日付 = '2026-05-03'"_s);
-    const test::WorkplaceChangeWatch watch(w);
+    const test::FileChangeWatch watch(w.path());
     auto screen = Open();
     EXPECT_TRUE(watch.Changed());
     EXPECT_NE(scratch(), before);

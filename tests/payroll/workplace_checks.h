@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/content_mark.h"
 #include "support/fixture.h"
 
 #include <QMetaType>
@@ -12,37 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
-
 namespace divez::test {
-
-// Whether anything was written to a workplace since construction. A file is
-// watched as another program sees it (its change counter); a server has no
-// file to watch, so its transaction counter, which moves with every write
-// committed anywhere on the server, is read on the workplace's connection.
-class WorkplaceChangeWatch {
-public:
-    explicit WorkplaceChangeWatch(const TempWorkplace& workplace) : workplace_(workplace)
-    {
-        if (workplace.onServer())
-            first_ = ReadContentMark(workplace.db());
-        else
-            file_ = std::make_unique<FileChangeWatch>(workplace.path());
-    }
-
-    bool Changed() const
-    {
-        if (file_)
-            return file_->Changed();
-        return !first_ || ReadContentMark(workplace_.db()) != first_;
-    }
-
-private:
-    const TempWorkplace& workplace_;
-    std::unique_ptr<FileChangeWatch> file_;
-    std::optional<ContentMark> first_;
-};
 
 // The rows of `sql` as text, columns joined by `columnSeparator` and rows by
 // `rowSeparator`, each value as the file writes it out: a real keeps its
