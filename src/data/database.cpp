@@ -620,6 +620,9 @@ QString ServerSchemaScript(const QString& fileSchema, QStringList* keyedTables)
         const auto m = it.next();
         *keyedTables << m.captured(1) + QLatin1Char('|') + m.captured(2);
     }
+    // The employment-insurance rate is declared INTEGER but holds per-mille
+    // rates with a fraction (5.5): a file keeps them, so must the server.
+    script.replace(QStringLiteral("雇用保険料率 INTEGER"), QStringLiteral("雇用保険料率 REAL"));
     script.replace(QRegularExpression(QStringLiteral("\\bINTEGER PRIMARY KEY\\b")), QStringLiteral("bigint PRIMARY KEY"));
     script.replace(QRegularExpression(QStringLiteral("\\bINTEGER\\b")), QStringLiteral("bigint"));
     script.replace(QRegularExpression(QStringLiteral("\\bREAL\\b")), QStringLiteral("double precision"));

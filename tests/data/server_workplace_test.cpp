@@ -148,7 +148,9 @@ TEST(ServerWorkplaceTest, AFileCopiedToTheServerAndBackDumpsTheSameRows)
         "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
         "VALUES (90001, '2026-12-01', 1, 2, '佐藤　花子''s', 'e23:30', '07:15', 45, 7.25, 0.1, 1.3333333333333333, 0.75, 1234567, 0);"
         "INSERT INTO 予約表 (ID, 日付, 開始時刻, 終了時刻, ご予約名, 料金, TEL, 備考) "
-        "VALUES (90002, '2026-12-24', '18:00', '21:00', '忘年会 \"ＡＢＣ\"', '￥5,000', '', NULL);"));
+        "VALUES (90002, '2026-12-24', '18:00', '21:00', '忘年会 \"ＡＢＣ\"', '￥5,000', '', NULL);"
+        // A per-mille rate with a fraction in a column declared INTEGER.
+        "UPDATE 従業員情報 SET 雇用保険料率 = 5.5 WHERE 氏名ID = 2;"));
     sample.db().close();
     const QString file = sample.path();
 
