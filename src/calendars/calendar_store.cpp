@@ -62,7 +62,7 @@ Result<QList<BookEntry>> LoadBookEntries(const QSqlDatabase& db, const QDate& fr
     return QueryRows<BookEntry>(
         db,
         QStringLiteral("SELECT 日付, 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 >= ? AND 日付 <= ? "
-                       "ORDER BY 日付, 開始時刻, 終了時刻, ID"),
+                       "ORDER BY 日付, 開始時刻 IS NOT NULL, 開始時刻, 終了時刻 IS NOT NULL, 終了時刻, ID"),
         {ToStoredDate(from), ToStoredDate(to)}, [](const QSqlQuery& q) {
             return BookEntry{FromStoredDate(q.value(0).toString()), OptionalText(q.value(1)), OptionalText(q.value(2)),
                              OptionalText(q.value(3))};

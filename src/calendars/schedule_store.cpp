@@ -18,7 +18,9 @@ namespace {
 
 const QString kTable = QStringLiteral("予定表");
 const QString kColumns = QStringLiteral("SELECT ID, 日付, 開始時刻, 終了時刻, 内容 FROM 予定表 ");
-const QString kOrder = QStringLiteral(" ORDER BY 日付, 開始時刻, 終了時刻, ID ASC");
+// Entries without a time come first, as a file sorts nulls; the server would put them last.
+const QString kOrder =
+    QStringLiteral(" ORDER BY 日付, 開始時刻 IS NOT NULL, 開始時刻, 終了時刻 IS NOT NULL, 終了時刻, ID ASC");
 
 // An empty text stays an empty text: a null QString would be bound as NULL.
 QVariant Stored(const std::optional<QString>& v)
