@@ -17,7 +17,7 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
         "SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, e.愛称 FROM シフト表 s ");
     QVariantList values;
     if (f.unassignedOnly) {
-        sql += QStringLiteral("LEFT JOIN 従業員情報 e ON 0 WHERE s.氏名ID = 0");
+        sql += QStringLiteral("LEFT JOIN 従業員情報 e ON 1 = 0 WHERE s.氏名ID = 0");
     } else {
         sql += QStringLiteral("JOIN 従業員情報 e ON e.氏名ID = s.氏名ID WHERE s.氏名ID <> 0");
         if (f.employeeId) {
