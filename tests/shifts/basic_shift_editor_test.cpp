@@ -157,7 +157,7 @@ TEST_F(BasicShiftEditorTest, DeleteAllTouchesOnlyBasicShifts)
     EXPECT_EQ(messages.shown.last().title, u"Caution"_s);
     e->DeleteAllShifts();
     EXPECT_EQ(Count(), 0);
-    EXPECT_EQ(Count(u"1"_s), 1);  // the weekday template stays
+    EXPECT_EQ(Count(u"1 = 1"_s), 1);  // the weekday template stays
     EXPECT_EQ(e->model()->rowCount(), 0);
 }
 
