@@ -6,6 +6,7 @@
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -132,6 +133,9 @@ Result<int> PurgeBlankEntriesOfDate(const QSqlDatabase& db, const QDate& date)
 
 Result<int> ClearNulTexts(const QSqlDatabase& db)
 {
+    // A server text cannot hold the NUL character: only a file can need this.
+    if (OnServer(db))
+        return Result<int>::Ok(0);
     const QString nul(QChar(0));
     // The schedule book runs this at every opening and such texts are rare:
     // a look first spares the write, which would otherwise wait for any

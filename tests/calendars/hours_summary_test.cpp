@@ -148,7 +148,8 @@ protected:
         dialog.show();
         ASSERT_EQ(dialog.Lines().size(), 4);
     }
-    test::TempWorkplace wp{true};
+    // The file's change counter tells whether the summary wrote.
+    test::TempWorkplace wp{true, {}, test::WorkplaceKind::File};
     SessionState session;
     ScreenContext context;
 };
