@@ -1,5 +1,6 @@
 #include "dailora/dailora_window.h"
 #include "workplace/companions.h"
+#include "workplace/server_passwords.h"
 #include "workplace/single_instance.h"
 
 #include "ui/date_typing.h"
@@ -12,6 +13,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // A server workplace connects with the password the main program sealed
+    // for it, when there is one (else libpq's own password file).
+    divez::InstallServerPasswordSource();
     QApplication::setApplicationName(QStringLiteral("Dailora"));
     QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
     // Japanese whatever the desktop speaks; without Qt's translations only its

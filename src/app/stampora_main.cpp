@@ -5,6 +5,7 @@
 #include "ui/japanese_language.h"
 #include "ui/window_style.h"
 #include "workplace/companions.h"
+#include "workplace/server_passwords.h"
 #include "workplace/single_instance.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // A server workplace connects with the password the main program sealed
+    // for it, when there is one (else libpq's own password file).
+    divez::InstallServerPasswordSource();
     QApplication::setApplicationName(QStringLiteral("Stampora"));
     QApplication::setOrganizationName(QStringLiteral("divez"));
     // A second start brings the running one to the front and ends before it

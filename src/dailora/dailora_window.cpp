@@ -5,25 +5,35 @@
 #include "chart/today_panel.h"
 #include "dailora/viewer_store.h"
 #include "data/database.h"
+#include "data/server_address.h"
+#include "data/storage_failure.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "workplace/rebase.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 
+#include "workplace/server_passwords.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
+#include <QVBoxLayout>
 #include <QVersionNumber>
 
 namespace divez {
@@ -35,6 +45,56 @@ constexpr int kWindowWidth = 7365;
 const QString kAllDuties = QStringLiteral("すべての勤務担当");
 
 int Px(double twips) { return qRound(twips / kTwipsPerPx); }
+
+// The passwords typed into the server form, by the server's URI (which
+// carries none), for this run only.
+struct TypedServerPasswords {
+    QMutex mutex;
+    QHash<QString, QString> byUri;
+    bool installed = false;
+};
+
+TypedServerPasswords& TypedPasswords()
+{
+    static TypedServerPasswords passwords;
+    return passwords;
+}
+
+// The password typed for the server, else the one the main program sealed
+// for it, else none (libpq's password file).
+QString TypedPasswordFor(const ServerAddress& address)
+{
+    TypedServerPasswords& p = TypedPasswords();
+    {
+        const QMutexLocker lock(&p.mutex);
+        const auto typed = p.byUri.constFind(ServerUri(address));
+        if (typed != p.byUri.constEnd())
+            return *typed;
+    }
+    return StoredServerPassword(address);
+}
+
+void KeepTypedPassword(const ServerAddress& address)
+{
+    TypedServerPasswords& p = TypedPasswords();
+    const QMutexLocker lock(&p.mutex);
+    p.byUri.insert(ServerUri(address), address.password);
+    if (!p.installed) {
+        p.installed = true;
+        SetServerPasswordSource(&TypedPasswordFor);
+    }
+}
+
+// One workplace named twice: the same server address, or the same file.
+bool SameWorkplace(const QString& a, const QString& b)
+{
+    if (IsServerAddress(a) || IsServerAddress(b)) {
+        const Result<ServerAddress> x = ParseServerAddress(a);
+        const Result<ServerAddress> y = ParseServerAddress(b);
+        return x && y && *x == *y;
+    }
+    return SameFile(a, b);
+}
 
 QRect TwipsRect(double left, double top, double width, double height)
 {
@@ -312,6 +372,16 @@ void DailoraWindow::BuildControls()
     fileName->hide();
     connect(fileName, &ClickLabel::clicked, this, &DailoraWindow::OpenOtherDatabase);
     fileName_ = fileName;
+    auto* serverLink = new ClickLabel(this);
+    serverLink->setObjectName(QStringLiteral("ServerLink"));
+    serverLink->setText(QStringLiteral("サーバー..."));
+    serverLink->setToolTip(QStringLiteral("サーバーのワークプレースを開きます"));
+    serverLink->setFont(underlined);
+    serverLink->setPalette(blue);
+    serverLink->setCursor(Qt::PointingHandCursor);
+    serverLink->hide();
+    connect(serverLink, &ClickLabel::clicked, this, &DailoraWindow::OpenServerWorkplace);
+    serverLink_ = serverLink;
     version_ = new QLabel(this);
     version_->setObjectName(QStringLiteral("lblVersion"));
     version_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -339,6 +409,8 @@ void DailoraWindow::ApplyLayout(const ViewerLayout& l)
     company_->setGeometry(TwipsRect(120, l.companyTop, 7095, 255));
     fileName_->setGeometry(TwipsRect(120, l.fileNameTop, 4800, 255));
     version_->setGeometry(TwipsRect(4920, l.versionTop, 2295, 255));
+    serverLink_->setGeometry(TwipsRect(4920, l.fileNameTop, 1080, 255));
+    serverLink_->raise();
     // The window's outer height includes its title bar (about 510 twips).
     setFixedHeight(qMax(1, Px(l.windowHeight - 510)));
 }
@@ -409,9 +481,14 @@ void DailoraWindow::TryOpenDatabase()
     shownDate_ = QDate::currentDate();
     CloseConnection();
     // Read-only: the viewer never writes the workplace file. Its pages are
-    // checked all the same, so a damaged file is named as such.
-    const CheckedOpen checked =
-        OpenCheckedWorkplaceFile(databasePath_, connectionName_, /*readOnly=*/true);
+    // checked all the same, so a damaged file is named as such. A server
+    // keeps its own pages: it is only connected to.
+    const bool server = IsServerAddress(databasePath_);
+    CheckedOpen checked;
+    if (server)
+        checked.result = OpenWorkplaceFile(databasePath_, connectionName_, /*readOnly=*/true);
+    else
+        checked = OpenCheckedWorkplaceFile(databasePath_, connectionName_, /*readOnly=*/true);
     DbResult opened = checked.result;
     std::optional<QString> company;
     QList<Duty> duties;
@@ -434,6 +511,14 @@ void DailoraWindow::TryOpenDatabase()
         // the window stays live and opens once the writer is done. A write
         // left half done by a program that ended is no such case: nobody
         // finishes it, and the message says who undoes it.
+        if (server) {
+            const QString cause = ShownFailure(failure, QStringLiteral("今日のシフトの接続"));
+            Caution(this,
+                    QStringLiteral("サーバーのワークプレースに接続できませんでした。接続先を確認してください。\n") +
+                        (cause.isEmpty() ? QStringLiteral("サーバーに接続できませんでした。") : cause),
+                    QStringLiteral("Caution"));
+            return;
+        }
         const FileTrouble trouble = checked.damaged ? FileTrouble::None : ClassifyFileTrouble(databasePath_).kind;
         const bool beingWritten = trouble == FileTrouble::Busy;
         if (beingWritten && retriesLeft_ > 0) {
@@ -493,7 +578,7 @@ void DailoraWindow::FollowFileBaseHour()
     // Settings left behind by a base-hour change that ended early follow the
     // file the three programs share; a file opened for this run only leaves
     // them alone.
-    if (!SameFile(databasePath_, shared.Read(keys::cdbFileName)))
+    if (!SameWorkplace(databasePath_, shared.Read(keys::cdbFileName)))
         return;
     const bool saved = SaveFollowedBaseHour(shared, followUp);
     settingBaseHour_ = followUp.fileHour;
@@ -517,9 +602,68 @@ void DailoraWindow::OpenOtherDatabase()
     OpenSharedDatabase();
 }
 
+void DailoraWindow::OpenServerWorkplace()
+{
+    QDialog form(this);
+    form.setObjectName(QStringLiteral("ServerEntry"));
+    form.setWindowTitle(QStringLiteral("サーバーのワークプレースを開く"));
+    auto* caption = new QLabel(QStringLiteral("サーバーのワークプレースを、次の形で入力してください。\n"
+                                              "postgresql://ユーザー名@ホスト名:ポート/データベース名"),
+                               &form);
+    auto* address = new QLineEdit(&form);
+    address->setObjectName(QStringLiteral("ServerUri"));
+    address->setPlaceholderText(QStringLiteral("postgresql://ユーザー名@ホスト名:5432/データベース名?sslmode=require"));
+    if (IsServerAddress(databasePath_))
+        address->setText(databasePath_);
+    auto* password = new QLineEdit(&form);
+    password->setObjectName(QStringLiteral("ServerPassword"));
+    password->setEchoMode(QLineEdit::Password);
+    auto* fields = new QFormLayout;
+    auto* addressLabel = new QLabel(QStringLiteral("サーバー(&S):"), &form);
+    addressLabel->setBuddy(address);
+    auto* passwordLabel = new QLabel(QStringLiteral("パスワード(&P):"), &form);
+    passwordLabel->setBuddy(password);
+    fields->addRow(addressLabel, address);
+    fields->addRow(passwordLabel, password);
+    auto* buttons = new QDialogButtonBox(&form);
+    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cmdCancel"));
+    auto* outer = new QVBoxLayout(&form);
+    outer->addWidget(caption);
+    outer->addLayout(fields);
+    outer->addWidget(buttons);
+    form.setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 46);
+    ServerAddress chosen;
+    connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, &form, [&] {
+        const Result<ServerAddress> parsed = ParseServerAddress(address->text());
+        if (!parsed) {
+            Caution(&form, parsed.error, QStringLiteral("Caution"));
+            return;
+        }
+        chosen = *parsed;
+        form.accept();
+    });
+    if (form.exec() != QDialog::Accepted)
+        return;
+    // A password typed into the address is moved out of it: what is kept
+    // and shown is the address alone.
+    if (!password->text().isEmpty())
+        chosen.password = password->text();
+    if (!chosen.password.isEmpty())
+        KeepTypedPassword(chosen);
+    // For this run only: the next start opens the stored workplace again.
+    databasePath_ = ServerUri(chosen);
+    OpenSharedDatabase();
+}
+
 void DailoraWindow::ToggleFileNameLine()
 {
     fileName_->setVisible(fileName_->isHidden());
+    serverLink_->setVisible(!fileName_->isHidden());
     if (!fileName_->isHidden() && fileName_->text().isEmpty())
         fileName_->setText(QStringLiteral("FILE NAME : "));
 }
@@ -605,7 +749,7 @@ void DailoraWindow::ShowShiftTimeline()
     timeline_->SetAxisText(TodayAxisText(baseHour_));
     UpdateNowLine();
     timeline_->setToolTip(shownDate_.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("　今日のシフト状況"));
-    setWindowTitle(ViewerCaption(shownDate_));
+    ShowCaption();
     QList<TodayShift> shifts;
     if (!LoadTodayShifts(db_, shownDate_, dutyFilter_, &shifts))
         shifts.clear();  // a day that cannot be read shows as one without shifts
@@ -622,6 +766,14 @@ void DailoraWindow::ShowShiftTimeline()
             bars.append(*bar);
     }
     timeline_->SetBars(bars);
+}
+
+void DailoraWindow::ShowCaption()
+{
+    const QString day = ViewerCaption(shownDate_);
+    setWindowTitle(IsServerAddress(databasePath_)
+                       ? day + QStringLiteral("　－　") + WorkplaceShortName(databasePath_)
+                       : day);
 }
 
 void DailoraWindow::ScrollShiftRows(int lastRow)

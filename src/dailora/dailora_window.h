@@ -62,6 +62,9 @@ public:
     }
     // Another file for this run only (a click on the file-name line).
     void OpenOtherDatabase();
+    // A workplace on a server for this run only (the server link beside the
+    // file-name line): a small form takes its address and password.
+    void OpenServerWorkplace();
     void ToggleFileNameLine();
 
     void GoToToday();
@@ -101,6 +104,8 @@ private:
     void ApplyLayout(const ViewerLayout& layout);
     void ResetDutyPicker();
     void FollowFileBaseHour();
+    // The title: the day, and the server workplace's short name when it is one.
+    void ShowCaption();
 
     QSqlDatabase db_;
     QString connectionName_;
@@ -128,6 +133,7 @@ private:
     QLabel* range_ = nullptr;          // Label4
     QLabel* company_ = nullptr;        // Label10
     QLabel* fileName_ = nullptr;       // Label18
+    QLabel* serverLink_ = nullptr;     // ServerLink, shown with the file-name line
     QLabel* version_ = nullptr;        // lblVersion
     QTimer* timer_ = nullptr;          // Timer1
     QTimer* retryTimer_ = nullptr;     // the next open of a file being written

@@ -1,6 +1,7 @@
 #include "dailora/viewer_geometry.h"
 
 #include "data/holidays.h"
+#include "data/server_address.h"
 
 #include <QStringList>
 
@@ -103,6 +104,8 @@ QString ViewerVersionText(int major, int minor, int revision)
 
 QString ViewerFileName(const QString& path)
 {
+    if (IsServerAddress(path))
+        return WorkplaceShortName(path);
     const qsizetype cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return cut < 0 ? path : path.mid(cut + 1);
 }

@@ -69,7 +69,7 @@ QString RowRangeText(int first, int last, int rows);
 QString ViewerVersionText(int major, int minor, int revision);
 
 // The file name after the last folder separator ("/" or "\"); the whole text
-// when there is none.
+// when there is none. A workplace on a server: its short name (database@host).
 QString ViewerFileName(const QString& path);
 
 // One line of the schedule list: three blanks, the start as stored (an

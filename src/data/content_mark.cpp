@@ -13,13 +13,13 @@ namespace divez {
 std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db)
 {
     if (OnServer(db)) {
-        // The next transaction number moves with every write committed (or
-        // begun) anywhere on the server, this connection's own included:
+        // The workplace's change counter moves with every statement that
+        // changed a table, on any connection, this one's own included:
         // equal marks mean nobody wrote in between.
         if (!db.isOpen())
             return std::nullopt;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT pg_snapshot_xmax(pg_current_snapshot())::text::bigint")) || !q.next())
+        if (!q.exec(QStringLiteral("SELECT last_value FROM divez_changes")) || !q.next())
             return std::nullopt;
         return ContentMark{0, q.value(0).toLongLong()};
     }

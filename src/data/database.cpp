@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -58,7 +59,10 @@ void ConfigureServerConnection(QSqlDatabase& db, const ServerAddress& a, bool re
     QString settings = QStringLiteral("-c lock_timeout=%1 -c client_min_messages=warning").arg(BusyBudgetMs());
     if (readOnly)
         settings += QStringLiteral(" -c default_transaction_read_only=on");
-    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=divez"),
+    // The server's activity list names the program behind each connection.
+    const QString program = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("divez")
+                                                                          : QCoreApplication::applicationName();
+    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=") + ConninfoQuoted(program),
                         QStringLiteral("client_encoding=UTF8"),
                         QStringLiteral("options=") + ConninfoQuoted(settings)};
     if (!a.sslMode.isEmpty())
@@ -288,6 +292,17 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
         if (const DbResult connected = EnsureConnected(db); !connected)
             return connected;
     QSqlQuery query(db);
+    // The server prepares only reads and row changes; a statement without
+    // values (a table change, an index) runs as it is.
+    if (OnServer(db) && values.isEmpty()) {
+        const DbResult done = InTransaction(db) ? (query.exec(sql) ? DbResult::Ok() : DbResult::Fail(StorageFailureText(query)))
+                                                : RetryBusy(db, [&query, &sql] {
+                                                      query.exec(sql);
+                                                      return query.lastError();
+                                                  });
+        query.finish();
+        return done;
+    }
     if (!query.prepare(sql))
         return DbResult::Fail(StorageFailureText(query));
     for (const QVariant& v : values)
@@ -641,6 +656,17 @@ QString ServerWorkplaceScript()
                       .arg(function, column, tableName)
                       .arg(kWriterLockKey);
     }
+    // Every statement that changes a table moves one counter, which the
+    // screens read to know whether what they listed still holds (a file's
+    // data_version). A sequence moves outside transactions, so writers
+    // never wait for each other on it.
+    script += QStringLiteral("\nCREATE SEQUENCE divez_changes;\n"
+                             "CREATE FUNCTION divez_note_change() RETURNS trigger LANGUAGE plpgsql AS $body$\n"
+                             "BEGIN\n  PERFORM nextval('divez_changes');\n  RETURN NULL;\nEND $body$;\n");
+    for (const QString& table : WorkplaceTables())
+        script += QStringLiteral("CREATE TRIGGER divez_note_change AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %1 "
+                                 "FOR EACH STATEMENT EXECUTE FUNCTION divez_note_change();\n")
+                      .arg(table);
     script += QStringLiteral("\nCREATE TABLE divez_schema (version integer NOT NULL);\n"
                              "INSERT INTO divez_schema (version) VALUES (%1);\n")
                   .arg(kServerSchemaVersion);

@@ -61,13 +61,13 @@ DbResult AddRowWithNextId(const QSqlDatabase& db, const QString& table, const Co
     QStringList marks{QStringLiteral("?")};
     for (const auto& [column, value] : values) {
         // Column names are the program's own constants; quote them anyway.
-        names << QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                     QLatin1Char('"');
+        names << QuotedName(db, column);
         marks << QStringLiteral("?");
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))))
+        return DbResult::Fail(StorageFailureText(q));
     q.addBindValue(id);
     for (const auto& pair : values)
         q.addBindValue(pair.second);

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/stored_date.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -61,7 +62,8 @@ Result<QList<ReservationRow>> Rows(const QSqlDatabase& db, const QString& where,
     using R = Result<QList<ReservationRow>>;
     auto q = Run(db,
                  QStringLiteral("SELECT ") + SelectColumns() + QStringLiteral(" FROM 予約表 WHERE ") + where +
-                     QStringLiteral(" ORDER BY 日付, 開始時刻, 終了時刻, ID"),
+                     QStringLiteral(" ORDER BY 日付, %1, %2, ID")
+                         .arg(NullsFirst(db, QStringLiteral("開始時刻")), NullsFirst(db, QStringLiteral("終了時刻"))),
                  values);
     if (!q)
         return R::FailFrom(q);

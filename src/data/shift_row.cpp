@@ -4,6 +4,7 @@
 #include "data/stored_date.h"
 #include "data/stored_time.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -146,7 +147,7 @@ DbResult LoadDatedShiftRows(const QSqlDatabase& db, const QDate& from, const QDa
         sql += QStringLiteral(" AND 氏名ID = ?");
         values << *employeeId;
     }
-    sql += QStringLiteral(" ORDER BY 日付, 出勤時刻, ID");
+    sql += QStringLiteral(" ORDER BY 日付, %1, ID").arg(NullsFirst(db, QStringLiteral("出勤時刻")));
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))

@@ -26,6 +26,10 @@ namespace {
 // allows for the widest table, few enough round trips on a server.
 constexpr int kRowsPerStatement = 200;
 
+// The facts the workplace keeps beside its ten tables (the hour its times
+// follow), made by the base-hour rewrite; copied when the source has it.
+const QString kFactsTable = QStringLiteral("ファイル情報");
+
 // A named connection closed when the copy ends, however it ends.
 class CopyConnection {
 public:
@@ -141,10 +145,13 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
         const QSqlDatabase src = from.db();
         const QSqlDatabase dst = to.db();
 
+        QStringList tables = WorkplaceTables();
+        if (HasTable(src, kFactsTable))
+            tables << kFactsTable;
         // Counts first, so the progress can say how far along the copy is.
         CopyProgress shown;
         QList<qint64> counts;
-        for (const QString& table : WorkplaceTables()) {
+        for (const QString& table : tables) {
             QSqlQuery q(src);
             if (!HasTable(src, table)) {
                 counts << 0;
@@ -159,8 +166,13 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
         WriteTransaction tx(dst);
         if (!tx.Started())
             return failed(tx.Error());
-        for (int t = 0; t < WorkplaceTables().size(); ++t) {
-            const QString& table = WorkplaceTables().at(t);
+        if (tables.contains(kFactsTable) && !HasTable(dst, kFactsTable))
+            if (const DbResult made = Exec(dst, QStringLiteral("CREATE TABLE ") + QuotedName(dst, kFactsTable) +
+                                                    QStringLiteral(" (項目 TEXT PRIMARY KEY, 値 TEXT)"));
+                !made)
+                return failed(made.error);
+        for (int t = 0; t < tables.size(); ++t) {
+            const QString& table = tables.at(t);
             QSqlQuery any(dst);
             if (!any.exec(QStringLiteral("SELECT 1 FROM ") + QuotedName(dst, table) + QStringLiteral(" LIMIT 1")))
                 return failed(StorageFailureText(any, QStringLiteral("ワークプレースのコピー")));
@@ -169,8 +181,8 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
                                              "空のデータベースか、新しいファイルを指定してください。").arg(table));
         }
 
-        for (int t = 0; t < WorkplaceTables().size(); ++t) {
-            const QString& table = WorkplaceTables().at(t);
+        for (int t = 0; t < tables.size(); ++t) {
+            const QString& table = tables.at(t);
             shown.table = table;
             if (progress && !progress(shown))
                 return failed(QStringLiteral("コピーを中止しました。コピー先は変更されていません。"));

@@ -126,6 +126,11 @@ QString StoredOrderColumn(const QSqlDatabase& db)
     return OnServer(db) ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
 
+QString NullsFirst(const QSqlDatabase& db, const QString& column)
+{
+    return OnServer(db) ? column + QStringLiteral(" NULLS FIRST") : column;
+}
+
 bool InTransaction(const QSqlDatabase& db)
 {
     if (PGconn* conn = ServerHandle(db)) {

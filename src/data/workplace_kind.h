@@ -39,6 +39,11 @@ QStringList TableColumns(const QSqlDatabase& db, const QString& table);
 // they were stored in (rowid on a file, ctid on the server).
 QString StoredOrderColumn(const QSqlDatabase& db);
 
+// An ascending ORDER BY term that sorts Nulls first, as a file does (the
+// server sorts them last unless told): "column" on a file, "column NULLS
+// FIRST" on the server. A descending term needs " DESC NULLS LAST" there.
+QString NullsFirst(const QSqlDatabase& db, const QString& column);
+
 // True while the connection is inside a transaction (on a server: also
 // while a write transaction is open on a connection that broke meanwhile).
 bool InTransaction(const QSqlDatabase& db);

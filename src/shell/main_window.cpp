@@ -3,6 +3,7 @@
 
 #include "data/database.h"
 #include "data/paths.h"
+#include "data/server_address.h"
 #include "shell/admin_login.h"
 #include "shell/duty_choice.h"
 #include "shell/guarded_navigation.h"
@@ -57,11 +58,13 @@ namespace {
 
 QString MainWindow::ConnectionName() { return QStringLiteral("divez-main"); }
 
+QString MainWindow::BaseTitle() { return QStringLiteral("Kovaro　　Version 3.0"); }
+
 MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder order)
     : QMainWindow(parent), state_(std::make_unique<MainWindowState>())
 {
     setObjectName(QStringLiteral("frmAMain"));
-    setWindowTitle(QStringLiteral("Kovaro　　Version 3.0"));
+    setWindowTitle(BaseTitle());
     backup_ = new BackgroundBackup(this);
     connect(backup_, &BackgroundBackup::Finished, this, [this](const FileOpResult& result) {
         // A file found damaged is never copied over the last good backup;
@@ -93,7 +96,9 @@ MainWindow::~MainWindow()
 bool MainWindow::CheckFileStillThere()
 {
     const QString path = DatabasePath();
-    if (!startupDone_ || !IsDatabaseOpen() || path.isEmpty() || QFileInfo::exists(path)) {
+    // A workplace on a server has no file to lose; its connection says when it is gone.
+    if (!startupDone_ || !IsDatabaseOpen() || path.isEmpty() || IsServerAddress(path) ||
+        QFileInfo::exists(path)) {
         fileGoneTold_ = false;
         return true;
     }
@@ -170,9 +175,15 @@ void MainWindow::BuildMenus()
     file->addSeparator();
     AddCommand(file, QStringLiteral("mnuOpen"), QStringLiteral("開く(&O)"),
                QKeySequence(Qt::CTRL | Qt::Key_O), [this] { OpenFile(); });
+    AddCommand(file, QStringLiteral("mnuServerConnect"), QStringLiteral("サーバーに接続(&K)..."), {},
+               [this] { ConnectToServer(); });
     file->addSeparator();
     AddCommand(file, QStringLiteral("mnuSave"), QStringLiteral("名前を付けて保存(&S)"), {},
                [this] { SaveAs(); });
+    AddCommand(file, QStringLiteral("mnuCopyToServer"), QStringLiteral("サーバーへコピー(&R)..."), {},
+               [this] { CopyToServer(); });
+    AddCommand(file, QStringLiteral("mnuWriteToFile"), QStringLiteral("ファイルに書き出す(&W)..."), {},
+               [this] { WriteToFile(); });
     file->addSeparator();
     QAction* backup = AddCommand(file, QStringLiteral("mnuBackup"),
                                  QStringLiteral("バックアップファイルを開く(&B)"), {},
@@ -866,6 +877,8 @@ void MainWindow::BuildPanels()
                [this] { RepairDatabase(); }),
         button(central, QStringLiteral("Command4"), QStringLiteral("ファイルを開く(&O)"),
                [this] { OpenFile(); }),
+        button(central, QStringLiteral("Command27"), QStringLiteral("サーバーに接続(&K)"),
+               [this] { ConnectToServer(); }),
         button(central, QStringLiteral("Command26"), QStringLiteral("ﾍﾙﾌﾟ(&T)"),
                open("ConnectionTips"))};
     for (QPushButton* b : recoveryButtons_) {

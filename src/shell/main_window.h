@@ -29,6 +29,7 @@ class MainWindowState;
 class BackgroundBackup;
 class TodayPanel;
 struct ConnectOutcome;
+struct ServerAddress;
 
 // The main window (frmAMain): the hub that opens every screen, owns the one
 // database connection of the program and the session state that screens
@@ -62,6 +63,8 @@ public:
 
     // The connection name of the open workplace file.
     static QString ConnectionName();
+    // The window's title without a workplace named in it.
+    static QString BaseTitle();
     QSqlDatabase Database() const;
     bool IsDatabaseOpen() const;          // ConnectionState "Open"
     QString DatabasePath() const;
@@ -78,6 +81,13 @@ public:
     void ToggleNoAutoBackup();
     void CompactDatabase();
     void RepairDatabase();
+
+    // The server commands: connect to a workplace on a server (making one in
+    // an empty database), copy the open file workplace to a server, write
+    // the open server workplace to a new file.
+    void ConnectToServer();
+    void CopyToServer();
+    void WriteToFile();
 
     // Opens `path` as the workplace file; false when it failed (the message
     // was shown and the window is left without a database).
@@ -134,6 +144,17 @@ private:
     void ShowRecoveryButtons(bool shown);
     void SetCommandsEnabled(bool enabled);
     void ShowFileName(const QString& path);
+    // The commands that apply to one kind of workplace only (file or server).
+    void ApplyWorkplaceKindCommands();
+    // Why `path` could not be opened, on lines of their own: a file's
+    // trouble, or the server's cause.
+    QString OpenTroubleText(const QString& path, const QString& error) const;
+    // Makes the workplace tables in the empty database `uri` names and fills
+    // them from the template; false (the cause shown) when it failed.
+    bool MakeServerWorkplace(const QString& uri);
+    // Seals the password typed for `address` (it has connected); says so
+    // when it could not be saved.
+    void SaveTypedPassword(const ServerAddress& address);
     void SaveSettings();
     // The window's state, and its size and place where they count, into the
     // session: screens open at the main window's geometry as it is now.

@@ -4,6 +4,7 @@
 // results.
 #include "data/database.h"
 #include "data/paths.h"
+#include "data/server_address.h"
 #include "workplace/axis_choice.h"
 #include "workplace/file_trouble.h"
 #include "workplace/rebase.h"
@@ -49,9 +50,13 @@ void MainWindow::ShowConnectFailure(const ConnectOutcome& outcome)
     // The second line names what is wrong with the file: the file name
     // seldom is.
     const QString& path = state_->session.DatabasePath;
-    Caution(this, outcome.damaged
-                      ? QString(kMsgConnectFailed + QStringLiteral("\n\n") + DamagedFileMessage(path, false))
-                      : QString(kMsgConnectFailed + QLatin1Char('\n') + OpenFailureCause(path, outcome.error)));
+    if (IsServerAddress(path))
+        Caution(this, QStringLiteral("サーバーのワークプレースに接続できませんでした。\n") +
+                          OpenTroubleText(path, outcome.error));
+    else
+        Caution(this, outcome.damaged
+                          ? QString(kMsgConnectFailed + QStringLiteral("\n\n") + DamagedFileMessage(path, false))
+                          : QString(kMsgConnectFailed + QLatin1Char('\n') + OpenTroubleText(path, outcome.error)));
     ShowRecoveryButtons(true);
     state_->connectionOpen = false;
     SetCommandsEnabled(false);
@@ -70,7 +75,7 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
         BusyCursor busy;
         s.DatabasePath = path;
         ShowFileName(path);
-        if (!IsBackupFileName(path))
+        if (!IsBackupFileName(path) && !IsServerAddress(path))
             s.DatabaseFolder = FolderOfPath(path);
         ok = ConnectAndLoad(path, &outcome);
     }

@@ -1,6 +1,7 @@
 // Start-up, activation and shut-down of the main window.
 #include "data/database.h"
 #include "data/paths.h"
+#include "data/server_address.h"
 #include "data/stored_date.h"
 #include "workplace/axis_choice.h"
 #include "workplace/file_trouble.h"
@@ -15,6 +16,7 @@
 #include "shell/duty_choice.h"
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
+#include "shell/server_connect_dialog.h"
 #include "chart/today_panel.h"
 #include "shell/window_controls.h"
 #include "ui/messages.h"
@@ -64,6 +66,15 @@ QString MainWindow::ChooseDatabasePath(const QStringList& arguments) const
     }
     if (path.isEmpty())
         path = SampleFileToOpen();
+    // A server named with its password: the password is kept in memory and
+    // the workplace goes on by its password-free address (title, settings,
+    // the companions' command line).
+    if (IsServerAddress(path)) {
+        if (const Result<ServerAddress> address = ParseServerAddress(path); address && !address->password.isEmpty()) {
+            KeepServerPassword(*address, false);
+            path = ServerUri(*address);
+        }
+    }
     return path;
 }
 
@@ -137,7 +148,7 @@ void MainWindow::LoadMainWindow(const QStringList& arguments, StartOrder order)
         else if (outcome.damaged)
             StartupFailure(QStringLiteral("\n") + DamagedFileMessage(path, false));
         else
-            StartupFailure(OpenFailureCause(path, outcome.error));
+            StartupFailure(OpenTroubleText(path, outcome.error));
         if (order == StartOrder::WindowFirst)
             QTimer::singleShot(0, this, [this] { Activate(); });
         return;
@@ -179,7 +190,7 @@ void MainWindow::CompleteDeferredStart()
         if (outcome.damaged)
             StartupFailure(QStringLiteral("\n") + DamagedFileMessage(request.path, false));
         else
-            StartupFailure(OpenFailureCause(request.path, outcome.error));
+            StartupFailure(OpenTroubleText(request.path, outcome.error));
     } else {
         if (outcome.backupPending)
             backup_->Start(request.path, BackupCopyPath());
@@ -193,7 +204,7 @@ void MainWindow::FinishStartup(const QString& path, const ConnectOutcome& outcom
     SessionState& s = state_->session;
     // The file dialogs (new file, save as, open) start beside the file in
     // use, as after an open from the menu, not in a folder of another day.
-    if (!IsBackupFileName(path))
+    if (!IsBackupFileName(path) && !IsServerAddress(path))
         s.DatabaseFolder = FolderOfPath(path);
     FollowFileBaseHour();
     if (s.FileReadOnly) {
@@ -222,7 +233,9 @@ void MainWindow::UpdateAxisLabels()
 
 void MainWindow::StartupFailure(const QString& cause)
 {
-    const QString text = QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。");
+    const QString text = IsServerAddress(state_->session.DatabasePath)
+                             ? QStringLiteral("サーバーのワークプレースに接続できませんでした。「サーバーに接続」で接続先を確かめてください。")
+                             : QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。");
     Caution(this, cause.isEmpty() ? text : text + QLatin1Char('\n') + cause);
     state_->connectionOpen = false;
     ShowRecoveryButtons(true);
@@ -231,8 +244,10 @@ void MainWindow::StartupFailure(const QString& cause)
 
 void MainWindow::ShowRecoveryButtons(bool shown)
 {
+    // Repairing is for a file: a server keeps its own data sound.
+    const bool server = IsServerAddress(state_->session.DatabasePath);
     for (QPushButton* b : recoveryButtons_)
-        b->setVisible(shown);
+        b->setVisible(shown && !(server && b->objectName() == QStringLiteral("Command23")));
 }
 
 void MainWindow::SetCommandsEnabled(bool enabled)
@@ -241,10 +256,22 @@ void MainWindow::SetCommandsEnabled(bool enabled)
         EnableAllCommands(this, state_->session);
     else
         DisableAllCommands(this);
+    ApplyWorkplaceKindCommands();
 }
 
 void MainWindow::ShowFileName(const QString& path)
 {
+    // A server is named by its database and host; its URI never carries the
+    // password, but the short form reads better and says it is a server.
+    if (IsServerAddress(path)) {
+        statusBar()->showMessage(WorkplaceDisplayName(path));
+        setWindowTitle(BaseTitle() + QStringLiteral("　－　") + WorkplaceDisplayName(path));
+        label18_->setText(QStringLiteral("FILE NAME : ") + WorkplaceShortName(path));
+        label3_->setText(label18_->text());
+        label3_->setVisible(false);
+        return;
+    }
+    setWindowTitle(BaseTitle());
     statusBar()->showMessage(path);
     const QString caption = OpenFileLabelText(path);
     label18_->setText(caption);
@@ -374,6 +401,7 @@ void MainWindow::Activate()
     s.UseOutlookMail = SettingsStore().Read(keys::mailCheck) == CheckBox::Ticked;
     Command(QStringLiteral("mnuMailer"))->setChecked(s.UseOutlookMail);
     todayPanel_->HideOffTodayList();
+    ApplyWorkplaceKindCommands();
     if (state_->connectionOpen) {
         todayPanel_->SetDatabase(Database());
         todayPanel_->Redraw(s);

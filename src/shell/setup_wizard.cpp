@@ -1,5 +1,6 @@
 #include "shell/setup_wizard.h"
 
+#include "data/server_address.h"
 #include "data/stored_date.h"
 #include "shell/guarded_navigation.h"
 #include "ui/click_label.h"
@@ -126,7 +127,7 @@ ClickLabel* SetupWizard::AddStep(const QString& name, const QString& caption, co
 void SetupWizard::Refresh()
 {
     auto line = [this](const char* name) { return findChild<QLabel*>(QString::fromLatin1(name)); };
-    line("Label1")->setText(QStringLiteral("ファイル名　：") + session_.DatabasePath);
+    line("Label1")->setText(QStringLiteral("ファイル名　：") + WorkplaceDisplayName(session_.DatabasePath));
     line("Label3")->setText(session_.CompanyName + QStringLiteral("　　") + BaseTimeLabelText(session_.AxisChoice) +
                             QStringLiteral("　　") + UnitLabelText(session_.CalculationUnit));
 

@@ -5,6 +5,7 @@
 #include "stampora/twips.h"
 
 #include "data/half_width.h"
+#include "data/server_address.h"
 #include "data/stored_date.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
@@ -254,6 +255,9 @@ QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& er
         return head + FileTroubleText({FileTrouble::Busy, {}}).replace(u"開いて"_s, u"「"_s + stamp + u"」を押して"_s);
     if (NeedsItsOwnRemedy(cause))
         return head + error;
+    // A server names its own cause; there is no file to look at.
+    if (IsServerAddress(settings_.databasePath))
+        return head + ShownFailure(error, u"打刻"_s) + u"\nもう一度「"_s + stamp + u"」を押してください。"_s;
     const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath, true);
     if (trouble.kind != FileTrouble::None)
         return head + FileTroubleText(trouble);

@@ -3,7 +3,10 @@
 #include "stampora/twips.h"
 
 #include "data/database.h"
+#include "data/server_address.h"
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
+#include "data/workplace_kind.h"
 #include "ui/click_label.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
@@ -500,6 +503,13 @@ void TimeCardWindow::StartUp()
         return;
     }
     workingDate_ = Now().date();
+    ShowWorkplaceInTitle();
+    if (IsServerAddress(settings_.databasePath)) {
+        if (!OpenServerWorkplace())
+            return;
+        FinishStartUp();
+        return;
+    }
 
     // The shared lock keeps the main program from replacing the file under us.
     // Every page is checked first: a damaged file is opened for reading
@@ -534,11 +544,8 @@ void TimeCardWindow::StartUp()
     // SQLite reads an empty file, or another program's, as a database: the
     // time card would start on a file without staff and fail at every stamp.
     bool hasStaffTable = true;
-    if (!opened.damaged) {
-        QSqlQuery probe(QSqlDatabase::database(connection_, false));
-        hasStaffTable = probe.exec(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '従業員情報'"_s) &&
-                        probe.next();
-    }
+    if (!opened.damaged)
+        hasStaffTable = HasTable(QSqlDatabase::database(connection_, false), u"従業員情報"_s);
     if (!hasStaffTable) {
         const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath);
         if (trouble.kind == FileTrouble::Empty || trouble.kind == FileTrouble::OtherSchema) {
@@ -553,6 +560,44 @@ void TimeCardWindow::StartUp()
     readOnly_ = opened.readOnly && !opened.damaged;
     connected_ = true;
     damaged_ = opened.damaged;
+    FinishStartUp();
+}
+
+bool TimeCardWindow::OpenServerWorkplace()
+{
+    // A server keeps its own rows sound and shared: no lock file, no page
+    // check. A server that does not answer may answer at the next stamp.
+    DbResult opened;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        opened = OpenWorkplaceFile(settings_.databasePath, connection_);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!opened) {
+        if (QSqlDatabase::contains(connection_))
+            CloseWorkplaceFile(connection_);
+        statusLine_->setText(u"サーバーのワークプレースに接続できませんでした。"_s);
+        const QString cause = ShownFailure(opened.error, u"タイムカードの接続"_s);
+        openTrouble_ = cause.isEmpty() ? u"サーバーに接続できませんでした。"_s : cause;
+        openRetryable_ = true;
+        Caution(this, u"サーバーのワークプレースに接続できませんでした。\n"_s + openTrouble_);
+        return false;
+    }
+    readOnly_ = false;
+    damaged_ = false;
+    connected_ = true;
+    return true;
+}
+
+void TimeCardWindow::ShowWorkplaceInTitle()
+{
+    setWindowTitle(IsServerAddress(settings_.databasePath)
+                       ? u"Time Card　－　"_s + WorkplaceShortName(settings_.databasePath)
+                       : u"Time Card"_s);
+}
+
+void TimeCardWindow::FinishStartUp()
+{
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     FollowFileBaseHour(db);
 

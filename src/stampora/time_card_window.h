@@ -77,6 +77,13 @@ protected:
 private:
     void BuildControls();
     void LoadSettings();
+    // Opens the workplace on a server the settings name; false (the cause
+    // shown and kept for the next stamp) when it could not.
+    bool OpenServerWorkplace();
+    // The rest of the start once the workplace is open: rules, options, lists.
+    void FinishStartUp();
+    // "Time Card", with the server workplace's short name when it is one.
+    void ShowWorkplaceInTitle();
     void ReloadSharedSettings();
     void FollowFileBaseHour(const QSqlDatabase& db);
     void ShowDatingOption();

@@ -1,5 +1,7 @@
 #include "workplace/companions.h"
 
+#include "workplace/server_passwords.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,9 +17,12 @@ QString CompanionProgramPath(const QString& program, const QString& folder)
 
 QStringList CompanionArguments(const QString& workplaceFile)
 {
-    if (workplaceFile.isEmpty())
+    // A command line is readable by every user of the machine: a server
+    // goes by its password-free URI, its password through the sealed store.
+    const QString name = PasswordFreeWorkplaceName(workplaceFile, true);
+    if (name.isEmpty())
         return {};
-    return {WorkplaceFileOption(), workplaceFile};
+    return {WorkplaceFileOption(), name};
 }
 
 QString WorkplaceFileArgument(const QStringList& arguments)

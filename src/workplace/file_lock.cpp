@@ -1,5 +1,7 @@
 #include "workplace/file_lock.h"
 
+#include "data/server_address.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -85,6 +87,10 @@ WorkplaceFileLock::Outcome WorkplaceFileLock::Acquire(const QString& workplacePa
                                                       int waitMs)
 {
     Release();
+    // A workplace on a server has no file to replace and no folder to put a
+    // side file in: nothing is made, and the caller goes on without a lock.
+    if (IsServerAddress(workplacePath))
+        return Outcome::Unavailable;
     const QByteArray lockPath = QFile::encodeName(LockPathFor(workplacePath));
     // Everybody who may open the workplace file must be able to lock it, so
     // the side file takes the workplace file's access rights (read and

@@ -18,6 +18,10 @@ namespace divez {
 // takes the workplace file's access rights, so every OS user who shares the
 // workplace file can lock it, and the last holder removes it on release.
 // Not thread-safe; one owner.
+//
+// A workplace on a server (a URI) is shared by the server itself and never
+// replaced as a file: no side file is made for it, and every acquire
+// answers Unavailable.
 class WorkplaceFileLock {
 public:
     enum class Outcome {

@@ -1,6 +1,7 @@
 #include "workplace/file_trouble.h"
 
 #include "data/database.h"
+#include "data/server_address.h"
 #include "data/storage_failure.h"
 #include "workplace/workplace_connect.h"
 
@@ -154,6 +155,10 @@ FileTroubleFinding ClassifyFileTrouble(const QString& path, bool needsWrite)
         finding.kind = kind;
         return finding;
     };
+    // A server is no file to look at: its own refusal, already in
+    // Japanese, names the cause (OpenFailureCause).
+    if (IsServerAddress(path))
+        return finding;
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
         return found(FileTrouble::Missing);
@@ -257,6 +262,8 @@ QString OpenFailureCause(const QString& path, const QString& error, bool needsWr
         return classified;
     if (IsOwnReason(error))
         return error;
+    if (IsServerAddress(path))
+        return QStringLiteral("サーバー上のワークプレースを読み込めませんでした。");
     return QStringLiteral("ファイルの内容を読み込めませんでした。");
 }
 

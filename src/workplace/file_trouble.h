@@ -31,7 +31,8 @@ struct FileTroubleFinding {
     QStringList missingTables;  // OlderLayout: the tables the file lacks
 };
 
-// Looks at `path` and names what is wrong with it. `needsWrite`: a program
+// Looks at `path` and names what is wrong with it. A server URI is not
+// looked at (None): the server's refusal is its cause. `needsWrite`: a program
 // that must write (the time card) also counts a read-only file or folder.
 FileTroubleFinding ClassifyFileTrouble(const QString& path, bool needsWrite = false);
 

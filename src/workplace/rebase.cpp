@@ -1,6 +1,7 @@
 #include "workplace/rebase.h"
 
 #include "data/database.h"
+#include "data/workplace_kind.h"
 #include "data/stored_date.h"
 #include "data/stored_time.h"
 #include "workplace/axis_choice.h"
@@ -17,6 +18,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -67,9 +70,12 @@ struct StagePlan {
     QString startColumn;
     QString where;  // with bound date texts
     QStringList bound;
-    QString order;
+    QString order;  // a file's order; a server's rows come by ID
     DateMove move;
     bool skipEmptyStart;
+    // A file reads the stage's rows straight from its table, not through the
+    // date index (nearly every row matches).
+    bool notIndexed = false;
 };
 
 // One row as read. The texts stay UTF-8 until the row rule needs them;
@@ -102,8 +108,8 @@ QList<StagePlan> Stages()
         {RebaseStage::WeekdayTemplates, shifts, start, QStringLiteral(" WHERE 日付 >= ? AND 日付 <= ?"),
          {ToStoredDate(WeekdayKeyDate(1)), ToStoredDate(WeekdayKeyDate(7))}, shiftOrder,
          DateMove::WeekdayCyclic, false},
-        {RebaseStage::DatedShifts, shifts, start, QStringLiteral(" NOT INDEXED WHERE 日付 >= ?"),
-         {firstDated}, QStringLiteral(" ORDER BY ID"), DateMove::Linear, false},
+        {RebaseStage::DatedShifts, shifts, start, QStringLiteral(" WHERE 日付 >= ?"),
+         {firstDated}, QStringLiteral(" ORDER BY ID"), DateMove::Linear, false, true},
         // The weekly rows (2000/01/01-07) keep their dates and start times.
         {RebaseStage::ScheduleBook, QStringLiteral("予定表"), QStringLiteral("開始時刻"),
          QStringLiteral(" WHERE 日付 >= ?"), {firstDated}, bookOrder, DateMove::Linear, true},
@@ -218,36 +224,6 @@ private:
     std::unordered_map<std::string, bool> known_;
 };
 
-// Writes the changed rows back, each by its ID. A row whose date stays has
-// only its start written, so its date text and the date indexes are left
-// exactly as they were.
-DbResult WriteChangedRows(sqlite3* handle, const StagePlan& plan, const std::vector<ChangedRow>& rows)
-{
-    if (rows.empty())
-        return DbResult::Ok();
-    const QString update = QStringLiteral("UPDATE \"") + plan.table + QStringLiteral("\" SET \"") +
-                           plan.startColumn + QStringLiteral("\" = ?");
-    Statement startOnly;
-    Statement both;
-    if (!startOnly.Prepare(handle, update + QStringLiteral(" WHERE ID = ?")) ||
-        !both.Prepare(handle, update + QStringLiteral(", 日付 = ? WHERE ID = ?")))
-        return DbResult::Fail(NativeError(handle));
-    for (const ChangedRow& row : rows) {
-        sqlite3_stmt* stmt = row.dateText.isNull() ? startOnly.get() : both.get();
-        int column = 1;
-        sqlite3_bind_text(stmt, column++, row.start.constData(), int(row.start.size()), SQLITE_STATIC);
-        if (!row.dateText.isNull())
-            sqlite3_bind_text(stmt, column++, row.dateText.constData(), int(row.dateText.size()),
-                              SQLITE_STATIC);
-        sqlite3_bind_int64(stmt, column, row.id);
-        const int step = sqlite3_step(stmt);
-        sqlite3_reset(stmt);
-        if (step != SQLITE_DONE)
-            return DbResult::Fail(NativeError(handle));
-    }
-    return DbResult::Ok();
-}
-
 // How a stage ended inside the one transaction of the rewrite.
 enum class StageEnd {
     Applied,
@@ -260,20 +236,35 @@ struct StageOutcome {
     QString error;
 };
 
-StageOutcome RunStage(sqlite3* handle, const StagePlan& plan, int baseHour,
-                      const RebaseProgress& progress, int* changed)
-{
-    const auto failed = [handle] { return StageOutcome{StageEnd::Failed, NativeError(handle)}; };
+// Where a stage reads its rows and writes its changes: a workplace file
+// through SQLite's own handle (the rewrite of a large file is all in these
+// two loops), a server through its Qt connection.
+class StageStore {
+public:
+    virtual ~StageStore() = default;
+    // Every row of the stage, before any is written. PassedOver when its
+    // query cannot be opened (a table missing), Failed when a row cannot be
+    // read.
+    virtual StageOutcome Read(const StagePlan& plan, std::vector<StageRow>* rows) = 0;
+    // Writes the changed rows back, each by its ID. A row whose date stays
+    // has only its start written, so its date text and the date indexes are
+    // left exactly as they were.
+    virtual DbResult Write(const StagePlan& plan, const std::vector<ChangedRow>& rows) = 0;
+};
 
-    // Rows are read before any is written, so a row whose date moves into
-    // another stage's range is never visited twice.
-    std::vector<StageRow> rows;
+class FileStageStore final : public StageStore {
+public:
+    explicit FileStageStore(sqlite3* handle) : handle_(handle) {}
+
+    StageOutcome Read(const StagePlan& plan, std::vector<StageRow>* rows) override
     {
         Statement select;
-        if (!select.Prepare(handle, QStringLiteral("SELECT ID, \"") + plan.startColumn +
-                                        QStringLiteral("\", 日付 FROM \"") + plan.table +
-                                        QLatin1Char('"') + plan.where + plan.order))
-            return {StageEnd::PassedOver, NativeError(handle)};
+        if (!select.Prepare(handle_, QStringLiteral("SELECT ID, \"") + plan.startColumn +
+                                         QStringLiteral("\", 日付 FROM \"") + plan.table +
+                                         QLatin1Char('"') +
+                                         (plan.notIndexed ? QStringLiteral(" NOT INDEXED") : QString()) +
+                                         plan.where + plan.order))
+            return {StageEnd::PassedOver, NativeError(handle_)};
         std::vector<QByteArray> bound;
         for (const QString& v : plan.bound)
             bound.push_back(v.toUtf8());
@@ -282,12 +273,130 @@ StageOutcome RunStage(sqlite3* handle, const StagePlan& plan, int baseHour,
                               SQLITE_STATIC);
         int step;
         while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-            rows.push_back({sqlite3_column_int64(select.get(), 0), ColumnText(select.get(), 1),
-                            ColumnText(select.get(), 2)});
+            rows->push_back({sqlite3_column_int64(select.get(), 0), ColumnText(select.get(), 1),
+                             ColumnText(select.get(), 2)});
         }
         if (step != SQLITE_DONE)
-            return failed();
+            return {StageEnd::Failed, NativeError(handle_)};
+        return {};
     }
+
+    DbResult Write(const StagePlan& plan, const std::vector<ChangedRow>& rows) override
+    {
+        if (rows.empty())
+            return DbResult::Ok();
+        const QString update = QStringLiteral("UPDATE \"") + plan.table + QStringLiteral("\" SET \"") +
+                               plan.startColumn + QStringLiteral("\" = ?");
+        Statement startOnly;
+        Statement both;
+        if (!startOnly.Prepare(handle_, update + QStringLiteral(" WHERE ID = ?")) ||
+            !both.Prepare(handle_, update + QStringLiteral(", 日付 = ? WHERE ID = ?")))
+            return DbResult::Fail(NativeError(handle_));
+        for (const ChangedRow& row : rows) {
+            sqlite3_stmt* stmt = row.dateText.isNull() ? startOnly.get() : both.get();
+            int column = 1;
+            sqlite3_bind_text(stmt, column++, row.start.constData(), int(row.start.size()), SQLITE_STATIC);
+            if (!row.dateText.isNull())
+                sqlite3_bind_text(stmt, column++, row.dateText.constData(), int(row.dateText.size()),
+                                  SQLITE_STATIC);
+            sqlite3_bind_int64(stmt, column, row.id);
+            const int step = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            if (step != SQLITE_DONE)
+                return DbResult::Fail(NativeError(handle_));
+        }
+        return DbResult::Ok();
+    }
+
+private:
+    sqlite3* handle_;
+};
+
+class ServerStageStore final : public StageStore {
+public:
+    explicit ServerStageStore(const QSqlDatabase& db) : db_(db) {}
+
+    StageOutcome Read(const StagePlan& plan, std::vector<StageRow>* rows) override
+    {
+        // The table is known to the catalogue before it is read: a failed
+        // statement would abort the server's transaction, and with it the
+        // stages already applied.
+        if (!HasTable(db_, plan.table))
+            return {StageEnd::PassedOver, QStringLiteral("テーブルがありません: ") + plan.table};
+        QSqlQuery& q = statements_.emplace_back(db_);
+        q.setForwardOnly(true);
+        const QString id = QuotedName(db_, QStringLiteral("ID"));
+        if (!q.prepare(QStringLiteral("SELECT ") + id + QStringLiteral(", ") +
+                       QuotedName(db_, plan.startColumn) + QStringLiteral(", ") +
+                       QuotedName(db_, QStringLiteral("日付")) + QStringLiteral(" FROM ") +
+                       QuotedName(db_, plan.table) + plan.where + QStringLiteral(" ORDER BY ") + id))
+            return {StageEnd::Failed, StorageFailureText(q)};
+        for (const QString& v : plan.bound)
+            q.addBindValue(v);
+        if (!q.exec())
+            return {StageEnd::Failed, StorageFailureText(q)};
+        while (q.next()) {
+            rows->push_back({q.value(0).toLongLong(), q.value(1).toString().toStdString(),
+                             StoredDateText(q.value(2))});
+        }
+        if (q.lastError().isValid())
+            return {StageEnd::Failed, StorageFailureText(q)};
+        return {};
+    }
+
+    DbResult Write(const StagePlan& plan, const std::vector<ChangedRow>& rows) override
+    {
+        if (rows.empty())
+            return DbResult::Ok();
+        const QString update = QStringLiteral("UPDATE ") + QuotedName(db_, plan.table) +
+                               QStringLiteral(" SET ") + QuotedName(db_, plan.startColumn) +
+                               QStringLiteral(" = ?");
+        const QString byId = QStringLiteral(" WHERE ") + QuotedName(db_, QStringLiteral("ID")) +
+                             QStringLiteral(" = ?");
+        // Kept until the store goes, after the transaction has ended: a
+        // statement freed inside a transaction the server has aborted only
+        // draws a complaint from it.
+        QSqlQuery& startOnly = statements_.emplace_back(db_);
+        QSqlQuery& both = statements_.emplace_back(db_);
+        if (!startOnly.prepare(update + byId))
+            return DbResult::Fail(StorageFailureText(startOnly));
+        if (!both.prepare(update + QStringLiteral(", ") + QuotedName(db_, QStringLiteral("日付")) +
+                          QStringLiteral(" = ?") + byId))
+            return DbResult::Fail(StorageFailureText(both));
+        for (const ChangedRow& row : rows) {
+            QSqlQuery& q = row.dateText.isNull() ? startOnly : both;
+            q.addBindValue(QString::fromUtf8(row.start));
+            if (!row.dateText.isNull())
+                q.addBindValue(QString::fromUtf8(row.dateText));
+            q.addBindValue(row.id);
+            if (!q.exec())
+                return DbResult::Fail(StorageFailureText(q));
+        }
+        return DbResult::Ok();
+    }
+
+private:
+    // A date column of the server may be of the date type; its text is the
+    // file's 'yyyy-MM-dd' either way.
+    static std::string StoredDateText(const QVariant& value)
+    {
+        if (value.typeId() == QMetaType::QDate)
+            return ToStoredDate(value.toDate()).toStdString();
+        return value.toString().toStdString();
+    }
+
+    QSqlDatabase db_;
+    std::list<QSqlQuery> statements_;
+};
+
+StageOutcome RunStage(StageStore& store, const StagePlan& plan, int baseHour,
+                      const RebaseProgress& progress, int* changed)
+{
+    // Rows are read before any is written, so a row whose date moves into
+    // another stage's range is never visited twice.
+    std::vector<StageRow> rows;
+    if (StageOutcome read = store.Read(plan, &rows); read.end != StageEnd::Applied)
+        return read;
 
     const bool reports = plan.stage != RebaseStage::BasicShifts && progress;
     const int maximum = int(rows.size()) + 1;
@@ -311,7 +420,7 @@ StageOutcome RunStage(sqlite3* handle, const StagePlan& plan, int baseHour,
         changes.push_back({row.id, rebased.start.toUtf8(),
                            rebased.date != date ? WriteStoredDate(rebased.date) : QByteArray()});
     }
-    if (const DbResult r = WriteChangedRows(handle, plan, changes); !r)
+    if (const DbResult r = store.Write(plan, changes); !r)
         return {StageEnd::Failed, r.error};
     if (reports && plan.stage == RebaseStage::Attendance)
         progress(plan.stage, 0, maximum);
@@ -322,13 +431,26 @@ StageOutcome RunStage(sqlite3* handle, const StagePlan& plan, int baseHour,
 // Records the hour the times now follow, inside the rewrite's transaction.
 DbResult RecordBaseHour(const QSqlDatabase& db, int baseHour)
 {
-    DbResult r = Exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS \"") + kFileFactsTable +
-                              QStringLiteral("\" (項目 TEXT PRIMARY KEY, 値 TEXT)"));
-    if (r)
-        r = Exec(db, QStringLiteral("INSERT OR REPLACE INTO \"") + kFileFactsTable +
-                         QStringLiteral("\" (項目, 値) VALUES (?, ?)"),
-                 {kFileFactBaseHour, QString::number(baseHour)});
-    return r;
+    const QString table = QuotedName(db, kFileFactsTable);
+    DbResult r = DbResult::Ok();
+    // The server takes no table definition as a prepared statement: it runs
+    // as it stands (every name in it is this program's own).
+    if (!HasTable(db, kFileFactsTable)) {
+        const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + table +
+                               QStringLiteral(" (項目 TEXT PRIMARY KEY, 値 TEXT)");
+        r = OnServer(db) ? ExecScript(db, create) : Exec(db, create);
+    }
+    if (!r)
+        return r;
+    const QVariantList values{kFileFactBaseHour, QString::number(baseHour)};
+    if (OnServer(db))
+        return Exec(db, QStringLiteral("INSERT INTO ") + table +
+                            QStringLiteral(" (項目, 値) VALUES (?, ?) "
+                                           "ON CONFLICT (項目) DO UPDATE SET 値 = EXCLUDED.値"),
+                    values);
+    return Exec(db, QStringLiteral("INSERT OR REPLACE INTO ") + table +
+                        QStringLiteral(" (項目, 値) VALUES (?, ?)"),
+                values);
 }
 
 QString StageName(RebaseStage stage)
@@ -358,8 +480,14 @@ RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour, const Rebas
         result.errors << why;
         return result;
     };
-    sqlite3* handle = NativeHandle(db);
-    if (!handle)
+    std::unique_ptr<StageStore> store;
+    if (OnServer(db)) {
+        if (db.isOpen())
+            store = std::make_unique<ServerStageStore>(db);
+    } else if (sqlite3* handle = NativeHandle(db)) {
+        store = std::make_unique<FileStageStore>(handle);
+    }
+    if (!store)
         return undone(QStringLiteral("データベースが開かれていません。"));
     // One transaction for everything: the stages, then the record of the
     // hour. Until the commit the file holds the old times and the old record;
@@ -368,7 +496,7 @@ RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour, const Rebas
     if (!transaction.Started())
         return undone(transaction.Error());
     for (const StagePlan& plan : plans) {
-        const StageOutcome stage = RunStage(handle, plan, baseHour, progress, &result.rowsChanged);
+        const StageOutcome stage = RunStage(*store, plan, baseHour, progress, &result.rowsChanged);
         if (stage.end == StageEnd::Failed)
             return undone(StageName(plan.stage) + QStringLiteral(": ") + stage.error);
         if (stage.end == StageEnd::PassedOver) {
@@ -389,16 +517,22 @@ RecordedBaseHour ReadRecordedBaseHour(const QSqlDatabase& db)
     RecordedBaseHour recorded;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    q.addBindValue(kFileFactsTable);
-    if (!q.exec()) {
-        recorded.error = StorageFailureText(q);
-        return recorded;
+    if (OnServer(db)) {
+        if (!HasTable(db, kFileFactsTable))
+            return recorded;  // nothing recorded yet
+    } else {
+        q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
+        q.addBindValue(kFileFactsTable);
+        if (!q.exec()) {
+            recorded.error = StorageFailureText(q);
+            return recorded;
+        }
+        if (!q.next())
+            return recorded;  // an older file
+        q.finish();
     }
-    if (!q.next())
-        return recorded;  // an older file
-    q.finish();
-    q.prepare(QStringLiteral("SELECT 値 FROM \"") + kFileFactsTable + QStringLiteral("\" WHERE 項目 = ?"));
+    q.prepare(QStringLiteral("SELECT 値 FROM ") + QuotedName(db, kFileFactsTable) +
+              QStringLiteral(" WHERE 項目 = ?"));
     q.addBindValue(kFileFactBaseHour);
     if (!q.exec()) {
         recorded.error = StorageFailureText(q);

@@ -1,5 +1,7 @@
 #include "workplace/session_state.h"
 
+#include "workplace/server_passwords.h"
+
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -257,7 +259,17 @@ void SessionState::ResetForNewFile()
 
 bool SaveDatabasePath(SettingsStore& store, const QString& databasePath)
 {
-    return store.Write(keys::cdbFileName, databasePath);
+    // A server is stored by its password-free URI; a password the URI came
+    // with goes into the sealed store so the stored name still connects.
+    if (!IsServerAddress(databasePath))
+        return store.Write(keys::cdbFileName, databasePath);
+    const Result<ServerAddress> address = ParseServerAddress(databasePath);
+    if (!address)
+        return false;  // it might carry a password that cannot be cut out
+    bool saved = true;
+    if (!address->password.isEmpty())
+        saved = SaveServerPassword(store, SecretBox(), *address, address->password);
+    return store.Write(keys::cdbFileName, ServerUri(*address)) && saved;
 }
 
 bool SaveBaseTime(SettingsStore& store, const QString& axisChoice, int baseHour)

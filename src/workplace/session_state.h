@@ -250,7 +250,8 @@ struct SessionState {
 // outside 1-32767 gives the default.
 int StoredWindowSize(int twips, int defaultTwips);
 
-// Writes that companions must see at once.
+// Writes that companions must see at once. A server workplace is stored by
+// its password-free URI (a password it carried is sealed into the store).
 bool SaveDatabasePath(SettingsStore& store, const QString& databasePath);
 bool SaveBaseTime(SettingsStore& store, const QString& axisChoice, int baseHour);
 bool SaveUseOutlookMail(SettingsStore& store, bool useOutlookMail);

@@ -202,6 +202,15 @@ bool SettingsStore::WriteText(const char* key, const QString& text)
     return Sync();
 }
 
+bool SettingsStore::RemoveKey(const char* key)
+{
+    while (const std::optional<QString> found = FindKey(QString::fromLatin1(key)))
+        settings_->remove(*found);
+    if (holdWrites_)
+        return settings_->status() == QSettings::NoError;
+    return Sync();
+}
+
 bool SettingsStore::Sync()
 {
     const QString path = settings_->fileName();

@@ -81,6 +81,9 @@ public:
     QString ReadText(const char* key, const QString& defaultValue) const;
     // False when the file could not be written.
     bool WriteText(const char* key, const QString& text);
+    // Removes the key in every spelling; false when the file could not be
+    // written.
+    bool RemoveKey(const char* key);
 
     // The stored value, or the default when the key is missing or its text is
     // not of the key's form.

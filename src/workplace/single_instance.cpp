@@ -1,7 +1,10 @@
 #include "workplace/single_instance.h"
 
+#include "data/server_address.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -33,6 +36,18 @@ QString SingleInstance::ServerName(const QString& program)
     if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QDir::tempPath();
     return folder + u"/divez-"_s + program + u'-' + QString::number(::getuid());
+}
+
+QString SingleInstance::WorkplaceKey(const QString& pathOrUri)
+{
+    if (pathOrUri.isEmpty())
+        return {};
+    if (IsServerAddress(pathOrUri)) {
+        const Result<ServerAddress> address = ParseServerAddress(pathOrUri);
+        return address ? ServerUri(*address) : QString();
+    }
+    const QString canonical = QFileInfo(pathOrUri).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(pathOrUri).absoluteFilePath() : canonical;
 }
 
 SingleInstance::SingleInstance(const QString& program, QObject* parent)

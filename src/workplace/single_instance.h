@@ -51,6 +51,14 @@ public:
     // The full socket path for a program and the current user.
     static QString ServerName(const QString& program);
 
+    // One text per workplace, for telling whether two names mean the one
+    // workplace the running instance has open: a file's canonical path (the
+    // path as given when it does not exist), or a server's password-free,
+    // normalized URI (ServerUri), so "postgres://u:pw@h:5432/db" and
+    // "postgresql://u@h/db" are one workplace. Empty for an empty name or a
+    // server text that cannot be read.
+    static QString WorkplaceKey(const QString& pathOrUri);
+
 private:
     void AcceptPeer();
 

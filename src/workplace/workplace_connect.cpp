@@ -1,6 +1,8 @@
 #include "workplace/workplace_connect.h"
 
 #include "data/active_employees.h"
+#include "data/server_address.h"
+#include "data/workplace_kind.h"
 #include "workplace/file_trouble.h"
 #include "workplace/workplace_file.h"
 #include "data/storage_failure.h"
@@ -47,32 +49,30 @@ DbResult DutyRecordset(const QSqlDatabase& db, QList<Duty>* out)
 
 namespace {
 
-bool HasTable(const QSqlDatabase& db, const QString& table)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    q.addBindValue(table);
-    return q.exec() && q.next();
-}
-
-bool HasIndex(const QSqlDatabase& db, const QString& index)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
-    q.addBindValue(index);
-    return q.exec() && q.next();
-}
-
+// Whether the table has the column. A server may hold the names of the
+// mixed columns folded to lower case ("担当id"), so the comparison is blind
+// to letter case, as both kinds of workplace are when they look names up.
 bool HasColumn(const QSqlDatabase& db, const QString& table, const QString& column)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(\"") + table + QStringLiteral("\")")))
-        return false;
-    while (q.next()) {
-        if (q.value(1).toString() == column)
-            return true;
+    return TableColumns(db, table).contains(column, Qt::CaseInsensitive);
+}
+
+// A statement that defines tables or indexes. The server takes no such
+// statement as a prepared one: it runs as it stands (all its names are this
+// program's own); a file's runs as any other, waiting while the file is busy.
+DbResult ExecDefinition(const QSqlDatabase& db, const QString& sql)
+{
+    return OnServer(db) ? ExecScript(db, sql) : Exec(db, sql);
+}
+
+// The column quoted as the table spells it, whichever letter case that is.
+QString StoredColumn(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    for (const QString& stored : TableColumns(db, table)) {
+        if (stored.compare(column, Qt::CaseInsensitive) == 0)
+            return QuotedName(db, stored);
     }
-    return false;
+    return QuotedName(db, column);
 }
 
 // The steps after the loads of a file found sound (or damaged and opened
@@ -115,11 +115,11 @@ SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
         WriteTransaction transaction(db);
         DbResult r = transaction.Started() ? DbResult::Ok() : DbResult::Fail(transaction.Error());
         if (r)
-            r = Exec(db, QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" INTEGER DEFAULT 0")
-                             .arg(c.table, c.column));
+            r = ExecDefinition(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER DEFAULT 0")
+                             .arg(QuotedName(db, c.table), QuotedName(db, c.column)));
         if (r)
-            r = Exec(db, QStringLiteral("UPDATE \"%1\" SET \"%2\" = 0 WHERE \"%2\" IS NULL")
-                             .arg(c.table, c.column));
+            r = Exec(db, QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %2 IS NULL")
+                             .arg(QuotedName(db, c.table), QuotedName(db, c.column)));
         if (r)
             r = transaction.Commit();
         if (r)
@@ -131,9 +131,11 @@ SchemaUpgradeResult UpgradeSchema(const QSqlDatabase& db)
     // without it every opening of the shift export or the duty changes reads
     // the whole shift table to learn that no such row is left.
     const QString blankDuties = QStringLiteral("シフト表_担当なし");
-    if (HasTable(db, QStringLiteral("シフト表")) && !HasIndex(db, blankDuties)) {
-        const DbResult r = Exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON シフト表 (担当ID) "
-                                                   "WHERE 担当ID IS NULL").arg(blankDuties));
+    const QString shifts = QStringLiteral("シフト表");
+    if (HasTable(db, shifts) && !HasIndex(db, blankDuties)) {
+        const QString duty = StoredColumn(db, shifts, QStringLiteral("担当ID"));
+        const DbResult r = ExecDefinition(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3) WHERE %3 IS NULL")
+                                        .arg(QuotedName(db, blankDuties), QuotedName(db, shifts), duty));
         if (r)
             result.added << blankDuties;
         else
@@ -152,14 +154,19 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     };
     if (request.path.isEmpty())
         return fail(ConnectStep::EmptyPath, {});
-    outcome.isBackupFile = IsBackupFileName(request.path);
-    // A missing path is refused before anything is created beside it.
-    if (!QFileInfo(request.path).isFile()) {
+    const bool onServer = IsServerAddress(request.path);
+    outcome.isBackupFile = !onServer && IsBackupFileName(request.path);
+    if (onServer) {
+        // A server keeps its own pages and serves every program at once:
+        // there is no lock file beside it and no file of it to replace.
+        lock.Release();
+    } else if (!QFileInfo(request.path).isFile()) {
+        // A missing path is refused before anything is created beside it.
         lock.Release();
         return fail(ConnectStep::Connection,
                     QStringLiteral("ファイルが見つかりません: ") + request.path);
     }
-    if (lock.AcquireShared(request.path, request.lockWaitMs) ==
+    if (!onServer && lock.AcquireShared(request.path, request.lockWaitMs) ==
         WorkplaceFileLock::Outcome::Busy)
         return fail(ConnectStep::Connection,
                     QStringLiteral("他のプログラムがファイルを置き換え中です: ") + request.path);
@@ -198,7 +205,7 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
         failedLoad = ConnectStep::DutyList;
         loadError = d.error;
     }
-    if (failedLoad != ConnectStep::None && request.checkPagesLater) {
+    if (failedLoad != ConnectStep::None && request.checkPagesLater && !onServer) {
         // A load that fails may be a damaged page: checked at once, the
         // file is then reported as the check finds it.
         CloseWorkplaceFile(request.connectionName);
@@ -221,6 +228,12 @@ void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, Workp
     if (!outcome.checkPending || !outcome.ok())
         return;
     outcome.checkPending = false;
+    if (IsServerAddress(request.path)) {
+        // The server checks its own pages; what is left is the backup copy
+        // and the upgrade.
+        FinishSoundOpen(request, outcome, QSqlDatabase::database(request.connectionName, false));
+        return;
+    }
     const auto checked = CheckPages(QSqlDatabase::database(request.connectionName, false));
     if (!checked) {
         DisconnectWorkplace(request.connectionName, lock);
@@ -259,7 +272,10 @@ void FinishSoundOpen(const ConnectRequest& request, ConnectOutcome& outcome, con
             outcome.backupAttempted = true;
             const QString target =
                 request.backupTarget.isEmpty() ? BackupCopyPath() : request.backupTarget;
-            outcome.backupFailed = !MakeBackupCopy(db, target).ok();
+            // A server's copy is read from the server by its own connection.
+            outcome.backupFailed = IsServerAddress(request.path)
+                                       ? !MakeBackupCopyOfFile(request.path, target).ok()
+                                       : !MakeBackupCopy(db, target).ok();
         }
     }
     if (!outcome.readOnly)
@@ -277,8 +293,8 @@ CheckedOpen OpenCheckedWorkplaceFile(const QString& path, const QString& connect
     // writing is rolled back by a writable connection, and only then do the
     // pages show what was really committed.
     opened.result = OpenWorkplaceFile(path, connectionName, readOnly);
-    if (!opened.result)
-        return opened;
+    if (!opened.result || IsServerAddress(path))
+        return opened;  // a server checks its own pages
     const auto checked = CheckPages(QSqlDatabase::database(connectionName, false));
     if (!checked) {
         CloseWorkplaceFile(connectionName);
@@ -299,6 +315,10 @@ CheckedOpen OpenCheckedWorkplaceFile(const QString& path, const QString& connect
 
 QString DamagedFileMessage(const QString& path, bool opened)
 {
+    if (IsServerAddress(path))
+        return QStringLiteral("サーバー上のワークプレースを読み取れませんでした。\n") +
+               WorkplaceDisplayName(path) +
+               QStringLiteral("\n\nサーバーの管理者に連絡してください。");
     QString text = QStringLiteral("ファイルが破損しています。\n");
     // A copy that stopped half way reads as damaged pages; saying so tells
     // the user where to look for the whole file.
@@ -326,6 +346,10 @@ QString DamagedFileMessage(const QString& path, bool opened)
 
 bool IsReadOnlyWorkplace(const QString& path)
 {
+    // The rights on a server are the server's to give; a write it refuses
+    // says so when it is made.
+    if (IsServerAddress(path))
+        return false;
     const QFileInfo file(path);
     return !file.isWritable() || !QFileInfo(file.absolutePath()).isWritable();
 }

@@ -139,6 +139,10 @@ struct [[nodiscard]] ConnectOutcome {
     bool ok() const { return failedStep == ConnectStep::None; }
 };
 
+// A server URI (data/server_address.h) connects without a lock file and
+// without the page check (the server keeps its own pages); its backup copy
+// is a workplace file of its rows (MakeBackupCopyOfFile).
+//
 // Takes the shared lock on the file (into `lock`), opens the named
 // connection, runs the loads in order and, once the file has proved sound,
 // makes the backup copy (then the schema upgrade). A failure at the

@@ -1,9 +1,13 @@
 #include "workplace/workplace_file.h"
 
 #include "data/paths.h"
+#include "data/server_address.h"
+#include "data/workplace_copy.h"
+#include "data/workplace_kind.h"
 #include "workplace/file_lock.h"
 #include "data/storage_failure.h"
 #include "workplace/file_trouble.h"
+#include "workplace/workplace_messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,7 @@
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <QVariant>
 
@@ -437,6 +442,68 @@ FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
     return checked;
 }
 
+// The workplace `source` (a server, or a file not open here) copied whole
+// into the file `target` by CopyWorkplace: into a work file in a private
+// folder beside the target, checked to open with every table and every row
+// the copy reported, and only then renamed over the target, so the last
+// good copy stays until the new one is whole.
+FileOpResult CopyWorkplaceIntoFile(const QString& source, const QString& target)
+{
+    if (target.isEmpty())
+        return Failed(QStringLiteral("ファイル名がありません。"));
+    WorkplaceFileLock lock;
+    if (FileOpResult locked = LockForReplace(lock, target); !locked)
+        return locked;
+    // Nobody else can reach into the folder (0700) while the copy is being
+    // written, whatever rights the copy's own file starts with.
+    QTemporaryDir work(QFileInfo(target).absolutePath() + QStringLiteral("/.divez-copy-XXXXXX"));
+    if (!work.isValid())
+        return Failed(FileWriteFailureText(target));
+    const QString workPath = work.filePath(QStringLiteral("workplace.qrd"));
+    const Result<CopyOutcome> copied = CopyWorkplace(source, workPath);
+    if (!copied) {
+        RemoveStale(workPath);
+        return Failed(copied.error);
+    }
+    QMap<QString, qint64> counts;
+    {
+        PrivateConnection copy(workPath, true);
+        if (!copy.result())
+            return Failed(copy.result().error);
+        counts = RowCounts(copy.db());
+    }
+    qint64 rows = 0;
+    for (const qint64 n : std::as_const(counts))
+        rows += n;
+    if (rows != copied->rows)
+        return Failed(QStringLiteral("コピーしたファイルの行数が一致しません: ") + target);
+    FileOpResult checked = CheckCopy(workPath, WorkplaceTables(), &counts);
+    if (checked)
+        TakePermissions(workPath, target);
+    if (checked)
+        checked = ReplaceWith(workPath, target);
+    if (!checked)
+        RemoveStale(workPath);
+    return checked;
+}
+
+// A workplace copied whole into the server database `target` (which must be
+// empty): CopyWorkplace writes it in one transaction, so a copy that fails
+// leaves the database as it was.
+FileOpResult CopyWorkplaceIntoServer(const QString& source, const QString& target)
+{
+    const Result<CopyOutcome> copied = CopyWorkplace(source, target);
+    if (!copied)
+        return Failed(copied.error);
+    return FileOpResult::Ok();
+}
+
+// What a command that works on the file itself answers for a server.
+FileOpResult ServerWorkRefused()
+{
+    return FileOpResult::Fail(FileOpStatus::ServerWork, kMsgServerMaintenance);
+}
+
 }  // namespace
 
 void SetBackupStepObserver(BackupStepObserver observer)
@@ -467,7 +534,7 @@ QString SamplePath()
 
 bool IsBackupFileName(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).fileName() == kBackupFileName;
+    return !path.isEmpty() && !IsServerAddress(path) && QFileInfo(path).fileName() == kBackupFileName;
 }
 
 namespace {
@@ -482,7 +549,7 @@ QString CanonicalFolder(const QString& path)
 
 bool IsTemplatePath(const QString& path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || IsServerAddress(path))
         return false;
     const QFileInfo info(path);
     const QString folder = CanonicalFolder(path);
@@ -496,13 +563,22 @@ bool IsTemplatePath(const QString& path)
 
 bool IsSamplePath(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path) && SameFile(path, SamplePath());
+    return !path.isEmpty() && !IsServerAddress(path) && QFileInfo::exists(path) &&
+           SameFile(path, SamplePath());
 }
 
 bool SameFile(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return false;
+    if (IsServerAddress(a) || IsServerAddress(b)) {
+        // One database of one server, however its URI was written.
+        if (!IsServerAddress(a) || !IsServerAddress(b))
+            return false;
+        const Result<ServerAddress> first = ParseServerAddress(a);
+        const Result<ServerAddress> second = ParseServerAddress(b);
+        return first && second && ServerUri(*first) == ServerUri(*second);
+    }
     struct stat sa {};
     struct stat sb {};
     const bool hasA = ::stat(QFile::encodeName(a).constData(), &sa) == 0;
@@ -518,6 +594,8 @@ bool SameFile(const QString& a, const QString& b)
 
 FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target)
 {
+    if (OnServer(source))
+        return Failed(QStringLiteral("サーバー上のワークプレースは、そのアドレスからコピーしてください。"));
     if (SameFile(source.databaseName(), target))
         return FileOpResult::Ok();
     // The copy keeps the original's access rights: a file shared by a group
@@ -527,6 +605,13 @@ FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target)
 
 FileOpResult MakeBackupCopyOfFile(const QString& sourcePath, const QString& target)
 {
+    // The backup of a server workplace is a workplace file of its rows, which
+    // opens like any other when the server cannot be reached.
+    if (IsServerAddress(sourcePath)) {
+        if (IsServerAddress(target))
+            return Failed(QStringLiteral("バックアップはファイルに保存してください。"));
+        return CopyWorkplaceIntoFile(sourcePath, target);
+    }
     if (SameFile(sourcePath, target))
         return FileOpResult::Ok();
     PrivateConnection source(sourcePath, true);
@@ -539,6 +624,15 @@ FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath)
 {
     if (target.isEmpty())
         return Failed(QStringLiteral("ファイル名がありません。"));
+    if (IsServerAddress(target)) {
+        // A new workplace on a server: the template's rows into its empty
+        // database. An open workplace is never its target.
+        if (SameFile(target, openPath))
+            return FileOpResult::Fail(FileOpStatus::SameAsOpenFile);
+        if (!QFileInfo(TemplatePath()).isFile())
+            return Failed(QStringLiteral("初期設定用のファイルがありません: ") + TemplatePath());
+        return CopyWorkplaceIntoServer(TemplatePath(), target);
+    }
     if (IsTemplatePath(target))
         return FileOpResult::Fail(FileOpStatus::TemplateChosen);
     if (SameFile(target, openPath))
@@ -572,11 +666,20 @@ FileOpResult SaveAsCopy(const QSqlDatabase& db, const QString& openPath, const Q
         return FileOpResult::Fail(FileOpStatus::SameAsOpenFile);
     if (IsTemplatePath(target))
         return FileOpResult::Fail(FileOpStatus::TemplateChosen);
+    // A server workplace, or a copy into a server, goes through
+    // CopyWorkplace, which reads one consistent state of its source.
+    const bool fromServer = OnServer(db) || IsServerAddress(openPath);
+    if (IsServerAddress(target))
+        return CopyWorkplaceIntoServer(fromServer ? openPath : db.databaseName(), target);
+    if (fromServer)
+        return CopyWorkplaceIntoFile(openPath, target);
     return CopyLiveDatabase(db, target);
 }
 
 FileOpResult CompactWorkplaceFile(const QString& path)
 {
+    if (IsServerAddress(path))
+        return ServerWorkRefused();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return Failed(QStringLiteral("ファイルが見つかりません: ") + path);
     WorkplaceFileLock lock;
@@ -713,8 +816,12 @@ FileOpResult FillRepairWorkFile(const QString& work, const QString& sourcePath)
 
 FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& userCopyPath)
 {
+    if (IsServerAddress(currentPath))
+        return ServerWorkRefused();
     if (userCopyPath.isEmpty())
         return Failed(QStringLiteral("ファイル名がありません。"));
+    if (IsServerAddress(userCopyPath))
+        return Failed(QStringLiteral("修復の前のコピーはファイルに保存してください。"));
     if (SameFile(userCopyPath, currentPath))
         return FileOpResult::Fail(FileOpStatus::SameAsOpenFile);
     if (IsTemplatePath(userCopyPath))

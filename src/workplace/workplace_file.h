@@ -11,6 +11,12 @@
 //
 // None of these functions asks or shows anything; the main window asks its
 // questions (overwrite?) first and words the result (workplace_messages.h).
+//
+// A workplace on a server (a URI, data/server_address.h) has no file of its
+// own here: its backup copy and save-as write a workplace file of its rows
+// (CopyWorkplace, one consistent state of the server), a new workplace on a
+// server is the template's rows in an empty database, and compaction and
+// repair are the server administrator's work (FileOpStatus::ServerWork).
 
 #include "data/database.h"
 
@@ -28,6 +34,8 @@ enum class FileOpStatus {
     TemplateChosen,    // the chosen target is the template divez.qrd
     SourceIncomplete,  // repair: the file lacks one of the tables it copies
     SourceDamaged,     // the file to copy has damaged pages; nothing was written
+    ServerWork,        // compaction or repair of a workplace on a server: the
+                       // server's administrator does it (kMsgServerMaintenance)
     Failed,            // anything else; `error` says what
 };
 
@@ -77,7 +85,11 @@ bool CopyPrivateFile(const QString& source, const QString& target);
 // when the source is the target itself. A source with damaged pages is never
 // copied (SourceDamaged): the last good copy stays as it is.
 FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target = BackupCopyPath());
-// The same from a file that is not open here (opened read-only for the copy).
+// The same from a file that is not open here (opened read-only for the copy),
+// or from a workplace on a server (its URI): a workplace file of its rows,
+// written beside the target and renamed over it only once it is whole. A
+// source connection on a server is refused by MakeBackupCopy: its URI says
+// where to copy from.
 FileOpResult MakeBackupCopyOfFile(const QString& sourcePath,
                                   const QString& target = BackupCopyPath());
 
@@ -103,19 +115,23 @@ void SetBackupStepObserver(BackupStepObserver observer);
 // Creates `target` as a copy of the template, checked to open as a workplace
 // file. `openPath` is the file open now (may be empty): the template and the
 // open file are refused as targets. An existing target is replaced (the
-// caller has asked), unless another program holds it.
+// caller has asked), unless another program holds it. A server `target`
+// (an empty database) gets the template's rows in one transaction.
 FileOpResult NewFileFromTemplate(const QString& target, const QString& openPath);
 
 // Copies the open database `db` (whose file is `openPath`) to `target`; the
 // open file stays open and unchanged. The open file and the template are
-// refused as targets, in that order.
+// refused as targets, in that order. `openPath` may name a server (the copy
+// is then a workplace file of its rows), and `target` may name an empty
+// database on a server.
 FileOpResult SaveAsCopy(const QSqlDatabase& db, const QString& openPath, const QString& target);
 
 // Compacts the file at `path` in place: VACUUM INTO a work file beside it,
 // check it, rename it over the original. A work file left by an earlier
 // failure is removed first. On any failure the original is untouched. The
 // caller closes its own connection and releases its own lock first, and
-// reconnects afterwards whatever the outcome.
+// reconnects afterwards whatever the outcome. A server is refused
+// (ServerWork): it keeps its own storage.
 FileOpResult CompactWorkplaceFile(const QString& path);
 
 // Rebuilds the file at `currentPath` on the template's layout, keeping the
@@ -128,6 +144,7 @@ FileOpResult CompactWorkplaceFile(const QString& path);
 // original in one rename. A file that lacks one of the copied tables fails
 // with SourceIncomplete before the original is touched. The caller closes
 // its connection and releases its lock first, and reconnects afterwards.
+// A server is refused (ServerWork) before anything is written.
 FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& userCopyPath);
 
 // The tables the repair copies from the user's file, besides シフト表.

@@ -57,6 +57,10 @@ QString RebaseQuestion(const QString& axisChoiceText);
 
 inline const QString kMsgCompactDone = QStringLiteral("データベースを最適化しました。");
 inline const QString kMsgCompactFailed = QStringLiteral("データベースの最適化に失敗しました。");
+// Compaction and repair of a workplace on a server (FileOpStatus::ServerWork).
+inline const QString kMsgServerMaintenance = QStringLiteral(
+    "サーバー上のワークプレースの最適化と修復は、サーバーの管理者が行ないます"
+    "（このプログラムからは行ないません）。");
 
 // Repair.
 inline const QString kMsgRepairBackupFirst =

@@ -39,7 +39,7 @@ protected:
         return QSqlDatabase::database(connection, false);
     }
 
-    test::TempWorkplace w{true};
+    test::FileWorkplace w{true};
     QString holder = QUuid::createUuid().toString();
     QString waiter = QUuid::createUuid().toString();
 };

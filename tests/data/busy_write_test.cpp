@@ -128,7 +128,7 @@ TEST(BusyWriteTest, ThreeProgramsAddingAtOnceNeverFail)
 
 TEST(BusyWriteTest, AWriteOutlastsAnotherProgramsLongRead)
 {
-    test::TempWorkplace w(true);
+    test::FileWorkplace w(true);
     const QString reader = QUuid::createUuid().toString();
     ASSERT_TRUE(OpenWorkplaceFile(w.path(), reader, true).ok);
     auto writer = StartWriter(w.path(), 20);

@@ -27,7 +27,7 @@ class PageCheckTest : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(PageCheckTest, FindsDamagedPagesOnly)
 {
-    test::TempWorkplace w(true);
+    test::FileWorkplace w(true);
     const QString table = QString::fromUtf8(GetParam().damagedTable);
     if (!table.isEmpty()) {
         ASSERT_GT(test::DamageTablePage(w.path(), table), 1);

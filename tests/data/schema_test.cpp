@@ -65,7 +65,7 @@ class SchemaTest : public ::testing::TestWithParam<TableCase> {};
 
 TEST_P(SchemaTest, TemplateHasColumnsInOrder)
 {
-    test::TempWorkplace wp;
+    test::FileWorkplace wp;
     const TableCase c = GetParam();
     EXPECT_EQ(Columns(wp.db(), QString::fromUtf8(c.table)).join(QLatin1Char(' ')),
               QString::fromUtf8(c.columns));
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(AllTables, SchemaTest, ::testing::ValuesIn(kTables),
 
 TEST(Schema, ExactlyTheTenTables)
 {
-    test::TempWorkplace wp;
+    test::FileWorkplace wp;
     QStringList tables;
     QSqlQuery q(wp.db());
     q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
@@ -87,7 +87,7 @@ TEST(Schema, ExactlyTheTenTables)
 
 TEST(Schema, TemplateHoldsDefaultDutyAndOnePayrollRow)
 {
-    test::TempWorkplace wp;
+    test::FileWorkplace wp;
     EXPECT_EQ(wp.Scalar(QStringLiteral("SELECT 担当 FROM 担当 WHERE 担当ID = 0")).toString(),
               QStringLiteral("指定なし"));
     EXPECT_EQ(wp.Scalar(QStringLiteral("SELECT count(*) FROM 給料支払者")).toInt(), 1);
@@ -100,7 +100,7 @@ TEST(Schema, TemplateHoldsDefaultDutyAndOnePayrollRow)
 
 TEST(Schema, SampleIsABelievableWorkplace)
 {
-    test::TempWorkplace wp(true);
+    test::FileWorkplace wp(true);
     EXPECT_GE(wp.Scalar(QStringLiteral("SELECT count(*) FROM 従業員情報 WHERE 退職 <> -1")).toInt(), 6);
     EXPECT_EQ(wp.Scalar(QStringLiteral("SELECT count(*) FROM 担当 WHERE 担当ID <> 0")).toInt(), 3);
     EXPECT_GE(wp.Scalar(QStringLiteral("SELECT count(*) FROM シフト表 WHERE 日付 = '1999-01-01'")).toInt(), 3);
@@ -141,7 +141,7 @@ TEST(Database, NonDatabaseFileIsRefused)
 
 TEST(Database, TransactionRollsBackUnlessCommitted)
 {
-    test::TempWorkplace wp;
+    test::FileWorkplace wp;
     {
         WriteTransaction tx(wp.db());
         ASSERT_TRUE(tx.Started());

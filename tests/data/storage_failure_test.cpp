@@ -87,7 +87,7 @@ class StorageCauseTest : public ::testing::TestWithParam<CauseCase> {};
 
 TEST_P(StorageCauseTest, TheAddNamesTheCauseWritesNothingAndWorksOnceItIsGone)
 {
-    test::TempWorkplace wp(true);
+    test::FileWorkplace wp(true);
     QFile::remove(ProgramLogPath());
     const std::function<void()> undo = GetParam().make(wp);
     // Read where the cause still lets a read through (not past a held lock
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StorageCauseTest, ALogLineKeepsTheDriversWords)
 {
-    test::TempWorkplace wp(true);
+    test::FileWorkplace wp(true);
     QFile::remove(ProgramLogPath());
     const auto undo = DropTheTable(wp);
     ASSERT_FALSE(AddOne(wp).ok);
@@ -157,7 +157,7 @@ TEST(StorageCauseTest, ShownFailureNeverShowsADriversSentence)
 
 TEST(StorageCauseTest, DamagedPagesAreNamedAsDamage)
 {
-    test::TempWorkplace wp(true);
+    test::FileWorkplace wp(true);
     ASSERT_GT(test::DamageTablePage(wp.path(), u"シフト表"_s), 0);
     // A fresh connection: the fixture's own may still hold the sound pages.
     const QString reader = u"damaged-reader"_s;

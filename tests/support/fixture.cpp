@@ -1,11 +1,14 @@
 #include "support/fixture.h"
 
 #include "data/database.h"
+#include "data/server_address.h"
 #include "data/workplace_copy.h"
+#include "data/workplace_kind.h"
 #include "support/server_cluster.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -13,6 +16,44 @@
 #include <gtest/gtest.h>
 
 namespace divez::test {
+
+namespace {
+
+// A database of the workplace the shipped scripts make (with or without the
+// sample), made once per process by copying such a file onto the server;
+// each test's workplace is a copy of it the server makes (CREATE DATABASE
+// … TEMPLATE), far quicker than copying the rows again.
+QString ServerTemplate(bool withSample)
+{
+    static QString names[2];
+    QString& name = names[withSample ? 1 : 0];
+    if (!name.isEmpty())
+        return name;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("template.qrd"));
+    const DbResult created = CreateWorkplaceFile(file, WorkplaceScripts(withSample));
+    EXPECT_TRUE(created.ok) << created.error.toStdString();
+    const QString uri = NewServerDatabase();
+    if (uri.isEmpty())
+        return {};
+    const Result<CopyOutcome> copied = CopyWorkplace(file, uri);
+    EXPECT_TRUE(copied.ok) << copied.error.toStdString();
+    if (copied.ok)
+        name = ParseServerAddress(uri)->database;
+    return name;
+}
+
+}  // namespace
+
+QString NewServerWorkplace(bool withSample)
+{
+    const QString from = ServerTemplate(withSample);
+    if (from.isEmpty())
+        return {};
+    const QString uri = NewServerDatabase({}, from);
+    EXPECT_FALSE(uri.isEmpty()) << "no PostgreSQL test server";
+    return uri;
+}
 
 WorkplaceKind DefaultWorkplaceKind()
 {
@@ -27,16 +68,11 @@ TempWorkplace::TempWorkplace(bool withSample, const QString& connection, Workpla
       connection_(connection.isEmpty() ? QUuid::createUuid().toString() : connection),
       kind_(kind)
 {
-    const DbResult created = CreateWorkplaceFile(path_, WorkplaceScripts(withSample));
-    EXPECT_TRUE(created.ok) << created.error.toStdString();
     if (kind_ == WorkplaceKind::Server) {
-        // The same rows as the file, copied onto a new database.
-        const QString uri = NewServerDatabase();
-        EXPECT_FALSE(uri.isEmpty()) << "no PostgreSQL test server";
-        const Result<CopyOutcome> copied = CopyWorkplace(path_, uri);
-        EXPECT_TRUE(copied.ok) << copied.error.toStdString();
-        QFile::remove(path_);
-        path_ = uri;
+        path_ = NewServerWorkplace(withSample);
+    } else {
+        const DbResult created = CreateWorkplaceFile(path_, WorkplaceScripts(withSample));
+        EXPECT_TRUE(created.ok) << created.error.toStdString();
     }
     const DbResult opened = OpenWorkplaceFile(path_, connection_);
     EXPECT_TRUE(opened.ok) << opened.error.toStdString();
@@ -115,9 +151,13 @@ QByteArray FileDigest(const QString& path)
 FileChangeWatch::FileChangeWatch(const QString& path)
     : connection_(QStringLiteral("watch-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(path);
-    EXPECT_TRUE(db.open());
+    if (IsServerAddress(path)) {
+        EXPECT_TRUE(OpenWorkplaceFile(path, connection_, true).ok);
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+    }
     first_ = Version();
 }
 
@@ -129,8 +169,13 @@ FileChangeWatch::~FileChangeWatch()
 
 int FileChangeWatch::Version() const
 {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA data_version")) && q.next());
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    // On a server the workplace's change counter, which every statement
+    // that changes a table moves.
+    EXPECT_TRUE(q.exec(OnServer(db) ? QStringLiteral("SELECT last_value FROM divez_changes")
+                                    : QStringLiteral("PRAGMA data_version")) &&
+                q.next());
     return q.value(0).toInt();
 }
 

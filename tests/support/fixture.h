@@ -21,6 +21,10 @@ WorkplaceKind DefaultWorkplaceKind();
 // True when the tests of this run use workplaces on the server.
 inline bool ServerRun() { return DefaultWorkplaceKind() == WorkplaceKind::Server; }
 
+// A new database on the test cluster holding the workplace the shipped
+// scripts make (with the sample or not); its URI.
+QString NewServerWorkplace(bool withSample);
+
 // A workplace built from the shipped scripts (in a temporary folder, or
 // copied from such a file onto a new server database) and opened on its own
 // connection; closed and removed with the fixture. path() is the file's path
@@ -49,6 +53,17 @@ private:
     WorkplaceKind kind_ = WorkplaceKind::File;
 };
 
+// A workplace that is a file in every run: for the cases about what only a
+// file has (its locks and journal, its pages, its folder's rights, a file
+// moved away).
+class FileWorkplace : public TempWorkplace {
+public:
+    explicit FileWorkplace(bool withSample = false, const QString& connection = {})
+        : TempWorkplace(withSample, connection, WorkplaceKind::File)
+    {
+    }
+};
+
 // Writes garbage over the page that holds the root of `table` in the file at
 // `path`, as a failing disk would: the file still opens and the other tables
 // read as before, but PRAGMA quick_check fails. Returns the damaged page's
@@ -66,8 +81,9 @@ QByteArray FileBytes(const QString& path);
 // The SHA-256 of a file's bytes (empty when it cannot be read).
 QByteArray FileDigest(const QString& path);
 
-// The file's change counter (PRAGMA data_version) as another program sees
-// it: unchanged while nobody else commits a change to the file.
+// The workplace's change counter as another program sees it (a file's
+// PRAGMA data_version; on a server the counter every table change moves):
+// unchanged while nobody else commits a change.
 class FileChangeWatch {
 public:
     explicit FileChangeWatch(const QString& path);

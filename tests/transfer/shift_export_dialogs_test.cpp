@@ -212,7 +212,7 @@ TEST_P(SavedShiftFiles, AreTheWholeFileBytes)
 {
     w_.Run(uR"(
 INSERT INTO シフト表 VALUES (13, '2013-01-09', 1, 1, '=1+1,"x"', '-1', '鷗', 15, 0.1, 1e-7, 0, 0, -3, 12.0);
-INSERT INTO シフト表 VALUES (14, '2013-01-10', 1, 2, '佐藤'||char(9)||'花子', '@', NULL, NULL, 2.25, 0, 0, 0, 0, 0);)"_s);
+INSERT INTO シフト表 VALUES (14, '2013-01-10', 1, 2, '佐藤	花子', '@', NULL, NULL, 2.25, 0, 0, 0, 0, 0);)"_s);
     Answers answers;
     if (!GetParam().weekday)
         answers.noTo = u"曜日別シフト表"_s;

@@ -1,0 +1,208 @@
+// Today's viewer on a workplace named by a server address: the server link
+// beside the file-name line takes an address and a password in a small form,
+// an address it cannot read is named and the form stays, a server that does
+// not answer is told in Japanese, and (with a throwaway cluster) a server
+// workplace is shown with its short name in the title.
+#include "dailora/dailora_window.h"
+
+#include "data/server_address.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "workplace/settings.h"
+
+#include "support/server_cluster.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QString kSilentServer = u"postgresql://tanaka@127.0.0.1:1/cafe?sslmode=disable"_s;
+
+bool HasEnglishSentence(const QString& text)
+{
+    static const QRegularExpression sentence(u"\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"_s);
+    return sentence.match(text).hasMatch();
+}
+
+class DailoraServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            shown << r.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetMessageHandler(previous_);
+    }
+    void Open(const QString& stored)
+    {
+        SettingsStore store;
+        ASSERT_TRUE(store.Write(keys::cdbFileName, stored));
+        store.Sync();
+        window = std::make_unique<DailoraWindow>();
+        window->SetClock([] { return QTime(10, 0); });
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    QLabel* Label(const QString& name)
+    {
+        auto* label = window->findChild<QLabel*>(name);
+        EXPECT_TRUE(label) << name.toStdString();
+        return label;
+    }
+    // Clicks the server link; `fill` gets the form once it shows.
+    bool ChooseServer(const std::function<void(QDialog*)>& fill)
+    {
+        QLabel* link = Label(u"ServerLink"_s);
+        if (!link || !link->isVisible())
+            return false;
+        bool seen = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (seen || !form || form->objectName() != u"ServerEntry"_s || !form->isVisible())
+                return;
+            seen = true;
+            fill(form);
+            // A form left open by a failed step is cancelled, so the click returns.
+            if (form->isVisible())
+                form->reject();
+        });
+        watch.start();
+        QTest::mouseClick(link, Qt::LeftButton);
+        watch.stop();
+        return seen;
+    }
+    static void Type(QDialog* form, const QString& name, const QString& text)
+    {
+        auto* box = form->findChild<QLineEdit*>(name);
+        ASSERT_TRUE(box) << name.toStdString();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    static void Press(QDialog* form, const QString& button)
+    {
+        QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+
+    QStringList shown;
+    std::unique_ptr<DailoraWindow> window;
+
+private:
+    MessageHandler previous_;
+};
+
+TEST_F(DailoraServerTest, TheServerLinkShowsWithTheFileNameLine)
+{
+    test::TempWorkplace wp(true);
+    Open(wp.path());
+    EXPECT_FALSE(Label(u"ServerLink"_s)->isVisible());
+    QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+    EXPECT_TRUE(Label(u"Label18"_s)->isVisible());
+    EXPECT_TRUE(Label(u"ServerLink"_s)->isVisible());
+    EXPECT_EQ(Label(u"ServerLink"_s)->text(), u"サーバー..."_s);
+    // The link does not cover the file name nor the version.
+    EXPECT_FALSE(Label(u"ServerLink"_s)->geometry().intersects(Label(u"Label18"_s)->geometry()));
+    const QLabel* version = Label(u"lblVersion"_s);
+    const int versionLeft = version->geometry().right() -
+                            version->fontMetrics().horizontalAdvance(version->text());
+    EXPECT_LT(Label(u"ServerLink"_s)->geometry().left() +
+                  Label(u"ServerLink"_s)->fontMetrics().horizontalAdvance(u"サーバー..."_s),
+              versionLeft);
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty()) {
+        window->grab().save(QDir(out).filePath(u"dailora_server_link.png"_s));
+        ChooseServer([&](QDialog* form) {
+            Type(form, u"ServerUri"_s, kSilentServer);
+            form->grab().save(QDir(out).filePath(u"dailora_server_form.png"_s));
+            Press(form, u"cmdCancel"_s);
+        });
+    }
+    QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+    EXPECT_FALSE(Label(u"ServerLink"_s)->isVisible());
+}
+
+TEST_F(DailoraServerTest, AnAddressItCannotReadIsNamedAndTheFormStays)
+{
+    test::TempWorkplace wp(true);
+    Open(wp.path());
+    QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+    bool stayed = false;
+    ASSERT_TRUE(ChooseServer([&](QDialog* form) {
+        Type(form, u"ServerUri"_s, u"postgresql://tanaka@127.0.0.1/"_s);
+        Press(form, u"cmdOK"_s);
+        stayed = form->isVisible();
+        Press(form, u"cmdCancel"_s);
+    }));
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(u"データベース名がありません。"_s)) << shown.first().toStdString();
+    // Cancelled: the file stays open.
+    EXPECT_EQ(window->ConnectionState(), u"Open"_s);
+}
+
+TEST_F(DailoraServerTest, AServerThatDoesNotAnswerIsToldInJapanese)
+{
+    test::TempWorkplace wp(true);
+    Open(wp.path());
+    QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+    ASSERT_TRUE(ChooseServer([&](QDialog* form) {
+        Type(form, u"ServerUri"_s, kSilentServer);
+        Type(form, u"ServerPassword"_s, u"pw-typed"_s);
+        EXPECT_EQ(form->findChild<QLineEdit*>(u"ServerPassword"_s)->echoMode(), QLineEdit::Password);
+        Press(form, u"cmdOK"_s);
+    }));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s)) << shown.first().toStdString();
+    EXPECT_FALSE(HasEnglishSentence(shown.first())) << shown.first().toStdString();
+    EXPECT_FALSE(shown.first().contains(u"pw-typed"_s));
+    EXPECT_EQ(window->ConnectionState(), u"Close"_s);
+    // For this run only: the stored workplace is still the file.
+    EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), wp.path());
+}
+
+TEST_F(DailoraServerTest, AStoredServerThatDoesNotAnswerIsToldAtTheStart)
+{
+    Open(kSilentServer);
+    EXPECT_EQ(window->ConnectionState(), u"Close"_s);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s));
+    EXPECT_FALSE(HasEnglishSentence(shown.first()));
+}
+
+TEST_F(DailoraServerTest, AServerWorkplaceIsShownWithItsShortName)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"viewer-server"_s, test::WorkplaceKind::Server);
+    Open(wp.path());
+    ASSERT_EQ(window->ConnectionState(), u"Open"_s) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(window->windowTitle().endsWith(u"　－　"_s + WorkplaceShortName(wp.path())))
+        << window->windowTitle().toStdString();
+    EXPECT_EQ(Label(u"Label18"_s)->text(), u"FILE NAME : "_s + WorkplaceShortName(wp.path()));
+}
+
+}  // namespace
+}  // namespace divez

@@ -1,0 +1,134 @@
+// The time card on a workplace named by a server address (the stored last
+// workplace or the one the main program hands over): the title names it, a
+// server that does not answer is told in Japanese at the start and tried
+// again at the next stamp, and (with a throwaway cluster) a clock-in lands
+// on the server.
+#include "stampora/time_card_window.h"
+
+#include "data/server_address.h"
+#include "support/fixture.h"
+#include "ui/messages.h"
+#include "workplace/settings.h"
+
+#include "support/server_cluster.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QString kSilentServer = u"postgresql://tanaka@127.0.0.1:1/cafe?sslmode=disable"_s;
+
+bool HasEnglishSentence(const QString& text)
+{
+    static const QRegularExpression sentence(u"\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"_s);
+    return sentence.match(text).hasMatch();
+}
+
+class TimeCardServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+            shown << r.text;
+            return QMessageBox::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetMessageHandler(previous_);
+    }
+    void Open(const QString& handedOver = {})
+    {
+        window = std::make_unique<TimeCardWindow>([this] { return now; });
+        window->UseWorkplaceFile(handedOver);
+        window->StartUp();
+    }
+    template <class T>
+    T* Find(const QString& name)
+    {
+        T* w = window->findChild<T*>(name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+
+    SettingsStore shared;
+    QStringList shown;
+    QDateTime now{QDate(2026, 3, 10), QTime(9, 3)};
+    std::unique_ptr<TimeCardWindow> window;
+
+private:
+    MessageHandler previous_;
+};
+
+TEST_F(TimeCardServerTest, AServerThatDoesNotAnswerIsToldAtTheStartAndTriedAgainAtTheNextStamp)
+{
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, kSilentServer));
+    shared.Sync();
+    Open();
+    EXPECT_EQ(window->windowTitle(), u"Time Card　－　cafe@127.0.0.1"_s);
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"サーバーのワークプレースに接続できませんでした。"_s);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。\n"_s)) << shown.first().toStdString();
+    EXPECT_FALSE(HasEnglishSentence(shown.first())) << shown.first().toStdString();
+
+    // The press tries the server again and says again that it does not answer.
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    Find<QPushButton>(u"Command2"_s)->click();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s));
+    EXPECT_FALSE(HasEnglishSentence(shown.last()));
+}
+
+TEST_F(TimeCardServerTest, TheHandedOverServerIsTheOneOpenedAndNamed)
+{
+    test::TempWorkplace wp(true);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open(kSilentServer);
+    EXPECT_EQ(window->windowTitle(), u"Time Card　－　cafe@127.0.0.1"_s);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s));
+}
+
+TEST_F(TimeCardServerTest, AFileKeepsThePlainTitle)
+{
+    test::TempWorkplace wp(true);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    EXPECT_EQ(window->windowTitle(), u"Time Card"_s);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+}
+
+TEST_F(TimeCardServerTest, AServerWorkplaceOpensWithItsStaffAndIsNamedInTheTitle)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"card-server"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"
+           "UPDATE 給料支払者 SET 会社名 = 'カフェ・サーバー';"_s);
+    const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(window->windowTitle(), u"Time Card　－　"_s + WorkplaceShortName(wp.path()));
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"カフェ・サーバー"_s);
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
+}
+
+}  // namespace
+}  // namespace divez
