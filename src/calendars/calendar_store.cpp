@@ -17,7 +17,7 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
         "SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, e.愛称 FROM シフト表 s ");
     QVariantList values;
     if (f.unassignedOnly) {
-        sql += QStringLiteral("LEFT JOIN 従業員情報 e ON 0 WHERE s.氏名ID = 0");
+        sql += QStringLiteral("LEFT JOIN 従業員情報 e ON 1 = 0 WHERE s.氏名ID = 0");
     } else {
         sql += QStringLiteral("JOIN 従業員情報 e ON e.氏名ID = s.氏名ID WHERE s.氏名ID <> 0");
         if (f.employeeId) {
@@ -62,7 +62,7 @@ Result<QList<BookEntry>> LoadBookEntries(const QSqlDatabase& db, const QDate& fr
     return QueryRows<BookEntry>(
         db,
         QStringLiteral("SELECT 日付, 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 >= ? AND 日付 <= ? "
-                       "ORDER BY 日付, 開始時刻, 終了時刻, ID"),
+                       "ORDER BY 日付, 開始時刻 IS NOT NULL, 開始時刻, 終了時刻 IS NOT NULL, 終了時刻, ID"),
         {ToStoredDate(from), ToStoredDate(to)}, [](const QSqlQuery& q) {
             return BookEntry{FromStoredDate(q.value(0).toString()), OptionalText(q.value(1)), OptionalText(q.value(2)),
                              OptionalText(q.value(3))};

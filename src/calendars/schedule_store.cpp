@@ -6,6 +6,7 @@
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSet>
 #include <QSqlError>
@@ -18,7 +19,9 @@ namespace {
 
 const QString kTable = QStringLiteral("予定表");
 const QString kColumns = QStringLiteral("SELECT ID, 日付, 開始時刻, 終了時刻, 内容 FROM 予定表 ");
-const QString kOrder = QStringLiteral(" ORDER BY 日付, 開始時刻, 終了時刻, ID ASC");
+// Entries without a time come first, as a file sorts nulls; the server would put them last.
+const QString kOrder =
+    QStringLiteral(" ORDER BY 日付, 開始時刻 IS NOT NULL, 開始時刻, 終了時刻 IS NOT NULL, 終了時刻, ID ASC");
 
 // An empty text stays an empty text: a null QString would be bound as NULL.
 QVariant Stored(const std::optional<QString>& v)
@@ -130,6 +133,9 @@ Result<int> PurgeBlankEntriesOfDate(const QSqlDatabase& db, const QDate& date)
 
 Result<int> ClearNulTexts(const QSqlDatabase& db)
 {
+    // A server text cannot hold the NUL character: only a file can need this.
+    if (OnServer(db))
+        return Result<int>::Ok(0);
     const QString nul(QChar(0));
     // The schedule book runs this at every opening and such texts are rare:
     // a look first spares the write, which would otherwise wait for any

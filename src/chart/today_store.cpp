@@ -42,7 +42,9 @@ DbResult LoadScheduleEntries(const QSqlDatabase& db, const QDate& date, QList<Sc
 {
     out->clear();
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("SELECT 開始時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 開始時刻")))
+    // Entries without a time first on the server too, where nulls would sort last.
+    if (!q.prepare(QStringLiteral(
+            "SELECT 開始時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻")))
         return DbResult::Fail(StorageFailureText(q));
     q.addBindValue(ToStoredDate(date));
     if (!q.exec())

@@ -84,7 +84,7 @@ QList<ShiftListReservation> ShiftListDayStore::Reservations(const QDate& day) co
 QList<ShiftListDiaryEntry> ShiftListDayStore::DiaryEntries(const QDate& day) const
 {
     const auto rows = QueryRows<ShiftListDiaryEntry>(
-        db_, u"SELECT 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 日付, 開始時刻, 終了時刻, ID"_s,
+        db_, u"SELECT 開始時刻, 終了時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 日付, 開始時刻 IS NOT NULL, 開始時刻, 終了時刻 IS NOT NULL, 終了時刻, ID"_s,
         {ToStoredDate(day)}, [](const QSqlQuery& q) {
             return ShiftListDiaryEntry{OptionalText(q.value(0)), OptionalText(q.value(1)), OptionalText(q.value(2))};
         });

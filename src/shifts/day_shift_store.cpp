@@ -167,7 +167,9 @@ QStringList DayLines(const QSqlDatabase& db, const QString& table, const QString
 {
     QStringList lines;
     QSqlQuery q(db);
-    q.prepare(u"SELECT 開始時刻, "_s + textColumn + u" FROM "_s + table + u" WHERE 日付 = ? ORDER BY 開始時刻"_s);
+    // Lines without a time first, as the file sorts nulls; the server would put them last.
+    q.prepare(u"SELECT 開始時刻, "_s + textColumn + u" FROM "_s + table +
+              u" WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻"_s);
     q.addBindValue(ToStoredDate(day));
     if (!q.exec())
         return lines;

@@ -103,7 +103,7 @@ PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& que
     // left untouched (no write lock, no journal, no sync), so the time card
     // and the viewer are not held up and the file does not change.
     if (!Run(q, u"SELECT 1 FROM シフト表"_s + where
-                    + u" AND (((氏名 IS NULL OR 氏名 = '') AND 氏名ID IS NOT 0)"
+                    + u" AND (((氏名 IS NULL OR 氏名 = '') AND (氏名ID IS NULL OR 氏名ID <> 0))"
                       " OR 出勤時刻 = '0' OR 退勤時刻 = '0'"
                       " OR (出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00')) LIMIT 1"_s,
              values))
@@ -124,7 +124,7 @@ PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& que
     };
     const bool ok =
         step(u"UPDATE シフト表 SET 氏名ID = 0"_s + where
-                 + u" AND (氏名 IS NULL OR 氏名 = '') AND 氏名ID IS NOT 0"_s,
+                 + u" AND (氏名 IS NULL OR 氏名 = '') AND (氏名ID IS NULL OR 氏名ID <> 0)"_s,
              &out.unassigned)
         && step(u"UPDATE シフト表 SET 出勤時刻 = '00:00'"_s + where + u" AND 出勤時刻 = '0'"_s, nullptr)
         && step(u"UPDATE シフト表 SET 退勤時刻 = '00:00'"_s + where + u" AND 退勤時刻 = '0'"_s, nullptr)

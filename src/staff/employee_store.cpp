@@ -4,6 +4,7 @@
 #include "data/record_ids.h"
 #include "staff/employee_record.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -275,14 +276,18 @@ DbResult RenumberEmployeeIds(const QSqlDatabase& db, qint64 start)
             lowest = std::min(lowest, q.value(0).toLongLong());
     }
 
+    // The connection's own scratch table: SQLite names its schema temp, the
+    // server pg_temp (and its INTEGER is too narrow for every key).
+    const QString map = OnServer(db) ? u"pg_temp.renumber_map"_s : u"temp.renumber_map"_s;
+    const QString key = OnServer(db) ? u"bigint"_s : u"INTEGER"_s;
     {
         QSqlQuery q(db);
-        if (!q.exec(u"CREATE TEMP TABLE IF NOT EXISTS renumber_map "
-                    "(old_key INTEGER PRIMARY KEY, tmp_key INTEGER UNIQUE, new_key INTEGER UNIQUE)"_s))
+        if (!q.exec(u"CREATE TEMP TABLE IF NOT EXISTS renumber_map (old_key %1 PRIMARY KEY, tmp_key %1 UNIQUE, "
+                    "new_key %1 UNIQUE)"_s.arg(key)))
             return Fail(q);
-        if (!q.exec(u"DELETE FROM temp.renumber_map"_s))
+        if (!q.exec(u"DELETE FROM "_s + map))
             return Fail(q);
-        if (!q.prepare(u"INSERT INTO temp.renumber_map (old_key, tmp_key, new_key) VALUES (?, ?, ?)"_s))
+        if (!q.prepare(u"INSERT INTO "_s + map + u" (old_key, tmp_key, new_key) VALUES (?, ?, ?)"_s))
             return Fail(q);
         for (int i = 0; i < oldKeys.size(); ++i) {
             q.addBindValue(oldKeys[i]);
@@ -300,21 +305,21 @@ DbResult RenumberEmployeeIds(const QSqlDatabase& db, qint64 start)
     for (const QString& table : RenumberedTables()) {
         QSqlQuery q(db);
         if (!q.exec(u"UPDATE "_s + table +
-                    u" SET 氏名ID = (SELECT tmp_key FROM temp.renumber_map WHERE old_key = 氏名ID)"
-                    " WHERE 氏名ID IN (SELECT old_key FROM temp.renumber_map)"_s +
+                    u" SET 氏名ID = (SELECT tmp_key FROM "_s + map + u" WHERE old_key = 氏名ID)"
+                    " WHERE 氏名ID IN (SELECT old_key FROM "_s + map + u")"_s +
                     condition(table)))
             return Fail(q);
     }
     for (const QString& table : RenumberedTables()) {
         QSqlQuery q(db);
         if (!q.exec(u"UPDATE "_s + table +
-                    u" SET 氏名ID = (SELECT new_key FROM temp.renumber_map WHERE tmp_key = 氏名ID)"
-                    " WHERE 氏名ID IN (SELECT tmp_key FROM temp.renumber_map)"_s))
+                    u" SET 氏名ID = (SELECT new_key FROM "_s + map + u" WHERE tmp_key = 氏名ID)"
+                    " WHERE 氏名ID IN (SELECT tmp_key FROM "_s + map + u")"_s))
             return Fail(q);
     }
     {
         QSqlQuery q(db);
-        q.exec(u"DELETE FROM temp.renumber_map"_s);
+        q.exec(u"DELETE FROM "_s + map);
     }
     return tx.Commit();
 }

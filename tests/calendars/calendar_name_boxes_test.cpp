@@ -51,7 +51,8 @@ class CalendarNameBoxTest : public ::testing::TestWithParam<TypedNameCase> {
 protected:
     CalendarNameBoxTest()
     {
-        work.Run(test::NameBoxWorkersSql(QDate(2026, 12, 7)));
+        // The break is a number of minutes: a server refuses the text the shared SQL gives it.
+        work.Run(test::NameBoxWorkersSql(QDate(2026, 12, 7)).replace(QStringLiteral("'00:00');"), QStringLiteral("0);")));
     }
 
     ScreenContext Context()

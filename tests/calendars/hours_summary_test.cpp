@@ -5,10 +5,15 @@
 #include "calendars/weekday_table_store.h"
 #include "core/payroll/payment_schedule.h"
 #include "support/fixture.h"
+#include "staff/workplace_sql.h"
 #include "ui/screen_requests.h"
 
 #include <QDateEdit>
 #include <QTest>
+
+#include <QSqlQuery>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -47,14 +52,28 @@ void FillMay(const test::TempWorkplace& wp)
            u" (13, '2024-05-22', 1, 'x', '青木', '09:00', '12:00', 3, 0, 0, 0, 1);"_s);
 }
 
+// 給料支払予定 as ID:氏名ID:勤務日数:勤務時間 in key order, the hours written
+// as the file writes a real (11.0), whichever kind holds them.
+QString StagedRows(const test::TempWorkplace& wp)
+{
+    QSqlQuery q(wp.db());
+    EXPECT_TRUE(q.exec(u"SELECT ID, 氏名ID, 勤務日数, 勤務時間 FROM 給料支払予定 ORDER BY ID"_s));
+    QStringList rows;
+    while (q.next()) {
+        const double hours = q.value(3).toDouble();
+        const QString shown = hours == std::floor(hours) ? QString::number(hours, 'f', 1) : QString::number(hours, 'g', 15);
+        rows << q.value(0).toString() + u':' + q.value(1).toString() + u':' + q.value(2).toString() + u':' + shown;
+    }
+    return rows.join(u',');
+}
+
 // The totals as the summary has always made them: one sum per ledger
 // employee, those without counted days left out, largest worked hours first.
 QStringList OnePerEmployee(const test::TempWorkplace& wp, const QDate& from, const QDate& to, int duty)
 {
     QList<std::pair<QString, HourSums>> rows;
-    const QVariant ids = wp.Scalar(u"SELECT group_concat(氏名ID) FROM (SELECT 氏名ID FROM 従業員情報 WHERE 氏名ID <> 0 "
-                                   u"ORDER BY 氏名ID)"_s);
-    for (const QString& id : ids.toString().split(u',', Qt::SkipEmptyParts)) {
+    const QString ids = test::JoinedRows(wp, u"SELECT 氏名ID FROM 従業員情報 WHERE 氏名ID <> 0 ORDER BY 氏名ID"_s);
+    for (const QString& id : ids.split(u',', Qt::SkipEmptyParts)) {
         const auto sums = SumShiftHours(
             wp.db(), ShiftHourFilter{from, to, id.toInt(), duty == 0 ? std::nullopt : std::optional(duty)});
         EXPECT_TRUE(sums.ok);
@@ -100,12 +119,9 @@ TEST_P(HoursSummaryTotals, ListAndStagedRowsAreThoseOfOneSumPerEmployee)
     dialog.show();
     EXPECT_EQ(dialog.Lines(), c.lines);
     EXPECT_EQ(dialog.Lines(), OnePerEmployee(wp, c.from, c.to, c.duty));
-    EXPECT_EQ(wp.Scalar(u"SELECT COALESCE(group_concat(r, ','), '') FROM (SELECT ID || ':' || 氏名ID || ':' || 勤務日数 "
-                        u"|| ':' || 勤務時間 AS r FROM 給料支払予定 ORDER BY ID)"_s)
-                  .toString(),
-              QString::fromUtf8(c.staged));
+    EXPECT_EQ(StagedRows(wp), QString::fromUtf8(c.staged));
     // Every staged row carries the period and nothing but hours.
-    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 給料支払予定 WHERE 期間1 IS NOT '%1' OR 期間2 IS NOT '%2' "
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 給料支払予定 WHERE 期間1 IS NULL OR 期間1 <> '%1' OR 期間2 IS NULL OR 期間2 <> '%2' "
                         u"OR 基本給 IS NOT NULL OR 支給額 IS NOT NULL OR 調整 IS NOT NULL"_s
                             .arg(c.from.toString(u"yyyy-MM-dd"_s), c.to.toString(u"yyyy-MM-dd"_s)))
                   .toInt(),
@@ -148,7 +164,8 @@ protected:
         dialog.show();
         ASSERT_EQ(dialog.Lines().size(), 4);
     }
-    test::TempWorkplace wp{true};
+    // The file's change counter tells whether the summary wrote.
+    test::TempWorkplace wp{true, {}, test::WorkplaceKind::File};
     SessionState session;
     ScreenContext context;
 };

@@ -4,6 +4,7 @@
 #include "calendars/reservation_entry_dialog.h"
 #include "data/reservation_store.h"
 #include "support/fixture.h"
+#include "staff/workplace_sql.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
@@ -147,6 +148,8 @@ private:
 
 class ReservationScreenTest : public ::testing::Test {
 protected:
+    ReservationScreenTest() = default;
+    explicit ReservationScreenTest(test::WorkplaceKind kind) : workplace(false, {}, kind) {}
     test::TempWorkplace workplace;
     SessionState session;
     Answers answers;
@@ -181,7 +184,7 @@ TEST_F(ReservationScreenTest, AddThenCancelDeletesOnlyTheNewRow)
 TEST_F(ReservationScreenTest, FailedAddStopsWithAMessageAndCancelLeavesEveryRow)
 {
     Insert(u"2024-05-01"_s, u"12:00"_s, u"小林"_s);
-    workplace.Run(u"CREATE TRIGGER no_add BEFORE INSERT ON 予約表 BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
+    test::RefuseOn(workplace, u"no_add"_s, u"INSERT"_s, u"予約表"_s, u"locked"_s);
     ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
     dialog.AddReservation();
     EXPECT_FALSE(dialog.InDetail());
@@ -556,7 +559,13 @@ TEST_F(ReservationScreenTest, CalendarOpensInTheMainWindowsStateAndSize)
 // The old form of a missing start or name (a lone U+0000) is cleared when the
 // calendar opens, with or without editing rights; a file opened for reading
 // is left alone.
-TEST_F(ReservationScreenTest, NullCharFieldsAreClearedWithoutEditRightsToo)
+// Only a file can hold the NUL character in a text.
+class ReservationFileScreenTest : public ReservationScreenTest {
+protected:
+    ReservationFileScreenTest() : ReservationScreenTest(test::WorkplaceKind::File) {}
+};
+
+TEST_F(ReservationFileScreenTest, NullCharFieldsAreClearedWithoutEditRightsToo)
 {
     workplace.Run(u"INSERT INTO 予約表 (日付, 開始時刻, ご予約名) VALUES ('2024-05-10', char(0), char(0))"_s);
     ScreenContext context;

@@ -1,6 +1,7 @@
 #include "data/reservation_store.h"
 #include "calendars/reservation_time.h"
 #include "support/fixture.h"
+#include "staff/workplace_sql.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -16,6 +17,8 @@ using C = ReservationColumn;
 
 class ReservationStoreTest : public ::testing::Test {
 protected:
+    ReservationStoreTest() = default;
+    explicit ReservationStoreTest(test::WorkplaceKind kind) : workplace(false, {}, kind) {}
     test::TempWorkplace workplace;
     QSqlDatabase db() const { return workplace.db(); }
     qint64 Add(const QDate& day, const QString& name, const QString& start = {})
@@ -32,6 +35,13 @@ protected:
         return *id;
     }
     int Count() const { return workplace.Scalar(u"SELECT COUNT(*) FROM 予約表"_s).toInt(); }
+};
+
+// Only a file can hold the NUL character in a text, and only a file has the
+// write lock and change counter these cases watch.
+class ReservationFileStoreTest : public ReservationStoreTest {
+protected:
+    ReservationFileStoreTest() : ReservationStoreTest(test::WorkplaceKind::File) {}
 };
 
 TEST_F(ReservationStoreTest, FirstKeyIsOneAndTheHighestKeyIsReusedAfterItsDeletion)
@@ -86,7 +96,7 @@ TEST_F(ReservationStoreTest, FailedAddLeavesEveryOtherRow)
 TEST_F(ReservationStoreTest, AddFailsCleanlyWhenTheTableCannotBeWritten)
 {
     Add(QDate(2024, 5, 1), u"小林"_s);
-    workplace.Run(u"CREATE TRIGGER no_add BEFORE INSERT ON 予約表 BEGIN SELECT RAISE(ABORT, 'locked'); END"_s);
+    test::RefuseOn(workplace, u"no_add"_s, u"INSERT"_s, u"予約表"_s, u"locked"_s);
     auto failed = AddReservationRow(db(), QDate(2024, 5, 2));
     EXPECT_FALSE(failed);
     EXPECT_EQ(Count(), 1);
@@ -136,7 +146,7 @@ TEST_F(ReservationStoreTest, CloseSweepWithoutRightsDeletesNothing)
     EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(ReservationStoreTest, NothingToClearNeitherWritesNorWaitsForTheWriteLock)
+TEST_F(ReservationFileStoreTest, NothingToClearNeitherWritesNorWaitsForTheWriteLock)
 {
     Add(QDate(2024, 5, 1), u"x"_s);
     workplace.Run(u"UPDATE 予約表 SET 開始時刻 = 'a' || char(0)"_s);
@@ -159,7 +169,7 @@ TEST_F(ReservationStoreTest, NothingToClearNeitherWritesNorWaitsForTheWriteLock)
     EXPECT_FALSE(watch.Changed());
 }
 
-TEST_F(ReservationStoreTest, NullCharacterStartAndNameBecomeEmpty)
+TEST_F(ReservationFileStoreTest, NullCharacterStartAndNameBecomeEmpty)
 {
     const qint64 id = Add(QDate(2024, 5, 1), u"x"_s);
     workplace.Run(u"UPDATE 予約表 SET 開始時刻 = char(0), ご予約名 = char(0)"_s);

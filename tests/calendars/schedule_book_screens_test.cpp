@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override { SetMessageHandler(previous); }
 
-    int Count(const QString& where = QStringLiteral("1")) const
+    int Count(const QString& where = QStringLiteral("1 = 1")) const
     {
         return w.Scalar(QStringLiteral("SELECT COUNT(*) FROM 予定表 WHERE ") + where).toInt();
     }

@@ -77,7 +77,8 @@ TEST(ScheduleStoreTest, EditDeletePeriodAndPurge)
 
 TEST(ScheduleStoreTest, NulTextsBecomeEmpty)
 {
-    test::TempWorkplace w;
+    // Only a file can hold the NUL character in a text.
+    test::TempWorkplace w(false, {}, test::WorkplaceKind::File);
     w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES (1, '2024-04-01', char(0), char(0)),"
                          " (2, '2024-04-01', NULL, 'x')"));
     EXPECT_EQ(ClearNulTexts(w.db()).ValueOr(-1), 2);
@@ -86,9 +87,21 @@ TEST(ScheduleStoreTest, NulTextsBecomeEmpty)
     EXPECT_TRUE(w.Scalar(QStringLiteral("SELECT 開始時刻 FROM 予定表 WHERE ID = 2")).isNull());
 }
 
-TEST(ScheduleStoreTest, NothingToClearNeitherWritesNorWaitsForTheWriteLock)
+TEST(ScheduleStoreTest, OrdinaryTextsAreLeftAsTheyAre)
 {
     test::TempWorkplace w;
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES (1, '2024-04-01', '', 'x'),"
+                         " (2, '2024-04-01', NULL, NULL)"));
+    EXPECT_EQ(ClearNulTexts(w.db()).ValueOr(-1), 0);
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 開始時刻 || '|' || 内容 FROM 予定表 WHERE ID = 1")).toString(),
+              QStringLiteral("|x"));
+    EXPECT_TRUE(w.Scalar(QStringLiteral("SELECT 内容 FROM 予定表 WHERE ID = 2")).isNull());
+}
+
+TEST(ScheduleStoreTest, NothingToClearNeitherWritesNorWaitsForTheWriteLock)
+{
+    // The file's write lock and change counter, with a NUL beside text.
+    test::TempWorkplace w(false, {}, test::WorkplaceKind::File);
     w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 内容) VALUES (1, '2024-04-01', '', 'x'),"
                          " (2, '2024-04-01', NULL, NULL), (3, '2024-04-02', 'a' || char(0), char(0) || 'b')"));
     const test::FileChangeWatch watch(w.path());

@@ -34,12 +34,18 @@ protected:
     void SetUp() override
     {
         // Fifty employees on every day of this month and the next.
+        // The day and the times are spelled by each kind's own functions.
+        const QString first = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).toString(Qt::ISODate);
+        const QString shifts =
+            wp.onServer()
+                ? u"SELECT to_char(DATE '%1' + i / 50, 'YYYY-MM-DD'), 0, i % 50 + 1, '社員' || (i % 50 + 1), "
+                  "lpad((6 + i % 12)::text, 2, '0') || ':00', lpad((12 + i % 10)::text, 2, '0') || ':00' FROM n;"_s.arg(first)
+                : u"SELECT date('"_s + first + u"', '+' || (i / 50) || ' days'), 0, i % 50 + 1, '社員' || (i % 50 + 1), "
+                  "printf('%02d:00', 6 + i % 12), printf('%02d:00', 12 + i % 10) FROM n;"_s;
         wp.Run(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50) "
                "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) SELECT i, '社員' || i, 'S' || i, 0 FROM n;"
                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 3099) "
-               "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
-               "SELECT date('now', 'start of month', '+' || (i / 50) || ' days'), 0, i % 50 + 1, "
-               "'社員' || (i % 50 + 1), printf('%02d:00', 6 + i % 12), printf('%02d:00', 12 + i % 10) FROM n;"_s);
+               "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "_s + shifts);
         context.db = wp.db();
         context.session = &session;
     }

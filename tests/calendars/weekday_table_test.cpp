@@ -117,6 +117,8 @@ TEST(WeekdayTexts, HoursSummaryHeadingAndPlainNumbers)
 
 class WeekdayStoreTest : public ::testing::Test {
 protected:
+    WeekdayStoreTest() = default;
+    explicit WeekdayStoreTest(test::WorkplaceKind kind) : wp{true, {}, kind} {}
     void SetUp() override
     {
         wp.Run(u"DELETE FROM シフト表 WHERE 日付 >= '2000-01-01' AND 日付 <= '2000-01-07';"
@@ -179,7 +181,7 @@ TEST_F(WeekdayStoreTest, EmployeeTotalsListActiveStaffLargestFirst)
         names << t.name;
     // Retired 上田, the gone key 9 and the undecided row never count.
     const bool aokiFirst = byId[90001].worked + byId[90006].worked >= byId[90002].worked;
-    EXPECT_EQ(names, aokiFirst ? (QStringList{u"青木"_s, u"井上"_s}) : (QStringList{u"井上"_s, u"青木"_s}));
+    ASSERT_EQ(names, aokiFirst ? (QStringList{u"青木"_s, u"井上"_s}) : (QStringList{u"井上"_s, u"青木"_s}));
     EXPECT_DOUBLE_EQ(totals->at(aokiFirst ? 0 : 1).sums.worked.value(), byId[90001].worked + byId[90006].worked);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 給料支払予定 WHERE 期間2 = '2000-01-07'"_s).toInt(), 2);
     // The summary over a real period includes the retired.
@@ -220,6 +222,8 @@ TEST_F(WeekdayStoreTest, LinesAreInBusinessDayOrderWithTheJoinedNickname)
 
 class WeekdayScreenTest : public WeekdayStoreTest {
 protected:
+    WeekdayScreenTest() = default;
+    explicit WeekdayScreenTest(test::WorkplaceKind kind) : WeekdayStoreTest(kind) {}
     std::unique_ptr<WeekdayShiftTable> Open(EditRights rights, int column = 0)
     {
         ScreenContext c;
@@ -281,7 +285,13 @@ TEST_F(WeekdayScreenTest, ShowsCellsTotalsAndTheUnlistedWarning)
     EXPECT_EQ(screen->UnlistedText(), u" (火)　消えた人　　\n (日)　上田　　\n"_s);
 }
 
-TEST_F(WeekdayScreenTest, OpeningAgainOnTheSameTotalsWritesNothing)
+// The file's change counter tells whether the screen wrote.
+class WeekdayScreenOnFileTest : public WeekdayScreenTest {
+protected:
+    WeekdayScreenOnFileTest() : WeekdayScreenTest(test::WorkplaceKind::File) {}
+};
+
+TEST_F(WeekdayScreenOnFileTest, OpeningAgainOnTheSameTotalsWritesNothing)
 {
     Open(EditRights::ReadOnly()).reset();
     // The scratch table ends up with the active employees' totals, keyed

@@ -73,7 +73,8 @@ class PrintNameBoxTest : public ::testing::TestWithParam<TypedNameCase> {
 protected:
     PrintNameBoxTest()
     {
-        work.Run(test::NameBoxWorkersSql(QDate(2024, 3, 4)));
+        // The break is a number of minutes: a server refuses the text the shared SQL gives it.
+        work.Run(test::NameBoxWorkersSql(QDate(2024, 3, 4)).replace(QStringLiteral("'00:00');"), QStringLiteral("0);")));
         session.Period = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
         previousMessages = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
             messages << r.text;

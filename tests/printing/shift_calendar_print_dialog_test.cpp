@@ -302,12 +302,14 @@ TEST_P(CalendarPdfTest, WritesTheSampleMonth)
     Answers answers;
     QTemporaryDir dir;
     if (c.busy) {
+        const QDate today = QDate::currentDate();
+        const QString tenth = QDate(today.year(), today.month(), 10).toString(Qt::ISODate);
         workplace_.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
                        "SELECT 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻 FROM シフト表 "
-                       "WHERE 日付 = date('now', 'localtime', 'start of month', '+9 days') AND 氏名ID <> 0; "
+                       "WHERE 日付 = '%1' AND 氏名ID <> 0; "
                        "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
                        "SELECT 日付, 担当ID, 氏名ID, 氏名, 'e01:00', '05:00' FROM シフト表 "
-                       "WHERE 日付 = date('now', 'localtime', 'start of month', '+9 days') AND 氏名ID <> 0"_s);
+                       "WHERE 日付 = '%1' AND 氏名ID <> 0"_s.arg(tenth));
     }
     auto d = Open();
     Find<QCheckBox>(d.get(), "Check4")->setChecked(c.peopleOff);

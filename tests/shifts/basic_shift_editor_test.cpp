@@ -82,6 +82,7 @@ TEST_F(BasicShiftEditorTest, EditsRecomputeTheHours)
 {
     auto e = Open();
     e->AddBasicShift();
+    ASSERT_EQ(e->model()->rowCount(), 1) << "the new row was not added";
     const qint64 id = e->model()->Row(0).id;
     ASSERT_TRUE(Edit(*e, 0, ShiftField::Name, u"日勤"_s));
     ASSERT_TRUE(Edit(*e, 0, ShiftField::Start, u"９"_s));
@@ -157,7 +158,7 @@ TEST_F(BasicShiftEditorTest, DeleteAllTouchesOnlyBasicShifts)
     EXPECT_EQ(messages.shown.last().title, u"Caution"_s);
     e->DeleteAllShifts();
     EXPECT_EQ(Count(), 0);
-    EXPECT_EQ(Count(u"1"_s), 1);  // the weekday template stays
+    EXPECT_EQ(Count(u"1 = 1"_s), 1);  // the weekday template stays
     EXPECT_EQ(e->model()->rowCount(), 0);
 }
 

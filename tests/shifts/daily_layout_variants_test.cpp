@@ -481,7 +481,8 @@ TEST_F(DailyLayoutTest, OpeningClearsAChoiceLeftByAnEarlierChooser)
 
 TEST_F(DailyLayoutTest, NameSearchesNeverPickTheUndecidedKey)
 {
-    wp.Run(u"INSERT OR REPLACE INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (0, '未定者ゼロ', 0)"_s);
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (0, '未定者ゼロ', 0) "
+           "ON CONFLICT (氏名ID) DO UPDATE SET 氏名 = excluded.氏名, 退職 = excluded.退職"_s);
     auto s = Open("frmShiftB2x", emptyFriday);
     s->AddDayShift();
     ASSERT_EQ(s->model()->rowCount(), 1);

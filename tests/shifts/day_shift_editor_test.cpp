@@ -4,6 +4,7 @@
 #include "shift_screen_support.h"
 #include "support/cut_off.h"
 #include "support/fixture.h"
+#include "staff/workplace_sql.h"
 #include "support/grid_typing.h"
 
 #include <QImage>
@@ -62,10 +63,11 @@ protected:
     // A checksum of the whole table, to prove that nothing was written.
     QString TableSignature() const
     {
-        return wp.Scalar(u"SELECT group_concat(ID || '|' || 日付 || '|' || IFNULL(担当ID,'') || '|' || 氏名ID || '|' "
-                         "|| IFNULL(氏名,'~') || '|' || 出勤時刻 || '|' || 退勤時刻 || '|' || 勤務時間, ';') "
-                         "FROM (SELECT * FROM シフト表 ORDER BY ID)"_s)
-            .toString();
+        return test::JoinedRows(wp,
+                                u"SELECT ID || '|' || 日付 || '|' || COALESCE(担当ID || '','') || '|' || 氏名ID || '|' "
+                                "|| COALESCE(氏名,'~') || '|' || 出勤時刻 || '|' || 退勤時刻 || '|' || 勤務時間 "
+                                "FROM シフト表 ORDER BY ID"_s,
+                                u";"_s);
     }
     // Rows of the fixed day, one per start time given, every one named.
     void InsertFixedDay(int count, const QString& start = u"09:00"_s)
@@ -297,7 +299,7 @@ TEST_F(DayEditorTest, FailedDeleteSaysSo)
 {
     InsertFixedDay(2);
     auto e = Open(EditRights::Full(), kFixedDay);
-    wp.Run(u"CREATE TRIGGER keep_shifts BEFORE DELETE ON シフト表 BEGIN SELECT RAISE(ABORT, 'kept'); END"_s);
+    test::RefuseOn(wp, u"keep_shifts"_s, u"DELETE"_s, u"シフト表"_s, u"kept"_s);
     e->DeleteDayShift();
     ASSERT_EQ(messages.shown.size(), 2);
     EXPECT_EQ(messages.shown[1].text, u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s);

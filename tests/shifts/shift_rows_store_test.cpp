@@ -1,5 +1,6 @@
 #include "shifts/shift_rows_store.h"
 #include "support/fixture.h"
+#include "staff/workplace_sql.h"
 
 #include "data/stored_date.h"
 
@@ -65,7 +66,7 @@ TEST(Purge, OnlyTheQueriedDayAndDuty)
     const PurgeResult r = PurgeBlankShiftRows(wp.db(), {QDate(2024, 5, 10), 1});
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r->deleted, 1);
-    EXPECT_EQ(wp.Scalar(u"SELECT GROUP_CONCAT(ID) FROM シフト表"_s).toString(), u"2,3"_s);
+    EXPECT_EQ(test::JoinedRows(wp, u"SELECT ID FROM シフト表 ORDER BY ID"_s), u"2,3"_s);
 }
 
 // Stepping away from a day runs the purge: a day with nothing to sweep must
@@ -83,7 +84,8 @@ class QuietPurgeTest : public ::testing::TestWithParam<QuietPurgeCase> {};
 TEST_P(QuietPurgeTest, WritesOnlyWhenARowChanges)
 {
     const QuietPurgeCase& c = GetParam();
-    test::TempWorkplace wp;
+    // The file's change counter tells whether the sweep wrote.
+    test::TempWorkplace wp(false, {}, test::WorkplaceKind::File);
     wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "_s
            + QString::fromUtf8(c.row));
     const test::FileChangeWatch watch(wp.path());

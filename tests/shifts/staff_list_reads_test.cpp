@@ -64,7 +64,8 @@ protected:
                "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
                "(1, '2024-05-14', 0, 1, '山田', '09:00', '17:00')"_s);
     }
-    test::TempWorkplace wp;
+    // The reads are counted through the file's own statement trace.
+    test::TempWorkplace wp{false, {}, test::WorkplaceKind::File};
     test::ScriptedMessages messages;
 };
 

@@ -10,6 +10,7 @@
 #include "shifts/shift_screens.h"
 #include "shifts/weekday_template_store.h"
 #include "support/fixture.h"
+#include "staff/workplace_sql.h"
 #include "support/popup_pick.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -295,7 +296,7 @@ TEST_F(WeekdayTemplateTest, ReadOnlyRefusesEveryWrite)
            "(1, '2000-01-01', 0, 3, '佐藤　花子', '09:00', '17:00'), (2, '2000-01-01', 0, 0, NULL, '00:00', '00:00');"
            "INSERT INTO シフト表 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) VALUES "
            "(9, '1999-01-01', 0, '日勤', '10:00', '18:00', 60)"_s);
-    const QVariant before = wp.Scalar(u"SELECT group_concat(ID || 氏名ID || 出勤時刻 || 退勤時刻, ';') FROM シフト表"_s);
+    const QString before = test::JoinedRows(wp, u"SELECT ID || ':' || 氏名ID || 出勤時刻 || 退勤時刻 FROM シフト表 ORDER BY ID"_s, u";"_s);
     {
         auto s = Open(1, EditRights::ReadOnly());
         EXPECT_FALSE(s->findChild<QPushButton*>(u"Command8"_s)->isEnabled());
@@ -315,7 +316,7 @@ TEST_F(WeekdayTemplateTest, ReadOnlyRefusesEveryWrite)
         s->ShowPreviousWeekday();
         s->reject();
     }
-    EXPECT_EQ(wp.Scalar(u"SELECT group_concat(ID || 氏名ID || 出勤時刻 || 退勤時刻, ';') FROM シフト表"_s), before);
+    EXPECT_EQ(test::JoinedRows(wp, u"SELECT ID || ':' || 氏名ID || 出勤時刻 || 退勤時刻 FROM シフト表 ORDER BY ID"_s, u";"_s), before);
     EXPECT_TRUE(messages.shown.isEmpty());
     EXPECT_TRUE(opened.isEmpty());
 }

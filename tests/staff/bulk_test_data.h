@@ -4,6 +4,7 @@
 // (one retired) and shifts of every kind in and around May 2024.
 
 #include "ui/messages.h"
+#include "workplace_sql.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -71,9 +72,10 @@ inline void CommitText(QLineEdit* edit, const QString& text)
 // Makes the database refuse every change of シフト表.
 inline void RefuseShiftChanges(const TempWorkplace& w)
 {
-    w.Run(QStringLiteral(
-        "CREATE TRIGGER refuse_update BEFORE UPDATE ON シフト表 BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-        "CREATE TRIGGER refuse_delete BEFORE DELETE ON シフト表 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    RefuseOn(w, QStringLiteral("refuse_update"), QStringLiteral("UPDATE"), QStringLiteral("シフト表"),
+             QStringLiteral("refused"));
+    RefuseOn(w, QStringLiteral("refuse_delete"), QStringLiteral("DELETE"), QStringLiteral("シフト表"),
+             QStringLiteral("refused"));
 }
 
 // Answers every message box instead of a person: records title and text,

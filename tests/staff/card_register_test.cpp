@@ -1,4 +1,5 @@
 #include "staff/duty_register.h"
+#include "workplace_sql.h"
 #include "staff/employee_card.h"
 #include "staff/employee_ledger.h"
 #include "staff/staff_screens.h"
@@ -143,8 +144,7 @@ struct Register {
 
 QString Duties(const TempWorkplace& w)
 {
-    return w.Scalar(u"SELECT group_concat(担当ID || ':' || IFNULL(担当, ''), ',') FROM (SELECT * FROM 担当 ORDER BY 担当ID)"_s)
-        .toString();
+    return JoinedRows(w, u"SELECT 担当ID || ':' || COALESCE(担当, '') FROM 担当 ORDER BY 担当ID"_s);
 }
 
 TEST(DutyRegister, EmptyTableStartsANewDuty)

@@ -62,7 +62,10 @@ struct Opened {
 };
 
 struct Seeded : TempWorkplace {
-    Seeded() { test::SeedBulkShifts(*this); }
+    explicit Seeded(test::WorkplaceKind kind = test::DefaultWorkplaceKind()) : TempWorkplace(false, {}, kind)
+    {
+        test::SeedBulkShifts(*this);
+    }
 };
 
 TEST(DutyChangeDialog, OpeningFillsBlankDutiesAndPreviewsThePeriod)
@@ -87,7 +90,8 @@ TEST(DutyChangeDialog, OpeningFillsBlankDutiesAndPreviewsThePeriod)
 
 TEST(DutyChangeDialog, OpeningWithEveryDutySetWritesNothing)
 {
-    Seeded w;
+    // The file's change counter tells that nothing was written.
+    Seeded w(test::WorkplaceKind::File);
     w.Run(u"UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL"_s);
     const test::FileChangeWatch watch(w.path());
     Opened d(w);

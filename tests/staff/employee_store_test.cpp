@@ -1,4 +1,5 @@
 #include "staff/duty_store.h"
+#include "workplace_sql.h"
 #include "staff/employee_record.h"
 #include "staff/employee_store.h"
 
@@ -149,7 +150,7 @@ TEST(EmployeeStore, NamelessMeansNullOrEmptyButNotBlanks)
     TempWorkplace w;
     w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名) VALUES (1, NULL), (2, ''), (3, ' '), (4, 'a')"_s);
     ASSERT_TRUE(DeleteNamelessEmployees(w.db(), {1, 2, 3, 4}));
-    EXPECT_EQ(w.Scalar(u"SELECT group_concat(氏名ID) FROM 従業員情報"_s).toString(), u"3,4"_s);
+    EXPECT_EQ(JoinedRows(w, u"SELECT 氏名ID FROM 従業員情報 ORDER BY 氏名ID"_s), u"3,4"_s);
 }
 
 // Keys 3, 7, 8 with a shift, a holiday, pay history and attendance each.
@@ -170,9 +171,8 @@ void SeedForRenumber(const TempWorkplace& w)
 
 QString KeysOf(const TempWorkplace& w, const QString& table)
 {
-    return w.Scalar(u"SELECT group_concat(氏名 || '=' || 氏名ID, ',') FROM (SELECT 氏名, 氏名ID FROM "_s +
-                    table + u" WHERE 氏名 IS NOT NULL ORDER BY 氏名, 氏名ID)"_s)
-        .toString();
+    return JoinedRows(w, u"SELECT 氏名 || '=' || 氏名ID FROM "_s + table +
+                             u" WHERE 氏名 IS NOT NULL ORDER BY 氏名, 氏名ID"_s);
 }
 
 struct RenumberCase {
@@ -208,7 +208,7 @@ TEST(EmployeeStore, RenumberFailureChangesNothing)
 {
     TempWorkplace w;
     SeedForRenumber(w);
-    w.Run(u"CREATE TRIGGER refuse BEFORE UPDATE ON 出勤簿 BEGIN SELECT RAISE(ABORT, 'no'); END;"_s);
+    RefuseOn(w, u"refuse"_s, u"UPDATE"_s, u"出勤簿"_s, u"no"_s);
     const QString before = KeysOf(w, u"従業員情報"_s) + KeysOf(w, u"シフト表"_s) + KeysOf(w, u"休日"_s);
     const DbResult r = RenumberEmployeeIds(w.db(), 1);
     EXPECT_FALSE(r.ok);

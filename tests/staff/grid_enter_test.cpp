@@ -1,6 +1,7 @@
 // The staff grids end a refused edit with Enter as safely as with Tab: the
 // real refusal box (or beep) comes once, and the stored values stay.
 #include "staff/duty_register.h"
+#include "workplace_sql.h"
 #include "staff/employee_ledger.h"
 #include "support/fixture.h"
 #include "support/grid_typing.h"
@@ -41,12 +42,12 @@ TEST_P(StaffGridRefusalTest, DutyRegisterRefusesATakenNumberOnce)
     ASSERT_GE(idColumn, 0);
     ASSERT_GE(grid->model()->rowCount(), 3);
     const QString before =
-        w.Scalar(u"SELECT group_concat(担当ID || ':' || 担当, ',') FROM 担当"_s).toString();
+        JoinedRows(w, u"SELECT 担当ID || ':' || 担当 FROM 担当 ORDER BY 担当ID"_s);
     const QString taken = grid->model()->index(2, idColumn).data().toString();
     const QStringList shown =
         test::TypeIntoCell(grid, grid->model()->index(1, idColumn), taken, GetParam());
     EXPECT_EQ(shown, QStringList{u"入力エラーが発生しました。入力した値を確認してください。"_s});
-    EXPECT_EQ(w.Scalar(u"SELECT group_concat(担当ID || ':' || 担当, ',') FROM 担当"_s).toString(),
+    EXPECT_EQ(JoinedRows(w, u"SELECT 担当ID || ':' || 担当 FROM 担当 ORDER BY 担当ID"_s),
               before);
     screen.hide();
 }

@@ -1,4 +1,5 @@
 #include "staff/employee_ledger.h"
+#include "workplace_sql.h"
 #include "staff/employee_record.h"
 #include "staff/ledger_model.h"
 
@@ -310,9 +311,9 @@ TEST(LedgerScreen, RenumberFromTheTool)
 TEST(LedgerScreen, RenumberFailureLeavesEverything)
 {
     TempWorkplace w(true);
-    w.Run(u"CREATE TRIGGER refuse BEFORE UPDATE ON 給料明細履歴 BEGIN SELECT RAISE(ABORT, 'locked'); END;"
-          "INSERT INTO 給料明細履歴 (氏名ID, 氏名) VALUES (2, '佐藤　花子');"_s);
-    const QString before = w.Scalar(u"SELECT group_concat(氏名ID) FROM 従業員情報"_s).toString();
+    RefuseOn(w, u"refuse"_s, u"UPDATE"_s, u"給料明細履歴"_s, u"locked"_s);
+    w.Run(u"INSERT INTO 給料明細履歴 (氏名ID, 氏名) VALUES (2, '佐藤　花子');"_s);
+    const QString before = JoinedRows(w, u"SELECT 氏名ID FROM 従業員情報 ORDER BY 氏名ID"_s);
     const QString shifts = w.Scalar(u"SELECT SUM(氏名ID) FROM シフト表"_s).toString();
     Ledger l(w);
     l.screen.show();
@@ -321,7 +322,7 @@ TEST(LedgerScreen, RenumberFailureLeavesEverything)
     Click(l.screen, u"Command2"_s);
     ASSERT_EQ(l.host.messages.size(), 1);
     EXPECT_TRUE(l.host.messages[0].text.startsWith(u"氏名ID番号の一括変更に失敗しました。"_s));
-    EXPECT_EQ(w.Scalar(u"SELECT group_concat(氏名ID) FROM 従業員情報"_s).toString(), before);
+    EXPECT_EQ(JoinedRows(w, u"SELECT 氏名ID FROM 従業員情報 ORDER BY 氏名ID"_s), before);
     EXPECT_EQ(w.Scalar(u"SELECT SUM(氏名ID) FROM シフト表"_s).toString(), shifts);
 }
 
@@ -373,7 +374,7 @@ TEST(LedgerScreen, WithoutRightsNothingIsWritten)
     EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 0);
 
     TempWorkplace sample(true);
-    const QString before = sample.Scalar(u"SELECT group_concat(氏名ID || 退職) FROM 従業員情報"_s).toString();
+    const QString before = JoinedRows(sample, u"SELECT 氏名ID || ':' || 退職 FROM 従業員情報 ORDER BY 氏名ID"_s);
     Ledger r(sample, EditRights::ReadOnly());
     r.screen.show();
     EXPECT_TRUE(Child<QLineEdit>(r.screen, u"txtName"_s)->isReadOnly());
@@ -382,7 +383,7 @@ TEST(LedgerScreen, WithoutRightsNothingIsWritten)
     r.screen.DeleteEmployee();
     r.screen.RetireEmployee();
     r.screen.reject();
-    EXPECT_EQ(sample.Scalar(u"SELECT group_concat(氏名ID || 退職) FROM 従業員情報"_s).toString(), before);
+    EXPECT_EQ(JoinedRows(sample, u"SELECT 氏名ID || ':' || 退職 FROM 従業員情報 ORDER BY 氏名ID"_s), before);
 }
 
 TEST(LedgerScreen, ResizeRules)

@@ -3,6 +3,7 @@
 #include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,8 +27,10 @@ Result<QList<CalendarShiftRow>> ReadCalendarShifts(const QSqlDatabase& db, const
             sql += QStringLiteral(" AND s.氏名ID = ?");
             values << *scope.employeeId;
         }
+        // A file may hold a lone NUL for a name; a server text cannot hold one.
         if (scope.requireName)
-            sql += QStringLiteral(" AND s.氏名 IS NOT NULL AND s.氏名 <> char(0)");
+            sql += OnServer(db) ? QStringLiteral(" AND s.氏名 IS NOT NULL")
+                                : QStringLiteral(" AND s.氏名 IS NOT NULL AND s.氏名 <> char(0)");
     }
     if (scope.dutyId != 0) {
         sql += QStringLiteral(" AND s.担当ID = ?");
@@ -70,7 +73,7 @@ Result<QList<ScheduleBookRow>> ReadScheduleBookRows(const QSqlDatabase& db, cons
     return QueryRows<ScheduleBookRow>(
         db,
         QStringLiteral("SELECT 日付, 開始時刻, 内容 FROM 予定表 WHERE 日付 >= ? AND 日付 <= ? "
-                       "ORDER BY 日付, 開始時刻, 終了時刻"),
+                       "ORDER BY 日付, 開始時刻 IS NOT NULL, 開始時刻, 終了時刻 IS NOT NULL, 終了時刻"),
         {ToStoredDate(from), ToStoredDate(to)}, [](const QSqlQuery& q) {
             return ScheduleBookRow{FromStoredDate(q.value(0).toString()), OptionalText(q.value(1)),
                                    OptionalText(q.value(2))};

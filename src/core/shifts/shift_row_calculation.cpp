@@ -3,11 +3,10 @@
 #include "data/database.h"
 #include "data/payroll_rules.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,9 +41,9 @@ RowCalculationResult ShiftHoursCalculation(const QSqlDatabase& db, HourRowTable 
 
     // Inside a caller's transaction (an import, a period recalculation) the
     // row is written as part of it; otherwise the read and the write are one
-    // unit of their own.
-    sqlite3* handle = NativeHandle(db);
-    const bool ownTransaction = handle && sqlite3_get_autocommit(handle) != 0;
+    // unit of their own. The connection is asked, not the file's handle, so
+    // a workplace on a server holds the row for its write too.
+    const bool ownTransaction = db.isOpen() && !InTransaction(db);
     std::optional<WriteTransaction> tx;
     if (ownTransaction) {
         tx.emplace(db);

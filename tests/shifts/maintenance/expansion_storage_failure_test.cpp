@@ -57,7 +57,8 @@ protected:
         return wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 日付 BETWEEN '2024-05-01' AND '2024-05-31'"_s).toInt();
     }
 
-    test::TempWorkplace wp;
+    // A full disk, a moved file and a write-protected file are the file's own faults.
+    test::TempWorkplace wp{false, {}, test::WorkplaceKind::File};
     SessionState session;
     FunctionOpener opener;
     test::ScriptedMessages messages;

@@ -189,10 +189,11 @@ TEST(HolidayRequests, AddChooseApplyAndPurge)
     int changed = 0;
     ASSERT_TRUE(UnassignShifts(wp.db(), {shifts.value.first().id}, &changed).ok);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(wp.Scalar(u"SELECT 氏名ID || '|' || IFNULL(氏名, 'null') || '|' || 出勤時刻 || '|' || 勤務時間 "
+    EXPECT_EQ(wp.Scalar(u"SELECT 氏名ID || '|' || COALESCE(氏名, 'null') || '|' || 出勤時刻 "
                         "FROM シフト表 WHERE ID = 1"_s)
                   .toString(),
-              u"0|null|e01:00|4.0"_s);
+              u"0|null|e01:00"_s);
+    EXPECT_DOUBLE_EQ(wp.Scalar(u"SELECT 勤務時間 FROM シフト表 WHERE ID = 1"_s).toDouble(), 4.0);
     EXPECT_EQ(Count(wp, u"日付 >= '2001-01-01' AND 氏名ID = 1"_s), 2);
     // A second run changes nothing.
     ASSERT_TRUE(UnassignShifts(wp.db(), {1}, &changed).ok);
