@@ -227,7 +227,7 @@ const char kPayFill[] =
     "INSERT INTO 従業員情報 (氏名ID, 氏名, 給料, 時間給, 残業時給, 深夜時給, 社会保険, 厚生年金, "
     "住民税, 定期代, 雇用保険料率, 税表区分, 扶養親族) "
     "SELECT i, 'staff' || i, CASE WHEN i % 5 = 0 THEN 250000 ELSE 0 END, 1100, 1375, 1375, "
-    "8000, 15000, 3000, 6000, 5.5, CASE WHEN i % 7 = 0 THEN '乙欄' ELSE '甲欄' END, i % 4 FROM n;"
+    "8000, 15000, 3000, 6000, 6, CASE WHEN i % 7 = 0 THEN '乙欄' ELSE '甲欄' END, i % 4 FROM n;"
     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 5999) "
     "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間, 残業時間, 深夜時間, "
     "特別手当, 通勤) "
@@ -236,6 +236,9 @@ const char kPayFill[] =
 
 // The pay month's own file: the bare schema, as the pay schedule benchmark
 // makes it (the month workplace's fifty employees would clash with its 200).
+// The employment-insurance rate is a whole 6 per thousand where that
+// benchmark has 5.5: the server's column holds whole numbers only, and the
+// copy refuses a fraction.
 struct PayFile {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("pay.qrd"));
@@ -273,11 +276,16 @@ Sites* g_sites = nullptr;
 
 // Times the program's work and its yardstick in turn, one of each an
 // iteration, so both meet the same state of the machine; the benchmark's
-// own time is the program's. Counters: the mean of each in ms and their
-// ratio (program / tool).
+// own time is the program's. The tool's bare start (connecting and running
+// SELECT 1) is timed too, since on a busy machine it can outweigh the work.
+// Counters: the mean of each in ms, the ratio program / tool, and the ratio
+// without the tool's start (ratio_net, 0 when the start took longer).
 class Pair {
 public:
-    explicit Pair(benchmark::State& state) : state_(state) {}
+    Pair(benchmark::State& state, const Site& site, Holder holder)
+        : state_(state), holder_(holder), start_(site.Yardstick(holder, {QStringLiteral("SELECT 1")}))
+    {
+    }
 
     template <class Work>
     bool Program(Work&& work)
@@ -294,27 +302,37 @@ public:
         state_.PauseTiming();
         QElapsedTimer t;
         t.start();
-        const QString failed = RunYardstick(command.first, command.second, output);
+        QString failed = RunYardstick(command.first, command.second, output);
         toolNs_ += t.nsecsElapsed();
+        if (failed.isEmpty()) {
+            t.start();
+            failed = RunYardstick(start_.first, start_.second);
+            startNs_ += t.nsecsElapsed();
+        }
         state_.ResumeTiming();
         if (!failed.isEmpty())
             Skip(state_, failed);
         return failed.isEmpty();
     }
 
-    void Report(Holder holder)
+    void Report()
     {
         const double n = double(std::max<benchmark::IterationCount>(state_.iterations(), 1));
         state_.counters["prog_ms"] = double(programNs_) / n / 1e6;
         state_.counters["tool_ms"] = double(toolNs_) / n / 1e6;
+        state_.counters["start_ms"] = double(startNs_) / n / 1e6;
         state_.counters["ratio"] = toolNs_ > 0 ? double(programNs_) / double(toolNs_) : 0.0;
-        state_.SetLabel(holder == Holder::File ? "vs sqlite3" : "vs psql");
+        state_.counters["ratio_net"] = toolNs_ > startNs_ ? double(programNs_) / double(toolNs_ - startNs_) : 0.0;
+        state_.SetLabel(holder_ == Holder::File ? "vs sqlite3" : "vs psql");
     }
 
 private:
     benchmark::State& state_;
+    Holder holder_;
+    std::pair<QString, QStringList> start_;
     qint64 programNs_ = 0;
     qint64 toolNs_ = 0;
+    qint64 startNs_ = 0;
 };
 
 // Skips the case when its workplace cannot be had; true when it can run.
@@ -347,7 +365,7 @@ void DayLoad(benchmark::State& state, Holder holder)
     const QString select = Inlined(QStringLiteral("SELECT * FROM シフト表 WHERE 日付 = ? ORDER BY 出勤時刻, 退勤時刻, 氏名ID"),
                                    {ToStoredDate(kBusyDay)});
     const auto tool = g_sites->day.Yardstick(holder, {select});
-    Pair pair(state);
+    Pair pair(state, g_sites->day, holder);
     QList<ShiftRow> rows;
     for (auto _ : state) {
         if (!pair.Program([&] {
@@ -360,13 +378,13 @@ void DayLoad(benchmark::State& state, Holder holder)
         if (!pair.Tool(tool))
             break;
     }
-    pair.Report(holder);
+    pair.Report();
     if (holder == Holder::Server)
         state.counters["same_as_file"] =
             RowIds(rows) == RowIds(LoadShiftRows(g_sites->day.Db(Holder::File), query)) ? 1.0 : 0.0;
 }
-BENCHMARK_CAPTURE(DayLoad, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
-BENCHMARK_CAPTURE(DayLoad, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(100);
+BENCHMARK_CAPTURE(DayLoad, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK_CAPTURE(DayLoad, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 // 2. The shift summary's month rebuild over unchanged shifts: it finds its
 // rows stored in 給料支払予定 and only reads. The yardstick runs the
@@ -417,7 +435,7 @@ void PayMonthRebuild(benchmark::State& state, Holder holder)
         return;
     }
     const auto tool = g_sites->pay.Yardstick(holder, PayRebuildReads());
-    Pair pair(state);
+    Pair pair(state, g_sites->pay, holder);
     QString failure;
     for (auto _ : state) {
         if (!pair.Program([&] {
@@ -434,7 +452,7 @@ void PayMonthRebuild(benchmark::State& state, Holder holder)
         if (!pair.Tool(tool))
             break;
     }
-    pair.Report(holder);
+    pair.Report();
 }
 BENCHMARK_CAPTURE(PayMonthRebuild, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK_CAPTURE(PayMonthRebuild, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
@@ -453,7 +471,7 @@ void ShiftExport(benchmark::State& state, Holder holder)
     const auto tool = g_sites->exports.CsvYardstick(holder, Inlined(query.sql, query.values), toolCsv);
     // The shell writes its CSV to standard output; psql's \copy names the file.
     const QString toolOutput = holder == Holder::File ? toolCsv : QString();
-    Pair pair(state);
+    Pair pair(state, g_sites->exports, holder);
     QString failure;
     for (auto _ : state) {
         if (!pair.Program([&] {
@@ -467,7 +485,7 @@ void ShiftExport(benchmark::State& state, Holder holder)
         if (!pair.Tool(tool, toolOutput))
             break;
     }
-    pair.Report(holder);
+    pair.Report();
     state.SetItemsProcessed(state.iterations() * kExportedShifts);
     if (holder == Holder::Server && failure.isEmpty()) {
         // The server's file must be the file's, byte for byte.
