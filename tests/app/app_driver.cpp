@@ -32,7 +32,7 @@
 
 namespace divez::test {
 
-AppDriver::AppDriver()
+AppDriver::AppDriver(WorkplaceKind kind)
 {
     QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez")).clear();
     previousMessages_ = SetMessageHandler([this](QWidget*, const MessageRequest& request) {
@@ -53,7 +53,7 @@ AppDriver::AppDriver()
     });
     // As the programs' mains: digits typed full-width are read.
     AcceptFullWidthNumbersEverywhere(qApp);
-    workplace_ = std::make_unique<TempWorkplace>(true);
+    workplace_ = std::make_unique<TempWorkplace>(true, QString(), kind);
     window_ = std::make_unique<MainWindow>(QStringList{workplace_->path()});
     window_->show();
     window_->Activate();

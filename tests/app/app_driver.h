@@ -37,7 +37,9 @@ struct ShownMessage {
 
 class AppDriver {
 public:
-    AppDriver();
+    // The sample workplace as a file, or on the test server (by default as
+    // the run's DIVEZ_TEST_WORKPLACE says).
+    explicit AppDriver(WorkplaceKind kind = DefaultWorkplaceKind());
     ~AppDriver();
 
     MainWindow& window() { return *window_; }

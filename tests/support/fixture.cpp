@@ -1,11 +1,13 @@
 #include "support/fixture.h"
 
 #include "data/database.h"
+#include "data/server_address.h"
 #include "data/workplace_copy.h"
 #include "support/server_cluster.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
@@ -13,6 +15,44 @@
 #include <gtest/gtest.h>
 
 namespace divez::test {
+
+namespace {
+
+// A database of the workplace the shipped scripts make (with or without the
+// sample), made once per process by copying such a file onto the server;
+// each test's workplace is a copy of it the server makes (CREATE DATABASE
+// … TEMPLATE), far quicker than copying the rows again.
+QString ServerTemplate(bool withSample)
+{
+    static QString names[2];
+    QString& name = names[withSample ? 1 : 0];
+    if (!name.isEmpty())
+        return name;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("template.qrd"));
+    const DbResult created = CreateWorkplaceFile(file, WorkplaceScripts(withSample));
+    EXPECT_TRUE(created.ok) << created.error.toStdString();
+    const QString uri = NewServerDatabase();
+    if (uri.isEmpty())
+        return {};
+    const Result<CopyOutcome> copied = CopyWorkplace(file, uri);
+    EXPECT_TRUE(copied.ok) << copied.error.toStdString();
+    if (copied.ok)
+        name = ParseServerAddress(uri)->database;
+    return name;
+}
+
+}  // namespace
+
+QString NewServerWorkplace(bool withSample)
+{
+    const QString from = ServerTemplate(withSample);
+    if (from.isEmpty())
+        return {};
+    const QString uri = NewServerDatabase({}, from);
+    EXPECT_FALSE(uri.isEmpty()) << "no PostgreSQL test server";
+    return uri;
+}
 
 WorkplaceKind DefaultWorkplaceKind()
 {
@@ -27,16 +67,11 @@ TempWorkplace::TempWorkplace(bool withSample, const QString& connection, Workpla
       connection_(connection.isEmpty() ? QUuid::createUuid().toString() : connection),
       kind_(kind)
 {
-    const DbResult created = CreateWorkplaceFile(path_, WorkplaceScripts(withSample));
-    EXPECT_TRUE(created.ok) << created.error.toStdString();
     if (kind_ == WorkplaceKind::Server) {
-        // The same rows as the file, copied onto a new database.
-        const QString uri = NewServerDatabase();
-        EXPECT_FALSE(uri.isEmpty()) << "no PostgreSQL test server";
-        const Result<CopyOutcome> copied = CopyWorkplace(path_, uri);
-        EXPECT_TRUE(copied.ok) << copied.error.toStdString();
-        QFile::remove(path_);
-        path_ = uri;
+        path_ = NewServerWorkplace(withSample);
+    } else {
+        const DbResult created = CreateWorkplaceFile(path_, WorkplaceScripts(withSample));
+        EXPECT_TRUE(created.ok) << created.error.toStdString();
     }
     const DbResult opened = OpenWorkplaceFile(path_, connection_);
     EXPECT_TRUE(opened.ok) << opened.error.toStdString();

@@ -21,6 +21,10 @@ WorkplaceKind DefaultWorkplaceKind();
 // True when the tests of this run use workplaces on the server.
 inline bool ServerRun() { return DefaultWorkplaceKind() == WorkplaceKind::Server; }
 
+// A new database on the test cluster holding the workplace the shipped
+// scripts make (with the sample or not); its URI.
+QString NewServerWorkplace(bool withSample);
+
 // A workplace built from the shipped scripts (in a temporary folder, or
 // copied from such a file onto a new server database) and opened on its own
 // connection; closed and removed with the fixture. path() is the file's path

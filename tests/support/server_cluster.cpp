@@ -200,14 +200,17 @@ bool ServerAdminExec(const QString& sql, const QString& database, QString* error
     return ok;
 }
 
-QString NewServerDatabase(const QString& owner)
+QString NewServerDatabase(const QString& owner, const QString& from)
 {
     if (!ServerAvailable())
         return {};
     const QString name = QStringLiteral("w%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
     QString error;
-    const QString sql = owner.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(name)
-                                        : QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(name, owner);
+    QString sql = QStringLiteral("CREATE DATABASE %1").arg(name);
+    if (!owner.isEmpty())
+        sql += QStringLiteral(" OWNER %1").arg(owner);
+    if (!from.isEmpty())
+        sql += QStringLiteral(" TEMPLATE %1").arg(from);
     if (!ServerAdminExec(sql, QStringLiteral("postgres"), &error)) {
         ADD_FAILURE() << "CREATE DATABASE failed: " << error.toStdString();
         return {};

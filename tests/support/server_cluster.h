@@ -25,8 +25,9 @@ bool ServerAvailable();
 // The socket folder of the cluster (the host of its URIs).
 QString ServerSocketFolder();
 
-// A new empty database owned by `owner` (default: the superuser); its URI.
-QString NewServerDatabase(const QString& owner = {});
+// A new empty database owned by `owner` (default: the superuser), or a copy
+// of the database `from`; its URI.
+QString NewServerDatabase(const QString& owner = {}, const QString& from = {});
 
 // Runs SQL as the superuser on the database `database` ("postgres" for the
 // cluster's own); false with the reason in `error` on failure.

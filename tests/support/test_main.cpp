@@ -1,6 +1,9 @@
 // Every test case runs with its own settings, data, user and runtime folders,
 // made before the case starts and removed after it, so no case sees another's
 // settings or files and the cases pass in any order (--gtest_shuffle).
+#include "support/fixture.h"
+#include "support/server_cluster.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -94,5 +97,13 @@ int main(int argc, char* argv[])
     folders->programDir_ = programDir;
     ::testing::UnitTest::GetInstance()->listeners().Append(folders);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeed);
+    // A run on the test server without PostgreSQL installed proves nothing:
+    // it says so loudly, and fails under CI, where the server must be there.
+    if (divez::test::ServerRun() && !divez::test::ServerAvailable()) {
+        const bool ci = qEnvironmentVariable("CI") == QStringLiteral("true");
+        std::fprintf(stderr, "\n*** The server run of these tests needs PostgreSQL (initdb, pg_ctl): %s ***\n\n",
+                     ci ? "FAILED under CI" : "NOT RUN");
+        return ci ? 1 : 0;
+    }
     return RUN_ALL_TESTS();
 }
