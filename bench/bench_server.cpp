@@ -16,6 +16,7 @@
 #include "core/transfer/export_store.h"
 #include "core/transfer/export_stream.h"
 #include "data/database.h"
+#include "data/server_address.h"
 #include "data/stored_date.h"
 #include "data/workplace_copy.h"
 #include "data/workplace_kind.h"
@@ -116,7 +117,8 @@ QString g_psql;
 // on a connection of its own for as long as the benchmarks run.
 class Site {
 public:
-    // `file` is open on its connection; `path` its file.
+    // The file at `path` is open on `fileConnection`; `name` names the
+    // server's connection.
     Site(const QString& name, const QString& path, const QString& fileConnection)
         : path_(path), fileConnection_(fileConnection), serverConnection_(name + QStringLiteral("-server"))
     {
@@ -138,7 +140,7 @@ public:
         // A database in use has long been analysed by autovacuum; a fresh
         // copy not yet, and its first plans would be guesses.
         QString error;
-        if (!test::ServerAdminExec(QStringLiteral("ANALYZE"), DatabaseName(), &error)) {
+        if (!test::ServerAdminExec(QStringLiteral("ANALYZE"), ParseServerAddress(uri_)->database, &error)) {
             serverProblem_ = QStringLiteral("ANALYZE failed: ") + error;
             return;
         }
@@ -188,8 +190,6 @@ public:
     }
 
 private:
-    QString DatabaseName() const { return uri_.section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0); }
-
     QString path_;
     QString fileConnection_;
     QString serverConnection_;
