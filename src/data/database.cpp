@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -58,7 +59,10 @@ void ConfigureServerConnection(QSqlDatabase& db, const ServerAddress& a, bool re
     QString settings = QStringLiteral("-c lock_timeout=%1 -c client_min_messages=warning").arg(BusyBudgetMs());
     if (readOnly)
         settings += QStringLiteral(" -c default_transaction_read_only=on");
-    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=divez"),
+    // The server's activity list names the program behind each connection.
+    const QString program = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("divez")
+                                                                          : QCoreApplication::applicationName();
+    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=") + ConninfoQuoted(program),
                         QStringLiteral("client_encoding=UTF8"),
                         QStringLiteral("options=") + ConninfoQuoted(settings)};
     if (!a.sslMode.isEmpty())

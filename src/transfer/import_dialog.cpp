@@ -1,6 +1,7 @@
 #include "transfer/import_dialog.h"
 
 #include "data/stored_date.h"
+#include "data/workplace_kind.h"
 #include "transfer/import_mapping_dialog.h"
 #include "ui/click_label.h"
 #include "ui/data_grid.h"
@@ -516,6 +517,11 @@ void ImportDialog::ReloadPreview(int index)
     models_[index]->setQuery(std::move(q));
     while (models_[index]->canFetchMore())
         models_[index]->fetchMore();
+    // A server hands its column names back folded (氏名id): the captions
+    // are the names as the workplace file spells them.
+    const QSqlRecord columns = models_[index]->record();
+    for (int c = 0; c < columns.count(); ++c)
+        models_[index]->setHeaderData(c, Qt::Horizontal, CanonicalColumnName(columns.fieldName(c)));
     if (auto* shown = dynamic_cast<ShownDates*>(grids_[index]->model()))
         shown->SetDateColumn(models_[index]->record().indexOf(u"日付"_s));
     const QList<int>& widths = PreviewWidths(index);

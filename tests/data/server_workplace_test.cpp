@@ -416,7 +416,7 @@ TEST(ServerFailureTest, ALostConnectionIsNamedAndTheNextWriteWorksWithoutARestar
     ASSERT_TRUE(Exec(wp.db(), QStringLiteral("INSERT INTO 予定表 (日付, 内容) VALUES ('2026-12-18', 'a')")).ok);
     // The administrator (or a crash) ends this program's server process.
     ASSERT_TRUE(test::ServerAdminExec(
-        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'divez' "
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
                        "AND datname = '%1'").arg(ParseServerAddress(wp.path())->database)));
     const DbResult written = Exec(wp.db(), QStringLiteral("INSERT INTO 予定表 (日付, 内容) VALUES ('2026-12-18', 'b')"));
     ASSERT_FALSE(written.ok);

@@ -11,6 +11,7 @@
 #include "core/transfer/workbook.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -38,6 +39,9 @@ QString Digest(const QByteArray& bytes)
 // after-midnight mark, a weekday template.
 class ExportBytes : public ::testing::Test {
 protected:
+    ExportBytes() = default;
+    explicit ExportBytes(test::WorkplaceKind kind) : w_(false, {}, kind) {}
+
     void SetUp() override
     {
         w_.Run(uR"(
@@ -45,7 +49,7 @@ DELETE FROM 従業員情報; DELETE FROM シフト表; DELETE FROM 出勤簿;
 INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
   VALUES (0, '', '', 0, '', '', '', '', 0, 0, '');
 INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
-  VALUES (1, '山田　太郎', ' ヤマダ ', 200000, ' 03-1111 ', '　090　', NULL, '行1' || char(13) || char(10) || '行2	タブ', 0, -1, 'たろう');
+  VALUES (1, '山田　太郎', ' ヤマダ ', 200000, ' 03-1111 ', '　090　', NULL, '行1{CR}{LF}行2	タブ', 0, -1, 'たろう');
 INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
   VALUES (2, '佐藤 花子', 'サトウ', 0, '', '', 'h@example.jp', '', -1, 0, '');
 INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
@@ -56,14 +60,14 @@ INSERT INTO シフト表 VALUES (12, '2000-01-01', 1, 1, '山田　太郎', '10:
 INSERT INTO シフト表 VALUES (13, '2000-01-03', 2, 3, '森 鷗外', '11:00', '14:00', 0, 3, 0, 0, 0, 0, 0);
 INSERT INTO シフト表 VALUES (30, '2024-03-05', 1, 1, '=HYPERLINK("x")', '-1', '+2', -60, -1.5, 1e-7, 0, 0, -3, 0);
 INSERT INTO シフト表 VALUES (31, '2024-03-06 00:00:00', NULL, NULL, 'a,b', '@x', '', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO シフト表 VALUES (32, '2024-03-07', 2, 2, '改'||char(9)||'行'||char(10)||'x', 'e01:30', '00:00', 0, 24, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (32, '2024-03-07', 2, 2, '改	行{LF}x', 'e01:30', '00:00', 0, 24, 0, 0, 0, 0, 0);
 INSERT INTO シフト表 VALUES (33, '2024-03-08', 1, 1, '-', '1e5', '- 1', 0, 0.1, 0, 0, 0, 0, 12.0);
 INSERT INTO シフト表 VALUES (34, '2024-03-2x', 1, 1, '', '', '', 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO シフト表 VALUES (35, '2024-03-09', 1, 3, '森 鷗外 𠮷', '08:00', '12:00', 0, 3.3333333333333335, 0.1, 0.2, 0.3, 1200.5, 123456789);
 INSERT INTO シフト表 VALUES (36, '2024-03-10', 1, 3, '"引用"', 'e23:59', '24:00', 15, 0, 0, 0, 0, 0, 0);
 INSERT INTO 出勤簿 VALUES (20, '2024-03-31', 1, '山田　太郎', '09:00', '', 0, 0, 0, 0, 0, 0, 0, 0);
 INSERT INTO 出勤簿 VALUES (21, '2024-03-09', 3, '森 鷗外', '08:00', '12:00', 0, 3.5, 0, 0, 0, 0, 0, 0);
-)"_s);
+)"_s.replace(u"{CR}"_s, u"\r"_s).replace(u"{LF}"_s, u"\n"_s));
     }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
@@ -204,7 +208,15 @@ QList<Expected> ExpectedFiles()
     };
 }
 
-TEST_F(ExportBytes, FilesStayByteForByte)
+// The pinned bytes hold a fraction kept in a whole-number column (1200.5 as
+// 特別手当), which only a file keeps as it was typed: a server column
+// rounds it. So these rows are written from a file on every run.
+class ExportBytesOfAFile : public ExportBytes {
+protected:
+    ExportBytesOfAFile() : ExportBytes(test::WorkplaceKind::File) {}
+};
+
+TEST_F(ExportBytesOfAFile, FilesStayByteForByte)
 {
     for (const Expected& e : ExpectedFiles()) {
         SCOPED_TRACE(e.name);
@@ -221,15 +233,30 @@ TEST_F(ExportBytes, FilesStayByteForByte)
 // streamed files are the in-memory ones, byte for byte.
 TEST_F(ExportBytes, LongExportsAcrossChunksMatchTheWholeFile)
 {
-    w_.Run(uR"(
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 7999)
-INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤)
-SELECT date('2023-01-01', '+' || (i / 40) || ' days'), i % 3, i % 7,
-  CASE i % 9 WHEN 0 THEN '鷗外' || i WHEN 1 THEN '=A' || i WHEN 2 THEN 'a"b,' || i WHEN 3 THEN NULL
-             WHEN 4 THEN '行' || char(10) || i ELSE '社員' || (i % 50) END,
-  CASE WHEN i % 11 = 0 THEN 'e0' || (i % 6) || ':15' ELSE printf('%02d:00', 6 + i % 12) END,
-  printf('%02d:30', 12 + i % 10), i % 90, (i % 17) / 4.0, (i % 13) / 3.0, 0, i * 1e-9, i % 500 + 0.5, i
-FROM n;)"_s);
+    // The rows are made here rather than by a recursive query, so the same
+    // statement fills a file and a server.
+    QStringList values;
+    for (int i = 0; i < 8000; ++i) {
+        const QString date = QDate(2023, 1, 1).addDays(i / 40).toString(u"yyyy-MM-dd"_s);
+        const QString n = QString::number(i);
+        QString name;
+        switch (i % 9) {
+        case 0: name = u"'鷗外"_s + n + u"'"_s; break;
+        case 1: name = u"'=A"_s + n + u"'"_s; break;
+        case 2: name = u"'a\"b,"_s + n + u"'"_s; break;
+        case 3: name = u"NULL"_s; break;
+        case 4: name = u"'行\n"_s + n + u"'"_s; break;
+        default: name = u"'社員"_s + QString::number(i % 50) + u"'"_s; break;
+        }
+        const QString start = i % 11 == 0 ? u"e0%1:15"_s.arg(i % 6) : u"%1:00"_s.arg(6 + i % 12, 2, 10, QChar(u'0'));
+        const QString end = u"%1:30"_s.arg(12 + i % 10, 2, 10, QChar(u'0'));
+        values << u"('%1', %2, %3, %4, '%5', '%6', %7, (%8 % 17) / 4.0, (%8 % 13) / 3.0, 0, %8 * 1e-9, %9 + 0.5, %8)"_s
+                      .arg(date, QString::number(i % 3), QString::number(i % 7), name, start, end,
+                           QString::number(i % 90), n, QString::number(i % 500));
+    }
+    w_.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, 早朝時間, "
+           u"深夜時間, 特別手当, 通勤) VALUES "_s +
+           values.join(u",\n"_s));
     const QDate from(2000, 1, 8), to(2030, 12, 31);
     const auto rows = QueryShiftRows(w_.db(), from, to, 0, 0);
     const auto weekday = QueryWeekdayRows(w_.db(), 0, 0);

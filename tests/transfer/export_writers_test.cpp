@@ -42,14 +42,14 @@ DELETE FROM 従業員情報; DELETE FROM シフト表; DELETE FROM 出勤簿;
 INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
   VALUES (0, '', '', 0, '', '', '', '', 0, 0, '');
 INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
-  VALUES (1, '山田　太郎', ' ヤマダ ', 200000, ' 03-1111 ', '　090　', NULL, '行1' || char(13) || char(10) || '行2	タブ', 0, -1, 'たろう');
+  VALUES (1, '山田　太郎', ' ヤマダ ', 200000, ' 03-1111 ', '　090　', NULL, '行1{CR}{LF}行2	タブ', 0, -1, 'たろう');
 INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 給料, TEL, 携帯, メールアドレス, 特記事項, 退職, 送信区分, 愛称)
   VALUES (2, '佐藤 花子', 'サトウ', 0, '', '', 'h@example.jp', '', -1, 0, '');
 INSERT INTO シフト表 VALUES (10, '2024-03-30', 1, 1, '山田　太郎', '09:00', '17:30', 60, 7.5, 0, 0, 0, 0, 500);
 INSERT INTO シフト表 VALUES (11, '2024-03-31', 2, 0, NULL, 'e01:30', '06:00', 0, 4.5, 0, 0, 0.25, 0, 0);
 INSERT INTO シフト表 VALUES (12, '2000-01-01', 1, 1, '山田　太郎', '10:00', '15:00', 0, 5, 0, 0, 0, 0, 0);
 INSERT INTO 出勤簿 VALUES (20, '2024-03-31', 1, '山田　太郎', '09:00', '', 0, 0, 0, 0, 0, 0, 0, 0);
-)"_s);
+)"_s.replace(u"{CR}"_s, u"\r"_s).replace(u"{LF}"_s, u"\n"_s));
     }
     test::TempWorkplace w_;
 };
@@ -202,10 +202,10 @@ TEST_F(ExportFixture, ShiftCsvIsByteForByteWithOddRows)
     w_.Run(uR"(
 INSERT INTO シフト表 VALUES (30, '2024-03-05', 1, 1, '=HYPERLINK("x")', '-1', '+2', -60, -1.5, 1e-7, 0, 0, -3, 0);
 INSERT INTO シフト表 VALUES (31, '2024-03-06 00:00:00', NULL, NULL, 'a,b', '@x', '', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
-INSERT INTO シフト表 VALUES (32, '2024-03-07', 2, 2, '改'||char(9)||'行'||char(10)||'x', 'e01:30', '00:00', 0, 24, 0, 0, 0, 0, 0);
+INSERT INTO シフト表 VALUES (32, '2024-03-07', 2, 2, '改	行{LF}x', 'e01:30', '00:00', 0, 24, 0, 0, 0, 0, 0);
 INSERT INTO シフト表 VALUES (33, '2024-03-08', 1, 1, '-', '1e5', '- 1', 0, 0.1, 0, 0, 0, 0, 12.0);
 INSERT INTO シフト表 VALUES (34, '2024-03-2x', 1, 1, '', '', '', 0, 0, 0, 0, 0, 0, 0);
-)"_s);
+)"_s.replace(u"{LF}"_s, u"\n"_s));
     const auto rows = QueryShiftRows(w_.db(), QDate(2000, 1, 8), QDate(2030, 12, 31), 0, 0);
     ASSERT_TRUE(rows) << rows.error.toStdString();
     ASSERT_GE(rows->size(), 6);
@@ -270,6 +270,12 @@ TEST_F(ExportFixture, PickerSearchIsLiteral)
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u"佐藤"_s, false)->size(), 1);
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u"%"_s, false)->size(), 0);
     EXPECT_EQ(QueryPickerEmployees(w_.db(), u""_s, false)->size(), 2);
+    // ASCII letters match whatever their case, full-width ones as typed.
+    w_.Run(u"UPDATE 従業員情報 SET 氏名 = 'Tom 山田Ａ' WHERE 氏名ID = 1"_s);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), u"tom"_s, false)->size(), 1);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), u"TOM"_s, false)->size(), 1);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), u"山田Ａ"_s, false)->size(), 1);
+    EXPECT_EQ(QueryPickerEmployees(w_.db(), u"山田ａ"_s, false)->size(), 0);
 }
 
 TEST_F(ExportFixture, TrimTouchesContactsOnly)

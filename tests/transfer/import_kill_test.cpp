@@ -83,7 +83,7 @@ class ImportKilledTest : public ::testing::TestWithParam<KillCase> {};
 TEST_P(ImportKilledTest, TheFileOpensIntactWithAllOrNoneOfTheImport)
 {
     const KillCase& c = GetParam();
-    test::TempWorkplace original(true);
+    test::FileWorkplace original(true);
     const qint64 before = original.Scalar(QStringLiteral("SELECT COUNT(*) FROM 出勤簿")).toLongLong();
     const qint64 employee = original.Scalar(QStringLiteral("SELECT MIN(氏名ID) FROM 従業員情報")).toLongLong();
     ASSERT_GT(employee, 0);

@@ -322,9 +322,9 @@ TEST_P(ImportDialogActiveAgain, PreviewsAreBuiltAgainWhenTheOpenedWindowCloses)
         ++away;
         w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, フリガナ, 退職) VALUES (900, '新人', 'シンジン', 0);"
               "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間) "
-              "VALUES (date('now', 'localtime'), 0, 900, '新人', '09:00', '12:00', 3);"
+              "VALUES ('%1', 0, 900, '新人', '09:00', '12:00', 3);"
               "INSERT INTO 出勤簿 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間) "
-              "VALUES (date('now', 'localtime'), 0, 900, '新人', '09:00', '12:00', 3);"_s);
+              "VALUES ('%1', 0, 900, '新人', '09:00', '12:00', 3);"_s.arg(QDate::currentDate().toString(u"yyyy-MM-dd"_s)));
     };
     bool ftpAddress = false;
     ImportFtpHooks hooks;
@@ -394,6 +394,29 @@ INSTANTIATE_TEST_SUITE_P(Table, ImportDialogActiveAgain,
                                            AwayCase{"Mapping", AwayWindow::Mapping},
                                            AwayCase{"FtpFilePick", AwayWindow::FtpFilePick}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The previews caption their columns as the workplace file spells them,
+// whichever kind of workplace the rows come from.
+TEST(ImportDialogTest, PreviewCaptionsAreTheColumnNamesOfTheFile)
+{
+    TempWorkplace w(true);
+    ImportDialog d(w.db(), Session(w), EditRights::Full(), {}, {});
+    d.show();
+    auto captions = [&](const char* grid) {
+        QStringList shown;
+        QAbstractItemModel* model = Child<QTableView>(&d, grid)->model();
+        for (int c = 0; c < model->columnCount(); ++c)
+            shown << model->headerData(c, Qt::Horizontal).toString();
+        return shown;
+    };
+    const QStringList ledger = captions("DataGrid1");
+    EXPECT_TRUE(ledger.contains(u"氏名ID"_s)) << ledger.join(u'|').toStdString();
+    EXPECT_TRUE(ledger.contains(u"TEL"_s)) << ledger.join(u'|').toStdString();
+    const QStringList shifts = captions("DataGrid2");
+    EXPECT_EQ(shifts.value(0), u"ID"_s) << shifts.join(u'|').toStdString();
+    EXPECT_TRUE(shifts.contains(u"担当ID"_s)) << shifts.join(u'|').toStdString();
+    EXPECT_EQ(captions("DataGrid3").value(0), u"ID"_s);
+}
 
 // ---- Mapping dialogs ----------------------------------------------------
 

@@ -50,7 +50,7 @@ QString LedgerImportFile(const QString& folder, int rows)
 
 TEST(ImportStorageFailureTest, ADiskFullImportBlamesTheDiskNotALine)
 {
-    test::TempWorkplace w(true);
+    test::FileWorkplace w(true);
     QTemporaryDir dir;
     const QString path = LedgerImportFile(dir.path(), 200);
     // The file may not grow: the import's rows find no room.

@@ -132,6 +132,16 @@ TEST_F(ShiftExportTest, ActivationGivesBlankDutiesZero)
 TEST_F(ShiftExportTest, OpeningWithEveryDutySetWritesNothing)
 {
     w_.Run(u"UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL"_s);
+    if (w_.onServer()) {
+        // A server numbers only the transactions that write: the next
+        // number stays where it was when nothing was written.
+        const QString next = u"SELECT CAST(CAST(pg_snapshot_xmax(pg_current_snapshot()) AS text) AS bigint)"_s;
+        const qint64 before = w_.Scalar(next).toLongLong();
+        ShiftExportDialog dialog(context_);
+        dialog.show();
+        EXPECT_EQ(w_.Scalar(next).toLongLong(), before);
+        return;
+    }
     const test::FileChangeWatch watch(w_.path());
     ShiftExportDialog dialog(context_);
     dialog.show();
@@ -212,7 +222,7 @@ TEST_P(SavedShiftFiles, AreTheWholeFileBytes)
 {
     w_.Run(uR"(
 INSERT INTO シフト表 VALUES (13, '2013-01-09', 1, 1, '=1+1,"x"', '-1', '鷗', 15, 0.1, 1e-7, 0, 0, -3, 12.0);
-INSERT INTO シフト表 VALUES (14, '2013-01-10', 1, 2, '佐藤'||char(9)||'花子', '@', NULL, NULL, 2.25, 0, 0, 0, 0, 0);)"_s);
+INSERT INTO シフト表 VALUES (14, '2013-01-10', 1, 2, '佐藤	花子', '@', NULL, NULL, 2.25, 0, 0, 0, 0, 0);)"_s);
     Answers answers;
     if (!GetParam().weekday)
         answers.noTo = u"曜日別シフト表"_s;

@@ -5,6 +5,7 @@
 #include "data/like_pattern.h"
 #include "data/query_rows.h"
 #include "data/stored_date.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,6 +15,14 @@ namespace divez {
 namespace {
 
 const QString kHasAddress = QStringLiteral("COALESCE(メールアドレス, '') <> ''");
+
+// " AND 氏名 LIKE ?" with its escape. A file's LIKE ignores the case of ASCII
+// letters; on the server ILIKE does so, and over the "C" columns it folds
+// ASCII letters only, as the file does.
+QString NameContainingCondition(const QSqlDatabase& db)
+{
+    return (OnServer(db) ? QStringLiteral(" AND 氏名 ILIKE ?") : QStringLiteral(" AND 氏名 LIKE ?")) + LikeEscapeClause();
+}
 
 Result<QList<MailEmployee>> ReadEmployees(const QSqlDatabase& db, const QString& where, const QVariantList& values)
 {
@@ -43,7 +52,7 @@ Result<QList<MailEmployee>> ReadMailEmployees(const QSqlDatabase& db, const std:
 {
     if (!nameContaining)
         return ReadEmployees(db, QStringLiteral(" AND ") + kHasAddress, {});
-    return ReadEmployees(db, QStringLiteral(" AND ") + kHasAddress + QStringLiteral(" AND 氏名 LIKE ?") + LikeEscapeClause(),
+    return ReadEmployees(db, QStringLiteral(" AND ") + kHasAddress + NameContainingCondition(db),
                          {LikeContaining(*nameContaining)});
 }
 
@@ -54,7 +63,7 @@ Result<QList<MailEmployee>> ReadActiveMailEmployees(const QSqlDatabase& db)
 
 Result<QList<MailEmployee>> SearchActiveEmployees(const QSqlDatabase& db, const QString& nameContaining)
 {
-    return ReadEmployees(db, QStringLiteral(" AND 氏名 LIKE ?") + LikeEscapeClause(), {LikeContaining(nameContaining)});
+    return ReadEmployees(db, NameContainingCondition(db), {LikeContaining(nameContaining)});
 }
 
 DbResult SetSendFlag(const QSqlDatabase& db, int employeeId, bool send)

@@ -5,6 +5,7 @@
 #include "data/query_rows.h"
 #include "data/stored_date.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,7 +56,9 @@ Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const
     if (excludeRetired)
         sql += u" AND COALESCE(退職, 0) <> -1"_s;
     if (text != ExportAllEmployeesText()) {
-        sql += u" AND 氏名 LIKE ?"_s + LikeEscapeClause();
+        // A file's LIKE ignores the case of ASCII letters; on the server ILIKE
+        // does so, and over the "C" columns it folds ASCII letters only too.
+        sql += (OnServer(db) ? u" AND 氏名 ILIKE ?"_s : u" AND 氏名 LIKE ?"_s) + LikeEscapeClause();
         values << LikeContaining(text);
     }
     sql += u" ORDER BY 氏名ID ASC"_s;

@@ -6,9 +6,11 @@
 #include "core/transfer/export_files.h"
 #include "core/transfer/workbook.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringEncoder>
@@ -29,6 +31,66 @@ QString ReadFailure(sqlite3* handle)
     return u"データを読み込めませんでした。\n"_s +
            (handle ? StorageFailureText(handle) : u"ファイルが開かれていません。"_s);
 }
+
+// What a stored value is, as the writers tell the values apart.
+enum class StoredKind { Null, Integer, Real, Text, Other };
+
+// A column's value as the Qt driver hands it over: whole numbers as
+// qlonglong, reals as double, texts as QString, Null as a null text.
+QVariant StoredValue(sqlite3_stmt* stmt, int column)
+{
+    if (column < 0)
+        return {};
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                                   sqlite3_column_bytes(stmt, column)));
+    default:
+        return QVariant(QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
+                                sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar))));
+    }
+}
+
+QStringView StoredText(sqlite3_stmt* stmt, int column)
+{
+    const void* text = sqlite3_column_text16(stmt, column);
+    const qsizetype size = sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar));
+    return text ? QStringView(static_cast<const char16_t*>(text), size) : QStringView();
+}
+
+// The current row of a file's read, taken from SQLite's own buffers.
+class FileRow {
+public:
+    explicit FileRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    StoredKind Kind(int column) const
+    {
+        switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_NULL:
+            return StoredKind::Null;
+        case SQLITE_INTEGER:
+            return StoredKind::Integer;
+        case SQLITE_FLOAT:
+            return StoredKind::Real;
+        case SQLITE_TEXT:
+            return StoredKind::Text;
+        default:
+            return StoredKind::Other;
+        }
+    }
+    qint64 Integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    double Real(int column) const { return sqlite3_column_double(stmt_, column); }
+    QStringView Text(int column) const { return StoredText(stmt_, column); }
+    QVariant Value(int column) const { return StoredValue(stmt_, column); }
+
+private:
+    sqlite3_stmt* stmt_;
+};
 
 // One read of an export, stepped by hand: the rows are read straight from
 // SQLite's own buffers instead of being copied into records first, which
@@ -90,7 +152,7 @@ public:
         return false;
     }
 
-    sqlite3_stmt* get() const { return stmt_; }
+    FileRow Row() const { return FileRow(stmt_); }
 
     // The positions of `columns` in the rows (-1: not there), found by name
     // as a record finds them (case does not matter, the first one wins).
@@ -115,34 +177,98 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// A column's value as the Qt driver hands it over: whole numbers as
-// qlonglong, reals as double, texts as QString, Null as a null text.
-QVariant StoredValue(sqlite3_stmt* stmt, int column)
-{
-    if (column < 0)
-        return {};
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                                   sqlite3_column_bytes(stmt, column)));
-    default:
-        return QVariant(QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, column)),
-                                sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar))));
+// The current row of a server's read. The server's columns are bigint,
+// double precision and text, which the driver hands over as qlonglong,
+// double and QString: the same values a file's row gives.
+class ServerRow {
+public:
+    explicit ServerRow(const QSqlQuery& query) : query_(query) {}
+    StoredKind Kind(int column) const
+    {
+        const QVariant v = query_.value(column);
+        if (v.isNull())
+            return StoredKind::Null;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return StoredKind::Integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return StoredKind::Real;
+        case QMetaType::QString:
+            return StoredKind::Text;
+        default:
+            return StoredKind::Other;
+        }
     }
-}
+    qint64 Integer(int column) const { return query_.value(column).toLongLong(); }
+    double Real(int column) const { return query_.value(column).toDouble(); }
+    // The view stays valid until the next Text.
+    QStringView Text(int column) const
+    {
+        text_ = query_.value(column).toString();
+        return text_;
+    }
+    QVariant Value(int column) const
+    {
+        if (column < 0)
+            return {};
+        QVariant v = query_.value(column);
+        if (v.isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Bool)
+            return QVariant(v.toLongLong());
+        return v;
+    }
 
-QStringView StoredText(sqlite3_stmt* stmt, int column)
-{
-    const void* text = sqlite3_column_text16(stmt, column);
-    const qsizetype size = sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar));
-    return text ? QStringView(static_cast<const char16_t*>(text), size) : QStringView();
-}
+private:
+    const QSqlQuery& query_;
+    mutable QString text_;
+};
+
+// One read of an export on the server: the driver's forward-only query.
+class ServerRead {
+public:
+    explicit ServerRead(const QSqlDatabase& db) : query_(db), row_(query_) { query_.setForwardOnly(true); }
+    ServerRead(const ServerRead&) = delete;
+    ServerRead& operator=(const ServerRead&) = delete;
+
+    Result<> Start(const ExportQuery& query)
+    {
+        if (const DbResult ran = RunBoundQuery(query_, query.sql, query.values); !ran)
+            return Result<>::Fail(u"データを読み込めませんでした。\n"_s + ran.error);
+        return Result<>::Ok();
+    }
+
+    bool Next(Result<>* failed)
+    {
+        if (query_.next())
+            return true;
+        if (query_.lastError().isValid())
+            *failed = Result<>::Fail(u"データを読み込めませんでした。\n"_s + StorageFailureText(query_));
+        return false;
+    }
+
+    const ServerRow& Row() const { return row_; }
+
+    // The positions of `columns` in the rows (-1: not there); the record
+    // finds a name whatever its case, as the server folds the names.
+    QList<int> Positions(const QStringList& columns) const
+    {
+        const QSqlRecord record = query_.record();
+        QList<int> at;
+        for (const QString& c : columns)
+            at << record.indexOf(c);
+        return at;
+    }
+
+private:
+    QSqlQuery query_;
+    ServerRow row_;
+};
 
 // The rows of a table file (tab-separated) or the shift CSV, written as
 // CP932 bytes straight into the file's buffer. The common values take short
@@ -158,7 +284,8 @@ public:
             columns_.push_back(Column{c, KindOfTableColumn(c), -1, {}, {}});
     }
 
-    void Find(const ExportRead& read)
+    template <class Read>
+    void Find(const Read& read)
     {
         QStringList names;
         for (const Column& c : columns_)
@@ -168,13 +295,14 @@ public:
             columns_[i].at = at.at(i);
     }
 
-    void Row(sqlite3_stmt* stmt, QByteArray& out)
+    template <class StoredRow>
+    void Row(const StoredRow& row, QByteArray& out)
     {
         const char separator = csv_ ? ',' : '\t';
         for (qsizetype i = 0; i < columns_.size(); ++i) {
             if (i > 0)
                 out.append(separator);
-            Field(stmt, columns_[i], out);
+            Field(row, columns_[i], out);
         }
         out.append("\r\n", 2);
     }
@@ -213,15 +341,16 @@ private:
         out.append(bytes);
     }
 
-    void Field(sqlite3_stmt* stmt, Column& c, QByteArray& out)
+    template <class StoredRow>
+    void Field(const StoredRow& row, Column& c, QByteArray& out)
     {
         if (c.at < 0)
             return;
-        switch (sqlite3_column_type(stmt, c.at)) {
-        case SQLITE_NULL:
+        switch (row.Kind(c.at)) {
+        case StoredKind::Null:
             return;
-        case SQLITE_INTEGER: {
-            const qint64 n = sqlite3_column_int64(stmt, c.at);
+        case StoredKind::Integer: {
+            const qint64 n = row.Integer(c.at);
             if (c.kind == TableColumnKind::Plain) {
                 // A whole number never needs quotes nor the formula guard.
                 char digits[24];
@@ -232,29 +361,29 @@ private:
             Remembered(c.integers, n, c, QVariant(qlonglong(n)), out);
             return;
         }
-        case SQLITE_FLOAT: {
-            const double d = sqlite3_column_double(stmt, c.at);
+        case StoredKind::Real: {
+            const double d = row.Real(c.at);
             quint64 bits = 0;
             std::memcpy(&bits, &d, sizeof bits);
             Remembered(c.reals, bits, c, QVariant(d), out);
             return;
         }
-        case SQLITE_TEXT:
+        case StoredKind::Text:
             if (c.kind == TableColumnKind::Date) {
-                if (!StoredDate(StoredText(stmt, c.at), out))
-                    out.append(General(c, StoredValue(stmt, c.at)));
+                if (!StoredDate(row.Text(c.at), out))
+                    out.append(General(c, row.Value(c.at)));
                 return;
             }
             if (c.kind == TableColumnKind::Plain) {
-                if (!PlainText(StoredText(stmt, c.at), out))
-                    out.append(General(c, StoredValue(stmt, c.at)));
+                if (!PlainText(row.Text(c.at), out))
+                    out.append(General(c, row.Value(c.at)));
                 return;
             }
             break;
         default:
             break;
         }
-        out.append(General(c, StoredValue(stmt, c.at)));
+        out.append(General(c, row.Value(c.at)));
     }
 
     // A stored date of the fixed form (yyyy-MM-dd, maybe with a time after
@@ -330,26 +459,43 @@ private:
     QStringEncoder cp932_{"windows-31j"};
 };
 
-// Runs every read in turn, handing each row to `row`, and the file its
+// Runs one read to its end, handing each row to `row`, and the file its
 // buffer whenever a chunk is full.
+template <class Read, class Find, class Row>
+Result<> StreamRead(Read& read, AtomicFileWriter& file, Find& find, Row& row)
+{
+    find(read);
+    Result<> failed;
+    while (read.Next(&failed)) {
+        row(read.Row(), file.Buffer());
+        if (const Result<> written = file.WriteIfFull(); !written)
+            return written;
+    }
+    return failed;
+}
+
+// Runs every read in turn. A file is read through its own handle, which is
+// most of an export's speed; a server through the driver, forward only.
 template <class Find, class Row>
 Result<> StreamRows(const QSqlDatabase& db, AtomicFileWriter& file, const QList<ExportQuery>& sources, Find find,
                     Row row)
 {
-    sqlite3* handle = NativeHandle(db);
+    const bool onServer = OnServer(db);
+    sqlite3* handle = onServer ? nullptr : NativeHandle(db);
     for (const ExportQuery& source : sources) {
+        if (onServer) {
+            ServerRead read(db);
+            if (const Result<> started = read.Start(source); !started)
+                return started;
+            if (const Result<> streamed = StreamRead(read, file, find, row); !streamed)
+                return streamed;
+            continue;
+        }
         ExportRead read;
         if (const Result<> started = read.Start(handle, source); !started)
             return started;
-        find(read);
-        Result<> failed;
-        while (read.Next(&failed)) {
-            row(read.get(), file.Buffer());
-            if (const Result<> written = file.WriteIfFull(); !written)
-                return written;
-        }
-        if (!failed)
-            return failed;
+        if (const Result<> streamed = StreamRead(read, file, find, row); !streamed)
+            return streamed;
     }
     return Result<>::Ok();
 }
@@ -364,8 +510,8 @@ Result<> StreamTable(const QSqlDatabase& db, const QString& path, const QString&
     file.Buffer().append(EncodeText(heading + u"\r\n"_s, encoding));
     TableRowWriter writer(columns, csv, encoding);
     const Result<> streamed = StreamRows(
-        db, file, sources, [&writer](const ExportRead& read) { writer.Find(read); },
-        [&writer](sqlite3_stmt* stmt, QByteArray& out) { writer.Row(stmt, out); });
+        db, file, sources, [&writer](const auto& read) { writer.Find(read); },
+        [&writer](const auto& row, QByteArray& out) { writer.Row(row, out); });
     if (!streamed)
         return streamed;
     return file.Commit();
@@ -391,19 +537,15 @@ Result<QList<UnwritableLine>> FindUnwritableValues(const QSqlDatabase& db, const
 {
     QList<UnwritableLine> found;
     int line = 1;
-    sqlite3* handle = NativeHandle(db);
-    for (const ExportQuery& source : sources) {
-        ExportRead read;
-        if (const Result<> started = read.Start(handle, source); !started)
-            return Result<QList<UnwritableLine>>::FailFrom(started);
+    auto look = [&](auto& read, Result<>* failed) {
         const QList<int> at = read.Positions(columns);
-        Result<> failed;
-        while (read.Next(&failed)) {
+        while (read.Next(failed)) {
             ++line;
+            const auto& row = read.Row();
             for (const int column : at) {
-                if (column < 0 || sqlite3_column_type(read.get(), column) != SQLITE_TEXT)
+                if (column < 0 || row.Kind(column) != StoredKind::Text)
                     continue;
-                const QStringView text = StoredText(read.get(), column);
+                const QStringView text = row.Text(column);
                 bool ascii = true;
                 for (const QChar c : text)
                     ascii = ascii && c.unicode() < 0x80;
@@ -414,6 +556,22 @@ Result<QList<UnwritableLine>> FindUnwritableValues(const QSqlDatabase& db, const
                 if (!lacking.isEmpty())
                     found << UnwritableLine{line, value, lacking};
             }
+        }
+    };
+    const bool onServer = OnServer(db);
+    sqlite3* handle = onServer ? nullptr : NativeHandle(db);
+    for (const ExportQuery& source : sources) {
+        Result<> failed;
+        if (onServer) {
+            ServerRead read(db);
+            if (const Result<> started = read.Start(source); !started)
+                return Result<QList<UnwritableLine>>::FailFrom(started);
+            look(read, &failed);
+        } else {
+            ExportRead read;
+            if (const Result<> started = read.Start(handle, source); !started)
+                return Result<QList<UnwritableLine>>::FailFrom(started);
+            look(read, &failed);
         }
         if (!failed)
             return Result<QList<UnwritableLine>>::FailFrom(failed);
@@ -432,11 +590,11 @@ Result<> StreamShiftHtmlFile(const QSqlDatabase& db, const QString& path, const 
     QList<int> at;
     QString line;
     const Result<> streamed = StreamRows(
-        db, file, {source}, [&](const ExportRead& read) { at = read.Positions(columns); },
-        [&](sqlite3_stmt* stmt, QByteArray& out) {
+        db, file, {source}, [&](const auto& read) { at = read.Positions(columns); },
+        [&](const auto& row, QByteArray& out) {
             line = u"<tr>"_s;
             for (qsizetype i = 0; i < columns.size(); ++i)
-                line += u"<td>"_s + TableFieldText(columns.at(i), StoredValue(stmt, at.at(i))).toHtmlEscaped() +
+                line += u"<td>"_s + TableFieldText(columns.at(i), at.at(i) < 0 ? QVariant() : row.Value(at.at(i))).toHtmlEscaped() +
                         u"</td>"_s;
             line += u"</tr>\r\n"_s;
             out.append(line.toUtf8());

@@ -5,6 +5,7 @@
 #include "workplace/rebase.h"
 #include "core/transfer/table_text.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QHash>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -227,8 +229,9 @@ ImportOutcome Cancelled()
 }
 
 // One prepared insert on the connection's own handle: a year of rows goes in
-// without a value wrapper per column. New rows take the IDs after the highest
-// one `table` holds.
+// without a value wrapper per column. A server has no such handle: there the
+// driver's prepared query takes the same values. New rows take the IDs after
+// the highest one `table` holds.
 class RowInsert {
 public:
     RowInsert(const QSqlDatabase& db, const QString& table, const QString& sql)
@@ -239,6 +242,14 @@ public:
             return;
         }
         lastId_ = *highest;
+        if (OnServer(db)) {
+            server_.emplace(db);
+            if (!server_->prepare(sql)) {
+                error_ = StorageFailureText(*server_);
+                server_.reset();
+            }
+            return;
+        }
         sqlite3* handle = NativeHandle(db);
         const QByteArray utf8 = sql.toUtf8();
         if (!handle || sqlite3_prepare_v2(handle, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
@@ -250,16 +261,31 @@ public:
     RowInsert(const RowInsert&) = delete;
     RowInsert& operator=(const RowInsert&) = delete;
 
-    bool ok() const { return stmt_ != nullptr; }
+    bool ok() const { return stmt_ != nullptr || server_.has_value(); }
     const QString& error() const { return error_; }
     qint64 NextId() { return ++lastId_; }
 
-    void Int(int column, qint64 v) { sqlite3_bind_int64(stmt_, column, v); }
-    void Real(int column, double v) { sqlite3_bind_double(stmt_, column, v); }
+    // Columns count from 1, as SQLite counts them.
+    void Int(int column, qint64 v)
+    {
+        if (server_)
+            server_->bindValue(column - 1, QVariant(qlonglong(v)));
+        else
+            sqlite3_bind_int64(stmt_, column, v);
+    }
+    void Real(int column, double v)
+    {
+        if (server_)
+            server_->bindValue(column - 1, QVariant(v));
+        else
+            sqlite3_bind_double(stmt_, column, v);
+    }
     // A null text is stored as NULL.
     void Text(int column, const QString& v)
     {
-        if (v.isNull())
+        if (server_)
+            server_->bindValue(column - 1, v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v));
+        else if (v.isNull())
             sqlite3_bind_null(stmt_, column);
         else
             sqlite3_bind_text16(stmt_, column, v.utf16(), int(v.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
@@ -274,9 +300,14 @@ public:
         Int(first + 4, h.specialAllowance);
         Int(first + 5, h.commute);
     }
-    // Runs the insert; an error text when the file refused the row.
+    // Runs the insert; an error text when the workplace refused the row.
     QString Run()
     {
+        if (server_) {
+            if (server_->exec())
+                return {};
+            return StorageFailureText(*server_);
+        }
         const int rc = sqlite3_step(stmt_);
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
@@ -287,6 +318,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    std::optional<QSqlQuery> server_;
     QString error_;
     qint64 lastId_ = 0;
 };
