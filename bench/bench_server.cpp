@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -457,8 +458,30 @@ void PayMonthRebuild(benchmark::State& state, Holder holder)
 BENCHMARK_CAPTURE(PayMonthRebuild, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK_CAPTURE(PayMonthRebuild, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
+// Resident sizes from /proc/self/status, in kB.
+qint64 StatusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Sets the peak resident size back to the present one.
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 // 3. The shift export of 102,528 shifts to a CSV file, streamed as the
-// screen runs it, beside the tool writing the same SELECT as CSV.
+// screen runs it, beside the tool writing the same SELECT as CSV. Its
+// memory is the peak resident size above what the process held before
+// (peak_MB); the export benchmark's goal is at most 64 MB.
 void ShiftExport(benchmark::State& state, Holder holder)
 {
     if (!Ready(state, g_sites->exports, holder))
@@ -473,7 +496,13 @@ void ShiftExport(benchmark::State& state, Holder holder)
     const QString toolOutput = holder == Holder::File ? toolCsv : QString();
     Pair pair(state, g_sites->exports, holder);
     QString failure;
+    double peakMb = 0;
     for (auto _ : state) {
+        // The heap freed by the copies beforehand goes back first, or the
+        // export's own memory would hide in it.
+        malloc_trim(0);
+        const qint64 idle = StatusKb("VmRSS:");
+        ResetPeak();
         if (!pair.Program([&] {
                 const Result<> written = StreamShiftCsvFile(db, path, query);
                 failure = written.error;
@@ -482,10 +511,12 @@ void ShiftExport(benchmark::State& state, Holder holder)
             Skip(state, QStringLiteral("the export failed: ") + failure);
             break;
         }
+        peakMb = std::max(peakMb, double(StatusKb("VmHWM:") - idle) / 1024.0);
         if (!pair.Tool(tool, toolOutput))
             break;
     }
     pair.Report();
+    state.counters["peak_MB"] = peakMb;
     state.SetItemsProcessed(state.iterations() * kExportedShifts);
     if (holder == Holder::Server && failure.isEmpty()) {
         // The server's file must be the file's, byte for byte.
