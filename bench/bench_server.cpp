@@ -21,14 +21,19 @@
 #include "data/workplace_copy.h"
 #include "data/workplace_kind.h"
 #include "month_workplace.h"
+#include "shifts/daily_shift_schedule.h"
 #include "shifts/shift_rows_store.h"
+#include "support/modal_closer.h"
 #include "support/server_cluster.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -387,6 +392,46 @@ void DayLoad(benchmark::State& state, Holder holder)
 BENCHMARK_CAPTURE(DayLoad, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK_CAPTURE(DayLoad, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
+// The daily schedule's whole step onto the busy day and one paint, as the
+// day screen's benchmark times it on a file (goal: under 50 ms), here on
+// both. No tool does that work, so there is no yardstick: the other reads
+// of the step (the staff, the day's plans and reservations) each cost the
+// server a round trip that the day load above does not show.
+void DayScreenStep(benchmark::State& state, Holder holder)
+{
+    if (!Ready(state, g_sites->day, holder))
+        return;
+    ShiftScreenSettings settings;
+    settings.baseHour = 8;
+    DailyShiftSchedule screen(g_sites->day.Db(holder), settings, EditRights::Full(), nullptr, kBusyDay.addDays(-1));
+    screen.resize(1190, 750);
+    QImage image(screen.size(), QImage::Format_ARGB32_Premultiplied);
+    int rows = 0;
+    // A message the screen shows (a failed read or sweep) is answered, so
+    // the run goes on, and ends the case with its text.
+    QString message;
+    const auto noteMessage = [&message](QMessageBox* box) { message = box->text(); };
+    for (auto _ : state) {
+        // Forth onto the busy day (the day left is empty: no sweep), then
+        // one full paint; back again untimed, which sweeps the busy day.
+        test::CloseModalsWhile([&] { screen.ShowNextDay(); }, noteMessage);
+        screen.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        rows = screen.model()->rowCount();
+        test::CloseModalsWhile([&] { screen.ShowPreviousDay(); }, noteMessage);
+        state.ResumeTiming();
+        if (!message.isEmpty())
+            break;
+    }
+    if (!message.isEmpty())
+        Skip(state, QStringLiteral("the screen said: ") + message);
+    else if (rows != 300)
+        Skip(state, QStringLiteral("the screen listed %1 shifts, not 300").arg(rows));
+}
+BENCHMARK_CAPTURE(DayScreenStep, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK_CAPTURE(DayScreenStep, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
 // 2. The shift summary's month rebuild over unchanged shifts: it finds its
 // rows stored in 給料支払予定 and only reads. The yardstick runs the
 // statements it reads with.
@@ -537,9 +582,13 @@ BENCHMARK_CAPTURE(ShiftExport, server, Holder::Server)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir userDir;  // nothing of a real user's folder is touched
     qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
-    QCoreApplication app(argc, argv);
+    // The screens read their settings; keep the user's own out of the run.
+    qputenv("XDG_CONFIG_HOME", userDir.path().toLocal8Bit());
+    QApplication app(argc, argv);
     // The schema scripts (also the server's, made from the file's) sit in
     // the build output folder beside bench/.
     if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
