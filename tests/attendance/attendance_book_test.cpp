@@ -3,6 +3,7 @@
 #include "attendance/attendance_rows_model.h"
 #include "attendance_fixture.h"
 #include "data/database.h"
+#include "data/workplace_kind.h"
 #include "book_support.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +38,15 @@ namespace {
 using test::RecordingOpener;
 using test::ScriptedMessages;
 using test::TempWorkplace;
+
+// Stored columns with the given separators between them, as one text.
+QString Joined(const QStringList& columns, const QStringList& separators)
+{
+    QString text;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        text += (i ? separators.value(i - 1) : QString()) + columns.at(i);
+    return text;
+}
 
 template <class T = QWidget>
 T* Child(QWidget& w, const QString& name)
@@ -124,7 +135,7 @@ TEST_F(AttendanceBookTest, EntryStoresTheRowAndEmptiesTheTimeBoxes)
     Enter(*book, u"佐藤花子"_s, QDate(2024, 4, 9), u"22"_s, u""_s, u"6"_s, u""_s, u"60"_s);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     ASSERT_EQ(Count(), 1);
-    EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 || '-' || 退勤時刻 || ' ' || 勤務時間 || ' ' || 日付 FROM 出勤簿"_s).toString(),
+    EXPECT_EQ(Joined(test::StoredRow(wp, u"SELECT 出勤時刻, 退勤時刻, 勤務時間, 日付 FROM 出勤簿"_s), {u"-"_s, u" "_s, u" "_s}),
               u"22:00-06:00 7.0 2024-04-09"_s);
     EXPECT_TRUE(Child<QLineEdit>(*book, u"Text1"_s)->text().isEmpty());
     EXPECT_TRUE(Child<QLineEdit>(*book, u"Text15"_s)->text().isEmpty());
@@ -184,7 +195,7 @@ TEST_P(TypedEnd, IsStoredAsTheClockTimeOfTheStint)
     QTest::mouseClick(Child<QPushButton>(*book, u"cmdSubAdd"_s), Qt::LeftButton);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
     ASSERT_EQ(Count(), 1);
-    EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 || '-' || 退勤時刻 || ' ' || 勤務時間 FROM 出勤簿"_s).toString(),
+    EXPECT_EQ(Joined(test::StoredRow(wp, u"SELECT 出勤時刻, 退勤時刻, 勤務時間 FROM 出勤簿"_s), {u"-"_s, u" "_s}),
               QString::fromUtf16(c.stored));
 }
 
@@ -231,7 +242,7 @@ TEST_F(AttendanceBookTest, RefusedTimesAndBreaksWriteNothing)
 
 TEST_F(AttendanceBookTest, FailedSaveSaysSoAndKeepsWhatWasTyped)
 {
-    wp.Run(u"CREATE TRIGGER refuse BEFORE INSERT ON 出勤簿 BEGIN SELECT RAISE(ABORT, 'locked'); END;"_s);
+    test::RefuseAttendanceWrites(wp, u"INSERT"_s);
     auto book = Open();
     Enter(*book, u"山田太郎"_s, QDate(2024, 4, 9), u"9"_s, u"05"_s, u"17"_s, u"30"_s, u"45"_s);
     ASSERT_EQ(messages.Texts().size(), 1);
@@ -275,7 +286,7 @@ TEST_F(AttendanceBookTest, OpenRowsPanelShowsEveryEmployeeAndHoldsTheEntry)
     // The clock-out typed into the panel completes the row with its hours.
     AttendanceRowsModel* panel = book->PanelModel();
     ASSERT_TRUE(panel->setData(panel->index(0, static_cast<int>(AttendanceColumn::End)), u"1800"_s));
-    EXPECT_EQ(wp.Scalar(u"SELECT 退勤時刻 || ' ' || 勤務時間 FROM 出勤簿 WHERE ID = 2"_s).toString(), u"18:00 9.0"_s);
+    EXPECT_EQ(test::StoredRow(wp, u"SELECT 退勤時刻, 勤務時間 FROM 出勤簿 WHERE ID = 2"_s).join(u' '), u"18:00 9.0"_s);
     book->ClosePanel();
     EXPECT_FALSE(book->PanelShown());
     EXPECT_TRUE(Child<QPushButton>(*book, u"cmdSubAdd"_s)->isEnabled());
@@ -302,14 +313,14 @@ TEST_F(AttendanceBookTest, FailedCorrectionStaysPendingAndIsWrittenLater)
 {
     AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
     auto book = Open();
-    wp.Run(u"CREATE TRIGGER refuse BEFORE UPDATE ON 出勤簿 BEGIN SELECT RAISE(ABORT, 'locked'); END;"_s);
+    test::RefuseAttendanceWrites(wp, u"UPDATE"_s);
     AttendanceRowsModel* list = book->ListModel();
     EXPECT_TRUE(list->setData(list->index(0, static_cast<int>(AttendanceColumn::Break)), u"30"_s));
     ASSERT_EQ(messages.Texts().size(), 1);
     EXPECT_TRUE(messages.Texts().first().startsWith(u"修正を保存できませんでした。"_s));
     EXPECT_EQ(book->PendingCorrections(), 1);
     EXPECT_EQ(list->RowAt(0).breakMinutes.toInt(), 30);
-    wp.Run(u"DROP TRIGGER refuse"_s);
+    test::AllowAttendanceWrites(wp);
     book->UpdatePanel();
     EXPECT_EQ(book->PendingCorrections(), 0);
     EXPECT_EQ(wp.Scalar(u"SELECT 休憩時間 FROM 出勤簿"_s).toInt(), 30);
@@ -587,7 +598,7 @@ TEST_F(AttendanceBookTest, CalendarMovesTheRowWithoutComputing)
     EXPECT_TRUE(Child<QWidget>(*book, u"MonthView1"_s)->isVisible());
     book->PickRowDate(QDate(2024, 3, 30));  // before the period: No keeps the period
     EXPECT_EQ(messages.Texts(), QStringList{u"期間外の日付です。表示期間を変更しますか？"_s});
-    EXPECT_EQ(wp.Scalar(u"SELECT 日付 || ' ' || 勤務時間 FROM 出勤簿"_s).toString(), u"2024-03-30 8.0"_s);
+    EXPECT_EQ(test::StoredRow(wp, u"SELECT 日付, 勤務時間 FROM 出勤簿"_s).join(u' '), u"2024-03-30 8.0"_s);
     EXPECT_EQ(Child<QDateEdit>(*book, u"DTPicker2"_s)->date(), QDate(2024, 4, 1));
     EXPECT_FALSE(Child<QWidget>(*book, u"MonthView1"_s)->isVisible());
 }
@@ -631,9 +642,21 @@ TEST_F(AttendanceBookTest, OpenBookHoldsNoLockOnTheFile)
     ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
     {
         QSqlDatabase db = QSqlDatabase::database(other, false);
-        ASSERT_TRUE(Exec(db, u"PRAGMA busy_timeout = 0"_s).ok);
-        EXPECT_TRUE(Exec(db, u"BEGIN EXCLUSIVE"_s).ok);
-        EXPECT_TRUE(Exec(db, u"ROLLBACK"_s).ok);
+        if (wp.onServer()) {
+            // A server lets others write beside a reader; what would stop
+            // the time card is a transaction the book left open, holding the
+            // writers' lock: the other connection then waits for it.
+            EXPECT_FALSE(InTransaction(wp.db()));
+            QElapsedTimer waited;
+            waited.start();
+            WriteTransaction tx(db);
+            EXPECT_TRUE(tx.Started()) << tx.Error().toStdString();
+            EXPECT_LT(waited.elapsed(), 1000);
+        } else {
+            ASSERT_TRUE(Exec(db, u"PRAGMA busy_timeout = 0"_s).ok);
+            EXPECT_TRUE(Exec(db, u"BEGIN EXCLUSIVE"_s).ok);
+            EXPECT_TRUE(Exec(db, u"ROLLBACK"_s).ok);
+        }
     }
     CloseWorkplaceFile(other);
 }

@@ -1,5 +1,6 @@
 #include "attendance/attendance_bulk_delete.h"
 
+#include "attendance_fixture.h"
 #include "book_support.h"
 #include "support/fixture.h"
 #include "support/key_typing.h"
@@ -41,7 +42,7 @@ protected:
         screen->show();
         return screen;
     }
-    QString Left() const { return wp.Scalar(u"SELECT GROUP_CONCAT(ID) FROM (SELECT ID FROM 出勤簿 ORDER BY ID)"_s).toString(); }
+    QString Left() const { return test::AttendanceKeysLeft(wp); }
 
     TempWorkplace wp;
     ScriptedMessages messages;

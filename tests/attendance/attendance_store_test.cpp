@@ -60,7 +60,7 @@ TEST_F(AttendanceStoreTest, EntryStoresTheRowWithItsHoursAndTheNextKey)
 
 TEST_F(AttendanceStoreTest, EntryThatCannotBeStoredLeavesNothing)
 {
-    wp_.Run(u"CREATE TRIGGER refuse BEFORE INSERT ON 出勤簿 BEGIN SELECT RAISE(ABORT, 'refused'); END;"_s);
+    test::RefuseAttendanceWrites(wp_, u"INSERT"_s);
     NewAttendanceRow row{QDate(2024, 4, 9), 2, u"佐藤花子"_s, u"09:00"_s, u"17:00"_s, 0};
     AttendanceRow stored;
     EXPECT_FALSE(store_.AddEntry(row, test::Options(), test::AttendanceRules(), stored).ok);
@@ -189,7 +189,7 @@ TEST_F(AttendanceStoreTest, BulkDeletionOfOneEmployee)
     int deleted = 0;
     ASSERT_TRUE(store_.DeleteListed(ids, QDate(2024, 4, 1), QDate(2024, 4, 30), 1, deleted).ok);
     EXPECT_EQ(deleted, 2);
-    EXPECT_EQ(wp_.Scalar(u"SELECT GROUP_CONCAT(ID) FROM (SELECT ID FROM 出勤簿 ORDER BY ID)"_s).toString(),
+    EXPECT_EQ(test::AttendanceKeysLeft(wp_),
               u"3,4"_s);
 }
 
@@ -206,7 +206,7 @@ TEST_F(AttendanceStoreTest, BulkDeletionOfAllLeavesRowsAddedAfterTheListing)
     int deleted = 0;
     ASSERT_TRUE(store_.DeleteListed(ids, QDate(2024, 4, 1), QDate(2024, 4, 30), std::nullopt, deleted).ok);
     EXPECT_EQ(deleted, 2);
-    EXPECT_EQ(wp_.Scalar(u"SELECT GROUP_CONCAT(ID) FROM 出勤簿"_s).toString(), u"3"_s);
+    EXPECT_EQ(test::AttendanceKeysLeft(wp_), u"3"_s);
 }
 
 TEST_F(AttendanceStoreTest, NameSearchTakesPercentAndUnderscoreLiterally)

@@ -4,6 +4,7 @@
 #include "core/payroll/exact_money.h"
 #include "core/payroll/pay_history_store.h"
 #include "support/fixture.h"
+#include "workplace_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST_P(PlannedPayAgreement, PlannedPayEqualsPayrollRun)
     const QString days = QString::fromUtf8(c.days);
     w.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
           "SELECT column1, 0, 1, 'A', column2, column3, column4, column5, column6, column7 FROM (VALUES "_s +
-          days + u")"_s);
+          days + u") AS days"_s);
     w.Run(u"INSERT INTO 出勤簿 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
           "SELECT 日付, 担当ID, 氏名ID, 氏名, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤 FROM シフト表"_s);
     const MonthlyTaxTable table = ShippedTable();
@@ -394,11 +395,10 @@ TEST_F(PayScheduleRebuild, WithoutRightsComputesTheSameInMemory)
 // A failure half-way through the writes leaves the file as it was.
 TEST_F(PayScheduleRebuild, FailedWriteChangesNothing)
 {
-    w.Run(u"CREATE TRIGGER refuse_second BEFORE INSERT ON 給料支払予定 WHEN NEW.ID = 2 "
-          "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"_s);
+    test::RefuseInsertOfKey(w, u"給料支払予定"_s, 2);
     const auto run = Build(true);
     EXPECT_FALSE(run);
-    EXPECT_EQ(w.Scalar(u"SELECT group_concat(氏名) FROM 給料支払予定"_s).toString(), u"前回"_s);
+    EXPECT_EQ(test::StoredRowsText(w, u"SELECT 氏名 FROM 給料支払予定 ORDER BY ID"_s, {}, u","_s), u"前回"_s);
     EXPECT_EQ(Count(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s), 3);
 }
 
@@ -424,10 +424,8 @@ TEST_P(PayScheduleRebuildAgain, WritesOnlyWhatDiffers)
     if (*c.change)
         w.Run(QString::fromUtf8(c.change));
     const auto scratch = [&] {
-        return w.Scalar(u"SELECT group_concat(row, '|') FROM (SELECT ID || ',' || IFNULL(氏名ID, '') || ',' || "
-                        "IFNULL(勤務時間, '') || ',' || IFNULL(支給額, '') || ',' || IFNULL(期間2, '') AS row "
-                        "FROM 給料支払予定 ORDER BY ID)"_s)
-            .toString();
+        return test::StoredRowsText(w, u"SELECT ID, 氏名ID, 勤務時間, 支給額, 期間2 FROM 給料支払予定 ORDER BY ID"_s,
+                                    u","_s, u"|"_s);
     };
     const test::FileChangeWatch watch(w.path());
     const auto again = Build(true);

@@ -218,6 +218,7 @@ TEST_F(PayrollRunWindowTest, EditedAdjustmentIsStoredAndRecomputed)
 {
     auto window = Open();
     window->RunPayroll();
+    ASSERT_EQ(window->ShownRows().size(), 2);
     const qint64 net = window->ShownRows()[0].net;
     auto* grid = window->findChild<QTableView*>(QStringLiteral("DataGrid2"));
     auto* model = static_cast<PayRowsModel*>(grid->model());

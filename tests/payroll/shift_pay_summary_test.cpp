@@ -5,6 +5,7 @@
 #include "core/payroll/payment_schedule_print.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "workplace_checks.h"
 #include "tax_table_files.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -237,8 +238,10 @@ TEST_F(ShiftPaySummaryTest, UpdateOverUnchangedShiftsWritesNothing)
     auto first = Open();
     first->close();
     first.reset();
-    const QString scratch = u"SELECT group_concat(氏名 || ':' || 勤務時間, ',') FROM 給料支払予定"_s;
-    const QString before = w.Scalar(scratch).toString();
+    const auto scratch = [&] {
+        return test::StoredRowsText(w, u"SELECT 氏名, 勤務時間 FROM 給料支払予定 ORDER BY ID"_s, u":"_s, u","_s);
+    };
+    const QString before = scratch();
     ASSERT_FALSE(before.isEmpty());
     {
         const test::FileChangeWatch watch(w.path());
@@ -250,14 +253,14 @@ TEST_F(ShiftPaySummaryTest, UpdateOverUnchangedShiftsWritesNothing)
         screen->close();
         EXPECT_FALSE(watch.Changed());
     }
-    EXPECT_EQ(w.Scalar(scratch).toString(), before);
+    EXPECT_EQ(scratch(), before);
 
     w.Run(u"UPDATE シフト表 SET 勤務時間 = 5 WHERE 日付 = '2026-05-03'"_s);
     const test::FileChangeWatch watch(w.path());
     auto screen = Open();
     EXPECT_TRUE(watch.Changed());
-    EXPECT_NE(w.Scalar(scratch).toString(), before);
-    EXPECT_TRUE(w.Scalar(scratch).toString().contains(u"山田:13"_s)) << w.Scalar(scratch).toString().toStdString();
+    EXPECT_NE(scratch(), before);
+    EXPECT_TRUE(scratch().contains(u"山田:13"_s)) << scratch().toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/server_address.h"
 #include "data/workplace_copy.h"
+#include "data/workplace_kind.h"
 #include "support/server_cluster.h"
 
 #include <QCryptographicHash>
@@ -150,9 +151,13 @@ QByteArray FileDigest(const QString& path)
 FileChangeWatch::FileChangeWatch(const QString& path)
     : connection_(QStringLiteral("watch-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(path);
-    EXPECT_TRUE(db.open());
+    if (IsServerAddress(path)) {
+        EXPECT_TRUE(OpenWorkplaceFile(path, connection_, true).ok);
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+    }
     first_ = Version();
 }
 
@@ -164,8 +169,13 @@ FileChangeWatch::~FileChangeWatch()
 
 int FileChangeWatch::Version() const
 {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA data_version")) && q.next());
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    // On a server the workplace's change counter, which every statement
+    // that changes a table moves.
+    EXPECT_TRUE(q.exec(OnServer(db) ? QStringLiteral("SELECT last_value FROM divez_changes")
+                                    : QStringLiteral("PRAGMA data_version")) &&
+                q.next());
     return q.value(0).toInt();
 }
 

@@ -81,8 +81,9 @@ QByteArray FileBytes(const QString& path);
 // The SHA-256 of a file's bytes (empty when it cannot be read).
 QByteArray FileDigest(const QString& path);
 
-// The file's change counter (PRAGMA data_version) as another program sees
-// it: unchanged while nobody else commits a change to the file.
+// The workplace's change counter as another program sees it (a file's
+// PRAGMA data_version; on a server the counter every table change moves):
+// unchanged while nobody else commits a change.
 class FileChangeWatch {
 public:
     explicit FileChangeWatch(const QString& path);

@@ -105,7 +105,7 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
 
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 日付 >= '2030-01-01'"_s).toInt(), kClockIns);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM (SELECT DISTINCT 氏名ID, 日付 FROM 出勤簿 "
-                        "WHERE 日付 >= '2030-01-01')"_s)
+                        "WHERE 日付 >= '2030-01-01') AS stamped"_s)
                   .toInt(),
               kClockIns);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 氏名ID = 500"_s).toInt(), mine.size());
@@ -113,7 +113,10 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
               mine.size());
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 500"_s).toInt(), shiftEdits);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(DISTINCT ID) = COUNT(*) FROM 出勤簿"_s).toInt(), 1);
-    EXPECT_EQ(wp.Scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+    // Only a file has pages of its own to check; the server keeps its own.
+    if (!wp.onServer()) {
+        EXPECT_EQ(wp.Scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+    }
     EXPECT_GT(mine.size(), 0);
 }
 

@@ -62,12 +62,38 @@ protected:
         ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
 
+    // end|break|worked of row `id`, a real written as SQLite shows it
+    // ("7.0"), whichever kind of workplace holds it.
     QString Stored(qint64 id) const
     {
-        return wp.Scalar(u"SELECT IFNULL(退勤時刻, '') || '|' || IFNULL(休憩時間, '') || '|' || "
-                         "IFNULL(勤務時間, '') FROM 出勤簿 WHERE ID = "_s +
-                         QString::number(id))
-            .toString();
+        QSqlQuery q(wp.db());
+        q.prepare(u"SELECT 退勤時刻, 休憩時間, 勤務時間 FROM 出勤簿 WHERE ID = ?"_s);
+        q.addBindValue(id);
+        if (!q.exec() || !q.next())
+            return {};
+        QStringList parts;
+        for (int i = 0; i < 3; ++i) {
+            const QVariant v = q.value(i);
+            QString text = v.isNull() ? QString() : v.toString();
+            if (v.typeId() == QMetaType::Double) {
+                text = QString::number(v.toDouble(), 'g', 15);
+                if (!text.contains(u'.'))
+                    text += u".0"_s;
+            }
+            parts << text;
+        }
+        return parts.join(u'|');
+    }
+
+    // Every row as ID:end (a missing end as "-"), in key order.
+    QString Ends() const
+    {
+        QSqlQuery q(wp.db());
+        QStringList parts;
+        if (q.exec(u"SELECT ID, 退勤時刻 FROM 出勤簿 ORDER BY ID"_s))
+            while (q.next())
+                parts << q.value(0).toString() + u':' + (q.value(1).isNull() ? u"-"_s : q.value(1).toString());
+        return parts.join(u',');
     }
 
     test::TempWorkplace wp;
@@ -103,15 +129,11 @@ TEST_P(ClockOutOutcomeTest, TellsAndWritesOnlyWhenStored)
     if (*c.rows)
         wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 出勤時刻, 退勤時刻, 氏名ID, 氏名) VALUES "_s +
                QString::fromUtf8(c.rows));
-    const QString before = wp.Scalar(u"SELECT GROUP_CONCAT(ID || ':' || IFNULL(退勤時刻, '-'), ',') "
-                                     "FROM 出勤簿"_s)
-                               .toString();
+    const QString before = Ends();
     const ClockOutResult r = StoreClockOutOfDay(wp.db(), Request(17, 0));
     EXPECT_EQ(r.status, c.status) << r.error.toStdString();
     EXPECT_EQ(r.row.id, c.rowId);
-    const QString after = wp.Scalar(u"SELECT GROUP_CONCAT(ID || ':' || IFNULL(退勤時刻, '-'), ',') "
-                                    "FROM 出勤簿"_s)
-                              .toString();
+    const QString after = Ends();
     if (c.status == ClockOutStatus::Stored) {
         EXPECT_EQ(Stored(c.rowId).section(u'|', 0, 0), u"17:00"_s);
     } else {
@@ -324,7 +346,7 @@ TEST_P(ClockOutRaceTest, ExactlyOneTerminalStoresAndTheOtherIsTold)
     EXPECT_EQ(bothStored, 0);
     EXPECT_EQ(noneStored, 0);
     EXPECT_EQ(lost, 0);
-    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE IFNULL(退勤時刻, '') = ''"_s).toInt(), 0);
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE COALESCE(退勤時刻, '') = ''"_s).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

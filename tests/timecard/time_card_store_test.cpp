@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -245,8 +246,11 @@ TEST_F(TimeCardStoreTest, DayListsLines)
 TEST_F(TimeCardStoreTest, AClockInWaitsOutAnotherProgramsLongWrite)
 {
     // Another program holds the file longer than one busy wait; the clock-in
-    // is tried again and then stored.
-    wp.Run(u"BEGIN IMMEDIATE"_s);
+    // is tried again and then stored. The writer's lock is taken as every
+    // writer takes it, on a file and on a server alike.
+    std::optional<WriteTransaction> held;
+    held.emplace(wp.db());
+    ASSERT_TRUE(held->Started()) << held->Error().toStdString();
     ClockInOutcome outcome;
     std::thread clock([&] {
         {
@@ -258,7 +262,8 @@ TEST_F(TimeCardStoreTest, AClockInWaitsOutAnotherProgramsLongWrite)
         CloseWorkplaceFile(u"clock"_s);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(6500));
-    wp.Run(u"COMMIT"_s);
+    EXPECT_TRUE(held->Commit());
+    held.reset();
     clock.join();
     EXPECT_EQ(outcome.status, ClockInStatus::Stored) << outcome.error.toStdString();
     EXPECT_EQ(Count(u"氏名ID = 3"_s), 1);

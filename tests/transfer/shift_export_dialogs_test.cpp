@@ -132,16 +132,6 @@ TEST_F(ShiftExportTest, ActivationGivesBlankDutiesZero)
 TEST_F(ShiftExportTest, OpeningWithEveryDutySetWritesNothing)
 {
     w_.Run(u"UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL"_s);
-    if (w_.onServer()) {
-        // A server numbers only the transactions that write: the next
-        // number stays where it was when nothing was written.
-        const QString next = u"SELECT CAST(CAST(pg_snapshot_xmax(pg_current_snapshot()) AS text) AS bigint)"_s;
-        const qint64 before = w_.Scalar(next).toLongLong();
-        ShiftExportDialog dialog(context_);
-        dialog.show();
-        EXPECT_EQ(w_.Scalar(next).toLongLong(), before);
-        return;
-    }
     const test::FileChangeWatch watch(w_.path());
     ShiftExportDialog dialog(context_);
     dialog.show();

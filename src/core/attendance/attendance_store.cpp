@@ -113,7 +113,9 @@ DbResult AttendanceStore::List(const QDate& from, const QDate& to, std::optional
         sql += u" AND 氏名ID = ?"_s;
         values << *employeeId;
     }
-    sql += u" ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID, ID"_s;
+    // A missing time sorts first, as the file sorts it; a server would put
+    // it last, so both say so.
+    sql += u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 退勤時刻 IS NOT NULL, 退勤時刻, 氏名ID, ID"_s;
     return QueryRows(db_, sql, values, rows);
 }
 
@@ -122,7 +124,7 @@ DbResult AttendanceStore::ListOpen(const QDate& from, const QDate& to, QList<Att
     return QueryRows(db_,
                      u"SELECT "_s + kColumns +
                          u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ? AND (退勤時刻 = '' OR 退勤時刻 IS NULL)"
-                         u" ORDER BY 日付, 出勤時刻, 氏名ID, ID"_s,
+                         u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 氏名ID, ID"_s,
                      {ToStoredDate(from), ToStoredDate(to)}, rows);
 }
 

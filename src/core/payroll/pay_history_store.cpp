@@ -6,6 +6,7 @@
 #include "core/payroll/exact_money.h"
 #include "core/payroll/withholding.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,6 +98,19 @@ bool BindRow(sqlite3_stmt* stmt, const PayHistoryRow& r, const QByteArray& from,
            whole(r.nightPay) && whole(r.specialAllowance) && whole(r.commuting) && whole(r.pension) &&
            whole(r.socialInsurance) && whole(r.incomeTax) && text(r.adjustmentLabel.toUtf8()) &&
            whole(r.residentTax) && whole(r.staffPurchases) && whole(r.adjustment) && whole(r.net);
+}
+
+// The same 28 columns as values for a QSqlQuery, on a server where no
+// native statement exists.
+QVariantList RowValues(const PayHistoryRow& r, const QString& from, const QString& to)
+{
+    return {r.id,           r.employeeId,        r.name,          from,
+            to,             r.daysWorked,        r.workHours,     r.overtimeHours,
+            r.earlyHours,   r.nightHours,        r.hourlyRate,    r.overtimeRate,
+            r.earlyRate,    r.nightRate,         r.basePay,       r.overtimePay,
+            r.earlyPay,     r.nightPay,          r.specialAllowance, r.commuting,
+            r.pension,      r.socialInsurance,   r.incomeTax,     r.adjustmentLabel,
+            r.residentTax,  r.staffPurchases,    r.adjustment,    r.net};
 }
 
 DbResult ReadEmployeeDeductions(const QSqlDatabase& db, QList<int>& order, QHash<int, EmployeeDeductions>& byId)
@@ -269,18 +283,28 @@ PayrollRunOutcome RunPayroll(const QSqlDatabase& db, const PayPeriod& period, co
     }
     out.rowsReplaced = remove.numRowsAffected();
 
-    // Rows go in through one native prepared statement: a month's run for a
-    // thousand employees should cost about as much as reading the month once.
-    sqlite3* handle = NativeHandle(db);
+    // On a file rows go in through one native prepared statement: a month's
+    // run for a thousand employees should cost about as much as reading the
+    // month once. A server has no native handle; one prepared QSqlQuery
+    // does the same there.
+    const bool onServer = OnServer(db);
+    sqlite3* handle = onServer ? nullptr : NativeHandle(db);
     QString placeholders;
     for (int i = 0; i < PayHistoryColumns().size(); ++i)
         placeholders += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
-    const QByteArray insertSql = (QStringLiteral("INSERT INTO 給料明細履歴 (") +
-                                  PayHistoryColumns().join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
-                                  placeholders + QLatin1Char(')'))
-                                     .toUtf8();
+    const QString insertText = QStringLiteral("INSERT INTO 給料明細履歴 (") +
+                               PayHistoryColumns().join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                               placeholders + QLatin1Char(')');
+    const QByteArray insertSql = insertText.toUtf8();
+    QSqlQuery serverInsert(db);
     sqlite3_stmt* raw = nullptr;
-    if (!handle || sqlite3_prepare_v2(handle, insertSql.constData(), int(insertSql.size()), &raw, nullptr) != SQLITE_OK) {
+    if (onServer) {
+        if (!serverInsert.prepare(insertText)) {
+            out.result = QueryFailed(serverInsert);
+            return out;
+        }
+    } else if (!handle ||
+               sqlite3_prepare_v2(handle, insertSql.constData(), int(insertSql.size()), &raw, nullptr) != SQLITE_OK) {
         out.result = DbResult::Fail(handle ? StorageFailureText(handle)
                                            : QStringLiteral("データベースが開かれていません。"));
         return out;
@@ -302,12 +326,22 @@ PayrollRunOutcome RunPayroll(const QSqlDatabase& db, const PayPeriod& period, co
             out.notices.clear();
             return out;
         }
-        if (!BindRow(insert.get(), pay.row, from, to) || sqlite3_step(insert.get()) != SQLITE_DONE) {
-            out.result = DbResult::Fail(StorageFailureText(handle));
-            out.notices.clear();
-            return out;
+        if (onServer) {
+            for (const QVariant& v : RowValues(pay.row, ToStoredDate(period.from), ToStoredDate(period.to)))
+                serverInsert.addBindValue(v);
+            if (!serverInsert.exec()) {
+                out.result = QueryFailed(serverInsert);
+                out.notices.clear();
+                return out;
+            }
+        } else {
+            if (!BindRow(insert.get(), pay.row, from, to) || sqlite3_step(insert.get()) != SQLITE_DONE) {
+                out.result = DbResult::Fail(StorageFailureText(handle));
+                out.notices.clear();
+                return out;
+            }
+            sqlite3_reset(insert.get());
         }
-        sqlite3_reset(insert.get());
         ++out.rowsStored;
     }
     out.result = transaction.Commit();

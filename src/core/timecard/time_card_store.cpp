@@ -7,6 +7,7 @@
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -307,9 +308,10 @@ ClockOutTarget FindClockOutRow(const QSqlDatabase& db, int employeeId, const QDa
         return t;
     }
     // Marked starts (after midnight) sort after every digit, so the first
-    // row is the latest start of that business day.
+    // row is the latest start of that business day; a row without a start
+    // stays last, as the file sorts it (a server would put it first).
     if (const DbResult r = ReadAttendance(db, employeeId, searchDate.addDays(-1),
-                                          u"出勤時刻 DESC, ID DESC"_s, &rows);
+                                          u"出勤時刻 IS NULL, 出勤時刻 DESC, ID DESC"_s, &rows);
         !r) {
         t.error = r.error;
         return t;
@@ -356,7 +358,7 @@ DbResult ReadGridRows(const QSqlDatabase& db, const QString& sql, const QVariant
         return r;
     const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i)
-        columns->append(record.fieldName(i));
+        columns->append(CanonicalColumnName(record.fieldName(i)));  // a server says "id" for ID
     while (q.next()) {
         QVariantList row;
         for (int i = 0; i < record.count(); ++i)
@@ -399,10 +401,11 @@ DbResult DayLines(const QSqlDatabase& db, const QString& table, const QString& t
     lines->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // Table and column names are this file's constants.
+    // Table and column names are this file's constants. Lines without a
+    // start come first, as the file sorts them; a server would put them last.
     const DbResult r = Run(q,
                            u"SELECT 開始時刻, "_s + textColumn + u" FROM "_s + table +
-                               u" WHERE 日付 = ? ORDER BY 開始時刻 ASC, ID ASC"_s,
+                               u" WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻 ASC, ID ASC"_s,
                            {ToStoredDate(date)});
     if (!r)
         return r;
