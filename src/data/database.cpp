@@ -137,6 +137,31 @@ DbResult OpenServer(const QString& uri, const QString& connectionName, bool read
     return DbResult::Ok();
 }
 
+// Runs a script of several statements on the server as one exchange (the
+// server makes it one transaction unless it holds its own). The driver
+// reads only the first statement's outcome, so a later statement's failure
+// would pass for success: libpq's own call reports the one that failed.
+DbResult RunServerScript(const QSqlDatabase& db, const QString& script)
+{
+    PGconn* conn = ServerConnection(db);
+    if (!conn)
+        return DbResult::Fail(StorageCauseText(StorageCause::ServerLost));
+    const QByteArray utf8 = script.toUtf8();
+    PGresult* result = PQexec(conn, utf8.constData());
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    DbResult outcome = DbResult::Ok();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
+        const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        const QString words = QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
+        outcome = DbResult::Fail(ServerFailureText(
+            QSqlError(QStringLiteral("QPSQL"), words.trimmed(), QSqlError::StatementError,
+                      state ? QString::fromLatin1(state) : QString()),
+            QStringLiteral("データベース"), script));
+    }
+    PQclear(result);
+    return outcome;
+}
+
 bool IsServerBusy(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
@@ -266,10 +291,7 @@ DbResult ExecScript(const QSqlDatabase& db, const QString& script)
     if (OnServer(db)) {
         if (const DbResult connected = EnsureConnected(db); !connected)
             return connected;
-        QSqlQuery q(db);
-        if (!q.exec(script))
-            return DbResult::Fail(StorageFailureText(q));
-        return DbResult::Ok();
+        return RunServerScript(db, script);
     }
     sqlite3* handle = NativeHandle(db);
     if (!handle)
@@ -700,13 +722,9 @@ DbResult CreateServerWorkplace(const QString& uri)
             result = DbResult::Fail(QStringLiteral("ファイルを読めません: ") + ProgramFile(QStringLiteral("schema.sql")));
         else {
             // One transaction: a database is either a whole workplace or untouched.
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(script)) {
-                result = DbResult::Fail(StorageFailureText(q, QStringLiteral("ワークプレースの作成")));
-                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            } else if (!q.exec(QStringLiteral("COMMIT"))) {
-                result = DbResult::Fail(StorageFailureText(q, QStringLiteral("ワークプレースの作成")));
-            }
+            result = RunServerScript(db, QStringLiteral("BEGIN;\n") + script + QStringLiteral("\nCOMMIT;"));
+            if (!result)
+                RunServerScript(db, QStringLiteral("ROLLBACK")).Ignore();
         }
     }
     CloseWorkplaceFile(connection);

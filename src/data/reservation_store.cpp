@@ -215,16 +215,20 @@ Result<int> SweepShownReservations(const QSqlDatabase& db, const QList<qint64>& 
         for (qint64 id : part)
             values << id;
         const QString in = QStringLiteral(" ID IN (") + Placeholders(part.size()) + QStringLiteral(")");
+        // A text on a server cannot hold a NUL character: nothing to compare.
+        const QString nul = OnServer(db) ? QStringLiteral("NULL") : QStringLiteral("char(0)");
         if (auto q = Run(db,
-                         QStringLiteral("UPDATE 予約表 SET 最大人数 = '' WHERE (最大人数 IS NULL OR 最大人数 = char(0)) AND") +
+                         QStringLiteral("UPDATE 予約表 SET 最大人数 = '' WHERE (最大人数 IS NULL OR 最大人数 = %1) AND")
+                                 .arg(nul) +
                              in,
                          values);
             !q)
             return R::FailFrom(q);
         if (dropNameless) {
             auto q = Run(db,
-                         QStringLiteral("DELETE FROM 予約表 WHERE (ご予約名 IS NULL OR ご予約名 = '' OR ご予約名 = char(0) "
-                                        "OR 日付 IS NULL OR 日付 = '') AND") +
+                         QStringLiteral("DELETE FROM 予約表 WHERE (ご予約名 IS NULL OR ご予約名 = '' OR ご予約名 = %1 "
+                                        "OR 日付 IS NULL OR 日付 = '') AND")
+                                 .arg(nul) +
                              in,
                          values);
             if (!q)
@@ -239,6 +243,9 @@ Result<int> SweepShownReservations(const QSqlDatabase& db, const QList<qint64>& 
 
 DbResult ClearNullCharReservationFields(const QSqlDatabase& db)
 {
+    // A server's texts never hold a NUL character.
+    if (OnServer(db))
+        return DbResult::Ok();
     // Runs at every opening of the reservation book and such texts are rare:
     // a look first spares the write, which would otherwise wait for any
     // reader of the file (a backup copy) to finish.

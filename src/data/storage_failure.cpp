@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/program_log.h"
+#include "data/workplace_kind.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -425,9 +426,19 @@ QString ServerFailureText(const QSqlError& error, const QString& action, const Q
                u"サーバーの管理者に空き容量を増やすよう依頼してから、もう一度実行してください。"_s;
     case StorageCause::Busy:
         return u"他の端末がこのワークプレースを使用中です。しばらく待ってから、もう一度実行してください。"_s;
-    case StorageCause::MissingTable:
-        return u"ワークプレースに必要なテーブルまたは列がありません（このプログラムのワークプレースではない可能性があります）。"
+    case StorageCause::MissingTable: {
+        // The server names what is missing: relation "予約表" / column "x".
+        static const QRegularExpression relation(u"relation \"(?:public\\.)?([^\"]+)\" does not exist"_s);
+        static const QRegularExpression column(u"column \"([^\"]+)\" does not exist"_s);
+        QString detail = u"必要なテーブルまたは列"_s;
+        if (const auto m = relation.match(words); m.hasMatch())
+            detail = u"「"_s + m.captured(1) + u"」テーブル"_s;
+        else if (const auto m2 = column.match(words); m2.hasMatch())
+            detail = u"「"_s + CanonicalColumnName(m2.captured(1).section(QLatin1Char('.'), -1)) + u"」列"_s;
+        return u"ワークプレースに"_s + detail +
+               u"がありません（このプログラムのワークプレースではない可能性があります）。"
                u"サーバーの管理者に確認してください。"_s;
+    }
     case StorageCause::ReadOnly:
         return u"ワークプレースは読み取り専用で開かれているため、書き込めません。"_s;
     case StorageCause::Damaged:

@@ -101,9 +101,11 @@ struct TotalsCase {
     const char* staged;  // 給料支払予定 as ID:氏名ID:勤務日数:勤務時間, in key order
 };
 
+// The rows hold keys a file keeps and a server refuses (a fraction, a text
+// in 氏名ID): these cases are about what the sums make of them on a file.
 class HoursSummaryTotals : public ::testing::TestWithParam<TotalsCase> {
 protected:
-    test::TempWorkplace wp{true};
+    test::FileWorkplace wp{true};
     SessionState session;
 };
 

@@ -530,3 +530,23 @@ TEST(ServerAddressTest, TheFormsOfAnAddress)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(ServerScriptTest, AFailingStatementInAScriptFailsTheScript)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, {}, test::WorkplaceKind::Server);
+    const qint64 before = Count(wp.db(), QStringLiteral("予定表"));
+    const DbResult ran = ExecScript(wp.db(), QStringLiteral("INSERT INTO 予定表 (日付) VALUES ('2026-12-18');"
+                                                            "INSERT INTO 予定表 (ID, 日付) VALUES ('x', 'y');"
+                                                            "INSERT INTO 予定表 (日付) VALUES ('2026-12-19')"));
+    EXPECT_FALSE(ran.ok);
+    ExpectJapaneseOnly(ran.error);
+    // The statements before the failing one are not kept either.
+    EXPECT_EQ(Count(wp.db(), QStringLiteral("予定表")), before);
+}
+
+}  // namespace
+}  // namespace divez

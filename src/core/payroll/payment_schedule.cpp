@@ -185,7 +185,9 @@ Result<QHash<int, HourSums>> SumShiftHoursByEmployee(const QSqlDatabase& db, con
         // text and no fraction); other groups belong to nobody listed.
         const QVariant key = q.value(0);
         const int type = key.typeId();
-        if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::Double)
+        // A server hands its whole numbers back in other integer types.
+        if (type != QMetaType::LongLong && type != QMetaType::Int && type != QMetaType::Double &&
+            type != QMetaType::ULongLong && type != QMetaType::UInt)
             continue;
         const double number = key.toDouble();
         if (number != std::floor(number) || number < INT_MIN || number > INT_MAX)
