@@ -972,7 +972,12 @@ TEST_F(ReservationNavigationTest, TheCurrentCellKeepsTheDaysMarks)
         const QModelIndex current = grid->currentIndex();
         ASSERT_TRUE(current.isValid());
         ASSERT_EQ(calendar.ChosenDate(), today);
-        const QRect cell = grid->visualRect(current);
+        // On the days of the last columns the cell may reach past the
+        // viewport's edge: only its visible part is looked at.
+        grid->scrollTo(current);
+        QCoreApplication::processEvents();
+        const QRect cell = grid->visualRect(current) & grid->viewport()->rect();
+        ASSERT_GT(cell.width(), 12);
         const QImage shot = grid->viewport()->grab().toImage();
         if (qEnvironmentVariableIsSet("DIVEZ_SCREEN_PREVIEW_DIR"))
             shot.save(qEnvironmentVariable("DIVEZ_SCREEN_PREVIEW_DIR") + (week ? u"/reservation-week.png"_s : u"/reservation-month.png"_s));
