@@ -62,9 +62,12 @@ TEST(ServerRoadTest, OpensAddsADayShiftAndCopiesBackToAFile)
         app.WhenModal([&] { test::Click(add); },
                       [&](QWidget* chooser) { QTest::keyClick(chooser, Qt::Key_Return); }, 1500);
         QCoreApplication::processEvents();
+        // Counted while the day is shown: a row still without a person is
+        // swept away when the day is left, on a server as on a file.
+        EXPECT_EQ(Count(app.workplace().db(), todays), before + 1)
+            << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
     });
-    EXPECT_EQ(Count(app.workplace().db(), todays), before + 1)
-        << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Count(app.workplace().db(), todays), before);
 
     // What the server holds now, written back into a file and read by sqlite3.
     QTemporaryDir dir;

@@ -73,7 +73,10 @@ TEST(ShiftCalendarRowsTest, HeadingTodayAndStepRowAsDrawn)
         const QPoint cell = MonthCellOf(today);
         ASSERT_EQ(grid->currentRow(), cell.y());
         ASSERT_EQ(grid->currentColumn(), cell.x());
-        const QRect rect = grid->visualRect(grid->model()->index(cell.y(), cell.x()));
+        // A day of the last columns may reach past the viewport's edge:
+        // only the cell's visible part is looked at.
+        const QRect rect = grid->visualRect(grid->model()->index(cell.y(), cell.x())) & grid->viewport()->rect();
+        ASSERT_GT(rect.width(), 12);
         const QImage image = grid->viewport()->grab().toImage();
         const QColor seen = image.pixelColor(rect.right() - 6, rect.top() + 6);
         EXPECT_EQ(seen.rgb(), kTodayBack.rgb()) << seen.red() << "," << seen.green() << "," << seen.blue();
