@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <cerrno>
+#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -49,13 +51,14 @@ public:
             why_ = QStringLiteral("no initdb/pg_ctl found (install postgresql)");
             return;
         }
+        asPostgres_ = geteuid() == 0;
+        StopClustersOfDeadRuns();
         // A short path: a Unix socket's path is limited to about 100 bytes.
         dir_ = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/divez-pg-XXXXXX"));
         if (!dir_->isValid()) {
             why_ = QStringLiteral("no temporary folder");
             return;
         }
-        asPostgres_ = geteuid() == 0;
         if (asPostgres_) {
             const passwd* pw = getpwnam("postgres");
             if (!pw) {
@@ -67,6 +70,12 @@ public:
                 return;
             }
         }
+        // Whose cluster this is: a run that died without stopping its own
+        // (a crash, a kill) has it stopped by the next run that starts one.
+        QFile owner(dir_->filePath(QStringLiteral("owner")));
+        if (owner.open(QIODevice::WriteOnly))
+            owner.write(QByteArray::number(qint64(getpid())));
+        owner.close();
         const QString data = dir_->filePath(QStringLiteral("data"));
         if (!Run(bin_ + QStringLiteral("/initdb"),
                  {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("tester"),
@@ -122,6 +131,25 @@ public:
     }
 
     bool running() const { return running_; }
+
+    void StopClustersOfDeadRuns()
+    {
+        const QDir tmp(QStringLiteral("/tmp"));
+        for (const QString& name : tmp.entryList({QStringLiteral("divez-pg-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString folder = tmp.filePath(name);
+            QFile owner(folder + QStringLiteral("/owner"));
+            if (!owner.open(QIODevice::ReadOnly))
+                continue;
+            const qint64 pid = owner.readAll().trimmed().toLongLong();
+            owner.close();
+            if (pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            Run(bin_ + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), folder + QStringLiteral("/data"),
+                                                   QStringLiteral("-m"), QStringLiteral("immediate"),
+                                                   QStringLiteral("-w"), QStringLiteral("stop")});
+            QDir(folder).removeRecursively();
+        }
+    }
     const QString& why() const { return why_; }
     QString socket() const { return dir_ ? dir_->path() : QString(); }
 
