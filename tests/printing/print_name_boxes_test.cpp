@@ -213,7 +213,7 @@ TEST_P(CalendarPrintMonthTest, TheDialogPrintsThePickedMonth)
     test::TempWorkplace work;
     work.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田 太郎', 0);"
              u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) "
-             u"VALUES ('%1', 0, 1, '山田 太郎', '09:00', '10:00', '00:00');"_s.arg(c.last.toString(u"yyyy-MM-dd"_s)));
+             u"VALUES ('%1', 0, 1, '山田 太郎', '09:00', '10:00', 0);"_s.arg(c.last.toString(u"yyyy-MM-dd"_s)));
     SessionState session;
     session.AxisChoice = u"午前５時"_s;
     ScreenContext context;
