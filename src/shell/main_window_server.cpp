@@ -27,6 +27,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <optional>
 
 namespace divez {
 namespace {
@@ -113,6 +114,31 @@ QString SiblingWorkName(const QString& target)
     }
 }
 
+
+// Runs the connect form and looks at the server it names. Nothing when the
+// form was cancelled or the server could not be asked (the cause is told
+// then); the typed password is kept for this session only until it has
+// proved right.
+std::optional<Result<ServerContent>> AskAndProbe(QWidget* parent, ServerConnectDialog& dialog, int& modalDepth)
+{
+    ++modalDepth;
+    const int answer = dialog.exec();
+    --modalDepth;
+    if (answer != QDialog::Accepted)
+        return std::nullopt;
+    const ServerAddress address = dialog.Address();
+    KeepServerPassword(address, false);
+    Result<ServerContent> probe;
+    {
+        WaitPointer wait;
+        probe = ProbeServer(ServerUri(address));
+    }
+    if (!probe) {
+        Caution(parent, ServerFailureText(QStringLiteral("サーバーに接続できませんでした。"), probe.error));
+        return std::nullopt;
+    }
+    return probe;
+}
 }  // namespace
 
 QString MainWindow::OpenTroubleText(const QString& path, const QString& error) const
@@ -169,25 +195,12 @@ void MainWindow::ConnectToServer()
         if (const Result<ServerAddress> current = ParseServerAddress(DatabasePath()))
             dialog.SetAddress(*current);
     }
-    ++modalDepth_;
-    const int answer = dialog.exec();
-    --modalDepth_;
-    if (answer != QDialog::Accepted)
+    const std::optional<Result<ServerContent>> probe = AskAndProbe(this, dialog, modalDepth_);
+    if (!probe)
         return;
     const ServerAddress address = dialog.Address();
     const QString uri = ServerUri(address);
-    // The password is sealed only once it has proved right.
-    KeepServerPassword(address, false);
-    Result<ServerContent> probe;
-    {
-        WaitPointer wait;
-        probe = ProbeServer(uri);
-    }
-    if (!probe) {
-        Caution(this, ServerFailureText(QStringLiteral("サーバーに接続できませんでした。"), probe.error));
-        return;
-    }
-    switch (*probe) {
+    switch (**probe) {
     case ServerContent::Other:
         Caution(this, QStringLiteral("このデータベースは使用できません。\n"
                                      "他のプログラムの表、または別の版のワークプレースがあります。"
@@ -212,25 +225,12 @@ void MainWindow::CopyToServer()
         return;
     const QString source = DatabasePath();
     ServerConnectDialog dialog(QStringLiteral("サーバーへコピー"), this);
-    ++modalDepth_;
-    const int answer = dialog.exec();
-    --modalDepth_;
-    if (answer != QDialog::Accepted)
+    const std::optional<Result<ServerContent>> probe = AskAndProbe(this, dialog, modalDepth_);
+    if (!probe)
         return;
     const ServerAddress address = dialog.Address();
     const QString uri = ServerUri(address);
-    // The password is sealed only once it has proved right.
-    KeepServerPassword(address, false);
-    Result<ServerContent> probe;
-    {
-        WaitPointer wait;
-        probe = ProbeServer(uri);
-    }
-    if (!probe) {
-        Caution(this, ServerFailureText(QStringLiteral("サーバーに接続できませんでした。"), probe.error));
-        return;
-    }
-    if (*probe == ServerContent::Other) {
+    if (**probe == ServerContent::Other) {
         Caution(this, QStringLiteral("このデータベースにはコピーできません。\n"
                                      "他のプログラムの表、または別の版のワークプレースがあります。空のデータベースを指定してください。"));
         return;
