@@ -34,12 +34,6 @@ namespace {
 
 const QString kSilentServer = u"postgresql://tanaka@127.0.0.1:1/cafe?sslmode=disable"_s;
 
-bool HasEnglishSentence(const QString& text)
-{
-    static const QRegularExpression sentence(u"\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"_s);
-    return sentence.match(text).hasMatch();
-}
-
 class DailoraServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,7 +170,7 @@ TEST_F(DailoraServerTest, AServerThatDoesNotAnswerIsToldInJapanese)
     }));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s)) << shown.first().toStdString();
-    EXPECT_FALSE(HasEnglishSentence(shown.first())) << shown.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
     EXPECT_FALSE(shown.first().contains(u"pw-typed"_s));
     EXPECT_EQ(window->ConnectionState(), u"Close"_s);
     // For this run only: the stored workplace is still the file.
@@ -189,7 +183,7 @@ TEST_F(DailoraServerTest, AStoredServerThatDoesNotAnswerIsToldAtTheStart)
     EXPECT_EQ(window->ConnectionState(), u"Close"_s);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s));
-    EXPECT_FALSE(HasEnglishSentence(shown.first()));
+    EXPECT_FALSE(test::HasDriverSentence(shown.first()));
 }
 
 TEST_F(DailoraServerTest, AServerWorkplaceIsShownWithItsShortName)

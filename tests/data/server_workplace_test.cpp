@@ -32,9 +32,8 @@ namespace {
 // No driver's sentence, no SQLSTATE: only the Japanese cause.
 void ExpectJapaneseOnly(const QString& text)
 {
-    static const QRegularExpression english(QStringLiteral("\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"));
     EXPECT_FALSE(text.isEmpty());
-    EXPECT_FALSE(english.match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(text)) << text.toStdString();
 }
 
 // The data rows of a file as sqlite3's .dump writes them.

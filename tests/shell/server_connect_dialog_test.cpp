@@ -84,12 +84,6 @@ private:
 };
 
 // A driver's own sentence: two lower-case English words in a row.
-bool HasEnglishSentence(const QString& text)
-{
-    static const QRegularExpression sentence(u"\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"_s);
-    return sentence.match(text).hasMatch();
-}
-
 TEST_F(ServerConnectDialogTest, TypedFieldsMakeTheAddressAndAUriWithoutThePassword)
 {
     EXPECT_EQ(Field<QLineEdit>(u"ServerPort"_s)->text(), u"5432"_s);
@@ -163,7 +157,7 @@ TEST_F(ServerConnectDialogTest, ATestOfAServerThatDoesNotAnswerSaysSoInJapanese)
     QTest::mouseClick(Field<QPushButton>(u"ServerTest"_s), Qt::LeftButton);
     const QString text = Field<QLabel>(u"ServerTestResult"_s)->text();
     EXPECT_TRUE(text.startsWith(u"接続できませんでした。"_s)) << text.toStdString();
-    EXPECT_FALSE(HasEnglishSentence(text)) << text.toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(text)) << text.toStdString();
     EXPECT_FALSE(text.contains(u"pw"_s));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(dialog.isVisible());

@@ -146,12 +146,6 @@ bool ChooseWithServerForm(MainWindow& window, const QString& command, const Form
     return shown;
 }
 
-bool HasEnglishSentence(const QString& text)
-{
-    static const QRegularExpression sentence(u"\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"_s);
-    return sentence.match(text).hasMatch();
-}
-
 bool Enabled(const MainWindow& w, const char* command)
 {
     return w.Command(QString::fromLatin1(command))->isEnabled();
@@ -211,7 +205,7 @@ TEST_F(ServerWorkplaceTest, AServerGivenWithItsPasswordGoesOnWithoutIt)
     ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
     EXPECT_TRUE(answers.texts.first().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s))
         << answers.texts.first().toStdString();
-    EXPECT_FALSE(HasEnglishSentence(answers.texts.first())) << answers.texts.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(answers.texts.first())) << answers.texts.first().toStdString();
     for (const QString& text : answers.texts + QStringList{window.windowTitle(), SettingsStore().Read(keys::cdbFileName)})
         EXPECT_FALSE(text.contains(u"pw-given"_s)) << text.toStdString();
     // The way out is another server or a file; repairing is for a file.
@@ -251,7 +245,7 @@ TEST_F(ServerWorkplaceTest, AServerThatDoesNotAnswerIsNamedInJapaneseAndTheFileS
     ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
     const QString said = answers.texts.first();
     EXPECT_TRUE(said.startsWith(u"サーバーに接続できませんでした。"_s)) << said.toStdString();
-    EXPECT_FALSE(HasEnglishSentence(said)) << said.toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(said)) << said.toStdString();
     EXPECT_FALSE(said.contains(u"pw-typed"_s));
     EXPECT_TRUE(window.IsDatabaseOpen());
     EXPECT_EQ(window.DatabasePath(), wp.path());
@@ -270,7 +264,7 @@ TEST_F(ServerWorkplaceTest, CopyingToAServerThatDoesNotAnswerChangesNothing)
     EXPECT_EQ(title, u"サーバーへコピー"_s);
     ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
     EXPECT_TRUE(answers.texts.first().startsWith(u"サーバーに接続できませんでした。"_s));
-    EXPECT_FALSE(HasEnglishSentence(answers.texts.first()));
+    EXPECT_FALSE(test::HasDriverSentence(answers.texts.first()));
     EXPECT_EQ(window.DatabasePath(), wp.path());
 }
 
@@ -385,7 +379,7 @@ TEST_F(ServerClusterWorkplaceTest, AWrongPasswordIsToldInJapaneseAndARightOneIsS
     ASSERT_TRUE(ChooseWithServerForm(window, u"mnuServerConnect"_s, wrong));
     ASSERT_EQ(answers.texts.size(), 1) << answers.texts.join(u"\n"_s).toStdString();
     EXPECT_TRUE(answers.texts.first().startsWith(u"サーバーに接続できませんでした。"_s)) << answers.texts.first().toStdString();
-    EXPECT_FALSE(HasEnglishSentence(answers.texts.first())) << answers.texts.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(answers.texts.first())) << answers.texts.first().toStdString();
     EXPECT_FALSE(answers.texts.first().contains(u"not-the-password"_s));
     EXPECT_EQ(window.DatabasePath(), wp.path());
     ServerAddress typedWrong = server.address;

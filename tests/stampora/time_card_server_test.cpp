@@ -30,12 +30,6 @@ namespace {
 
 const QString kSilentServer = u"postgresql://tanaka@127.0.0.1:1/cafe?sslmode=disable"_s;
 
-bool HasEnglishSentence(const QString& text)
-{
-    static const QRegularExpression sentence(u"\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"_s);
-    return sentence.match(text).hasMatch();
-}
-
 class TimeCardServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,14 +76,14 @@ TEST_F(TimeCardServerTest, AServerThatDoesNotAnswerIsToldAtTheStartAndTriedAgain
     EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"サーバーのワークプレースに接続できませんでした。"_s);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。\n"_s)) << shown.first().toStdString();
-    EXPECT_FALSE(HasEnglishSentence(shown.first())) << shown.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
 
     // The press tries the server again and says again that it does not answer.
     QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
     Find<QPushButton>(u"Command2"_s)->click();
     ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
     EXPECT_TRUE(shown.last().startsWith(u"サーバーのワークプレースに接続できませんでした。"_s));
-    EXPECT_FALSE(HasEnglishSentence(shown.last()));
+    EXPECT_FALSE(test::HasDriverSentence(shown.last()));
 }
 
 TEST_F(TimeCardServerTest, TheHandedOverServerIsTheOneOpenedAndNamed)

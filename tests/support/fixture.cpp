@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QUuid>
@@ -132,6 +133,12 @@ QVariant FirstActiveEmployee(const TempWorkplace& workplace, const QString& colu
 {
     return workplace.Scalar(QStringLiteral("SELECT %1 FROM 従業員情報 WHERE 氏名ID <> 0 AND 退職 <> -1 ORDER BY 氏名ID")
                                 .arg(column));
+}
+
+bool HasDriverSentence(const QString& text)
+{
+    static const QRegularExpression sentence(QStringLiteral("\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"));
+    return sentence.match(text).hasMatch();
 }
 
 QByteArray FileBytes(const QString& path)

@@ -75,6 +75,10 @@ int DamageTablePage(const QString& path, const QString& table);
 // smallest 氏名ID above 0 that is not retired.
 QVariant FirstActiveEmployee(const TempWorkplace& workplace, const QString& column);
 
+// True when a text holds a driver's sentence: two English words in a row
+// ("disk is full", "could not connect"). A Japanese cause never does.
+bool HasDriverSentence(const QString& text);
+
 // A file's bytes (empty when it cannot be read).
 QByteArray FileBytes(const QString& path);
 

@@ -31,12 +31,6 @@ protected:
     test::TempWorkplace sound{true};
 };
 
-bool HasEnglishSentence(const QString& text)
-{
-    static const QRegularExpression sentence(QStringLiteral("\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"));
-    return sentence.match(text).hasMatch();
-}
-
 TEST_P(FileTroubleTest, NamesTheCauseAndLeavesTheFileAsItWas)
 {
     const TroubleCase& c = GetParam();
@@ -51,7 +45,7 @@ TEST_P(FileTroubleTest, NamesTheCauseAndLeavesTheFileAsItWas)
     EXPECT_EQ(int(finding.kind), int(c.expected));
     const QString line = FileTroubleText(finding);
     EXPECT_TRUE(line.contains(QString::fromUtf8(c.words))) << line.toStdString();
-    EXPECT_FALSE(HasEnglishSentence(line)) << line.toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(line)) << line.toStdString();
     EXPECT_EQ(OpenFailureCause(bad.path(), QStringLiteral("file is not a database"), true), line);
 
     EXPECT_EQ(test::FileDigest(bad.path()), before);
