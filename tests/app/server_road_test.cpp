@@ -29,18 +29,6 @@ qint64 Count(const QSqlDatabase& db, const QString& sql)
     return q.value(0).toLongLong();
 }
 
-QStringList DumpedRows(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    QStringList rows;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("INSERT INTO")))
-            rows << line;
-    return rows;
-}
-
 TEST(ServerRoadTest, OpensAddsADayShiftAndCopiesBackToAFile)
 {
     DIVEZ_REQUIRE_SERVER();
@@ -74,7 +62,7 @@ TEST(ServerRoadTest, OpensAddsADayShiftAndCopiesBackToAFile)
     const QString back = dir.filePath(QStringLiteral("back.qrd"));
     const Result<CopyOutcome> copied = CopyWorkplace(uri, back);
     ASSERT_TRUE(copied.ok) << copied.error.toStdString();
-    const QStringList rows = DumpedRows(back);
+    const QStringList rows = test::DumpedDataRows(back);
     const qint64 onServer = Count(app.workplace().db(), QStringLiteral("SELECT count(*) FROM シフト表"));
     qint64 shiftRows = 0;
     for (const QString& row : rows)

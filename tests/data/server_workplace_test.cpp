@@ -36,19 +36,6 @@ void ExpectJapaneseOnly(const QString& text)
     EXPECT_FALSE(test::HasDriverSentence(text)) << text.toStdString();
 }
 
-// The data rows of a file as sqlite3's .dump writes them.
-QStringList DumpedRows(const QString& path)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    QStringList rows;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("INSERT INTO")))
-            rows << line;
-    return rows;
-}
-
 // A named connection closed at the end of the scope.
 class Connection {
 public:
@@ -182,8 +169,8 @@ TEST(ServerWorkplaceTest, AFileCopiedToTheServerAndBackDumpsTheSameRows)
     const Result<CopyOutcome> down = CopyWorkplace(uri, returned);
     ASSERT_TRUE(down.ok) << down.error.toStdString();
     EXPECT_EQ(down->rows, up->rows);
-    const QStringList before = DumpedRows(file);
-    const QStringList after = DumpedRows(returned);
+    const QStringList before = test::DumpedDataRows(file);
+    const QStringList after = test::DumpedDataRows(returned);
     EXPECT_GT(before.size(), 50);
     EXPECT_EQ(before, after);
 }

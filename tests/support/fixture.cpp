@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -139,6 +140,18 @@ bool HasDriverSentence(const QString& text)
 {
     static const QRegularExpression sentence(QStringLiteral("\\b[A-Za-z][a-z]+ [a-z]{2,}\\b"));
     return sentence.match(text).hasMatch();
+}
+
+QStringList DumpedDataRows(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {path, QStringLiteral(".dump")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    QStringList rows;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("INSERT INTO")))
+            rows << line;
+    return rows;
 }
 
 QByteArray FileBytes(const QString& path)

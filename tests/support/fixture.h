@@ -79,6 +79,10 @@ QVariant FirstActiveEmployee(const TempWorkplace& workplace, const QString& colu
 // ("disk is full", "could not connect"). A Japanese cause never does.
 bool HasDriverSentence(const QString& text);
 
+// The data rows of a workplace file as sqlite3's .dump writes them (its
+// INSERT lines, in table and key order).
+QStringList DumpedDataRows(const QString& path);
+
 // A file's bytes (empty when it cannot be read).
 QByteArray FileBytes(const QString& path);
 
