@@ -10,7 +10,6 @@
 #include "shifts/daily_shift_schedule.h"
 #include "support/server_cluster.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
