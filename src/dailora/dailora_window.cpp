@@ -641,7 +641,7 @@ void DailoraWindow::OpenServerWorkplace()
     connect(buttons, &QDialogButtonBox::accepted, &form, [&] {
         const Result<ServerAddress> parsed = ParseServerAddress(address->text());
         if (!parsed) {
-            Caution(&form, parsed.error, QStringLiteral("Caution"));
+            Caution(&form, ShownFailure(parsed.error), QStringLiteral("Caution"));
             return;
         }
         chosen = *parsed;

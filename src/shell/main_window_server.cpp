@@ -94,7 +94,9 @@ QString CopyFailureLines(const CopyRun& run)
     return ShownFailure(run.result.error, QStringLiteral("ワークプレースのコピー"));
 }
 
-QString ServerFailureText(const QString& first, const QString& error)
+// The screen's own first line, then the Japanese cause the layers below
+// gave (a driver's sentence is never shown: ShownFailure names its cause).
+QString WithShownCause(const QString& first, const QString& error)
 {
     const QString cause = ShownFailure(error, QStringLiteral("サーバーへの接続"));
     return cause.isEmpty() ? first : first + QLatin1Char('\n') + cause;
@@ -134,7 +136,7 @@ std::optional<Result<ServerContent>> AskAndProbe(QWidget* parent, ServerConnectD
         probe = ProbeServer(ServerUri(address));
     }
     if (!probe) {
-        Caution(parent, ServerFailureText(QStringLiteral("サーバーに接続できませんでした。"), probe.error));
+        Caution(parent, WithShownCause(QStringLiteral("サーバーに接続できませんでした。"), probe.error));
         return std::nullopt;
     }
     return probe;
@@ -174,7 +176,7 @@ bool MainWindow::MakeServerWorkplace(const QString& uri)
         made = CreateServerWorkplace(uri);
     }
     if (!made) {
-        Caution(this, ServerFailureText(failed, made.error));
+        Caution(this, WithShownCause(failed, made.error));
         return false;
     }
     // The template's fixed rows (the duty "all", the payroll rules) as a
