@@ -122,6 +122,9 @@ ServerConnectDialog::ServerConnectDialog(const QString& title, QWidget* parent) 
     host_->setPlaceholderText(QStringLiteral("例: db.example.jp"));
     port_ = line("ServerPort");
     port_->setValidator(new QIntValidator(1, 65535, port_));
+    // A number box: digits an input method gives full-width (５４３３) are
+    // taken as the half-width ones, not refused by the validator unseen.
+    port_->setInputMethodHints(Qt::ImhDigitsOnly);
     port_->setText(QStringLiteral("5432"));
     port_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 16);
     database_ = line("ServerDatabase");

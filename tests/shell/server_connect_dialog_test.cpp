@@ -7,8 +7,10 @@
 #include "data/server_address.h"
 #include "support/cut_off.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "support/server_cluster.h"
 #include "ui/messages.h"
+#include "ui/number_typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,6 +113,19 @@ TEST_F(ServerConnectDialogTest, TypedFieldsMakeTheAddressAndAUriWithoutThePasswo
     ASSERT_TRUE(back) << back.error.toStdString();
     EXPECT_EQ(*back, a);
     EXPECT_TRUE(back->password.isEmpty());
+}
+
+TEST_F(ServerConnectDialogTest, APortCommittedFullWidthByTheInputMethodIsTaken)
+{
+    // As the programs' mains do.
+    AcceptFullWidthNumbersEverywhere(qApp);
+    QLineEdit* port = Field<QLineEdit>(u"ServerPort"_s);
+    port->setFocus(Qt::MouseFocusReason);
+    port->selectAll();
+    QTest::keyClick(port, Qt::Key_Delete);
+    test::ComposeAndCommit(port, u"６５４３"_s);
+    EXPECT_EQ(port->text(), u"6543"_s);
+    EXPECT_EQ(dialog.Address().port, 6543);
 }
 
 TEST_F(ServerConnectDialogTest, TheCaFileIsChosenOnlyForTheCheckedEncryption)
