@@ -14,11 +14,35 @@ target_compile_definitions(divez_options INTERFACE
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 target_include_directories(divez_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
-# divez_folder_library(<name> <folder> [LINKS ...])
+# Precompiled headers. Nearly every file parses the same Qt and standard
+# headers, which costs far more than compiling the file itself; each target
+# parses them once into a precompiled header of its own. The lists hold only
+# headers of libraries every target of the kind already links, so a file
+# still names what it uses and builds without them.
+set(DIVEZ_PCH_CORE
+  <algorithm> <array> <cmath> <functional> <memory> <optional> <utility> <vector>
+  <QByteArray> <QCoreApplication> <QDate> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
+  <QList> <QObject> <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QVariant>
+  <QSqlDatabase> <QSqlError> <QSqlQuery> <QSqlRecord>)
+set(DIVEZ_PCH_WIDGETS ${DIVEZ_PCH_CORE}
+  <QAction> <QApplication> <QCheckBox> <QComboBox> <QDateEdit> <QDialog> <QEvent> <QHBoxLayout>
+  <QHeaderView> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QPainter> <QPushButton> <QScrollBar>
+  <QTableView> <QTableWidget> <QVBoxLayout> <QWidget>)
+set(DIVEZ_PCH_TESTS ${DIVEZ_PCH_WIDGETS} <QTemporaryDir> <QTest> <gtest/gtest.h>)
+
+# divez_precompile(<target> CORE|WIDGETS|TESTS)
+function(divez_precompile target kind)
+  target_precompile_headers(${target} PRIVATE ${DIVEZ_PCH_${kind}})
+endfunction()
+
+# divez_folder_library(<name> <folder> [PCH CORE|WIDGETS] [LINKS ...])
 # Builds a static library from the .cpp/.h files directly in <folder>;
 # does nothing when the folder holds no source yet.
 function(divez_folder_library name folder)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PCH" "LINKS" ${ARGN})
+  if(NOT ARG_PCH)
+    set(ARG_PCH CORE)
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS
        ${folder}/*.cpp ${folder}/*.h ${folder}/*.qrc)
   list(FILTER sources INCLUDE REGEX "\\.cpp$|\\.h$|\\.qrc$")
@@ -35,4 +59,5 @@ function(divez_folder_library name folder)
   endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC divez_options ${ARG_LINKS})
+  divez_precompile(${name} ${ARG_PCH})
 endfunction()

@@ -6,6 +6,7 @@
 #include "core/mail/mail_fields.h"
 #include "core/mail/mime_message.h"
 #include "core/mail/sent_mail_log.h"
+#include "ui/focus_leaving.h"
 #include "ui/messages.h"
 #include "workplace/secret_box.h"
 #include "workplace/settings.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +38,10 @@ public:
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == type_)
+        // A box going with its window reports a last FocusOut when the
+        // window's own members are gone: that is no leaving.
+        if (event->type() == type_ &&
+            (type_ != QEvent::FocusOut || FocusMovedOn(static_cast<QFocusEvent*>(event))))
             action_();
         return QObject::eventFilter(watched, event);
     }

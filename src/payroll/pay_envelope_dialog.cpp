@@ -3,6 +3,7 @@
 #include "payroll/slip_widgets.h"
 #include "core/printing/print_canvas.h"
 #include "ui/employee_name_box.h"
+#include "ui/focus_leaving.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 #include "ui/screen_requests.h"
@@ -35,8 +36,8 @@ public:
         if (event->type() == QEvent::MouseButtonPress && watched == box_->lineEdit()
             && box_->currentText() == PayEnvelopeDialog::AllText())
             box_->lineEdit()->clear();
-        else if (event->type() == QEvent::FocusOut && box_->currentText().isEmpty()
-                 && IsLeaving(static_cast<QFocusEvent*>(event)->reason()))
+        else if (event->type() == QEvent::FocusOut && FocusMovedOn(static_cast<QFocusEvent*>(event))
+                 && box_->currentText().isEmpty() && IsLeaving(static_cast<QFocusEvent*>(event)->reason()))
             box_->setEditText(PayEnvelopeDialog::AllText());
         return QObject::eventFilter(watched, event);
     }

@@ -120,7 +120,8 @@ void NamePickerTyping::SayWhyUndecided(NameBoxOutcome outcome, const QString& te
 
 FloatingRowPickers::FloatingRowPickers(ShiftScreenBase* screen, EmployeeNameBox* names, QComboBox* basics,
                                        Actions actions)
-    : QObject(screen), screen_(screen), names_(names), basics_(basics), actions_(std::move(actions)),
+    : QObject(screen), screen_(screen), names_(names), basics_(basics), grid_(screen->grid()),
+      view_(screen->grid()->viewport()), actions_(std::move(actions)),
       typing_(new NamePickerTyping(screen, names, actions_.assignName))
 {
     names_->hide();
@@ -256,8 +257,11 @@ void FloatingRowPickers::ShowCellPicker(const QModelIndex& index)
 
 bool FloatingRowPickers::eventFilter(QObject* watched, QEvent* event)
 {
-    QTableView* grid = screen_->grid();
-    if (watched == grid->viewport()) {
+    // Torn down: whatever still reports is going too.
+    if (!grid_ || !view_)
+        return false;
+    QTableView* grid = grid_;
+    if (watched == view_) {
         if (event->type() == QEvent::ChildAdded && grid->currentIndex().isValid() &&
             grid->currentIndex().column() == screen_->model()->ColumnOf(ShiftField::Name)) {
             // The cell's own editor opens under the picker: the picker steps

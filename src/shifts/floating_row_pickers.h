@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 class QComboBox;
 class QModelIndex;
+class QTableView;
+class QWidget;
 
 namespace divez {
 
@@ -100,6 +103,13 @@ private:
     ShiftScreenBase* screen_;
     EmployeeNameBox* names_;
     QComboBox* basics_;
+    // The grid and its viewport as they were when the filters went on. A
+    // screen being destroyed takes its children down one by one, and a
+    // picker going with the focus or under the pointer still reports its
+    // last events: the grid may be gone by then, so it is never reached
+    // through the screen from the filter.
+    QPointer<QTableView> grid_;
+    QPointer<QWidget> view_;
     Actions actions_;
     NamePickerTyping* typing_;
     bool nameCellEditing_ = false;  // the grid's own name cell has its editor open

@@ -1,5 +1,7 @@
 #include "ui/all_employees_pick.h"
 
+#include "ui/focus_leaving.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -31,7 +33,8 @@ bool AllEmployeesPick::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress && watched == box_->lineEdit()
         && box_->currentText() == AllText()) {
         box_->setEditText(QString());
-    } else if (event->type() == QEvent::FocusOut && box_->currentText().isEmpty()) {
+    } else if (event->type() == QEvent::FocusOut && FocusMovedOn(static_cast<QFocusEvent*>(event)) &&
+               box_->currentText().isEmpty()) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Its own list or a message box over the window is no leaving.
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)

@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,8 +24,8 @@ namespace {
 // code), and in the translator itself.
 QString SourceFolder()
 {
-    // The test program lies in build/tests/ beside the source's src/.
-    return QDir(QCoreApplication::applicationDirPath() + u"/../../src"_s).canonicalPath();
+    // Named by the build: the build folder need not lie inside the checkout.
+    return QDir(QStringLiteral(DIVEZ_SOURCE_DIR)).canonicalPath();
 }
 
 struct Finding {

@@ -1,0 +1,115 @@
+// A shift screen whose floating name picker holds the focus, or lies under
+// the pointer, is destroyed as a whole: the picker's last events arrive
+// while the screen's other children are already gone, and nothing of the
+// screen may be reached through them.
+
+#include "chart/layout_profile.h"
+#include "shift_screen_support.h"
+#include "shifts/daily_shift_schedule.h"
+#include "shifts/weekday_template_screen.h"
+#include "shifts/weekday_template_store.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+enum class Hold { Focus, Pointer, FocusAndPointer };
+
+struct TeardownCase {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>(QSqlDatabase)> open;
+    Hold hold;
+};
+void PrintTo(const TeardownCase& c, std::ostream* os)
+{
+    *os << c.name << (c.hold == Hold::Focus ? "/focus" : c.hold == Hold::Pointer ? "/pointer" : "/both");
+}
+
+std::unique_ptr<QWidget> OpenDaily(QSqlDatabase db)
+{
+    ShiftScreenSettings s;
+    s.baseHour = 8;
+    auto screen = std::make_unique<DailyShiftSchedule>(db, s, EditRights::Full(), nullptr, QDate(2024, 5, 10));
+    screen->ActivateScreen();
+    return screen;
+}
+
+std::unique_ptr<QWidget> OpenWeekdayTemplates(QSqlDatabase db)
+{
+    ShiftScreenSettings s;
+    s.baseHour = 5;
+    auto screen = std::make_unique<WeekdayTemplateScreen>(db, *ProfileFor(u"frmShiftD1z"_s), s,
+                                                          EditRights::Full(), WeekdayKeyDate(3));
+    screen->ActivateScreen();
+    return screen;
+}
+
+class ScreenTeardownTest : public ::testing::TestWithParam<TeardownCase> {
+protected:
+    void SetUp() override
+    {
+        wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田', 0), (2, '佐藤　花子', 0)"_s);
+    }
+
+    test::TempWorkplace wp;
+    test::ScriptedMessages messages;
+};
+
+TEST_P(ScreenTeardownTest, DestroyedWithItsNamePickerHeld)
+{
+    const TeardownCase& c = GetParam();
+    std::unique_ptr<QWidget> screen = c.open(wp.db());
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+
+    // シフトの追加: the new row's name picker comes up with the focus.
+    auto* add = screen->findChild<QPushButton*>(u"Command8"_s);
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    auto* names = screen->findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_NE(names, nullptr);
+    ASSERT_TRUE(names->isVisible());
+
+    if (c.hold == Hold::Focus || c.hold == Hold::FocusAndPointer) {
+        names->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return names->hasFocus(); }));
+    }
+    if (c.hold == Hold::Pointer || c.hold == Hold::FocusAndPointer) {
+        // Moved onto the picker: the pointer's widget gets its Leave when it
+        // goes, as every widget under the pointer does.
+        QTest::mouseMove(names, names->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return names->underMouse(); }));
+    }
+    // Typed into the picker: its text is still unsettled when the screen goes.
+    QTest::keyClicks(names, u"sato"_s);
+
+    screen.reset();  // the crash came here
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryScreenWithPickers, ScreenTeardownTest,
+    ::testing::Values(TeardownCase{"daily", OpenDaily, Hold::Focus},
+                      TeardownCase{"daily", OpenDaily, Hold::Pointer},
+                      TeardownCase{"daily", OpenDaily, Hold::FocusAndPointer},
+                      TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::Focus},
+                      TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::Pointer},
+                      TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::FocusAndPointer}));
+
+}  // namespace
+}  // namespace divez
