@@ -7,7 +7,7 @@
 #include "shift_screen_support.h"
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/weekday_template_screen.h"
-#include "shifts/weekday_template_store.h"
+#include "data/stored_date.h"
 #include "support/fixture.h"
 
 #include <QApplication>
@@ -26,7 +26,10 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-enum class Hold { Focus, Pointer, FocusAndPointer };
+// Focus and Pointer on a shown screen; Unshown is a screen driven before its
+// first paint (as a screen is between its building and its showing) whose
+// window is the active one, so its picker takes the focus.
+enum class Hold { Focus, Pointer, FocusAndPointer, Unshown };
 
 struct TeardownCase {
     const char* name;
@@ -35,7 +38,8 @@ struct TeardownCase {
 };
 void PrintTo(const TeardownCase& c, std::ostream* os)
 {
-    *os << c.name << (c.hold == Hold::Focus ? "/focus" : c.hold == Hold::Pointer ? "/pointer" : "/both");
+    static const char* const kHolds[] = {"/focus", "/pointer", "/both", "/unshown"};
+    *os << c.name << kHolds[static_cast<int>(c.hold)];
 }
 
 std::unique_ptr<QWidget> OpenDaily(QSqlDatabase db)
@@ -72,9 +76,13 @@ TEST_P(ScreenTeardownTest, DestroyedWithItsNamePickerHeld)
 {
     const TeardownCase& c = GetParam();
     std::unique_ptr<QWidget> screen = c.open(wp.db());
-    screen->show();
-    QApplication::setActiveWindow(screen.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    if (c.hold != Hold::Unshown) {
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    } else {
+        QApplication::setActiveWindow(screen.get());
+    }
 
     // シフトの追加: the new row's name picker comes up with the focus.
     auto* add = screen->findChild<QPushButton*>(u"Command8"_s);
@@ -82,9 +90,9 @@ TEST_P(ScreenTeardownTest, DestroyedWithItsNamePickerHeld)
     QTest::mouseClick(add, Qt::LeftButton);
     auto* names = screen->findChild<QComboBox*>(u"dbcName"_s);
     ASSERT_NE(names, nullptr);
-    ASSERT_TRUE(names->isVisible());
+    ASSERT_EQ(names->isVisible(), c.hold != Hold::Unshown);
 
-    if (c.hold == Hold::Focus || c.hold == Hold::FocusAndPointer) {
+    if (c.hold != Hold::Pointer) {
         names->setFocus(Qt::MouseFocusReason);
         ASSERT_TRUE(QTest::qWaitFor([&] { return names->hasFocus(); }));
     }
@@ -109,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TeardownCase{"daily", OpenDaily, Hold::FocusAndPointer},
                       TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::Focus},
                       TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::Pointer},
-                      TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::FocusAndPointer}));
+                      TeardownCase{"daily", OpenDaily, Hold::Unshown},
+                      TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::FocusAndPointer},
+                      TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::Unshown}));
 
 }  // namespace
 }  // namespace divez
