@@ -36,6 +36,8 @@ struct RetryCase {
     QStringList keptAtTheEnd;                 // names left in the list
 };
 
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
 const QStringList kAddresses{u"yamada@example.com"_s, u"sato@example.com"_s, u"tanaka@example.com"_s,
                              u"ito@example.com"_s};
 
