@@ -1,6 +1,7 @@
 #include "core/mail/sent_mail_log.h"
 
 #include "data/paths.h"
+#include "data/storage_failure.h"
 #include "core/transfer/table_text.h"
 
 namespace divez {
@@ -118,13 +119,15 @@ Result<> SentMailLogWriter::Open(const QString& path, const SentMailHeader& head
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QString why = file_->errorString();
         file_.reset();
-        return Result<>::Fail(QStringLiteral("送信済ログ「") + path + QStringLiteral("」を書き込めません。") + why);
+        return Result<>::Fail(QStringLiteral("送信済ログ「") + path + QStringLiteral("」を書き込めません。") +
+                              FileFailureText(path, why, QStringLiteral("送信済ログ")));
     }
     file_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Names and server replies hold characters CP932 lacks (𠮷); the mark
     // lets a spreadsheet read the file as UTF-8 too.
     if (file_->write(kUtf8Mark, 3) != 3)
-        return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") + file_->errorString());
+        return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") +
+                              FileFailureText(file_->fileName(), file_->errorString(), QStringLiteral("送信済ログ")));
     return WriteLine({header.fromName, header.fromAddress, header.server, header.subject, header.dateTime});
 }
 
@@ -139,7 +142,8 @@ Result<> SentMailLogWriter::WriteLine(const QStringList& fields)
         return Result<>::Fail(QStringLiteral("送信済ログが開かれていません。"));
     const QByteArray bytes = (SentLogCsvLine(fields) + QStringLiteral("\r\n")).toUtf8();
     if (file_->write(bytes) != bytes.size() || !file_->flush())
-        return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") + file_->errorString());
+        return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") +
+                              FileFailureText(file_->fileName(), file_->errorString(), QStringLiteral("送信済ログ")));
     return Result<>::Ok();
 }
 
