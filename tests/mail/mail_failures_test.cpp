@@ -128,6 +128,23 @@ TEST(MailFailureText, AServerThatGreetsAsImapIsNoMailServer)
     }
 }
 
+// A port that accepts and never speaks (an SSL-only port such as 993 asked
+// in plain text) names the port and the usual ones, not only "try later".
+TEST(MailFailureText, APortThatNeverGreetsNamesTheUsualPorts)
+{
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"silent"_s));
+    MailServer s = Local(server.port(), false);
+    s.timeoutSeconds = 2;
+    const SendOutcome outcome = SendMailMessage(s, Message());
+    EXPECT_EQ(outcome.failure, SendFailure::CannotConnect);
+    EXPECT_EQ(outcome.text, u"メールサーバー「127.0.0.1」（ポート %1）に接続しましたが、時間内に応答がありませんでした。"
+                            "ポート番号が正しいかを確かめてください。"
+                            "メールの送信には通常、ポート 587（STARTTLS）、465（SSL）、25 のいずれかを使います。"
+                            "正しいときは、しばらくしてからもう一度送信してください。"_s.arg(server.port()))
+        << outcome.text.toStdString();
+}
+
 TEST(MailFailureText, RefusedAddressGivesTheServersReason)
 {
     LocalMailServer server;

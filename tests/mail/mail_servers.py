@@ -5,6 +5,7 @@
                         [--auth USER:PASS] [--drop-after N] [--cut-once-after N]
   mail_servers.py drop          (greets, answers EHLO, then hangs up)
   mail_servers.py imap          (greets as an IMAP server and waits)
+  mail_servers.py silent        (accepts and says nothing, as a TLS-only port)
   mail_servers.py pop3  --cert C --key K --auth USER:PASS --spool DIR
 
 Prints "PORT <n>" once listening and serves until stdin closes. The SMTP
@@ -123,7 +124,7 @@ def run_drop(args):
     srv.close()
 
 
-def run_imap(args):
+def run_imap(args, greeting=b"* OK [CAPABILITY IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE] ready.\r\n"):
     srv = socket.socket()
     srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     srv.bind(("127.0.0.1", 0))
@@ -132,7 +133,8 @@ def run_imap(args):
 
     def session(conn):
         try:
-            conn.sendall(b"* OK [CAPABILITY IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE] ready.\r\n")
+            if greeting:
+                conn.sendall(greeting)
             # An IMAP server waits for a tagged command; SMTP words get BAD.
             while True:
                 data = conn.recv(1024)
@@ -258,7 +260,7 @@ def run_pop3(args):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("mode", choices=["smtp", "drop", "imap", "pop3"])
+    p.add_argument("mode", choices=["smtp", "drop", "imap", "silent", "pop3"])
     p.add_argument("--spool")
     p.add_argument("--cert")
     p.add_argument("--key")
@@ -268,7 +270,9 @@ def main():
     p.add_argument("--drop-after", type=int)
     p.add_argument("--cut-once-after", type=int)
     args = p.parse_args()
-    {"smtp": run_smtp, "drop": run_drop, "imap": run_imap, "pop3": run_pop3}[args.mode](args)
+    modes = {"smtp": run_smtp, "drop": run_drop, "imap": run_imap, "pop3": run_pop3,
+             "silent": lambda a: run_imap(a, greeting=b"")}
+    modes[args.mode](args)
 
 
 if __name__ == "__main__":
