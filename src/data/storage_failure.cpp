@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -13,6 +14,9 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,6 +34,7 @@ constexpr CauseLine kOpenings[] = {
     {StorageCause::DiskFull, u"ディスクの空き容量が足りないため、"},
     {StorageCause::ReadOnly, u"ファイルまたはそのフォルダーが読み取り専用のため、"},
     {StorageCause::Moved, u"ファイルが見つかりません（移動または削除された可能性があります）。"},
+    {StorageCause::Moved, u"開いていたファイルが、別のファイルに置き換えられています（置き換えたファイルには書き込んでいません）。"},
     {StorageCause::Busy, u"他のプログラムがこのファイルを使用中です。"},
     {StorageCause::Damaged, u"ファイルが破損しています（読み取れない部分があります）。"},
     {StorageCause::MissingTable, u"（古い形式のファイルの可能性があります）。"},
@@ -68,10 +73,11 @@ bool IsServerDriver(const QSqlDriver* driver)
     return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
 }
 
-QString Opening(StorageCause cause)
+// The first sentence of a cause; `nth` picks a later one of the same cause.
+QString Opening(StorageCause cause, int nth = 0)
 {
     for (const CauseLine& line : kOpenings) {
-        if (line.cause == cause)
+        if (line.cause == cause && nth-- == 0)
             return QString::fromUtf16(line.opening);
     }
     return {};
@@ -168,6 +174,12 @@ QString TextAndLog(int code, const QString& driverText, const QString& path, con
         detail = MissingThing(driverText);
     else if (cause == StorageCause::Moved && IsFilePath(path))
         detail = QDir::toNativeSeparators(path);
+    // SQLite says "moved" also when another file now lies at the path (a
+    // copy moved over it): telling the user to put the file back would be
+    // wrong, as a file is there.
+    if (cause == StorageCause::Moved && IsFilePath(path) && QFileInfo::exists(path))
+        return Opening(StorageCause::Moved, 1) + u"ファイル「"_s + detail +
+               u"」を使うときは、開き直してください。"_s;
     return StorageCauseText(cause == StorageCause::None ? StorageCause::Other : cause, detail,
                             code != 0 ? QString::number(code) : u"-"_s);
 }
@@ -301,6 +313,65 @@ StorageCause StorageCauseIn(const QString& text)
 QString StorageFailureText(int sqliteCode, const QString& driverText, const QString& path, const QString& action)
 {
     return TextAndLog(sqliteCode, driverText, path, action, {});
+}
+
+namespace {
+
+// The nearest folder of `path` that exists: where a new file would go.
+QString ExistingFolderOf(const QString& path)
+{
+    QFileInfo at(QFileInfo(path).absolutePath());
+    while (!at.exists() && !at.isRoot() && at.absoluteFilePath() != at.absolutePath())
+        at = QFileInfo(at.absolutePath());
+    return at.absoluteFilePath();
+}
+
+// The cause a system error text names: Qt words a few errors itself and
+// hands the rest over as the system's own text, so both are compared.
+StorageCause CauseOfSystemText(const QString& text)
+{
+    struct Known {
+        int code;
+        StorageCause cause;
+    };
+    static constexpr Known kKnown[] = {
+        {ENOSPC, StorageCause::DiskFull}, {EDQUOT, StorageCause::DiskFull}, {EFBIG, StorageCause::DiskFull},
+        {EROFS, StorageCause::ReadOnly},  {EACCES, StorageCause::ReadOnly}, {EPERM, StorageCause::ReadOnly},
+        {EIO, StorageCause::IoError},
+    };
+    if (text.isEmpty())
+        return StorageCause::None;
+    for (const Known& k : kKnown) {
+        if (text.contains(qt_error_string(k.code), Qt::CaseInsensitive) ||
+            text.contains(QString::fromLocal8Bit(std::strerror(k.code)), Qt::CaseInsensitive))
+            return k.cause;
+    }
+    return StorageCause::None;
+}
+
+}  // namespace
+
+QString FileFailureText(const QString& path, const QString& systemText, const QString& action)
+{
+    LogFailure(action.isEmpty() ? u"ファイルの読み書き"_s : action, systemText + u" "_s + path);
+    StorageCause cause = CauseOfSystemText(systemText);
+    const QString folder = ExistingFolderOf(path);
+    if (cause == StorageCause::None) {
+        const QStorageInfo disk(folder);
+        const QFileInfo file(path);
+        if (disk.isValid() && disk.isReadOnly())
+            cause = StorageCause::ReadOnly;
+        else if (!QFileInfo(folder).isWritable() || (file.exists() && !file.isWritable()))
+            cause = StorageCause::ReadOnly;
+        else if (disk.isValid() && disk.bytesAvailable() < 64 * 1024)
+            cause = StorageCause::DiskFull;
+    }
+    if (cause == StorageCause::None) {
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+            return u"保存先のフォルダーが見つかりません。保存先を確認してから、もう一度実行してください。"_s;
+        return StorageCauseText(StorageCause::Other, {}, u"ファイル"_s);
+    }
+    return StorageCauseText(cause);
 }
 
 QString StorageFailureText(sqlite3* handle, const QString& action)

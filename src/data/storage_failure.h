@@ -83,6 +83,14 @@ QString ServerFailureText(const QSqlError& error, const QString& action = {}, co
 // The cause a server's failure names.
 StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText);
 
+// A file written or read through Qt's file classes (an export, a log, a
+// copy) that failed: the cause in the same sentences as the workplace
+// file's, found from the system's error text (`systemText`, the device's
+// errorString()) and, where that names none, from the place itself (a
+// read-only disk, a folder without the right to write, a full disk). The
+// system's words go to the log with `action` and `path`, never to the screen.
+QString FileFailureText(const QString& path, const QString& systemText, const QString& action = {});
+
 // A Result's text as a screen shows it after its own first line: the
 // Japanese cause the layers below already put there, unchanged; should a
 // driver's own words have come up instead ("database or disk is full"),

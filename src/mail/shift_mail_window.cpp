@@ -351,6 +351,7 @@ void ShiftMailWindow::SetNameQuietly(const QString& text)
 void ShiftMailWindow::ApplyCountingRule()
 {
     recipients_.clear();
+    retryPending_ = false;
     placeholder_ = false;
     int count = int(employees_.size());
     if (employees_.size() >= 2) {
@@ -366,6 +367,7 @@ void ShiftMailWindow::ApplyCountingRule()
 void ShiftMailWindow::ResetRecipients()
 {
     recipients_.clear();
+    retryPending_ = false;
     placeholder_ = employees_.size() >= 2;
     if (placeholder_ && name_->currentText() != kAllEmployees) {
         SetNameQuietly(kAllEmployees);
@@ -379,7 +381,23 @@ void ShiftMailWindow::SetRecipients(const QList<MailRecipient>& recipients)
 {
     recipients_ = recipients;
     placeholder_ = false;
+    retryPending_ = false;
     ShowRecipients();
+}
+
+void ShiftMailWindow::KeepForRetry(const QList<MailRecipient>& kept)
+{
+    SetRecipients(kept);
+    retryPending_ = !kept.isEmpty();
+    plannedCount_->setText(QString::number(kept.size()));
+}
+
+// Another period, duty or kind of text makes another mail: nobody has it yet.
+void ShiftMailWindow::ForgetEarlierRuns()
+{
+    alreadySent_.clear();
+    if (retryPending_)
+        ResetRecipients();
 }
 
 void ShiftMailWindow::ShowRecipients()
@@ -537,6 +555,7 @@ void ShiftMailWindow::BuildAllShifts()
 void ShiftMailWindow::OnSendShiftsClicked()
 {
     ApplyModeLayout();
+    ForgetEarlierRuns();
     if (sendShifts_->isChecked()) {
         recipients_.clear();
         ShowRecipients();
@@ -565,6 +584,7 @@ void ShiftMailWindow::OnShiftOptionClicked(QCheckBox* clicked, QCheckBox* other,
         other->setChecked(false);
     if (employees_.isEmpty())
         return;
+    alreadySent_.clear();
     ResetRecipients();
     RebuildShiftMailText(withAllShifts);
 }
@@ -574,6 +594,7 @@ void ShiftMailWindow::OnPeriodChanged(bool fromMoved)
     KeepPeriodInOrder(from_, to_, fromMoved);
     if (firstActivationPending_ || employees_.isEmpty() || !sendShifts_->isChecked())
         return;
+    ForgetEarlierRuns();
     body_->clear();
     RebuildShiftMailText(true);
 }
@@ -627,6 +648,7 @@ void ShiftMailWindow::OnDutyLabelClicked()
     context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{duty.DutyId}, this);
     if (context_.session)
         session_.Duty = context_.session->Duty;
+    alreadySent_.clear();
     ResetRecipients();
     UpdateDutyLine();
     if (sendShifts_->isChecked())
@@ -694,6 +716,7 @@ void ShiftMailWindow::ActiveAgain()
 void ShiftMailWindow::RefreshShiftMailText()
 {
     recipients_.clear();
+    retryPending_ = false;
     runProgress_->setValue(0);
     placeholder_ = false;
     if (employees_.size() >= 2) {
@@ -729,6 +752,9 @@ bool ShiftMailWindow::ChooseRecipients()
 
 void ShiftMailWindow::EditSendList()
 {
+    // Those kept for another try stay chosen, with any address corrected here.
+    const bool keep = retryPending_;
+    const QList<MailRecipient> kept = recipients_;
     const int before = int(employees_.size());
     RecipientPicker picker(context_, RecipientPicker::Mode::SendList, &account_, this);
     picker.setWindowTitle(QStringLiteral("送信リスト"));
@@ -741,6 +767,74 @@ void ShiftMailWindow::EditSendList()
     LoadEmployees(std::nullopt);
     runProgress_->setValue(0);
     ApplyCountingRule();
+    if (keep)
+        KeepForRetry(WithStoredAddresses(kept));
+}
+
+QList<MailRecipient> ShiftMailWindow::WithStoredAddresses(const QList<MailRecipient>& kept) const
+{
+    const Result<QList<MailEmployee>> stored = ReadMailEmployees(context_.db);
+    if (!stored)
+        return kept;
+    QList<MailRecipient> out;
+    for (MailRecipient r : kept) {
+        for (const MailEmployee& e : *stored) {
+            if (e.id == r.employeeId && r.employeeId != 0) {
+                r.name = e.name;
+                r.address = e.address;
+            }
+        }
+        out.append(r);
+    }
+    return out;
+}
+
+ShiftMailWindow::RetryAnswer ShiftMailWindow::AskRetry()
+{
+    QString text = QStringLiteral("前回送信できなかった宛先（%1件）にだけ、もう一度送信します。\n").arg(recipients_.size());
+    for (const MailRecipient& r : WithStoredAddresses(recipients_))
+        text += QStringLiteral("・") + r.name + QStringLiteral(" <") + r.address + QStringLiteral(">\n");
+    if (!alreadySent_.isEmpty())
+        text += QStringLiteral("\n送信済みの%1件には送信しません。").arg(alreadySent_.size());
+    text += QStringLiteral("よろしいですか？\n\n「いいえ」を選ぶと、宛先を選び直せます。");
+    switch (ShowMessage(this,
+                        {QMessageBox::Question, QStringLiteral("送信確認"), text,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes})) {
+    case QMessageBox::Yes:
+        return RetryAnswer::KeptOnly;
+    case QMessageBox::No:
+        return RetryAnswer::ChooseAgain;
+    default:
+        return RetryAnswer::Cancel;
+    }
+}
+
+bool ShiftMailWindow::LeaveOutAlreadySent()
+{
+    QList<MailRecipient> again;
+    QList<MailRecipient> fresh;
+    for (const MailRecipient& r : std::as_const(recipients_))
+        (r.employeeId != 0 && alreadySent_.contains(r.employeeId) ? again : fresh).append(r);
+    if (again.isEmpty())
+        return true;
+    QString text = QStringLiteral("次の宛先には、この内容をすでに送信しています。もう一度送信しますか？\n");
+    for (const MailRecipient& r : again)
+        text += QStringLiteral("・") + r.name + QStringLiteral(" <") + r.address + QStringLiteral(">\n");
+    text += QStringLiteral("\n「いいえ」を選ぶと、まだ送信していない宛先にだけ送信します。");
+    switch (ShowMessage(this, {QMessageBox::Question, QStringLiteral("送信確認"), text,
+                               QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No})) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::No:
+        SetRecipients(fresh);
+        if (fresh.isEmpty()) {
+            Inform(this, QStringLiteral("まだ送信していない宛先はありません。"));
+            return false;
+        }
+        return true;
+    default:
+        return false;
+    }
 }
 
 MailRunSetup ShiftMailWindow::SetupFor(const QString& logSubject) const
@@ -802,26 +896,56 @@ bool ShiftMailWindow::CheckBeforeSending(bool commonText)
 
 void ShiftMailWindow::SendShiftMail()
 {
+    // After a run that left some unsent, sending again goes to those only,
+    // unless the user chooses anew; a cancelled choice keeps them.
+    QList<MailRecipient> kept;
+    if (retryPending_ && !recipients_.isEmpty()) {
+        switch (AskRetry()) {
+        case RetryAnswer::Cancel:
+            return;
+        case RetryAnswer::KeptOnly:
+            KeepForRetry(WithStoredAddresses(recipients_));
+            RunChosen();
+            return;
+        case RetryAnswer::ChooseAgain:
+            kept = recipients_;
+            break;
+        }
+    }
+    const auto keepIfCancelled = [this, &kept] {
+        if (!kept.isEmpty())
+            KeepForRetry(kept);
+    };
     if (sendShifts_->isChecked())
         RefreshShiftMailText();
     if (employees_.isEmpty()) {
         Inform(this, QStringLiteral("メールアドレスが登録されていません。"));
+        keepIfCancelled();
         return;
     }
-    if (employees_.size() > 1 && !ChooseRecipients())
+    if (employees_.size() > 1 && !ChooseRecipients()) {
+        keepIfCancelled();
         return;
-    if (placeholder_)
+    }
+    if (placeholder_ || recipients_.isEmpty() || !LeaveOutAlreadySent()) {
+        keepIfCancelled();
         return;
+    }
     plannedCount_->setText(QString::number(recipients_.size()));
-    if (recipients_.isEmpty())
-        return;
     const QString question = recipients_.size() == 1
-                                 ? QString(name_->currentText() + QStringLiteral(" へ送信します。よろしいですか？"))
+                                 ? QString(recipients_.first().name + QStringLiteral(" へ送信します。よろしいですか？"))
                                  : QString(QStringLiteral("送信件数予定は、") + QString::number(recipients_.size()) +
                                            QStringLiteral("件です。よろしいですか？"));
     if (ShowMessage(this, {QMessageBox::Information, QStringLiteral("送信確認"), question,
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) != QMessageBox::Yes)
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes}) != QMessageBox::Yes) {
+        keepIfCancelled();
         return;
+    }
+    RunChosen();
+}
+
+void ShiftMailWindow::RunChosen()
+{
     if (employees_.size() > 1 && sendShifts_->isChecked() && !undecided_->isChecked() && !allShifts_->isChecked())
         RunPersonalLists();
     else
@@ -903,6 +1027,10 @@ void ShiftMailWindow::RunPersonalLists()
 
 void ShiftMailWindow::AfterRun(const MailRunReport& report, const QList<MailRecipient>& sentTo, bool showCount)
 {
+    for (const MailRecipient& s : sentTo) {
+        if (s.employeeId != 0 && !alreadySent_.contains(s.employeeId))
+            alreadySent_.append(s.employeeId);
+    }
     runProgress_->setValue(std::min(runProgress_->maximum(), int(report.handledIndexes.size())));
     switch (report.end) {
     case MailRunEnd::Completed:
@@ -930,7 +1058,7 @@ void ShiftMailWindow::AfterRun(const MailRunReport& report, const QList<MailReci
             if (!sent)
                 left.append(r);
         }
-        SetRecipients(left);
+        KeepForRetry(left);
         if (report.end != MailRunEnd::Stopped)
             ShowSentMailLog(this);
         break;

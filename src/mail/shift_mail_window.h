@@ -104,6 +104,18 @@ private:
     void OnSubjectChanged();
     void RemoveAttachment();
     bool ChooseRecipients();
+    // After a run that left some unsent: asks whether to send to those only.
+    enum class RetryAnswer { KeptOnly, ChooseAgain, Cancel };
+    RetryAnswer AskRetry();
+    // Those chosen who have this mail already are sent it again only when
+    // the user says so; false when nothing is left to send.
+    bool LeaveOutAlreadySent();
+    // The kept recipients with the addresses stored now (they may have
+    // been corrected since the run).
+    QList<MailRecipient> WithStoredAddresses(const QList<MailRecipient>& kept) const;
+    void KeepForRetry(const QList<MailRecipient>& kept);
+    void ForgetEarlierRuns();
+    void RunChosen();
     bool CheckBeforeSending(bool commonText);
     void RunCommonText();
     void RunPersonalLists();
@@ -116,6 +128,10 @@ private:
     QList<MailEmployee> employees_;
     QList<MailRecipient> recipients_;
     bool placeholder_ = false;
+    // recipients_ are those a run could not reach, kept for another try.
+    bool retryPending_ = false;
+    // Who has this mail (these settings and period) already, by 氏名ID.
+    QList<int> alreadySent_;
     bool firstActivationPending_ = true;
     bool activated_ = false;
     bool accountUnset_ = false;

@@ -232,6 +232,8 @@ LoginOutcome ToggleAdminLogin(QWidget* window, SessionState& session, SettingsSt
     if (!offersLogin) {
         session.Login.LogOut();
         ApplyLoggedOutLayout(window, ReadLogoutOptions(store));
+        if (session.FileReadOnly)
+            KeepFileMenuForReadOnlyFile(window);
         session.MailAllowed = IsEnabled(window, QStringLiteral("mnuMail"));
         return LoginOutcome::LoggedOut;
     }
@@ -255,8 +257,10 @@ LoginOutcome ToggleAdminLogin(QWidget* window, SessionState& session, SettingsSt
     session.Login.LogIn();
     ApplyLoggedInLayout(window);
     // A file opened for reading stays so for the administrator too.
-    if (session.FileReadOnly)
+    if (session.FileReadOnly) {
         LockCommands(window, LogoutOptions{});
+        KeepFileMenuForReadOnlyFile(window);
+    }
     session.MailAllowed = true;
     return LoginOutcome::LoggedIn;
 }

@@ -81,6 +81,14 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
                               ? kMsgBackupFailed
                               : kMsgBackupFailed + QStringLiteral("\n\n原因: ") + result.error);
     });
+    // Settings that cannot be saved are said once, not dropped in silence.
+    settingsNotice_ = SetSettingsWriteFailureHandler([this](const QString& path) {
+        Caution(this, QStringLiteral("設定ファイルに書き込めないため、設定を保存できませんでした"
+                                     "（このあとの変更も保存されません）。\n") +
+                          QDir::toNativeSeparators(path) +
+                          QStringLiteral("\n設定ファイルが読み取り専用や変更できない状態になっていないか、"
+                                         "フォルダーの書き込み権限とディスクの空き容量を確認してください。"));
+    });
     RegisterScreens();
     BuildMenus();
     BuildToolbar();
@@ -90,6 +98,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
 
 MainWindow::~MainWindow()
 {
+    ClearSettingsWriteFailureHandler(settingsNotice_);
     CloseDatabase();
 }
 
@@ -97,10 +106,27 @@ bool MainWindow::CheckFileStillThere()
 {
     const QString path = DatabasePath();
     // A workplace on a server has no file to lose; its connection says when it is gone.
-    if (!startupDone_ || !IsDatabaseOpen() || path.isEmpty() || IsServerAddress(path) ||
-        QFileInfo::exists(path)) {
+    if (!startupDone_ || !IsDatabaseOpen() || path.isEmpty() || IsServerAddress(path)) {
         fileGoneTold_ = false;
         return true;
+    }
+    if (QFileInfo::exists(path)) {
+        // Another file put in its place (a copy moved over it) is not the
+        // open one: the open handle still writes into the old, unlinked file.
+        const QByteArray now = FileIdentity(path);
+        if (openedFileId_.isEmpty() || now.isEmpty() || now == openedFileId_) {
+            fileGoneTold_ = false;
+            return true;
+        }
+        if (!fileGoneTold_) {
+            fileGoneTold_ = true;
+            Caution(this, QStringLiteral("開いているファイルが、別のファイルに置き換えられました。\n") +
+                              QDir::toNativeSeparators(path) +
+                              QStringLiteral("\n\nこのままでは変更を保存できません（置き換えたファイルには書き込みません）。"
+                                             "置き換えたファイルを使うときは、「ファイル」メニューの「開く(O)」で"
+                                             "開き直してください。"));
+        }
+        return false;
     }
     if (!fileGoneTold_) {
         // Reads still work on the open handle, so nothing else would say it

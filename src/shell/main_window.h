@@ -201,7 +201,9 @@ private:
     QList<QPushButton*> recoveryButtons_;
     QList<QWidget*> dataWidgets_;
     bool startupDone_ = false;
+    int settingsNotice_ = 0;  // this window's telling of a settings file it cannot write
     bool fileGoneTold_ = false;  // the missing file was named once; told again after it is back
+    QByteArray openedFileId_;    // device and inode of the file opened: another file at its path is no longer it
     int modalDepth_ = 0;
     TodayPanel* todayPanel_ = nullptr;
     ScreenTable screens_;

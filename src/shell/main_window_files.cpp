@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/paths.h"
 #include "data/server_address.h"
+#include "data/storage_failure.h"
 #include "workplace/axis_choice.h"
 #include "workplace/file_trouble.h"
 #include "workplace/rebase.h"
@@ -27,6 +28,19 @@
 
 namespace divez {
 namespace {
+
+// A whole-file command's failure line with its cause under it, as the
+// layers below named it (a full disk, a read-only folder …); the driver's
+// own words went to the log there.
+QString WithFileOpCause(const QString& failed, const FileOpResult& result, const QString& target)
+{
+    if (result.ok() || result.error.isEmpty())
+        return failed;
+    QString cause = CopyFailureCause(result.error, target);
+    if (cause.isEmpty())
+        cause = ShownFailure(result.error);
+    return failed + QStringLiteral("\n\n") + cause;
+}
 
 QString NewSaveFilter() { return kFilterQrdNewSave + QStringLiteral(";;") + kFilterAllNewSave; }
 QString OpenFilter() { return kFilterQrdOpen + QStringLiteral(";;") + kFilterAllOpen; }
@@ -342,7 +356,7 @@ void MainWindow::CompactDatabase()
     if (result && reopened)
         Inform(this, kMsgCompactDone);
     else if (!result)
-        Caution(this, kMsgCompactFailed);
+        Caution(this, WithFileOpCause(kMsgCompactFailed, result, path));
     Activate();
 }
 
@@ -352,8 +366,8 @@ void MainWindow::RepairDatabase()
     Inform(this, kMsgRepairBackupFirst);
     const QString copy = AskFileName(this, {FileDialogMode::Save, kTitleSaveAs,
                                             state_->session.DatabaseFolder, NewSaveFilter()});
-    auto failed = [this] {
-        Caution(this, kMsgRepairFailed);
+    auto failed = [this](const FileOpResult& why = FileOpResult::Ok(), const QString& target = {}) {
+        Caution(this, WithFileOpCause(kMsgRepairFailed, why, target));
         ShowRecoveryButtons(true);
     };
     if (copy.isEmpty()) {
@@ -381,7 +395,7 @@ void MainWindow::RepairDatabase()
     if (!result) {
         // The original was not replaced; open it again as it was.
         OpenDatabaseFile(current);
-        failed();
+        failed(result, copy);
         Activate();
         return;
     }

@@ -322,6 +322,7 @@ bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut,
     if (!ok)
         return false;
     state_->connectionOpen = true;
+    openedFileId_ = FileIdentity(path);
     BindDutyList();
     return true;
 }

@@ -162,11 +162,35 @@ void DisableAllCommands(QWidget* window)
     SetControlVisible(window, QStringLiteral("Frame9"), false);
 }
 
+namespace {
+
+// The ファイル menu's commands that open screens on the workplace's data.
+const QStringList& FileMenuDataCommands()
+{
+    static const QStringList names{
+        QStringLiteral("mnuPrintShift"), QStringLiteral("mnuPrintShiftC"), QStringLiteral("mnuAtena2"),
+        QStringLiteral("mnuExport"),     QStringLiteral("mnuInportNet"),   QStringLiteral("mnuYotei"),
+        QStringLiteral("mnuApoint"),
+    };
+    return names;
+}
+
+}  // namespace
+
+void KeepFileMenuForReadOnlyFile(QWidget* window)
+{
+    if (!window)
+        return;
+    SetControlsEnabled(window, FileMenuDataCommands(), false);
+    SetControlEnabled(window, QStringLiteral("mnuFileOpen"), true);
+}
+
 void EnableAllCommands(QWidget* window, const SessionState& session)
 {
     if (!window)
         return;
     SetControlsEnabled(window, DatabaseCommandControls(), true);
+    SetControlsEnabled(window, FileMenuDataCommands(), true);
     // The small time-card frame belongs to the locked layout (which shows it
     // when the logout options keep the time card); under the open payroll
     // frame it would show the same button twice.
@@ -179,6 +203,7 @@ void EnableAllCommands(QWidget* window, const SessionState& session)
         ApplyLoggedOutLayout(window, LogoutOptions{});
         SetControlsEnabled(window, {QStringLiteral("mnuDataBase"), QStringLiteral("Command23")},
                            false);
+        KeepFileMenuForReadOnlyFile(window);
     } else if (!session.Rights().CanEdit()) {
         ApplyLoggedOutLayout(window, ReadLogoutOptions(SettingsStore()));
     }

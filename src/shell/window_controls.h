@@ -53,4 +53,9 @@ void DisableAllCommands(QWidget* window);
 // set and nobody logged in, or a logout) stays locked: the logged-out layout.
 void EnableAllCommands(QWidget* window, const SessionState& session);
 
+// A file opened for reading only: the ファイル menu stays open for what
+// leads to a writable file (名前を付けて保存, 開く, 新規作成, サーバーに接続,
+// 終了), its commands that read or change the workplace's data stay off.
+void KeepFileMenuForReadOnlyFile(QWidget* window);
+
 }  // namespace divez

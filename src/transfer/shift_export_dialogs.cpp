@@ -43,15 +43,20 @@ const QList<int>& PreviewWidths()
     return w;
 }
 
+// The calendar file kinds in words, as the captions and the end message
+// name them.
+QString CalendarKindWord(bool ics) { return ics ? u"iCalendar"_s : u"CSV"_s; }
+
 // The end of a calendar file export: the failure, or the offer to show the
-// written file.
-void ReportCalendarFile(QWidget* screen, const Result<>& written, const QString& path)
+// written file, naming its kind.
+void ReportCalendarFile(QWidget* screen, const Result<>& written, const QString& path, bool ics)
 {
     if (!written) {
         CautionNotWritten(screen, written.error);
         return;
     }
-    if (AskYesNo(screen, u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
+    if (AskYesNo(screen, CalendarKindWord(ics) + u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s,
+                 QMessageBox::Yes))
         OpenWrittenFile(path);
 }
 
@@ -192,6 +197,13 @@ CalendarExportDialog::CalendarExportDialog(const ScreenContext& context, bool ou
     fileKind_ = new QComboBox(left_);
     fileKind_->setObjectName(u"cboFileKind"_s);
     fileKind_->addItems({u"CSVファイル (Outlook形式)"_s, u"iCalendarファイル (.ics)"_s});
+    // Google reads the iCalendar file as it is, and the CSV garbled.
+    fileKind_->setCurrentIndex(outlook ? 0 : 1);
+    auto nameKind = [this, command3] {
+        command3->setText(u"インポート用"_s + CalendarKindWord(IcsFile()) + u"ファイルの作成(&E)"_s);
+    };
+    nameKind();
+    connect(fileKind_, &QComboBox::currentIndexChanged, this, nameKind);
     Place(fileKind_, 240, 5880, 3360, 360);
     kindLabel->setBuddy(fileKind_);
     auto* label2 = new ClickLabel(u"Google Calendar WEB "_s, left_);
@@ -247,6 +259,12 @@ QString CalendarExportDialog::AskTarget(const QString& proposal)
         return {};
     if (QFile::exists(path) && !AskYesNo(this, kMsgOverwriteQuestion))
         return {};
+    // The kind follows the name's ending, as in the shift export: a file
+    // named .ics holds an iCalendar, one named .csv the CSV.
+    if (path.endsWith(u".ics"_s, Qt::CaseInsensitive))
+        fileKind_->setCurrentIndex(1);
+    else if (path.endsWith(u".csv"_s, Qt::CaseInsensitive))
+        fileKind_->setCurrentIndex(0);
     return path;
 }
 
@@ -293,7 +311,7 @@ void CalendarExportDialog::CalendarCsvExport()
         return;
     }
     QApplication::restoreOverrideCursor();
-    ReportCalendarFile(this, written, path);
+    ReportCalendarFile(this, written, path, IcsFile());
 }
 
 void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
@@ -330,7 +348,7 @@ void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
         }
     }
     QApplication::restoreOverrideCursor();
-    ReportCalendarFile(this, written, path);
+    ReportCalendarFile(this, written, path, IcsFile());
 }
 
 void CalendarExportDialog::done(int result)

@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 namespace divez {
 namespace {
 
@@ -162,8 +164,11 @@ FileTroubleFinding ClassifyFileTrouble(const QString& path, bool needsWrite)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
         return found(FileTrouble::Missing);
-    if (!info.isFile())
+    if (info.isDir())
         return found(FileTrouble::NotReadable);
+    // A pipe would hold a reader forever; it is named, never opened.
+    if (!info.isFile())
+        return found(FileTrouble::NotAFile);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return found(FileTrouble::NotReadable);
@@ -224,6 +229,9 @@ QString FileTroubleText(const FileTroubleFinding& finding)
         return QStringLiteral("ファイルが見つかりません（移動または削除された可能性があります）。");
     case FileTrouble::NotReadable:
         return QStringLiteral("ファイルを読み取れません（フォルダーであるか、読み取る権限がありません）。");
+    case FileTrouble::NotAFile:
+        return QStringLiteral("ワークプレースのファイルではありません（名前付きパイプや装置などの特殊なファイルです）。"
+                              "ワークプレースのファイル（.qrd）を指定してください。");
     case FileTrouble::Empty:
         return QStringLiteral("ファイルが空です（0 バイト）。保存やコピーが最後まで終わらなかった可能性があります。");
     case FileTrouble::Truncated:
@@ -297,6 +305,14 @@ QString FileWriteFailureText(const QString& path)
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kNearlyFullBytes)
         return StorageCauseText(StorageCause::DiskFull);
     return QStringLiteral("ファイルを書き込めませんでした: ") + QDir::toNativeSeparators(path);
+}
+
+QByteArray FileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
 }
 
 }  // namespace divez

@@ -15,6 +15,7 @@ enum class FileTrouble {
     None,         // the file looks sound; the failure lies elsewhere
     Missing,      // no such file
     NotReadable,  // a folder, or no right to read it
+    NotAFile,     // a named pipe, a device or a socket: no file to hold a workplace
     Empty,        // 0 bytes
     Truncated,    // shorter than its own header says (a copy that stopped)
     NotDatabase,  // other bytes than a database (a renamed file, random data)
@@ -56,5 +57,9 @@ QString CopyFailureCause(const QString& error, const QString& target);
 // file), in the words of the storage causes where the folder shows one:
 // gone, read-only, or a disk without room; else a line naming the file.
 QString FileWriteFailureText(const QString& path);
+
+// Which file `path` is now (its device and inode), empty when there is none:
+// a file moved over another one's path is told apart from the one opened.
+QByteArray FileIdentity(const QString& path);
 
 }  // namespace divez

@@ -1,5 +1,7 @@
 #include "workplace/settings.h"
 
+#include "data/program_log.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +38,18 @@ void EnsurePrivateFile(const QString& path)
     constexpr auto kModeBits = QFileDevice::Permissions::fromInt(0x7077);
     if (QFile::exists(path) && (QFile::permissions(path) & kModeBits) != kPrivateFile)
         QFile::setPermissions(path, kPrivateFile);
+}
+
+struct WriteFailureNotice {
+    SettingsWriteFailureHandler handler;
+    int token = 0;
+    bool told = false;
+};
+
+WriteFailureNotice& Notice()
+{
+    static WriteFailureNotice notice;
+    return notice;
 }
 
 }  // namespace
@@ -217,7 +231,31 @@ bool SettingsStore::Sync()
     EnsurePrivateFile(path);
     settings_->sync();
     EnsurePrivateFile(path);
-    return settings_->status() == QSettings::NoError;
+    const bool written = settings_->status() == QSettings::NoError;
+    if (!written) {
+        LogFailure(u"設定の保存"_s, u"QSettings status %1 "_s.arg(int(settings_->status())) + path);
+        WriteFailureNotice& notice = Notice();
+        if (notice.handler && !notice.told) {
+            notice.told = true;
+            notice.handler(path);
+        }
+    }
+    return written;
+}
+
+int SetSettingsWriteFailureHandler(SettingsWriteFailureHandler handler)
+{
+    WriteFailureNotice& notice = Notice();
+    notice.handler = std::move(handler);
+    notice.told = false;
+    return ++notice.token;
+}
+
+void ClearSettingsWriteFailureHandler(int token)
+{
+    WriteFailureNotice& notice = Notice();
+    if (notice.token == token)
+        notice.handler = {};
 }
 
 namespace keys {

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -136,6 +137,14 @@ private:
     std::unique_ptr<QSettings> settings_;
     bool holdWrites_ = false;
 };
+
+// Told the first time after its installation that the settings file could
+// not be written (a read-only or unchangeable file, a full disk), with the
+// file's path, so that settings are never lost without a word. The token
+// undoes the installation, and only that one.
+using SettingsWriteFailureHandler = std::function<void(const QString& path)>;
+int SetSettingsWriteFailureHandler(SettingsWriteFailureHandler handler);
+void ClearSettingsWriteFailureHandler(int token);
 
 // Every key of the three programs' shared store (application `divez`),
 // with its form and default. Identifiers are the key names themselves so a

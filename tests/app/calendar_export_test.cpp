@@ -49,7 +49,8 @@ TEST_P(CalendarExportTest, WritesTheMonthsShiftsFromTheMainWindowLink)
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("件名,開始日,開始時刻,"))) << lines.first().toStdString();
     const QString sample = lines.mid(1).join(QLatin1Char('\n'));
     EXPECT_TRUE(sample.contains(QStringLiteral("花子"))) << sample.left(400).toStdString();
-    EXPECT_EQ(app.MessageTexts(), QStringList{QStringLiteral("ファイルを作成しました。ファイルを表示しますか？")});
+    // A name ending .csv is the CSV, whichever kind the box started on.
+    EXPECT_EQ(app.MessageTexts(), QStringList{QStringLiteral("CSVファイルを作成しました。ファイルを表示しますか？")});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothCalendars, CalendarExportTest,

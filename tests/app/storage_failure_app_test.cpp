@@ -5,6 +5,7 @@
 // same action works once the cause is gone.
 #include "app/app_driver.h"
 
+#include "data/database.h"
 #include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "shell/main_window.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -178,6 +180,35 @@ TEST(StorageFailureAppTest, TheMainWindowNoticesItsFileWasMoved)
     ASSERT_TRUE(QFile::rename(path + u".moved"_s, path));
     EXPECT_TRUE(app.window().CheckFileStillThere());
     EXPECT_EQ(app.MessageTexts().size(), 1);
+}
+
+// Another workplace file moved over the open one: the window says the file
+// was replaced (not that it is gone), once; a write is refused with the same
+// cause and reaches neither file.
+TEST(StorageFailureAppTest, TheMainWindowNoticesItsFileWasReplaced)
+{
+    test::AppDriver app;
+    const QString path = app.workplace().path();
+    test::TempWorkplace other(true);
+    other.Run(u"UPDATE 給料支払者 SET 会社名 = '別会社'"_s);
+    const QByteArray otherBytes = test::FileDigest(other.path());
+    app.ClearMessages();
+    EXPECT_TRUE(app.window().CheckFileStillThere());
+    ASSERT_EQ(::rename(QFile::encodeName(other.path()).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_FALSE(app.window().CheckFileStillThere());
+    EXPECT_FALSE(app.window().CheckFileStillThere());
+    ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u"|"_s).toStdString();
+    const QString text = app.MessageTexts().first();
+    EXPECT_TRUE(text.startsWith(u"開いているファイルが、別のファイルに置き換えられました。\n"_s + QDir::toNativeSeparators(path)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u"見つかりません"_s)) << text.toStdString();
+
+    const DbResult written = Exec(app.window().Database(), u"UPDATE 従業員情報 SET 氏名 = '書き換え' WHERE 氏名ID = 1"_s);
+    EXPECT_FALSE(written.ok);
+    EXPECT_TRUE(written.error.startsWith(u"開いていたファイルが、別のファイルに置き換えられています"_s))
+        << written.error.toStdString();
+    EXPECT_EQ(StorageCauseIn(written.error), StorageCause::Moved);
+    EXPECT_EQ(test::FileDigest(path), otherBytes);
 }
 
 // Save as into a folder that is not there: the message names the folder, not

@@ -226,7 +226,7 @@ TEST(SentMailLogTest, StatusKeepsTheFourthCommaAndQuotingKeepsFields)
     QFile raw(path);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     const QByteArray bytes = raw.readAll();
-    EXPECT_TRUE(bytes.startsWith(QByteArray("\x83\x4a\x83\x74\x83\x46,")));  // カフェ in CP932
+    EXPECT_TRUE(bytes.startsWith(QByteArray(QByteArray("\xEF\xBB\xBF") + u"カフェ,"_s.toUtf8())));
     EXPECT_TRUE(bytes.contains("\r\n"));
 
     const Result<SentMailLog> log = ReadSentMailLog(path);
@@ -238,6 +238,41 @@ TEST(SentMailLogTest, StatusKeepsTheFourthCommaAndQuotingKeepsFields)
     EXPECT_EQ(log->records[1].name, u"\"佐藤\""_s);
     EXPECT_EQ(log->records[1].status, u"送信エラー550 a b c d fake,送信済"_s);
     EXPECT_EQ(log->records[1].dateTime, u"t2"_s);
+}
+
+// Every character of a name survives the log; a log an earlier version
+// wrote in CP932 still reads.
+TEST(SentMailLogTest, EveryCharacterSurvivesAndAnOldCp932LogStillReads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"SendMail.csv"_s);
+    {
+        SentMailLogWriter log;
+        ASSERT_TRUE(log.Open(path, {u"カフェ😀"_s, u"cafe@example.com"_s, u"smtp.example.com"_s, u"𠮷のお知らせ"_s,
+                                    u"2024/03/25 9:00:00"_s}).ok);
+        ASSERT_TRUE(log.Append({u"𠮷田　花子"_s, u"髙橋"_s, u"yoshida@example.com"_s, SentStatusText({}), u"t1"_s}).ok);
+    }
+    Result<SentMailLog> log = ReadSentMailLog(path);
+    ASSERT_TRUE(log.ok);
+    EXPECT_EQ(log->header->fromName, u"カフェ😀"_s);
+    EXPECT_EQ(log->header->subject, u"𠮷のお知らせ"_s);
+    ASSERT_EQ(log->records.size(), 1);
+    EXPECT_EQ(log->records[0].name, u"𠮷田　花子"_s);
+    EXPECT_EQ(log->records[0].secondName, u"髙橋"_s);
+
+    QFile old(dir.filePath(u"old.csv"_s));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    // カフェ,a@b,s,件名,t / 山田,,y@b,送信済,t in CP932, as earlier versions wrote it.
+    old.write("\x83\x4a\x83\x74\x83\x46,a@b,s,\x8c\x8f\x96\xbc,t\r\n\x8e\x52\x93\x63,,y@b,"
+              "\x91\x97\x90\x4d\x8d\xcf,t\r\n");
+    old.close();
+    log = ReadSentMailLog(old.fileName());
+    ASSERT_TRUE(log.ok);
+    EXPECT_EQ(log->header->fromName, u"カフェ"_s);
+    EXPECT_EQ(log->header->subject, u"件名"_s);
+    ASSERT_EQ(log->records.size(), 1);
+    EXPECT_EQ(log->records[0].name, u"山田"_s);
+    EXPECT_EQ(log->records[0].status, u"送信済"_s);
 }
 
 // ---- Transport against local servers ----------------------------------------

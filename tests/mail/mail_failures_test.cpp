@@ -105,6 +105,46 @@ TEST(MailFailureText, NoServerIsSaidOnce)
                             "サーバー名とポート番号、ネットワークの接続を確かめてください。"_s);
 }
 
+// A port where another kind of server answers (IMAP's 143 and the like) is
+// told at once as such, with the ports mail is usually sent on; with or
+// without a login, the password never goes out.
+TEST(MailFailureText, AServerThatGreetsAsImapIsNoMailServer)
+{
+    for (const bool login : {false, true}) {
+        LocalMailServer server;
+        ASSERT_TRUE(server.Start(u"imap"_s));
+        QFile::remove(ProgramLogPath());
+        MailServer s = Local(server.port(), login);
+        s.timeoutSeconds = 20;
+        const SendOutcome outcome = SendMailMessage(s, Message());
+        EXPECT_EQ(outcome.failure, SendFailure::CannotConnect);
+        EXPECT_EQ(outcome.text, u"「127.0.0.1」（ポート %1）はメール送信(SMTP)のサーバーではありません"
+                                "（別の種類のサーバーが応答しました）。メールサーバーの設定のポート番号を確かめてください。"
+                                "メールの送信には通常、ポート 587（STARTTLS）、465（SSL）、25 のいずれかを使います。"_s
+                                    .arg(server.port()))
+            << outcome.text.toStdString();
+        EXPECT_TRUE(outcome.StopsRun());
+        EXPECT_TRUE(ProgramLog().contains(u"IMAP4rev1"_s)) << ProgramLog().toStdString();
+    }
+}
+
+// A port that accepts and never speaks (an SSL-only port such as 993 asked
+// in plain text) names the port and the usual ones, not only "try later".
+TEST(MailFailureText, APortThatNeverGreetsNamesTheUsualPorts)
+{
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"silent"_s));
+    MailServer s = Local(server.port(), false);
+    s.timeoutSeconds = 2;
+    const SendOutcome outcome = SendMailMessage(s, Message());
+    EXPECT_EQ(outcome.failure, SendFailure::CannotConnect);
+    EXPECT_EQ(outcome.text, u"メールサーバー「127.0.0.1」（ポート %1）に接続しましたが、時間内に応答がありませんでした。"
+                            "ポート番号が正しいかを確かめてください。"
+                            "メールの送信には通常、ポート 587（STARTTLS）、465（SSL）、25 のいずれかを使います。"
+                            "正しいときは、しばらくしてからもう一度送信してください。"_s.arg(server.port()))
+        << outcome.text.toStdString();
+}
+
 TEST(MailFailureText, RefusedAddressGivesTheServersReason)
 {
     LocalMailServer server;

@@ -2,8 +2,10 @@
 """Small mail servers on 127.0.0.1 for the mail tests.
 
   mail_servers.py smtp  --spool DIR [--cert C --key K] [--starttls|--implicit]
-                        [--auth USER:PASS] [--drop-after N]
+                        [--auth USER:PASS] [--drop-after N] [--cut-once-after N]
   mail_servers.py drop          (greets, answers EHLO, then hangs up)
+  mail_servers.py imap          (greets as an IMAP server and waits)
+  mail_servers.py silent        (accepts and says nothing, as a TLS-only port)
   mail_servers.py pop3  --cert C --key K --auth USER:PASS --spool DIR
 
 Prints "PORT <n>" once listening and serves until stdin closes. The SMTP
@@ -35,7 +37,7 @@ def run_smtp(args):
     from aiosmtpd.controller import Controller
     from aiosmtpd.smtp import AuthResult, LoginPassword
 
-    counter = {"n": 0}
+    counter = {"n": 0, "cut": False}
     lock = threading.Lock()
 
     class Handler:
@@ -57,6 +59,11 @@ def run_smtp(args):
                 return "550 mailbox unavailable"
             if args.drop_after is not None and counter["n"] >= args.drop_after:
                 # The line breaks off, as when a server goes away mid-run.
+                server.transport.close()
+                return "250 OK"
+            if args.cut_once_after is not None and counter["n"] >= args.cut_once_after and not counter["cut"]:
+                # One break in the line; the server is back for the next try.
+                counter["cut"] = True
                 server.transport.close()
                 return "250 OK"
             envelope.rcpt_tos.append(address)
@@ -111,6 +118,41 @@ def run_drop(args):
             except OSError:
                 pass
             conn.close()
+
+    threading.Thread(target=serve, daemon=True).start()
+    wait_for_stdin_close()
+    srv.close()
+
+
+def run_imap(args, greeting=b"* OK [CAPABILITY IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE] ready.\r\n"):
+    srv = socket.socket()
+    srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    srv.bind(("127.0.0.1", 0))
+    srv.listen(16)
+    print("PORT %d" % srv.getsockname()[1], flush=True)
+
+    def session(conn):
+        try:
+            if greeting:
+                conn.sendall(greeting)
+            # An IMAP server waits for a tagged command; SMTP words get BAD.
+            while True:
+                data = conn.recv(1024)
+                if not data:
+                    return
+                conn.sendall(b"* BAD Error in IMAP command received by server.\r\n")
+        except OSError:
+            pass
+        finally:
+            conn.close()
+
+    def serve():
+        while True:
+            try:
+                conn, _ = srv.accept()
+            except OSError:
+                return
+            threading.Thread(target=session, args=(conn,), daemon=True).start()
 
     threading.Thread(target=serve, daemon=True).start()
     wait_for_stdin_close()
@@ -218,7 +260,7 @@ def run_pop3(args):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("mode", choices=["smtp", "drop", "pop3"])
+    p.add_argument("mode", choices=["smtp", "drop", "imap", "silent", "pop3"])
     p.add_argument("--spool")
     p.add_argument("--cert")
     p.add_argument("--key")
@@ -226,8 +268,11 @@ def main():
     p.add_argument("--implicit", action="store_true")
     p.add_argument("--auth")
     p.add_argument("--drop-after", type=int)
+    p.add_argument("--cut-once-after", type=int)
     args = p.parse_args()
-    {"smtp": run_smtp, "drop": run_drop, "pop3": run_pop3}[args.mode](args)
+    modes = {"smtp": run_smtp, "drop": run_drop, "imap": run_imap, "pop3": run_pop3,
+             "silent": lambda a: run_imap(a, greeting=b"")}
+    modes[args.mode](args)
 
 
 if __name__ == "__main__":

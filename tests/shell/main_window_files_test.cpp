@@ -8,8 +8,10 @@
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
 #include "workplace/workplace_messages.h"
+#include "shell/admin_login.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
+#include "shell/window_controls.h"
 #include "ui/messages.h"
 #include "support/fixture.h"
 
@@ -332,6 +334,92 @@ TEST_P(MainWindowDamagedFileTest, OpensReadOnlyWritesNothingAndKeepsTheBackup)
 
 INSTANTIATE_TEST_SUITE_P(Opens, MainWindowDamagedFileTest, ::testing::ValuesIn(kDamagedOpens),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The advice for a file open for reading only is to save it elsewhere: the
+// ファイル menu with 名前を付けて保存 stays reachable, also for the
+// administrator, while its commands on the data stay off; a writable file
+// opened afterwards has them all back.
+TEST_F(MainWindowFilesTest, AReadOnlyFileKeepsSaveAsReachable)
+{
+    Script script;
+    test::TempWorkplace damaged(true);
+    ASSERT_GT(test::DamageTablePage(damaged.path(), QStringLiteral("給料明細履歴")), 2);
+    MainWindow window({damaged.path()});
+    StubScreens(window);
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.IsDatabaseOpen());
+    ASSERT_TRUE(window.State().session.FileReadOnly);
+    auto reachable = [&window](const QString& name) {
+        return ControlEnabled(&window, QStringLiteral("mnuFileOpen")).value_or(false) &&
+               window.Command(name)->isEnabled();
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round == 0 ? "opened" : round == 1 ? "administrator logged in" : "logged out again");
+        for (const char* name : {"mnuSave", "mnuOpen", "mnuNew", "mnuDenQuit"})
+            EXPECT_TRUE(reachable(QString::fromLatin1(name))) << name;
+        for (const char* name : {"mnuExport", "mnuInportNet", "mnuYotei", "mnuPrintShift"})
+            EXPECT_FALSE(window.Command(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_FALSE(window.Command(QStringLiteral("mnuDataBase"))->isEnabled());
+        SettingsStore store;
+        (void)ToggleAdminLogin(&window, window.State().session, store);
+    }
+    window.WaitForBackup();
+    script.files << sample_.path();
+    window.Command(QStringLiteral("mnuOpen"))->trigger();
+    window.WaitForBackup();
+    ASSERT_EQ(window.DatabasePath(), sample_.path()) << script.texts.join(u'|').toStdString();
+    EXPECT_FALSE(window.State().session.FileReadOnly);
+    for (const char* name : {"mnuSave", "mnuExport", "mnuInportNet", "mnuYotei", "mnuPrintShift"})
+        EXPECT_TRUE(reachable(QString::fromLatin1(name))) << name;
+}
+
+// データベースの最適化 and データベースの修復 that fail say why under their
+// first line, as every other write of the file does.
+TEST_F(MainWindowFilesTest, CompactionThatFailsSaysWhy)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    // Something that is no work file of ours sits where compaction writes.
+    const QString work = sample_.path() + QStringLiteral(".compacting");
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/kept")));
+    script.texts.clear();
+    window.Command(QStringLiteral("mnuDataBase"))->trigger();
+    window.WaitForBackup();
+    const QStringList failed = script.texts.filter(kMsgCompactFailed);
+    ASSERT_EQ(failed.size(), 1) << script.texts.join(u'|').toStdString();
+    EXPECT_TRUE(failed.first().startsWith(kMsgCompactFailed + QStringLiteral("\n\n"))) << failed.first().toStdString();
+    EXPECT_GT(failed.first().size(), kMsgCompactFailed.size() + 4) << failed.first().toStdString();
+    EXPECT_TRUE(window.IsDatabaseOpen());
+    QDir(work).removeRecursively();
+}
+
+TEST_F(MainWindowFilesTest, RepairThatCannotWriteItsCopySaysWhy)
+{
+    Script script;
+    test::TempWorkplace old(true);
+    old.Run(QStringLiteral("DROP TABLE 担当;"));
+    MainWindow window({old.path()});
+    StubScreens(window);
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window.IsDatabaseOpen());
+    window.show();
+    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Command23"));
+    ASSERT_NE(repair, nullptr);
+    ASSERT_TRUE(repair->isVisible());
+    script.texts.clear();
+    script.files << sample_.folder() + QStringLiteral("/no such folder/copy.qrd");
+    QTest::mouseClick(repair, Qt::LeftButton);
+    window.WaitForBackup();
+    const QStringList failed = script.texts.filter(kMsgRepairFailed);
+    ASSERT_EQ(failed.size(), 1) << script.texts.join(u'|').toStdString();
+    EXPECT_TRUE(failed.first().startsWith(kMsgRepairFailed + QStringLiteral("\n\n書き込み先のフォルダーが見つかりません")))
+        << failed.first().toStdString();
+}
 
 TEST_F(MainWindowFilesTest, ADamagedFileThatCannotBeLoadedSaysWhy)
 {

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -460,6 +462,31 @@ TEST_F(MainWindowTest, ClosingWritesTheSettingsFileOnce)
     window.close();
     EXPECT_EQ(writes.Count(), 1);
     EXPECT_TRUE(SettingsStore().Contains(keys::Check3.key));
+}
+
+// A settings file that cannot be written loses what is changed: the window
+// says so, once, naming the file, however many writes fail after it.
+TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreToldOnce)
+{
+    test::TempWorkplace w(true);
+    MessageRecorder messages;
+    auto window = std::make_unique<MainWindow>(QStringList{w.path()});
+    window->Activate();
+    messages.texts.clear();
+    // Something that is no file holds the settings file's place.
+    const QString ini = SettingsStore().FilePath();
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkpath(ini + QStringLiteral("/kept")));
+    QAction* outlook = window->Command(QStringLiteral("mnuMailer"));  // stored at once
+    ASSERT_NE(outlook, nullptr);
+    outlook->trigger();
+    outlook->trigger();
+    window->close();  // closing writes the settings once more
+    window.reset();
+    QDir(ini).removeRecursively();
+    const QStringList told = messages.texts.filter(QStringLiteral("設定ファイルに書き込めないため"));
+    ASSERT_EQ(told.size(), 1) << messages.texts.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(ini))) << told.first().toStdString();
 }
 
 TEST_F(MainWindowTest, AReadOnlyFileSaysSoAndKeepsEveryWritingCommandDisabled)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -175,6 +176,80 @@ TEST(IcsText, EscapesWhatTheFormatReserves)
 {
     EXPECT_EQ(IcsText(u"a,b;c\\d\r\ne\nf"_s), u"a\\,b\\;c\\\\d\\ne\\nf"_s);
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// The file kind follows the command and the name's ending; the button and
+// the end message name the kind written.
+struct CalendarKindCase {
+    const char* name;
+    bool outlook;  // opened by the Outlook command, else by the Google one
+    int chosen;    // the box's choice before saving: -1 as it opened, 0 CSV, 1 iCalendar
+    const char* file;
+    bool ics;  // what the box starts on (chosen -1) and what the file holds
+    bool startsOnIcs;
+};
+
+void PrintTo(const CalendarKindCase& c, std::ostream* os) { *os << c.name; }
+
+class CalendarKindTest : public test::ExportScreenTest, public ::testing::WithParamInterface<CalendarKindCase> {
+protected:
+    void SetUp() override
+    {
+        w_.Run(uR"(
+DELETE FROM 従業員情報; DELETE FROM シフト表;
+INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (1, '山田　太郎', '', 0);
+INSERT INTO シフト表 VALUES (10, '2026-12-01', 1, 1, '山田　太郎', '09:00', '17:00', 60, 7, 0, 0, 0, 0, 0);
+)"_s);
+        OpenSession(u"/x/divez.qrd"_s, QDate(2026, 12, 1), QDate(2026, 12, 31), &opener_);
+    }
+    FunctionOpener opener_{[](const QString&, const ScreenRequest&, QWidget*) { return 0; }};
+};
+
+TEST_P(CalendarKindTest, TheFileIsTheKindItsNameAndCommandSay)
+{
+    const CalendarKindCase& c = GetParam();
+    const auto kindWord = [](bool ics) { return ics ? u"iCalendar"_s : u"CSV"_s; };
+    test::Answers answers;
+    CalendarExportDialog dialog(context_, c.outlook);
+    dialog.show();
+    auto* button = dialog.findChild<QPushButton*>(u"Command3"_s);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(dialog.IcsFile(), c.startsOnIcs);
+    EXPECT_EQ(button->text(), u"インポート用"_s + kindWord(c.startsOnIcs) + u"ファイルの作成(&E)"_s);
+    if (c.chosen >= 0) {
+        QComboBox* kind = dialog.FileKindBox();
+        kind->setFocus();
+        QTest::keyClick(kind, c.chosen == 1 ? Qt::Key_End : Qt::Key_Home);
+        EXPECT_EQ(button->text(), u"インポート用"_s + kindWord(c.chosen == 1) + u"ファイルの作成(&E)"_s);
+    }
+    answers.savePath = dir_.filePath(QString::fromUtf8(c.file));
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QByteArray bytes = test::FileBytes(answers.savePath);
+    ASSERT_FALSE(bytes.isEmpty()) << answers.messages.join(u"|"_s).toStdString();
+    EXPECT_EQ(bytes.startsWith("BEGIN:VCALENDAR\r\n"), c.ics);
+    EXPECT_EQ(dialog.IcsFile(), c.ics);
+    EXPECT_EQ(button->text(), u"インポート用"_s + kindWord(c.ics) + u"ファイルの作成(&E)"_s);
+    EXPECT_TRUE(answers.messages.contains(kindWord(c.ics) + u"ファイルを作成しました。ファイルを表示しますか？"_s))
+        << answers.messages.join(u"|"_s).toStdString();
+}
+
+const CalendarKindCase kCalendarKinds[] = {
+    {"GoogleStartsOnICalendar", false, -1, "g.ics", true, true},
+    {"OutlookStartsOnCsv", true, -1, "o.csv", false, false},
+    {"CsvChosenButNamedIcs", true, 0, "x.ics", true, false},
+    {"ICalendarChosenButNamedCsv", false, 1, "x.csv", false, true},
+    {"GoogleNamedCsvIsTheCsv", false, -1, "G.CSV", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CalendarKindTest, ::testing::ValuesIn(kCalendarKinds),
+                         [](const ::testing::TestParamInfo<CalendarKindCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace divez

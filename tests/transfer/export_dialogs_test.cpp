@@ -332,6 +332,33 @@ TEST_F(ExportDialogTest, LedgerWorkbookHonoursTheRetiredFilter)
         << py.readAllStandardError().toStdString();
 }
 
+// The ledger's dates are date cells and its yes/no columns TRUE/FALSE cells,
+// as a spreadsheet reads them.
+TEST_F(ExportDialogTest, LedgerWorkbookHasDateAndYesNoCells)
+{
+    w_.Run(u"UPDATE 従業員情報 SET 生年月日 = '1978-04-12', 入社年月日 = '2020-04-01', 送信区分 = -1 WHERE 氏名ID = 1"_s);
+    Answers answers;
+    TableExportDialog dialog(context_, TableExportDialog::Table::Ledger);
+    dialog.show();
+    answers.savePath = dir_.filePath(u"ledger.xlsx"_s);
+    ASSERT_TRUE(dialog.SaveExport());
+    QProcess py;
+    py.start(QFile::exists(u"/usr/bin/python3"_s) ? u"/usr/bin/python3"_s : u"python3"_s,
+             {u"-c"_s, uR"(import openpyxl, sys
+ws = openpyxl.load_workbook(sys.argv[1])['Sheet1']
+heads = {ws.cell(1, c).value: c for c in range(1, ws.max_column + 1)}
+row = [r for r in range(2, ws.max_row + 1) if ws.cell(r, heads['従業員氏名']).value == '山田　太郎'][0]
+for h in ['生年月日', '入社年月日', '退社年月日', '退職', '送信区分']:
+    c = ws.cell(row, heads[h])
+    print(h, c.data_type, c.value, c.number_format))"_s,
+              answers.savePath});
+    ASSERT_TRUE(py.waitForFinished(20000));
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(),
+              u"生年月日 d 1978-04-12 00:00:00 yyyy/mm/dd\n入社年月日 d 2020-04-01 00:00:00 yyyy/mm/dd\n"
+              "退社年月日 n None General\n退職 b False General\n送信区分 b True General"_s)
+        << py.readAllStandardError().toStdString();
+}
+
 TEST_F(ExportDialogTest, AttendanceWorkbookHasTwelveColumns)
 {
     Answers answers;

@@ -55,6 +55,7 @@ TEST_F(ShiftExportTest, GoogleFileWithNicknames)
     CalendarExportDialog dialog(context_, false);
     dialog.show();
     EXPECT_EQ(dialog.Preview()->RowCount(), 2);
+    dialog.FileKindBox()->setCurrentIndex(0);  // the CSV instead of the iCalendar the Google command offers
     answers.savePath = dir_.filePath(u"g.csv"_s);
     dialog.CalendarCsvExport();
     EXPECT_TRUE(answers.proposals.value(0).endsWith(u"divez_2013_01_10(Googleインポート用)"_s));
@@ -97,6 +98,7 @@ TEST_F(ShiftExportTest, PeopleOffFile)
     dialog.show();
     dialog.findChild<QCheckBox*>(u"Check1"_s)->setChecked(true);
     dialog.findChild<QCheckBox*>(u"Check2"_s)->setChecked(false);
+    dialog.FileKindBox()->setCurrentIndex(0);
     answers.savePath = dir_.filePath(u"off.csv"_s);
     dialog.CalendarCsvExport();
     EXPECT_TRUE(answers.proposals.value(0).endsWith(u"休日予定者"_s));

@@ -8,9 +8,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace divez {
@@ -78,6 +80,20 @@ TEST(FileTroubleCauseTest, ASoundFileLeavesTheProgramsOwnReasonOrAGeneralLine)
               QStringLiteral("ファイルの内容を読み込めませんでした。"));
     EXPECT_EQ(ClassifyFileTrouble(sound.folder() + QStringLiteral("/none.qrd")).kind, FileTrouble::Missing);
     EXPECT_EQ(ClassifyFileTrouble(sound.folder()).kind, FileTrouble::NotReadable);
+}
+
+// A named pipe given as the workplace is told as what it is, without
+// reading from it (which would wait for a writer forever).
+TEST(FileTroubleCauseTest, ANamedPipeIsNoWorkplaceFile)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("p.qrd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const FileTroubleFinding finding = ClassifyFileTrouble(pipe);
+    EXPECT_EQ(finding.kind, FileTrouble::NotAFile);
+    EXPECT_EQ(OpenFailureCause(pipe, QString()),
+              QStringLiteral("ワークプレースのファイルではありません（名前付きパイプや装置などの特殊なファイルです）。"
+                             "ワークプレースのファイル（.qrd）を指定してください。"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 
+#include <cctype>
 #include <mutex>
 
 namespace divez {
@@ -44,7 +45,18 @@ struct Conversation {
     // it answered: what follows it (QUIT, "221 Bye") is no reason.
     QByteArray refusedCommand;
     QByteArray refusal;
+    // An SMTP server opens with a numbered greeting ("220 …"). Anything
+    // else first (an IMAP or POP3 greeting) is another kind of server, and
+    // waiting for it to speak SMTP would only run into the time limit.
+    bool smtp = false;
+    bool foreignGreeting = false;
 };
+
+bool IsNumberedReply(const QByteArray& line)
+{
+    return line.size() >= 3 && std::isdigit(uchar(line.at(0))) && std::isdigit(uchar(line.at(1))) &&
+           std::isdigit(uchar(line.at(2))) && (line.size() == 3 || line.at(3) == ' ' || line.at(3) == '-');
+}
 
 int Listen(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
@@ -58,6 +70,8 @@ int Listen(CURL*, curl_infotype type, char* data, size_t size, void* user)
             const QByteArray l = line.trimmed();
             if (l.isEmpty())
                 continue;
+            if (talk->smtp && talk->lastReply.isEmpty() && !IsNumberedReply(l))
+                talk->foreignGreeting = true;
             talk->lastReply = l;
             if (talk->refusal.isEmpty() && (l.startsWith('4') || l.startsWith('5') || l.startsWith("-ERR"))) {
                 talk->refusal = l;
@@ -66,6 +80,12 @@ int Listen(CURL*, curl_infotype type, char* data, size_t size, void* user)
         }
     }
     return 0;
+}
+
+// Ends the exchange as soon as the server turned out to be no SMTP server.
+int StopOnForeignGreeting(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const Conversation*>(user)->foreignGreeting ? 1 : 0;
 }
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user)
@@ -126,6 +146,12 @@ void SetUp(Easy& easy, const MailServer& server, const char* plainScheme, const 
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, Listen);
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &easy.talk());
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    easy.talk().smtp = qstrcmp(plainScheme, "smtp") == 0;
+    if (easy.talk().smtp) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, StopOnForeignGreeting);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &easy.talk());
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(server.timeoutSeconds));
     // A server that stops answering counts as a dropped connection.
@@ -170,6 +196,13 @@ MailFailure DescribeMailFailure(const MailFailureFacts& f)
     LogFailure(f.action, QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral(": ") + f.curlText +
                              (f.reply.isEmpty() ? QString() : QStringLiteral(" / server: ") + QString::fromUtf8(f.reply)));
     const QString server = QStringLiteral("「%1」（ポート %2）").arg(f.host).arg(f.port);
+    const QString usualPorts =
+        QStringLiteral("メールの送信には通常、ポート 587（STARTTLS）、465（SSL）、25 のいずれかを使います。");
+    if (f.foreignGreeting)
+        return {SendFailure::CannotConnect,
+                server + QStringLiteral("はメール送信(SMTP)のサーバーではありません（別の種類のサーバーが応答しました）。"
+                                        "メールサーバーの設定のポート番号を確かめてください。") +
+                    usualPorts};
     switch (code) {
     case CURLE_LOGIN_DENIED:
         return {SendFailure::LoginRefused,
@@ -204,6 +237,14 @@ MailFailure DescribeMailFailure(const MailFailureFacts& f)
                 QStringLiteral("メールサーバーに接続できません。") + server +
                     QStringLiteral("が応答しません。サーバー名とポート番号、ネットワークの接続を確かめてください。")};
     case CURLE_OPERATION_TIMEDOUT:
+        // Connected, but not a word: a port that waits for something else
+        // (an SSL-only port, another kind of server) looks just like this.
+        if (f.reply.isEmpty() && !f.pop)
+            return {SendFailure::CannotConnect,
+                    QStringLiteral("メールサーバー") + server +
+                        QStringLiteral("に接続しましたが、時間内に応答がありませんでした。ポート番号が正しいかを"
+                                       "確かめてください。") +
+                        usualPorts + QStringLiteral("正しいときは、しばらくしてからもう一度送信してください。")};
         return {SendFailure::CannotConnect, QStringLiteral("メールサーバー") + server +
                                                 QStringLiteral("が時間内に応答しませんでした。"
                                                                "しばらくしてからもう一度送信してください。")};
@@ -249,6 +290,7 @@ MailFailureFacts FactsOf(Easy& easy, CURLcode code, const MailServer& server, co
     f.command = talk.refusal.isEmpty() ? talk.lastCommand : talk.refusedCommand;
     f.host = server.host;
     f.port = server.port;
+    f.foreignGreeting = talk.foreignGreeting;
     return f;
 }
 

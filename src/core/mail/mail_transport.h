@@ -77,6 +77,7 @@ struct MailFailureFacts {
     int port = 0;
     QString recipient;        // the address of the message
     bool pop = false;         // a POP3 exchange (its replies carry no code)
+    bool foreignGreeting = false;  // the server greeted, but not as an SMTP server
 };
 struct MailFailure {
     SendFailure kind = SendFailure::CannotConnect;

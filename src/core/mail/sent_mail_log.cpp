@@ -1,9 +1,16 @@
 #include "core/mail/sent_mail_log.h"
 
 #include "data/paths.h"
+#include "data/storage_failure.h"
 #include "core/transfer/table_text.h"
 
 namespace divez {
+namespace {
+
+// UTF-8's mark: logs written before it was used are CP932 and have none.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+}  // namespace
 
 QString SentMailLogPath()
 {
@@ -112,9 +119,15 @@ Result<> SentMailLogWriter::Open(const QString& path, const SentMailHeader& head
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         const QString why = file_->errorString();
         file_.reset();
-        return Result<>::Fail(QStringLiteral("送信済ログ「") + path + QStringLiteral("」を書き込めません。") + why);
+        return Result<>::Fail(QStringLiteral("送信済ログ「") + path + QStringLiteral("」を書き込めません。") +
+                              FileFailureText(path, why, QStringLiteral("送信済ログ")));
     }
     file_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Names and server replies hold characters CP932 lacks (𠮷); the mark
+    // lets a spreadsheet read the file as UTF-8 too.
+    if (file_->write(kUtf8Mark, 3) != 3)
+        return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") +
+                              FileFailureText(file_->fileName(), file_->errorString(), QStringLiteral("送信済ログ")));
     return WriteLine({header.fromName, header.fromAddress, header.server, header.subject, header.dateTime});
 }
 
@@ -127,9 +140,10 @@ Result<> SentMailLogWriter::WriteLine(const QStringList& fields)
 {
     if (!IsOpen())
         return Result<>::Fail(QStringLiteral("送信済ログが開かれていません。"));
-    const QByteArray bytes = EncodeCp932(SentLogCsvLine(fields) + QStringLiteral("\r\n"));
+    const QByteArray bytes = (SentLogCsvLine(fields) + QStringLiteral("\r\n")).toUtf8();
     if (file_->write(bytes) != bytes.size() || !file_->flush())
-        return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") + file_->errorString());
+        return Result<>::Fail(QStringLiteral("送信済ログに書き込めません。") +
+                              FileFailureText(file_->fileName(), file_->errorString(), QStringLiteral("送信済ログ")));
     return Result<>::Ok();
 }
 
@@ -146,7 +160,9 @@ Result<SentMailLog> ReadSentMailLog(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Result<SentMailLog>::Fail(QStringLiteral("送信済ログ「") + path + QStringLiteral("」を開けません。"));
-    const QString text = DecodeCp932(file.readAll());
+    const QByteArray bytes = file.readAll();
+    const QString text =
+        bytes.startsWith(kUtf8Mark) ? QString::fromUtf8(bytes.mid(3)) : DecodeCp932(bytes);
     const QList<QStringList> records = ParseSentLogCsv(text);
     SentMailLog log;
     for (qsizetype i = 0; i < records.size(); ++i) {

@@ -3,7 +3,8 @@
 // The sent-mail log "SendMail.csv": the last SMTP sending run, one header
 // record (sender name, sender address, server, subject, date and time) and
 // one record per message (name, second name, address, status, date and
-// time). CP932 with CR LF; a field holding a comma, a double quote or a line
+// time). UTF-8 with its mark and CR LF (logs of earlier versions, CP932
+// without a mark, are still read); a field holding a comma, a double quote or a line
 // break is quoted (RFC 4180), so text from a server or a user can never shift
 // or forge a record.
 

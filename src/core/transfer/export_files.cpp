@@ -108,7 +108,15 @@ QVariantList WorkbookRow(const QSqlRecord& r, const QStringList& columns)
             else
                 row << (v.typeId() == QMetaType::QString ? QVariant(v.toString()) : v);
         } else if (c == u"退職"_s || c == u"送信区分"_s) {
-            row << TableFieldText(c, v);
+            // A yes/no cell, as a spreadsheet's own TRUE/FALSE.
+            const QString yes = TableFieldText(c, v);
+            row << (yes.isEmpty() ? QVariant() : QVariant(yes == u"True"_s));
+        } else if (c == u"生年月日"_s || c == u"入社年月日"_s || c == u"退社年月日"_s) {
+            // The ledger's dates are date cells, as the shift table's 日付.
+            QDate date = FromStoredDate(v.toString());
+            if (!date.isValid())
+                date = FromShownDate(v.toString());
+            row << (date.isValid() ? QVariant(date) : QVariant(TableFieldText(c, v)));
         } else if (v.typeId() == QMetaType::QString) {
             row << v.toString();
         } else {

@@ -1,5 +1,6 @@
 #include "core/transfer/table_file.h"
 
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 
 #include <QFileInfo>
@@ -192,7 +193,8 @@ Result<> AtomicFileWriter::Open()
     if (!file_->open(QIODevice::WriteOnly)) {
         const QString why = file_->errorString();
         file_.reset();
-        return Result<>::Fail(u"ファイルを作成できませんでした。\n"_s + path_ + u"\n"_s + why);
+        return Result<>::Fail(u"ファイルを作成できませんでした。\n"_s + path_ + u"\n"_s +
+                              FileFailureText(path_, why, u"ファイルの作成"_s));
     }
     buffer_.reserve(kChunk + kChunk / 4);
     return Result<>::Ok();
@@ -206,7 +208,8 @@ Result<> AtomicFileWriter::WriteBuffer()
         const QString why = file_->errorString();
         file_->cancelWriting();
         file_.reset();
-        return Result<>::Fail(u"ファイルを書き込めませんでした。\n"_s + path_ + u"\n"_s + why);
+        return Result<>::Fail(u"ファイルを書き込めませんでした。\n"_s + path_ + u"\n"_s +
+                              FileFailureText(path_, why, u"ファイルの書き込み"_s));
     }
     buffer_.clear();
     return Result<>::Ok();
@@ -220,7 +223,8 @@ Result<> AtomicFileWriter::Commit()
     const QString why = file_->errorString();
     file_.reset();
     if (!committed)
-        return Result<>::Fail(u"ファイルを保存できませんでした。\n"_s + path_ + u"\n"_s + why);
+        return Result<>::Fail(u"ファイルを保存できませんでした。\n"_s + path_ + u"\n"_s +
+                              FileFailureText(path_, why, u"ファイルの保存"_s));
     return Result<>::Ok();
 }
 

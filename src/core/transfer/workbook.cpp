@@ -1,5 +1,6 @@
 #include "core/transfer/workbook.h"
 
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace divez {
@@ -45,7 +47,8 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
     {
         QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.divez-export-XXXXXX.xlsx"));
         if (!reserve.open())
-            return Result<>::Fail(QStringLiteral("ファイルを作成できません: ") + target.absolutePath());
+            return Result<>::Fail(QStringLiteral("ファイルを作成できませんでした。\n") + path + QStringLiteral("\n") +
+                                  FileFailureText(path, reserve.errorString(), QStringLiteral("ファイルの作成")));
         reserve.setAutoRemove(false);
         temporary = reserve.fileName();
     }
@@ -81,6 +84,9 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
             case QMetaType::UInt:
             case QMetaType::ULongLong:
                 worksheet_write_number(sheet, rr, cc, v.toDouble(), nullptr);
+                break;
+            case QMetaType::Bool:
+                worksheet_write_boolean(sheet, rr, cc, v.toBool() ? 1 : 0, nullptr);
                 break;
             case QMetaType::QDate:
                 if (v.toDate().isValid())
@@ -121,8 +127,10 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
     }
     if (closed != LXW_NO_ERROR) {
         QFile::remove(temporary);
-        return Result<>::Fail(QStringLiteral("ファイルを書き込めませんでした: ") + path + QStringLiteral("\n") +
-                              QString::fromUtf8(lxw_strerror(closed)));
+        // libxlsxwriter names no system error; the place tells the cause.
+        return Result<>::Fail(QStringLiteral("ファイルを書き込めませんでした。\n") + path + QStringLiteral("\n") +
+                              FileFailureText(path, QString::fromUtf8(lxw_strerror(closed)),
+                                              QStringLiteral("ファイルの書き込み")));
     }
     // The temporary file was made for the owner alone; the workbook gets
     // the permissions any new file of the user gets (as the text exports).
@@ -131,8 +139,10 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
     (void)::chmod(temporaryName.constData(), 0666 & ~mask);
     // rename() replaces the old file in one step; it stays until then.
     if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
+        const QString why = qt_error_string(errno);
         QFile::remove(temporary);
-        return Result<>::Fail(QStringLiteral("ファイルを置き換えられませんでした: ") + path);
+        return Result<>::Fail(QStringLiteral("ファイルを保存できませんでした。\n") + path + QStringLiteral("\n") +
+                              FileFailureText(path, why, QStringLiteral("ファイルの保存")));
     }
     return Result<>::Ok();
 }

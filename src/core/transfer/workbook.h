@@ -21,7 +21,7 @@ struct WorkbookClock {
 };
 
 // Writes a workbook with one sheet "Sheet1": the headings, then one row per
-// entry. Numbers are number cells; a QDate is a date cell (yyyy/mm/dd), and
+// entry. Numbers are number cells; a bool a TRUE/FALSE cell; a QDate is a date cell (yyyy/mm/dd), and
 // so is a date text (yyyy-MM-dd or yyyy/MM/dd) in a column headed 日付,
 // 期間1 or 期間2; a WorkbookClock is a time cell (h:mm, past 24:00 as
 // [h]:mm); any other text is a text cell, never a formula, whatever its
