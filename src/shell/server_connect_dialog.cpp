@@ -102,6 +102,9 @@ QString ServerProbeText(const Result<ServerContent>& probe)
         return QStringLiteral("接続できました。\nこのデータベースにはワークプレースがあります。");
     case ServerContent::Empty:
         return QStringLiteral("接続できました。\nこのデータベースは空です（ワークプレースを作成できます）。");
+    case ServerContent::Unfinished:
+        return QStringLiteral("接続できました。\nこのデータベースには、途中で止まったコピーの跡（行のない表だけ）があります"
+                              "（ここにワークプレースを作成するか、コピーできます）。");
     case ServerContent::Other:
         break;
     }
