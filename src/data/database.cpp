@@ -55,6 +55,86 @@ QString ConninfoQuoted(const QString& value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
+// Reads, without waiting, what the server sent to an idle connection: a
+// server that restarted or ended this program's session has closed the
+// socket (after a last message), which libpq learns only here. So the loss
+// is found before a statement is sent, when a new connection is still safe.
+// Costs one poll of the socket when nothing came.
+bool IdleConnectionAlive(PGconn* conn)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return false;
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return true;
+#ifndef _WIN32
+    for (int round = 0; round < 4; ++round) {
+        pollfd watched{PQsocket(conn), POLLIN, 0};
+        if (watched.fd < 0)
+            return false;
+        if (poll(&watched, 1, 0) <= 0)
+            return true;
+        if (!PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK)
+            return false;
+        // A notification is no loss: it stays for whoever listens.
+    }
+#endif
+    return PQstatus(conn) == CONNECTION_OK;
+}
+
+// The server connections opened by each thread, for the watch at the user's
+// actions (a connection belongs to the thread that opened it).
+QMutex g_openServersLock;
+QHash<QString, QThread*>& OpenServers()
+{
+    static QHash<QString, QThread*> names;
+    return names;
+}
+
+// Looks at the calling thread's server connections when the user acts (a
+// key, a click, an input method's text): one the server closed meanwhile is
+// renewed before the action's first statement goes out, so the first press
+// after a server restart works as any other. A connection that cannot be
+// renewed yet stays closed; the action's own statement then tells the cause.
+class ServerConnectionWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::InputMethod:
+            // One action reaches several objects in turn: one look is enough.
+            if (!since_.isValid() || since_.elapsed() > 100) {
+                since_.start();
+                RenewLostServerConnections();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer since_;
+};
+
+void WatchUserActions()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static QPointer<ServerConnectionWatch> watch;
+    if (watch)
+        return;
+    watch = new ServerConnectionWatch(app);
+    app->installEventFilter(watch);
+}
+
 // Sets up a QPSQL connection from an address: a busy budget for locks, the
 // read-only mode, TLS and a bounded wait for an unanswering server.
 void ConfigureServerConnection(QSqlDatabase& db, const ServerAddress& a, bool readOnly)
@@ -181,86 +261,6 @@ bool IsServerBusy(const QSqlError& error)
     return code == QStringLiteral("40001") || code == QStringLiteral("40P01") || code == QStringLiteral("55P03");
 }
 
-// Reads, without waiting, what the server sent to an idle connection: a
-// server that restarted or ended this program's session has closed the
-// socket (after a last message), which libpq learns only here. So the loss
-// is found before a statement is sent, when a new connection is still safe.
-// Costs one poll of the socket when nothing came.
-bool IdleConnectionAlive(PGconn* conn)
-{
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
-        return false;
-    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
-        return true;
-#ifndef _WIN32
-    for (int round = 0; round < 4; ++round) {
-        pollfd watched{PQsocket(conn), POLLIN, 0};
-        if (watched.fd < 0)
-            return false;
-        if (poll(&watched, 1, 0) <= 0)
-            return true;
-        if (!PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK)
-            return false;
-        // A notification is no loss: it stays for whoever listens.
-    }
-#endif
-    return PQstatus(conn) == CONNECTION_OK;
-}
-
-// The server connections opened by each thread, for the watch at the user's
-// actions (a connection belongs to the thread that opened it).
-QMutex g_openServersLock;
-QHash<QString, QThread*>& OpenServers()
-{
-    static QHash<QString, QThread*> names;
-    return names;
-}
-
-// Looks at the calling thread's server connections when the user acts (a
-// key, a click, an input method's text): one the server closed meanwhile is
-// renewed before the action's first statement goes out, so the first press
-// after a server restart works as any other. A connection that cannot be
-// renewed yet stays closed; the action's own statement then tells the cause.
-class ServerConnectionWatch final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::InputMethod:
-            // One action reaches several objects in turn: one look is enough.
-            if (!since_.isValid() || since_.elapsed() > 100) {
-                since_.start();
-                RenewLostServerConnections();
-            }
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QElapsedTimer since_;
-};
-
-void WatchUserActions()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return;
-    static QPointer<ServerConnectionWatch> watch;
-    if (watch)
-        return;
-    watch = new ServerConnectionWatch(app);
-    app->installEventFilter(watch);
-}
-
 bool IsReadStatement(const QString& sql)
 {
     return sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive);
@@ -309,7 +309,7 @@ void RenewLostServerConnections()
             IdleConnectionAlive(conn))
             continue;
         LogFailure(QStringLiteral("サーバーとの接続の確認"),
-                   QString::fromUtf8(PQerrorMessage(conn)).trimmed() + QStringLiteral(" (") + name + QLatin1Char(')'));
+                   QString::fromUtf8(PQerrorMessage(conn)).trimmed() + QStringLiteral(" (") + name + QStringLiteral(")"));
         EnsureConnected(db).Ignore();
     }
 }
@@ -334,7 +334,7 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql)
     if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
         return false;
     LogFailure(QStringLiteral("読み取り（新しい接続で再実行）"),
-               (failed.lastError().driverText() + QLatin1Char(' ') + failed.lastError().databaseText()).trimmed() +
+               QString(failed.lastError().driverText() + QLatin1Char(' ') + failed.lastError().databaseText()).trimmed() +
                    QStringLiteral(" [") + sql.simplified().left(200) + QLatin1Char(']'));
     if (!EnsureConnected(db))
         return false;
