@@ -17,6 +17,8 @@ int main(int argc, char* argv[])
     // A server workplace connects with the password the main program sealed
     // for it, when there is one (else libpq's own password file).
     divez::InstallServerPasswordSource();
+    // The password the main program handed over, if it started this one.
+    divez::TakeHandedOverPassword(QCoreApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Dailora"));
     divez::SendQtMessagesToLog();
     QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));

@@ -12,6 +12,8 @@
 #include "workplace/workplace_messages.h"
 #include "workplace/background_backup.h"
 #include "shell/main_window.h"
+
+#include "data/content_mark.h"
 #include "shell/admin_login.h"
 #include "shell/duty_choice.h"
 #include "shell/guarded_navigation.h"
@@ -406,6 +408,15 @@ void MainWindow::Activate()
         todayPanel_->SetDatabase(Database());
         todayPanel_->Redraw(s);
     }
+    // Today's panel follows what other programs write meanwhile (the time
+    // card, a shop's other PC).
+    if (!findChild<ContentFollower*>(QStringLiteral("ContentFollower"), Qt::FindDirectChildrenOnly))
+        new ContentFollower(
+            this, [this] { return state_->connectionOpen ? Database() : QSqlDatabase(); },
+            [this] {
+                if (state_->connectionOpen)
+                    todayPanel_->Redraw(state_->session);
+            });
 }
 
 void MainWindow::RunNavigationCommand(const QString& control)

@@ -2,6 +2,7 @@
 // process): connecting without a lock file, its backup copy as a workplace
 // file with the same rows, and the base-hour rewrite in one transaction,
 // giving what the same rewrite gives a file.
+#include "workplace/companions.h"
 #include "workplace/rebase.h"
 #include "workplace/server_passwords.h"
 #include "workplace/workplace_connect.h"
@@ -11,6 +12,7 @@
 #include "data/database.h"
 #include "data/server_address.h"
 #include "data/program_log.h"
+#include "data/storage_failure.h"
 #include "data/workplace_kind.h"
 
 #include <QDir>
@@ -29,6 +31,9 @@
 #include "support/server_cluster.h"
 
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -310,6 +315,42 @@ TEST_F(ServerWorkplaceTest, ARoleConnectsWithItsSealedPassword)
     // Forgotten, it no longer connects.
     ASSERT_TRUE(ForgetServerPassword(*address));
     EXPECT_FALSE(ProbeServer(uri).ok);
+    SetServerPasswordSource({});
+}
+
+// A companion started by the main program gets the password through the
+// pipe it inherits: with only a password-free address on its command line
+// and nothing sealed, it logs in. Without it the cause is "no password
+// given", not a wrong one.
+TEST_F(ServerWorkplaceTest, ACompanionLogsInWithThePasswordHandedOverThroughAPipe)
+{
+    const QString role = u"clerk%1"_s.arg(QRandomGenerator::global()->bounded(100000000));
+    const QString password = u"Watashi-42"_s;
+    ASSERT_TRUE(test::ServerAdminExec(u"CREATE ROLE %1 LOGIN PASSWORD '%2'"_s.arg(role, password)));
+    const QString uri = test::NewServerDatabase(role);
+    InstallServerPasswordSource();
+
+    const Result<ServerContent> refused = ProbeServer(uri);
+    ASSERT_FALSE(refused.ok);
+    EXPECT_EQ(StorageCauseIn(refused.error), StorageCause::ServerNoPassword) << refused.error.toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(refused.error)) << refused.error.toStdString();
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const QByteArray bytes = password.toUtf8();
+    ASSERT_EQ(::write(ends[1], bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(ends[1]);
+    TakeHandedOverPassword({u"Stampora"_s, WorkplaceFileOption(), uri, PasswordPipeOption(), QString::number(ends[0])});
+    // Read once and closed.
+    EXPECT_EQ(::fcntl(ends[0], F_GETFD), -1);
+    const Result<ServerContent> probed = ProbeServer(uri);
+    EXPECT_TRUE(probed.ok) << probed.error.toStdString();
+    // Only that server gets it, and nothing was written anywhere.
+    QString other = uri;
+    other.replace(u"/"_s + ParseServerAddress(uri)->database, u"/elsewhere"_s);
+    EXPECT_TRUE(ServerPasswordFor(*ParseServerAddress(other)).isEmpty());
+    EXPECT_TRUE(StoredServerPassword(*ParseServerAddress(uri)).isEmpty());
+    EXPECT_FALSE(test::FileBytes(SettingsStore().FilePath()).contains(bytes));
     SetServerPasswordSource({});
 }
 
