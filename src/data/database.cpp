@@ -333,9 +333,9 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql)
     PGconn* conn = ServerConnection(db);
     if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
         return false;
-    LogFailure(QStringLiteral("読み取り（新しい接続で再実行）"),
-               QString(failed.lastError().driverText() + QLatin1Char(' ') + failed.lastError().databaseText()).trimmed() +
-                   QStringLiteral(" [") + sql.simplified().left(200) + QLatin1Char(']'));
+    const QString statement = QStringLiteral(" [") + sql.simplified().left(200) + QLatin1Char(']');
+    const QSqlError lost = failed.lastError();
+    LogFailure(QStringLiteral("読み取り（新しい接続で再実行）"), lost.text() + statement);
     if (!EnsureConnected(db))
         return false;
     const bool forwardOnly = failed.isForwardOnly();

@@ -193,10 +193,8 @@ TEST(ServerWorkplaceTest, AValueTheServerCannotHoldStopsTheCopyWithNothingWritte
     EXPECT_TRUE(copied.error.contains(QStringLiteral("従業員情報"))) << copied.error.toStdString();
     EXPECT_TRUE(copied.error.contains(QStringLiteral("時間給"))) << copied.error.toStdString();
     EXPECT_TRUE(copied.error.contains(QStringLiteral("氏名ID=3"))) << copied.error.toStdString();
-    Connection server(uri);
-    ASSERT_TRUE(server.opened().ok);
-    for (const QString& table : WorkplaceTables())
-        EXPECT_EQ(Count(server.db(), table), 0) << table.toStdString();
+    // Not even the tables: the database is as empty as before the copy.
+    EXPECT_EQ(ProbeServer(uri).value, ServerContent::Empty);
 }
 
 TEST(ServerWorkplaceTest, ACopyIntoAWorkplaceWithRowsIsRefused)
