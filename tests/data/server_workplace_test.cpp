@@ -540,6 +540,14 @@ TEST(ServerFailureTest, EachServerCodeHasItsCause)
         {"", "server does not support SSL, but SSL was required", StorageCause::ServerTls},
         {"", "server closed the connection unexpectedly", StorageCause::ServerLost},
         {"42P01", "relation \"予定表\" does not exist", StorageCause::MissingTable},
+        // A plain connection to a server that takes only encrypted ones
+        // comes with the login refusal's code; its words tell it apart.
+        {"28000", "no pg_hba.conf entry for host \"127.0.0.1\", user \"shop\", database \"wp\", no encryption",
+         StorageCause::ServerNeedsTls},
+        {"28000", "no pg_hba.conf entry for host \"10.0.0.9\", user \"shop\", database \"wp\", SSL encryption",
+         StorageCause::ServerLogin},
+        {"", "connection to server on socket \"/x/.s.PGSQL.5432\" failed: fe_sendauth: no password supplied",
+         StorageCause::ServerNoPassword},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ServerCauseOf(QString::fromLatin1(c.state), QString::fromUtf8(c.words)), c.cause) << c.words;
