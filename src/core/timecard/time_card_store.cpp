@@ -21,8 +21,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-QString ErrorOf(const QSqlQuery& q) { return StorageFailureText(q); }
-
 DbResult Run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
     return RunBoundQuery(q, sql, values);
