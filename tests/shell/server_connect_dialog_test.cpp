@@ -186,8 +186,9 @@ TEST_F(ServerConnectDialogTest, AnAddressWithoutAModeKeepsLibpqsDefault)
         a.sslMode = QString::fromLatin1(c.mode);
         dialog.SetAddress(a);
         EXPECT_EQ(Field<QComboBox>(u"ServerTls"_s)->currentIndex(), c.shown);
-        if (c.shown == 3)
+        if (c.shown == 3) {
             EXPECT_EQ(Field<QComboBox>(u"ServerTls"_s)->currentText(), u"サーバーに合わせる（使用できれば使用する）"_s);
+        }
         EXPECT_EQ(dialog.Address().sslMode, a.sslMode);
         EXPECT_TRUE(dialog.Uri().endsWith(QString::fromLatin1(c.uriEnd))) << dialog.Uri().toStdString();
     }
