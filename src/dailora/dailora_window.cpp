@@ -266,7 +266,7 @@ DailoraWindow::DailoraWindow(QWidget* parent)
 
     // The day shown follows what other programs write meanwhile (a shop's
     // other PC, the main program on this one).
-    new ContentFollower(
+    follower_ = new ContentFollower(
         this, [this] { return connectionState_ == QStringLiteral("Open") ? db_ : QSqlDatabase(); },
         [this] { Redraw(); });
 
@@ -735,6 +735,8 @@ void DailoraWindow::Redraw()
 {
     if (connectionState_ != QStringLiteral("Open"))
         return;
+    if (follower_)
+        follower_->Rebase();
     ShowTodaysSchedule();
     ShowShiftTimeline();
 }

@@ -54,8 +54,8 @@ ContentFollower::ContentFollower(QObject* parent, std::function<QSqlDatabase()> 
 void ContentFollower::Rebase()
 {
     const QSqlDatabase db = database_();
-    last_ = db.isOpen() ? ReadContentMark(db) : std::nullopt;
-    lastConnection_ = db.connectionName();
+    last_ = db.isValid() && db.isOpen() && !InTransaction(db) ? ReadContentMark(db) : std::nullopt;
+    lastConnection_ = db.isValid() ? db.connectionName() : QString();
 }
 
 void ContentFollower::Look()

@@ -35,8 +35,8 @@ class ContentFollower : public QObject {
 public:
     ContentFollower(QObject* parent, std::function<QSqlDatabase()> database, std::function<void()> changed,
                     int intervalMs = kIntervalMs);
-    // The mark now becomes the one compared with (after the viewer read
-    // afresh for its own reasons).
+    // The mark now becomes the one compared with: the viewer calls it just
+    // before it reads, so a write made after that read is seen next time.
     void Rebase();
     static constexpr int kIntervalMs = 2000;
 

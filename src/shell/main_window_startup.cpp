@@ -404,19 +404,21 @@ void MainWindow::Activate()
     Command(QStringLiteral("mnuMailer"))->setChecked(s.UseOutlookMail);
     todayPanel_->HideOffTodayList();
     ApplyWorkplaceKindCommands();
-    if (state_->connectionOpen) {
-        todayPanel_->SetDatabase(Database());
-        todayPanel_->Redraw(s);
-    }
     // Today's panel follows what other programs write meanwhile (the time
     // card, a shop's other PC).
-    if (!findChild<ContentFollower*>(QStringLiteral("ContentFollower"), Qt::FindDirectChildrenOnly))
-        new ContentFollower(
+    auto* follower = findChild<ContentFollower*>(QStringLiteral("ContentFollower"), Qt::FindDirectChildrenOnly);
+    if (!follower)
+        follower = new ContentFollower(
             this, [this] { return state_->connectionOpen ? Database() : QSqlDatabase(); },
             [this] {
                 if (state_->connectionOpen)
                     todayPanel_->Redraw(state_->session);
             });
+    if (state_->connectionOpen) {
+        todayPanel_->SetDatabase(Database());
+        follower->Rebase();
+        todayPanel_->Redraw(s);
+    }
 }
 
 void MainWindow::RunNavigationCommand(const QString& control)
