@@ -10,11 +10,13 @@
 #include "workplace/workplace_messages.h"
 
 #include "data/database.h"
+#include "data/paths.h"
 #include "data/server_address.h"
 #include "data/program_log.h"
 #include "data/storage_failure.h"
 #include "data/workplace_kind.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -33,6 +36,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -352,6 +356,48 @@ TEST_F(ServerWorkplaceTest, ACompanionLogsInWithThePasswordHandedOverThroughAPip
     EXPECT_TRUE(StoredServerPassword(*ParseServerAddress(uri)).isEmpty());
     EXPECT_FALSE(test::FileBytes(SettingsStore().FilePath()).contains(bytes));
     SetServerPasswordSource({});
+}
+
+// The time card started as divez starts it, with the password only in the
+// address divez was given (not sealed, no ~/.pgpass): it logs in.
+TEST_F(ServerWorkplaceTest, TheTimeCardStartedWithThePasswordOnlyInTheAddressLogsIn)
+{
+    const QString program = CompanionProgramPath(TimeCardProgram(), ProgramFolder());
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build Stampora first: " << program.toStdString();
+    const QString role = u"clerk%1"_s.arg(QRandomGenerator::global()->bounded(100000000));
+    const QString password = u"Tokei-31"_s;
+    ASSERT_TRUE(test::ServerAdminExec(u"CREATE ROLE %1 LOGIN PASSWORD '%2'"_s.arg(role, password)));
+    const QString uri = test::NewServerDatabase(role);
+    const QString database = ParseServerAddress(uri)->database;
+    // As divez holds a password given in its address: in memory only.
+    SetServerPasswordSource([password](const ServerAddress&) { return password; });
+    const FileOpResult made = NewFileFromTemplate(uri, QString());
+    ASSERT_TRUE(made.ok()) << made.error.toStdString();
+
+    const LaunchOutcome launched = LaunchCompanionProgram(TimeCardProgram(), ProgramFolder(), CompanionArguments(uri));
+    SetServerPasswordSource({});
+    ASSERT_EQ(launched.status, LaunchStatus::Started);
+    const QString loggedIn = u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_stat_activity WHERE usename = '%1' "
+                             "AND datname = '%2' AND application_name = 'Stampora') THEN RAISE 'not yet'; END IF; END $$"_s
+                                 .arg(role, database);
+    QDeadlineTimer deadline(60000);
+    bool seen = false;
+    while (!seen && !deadline.hasExpired()) {
+        seen = test::ServerAdminExec(loggedIn);
+        if (!seen)
+            QThread::msleep(50);
+    }
+    // The time card this case started (its command line names the case's
+    // own database) is ended by its process id.
+    const QStringList pids = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        const QByteArray command = test::FileBytes(u"/proc/"_s + pid + u"/cmdline"_s);
+        if (command.contains(database.toUtf8()) && command.contains(TimeCardProgram().toUtf8())) {
+            EXPECT_FALSE(command.contains(password.toUtf8()));
+            ::kill(pid.toInt(), SIGTERM);
+        }
+    }
+    EXPECT_TRUE(seen) << "the time card did not log in";
 }
 
 }  // namespace
