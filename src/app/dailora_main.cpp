@@ -1,4 +1,5 @@
 #include "dailora/dailora_window.h"
+#include "data/program_log.h"
 #include "workplace/companions.h"
 #include "workplace/server_passwords.h"
 #include "workplace/single_instance.h"
@@ -16,7 +17,10 @@ int main(int argc, char* argv[])
     // A server workplace connects with the password the main program sealed
     // for it, when there is one (else libpq's own password file).
     divez::InstallServerPasswordSource();
+    // The password the main program handed over, if it started this one.
+    divez::TakeHandedOverPassword(QCoreApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Dailora"));
+    divez::SendQtMessagesToLog();
     QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
     // Japanese whatever the desktop speaks; without Qt's translations only its
     // standard captions stay English.

@@ -1,4 +1,5 @@
 #include "core/printing/print_canvas.h"
+#include "data/program_log.h"
 #include "data/server_address.h"
 #include "data/storage_failure.h"
 #include "data/workplace_copy.h"
@@ -38,6 +39,7 @@ int CopyWorkplaceCommand(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("divez"));
+    divez::SendQtMessagesToLog();
     QCoreApplication::setOrganizationName(QStringLiteral("divez"));
     divez::InstallServerPasswordSource();
     QTextStream out(stdout);
@@ -111,6 +113,7 @@ int main(int argc, char* argv[])
     // Frames drawn with plain lines: the first paint needs no paint threads.
     divez::InstallWindowStyle();
     QApplication::setApplicationName(QStringLiteral("divez"));
+    divez::SendQtMessagesToLog();
     QApplication::setOrganizationName(QStringLiteral("divez"));
     // A second start brings the running one to the front and ends before it
     // reads or writes any setting or file.

@@ -1,4 +1,5 @@
 #include "core/printing/print_canvas.h"
+#include "data/program_log.h"
 #include "stampora/time_card_window.h"
 #include "ui/date_typing.h"
 #include "ui/number_typing.h"
@@ -16,7 +17,10 @@ int main(int argc, char* argv[])
     // A server workplace connects with the password the main program sealed
     // for it, when there is one (else libpq's own password file).
     divez::InstallServerPasswordSource();
+    // The password the main program handed over, if it started this one.
+    divez::TakeHandedOverPassword(QCoreApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Stampora"));
+    divez::SendQtMessagesToLog();
     QApplication::setOrganizationName(QStringLiteral("divez"));
     // A second start brings the running one to the front and ends before it
     // reads or writes any setting.

@@ -1,5 +1,7 @@
 #include "dailora/dailora_window.h"
 
+#include "data/content_mark.h"
+
 #include "workplace/file_trouble.h"
 
 #include "chart/today_panel.h"
@@ -261,6 +263,12 @@ DailoraWindow::DailoraWindow(QWidget* parent)
     connect(timer_, &QTimer::timeout, this, &DailoraWindow::UpdateNowLine);
     timer_->start();
     UpdateNowLine();
+
+    // The day shown follows what other programs write meanwhile (a shop's
+    // other PC, the main program on this one).
+    follower_ = new ContentFollower(
+        this, [this] { return connectionState_ == QStringLiteral("Open") ? db_ : QSqlDatabase(); },
+        [this] { Redraw(); });
 
     // Opens again while another program finishes its write (see OpenSharedDatabase).
     retryTimer_ = new QTimer(this);
@@ -727,6 +735,8 @@ void DailoraWindow::Redraw()
 {
     if (connectionState_ != QStringLiteral("Open"))
         return;
+    if (follower_)
+        follower_->Rebase();
     ShowTodaysSchedule();
     ShowShiftTimeline();
 }

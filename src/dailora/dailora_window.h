@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace divez {
 
+class ContentFollower;
 class ViewerTimeline;
 class ViewerUpDown;
 
@@ -136,6 +137,7 @@ private:
     QLabel* serverLink_ = nullptr;     // ServerLink, shown with the file-name line
     QLabel* version_ = nullptr;        // lblVersion
     QTimer* timer_ = nullptr;          // Timer1
+    ContentFollower* follower_ = nullptr;  // redraws when another program wrote
     QTimer* retryTimer_ = nullptr;     // the next open of a file being written
     int retriesLeft_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "data/workplace_kind.h"
 
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -38,6 +39,44 @@ std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db)
         mark = ContentMark{sqlite3_total_changes64(handle), sqlite3_column_int64(statement, 0)};
     sqlite3_finalize(statement);
     return mark;
+}
+
+ContentFollower::ContentFollower(QObject* parent, std::function<QSqlDatabase()> database,
+                                 std::function<void()> changed, int intervalMs)
+    : QObject(parent), database_(std::move(database)), changed_(std::move(changed)), timer_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("ContentFollower"));
+    timer_->setInterval(intervalMs);
+    connect(timer_, &QTimer::timeout, this, [this] { Look(); });
+    timer_->start();
+}
+
+void ContentFollower::Rebase()
+{
+    const QSqlDatabase db = database_();
+    last_ = db.isValid() && db.isOpen() && !InTransaction(db) ? ReadContentMark(db) : std::nullopt;
+    lastConnection_ = db.isValid() ? db.connectionName() : QString();
+}
+
+void ContentFollower::Look()
+{
+    const QSqlDatabase db = database_();
+    if (!db.isValid() || InTransaction(db))
+        return;
+    if (OnServer(db) && !EnsureConnected(db))
+        return;  // the server is away: looked at again next time
+    if (!db.isOpen())
+        return;
+    const std::optional<ContentMark> mark = ReadContentMark(db);
+    if (!mark)
+        return;
+    // Another workplace opened meanwhile: its first mark is only taken.
+    const bool same = db.connectionName() == lastConnection_ && last_;
+    const bool moved = same && *mark != *last_;
+    last_ = mark;
+    lastConnection_ = db.connectionName();
+    if (moved)
+        changed_();
 }
 
 }  // namespace divez

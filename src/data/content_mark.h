@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <optional>
+
+class QTimer;
 
 namespace divez {
 
@@ -20,5 +24,30 @@ struct ContentMark {
 // The connection's mark now; nothing when the file cannot be asked (closed,
 // or held beyond the busy wait): the caller then reads afresh.
 std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db);
+
+// Follows a workplace that other programs (on this PC or another) write:
+// every few seconds it compares the connection's mark with the last one and
+// calls `changed` when someone wrote, so a viewer shows the day as it now
+// stands. When nothing changed a look costs one small read (a file's
+// data_version, the server's change counter). Never inside a transaction of
+// the connection, and a server connection lost meanwhile is renewed first.
+class ContentFollower : public QObject {
+public:
+    ContentFollower(QObject* parent, std::function<QSqlDatabase()> database, std::function<void()> changed,
+                    int intervalMs = kIntervalMs);
+    // The mark now becomes the one compared with: the viewer calls it just
+    // before it reads, so a write made after that read is seen next time.
+    void Rebase();
+    static constexpr int kIntervalMs = 2000;
+
+private:
+    void Look();
+
+    std::function<QSqlDatabase()> database_;
+    std::function<void()> changed_;
+    std::optional<ContentMark> last_;
+    QString lastConnection_;
+    QTimer* timer_ = nullptr;
+};
 
 }  // namespace divez

@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include "data/paths.h"
+#include "data/program_log.h"
 #include "data/server_address.h"
 #include "data/storage_failure.h"
 #include "data/workplace_kind.h"
@@ -12,6 +13,10 @@
 #include <QSqlQuery>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QMutex>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -20,6 +25,9 @@
 #include <algorithm>
 
 #include <libpq-fe.h>
+#ifndef _WIN32
+#include <poll.h>
+#endif
 #include <sqlite3.h>
 
 namespace divez {
@@ -45,6 +53,86 @@ QString ConninfoQuoted(const QString& value)
     QString v = value;
     v.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+// Reads, without waiting, what the server sent to an idle connection: a
+// server that restarted or ended this program's session has closed the
+// socket (after a last message), which libpq learns only here. So the loss
+// is found before a statement is sent, when a new connection is still safe.
+// Costs one poll of the socket when nothing came.
+bool IdleConnectionAlive(PGconn* conn)
+{
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return false;
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return true;
+#ifndef _WIN32
+    for (int round = 0; round < 4; ++round) {
+        pollfd watched{PQsocket(conn), POLLIN, 0};
+        if (watched.fd < 0)
+            return false;
+        if (poll(&watched, 1, 0) <= 0)
+            return true;
+        if (!PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK)
+            return false;
+        // A notification is no loss: it stays for whoever listens.
+    }
+#endif
+    return PQstatus(conn) == CONNECTION_OK;
+}
+
+// The server connections opened by each thread, for the watch at the user's
+// actions (a connection belongs to the thread that opened it).
+QMutex g_openServersLock;
+QHash<QString, QThread*>& OpenServers()
+{
+    static QHash<QString, QThread*> names;
+    return names;
+}
+
+// Looks at the calling thread's server connections when the user acts (a
+// key, a click, an input method's text): one the server closed meanwhile is
+// renewed before the action's first statement goes out, so the first press
+// after a server restart works as any other. A connection that cannot be
+// renewed yet stays closed; the action's own statement then tells the cause.
+class ServerConnectionWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::InputMethod:
+            // One action reaches several objects in turn: one look is enough.
+            if (!since_.isValid() || since_.elapsed() > 100) {
+                since_.start();
+                RenewLostServerConnections();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer since_;
+};
+
+void WatchUserActions()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    static QPointer<ServerConnectionWatch> watch;
+    if (watch)
+        return;
+    watch = new ServerConnectionWatch(app);
+    app->installEventFilter(watch);
 }
 
 // Sets up a QPSQL connection from an address: a busy budget for locks, the
@@ -127,6 +215,11 @@ DbResult OpenServer(const QString& uri, const QString& connectionName, bool read
     };
     if (!db.open())
         return fail(ServerFailureText(db.lastError(), QStringLiteral("サーバーに接続 ") + ServerUri(*address)));
+    {
+        QMutexLocker locked(&g_openServersLock);
+        OpenServers().insert(connectionName, QThread::currentThread());
+    }
+    WatchUserActions();
     if (!requireWorkplace)
         return DbResult::Ok();
     const Result<int> version = ServerSchemaVersion(db);
@@ -168,6 +261,11 @@ bool IsServerBusy(const QSqlError& error)
     return code == QStringLiteral("40001") || code == QStringLiteral("40P01") || code == QStringLiteral("55P03");
 }
 
+bool IsReadStatement(const QString& sql)
+{
+    return sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 DbResult EnsureConnected(const QSqlDatabase& db)
@@ -176,7 +274,8 @@ DbResult EnsureConnected(const QSqlDatabase& db)
         return DbResult::Ok();
     // The driver closes a connection it found broken.
     PGconn* conn = ServerConnection(db);
-    if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
+    if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK &&
+        (InTransaction(db) || IdleConnectionAlive(conn)))
         return DbResult::Ok();
     // Never under an open transaction: what follows would run outside it.
     if (InTransaction(db))
@@ -188,6 +287,61 @@ DbResult EnsureConnected(const QSqlDatabase& db)
     if (!again.open())
         return DbResult::Fail(ServerFailureText(again.lastError(), QStringLiteral("サーバーに再接続")));
     return DbResult::Ok();
+}
+
+void RenewLostServerConnections()
+{
+    QStringList mine;
+    {
+        QMutexLocker locked(&g_openServersLock);
+        for (auto it = OpenServers().cbegin(); it != OpenServers().cend(); ++it) {
+            if (it.value() == QThread::currentThread())
+                mine << it.key();
+        }
+    }
+    for (const QString& name : mine) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        // Only a connection found broken just now: one already closed is
+        // left to the next statement, so an unanswering server never holds
+        // up every key press.
+        PGconn* conn = ServerConnection(db);
+        if (!db.isOpen() || !conn || PQstatus(conn) != CONNECTION_OK || InTransaction(db) ||
+            IdleConnectionAlive(conn))
+            continue;
+        LogFailure(QStringLiteral("サーバーとの接続の確認"),
+                   QString::fromUtf8(PQerrorMessage(conn)).trimmed() + QStringLiteral(" (") + name + QStringLiteral(")"));
+        EnsureConnected(db).Ignore();
+    }
+}
+
+bool RenewedForRead(QSqlQuery& failed, const QString& sql)
+{
+    if (!IsReadStatement(sql))
+        return false;
+    QSqlDatabase db;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase candidate = QSqlDatabase::database(name, false);
+        if (candidate.driver() == failed.driver()) {
+            db = candidate;
+            break;
+        }
+    }
+    if (!OnServer(db) || InTransaction(db))
+        return false;
+    // A read refused for its own reasons (a missing table, no rights) is
+    // not tried again: only one whose connection broke.
+    PGconn* conn = ServerConnection(db);
+    if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
+        return false;
+    const QString statement = QStringLiteral(" [") + sql.simplified().left(200) + QLatin1Char(']');
+    const QSqlError lost = failed.lastError();
+    LogFailure(QStringLiteral("読み取り（新しい接続で再実行）"), lost.text() + statement);
+    if (!EnsureConnected(db))
+        return false;
+    const bool forwardOnly = failed.isForwardOnly();
+    failed = QSqlQuery(db);
+    failed.setForwardOnly(forwardOnly);
+    return true;
 }
 
 DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, bool readOnly)
@@ -270,6 +424,10 @@ Result<QStringList> CheckPages(const QSqlDatabase& db)
 
 void CloseWorkplaceFile(const QString& connectionName)
 {
+    {
+        QMutexLocker locked(&g_openServersLock);
+        OpenServers().remove(connectionName);
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())
@@ -434,10 +592,16 @@ DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& att
     return RetryBusy(db, attempt, 0);
 }
 
-DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt,
-                   qint64 alreadyWaitedMs)
+namespace {
+
+// The server's side of RetryBusy. `repeatable`: the attempt changes nothing
+// when it fails (a BEGIN), so one met on a connection that broke may run
+// again on a new one. A statement that may have written is never sent twice
+// on its own: the server may have carried it out before the connection went.
+DbResult RetryOnServer(const QSqlDatabase& db, const std::function<QSqlError()>& attempt,
+                       qint64 alreadyWaitedMs, bool repeatable)
 {
-    if (OnServer(db)) {
+    {
         // The server waits for locks itself (lock_timeout is the budget); a
         // transaction it chose to cancel (a deadlock, a serialization
         // failure) is tried again within what is left.
@@ -452,7 +616,7 @@ DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& att
             if (!error.isValid())
                 return DbResult::Ok();
             // A connection found broken before anything ran is renewed once.
-            if (!revived && !InTransaction(db) &&
+            if (repeatable && !revived && !InTransaction(db) &&
                 (!db.isOpen() || !ServerConnection(db) || PQstatus(ServerConnection(db)) != CONNECTION_OK)) {
                 revived = true;
                 if (EnsureConnected(db))
@@ -468,6 +632,15 @@ DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& att
             pauseMs = std::min(pauseMs * 2, 500);
         }
     }
+}
+
+}  // namespace
+
+DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt,
+                   qint64 alreadyWaitedMs)
+{
+    if (OnServer(db))
+        return RetryOnServer(db, attempt, alreadyWaitedMs, false);
     // SQLite's own wait covers most refusals; some come back at once (a
     // reader that would have to wait for a writer waiting for it), and those
     // are tried again after a growing pause. Both draw on one budget, the
@@ -514,7 +687,7 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
 {
     since_.start();
     if (OnServer(db_)) {
-        const DbResult begun = RetryBusy(db_, [this] {
+        const DbResult begun = RetryOnServer(db_, [this] {
             QSqlQuery q(db_);
             if (!q.exec(QStringLiteral("BEGIN")))
                 return q.lastError();
@@ -524,7 +697,7 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
                 return error;
             }
             return QSqlError();
-        });
+        }, 0, true);
         started_ = begun.ok;
         if (!started_)
             error_ = begun.error;
@@ -731,6 +904,39 @@ DbResult CreateServerWorkplace(const QString& uri)
     return result;
 }
 
+DbResult OpenServerDatabase(const QString& uri, const QString& connectionName)
+{
+    return OpenServer(uri, connectionName, false, false);
+}
+
+DbResult MakeServerWorkplaceTables(const QSqlDatabase& db)
+{
+    if (!InTransaction(db))
+        return DbResult::Fail(QStringLiteral("ワークプレースの表は書き込みの中でのみ作成できます。"));
+    const QString script = ServerWorkplaceScript();
+    if (script.isEmpty())
+        return DbResult::Fail(QStringLiteral("ファイルを読めません: ") + ProgramFile(QStringLiteral("schema.sql")));
+    return RunServerScript(db, script);
+}
+
+Result<bool> WorkplaceHoldsNoRows(const QSqlDatabase& db)
+{
+    QStringList any;
+    for (const QString& table : WorkplaceTables())
+        any << QStringLiteral("EXISTS (SELECT 1 FROM %1)").arg(QuotedName(db, table));
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT ") + any.join(QStringLiteral(" OR "))) || !q.next())
+        return Result<bool>::Fail(StorageFailureText(q, QStringLiteral("ワークプレースの確認")));
+    return Result<bool>::Ok(!q.value(0).toBool());
+}
+
+QString UnfinishedCopyText()
+{
+    return QStringLiteral("このデータベースのワークプレースには行がひとつもありません"
+                          "（以前の版でコピーが途中で止まり、表だけが残っています）。"
+                          "もう一度ワークプレースをコピーするか、「サーバーに接続」で新しいワークプレースを作成してください。");
+}
+
 Result<ServerContent> ProbeServer(const QString& uri)
 {
     using R = Result<ServerContent>;
@@ -746,8 +952,13 @@ Result<ServerContent> ProbeServer(const QString& uri)
             outcome = R::Fail(version.error);
         else if (!tables)
             outcome = R::Fail(tables.error);
-        else if (*version == kServerSchemaVersion)
-            outcome = R::Ok(ServerContent::Workplace);
+        else if (*version == kServerSchemaVersion) {
+            const Result<bool> bare = WorkplaceHoldsNoRows(db);
+            if (!bare)
+                outcome = R::Fail(bare.error);
+            else
+                outcome = R::Ok(*bare ? ServerContent::Unfinished : ServerContent::Workplace);
+        }
         else if (*tables == 0)
             outcome = R::Ok(ServerContent::Empty);
         else

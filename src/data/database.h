@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,20 @@ Result<QStringList> CheckPages(const QSqlDatabase& db);
 // network came back), so the next read or write works without a restart.
 // Nothing to do on a file. Writes and retried statements call it first.
 DbResult EnsureConnected(const QSqlDatabase& db);
+
+// Renews every server connection of the calling thread that the server
+// closed while it sat idle (outside a transaction). The programs run it at
+// each user action, so the first statement after a server restart goes out
+// on a new connection; it costs one poll of each socket.
+void RenewLostServerConnections();
+
+// After `failed` (a statement on a server connection) failed: when `sql` is
+// a read, the connection was lost outside a transaction and a new one could
+// be made, `failed` becomes a fresh query on it and the read may run once
+// more (true). A write is never repeated on its own: the server may have
+// carried it out before the connection went; it fails as the lost
+// connection it is.
+bool RenewedForRead(QSqlQuery& failed, const QString& sql);
 
 // The script that makes the workplace tables on a server: the file's schema
 // with the server's types, the keys given as on a file, the version.
@@ -64,11 +79,30 @@ inline constexpr int kServerSchemaVersion = 1;
 // its own, or a workplace, is refused with its cause; nothing is written.
 DbResult CreateServerWorkplace(const QString& uri);
 
+// Opens the server database the URI names whatever it holds (for a copy
+// that makes the workplace in it inside its own transaction).
+DbResult OpenServerDatabase(const QString& uri, const QString& connectionName);
+
+// Makes the workplace tables on `db` inside the transaction the caller
+// holds open (a WriteTransaction): they exist for others only once it
+// commits, so a copy that stops leaves the database as empty as it was.
+DbResult MakeServerWorkplaceTables(const QSqlDatabase& db);
+
+// Whether every table of the workplace on `db` is without rows. A workplace
+// always holds its fixed rows (the payroll rules); one without any row is
+// what an earlier version left when a copy stopped after making the tables.
+Result<bool> WorkplaceHoldsNoRows(const QSqlDatabase& db);
+
+// The cause told for such a workplace when it is opened.
+QString UnfinishedCopyText();
+
 // What a connection test of a server finds.
 enum class ServerContent {
     Workplace,    // a workplace of this program's schema version
     Empty,        // a database without tables: a workplace can be made in it
     Other,        // tables of something else, or a workplace of another version
+    Unfinished,   // the tables of a workplace without any row: a stopped copy's
+                  // leftover, which a copy or a new workplace may fill
 };
 // Connects to the server the URI names (password as ServerPasswordFor gives
 // it), looks at what the database holds and disconnects. A failure carries

@@ -36,7 +36,38 @@ void TrimIfLarge(const QString& path)
         file.write(tail);
 }
 
+QtMessageHandler g_qtHandler = nullptr;
+
+void LogQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // A message raised while a line is being written (the log's own file)
+    // goes nowhere rather than round again.
+    static thread_local bool writing = false;
+    if (type == QtFatalMsg) {
+        if (!writing) {
+            writing = true;
+            LogFailure(QStringLiteral("Qt"), message);
+            writing = false;
+        }
+        if (g_qtHandler)
+            g_qtHandler(type, context, message);
+        return;
+    }
+    if (writing)
+        return;
+    writing = true;
+    LogFailure(QStringLiteral("Qt"), message);
+    writing = false;
+}
+
 }  // namespace
+
+void SendQtMessagesToLog()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(&LogQtMessage);
+    if (previous != &LogQtMessage)
+        g_qtHandler = previous;
+}
 
 QString ProgramLogPath()
 {

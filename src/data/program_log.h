@@ -12,6 +12,13 @@ namespace divez {
 //   LogFailure(QStringLiteral("シフトの追加"), query.lastError().text());
 void LogFailure(const QString& action, const QString& detail);
 
+// Sends Qt's own messages (a driver's "Unable to free statement", a
+// plugin's complaint) to the log instead of the terminal, where they would
+// stand in English above the program's own Japanese lines. A fatal one is
+// logged and then ends the program as Qt's own handler does. Each program
+// calls it once its name is set.
+void SendQtMessagesToLog();
+
 // The log's path (UserFolder()/divez.log).
 QString ProgramLogPath();
 

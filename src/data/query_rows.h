@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/database.h"
 #include "data/result.h"
 #include "data/storage_failure.h"
 
@@ -22,17 +23,20 @@ inline std::optional<QString> OptionalText(const QVariant& v)
 }
 
 // Prepares `sql` on `q`, binds `values` in order and runs it, leaving the
-// rows on `q` for the caller to step through. A failure carries the driver's
-// text.
+// rows on `q` for the caller to step through. A read whose server connection
+// was lost runs once more on a new one. A failure carries the cause.
 inline DbResult RunBoundQuery(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
-    if (!q.prepare(sql))
-        return DbResult::Fail(StorageFailureText(q));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return DbResult::Fail(StorageFailureText(q));
-    return DbResult::Ok();
+    for (bool again = true;; again = false) {
+        if (q.prepare(sql)) {
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            if (q.exec())
+                return DbResult::Ok();
+        }
+        if (!again || !RenewedForRead(q, sql))
+            return DbResult::Fail(StorageFailureText(q));
+    }
 }
 
 // Runs a read with bound values and turns each row into a Row with

@@ -46,6 +46,8 @@ constexpr CauseLine kOpenings[] = {
     {StorageCause::ServerNoRights, u"このユーザーには、データベースでこの操作を行なう権限がありません。"},
     {StorageCause::ServerTls, u"データベースサーバーとの暗号化（TLS）接続ができません"},
     {StorageCause::ServerLost, u"データベースサーバーとの接続が切れました"},
+    {StorageCause::ServerNeedsTls, u"データベースサーバーは暗号化（TLS）した接続だけを受け付けます"},
+    {StorageCause::ServerNoPassword, u"データベースサーバーのパスワードが指定されていません"},
     // The same causes as a file's, in a server's words.
     {StorageCause::DiskFull, u"データベースサーバーのディスクの空き容量が足りないため、"},
     {StorageCause::Busy, u"他の端末がこのワークプレースを使用中です。"},
@@ -246,6 +248,14 @@ QString StorageCauseText(StorageCause cause, const QString& detail, const QStrin
     case StorageCause::ServerTls:
         return Opening(cause) + u"（サーバーが暗号化に対応していないか、証明書を確認できません）。"
                                 u"暗号化の設定と証明書ファイルを確認してください。"_s;
+    case StorageCause::ServerNeedsTls:
+        return Opening(cause) + u"（この接続は暗号化なしでした）。接続の設定で暗号化を「使用する」"
+                                u"または「使用して証明書を確認する」にしてください"
+                                u"（アドレスでは sslmode=require または sslmode=verify-full）。"_s;
+    case StorageCause::ServerNoPassword:
+        return Opening(cause) + u"（サーバーはパスワードを求めていますが、渡されていません）。"
+                                u"「サーバーに接続」でパスワードを入力してください"
+                                u"（「パスワードを保存する」を選ぶと、次回から入力は不要です）。"_s;
     case StorageCause::ServerLost:
         return Opening(cause) + u"（サーバーの再起動またはネットワークの障害の可能性があります）。"
                                 u"書きかけの変更は保存されていません。サーバーとネットワークを確認してから、"
@@ -290,6 +300,8 @@ bool NeedsItsOwnRemedy(StorageCause cause)
     case StorageCause::ServerNoDatabase:
     case StorageCause::ServerNoRights:
     case StorageCause::ServerTls:
+    case StorageCause::ServerNeedsTls:
+    case StorageCause::ServerNoPassword:
         return true;
     case StorageCause::None:
     case StorageCause::Busy:
@@ -431,6 +443,13 @@ StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText)
 {
     const QString t = driverText.toLower();
     const QString c = sqlState.toUpper();
+    // A plain connection refused by a server that takes only encrypted ones
+    // carries the login refusal's code: its own words tell it apart.
+    if (t.contains(u"no pg_hba.conf entry") && t.contains(u"no encryption"))
+        return StorageCause::ServerNeedsTls;
+    // libpq's own refusal before it asks the server: no password to give.
+    if (t.contains(u"no password supplied") || t.contains(u"password is required"))
+        return StorageCause::ServerNoPassword;
     if (c == u"28P01" || c == u"28000")
         return StorageCause::ServerLogin;
     if (c == u"3D000")
@@ -452,7 +471,7 @@ StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText)
     if (c.startsWith(u"08") || c == u"57P01" || c == u"57P02" || c == u"57P03")
         return StorageCause::ServerLost;
     // Refusals before any exchange carry no SQLSTATE, only libpq's words.
-    if (t.contains(u"password authentication failed") || t.contains(u"no password supplied") ||
+    if (t.contains(u"password authentication failed") ||
         (t.contains(u"role ") && t.contains(u"does not exist")) || t.contains(u"no pg_hba.conf entry") ||
         t.contains(u"authentication failed"))
         return StorageCause::ServerLogin;

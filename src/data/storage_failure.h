@@ -38,6 +38,8 @@ enum class StorageCause {
     ServerNoRights,     // the user may not do this on that database
     ServerTls,          // the encrypted connection cannot be made
     ServerLost,         // the connection broke (server restarted, network down)
+    ServerNeedsTls,     // the server takes only encrypted connections, and this one was plain
+    ServerNoPassword,   // the server asks for a password and none was given
 };
 
 // The cause behind an SQLite result code (primary or extended) and, where the

@@ -116,6 +116,10 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
                        opened.error);
 
     bool madeFile = false;
+    // An empty database gets its tables in the copy's own transaction: a
+    // copy that stops (killed, a full disk, a lost connection) leaves it
+    // empty, never a workplace without rows.
+    bool makeTables = false;
     if (toServer) {
         const Result<ServerContent> content = ProbeServer(target);
         if (!content)
@@ -123,10 +127,7 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
         if (*content == ServerContent::Other)
             return R::Fail(QStringLiteral("コピー先のデータベースには、このプログラムのワークプレースではないデータがあります。"
                                           "空のデータベースを指定してください。"));
-        if (*content == ServerContent::Empty) {
-            if (const DbResult made = CreateServerWorkplace(target); !made)
-                return R::Fail(made.error);
-        }
+        makeTables = *content == ServerContent::Empty;
     } else {
         if (QFileInfo::exists(target))
             return R::Fail(QStringLiteral("コピー先のファイル「%1」が既にあります。別の名前を指定してください。").arg(target));
@@ -140,7 +141,9 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
 
     R outcome = [&]() -> R {
         CopyConnection to;
-        if (const DbResult opened = OpenWorkplaceFile(target, to.name()); !opened)
+        if (const DbResult opened = makeTables ? OpenServerDatabase(target, to.name())
+                                               : OpenWorkplaceFile(target, to.name());
+            !opened)
             return failed(opened.error);
         const QSqlDatabase src = from.db();
         const QSqlDatabase dst = to.db();
@@ -166,6 +169,9 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
         WriteTransaction tx(dst);
         if (!tx.Started())
             return failed(tx.Error());
+        if (makeTables)
+            if (const DbResult made = MakeServerWorkplaceTables(dst); !made)
+                return failed(made.error);
         if (tables.contains(kFactsTable) && !HasTable(dst, kFactsTable))
             if (const DbResult made = Exec(dst, QStringLiteral("CREATE TABLE ") + QuotedName(dst, kFactsTable) +
                                                     QStringLiteral(" (項目 TEXT PRIMARY KEY, 値 TEXT)"));

@@ -28,7 +28,8 @@ struct CopyOutcome {
 // Copies the workplace `source` (a file path or a server URI) to `target`.
 // A target file must not exist yet: it is made with the workplace tables and
 // removed again on failure. A target database must be empty or hold an
-// empty workplace (its tables are made when missing). Values that the
+// empty workplace (its tables are made in the copy's own transaction, so a
+// copy that stops leaves the database empty). Values that the
 // server's column type cannot hold (text in a yen column of an old file)
 // stop the copy with the table, row and column named. Success only when
 // every row arrived.

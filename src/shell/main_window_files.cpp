@@ -178,8 +178,21 @@ void MainWindow::OfferRebase()
     const SessionState& s = state_->session;
     if (s.FileReadOnly)
         return;  // nothing can be rewritten in a file opened for reading
-    const QString question =
+    QString question =
         IsWideAxisChoice(s.AxisChoice) ? kMsgRebaseToDefault : RebaseQuestion(s.AxisChoice);
+    // Asked only when the rewrite would really change something: a workplace
+    // that records its base hour is asked about only when it differs from
+    // this PC's (and told which); one that records none, only when a stored
+    // start does not fit this PC's hour. Another PC opening a shared
+    // workplace is thus not asked to rewrite shifts already right.
+    const RecordedBaseHour recorded = ReadRecordedBaseHour(Database());
+    if (recorded.ok() && recorded.hour) {
+        if (*recorded.hour == s.BaseHour)
+            return;
+        question = RebaseQuestionForRecordedHour(*recorded.hour, s.AxisChoice);
+    } else if (RebaseWouldChangeRows(Database(), s.BaseHour) == false) {
+        return;
+    }
     if (!AskYesNo(this, question))
         return;
     RunRebase(s.BaseHour);

@@ -170,17 +170,9 @@ void MainWindow::ApplyWorkplaceKindCommands()
 bool MainWindow::MakeServerWorkplace(const QString& uri)
 {
     const QString failed = QStringLiteral("ワークプレースを作成できませんでした。");
-    DbResult made;
-    {
-        WaitPointer wait;
-        made = CreateServerWorkplace(uri);
-    }
-    if (!made) {
-        Caution(this, WithShownCause(failed, made.error));
-        return false;
-    }
-    // The template's fixed rows (the duty "all", the payroll rules) as a
-    // new file gets them.
+    // The template's tables and fixed rows (the duty "all", the payroll
+    // rules) as a new file gets them, in one transaction: a creation that
+    // stops leaves the database as it was.
     const CopyRun run = CopyWithProgress(this, QStringLiteral("ワークプレースを作成しています…"),
                                          TemplatePath(), uri);
     if (!run.result) {
@@ -210,6 +202,13 @@ void MainWindow::ConnectToServer()
         return;
     case ServerContent::Empty:
         if (!AskYesNo(this, QStringLiteral("このデータベースにはワークプレースがありません。新しいワークプレースを作成しますか？")))
+            return;
+        if (!MakeServerWorkplace(uri))
+            return;
+        break;
+    case ServerContent::Unfinished:
+        if (!AskYesNo(this, QStringLiteral("このデータベースには、途中で止まったコピーの跡（行のない表だけ）があります。"
+                                           "ここに新しいワークプレースを作成しますか？")))
             return;
         if (!MakeServerWorkplace(uri))
             return;

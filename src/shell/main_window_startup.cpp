@@ -12,6 +12,8 @@
 #include "workplace/workplace_messages.h"
 #include "workplace/background_backup.h"
 #include "shell/main_window.h"
+
+#include "data/content_mark.h"
 #include "shell/admin_login.h"
 #include "shell/duty_choice.h"
 #include "shell/guarded_navigation.h"
@@ -403,8 +405,19 @@ void MainWindow::Activate()
     Command(QStringLiteral("mnuMailer"))->setChecked(s.UseOutlookMail);
     todayPanel_->HideOffTodayList();
     ApplyWorkplaceKindCommands();
+    // Today's panel follows what other programs write meanwhile (the time
+    // card, a shop's other PC).
+    auto* follower = findChild<ContentFollower*>(QStringLiteral("ContentFollower"), Qt::FindDirectChildrenOnly);
+    if (!follower)
+        follower = new ContentFollower(
+            this, [this] { return state_->connectionOpen ? Database() : QSqlDatabase(); },
+            [this] {
+                if (state_->connectionOpen)
+                    todayPanel_->Redraw(state_->session);
+            });
     if (state_->connectionOpen) {
         todayPanel_->SetDatabase(Database());
+        follower->Rebase();
         todayPanel_->Redraw(s);
     }
 }

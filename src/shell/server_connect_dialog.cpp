@@ -51,7 +51,9 @@ QString SessionPasswordFor(const ServerAddress& address)
     return StoredServerPassword(address);
 }
 
-// The three encryption choices and libpq's sslmode for each.
+// The encryption choices and libpq's sslmode for each. An address without
+// a mode is libpq's own default (encrypted when the server offers it, plain
+// otherwise): a choice of its own, kept as it is, never turned into another.
 struct TlsChoice {
     const char16_t* caption;
     const char* mode;
@@ -60,8 +62,10 @@ constexpr TlsChoice kTlsChoices[] = {
     {u"使用しない", "disable"},
     {u"使用する", "require"},
     {u"使用して証明書を確認する", "verify-full"},
+    {u"サーバーに合わせる（使用できれば使用する）", ""},
 };
 constexpr int kVerifyIndex = 2;
+constexpr int kServerDecidesIndex = 3;
 
 int TlsIndexOf(const QString& sslMode)
 {
@@ -69,7 +73,9 @@ int TlsIndexOf(const QString& sslMode)
         return kVerifyIndex;
     if (sslMode == QStringLiteral("disable"))
         return 0;
-    return 1;
+    if (sslMode == QStringLiteral("require"))
+        return 1;
+    return kServerDecidesIndex;  // none, prefer, allow
 }
 
 }  // namespace
@@ -102,6 +108,9 @@ QString ServerProbeText(const Result<ServerContent>& probe)
         return QStringLiteral("接続できました。\nこのデータベースにはワークプレースがあります。");
     case ServerContent::Empty:
         return QStringLiteral("接続できました。\nこのデータベースは空です（ワークプレースを作成できます）。");
+    case ServerContent::Unfinished:
+        return QStringLiteral("接続できました。\nこのデータベースには、途中で止まったコピーの跡（行のない表だけ）があります"
+                              "（ここにワークプレースを作成するか、コピーできます）。");
     case ServerContent::Other:
         break;
     }
@@ -230,6 +239,7 @@ void ServerConnectDialog::SetAddress(const ServerAddress& address)
     database_->setText(address.database);
     user_->setText(address.user);
     password_->setText(address.password);
+    shownSslMode_ = address.sslMode;
     tls_->setCurrentIndex(TlsIndexOf(address.sslMode));
     caFile_->setText(address.caFile);
     FollowTlsChoice();
@@ -243,7 +253,10 @@ ServerAddress ServerConnectDialog::Address() const
     a.database = database_->text().trimmed();
     a.user = user_->text().trimmed();
     a.password = password_->text();
-    a.sslMode = tls_->currentData().toString();
+    // libpq's default keeps the address's own spelling of it.
+    a.sslMode = tls_->currentIndex() == kServerDecidesIndex && TlsIndexOf(shownSslMode_) == kServerDecidesIndex
+                    ? shownSslMode_
+                    : tls_->currentData().toString();
     if (tls_->currentIndex() == kVerifyIndex)
         a.caFile = caFile_->text().trimmed();
     return a;

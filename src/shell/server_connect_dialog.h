@@ -65,6 +65,7 @@ private:
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
     QComboBox* tls_ = nullptr;
+    QString shownSslMode_;  // the mode of the address the form was given
     QLineEdit* caFile_ = nullptr;
     QPushButton* caChoose_ = nullptr;
     QCheckBox* savePassword_ = nullptr;

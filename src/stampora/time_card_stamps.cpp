@@ -121,10 +121,12 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
     selectedById_ = true;
     const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QList<ClockEmployee> found;
-    if (!FindEmployeeById(db, *number, &found)) {
+    if (const DbResult read = FindEmployeeById(db, *number, &found); !read) {
         SetIdText(QString());
         nameBox_->ShowChoices({}, QString());
         shiftLine_->hide();
+        // Not a missing choice: the staff could not be read, and why.
+        Caution(this, u"従業員を読み込めませんでした。\n"_s + ShownFailure(read.error, u"氏名IDの検索"_s));
         return;
     }
     // The number chose the person: the name box shows them without looking

@@ -2,11 +2,20 @@
 
 #include "workplace/server_passwords.h"
 
+#include "data/server_address.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace divez {
 
@@ -34,6 +43,46 @@ QString WorkplaceFileArgument(const QStringList& arguments)
     return {};
 }
 
+namespace {
+
+// A pipe holding `password`, its writing end already closed: the reading
+// end (returned; -1 on failure) is the only one left, and it alone is
+// inherited by a program started next. Nobody else can open it.
+int PasswordPipe(const QString& password)
+{
+#ifndef _WIN32
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    const QByteArray bytes = password.toUtf8();
+    // A password is far below what a pipe holds, so the write never waits.
+    const bool written = ::write(ends[1], bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ::close(ends[1]);
+    if (!written || ::fcntl(ends[0], F_SETFD, 0) != 0) {
+        ::close(ends[0]);
+        return -1;
+    }
+    return ends[0];
+#else
+    Q_UNUSED(password);
+    return -1;
+#endif
+}
+
+// The password handed over to this program and the server it is for.
+struct HandedOver {
+    QString uri;
+    QString password;
+};
+
+HandedOver& Handed()
+{
+    static HandedOver handed;
+    return handed;
+}
+
+}  // namespace
+
 LaunchOutcome LaunchCompanionProgram(const QString& program, const QString& folder,
                                      const QStringList& arguments)
 {
@@ -44,10 +93,72 @@ LaunchOutcome LaunchCompanionProgram(const QString& program, const QString& fold
         outcome.status = LaunchStatus::Missing;
         return outcome;
     }
+    // A server workplace connects with the password this program has for it
+    // (typed this session, given in its address, or sealed): handed over
+    // through a pipe, so the companion logs in as this program did.
+    QStringList handedArguments = arguments;
+    int pipe = -1;
+    const QString workplace = WorkplaceFileArgument(QStringList{program} + arguments);
+    if (IsServerAddress(workplace)) {
+        if (const Result<ServerAddress> address = ParseServerAddress(workplace)) {
+            const QString password = ServerPasswordFor(*address);
+            if (!password.isEmpty())
+                pipe = PasswordPipe(password);
+            if (pipe >= 0)
+                handedArguments << PasswordPipeOption() << QString::number(pipe);
+        }
+    }
     // An absolute program path keeps QProcess from searching PATH.
-    outcome.status = QProcess::startDetached(outcome.path, arguments) ? LaunchStatus::Started
-                                                                : LaunchStatus::NotStarted;
+    outcome.status = QProcess::startDetached(outcome.path, handedArguments) ? LaunchStatus::Started
+                                                                       : LaunchStatus::NotStarted;
+#ifndef _WIN32
+    if (pipe >= 0)
+        ::close(pipe);
+#endif
     return outcome;
+}
+
+void TakeHandedOverPassword(const QStringList& arguments)
+{
+#ifndef _WIN32
+    int fd = -1;
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments.at(i) == PasswordPipeOption()) {
+            bool number = false;
+            fd = arguments.at(i + 1).toInt(&number);
+            if (!number)
+                fd = -1;
+        }
+    }
+    struct stat about {};
+    if (fd <= 2 || ::fstat(fd, &about) != 0 || !S_ISFIFO(about.st_mode))
+        return;
+    QByteArray bytes;
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0 && bytes.size() + n <= 4096) {
+            bytes.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    ::close(fd);
+    const Result<ServerAddress> address = ParseServerAddress(WorkplaceFileArgument(arguments));
+    if (!address || bytes.isEmpty())
+        return;
+    Handed() = {ServerUri(*address), QString::fromUtf8(bytes)};
+    SetServerPasswordSource([](const ServerAddress& a) {
+        const HandedOver& handed = Handed();
+        if (ServerUri(a) == handed.uri)
+            return handed.password;
+        return StoredServerPassword(a);
+    });
+#else
+    Q_UNUSED(arguments);
+#endif
 }
 
 QString DesktopExecValue(const QString& path)

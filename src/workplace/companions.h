@@ -49,6 +49,18 @@ QStringList CompanionArguments(const QString& workplaceFile);
 // is the program itself); empty when there is none.
 QString WorkplaceFileArgument(const QStringList& arguments);
 
+// The password of a server workplace handed to a companion goes through a
+// pipe the companion inherits, never its command line (which every user of
+// the machine can read) nor a file: the option names the pipe's descriptor
+// only. LaunchCompanionProgram adds it when the program it starts is handed
+// a server workplace this program has a password for.
+inline QString PasswordPipeOption() { return QStringLiteral("--password-fd"); }
+// In the companion: reads the password from the pipe the arguments name (at
+// most once; the pipe is closed after), and makes it the one its connections
+// to the handed-over server use, before any sealed one. Without the option,
+// or with a descriptor that is no pipe, nothing changes.
+void TakeHandedOverPassword(const QStringList& arguments);
+
 // The Exec= value of a desktop entry that runs `path` with no arguments,
 // quoted and escaped as desktop entries require.
 QString DesktopExecValue(const QString& path);

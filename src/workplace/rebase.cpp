@@ -1,6 +1,7 @@
 #include "workplace/rebase.h"
 
 #include "data/database.h"
+#include "data/program_log.h"
 #include "data/workplace_kind.h"
 #include "data/stored_date.h"
 #include "data/stored_time.h"
@@ -32,6 +33,15 @@ QString RebaseQuestion(const QString& axisChoiceText)
         return kMsgRebaseToDefault;
     return QStringLiteral("すべてのシフトを基準時刻 ") + axisChoiceText +
            QStringLiteral(" に更新します。よろしいですか？");
+}
+
+QString RebaseQuestionForRecordedHour(int recordedHour, const QString& axisChoiceText)
+{
+    return QStringLiteral("このワークプレースのシフトは基準時刻 %1時 に合わせて記録されていますが、"
+                          "このパソコンの設定は %2 です。\n")
+               .arg(recordedHour)
+               .arg(IsWideAxisChoice(axisChoiceText) ? QStringLiteral("既定値") : axisChoiceText) +
+           RebaseQuestion(axisChoiceText);
 }
 
 RebasedRow RebaseRow(const QString& start, const QDate& date, int baseHour, DateMove move)
@@ -510,6 +520,46 @@ RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour, const Rebas
         return undone(r.error);
     result.committed = true;
     return result;
+}
+
+std::optional<bool> RebaseWouldChangeRows(const QSqlDatabase& db, int baseHour)
+{
+    // The start columns the stages rewrite; the schedule book's weekly rows
+    // (before 2000/01/08) are never touched.
+    const QString firstDated = ToStoredDate(QDate(2000, 1, 8));
+    const struct {
+        const char16_t* table;
+        const char16_t* column;
+        bool datedOnly;
+    } starts[] = {
+        {u"シフト表", u"出勤時刻", false},
+        {u"出勤簿", u"出勤時刻", false},
+        {u"予定表", u"開始時刻", true},
+        {u"予約表", u"開始時刻", true},
+    };
+    for (const auto& s : starts) {
+        const QString table = QString::fromUtf16(s.table);
+        if (!HasTable(db, table))
+            continue;
+        const QString column = QuotedName(db, QString::fromUtf16(s.column));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM ") + QuotedName(db, table) +
+                  (s.datedOnly ? QStringLiteral(" WHERE ") + QuotedName(db, QStringLiteral("日付")) +
+                                     QStringLiteral(" >= ?")
+                               : QString()));
+        if (s.datedOnly)
+            q.addBindValue(firstDated);
+        if (!q.exec()) {
+            LogFailure(QStringLiteral("シフトの時刻の確認"), q.lastError().text());
+            return std::nullopt;
+        }
+        while (q.next()) {
+            if (RebaseRow(q.value(0).toString(), QDate(2001, 1, 10), baseHour, DateMove::None).changed)
+                return true;
+        }
+    }
+    return false;
 }
 
 RecordedBaseHour ReadRecordedBaseHour(const QSqlDatabase& db)

@@ -82,6 +82,11 @@ using RebaseProgress = std::function<void(RebaseStage stage, int value, int maxi
 RebaseResult RebaseStoredTimes(const QSqlDatabase& db, int baseHour,
                                const RebaseProgress& progress = {});
 
+// Whether the rewrite for `baseHour` would change any stored start (a start
+// whose marker does not fit that hour); nothing when a table cannot be read.
+// Reads only the distinct start times, so a large workplace answers quickly.
+std::optional<bool> RebaseWouldChangeRows(const QSqlDatabase& db, int baseHour);
+
 // ---- The base hour recorded in the file -------------------------------------
 
 // The file's own small table of facts about itself (created by the first

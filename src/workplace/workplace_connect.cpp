@@ -1,6 +1,7 @@
 #include "workplace/workplace_connect.h"
 
 #include "data/active_employees.h"
+#include "data/database.h"
 #include "data/server_address.h"
 #include "data/workplace_kind.h"
 #include "workplace/file_trouble.h"
@@ -212,6 +213,12 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
         ConnectRequest now = request;
         now.checkPagesLater = false;
         return ConnectWorkplace(now, lock);
+    }
+    if (failedLoad == ConnectStep::PayrollRules && onServer) {
+        // Tables without a single row: what a stopped copy of an earlier
+        // version left, told as such rather than as a missing rule.
+        if (const Result<bool> bare = WorkplaceHoldsNoRows(db); bare && *bare)
+            loadError = UnfinishedCopyText();
     }
     if (failedLoad != ConnectStep::None)
         return fail(failedLoad, loadError);

@@ -54,6 +54,9 @@ inline const QString kMsgRebaseToDefault =
     QStringLiteral("すべてのシフトを既定値に更新します。よろしいですか？");
 // The rebase question for an axis choice other than the default one.
 QString RebaseQuestion(const QString& axisChoiceText);
+// The same question when the workplace records another base hour than this
+// PC's setting: it names both.
+QString RebaseQuestionForRecordedHour(int recordedHour, const QString& axisChoiceText);
 
 inline const QString kMsgCompactDone = QStringLiteral("データベースを最適化しました。");
 inline const QString kMsgCompactFailed = QStringLiteral("データベースの最適化に失敗しました。");

@@ -3,6 +3,7 @@
 #include "data/stored_date.h"
 #include "support/bad_files.h"
 #include "support/fixture.h"
+#include "support/server_cluster.h"
 #include "ui/messages.h"
 #include "workplace/axis_choice.h"
 #include "workplace/rebase.h"
@@ -329,6 +330,34 @@ TEST_F(DailoraWindowTest, NeverWritesTheFileAndHoldsNoReadBetweenRedraws)
     }
     const QByteArray after = Digest(wp.path());
     EXPECT_NE(before, after);  // the writer's change only
+}
+
+// A shift added elsewhere (another program, another PC) shows without the
+// day being stepped, on a file and on a server.
+TEST_F(DailoraWindowTest, AShiftAddedElsewhereShowsWithinAFewSeconds)
+{
+    const test::WorkplaceKind kinds[] = {test::WorkplaceKind::File, test::WorkplaceKind::Server};
+    for (const test::WorkplaceKind kind : kinds) {
+        SCOPED_TRACE(kind == test::WorkplaceKind::File ? "file" : "server");
+        if (kind == test::WorkplaceKind::Server && !test::ServerAvailable())
+            continue;
+        test::TempWorkplace other(true, {}, kind);
+        other.Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + Day() + u"';"_s);
+        SettingsStore store;
+        ASSERT_TRUE(store.Write(keys::cdbFileName, other.path()));
+        store.Sync();
+        auto w = Open();
+        ASSERT_EQ(w->ConnectionState(), u"Open"_s);
+        ASSERT_EQ(w->RowCount(), 0);
+        other.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('"_s + Day() +
+                  u"', 1, 1, '甲', '10:00', '18:00');"_s);
+        QDeadlineTimer deadline(15000);
+        while (w->RowCount() != 1 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_EQ(w->RowCount(), 1);
+        ASSERT_EQ(w->Bars().size(), 1);
+        EXPECT_EQ(w->Bars().first().text, u"10:00 - 18:00"_s);
+    }
 }
 
 TEST_F(DailoraWindowTest, ClosingStoresItsOwnPositionOnly)

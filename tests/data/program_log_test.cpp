@@ -2,6 +2,7 @@
 #include "support/fixture.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,21 @@ TEST(ProgramLogTest, StaysBoundedWhenAFailureRepeats)
         LogFailure(QStringLiteral("loop"), detail);
     EXPECT_LE(QFile(ProgramLogPath()).size(), 1024 * 1024 + 4096);
     EXPECT_TRUE(test::FileBytes(ProgramLogPath()).endsWith('\n'));
+}
+
+// Qt's own English (a driver's complaint) goes to the log, never to the
+// terminal the program was started from.
+TEST(ProgramLogTest, QtsOwnMessagesGoToTheLog)
+{
+    QFile::remove(ProgramLogPath());
+    const QtMessageHandler before = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(before);
+    SendQtMessagesToLog();
+    qWarning("Unable to free statement: no connection to the server");
+    qInstallMessageHandler(before);
+    const QString text = QString::fromUtf8(test::FileBytes(ProgramLogPath()));
+    EXPECT_TRUE(text.contains(QStringLiteral("[Qt] Unable to free statement: no connection to the server")))
+        << text.toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // changed byte of data, its writes one transaction each with one writer at
 // a time, and every way a server can fail told in Japanese.
 #include "data/database.h"
+#include "data/query_rows.h"
 #include "data/server_address.h"
 #include "data/storage_failure.h"
 #include "data/workplace_copy.h"
@@ -25,6 +26,8 @@
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace divez {
 namespace {
@@ -68,9 +71,11 @@ TEST(ServerWorkplaceTest, AnEmptyDatabaseGetsTheTenTablesInTheFilesColumnOrder)
     const QString uri = test::NewServerDatabase();
     ASSERT_EQ(ProbeServer(uri).value, ServerContent::Empty);
     ASSERT_TRUE(CreateServerWorkplace(uri).ok);
+    // Tables without the fixed rows are not yet a workplace to work in:
+    // what a copy that stopped would leave, which a copy may fill.
     const Result<ServerContent> probed = ProbeServer(uri);
     ASSERT_TRUE(probed.ok) << probed.error.toStdString();
-    EXPECT_EQ(*probed, ServerContent::Workplace);
+    EXPECT_EQ(*probed, ServerContent::Unfinished);
 
     test::TempWorkplace file(false, {}, test::WorkplaceKind::File);
     Connection server(uri);
@@ -188,10 +193,8 @@ TEST(ServerWorkplaceTest, AValueTheServerCannotHoldStopsTheCopyWithNothingWritte
     EXPECT_TRUE(copied.error.contains(QStringLiteral("従業員情報"))) << copied.error.toStdString();
     EXPECT_TRUE(copied.error.contains(QStringLiteral("時間給"))) << copied.error.toStdString();
     EXPECT_TRUE(copied.error.contains(QStringLiteral("氏名ID=3"))) << copied.error.toStdString();
-    Connection server(uri);
-    ASSERT_TRUE(server.opened().ok);
-    for (const QString& table : WorkplaceTables())
-        EXPECT_EQ(Count(server.db(), table), 0) << table.toStdString();
+    // Not even the tables: the database is as empty as before the copy.
+    EXPECT_EQ(ProbeServer(uri).value, ServerContent::Empty);
 }
 
 TEST(ServerWorkplaceTest, ACopyIntoAWorkplaceWithRowsIsRefused)
@@ -436,6 +439,86 @@ TEST(ServerFailureTest, AServerRestartIsNamedWhileDownAndOutlivedAfter)
     EXPECT_TRUE(tx.Started()) << tx.Error().toStdString();
 }
 
+// A read made after the server restarted under an idle connection: it goes
+// out again on a new connection, whichever way it is made, and the user
+// never sees the loss.
+TEST(ServerFailureTest, AReadAfterAServerRestartRunsAgainOnANewConnection)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, {}, test::WorkplaceKind::Server);
+    const qint64 staff = Count(wp.db(), QStringLiteral("従業員情報"));
+    const struct {
+        const char* how;
+        std::function<Result<qint64>(const QSqlDatabase&)> read;
+    } reads[] = {
+        {"bound read", [](const QSqlDatabase& db) {
+             QSqlQuery q(db);
+             q.setForwardOnly(true);
+             if (const DbResult ran = RunBoundQuery(q, QStringLiteral("SELECT count(*) FROM 従業員情報 WHERE 氏名ID >= ?"),
+                                                    {0});
+                 !ran)
+                 return Result<qint64>::Fail(ran.error);
+             q.next();
+             return Result<qint64>::Ok(q.value(0).toLongLong());
+         }},
+        {"rows", [](const QSqlDatabase& db) {
+             const auto rows = QueryRows<qint64>(db, QStringLiteral("SELECT 氏名ID FROM 従業員情報"), {},
+                                                 [](const QSqlQuery& q) { return q.value(0).toLongLong(); });
+             return rows ? Result<qint64>::Ok(rows->size()) : Result<qint64>::Fail(rows.error);
+         }},
+        {"a plain query after the user's action", [](const QSqlDatabase& db) {
+             RenewLostServerConnections();
+             QSqlQuery q(db);
+             if (!q.exec(QStringLiteral("SELECT count(*) FROM 従業員情報")) || !q.next())
+                 return Result<qint64>::Fail(q.lastError().text());
+             return Result<qint64>::Ok(q.value(0).toLongLong());
+         }},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.how);
+        ASSERT_EQ(Count(wp.db(), QStringLiteral("従業員情報")), staff);
+        ASSERT_TRUE(test::RestartServer());
+        const Result<qint64> read = c.read(wp.db());
+        ASSERT_TRUE(read.ok) << read.error.toStdString();
+        EXPECT_EQ(*read, staff);
+    }
+}
+
+// A write whose connection breaks while it runs is never sent again on its
+// own (the server may have carried it out); it fails as a lost connection.
+TEST(ServerFailureTest, AWriteWhoseConnectionBrokeIsNotRepeatedAndToldAsLost)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, {}, test::WorkplaceKind::Server);
+    // Each run of the write counts itself outside any transaction, then its
+    // server process is ended under it.
+    wp.Run(QStringLiteral(
+        "CREATE SEQUENCE write_runs;"
+        "CREATE FUNCTION count_then_end() RETURNS boolean LANGUAGE plpgsql AS $body$ BEGIN "
+        "PERFORM nextval('write_runs'); PERFORM pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); "
+        "RETURN true; END $body$;"));
+    const struct {
+        const char* how;
+        QVariantList values;
+    } writes[] = {{"plain", {}}, {"bound", {QStringLiteral("x")}}};
+    qint64 runs = 0;
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.how);
+        const QString sql = c.values.isEmpty()
+                                ? QStringLiteral("UPDATE 給料支払者 SET 会社名 = 'x' WHERE count_then_end()")
+                                : QStringLiteral("UPDATE 給料支払者 SET 会社名 = ? WHERE count_then_end()");
+        const DbResult written = Exec(wp.db(), sql, c.values);
+        ASSERT_FALSE(written.ok);
+        EXPECT_EQ(StorageCauseIn(written.error), StorageCause::ServerLost) << written.error.toStdString();
+        ExpectJapaneseOnly(written.error);
+        ++runs;
+        ASSERT_TRUE(EnsureConnected(wp.db()).ok);
+        EXPECT_EQ(wp.Scalar(QStringLiteral("SELECT last_value FROM write_runs")).toLongLong(), runs);
+    }
+    // The connection serves the next write.
+    EXPECT_TRUE(Exec(wp.db(), QStringLiteral("UPDATE 給料支払者 SET 会社名 = ?"), {QStringLiteral("y")}).ok);
+}
+
 // The causes behind the codes a server gives (a full disk cannot be made
 // on the test cluster without a mount).
 TEST(ServerFailureTest, EachServerCodeHasItsCause)
@@ -457,6 +540,14 @@ TEST(ServerFailureTest, EachServerCodeHasItsCause)
         {"", "server does not support SSL, but SSL was required", StorageCause::ServerTls},
         {"", "server closed the connection unexpectedly", StorageCause::ServerLost},
         {"42P01", "relation \"予定表\" does not exist", StorageCause::MissingTable},
+        // A plain connection to a server that takes only encrypted ones
+        // comes with the login refusal's code; its words tell it apart.
+        {"28000", "no pg_hba.conf entry for host \"127.0.0.1\", user \"shop\", database \"wp\", no encryption",
+         StorageCause::ServerNeedsTls},
+        {"28000", "no pg_hba.conf entry for host \"10.0.0.9\", user \"shop\", database \"wp\", SSL encryption",
+         StorageCause::ServerLogin},
+        {"", "connection to server on socket \"/x/.s.PGSQL.5432\" failed: fe_sendauth: no password supplied",
+         StorageCause::ServerNoPassword},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ServerCauseOf(QString::fromLatin1(c.state), QString::fromUtf8(c.words)), c.cause) << c.words;

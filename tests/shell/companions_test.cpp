@@ -1,4 +1,7 @@
 #include "shell/companion_commands.h"
+#include "shell/server_connect_dialog.h"
+#include "data/server_address.h"
+#include "workplace/settings.h"
 #include "workplace/companions.h"
 #include "ui/messages.h"
 
@@ -119,6 +122,42 @@ TEST(CompanionLaunchTest, TheOpenFileGoesOnTheCommandLine)
     QFile file(marker);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), u"--workplace-file|"_s + workplace + u'|');
+}
+
+// The password divez connected with (typed and not saved, or given in the
+// address it was started with) reaches the companion through an inherited
+// pipe: never on its command line, never written to a file.
+TEST(CompanionLaunchTest, TheServerPasswordGoesThroughAPipeNeverTheCommandLine)
+{
+    QTemporaryDir dir;
+    const QString marker = dir.filePath(u"arguments"_s);
+    const QString got = dir.filePath(u"password"_s);
+    WriteFile(dir.filePath(u"Stampora"_s),
+              "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.toUtf8() +
+                  ".part'\nfd=\nwhile [ $# -gt 0 ]; do [ \"$1\" = --password-fd ] && fd=$2; shift; done\n"
+                  "[ -n \"$fd\" ] && eval \"cat <&$fd\" > '" + got.toUtf8() + "'\n"
+                  "mv '" + marker.toUtf8() + ".part' '" + marker.toUtf8() + "'\n",
+              kExecutable);
+    const QString password = u"Himitsu-9"_s;
+    const Result<ServerAddress> typed = ParseServerAddress(u"postgresql://staff:Himitsu-9@db.example.jp/shop"_s);
+    ASSERT_TRUE(typed.ok);
+    ASSERT_TRUE(KeepServerPassword(*typed, false));
+    MessageRecorder messages;
+    EXPECT_TRUE(LaunchCompanionProgram(nullptr, TimeCardProgram(), dir.path(), u"postgresql://staff@db.example.jp/shop"_s));
+    EXPECT_TRUE(messages.requests.empty());
+
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(marker) && timer.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile arguments(marker);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    const QString line = QString::fromUtf8(arguments.readAll());
+    EXPECT_TRUE(line.startsWith(u"--workplace-file|postgresql://staff@db.example.jp/shop|--password-fd|"_s))
+        << line.toStdString();
+    EXPECT_FALSE(line.contains(password));
+    EXPECT_EQ(test::FileBytes(got), password.toUtf8());
+    EXPECT_FALSE(test::FileBytes(SettingsStore().FilePath()).contains(password.toUtf8()));
 }
 
 struct ArgumentCase {

@@ -100,7 +100,8 @@ int Count(const MainWindow& w, const QString& sql)
 TEST_F(MainWindowFilesTest, OpenAsksTheRebaseQuestionAndNoLeavesTimes)
 {
     test::TempWorkplace other(true);
-    other.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = '03:30' WHERE ID = 1;"));
+    // A start stored for a later base hour: it does not fit the default one.
+    other.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = 'e03:30' WHERE ID = 1;"));
     const QString otherPath = other.path();
     Script script;
     MainWindow window({sample_.path()});
@@ -112,6 +113,35 @@ TEST_F(MainWindowFilesTest, OpenAsksTheRebaseQuestionAndNoLeavesTimes)
     EXPECT_TRUE(window.IsDatabaseOpen());
     EXPECT_TRUE(script.texts.contains(kMsgRebaseToDefault));
     EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), otherPath);
+}
+
+// Another PC opening a workplace whose stored times already fit its base
+// hour is not asked to rewrite them (nothing would change).
+TEST_F(MainWindowFilesTest, OpenDoesNotAskWhenEveryStartFitsTheBaseHour)
+{
+    const struct {
+        const char* how;
+        const char* start;
+        bool asked;
+    } cases[] = {
+        {"times of the default hour", "03:30", false},
+        {"a time stored for a later hour", "e03:30", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        test::TempWorkplace other(true);
+        other.Run(QStringLiteral("UPDATE シフト表 SET 出勤時刻 = '%1';").arg(QString::fromLatin1(c.start)));
+        Script script;
+        MainWindow window({sample_.path()});
+        StubScreens(window);
+        script.files << other.path();
+        window.OpenFile();
+        EXPECT_EQ(window.DatabasePath(), other.path());
+        EXPECT_EQ(script.texts.contains(kMsgRebaseToDefault), c.asked) << script.texts.join(u'|').toStdString();
+        EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM シフト表 WHERE 出勤時刻 = '%1'")
+                                    .arg(QString::fromLatin1(c.start))),
+                  Count(window, QStringLiteral("SELECT count(*) FROM シフト表")));
+    }
 }
 
 TEST_F(MainWindowFilesTest, OpenRebasesForTheStoredBaseHourOnYes)
@@ -736,8 +766,8 @@ TEST_F(MainWindowFilesTest, OpeningAFileOfAnotherBaseHourFollowsItBeforeTheRebas
     EXPECT_EQ(window.State().session.BaseHour, 3);
     EXPECT_EQ(BaseTimeCaption(window), QStringLiteral("基準時刻 : 午前３時"));
     EXPECT_EQ(SettingsStore().Read(keys::StartTime), 3);
-    // The question names the hour the file is on; the rewrite keeps it.
-    EXPECT_TRUE(script.texts.contains(RebaseQuestion(QStringLiteral("午前３時"))));
+    // The file's times already follow the hour it records: nothing to ask.
+    EXPECT_FALSE(script.texts.contains(RebaseQuestion(QStringLiteral("午前３時"))));
     QSqlQuery q(window.Database());
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT 日付 || ' ' || 出勤時刻 FROM シフト表 WHERE ID = 1")) && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("2024-05-01 e02:30"));

@@ -161,6 +161,43 @@ TEST_F(ServerConnectDialogTest, TheCaFileIsChosenOnlyForTheCheckedEncryption)
     EXPECT_TRUE(dialog.Address().caFile.isEmpty());
 }
 
+// An address without an encryption mode (libpq's default: encrypted when
+// the server offers it) is shown as that choice and kept as it was, never
+// turned into a required encryption a plain server would refuse.
+TEST_F(ServerConnectDialogTest, AnAddressWithoutAModeKeepsLibpqsDefault)
+{
+    const struct {
+        const char* mode;
+        int shown;
+        const char* uriEnd;
+    } cases[] = {
+        {"", 3, "/cafe"},
+        {"prefer", 3, "/cafe?sslmode=prefer"},
+        {"require", 1, "/cafe?sslmode=require"},
+        {"disable", 0, "/cafe?sslmode=disable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ServerAddress a;
+        a.host = u"127.0.0.1"_s;
+        a.port = 5432;
+        a.database = u"cafe"_s;
+        a.user = u"tanaka"_s;
+        a.sslMode = QString::fromLatin1(c.mode);
+        dialog.SetAddress(a);
+        EXPECT_EQ(Field<QComboBox>(u"ServerTls"_s)->currentIndex(), c.shown);
+        if (c.shown == 3) {
+            EXPECT_EQ(Field<QComboBox>(u"ServerTls"_s)->currentText(), u"サーバーに合わせる（使用できれば使用する）"_s);
+        }
+        EXPECT_EQ(dialog.Address().sslMode, a.sslMode);
+        EXPECT_TRUE(dialog.Uri().endsWith(QString::fromLatin1(c.uriEnd))) << dialog.Uri().toStdString();
+    }
+    // Chosen from the list as a user does, it means the same.
+    ChooseTls(1);
+    ChooseTls(3);
+    EXPECT_TRUE(dialog.Address().sslMode.isEmpty()) << dialog.Address().sslMode.toStdString();
+}
+
 TEST_F(ServerConnectDialogTest, ATestOfAServerThatDoesNotAnswerSaysSoInJapanese)
 {
     Type(u"ServerHost"_s, u"127.0.0.1"_s);

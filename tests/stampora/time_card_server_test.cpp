@@ -124,5 +124,24 @@ TEST_F(TimeCardServerTest, AServerWorkplaceOpensWithItsStaffAndIsNamedInTheTitle
     EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
 }
 
+// The server restarted while the time card sat open: the first number
+// typed finds the employee (the read goes out on a new connection), with no
+// message; a stamp after it lands.
+TEST_F(TimeCardServerTest, TheFirstLookupAfterAServerRestartWorks)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"card-restart"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    ASSERT_TRUE(test::RestartServer());
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+}
+
 }  // namespace
 }  // namespace divez

@@ -1,12 +1,15 @@
 // `divez --copy-workplace SOURCE TARGET` run as the built program, without a
 // display: a line per table, a closing line, 0 only when every row arrived,
 // the Japanese cause on stderr and nothing half written otherwise.
+#include "data/database.h"
 #include "data/paths.h"
 #include "data/server_address.h"
 #include "workplace/server_passwords.h"
 #include "workplace/workplace_file.h"
 
 #include <QDir>
+#include <QThread>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -169,6 +172,108 @@ TEST_F(CopyWorkplaceCommandTest, FileToServerToFileKeepsEveryRow)
     const CommandRun downAgain = RunDivez({u"--copy-workplace"_s, server, back});
     ASSERT_EQ(downAgain.exitCode, 0) << downAgain.err.toStdString();
     EXPECT_EQ(DumpedRows(back), before);
+}
+
+// Waits (at most a minute) until `condition`, SQL true or false on the
+// database `database`, holds.
+bool WaitOnServer(const QString& condition, const QString& database)
+{
+    const QString check = u"DO $$ BEGIN IF NOT (%1) THEN RAISE 'not yet'; END IF; END $$"_s.arg(condition);
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (test::ServerAdminExec(check, database))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// A copy of the sample with many more shifts, so a copy of it takes long
+// enough to be stopped while it writes.
+QString BigSource(const QTemporaryDir& dir, const QString& sample)
+{
+    const QString path = dir.filePath(u"big.qrd"_s);
+    EXPECT_TRUE(QFile::copy(sample, path));
+    QProcess p;
+    p.start(u"sqlite3"_s, {path, u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) "
+                                 "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間) "
+                                 "SELECT date('2020-01-01', '+' || (i % 2000) || ' days'), 1, 1, '山田', '09:00', "
+                                 "'17:00', 60, 7 FROM n;"_s});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return path;
+}
+
+// A copy stopped while it writes (killed, or its server session ended)
+// leaves the database as empty as it was: no tables, no rows; the stopped
+// copy's cause is told in Japanese only, Qt's own words going to the log.
+TEST_F(CopyWorkplaceCommandTest, AStoppedCopyLeavesTheDatabaseEmpty)
+{
+    DIVEZ_REQUIRE_SERVER();
+    const QString source = BigSource(dir, SampleCopy());
+    const struct {
+        const char* how;
+        bool kill;
+    } stops[] = {{"the copy killed", true}, {"its server session ended", false}};
+    for (const auto& c : stops) {
+        SCOPED_TRACE(c.how);
+        const QString uri = test::NewServerDatabase();
+        const QString database = ParseServerAddress(uri)->database;
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        copy.setProcessEnvironment(env);
+        copy.start(DivezProgram(), {u"--copy-workplace"_s, source, uri});
+        ASSERT_TRUE(copy.waitForStarted());
+        // Stopped once the shifts are being written (the line of the table
+        // before them is out).
+        QByteArray out;
+        QDeadlineTimer deadline(60000);
+        while (!QString::fromUtf8(out).contains(u"従業員情報: "_s) && !deadline.hasExpired() &&
+               copy.state() == QProcess::Running) {
+            copy.waitForReadyRead(100);
+            out += copy.readAllStandardOutput();
+        }
+        ASSERT_TRUE(QString::fromUtf8(out).contains(u"従業員情報: "_s)) << out.toStdString();
+        ASSERT_EQ(copy.state(), QProcess::Running);
+        if (c.kill) {
+            copy.kill();
+        } else {
+            ASSERT_TRUE(test::ServerAdminExec(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                              "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s,
+                                              database));
+        }
+        ASSERT_TRUE(copy.waitForFinished(60000));
+        if (!c.kill) {
+            EXPECT_EQ(copy.exitCode(), 1);
+            const QString err = QString::fromUtf8(copy.readAllStandardError());
+            EXPECT_TRUE(err.startsWith(u"ワークプレースをコピーできませんでした。"_s)) << err.toStdString();
+            EXPECT_FALSE(test::HasDriverSentence(err)) << err.toStdString();
+        }
+        // Once the server has let the copy's session go, nothing of it is left.
+        ASSERT_TRUE(WaitOnServer(u"NOT EXISTS (SELECT 1 FROM pg_stat_activity WHERE datname = current_database() "
+                                 "AND pid <> pg_backend_pid())"_s,
+                                 database));
+        EXPECT_TRUE(WaitOnServer(u"NOT EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = 'public')"_s, database));
+        EXPECT_EQ(ProbeServer(uri).value, ServerContent::Empty);
+        // And the copy goes in whole the next time.
+        const CommandRun again = RunDivez({u"--copy-workplace"_s, SampleCopy(), uri});
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+        EXPECT_TRUE(again.err.isEmpty()) << again.err.toStdString();
+    }
+}
+
+// What an earlier version left when its copy stopped (the tables without a
+// row) is told as such, and a copy fills it.
+TEST_F(CopyWorkplaceCommandTest, TablesLeftWithoutRowsAreAnUnfinishedCopyThatACopyFills)
+{
+    DIVEZ_REQUIRE_SERVER();
+    const QString uri = test::NewServerDatabase();
+    ASSERT_TRUE(CreateServerWorkplace(uri).ok);
+    EXPECT_EQ(ProbeServer(uri).value, ServerContent::Unfinished);
+    const CommandRun up = RunDivez({u"--copy-workplace"_s, SampleCopy(), uri});
+    ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
+    EXPECT_EQ(ProbeServer(uri).value, ServerContent::Workplace);
 }
 
 TEST_F(CopyWorkplaceCommandTest, UsesTheSealedPasswordAndNeverShowsOne)

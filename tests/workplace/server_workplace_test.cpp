@@ -2,6 +2,7 @@
 // process): connecting without a lock file, its backup copy as a workplace
 // file with the same rows, and the base-hour rewrite in one transaction,
 // giving what the same rewrite gives a file.
+#include "workplace/companions.h"
 #include "workplace/rebase.h"
 #include "workplace/server_passwords.h"
 #include "workplace/workplace_connect.h"
@@ -9,10 +10,13 @@
 #include "workplace/workplace_messages.h"
 
 #include "data/database.h"
+#include "data/paths.h"
 #include "data/server_address.h"
 #include "data/program_log.h"
+#include "data/storage_failure.h"
 #include "data/workplace_kind.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,6 +25,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -29,6 +34,10 @@
 #include "support/server_cluster.h"
 
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -311,6 +320,84 @@ TEST_F(ServerWorkplaceTest, ARoleConnectsWithItsSealedPassword)
     ASSERT_TRUE(ForgetServerPassword(*address));
     EXPECT_FALSE(ProbeServer(uri).ok);
     SetServerPasswordSource({});
+}
+
+// A companion started by the main program gets the password through the
+// pipe it inherits: with only a password-free address on its command line
+// and nothing sealed, it logs in. Without it the cause is "no password
+// given", not a wrong one.
+TEST_F(ServerWorkplaceTest, ACompanionLogsInWithThePasswordHandedOverThroughAPipe)
+{
+    const QString role = u"clerk%1"_s.arg(QRandomGenerator::global()->bounded(100000000));
+    const QString password = u"Watashi-42"_s;
+    ASSERT_TRUE(test::ServerAdminExec(u"CREATE ROLE %1 LOGIN PASSWORD '%2'"_s.arg(role, password)));
+    const QString uri = test::NewServerDatabase(role);
+    InstallServerPasswordSource();
+
+    const Result<ServerContent> refused = ProbeServer(uri);
+    ASSERT_FALSE(refused.ok);
+    EXPECT_EQ(StorageCauseIn(refused.error), StorageCause::ServerNoPassword) << refused.error.toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(refused.error)) << refused.error.toStdString();
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const QByteArray bytes = password.toUtf8();
+    ASSERT_EQ(::write(ends[1], bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(ends[1]);
+    TakeHandedOverPassword({u"Stampora"_s, WorkplaceFileOption(), uri, PasswordPipeOption(), QString::number(ends[0])});
+    // Read once and closed.
+    EXPECT_EQ(::fcntl(ends[0], F_GETFD), -1);
+    const Result<ServerContent> probed = ProbeServer(uri);
+    EXPECT_TRUE(probed.ok) << probed.error.toStdString();
+    // Only that server gets it, and nothing was written anywhere.
+    QString other = uri;
+    other.replace(u"/"_s + ParseServerAddress(uri)->database, u"/elsewhere"_s);
+    EXPECT_TRUE(ServerPasswordFor(*ParseServerAddress(other)).isEmpty());
+    EXPECT_TRUE(StoredServerPassword(*ParseServerAddress(uri)).isEmpty());
+    EXPECT_FALSE(test::FileBytes(SettingsStore().FilePath()).contains(bytes));
+    SetServerPasswordSource({});
+}
+
+// The time card started as divez starts it, with the password only in the
+// address divez was given (not sealed, no ~/.pgpass): it logs in.
+TEST_F(ServerWorkplaceTest, TheTimeCardStartedWithThePasswordOnlyInTheAddressLogsIn)
+{
+    const QString program = CompanionProgramPath(TimeCardProgram(), ProgramFolder());
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build Stampora first: " << program.toStdString();
+    const QString role = u"clerk%1"_s.arg(QRandomGenerator::global()->bounded(100000000));
+    const QString password = u"Tokei-31"_s;
+    ASSERT_TRUE(test::ServerAdminExec(u"CREATE ROLE %1 LOGIN PASSWORD '%2'"_s.arg(role, password)));
+    const QString uri = test::NewServerDatabase(role);
+    const QString database = ParseServerAddress(uri)->database;
+    // As divez holds a password given in its address: in memory only.
+    SetServerPasswordSource([password](const ServerAddress&) { return password; });
+    const FileOpResult made = NewFileFromTemplate(uri, QString());
+    ASSERT_TRUE(made.ok()) << made.error.toStdString();
+
+    const LaunchOutcome launched = LaunchCompanionProgram(TimeCardProgram(), ProgramFolder(), CompanionArguments(uri));
+    SetServerPasswordSource({});
+    ASSERT_EQ(launched.status, LaunchStatus::Started);
+    const QString loggedIn = u"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_stat_activity WHERE usename = '%1' "
+                             "AND datname = '%2' AND application_name = 'Stampora') THEN RAISE 'not yet'; END IF; END $$"_s
+                                 .arg(role, database);
+    QDeadlineTimer deadline(60000);
+    bool seen = false;
+    while (!seen && !deadline.hasExpired()) {
+        seen = test::ServerAdminExec(loggedIn);
+        if (!seen)
+            QThread::msleep(50);
+    }
+    // The time card this case started (its command line names the case's
+    // own database) is ended by its process id.
+    const QStringList pids = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        const QByteArray command = test::FileBytes(u"/proc/"_s + pid + u"/cmdline"_s);
+        if (command.contains(database.toUtf8()) && command.contains(TimeCardProgram().toUtf8())) {
+            EXPECT_FALSE(command.contains(password.toUtf8()));
+            ::kill(pid.toInt(), SIGTERM);
+        }
+    }
+    EXPECT_TRUE(seen) << "the time card did not log in";
 }
 
 }  // namespace

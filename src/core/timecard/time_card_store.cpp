@@ -1,6 +1,7 @@
 #include "core/timecard/time_card_store.h"
 
 #include "data/like_pattern.h"
+#include "data/query_rows.h"
 #include "data/reservation_store.h"
 
 #include "data/active_employees.h"
@@ -20,17 +21,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-QString ErrorOf(const QSqlQuery& q) { return StorageFailureText(q); }
-
 DbResult Run(QSqlQuery& q, const QString& sql, const QVariantList& values)
 {
-    if (!q.prepare(sql))
-        return DbResult::Fail(ErrorOf(q));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return DbResult::Fail(ErrorOf(q));
-    return DbResult::Ok();
+    return RunBoundQuery(q, sql, values);
 }
 
 DbResult ReadEmployees(const QSqlDatabase& db, const QString& where, const QVariantList& values,
