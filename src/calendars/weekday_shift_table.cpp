@@ -100,7 +100,11 @@ WeekdayShiftTable::WeekdayShiftTable(const ScreenContext& context, const Weekday
     // also beside a longer name that holds it.
     employees_->PickName(request.employeeText.value_or(kAllEmployees));
     RunEmployeeFilter();
+    // The design size, then the main window's state and, when that is
+    // normal, its size: the weekday editor's layout follows the width the
+    // table really has, the narrow ones from a narrow main window.
     resize(15480 / kTwipsPerPx, 10800 / kTwipsPerPx);
+    TakeMainWindowGeometry(this, context_.session);
 }
 
 WeekdayShiftTable::~WeekdayShiftTable() = default;
@@ -149,6 +153,9 @@ void WeekdayShiftTable::BuildControls()
                                                       printButton_, showOff_})
         barLayout->addWidget(w);
     barLayout->addStretch();
+    // The bar may be cut at the right edge rather than hold the table wider
+    // than the main window it opens at.
+    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* captionRow = new QHBoxLayout;
     dutyCaption_ = new ClickLabel(QStringLiteral("勤務担当"), this);
@@ -221,7 +228,11 @@ void WeekdayShiftTable::BuildControls()
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
-    layout->addLayout(captionRow);
+    auto* captions = new QWidget(this);
+    captions->setLayout(captionRow);
+    captionRow->setContentsMargins(0, 0, 0, 0);
+    captions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(captions);
     layout->addWidget(table_, 1);
     table_->installEventFilter(this);
 }
@@ -243,6 +254,9 @@ bool WeekdayShiftTable::eventFilter(QObject* watched, QEvent* event)
     // The totals follow the table wherever the layout puts it.
     if (watched == table_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         PlaceTotals();
+    // The seven columns share whatever width the table has now.
+    if (watched == table_ && event->type() == QEvent::Resize && table_->columnCount() == 7)
+        SizeColumns();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -342,6 +356,11 @@ void WeekdayShiftTable::BuildWeekdayTable()
             item->setForeground(FromBgr(0x8080FF));
         table_->setItem(0, c, item);
     }
+    SizeColumns();
+}
+
+void WeekdayShiftTable::SizeColumns()
+{
     const int gridWidth = table_->viewport()->width();
     for (int c = 0; c < 7; ++c)
         table_->setColumnWidth(c, width() * kTwipsPerPx > 15400 ? gridWidth / 7 : 1990 / kTwipsPerPx);

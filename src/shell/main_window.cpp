@@ -9,6 +9,7 @@
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
 #include "chart/today_panel.h"
+#include "ui/elided_text.h"
 #include "ui/messages.h"
 #include "shell/placeholder_screen.h"
 #include "shell/window_controls.h"
@@ -679,12 +680,14 @@ void MainWindow::BuildPanels()
     text1_ = new QLineEdit(frame6);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setReadOnly(true);
-    label10_ = new QLabel(frame6);
+    // The frame's width follows the window, never the file's name: a long
+    // name is cut at the frame's edge and read whole in the tooltip.
+    label10_ = new ElidedLabel(frame6);
     label10_->setObjectName(QStringLiteral("Label10"));
     label10_->hide();
-    label18_ = new QLabel(QStringLiteral("FILE NAME : "), frame6);
+    label18_ = new ElidedLabel(QStringLiteral("FILE NAME : "), frame6);
     label18_->setObjectName(QStringLiteral("Label18"));
-    label3_ = new QLabel(frame6);
+    label3_ = new ElidedLabel(frame6);
     label3_->setObjectName(QStringLiteral("Label3"));
     label3_->hide();
     f6->addWidget(text1_);
