@@ -267,8 +267,10 @@ void ShiftCalendarPrintDialog::OpenDutyChooser()
 {
     if (!session_->PerDutyMode)
         return;
+    // The duty chosen here is the program's from now on, as in the shift-list
+    // print dialog: the main window and every later print filter by it.
     if (context_.opener)
-        context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId}, this);
+        context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId, true}, this);
     Activate();
 }
 
