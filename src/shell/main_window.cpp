@@ -10,6 +10,7 @@
 #include "shell/main_window_state.h"
 #include "chart/today_panel.h"
 #include "ui/elided_text.h"
+#include "ui/password_echo.h"
 #include "ui/messages.h"
 #include "shell/placeholder_screen.h"
 #include "shell/window_controls.h"
@@ -729,7 +730,7 @@ void MainWindow::BuildPanels()
     passwordLabel->setObjectName(QStringLiteral("lblLabels1"));
     auto* password = new QLineEdit(frame1);
     password->setObjectName(QStringLiteral("txtPassword"));
-    password->setEchoMode(QLineEdit::Password);
+    EchoPasswordAsAsterisks(password);
     password->setAttribute(Qt::WA_InputMethodEnabled, false);
     password->setToolTip(QStringLiteral("管理者ログインパスワード"));
     // Wide enough to see how much of a password has been typed.
