@@ -1,7 +1,9 @@
 // The main window's height across the administrator login in the linked
 // program: a locked start grows the normal-size window for the taller
 // timeline; the login (and every later logout and login) gives it the height
-// of an open start back, with no grey gap under the shorter timeline.
+// of an open start back, with no grey gap under the shorter timeline. A file
+// opened again while logged in keeps the password caption greyed, and the
+// password box shows one "*" a typed character.
 #include "app/app_driver.h"
 
 #include "shell/admin_login.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +127,35 @@ TEST(LoginGeometryTest, LoginAfterALockedStartGivesTheOpenHeightBack)
         EXPECT_EQ(again.window, reference.window) << round;
         EXPECT_EQ(again.timeline, reference.timeline) << round;
     }
+    Stop(locked);
+}
+
+TEST(LoginGeometryTest, ReopenedFileWhileLoggedInKeepsThePasswordCaptionGreyed)
+{
+    test::AppDriver app;
+    const QString path = app.workplace().path();
+    app.window().close();
+    QCoreApplication::processEvents();
+    SettingsStore().Write(keys::LoginPass, HashPassword(kPassword));
+    SettingsStore().Write(keys::LoginCheck4, 1);
+    auto locked = StartNormalSize(path);
+    ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
+    auto* caption = Find<QLabel>(locked.get(), QStringLiteral("lblLabels1"));
+    auto* box = Find<QLineEdit>(locked.get(), QStringLiteral("txtPassword"));
+    ASSERT_TRUE(caption && box);
+    EXPECT_TRUE(caption->isEnabled());
+
+    test::TypeInto(box, kPassword);
+    EXPECT_EQ(box->displayText(), QStringLiteral("***"));
+    PressLoginButton(*locked, QString());
+    ASSERT_EQ(LoginCaption(locked.get()), OpenLoginCaption());
+    EXPECT_FALSE(caption->isEnabled());
+
+    locked->WaitForBackup();
+    ASSERT_TRUE(locked->OpenDatabaseFile(path));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LoginCaption(locked.get()), OpenLoginCaption());
+    EXPECT_FALSE(caption->isEnabled());
     Stop(locked);
 }
 
