@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QToolTip>
@@ -589,6 +591,17 @@ void ShiftListPrintDialog::done(int result)
 void ShiftListPrintDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous() && !centred_) {
+        // In the middle of the screen the main window is on, not over the
+        // main window itself.
+        centred_ = true;
+        const QWidget* over = parentWidget() ? parentWidget()->window() : this;
+        if (const QScreen* screen = over->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
     Refresh();
 }
 

@@ -3,7 +3,8 @@
 // again (the main window's picker shows it, the next opening of the dialog
 // and its print use it), and the ">>" tip names the new end date as soon as
 // the button has moved it. The calendar print dialog's 勤務担当 label does the
-// same.
+// same. The shift list print dialog opens in the middle of the screen, not
+// over the main window.
 #include "app/app_driver.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -132,6 +134,22 @@ TEST(ShiftListPrintDutyTest, DutyChosenInTheCalendarDialogHoldsForTheWholeProgra
     // Opened again, the dialog still shows キッチン.
     ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label19")); }, [&](QWidget* dialog) {
         EXPECT_EQ(BandCaption(dialog), kKitchenCaption);
+    }));
+}
+
+TEST(ShiftListPrintDutyTest, TheDialogOpensInTheMiddleOfTheScreen)
+{
+    test::AppDriver app;
+    app.window().showNormal();
+    app.window().resize(640, 480);
+    app.window().move(0, 0);
+    QCoreApplication::processEvents();
+    const QRect screen = app.window().screen()->availableGeometry();
+    ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label14")); }, [&](QWidget* dialog) {
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("DialogPrintS1"));
+        const QPoint middle = dialog->frameGeometry().center();
+        EXPECT_NEAR(middle.x(), screen.center().x(), 2) << dialog->x();
+        EXPECT_NEAR(middle.y(), screen.center().y(), 2) << dialog->y();
     }));
 }
 
