@@ -21,6 +21,8 @@ namespace divez {
 namespace {
 
 constexpr int kTwipsPerPx = 15;
+// The logged-in viewport: the timeline never needs more room than this.
+constexpr int kLeastViewportTwips = 2415;
 constexpr int kViewportWidth = 6570;
 constexpr int kRowPitch = 360;
 
@@ -170,6 +172,7 @@ TodayPanel::TodayPanel(QWidget* parent)
     side->addStretch();
 
     auto* rows = new QHBoxLayout;
+    rows_ = rows;
     rows->setSpacing(0);
     rows->addWidget(chart_);
     rows->addWidget(scroll_);
@@ -190,9 +193,19 @@ TodayPanel::TodayPanel(QWidget* parent)
 
 void TodayPanel::SetViewportHeight(int twips)
 {
+    // A taller viewport takes the room the window has, never more: the
+    // window keeps its size, and the timeline needs no more than the
+    // logged-in layout's height.
     const int px = qMax(1, twips / kTwipsPerPx);
-    chart_->setFixedHeight(px);
-    scroll_->setFixedHeight(px);
+    const int least = qMin(px, kLeastViewportTwips / kTwipsPerPx);
+    for (QWidget* w : std::initializer_list<QWidget*>{chart_, scroll_}) {
+        w->setMinimumHeight(least);
+        w->setMaximumHeight(px);
+        w->setSizePolicy(w->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        // A fixed height keeps to the top of its row; a range fills the row
+        // up to its largest height.
+        rows_->setAlignment(w, least == px ? Qt::AlignTop : Qt::Alignment());
+    }
 }
 
 void TodayPanel::SetScheduleListColor(int bgr)
