@@ -703,7 +703,7 @@ void MainWindow::BuildPanels()
     check3_->setObjectName(QStringLiteral("Check3"));
     dbcShift_ = new QComboBox(frame2);
     dbcShift_->setObjectName(QStringLiteral("dbcShift"));
-    label5_ = new QLabel(QStringLiteral("勤務担当の登録をしてください。"), frame2);
+    label5_ = new ElidedLabel(QStringLiteral("勤務担当の登録をしてください。"), frame2);
     label5_->setObjectName(QStringLiteral("Label5"));
     label5_->hide();
     command21_ = button(frame2, QStringLiteral("Command21"), QStringLiteral(">"), open("frmKubun"));
