@@ -459,7 +459,9 @@ void ShiftCalendarPrintDialog::PrintPerEmployee()
 {
     if (!ConfirmAllEmployees())
         return;
-    if (SingleEmployee()) {
+    // The list decides, as on the PDF path: a list of one employee is that
+    // employee's month, a longer one a calendar for each.
+    if (employees_.size() == 1) {
         PrintMonth();
         return;
     }
