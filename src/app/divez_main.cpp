@@ -111,6 +111,7 @@ int main(int argc, char* argv[])
     // Frames drawn with plain lines: the first paint needs no paint threads.
     divez::InstallWindowStyle();
     QApplication::setApplicationName(QStringLiteral("divez"));
+    QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
     QApplication::setOrganizationName(QStringLiteral("divez"));
     // A second start brings the running one to the front and ends before it
     // reads or writes any setting or file.

@@ -17,6 +17,7 @@ int main(int argc, char* argv[])
     // for it, when there is one (else libpq's own password file).
     divez::InstallServerPasswordSource();
     QApplication::setApplicationName(QStringLiteral("Stampora"));
+    QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
     QApplication::setOrganizationName(QStringLiteral("divez"));
     // A second start brings the running one to the front and ends before it
     // reads or writes any setting.
