@@ -124,7 +124,7 @@ void WeekdayShiftTable::BuildControls()
     employees_->setObjectName(QStringLiteral("dbcName"));
     employees_->SetEveryoneText(kAllEmployees);
     LookUpActiveEmployeesIn(employees_, context_.db, {kUnassignedText});
-    employees_->setMinimumWidth(2460 / kTwipsPerPx);
+    employees_->setMinimumWidth(1500 / kTwipsPerPx);
     nameLabel->setBuddy(employees_);
     connect(employees_, &EmployeeNameBox::nameChanged, this, [this] { RunEmployeeFilter(); });
     connect(employees_, &EmployeeNameBox::left, this, [this] {
@@ -153,9 +153,11 @@ void WeekdayShiftTable::BuildControls()
                                                       printButton_, showOff_})
         barLayout->addWidget(w);
     barLayout->addStretch();
-    // The bar may be cut at the right edge rather than hold the table wider
-    // than the main window it opens at.
-    bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Close together, with a name box that may give up some of its width:
+    // the whole bar fits a table of the main window's default 800 px, from
+    // which the narrow weekday editor opens.
+    barLayout->setSpacing(4);
+    barLayout->setContentsMargins(6, 4, 6, 4);
 
     auto* captionRow = new QHBoxLayout;
     dutyCaption_ = new ClickLabel(QStringLiteral("勤務担当"), this);

@@ -160,6 +160,12 @@ TodayPanel::TodayPanel(QWidget* parent)
     caption->setObjectName(QStringLiteral("Label7"));
     caption->setCursor(Qt::PointingHandCursor);
     offCaption_ = caption;
+    // Its trailing blanks may give way: the window's default width has no
+    // room to spare beside the timeline.
+    QString inked = caption->text();
+    while (inked.endsWith(QChar(0x3000)) || inked.endsWith(QLatin1Char(' ')))
+        inked.chop(1);
+    caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(inked) + 2 * caption->margin());
     offToday_ = new QListWidget(this);
     offToday_->setObjectName(QStringLiteral("lstStaff"));
     offToday_->setToolTip(QStringLiteral("休日予定者リスト"));

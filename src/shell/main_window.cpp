@@ -643,8 +643,8 @@ private:
 
 int PasswordBoxMinimumWidth(const QFontMetrics& metrics)
 {
-    // Sixteen echo characters and the frame around them.
-    return metrics.horizontalAdvance(QChar(0x25CF)) * 16 + 12;
+    // Sixteen echo characters ("*") and the frame around them.
+    return metrics.horizontalAdvance(QLatin1Char('*')) * 16 + 12;
 }
 
 QLabel* MainWindow::AddLink(QWidget* frame, const QString& name, const QString& caption,
@@ -662,6 +662,9 @@ void MainWindow::BuildPanels()
 {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
+    // Narrow margins: the panels fit the window's default 800 px, so that a
+    // screen opened at the main window's size can have the Parts' narrow layout.
+    outer->setContentsMargins(6, 6, 6, 6);
     auto open = [this](const char* form) {
         return [this, form] { OpenForm(QString::fromLatin1(form)); };
     };
@@ -768,6 +771,7 @@ void MainWindow::BuildPanels()
     auto* frame5 = new QGroupBox(QStringLiteral("シフト勤務管理"), central);
     frame5->setObjectName(QStringLiteral("Frame5"));
     auto* f5 = new QGridLayout(frame5);
+    f5->setHorizontalSpacing(4);
     f5->setContentsMargins(4, 4, 4, 4);
     f5->setHorizontalSpacing(4);
     auto guarded = [this](const char* control) {
@@ -830,6 +834,7 @@ void MainWindow::BuildPanels()
     auto* frame4 = new QGroupBox(QStringLiteral("給料計算"), central);
     frame4->setObjectName(QStringLiteral("Frame4"));
     auto* f4 = new QVBoxLayout(frame4);
+    f4->setContentsMargins(4, f4->contentsMargins().top(), 4, f4->contentsMargins().bottom());
     f4->setContentsMargins(4, 4, 4, 4);
     f4->addWidget(button(frame4, QStringLiteral("Command1"), QStringLiteral("出勤簿"), guarded("Command1")));
     f4->addWidget(button(frame4, QStringLiteral("Command6"), QStringLiteral("勤務実績表"), guarded("Command6")));

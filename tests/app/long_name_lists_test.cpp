@@ -99,8 +99,9 @@ TEST_P(LongNameListTest, TheOneLineListShowsALongNameCut)
         ExpectOneLineOfNames(list);
         screen->grab().save(app.OutputPath(form + QStringLiteral(".png")));
     }));
-    if (form == QStringLiteral("frmCalenSplashX") || form.endsWith(QStringLiteral("1x")))
+    if (form == QStringLiteral("frmCalenSplashX") || form.endsWith(QStringLiteral("1x"))) {
         EXPECT_TRUE(listed) << "no lstStaff";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, LongNameListTest,

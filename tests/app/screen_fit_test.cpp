@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
+#include <QTextDocument>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -37,19 +39,41 @@ const QString kLongName = QStringLiteral("長谷川　アレクサンドラ明�
 
 QString SizeText(const QSize& s) { return QStringLiteral("%1×%2").arg(s.width()).arg(s.height()); }
 
-// The text a caption widget shows, or nothing for other widgets.
-QString CaptionOf(const QWidget* w)
+// The room a caption widget needs for its whole text, or 0 for a widget
+// that is no caption (or draws rich text, which it lays out itself).
+int NeededWidth(const QWidget* w, QString* caption)
 {
-    if (const auto* label = qobject_cast<const QLabel*>(w))
-        return label->wordWrap() || label->textFormat() == Qt::RichText ? QString() : label->text();
-    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w) ||
-        qobject_cast<const QPushButton*>(w))
-        return static_cast<const QAbstractButton*>(w)->text();
-    return {};
+    const QFontMetrics metrics = w->fontMetrics();
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->wordWrap() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
+            return 0;
+        *caption = label->text();
+        const QMargins m = label->contentsMargins();
+        QString shown = label->text();
+        if (label->buddy())
+            shown.remove(QLatin1Char('&'));
+        // Trailing blanks hold no ink: cutting them cuts nothing.
+        while (shown.endsWith(QChar(0x3000)) || shown.endsWith(QLatin1Char(' ')))
+            shown.chop(1);
+        return metrics.horizontalAdvance(shown) + m.left() + m.right() + 2 * label->margin();
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        *caption = static_cast<const QAbstractButton*>(w)->text();
+        return w->sizeHint().width();
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        *caption = button->text();
+        QString shown = button->text();
+        shown.remove(QLatin1Char('&'));
+        // The text and the bevel's few pixels each side.
+        return metrics.horizontalAdvance(shown) + 6;
+    }
+    return 0;
 }
 
 // What does not fit in `window`: its size, its minimum size, and every shown
-// caption narrower than its text or running past the window's right edge.
+// caption narrower than its text or running past the window's right edge. A
+// caption that lies wholly beyond the edge is out of view, not cut.
 QStringList Misfits(QWidget* window)
 {
     if (QLayout* layout = window->layout())
@@ -62,18 +86,19 @@ QStringList Misfits(QWidget* window)
     if (minimum.width() > kScreen.width() || minimum.height() > kScreen.height())
         misfits << name + QStringLiteral(": minimum ") + SizeText(minimum);
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        const QString caption = CaptionOf(w);
-        if (caption.trimmed().isEmpty() || !w->isVisibleTo(window) || w->window() != window)
+        if (!w->isVisibleTo(window) || w->window() != window || qobject_cast<const ElidedLabel*>(w))
+            continue;  // an elided label cuts on purpose and gives the whole text in its tooltip
+        QString caption;
+        const int needed = NeededWidth(w, &caption);
+        if (needed == 0 || caption.trimmed().isEmpty())
             continue;
-        if (const auto* elided = qobject_cast<const ElidedLabel*>(w)) {
-            Q_UNUSED(elided);
-            continue;  // cut on purpose, whole in its tooltip
-        }
-        const int needed = w->sizeHint().width();
-        const int right = w->mapTo(window, QPoint(0, 0)).x() + qMin(needed, w->width());
-        if (w->width() + 1 < needed || right > window->width())
+        const int left = w->mapTo(window, QPoint(0, 0)).x();
+        if (left >= window->width())
+            continue;
+        const int right = left + qMin(needed, w->width());
+        if (w->width() < needed || right > window->width())
             misfits << name + QStringLiteral(": ") + w->objectName() + QStringLiteral(" 「") + caption +
-                           QStringLiteral("」 %1 of %2 px").arg(w->width()).arg(needed);
+                           QStringLiteral("」 %1 px of %2").arg(qMin(w->width(), window->width() - left)).arg(needed);
     }
     return misfits;
 }

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
 
@@ -106,7 +107,14 @@ void ExpectWholeCell(QTableWidget* grid, int row, int column, const char* view)
     const int lines = int(item->text().count(QLatin1Char('\n'))) + 1;
     grid->scrollTo(grid->model()->index(row, column));
     const int spacing = QFontMetrics(grid->font()).lineSpacing();
-    EXPECT_GE(grid->rowHeight(row), grid->sizeHintForRow(row)) << view << ": " << lines << " lines";
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.widget = grid;
+    option.font = grid->font();
+    option.rect = grid->visualRect(grid->model()->index(row, column));
+    const QSize hint = grid->itemDelegate()->sizeHint(option, grid->model()->index(row, column));
+    // The grid's own line under the cell takes one pixel of the row.
+    EXPECT_GE(grid->rowHeight(row) - 1, hint.height()) << view << ": " << lines << " lines";
     EXPECT_GE(grid->rowHeight(row) - 1, lines * spacing) << view << ": " << lines << " lines of " << spacing << " px";
 }
 
