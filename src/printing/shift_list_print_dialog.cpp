@@ -158,6 +158,9 @@ void ShiftListPrintDialog::BuildControls()
     weekButton_->setText(u">"_s);
     extendButton_ = Make<QPushButton>(frame2_, "Command5", TwipsRect(6960, 315, 255, 315));
     extendButton_->setText(u">>"_s);
+    // Wide enough for its two marks in the program's font.
+    extendButton_->resize(qMax(extendButton_->width(), extendButton_->fontMetrics().horizontalAdvance(u">>"_s) + 8),
+                          extendButton_->height());
     for (QPushButton* b : {weekButton_, extendButton_}) {
         b->setToolTip(kFirstWeekTip);
         b->setAutoDefault(false);

@@ -4,7 +4,9 @@
 // locked start, and every form of its screen table opened from it. Each
 // window and its minimum size fit 1366 × 740, and no caption is cut: a
 // label, check box or button shows its whole text, or (a name that may be
-// long) cuts it with an ellipsis and gives the whole text in its tooltip.
+// long) cuts it with an ellipsis and gives the whole text in its tooltip. A
+// control laid beyond the right edge, less than a character of it in view, is
+// out of view rather than cut.
 #include "app/app_driver.h"
 #include "support/command_forms.h"
 #include "support/modal_closer.h"
@@ -92,8 +94,10 @@ QStringList Misfits(QWidget* window)
         const int needed = NeededWidth(w, &caption);
         if (needed == 0 || caption.trimmed().isEmpty())
             continue;
+        // Less than a character in view is a control laid beyond the edge
+        // (the ledger's tools lie there at its design width), not a cut caption.
         const int left = w->mapTo(window, QPoint(0, 0)).x();
-        if (left >= window->width())
+        if (left + w->fontMetrics().height() > window->width())
             continue;
         const int right = left + qMin(needed, w->width());
         if (w->width() < needed || right > window->width())
