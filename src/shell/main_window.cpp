@@ -664,7 +664,7 @@ void MainWindow::BuildPanels()
     auto* outer = new QVBoxLayout(central);
     // Narrow margins: the panels fit the window's default 800 px, so that a
     // screen opened at the main window's size can have the Parts' narrow layout.
-    outer->setContentsMargins(6, 6, 6, 6);
+    outer->setContentsMargins(4, 6, 4, 6);
     auto open = [this](const char* form) {
         return [this, form] { OpenForm(QString::fromLatin1(form)); };
     };
@@ -767,6 +767,7 @@ void MainWindow::BuildPanels()
     // Tight margins: at its default width of 12000 twips the window still
     // holds today's panel and the payroll column side by side.
     auto* middle = new QHBoxLayout;
+    middle->setSpacing(2);
     middle->setSpacing(4);
     auto* frame5 = new QGroupBox(QStringLiteral("シフト勤務管理"), central);
     frame5->setObjectName(QStringLiteral("Frame5"));
