@@ -114,6 +114,7 @@ int main(int argc, char* argv[])
     divez::InstallWindowStyle();
     QApplication::setApplicationName(QStringLiteral("divez"));
     divez::SendQtMessagesToLog();
+    QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
     QApplication::setOrganizationName(QStringLiteral("divez"));
     // A second start brings the running one to the front and ends before it
     // reads or writes any setting or file.

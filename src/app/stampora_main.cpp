@@ -21,6 +21,7 @@ int main(int argc, char* argv[])
     divez::TakeHandedOverPassword(QCoreApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Stampora"));
     divez::SendQtMessagesToLog();
+    QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
     QApplication::setOrganizationName(QStringLiteral("divez"));
     // A second start brings the running one to the front and ends before it
     // reads or writes any setting.

@@ -44,7 +44,11 @@ void RegisterCalendarScreens(ScreenTable& table)
         QDate shown = request ? request->date : QDate();
         if (!shown.isValid() && c.session)
             shown = c.session->TodayPanelDate;
-        return new ScheduleBookCalendar(c, shown, request != nullptr, ScheduleBookEditable(c, r), c.parent);
+        auto* book = new ScheduleBookCalendar(c, shown, request != nullptr, ScheduleBookEditable(c, r), c.parent);
+        // The main window's state and, when that is normal, its size, as the
+        // reservation book takes them.
+        TakeMainWindowGeometry(book, c.session);
+        return book;
     });
     table.Add(QStringLiteral("DialogCalender1"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         const auto* request = r.As<DayScheduleRequest>();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,6 +49,33 @@ QString ForGrid(QString text)
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     return text;
+}
+
+// Room under a cell's last line: the grid line and the cell's own edge.
+constexpr int kCellSparePx = 3;
+
+// One height for every row of the grid, in pixels: the twips of the row rule
+// are written for 12-pixel lines, so where the grid's font spaces its lines
+// wider the busiest cell's lines set the height and none of them is cut.
+int RowPixels(const QTableWidget* grid, int twips)
+{
+    int lines = 1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (const QTableWidgetItem* item = grid->item(r, c))
+                lines = qMax(lines, int(item->text().count(QLatin1Char('\n'))) + 1);
+    const QFontMetrics metrics(grid->font());
+    return qMax(twips / kTwipsPerPx, lines * metrics.lineSpacing() + kCellSparePx);
+}
+
+// Makes a cell current without scrolling the grid to it: the view opens at
+// its top whatever cell the build leaves current.
+void SetCurrentInPlace(QTableWidget* grid, int row, int column)
+{
+    const bool scrolls = grid->hasAutoScroll();
+    grid->setAutoScroll(false);
+    grid->setCurrentCell(row, column);
+    grid->setAutoScroll(scrolls);
 }
 
 }  // namespace
@@ -383,8 +411,9 @@ void ShiftCalendar::BuildMonth()
     }
     SizeMonthColumns();
     rowHeightTwips_ = MonthRowHeightTwips(frame_.weekRows, cells.counts.Total());
+    const int rowPixels = RowPixels(grid_, rowHeightTwips_);
     for (int r = 0; r < frame_.weekRows; ++r)
-        grid_->setRowHeight(r, rowHeightTwips_ / kTwipsPerPx);
+        grid_->setRowHeight(r, rowPixels);
     const QDate today = QDate::currentDate();
     if (today >= frame_.start && today <= frame_.end) {
         const auto [row, column] = CellOfDay(frame_, today.day());
@@ -449,8 +478,9 @@ void ShiftCalendar::BuildWeek()
     grid_->setColumnWidth(1, half);
     rowHeightTwips_ = WeekRowHeightTwips(cells.counts.Total());
     // The navigation row is as high as the day rows.
+    const int rowPixels = RowPixels(grid_, rowHeightTwips_);
     for (int r = 0; r < 5; ++r)
-        grid_->setRowHeight(r, rowHeightTwips_ / kTwipsPerPx);
+        grid_->setRowHeight(r, rowPixels);
     const QDate today = QDate::currentDate();
     if (today >= weekStart_ && today <= weekEnd) {
         const int p = static_cast<int>(weekStart_.daysTo(today));
@@ -461,7 +491,9 @@ void ShiftCalendar::BuildWeek()
     const int p = static_cast<int>(weekStart_.daysTo(chosen_));
     grid_->item(p / 2, p % 2)->setForeground(kChosenText);
     grid_->item(3, 1)->setForeground(kChosenText);
-    grid_->setCurrentCell(3, 1);
+    // The spare cell is current, but the week is seen from its first day.
+    SetCurrentInPlace(grid_, 3, 1);
+    grid_->scrollToTop();
     grid_->setUpdatesEnabled(true);
 }
 

@@ -100,7 +100,11 @@ WeekdayShiftTable::WeekdayShiftTable(const ScreenContext& context, const Weekday
     // also beside a longer name that holds it.
     employees_->PickName(request.employeeText.value_or(kAllEmployees));
     RunEmployeeFilter();
+    // The design size, then the main window's state and, when that is
+    // normal, its size: the weekday editor's layout follows the width the
+    // table really has, the narrow ones from a narrow main window.
     resize(15480 / kTwipsPerPx, 10800 / kTwipsPerPx);
+    TakeMainWindowGeometry(this, context_.session);
 }
 
 WeekdayShiftTable::~WeekdayShiftTable() = default;
@@ -120,7 +124,7 @@ void WeekdayShiftTable::BuildControls()
     employees_->setObjectName(QStringLiteral("dbcName"));
     employees_->SetEveryoneText(kAllEmployees);
     LookUpActiveEmployeesIn(employees_, context_.db, {kUnassignedText});
-    employees_->setMinimumWidth(2460 / kTwipsPerPx);
+    employees_->setMinimumWidth(1500 / kTwipsPerPx);
     nameLabel->setBuddy(employees_);
     connect(employees_, &EmployeeNameBox::nameChanged, this, [this] { RunEmployeeFilter(); });
     connect(employees_, &EmployeeNameBox::left, this, [this] {
@@ -149,6 +153,11 @@ void WeekdayShiftTable::BuildControls()
                                                       printButton_, showOff_})
         barLayout->addWidget(w);
     barLayout->addStretch();
+    // Close together, with a name box that may give up some of its width:
+    // the whole bar fits a table of the main window's default 800 px, from
+    // which the narrow weekday editor opens.
+    barLayout->setSpacing(4);
+    barLayout->setContentsMargins(6, 4, 6, 4);
 
     auto* captionRow = new QHBoxLayout;
     dutyCaption_ = new ClickLabel(QStringLiteral("勤務担当"), this);
@@ -221,7 +230,11 @@ void WeekdayShiftTable::BuildControls()
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
-    layout->addLayout(captionRow);
+    auto* captions = new QWidget(this);
+    captions->setLayout(captionRow);
+    captionRow->setContentsMargins(0, 0, 0, 0);
+    captions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(captions);
     layout->addWidget(table_, 1);
     table_->installEventFilter(this);
 }
@@ -243,6 +256,9 @@ bool WeekdayShiftTable::eventFilter(QObject* watched, QEvent* event)
     // The totals follow the table wherever the layout puts it.
     if (watched == table_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         PlaceTotals();
+    // The seven columns share whatever width the table has now.
+    if (watched == table_ && event->type() == QEvent::Resize && table_->columnCount() == 7)
+        SizeColumns();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -342,6 +358,11 @@ void WeekdayShiftTable::BuildWeekdayTable()
             item->setForeground(FromBgr(0x8080FF));
         table_->setItem(0, c, item);
     }
+    SizeColumns();
+}
+
+void WeekdayShiftTable::SizeColumns()
+{
     const int gridWidth = table_->viewport()->width();
     for (int c = 0; c < 7; ++c)
         table_->setColumnWidth(c, width() * kTwipsPerPx > 15400 ? gridWidth / 7 : 1990 / kTwipsPerPx);

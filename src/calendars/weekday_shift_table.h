@@ -68,6 +68,7 @@ protected:
     void done(int result) override;
 
 private:
+    void SizeColumns();
     void BuildControls();
     void PlaceTotals();
     void RunEmployeeFilter();

@@ -21,6 +21,8 @@ namespace divez {
 namespace {
 
 constexpr int kTwipsPerPx = 15;
+// The logged-in viewport: the timeline never needs more room than this.
+constexpr int kLeastViewportTwips = 2415;
 constexpr int kViewportWidth = 6570;
 constexpr int kRowPitch = 360;
 
@@ -158,6 +160,12 @@ TodayPanel::TodayPanel(QWidget* parent)
     caption->setObjectName(QStringLiteral("Label7"));
     caption->setCursor(Qt::PointingHandCursor);
     offCaption_ = caption;
+    // Its trailing blanks may give way: the window's default width has no
+    // room to spare beside the timeline.
+    QString inked = caption->text();
+    while (inked.endsWith(QChar(0x3000)) || inked.endsWith(QLatin1Char(' ')))
+        inked.chop(1);
+    caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(inked) + 2 * caption->margin());
     offToday_ = new QListWidget(this);
     offToday_->setObjectName(QStringLiteral("lstStaff"));
     offToday_->setToolTip(QStringLiteral("休日予定者リスト"));
@@ -170,6 +178,7 @@ TodayPanel::TodayPanel(QWidget* parent)
     side->addStretch();
 
     auto* rows = new QHBoxLayout;
+    rows_ = rows;
     rows->setSpacing(0);
     rows->addWidget(chart_);
     rows->addWidget(scroll_);
@@ -190,9 +199,19 @@ TodayPanel::TodayPanel(QWidget* parent)
 
 void TodayPanel::SetViewportHeight(int twips)
 {
+    // A taller viewport takes the room the window has, never more: the
+    // window keeps its size, and the timeline needs no more than the
+    // logged-in layout's height.
     const int px = qMax(1, twips / kTwipsPerPx);
-    chart_->setFixedHeight(px);
-    scroll_->setFixedHeight(px);
+    const int least = qMin(px, kLeastViewportTwips / kTwipsPerPx);
+    for (QWidget* w : std::initializer_list<QWidget*>{chart_, scroll_}) {
+        w->setMinimumHeight(least);
+        w->setMaximumHeight(px);
+        w->setSizePolicy(w->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        // A fixed height keeps to the top of its row; a range fills the row
+        // up to its largest height.
+        rows_->setAlignment(w, least == px ? Qt::AlignTop : Qt::Alignment());
+    }
 }
 
 void TodayPanel::SetScheduleListColor(int bgr)

@@ -20,6 +20,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QScrollBar;
@@ -145,6 +146,7 @@ private:
     QLabel* heading_ = nullptr;     // Label4
     ShiftChart* chart_ = nullptr;   // Picture6
     QScrollBar* scroll_ = nullptr;  // VScroll2
+    QHBoxLayout* rows_ = nullptr;   // the timeline, its scroll bar and the list of people off
     QListWidget* schedule_ = nullptr;  // List1
     QLabel* offCaption_ = nullptr;     // Label7
     QListWidget* offToday_ = nullptr;  // lstStaff

@@ -267,8 +267,10 @@ void ShiftCalendarPrintDialog::OpenDutyChooser()
 {
     if (!session_->PerDutyMode)
         return;
+    // The duty chosen here is the program's from now on, as in the shift-list
+    // print dialog: the main window and every later print filter by it.
     if (context_.opener)
-        context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId}, this);
+        context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId, true}, this);
     Activate();
 }
 
@@ -457,7 +459,9 @@ void ShiftCalendarPrintDialog::PrintPerEmployee()
 {
     if (!ConfirmAllEmployees())
         return;
-    if (SingleEmployee()) {
+    // The list decides, as on the PDF path: a list of one employee is that
+    // employee's month, a longer one a calendar for each.
+    if (employees_.size() == 1) {
         PrintMonth();
         return;
     }

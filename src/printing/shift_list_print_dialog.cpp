@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QToolTip>
@@ -156,6 +158,9 @@ void ShiftListPrintDialog::BuildControls()
     weekButton_->setText(u">"_s);
     extendButton_ = Make<QPushButton>(frame2_, "Command5", TwipsRect(6960, 315, 255, 315));
     extendButton_->setText(u">>"_s);
+    // Wide enough for its two marks in the program's font.
+    extendButton_->resize(qMax(extendButton_->width(), extendButton_->fontMetrics().horizontalAdvance(u">>"_s) + 8),
+                          extendButton_->height());
     for (QPushButton* b : {weekButton_, extendButton_}) {
         b->setToolTip(kFirstWeekTip);
         b->setAutoDefault(false);
@@ -589,6 +594,17 @@ void ShiftListPrintDialog::done(int result)
 void ShiftListPrintDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous() && !centred_) {
+        // In the middle of the screen the main window is on, not over the
+        // main window itself.
+        centred_ = true;
+        const QWidget* over = parentWidget() ? parentWidget()->window() : this;
+        if (const QScreen* screen = over->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
     Refresh();
 }
 

@@ -124,6 +124,7 @@ private:
     QRadioButton* simple_ = nullptr;         // Option4
     QPushButton* closeButton_ = nullptr;     // cmdClose
     QLineEdit* txtId_ = nullptr;             // txtID (hidden)
+    bool centred_ = false;                   // placed on the screen once, at its first showing
 };
 
 }  // namespace divez

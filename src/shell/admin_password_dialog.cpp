@@ -3,6 +3,7 @@
 #include "workplace/password.h"
 #include "workplace/settings.h"
 #include "ui/messages.h"
+#include "ui/password_echo.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -32,7 +33,7 @@ AdminPasswordDialog::AdminPasswordDialog(SettingsStore store, SessionState& sess
     note->setWordWrap(true);
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("Text1"));
-    password_->setEchoMode(QLineEdit::Password);
+    EchoPasswordAsAsterisks(password_);
     // No input method: a password is typed as plain characters.
     password_->setAttribute(Qt::WA_InputMethodEnabled, false);
     password_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |

@@ -9,6 +9,8 @@
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
 #include "chart/today_panel.h"
+#include "ui/elided_text.h"
+#include "ui/password_echo.h"
 #include "ui/messages.h"
 #include "shell/placeholder_screen.h"
 #include "shell/window_controls.h"
@@ -667,8 +669,8 @@ private:
 
 int PasswordBoxMinimumWidth(const QFontMetrics& metrics)
 {
-    // Sixteen echo characters and the frame around them.
-    return metrics.horizontalAdvance(QChar(0x25CF)) * 16 + 12;
+    // Sixteen echo characters ("*") and the frame around them.
+    return metrics.horizontalAdvance(QLatin1Char('*')) * 16 + 12;
 }
 
 QLabel* MainWindow::AddLink(QWidget* frame, const QString& name, const QString& caption,
@@ -686,6 +688,9 @@ void MainWindow::BuildPanels()
 {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
+    // Narrow margins: the panels fit the window's default 800 px, so that a
+    // screen opened at the main window's size can have the Parts' narrow layout.
+    outer->setContentsMargins(4, 6, 4, 6);
     auto open = [this](const char* form) {
         return [this, form] { OpenForm(QString::fromLatin1(form)); };
     };
@@ -705,12 +710,14 @@ void MainWindow::BuildPanels()
     text1_ = new QLineEdit(frame6);
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setReadOnly(true);
-    label10_ = new QLabel(frame6);
+    // The frame's width follows the window, never the file's name: a long
+    // name is cut at the frame's edge and read whole in the tooltip.
+    label10_ = new ElidedLabel(frame6);
     label10_->setObjectName(QStringLiteral("Label10"));
     label10_->hide();
-    label18_ = new QLabel(QStringLiteral("FILE NAME : "), frame6);
+    label18_ = new ElidedLabel(QStringLiteral("FILE NAME : "), frame6);
     label18_->setObjectName(QStringLiteral("Label18"));
-    label3_ = new QLabel(frame6);
+    label3_ = new ElidedLabel(frame6);
     label3_->setObjectName(QStringLiteral("Label3"));
     label3_->hide();
     f6->addWidget(text1_);
@@ -725,7 +732,7 @@ void MainWindow::BuildPanels()
     check3_->setObjectName(QStringLiteral("Check3"));
     dbcShift_ = new QComboBox(frame2);
     dbcShift_->setObjectName(QStringLiteral("dbcShift"));
-    label5_ = new QLabel(QStringLiteral("勤務担当の登録をしてください。"), frame2);
+    label5_ = new ElidedLabel(QStringLiteral("勤務担当の登録をしてください。"), frame2);
     label5_->setObjectName(QStringLiteral("Label5"));
     label5_->hide();
     command21_ = button(frame2, QStringLiteral("Command21"), QStringLiteral(">"), open("frmKubun"));
@@ -752,7 +759,7 @@ void MainWindow::BuildPanels()
     passwordLabel->setObjectName(QStringLiteral("lblLabels1"));
     auto* password = new QLineEdit(frame1);
     password->setObjectName(QStringLiteral("txtPassword"));
-    password->setEchoMode(QLineEdit::Password);
+    EchoPasswordAsAsterisks(password);
     password->setAttribute(Qt::WA_InputMethodEnabled, false);
     password->setToolTip(QStringLiteral("管理者ログインパスワード"));
     // Wide enough to see how much of a password has been typed.
@@ -786,10 +793,12 @@ void MainWindow::BuildPanels()
     // Tight margins: at its default width of 12000 twips the window still
     // holds today's panel and the payroll column side by side.
     auto* middle = new QHBoxLayout;
+    middle->setSpacing(2);
     middle->setSpacing(4);
     auto* frame5 = new QGroupBox(QStringLiteral("シフト勤務管理"), central);
     frame5->setObjectName(QStringLiteral("Frame5"));
     auto* f5 = new QGridLayout(frame5);
+    f5->setHorizontalSpacing(4);
     f5->setContentsMargins(4, 4, 4, 4);
     f5->setHorizontalSpacing(4);
     auto guarded = [this](const char* control) {
@@ -852,6 +861,7 @@ void MainWindow::BuildPanels()
     auto* frame4 = new QGroupBox(QStringLiteral("給料計算"), central);
     frame4->setObjectName(QStringLiteral("Frame4"));
     auto* f4 = new QVBoxLayout(frame4);
+    f4->setContentsMargins(4, f4->contentsMargins().top(), 4, f4->contentsMargins().bottom());
     f4->setContentsMargins(4, 4, 4, 4);
     f4->addWidget(button(frame4, QStringLiteral("Command1"), QStringLiteral("出勤簿"), guarded("Command1")));
     f4->addWidget(button(frame4, QStringLiteral("Command6"), QStringLiteral("勤務実績表"), guarded("Command6")));

@@ -206,6 +206,10 @@ void EnableAllCommands(QWidget* window, const SessionState& session)
         KeepFileMenuForReadOnlyFile(window);
     } else if (!session.Rights().CanEdit()) {
         ApplyLoggedOutLayout(window, ReadLogoutOptions(SettingsStore()));
+    } else {
+        // Logged in (or no password at all): the frame offers the logout, and
+        // the password box's caption stays greyed as the login left it.
+        SetControlsEnabled(window, {QStringLiteral("lblLabels1")}, false);
     }
 }
 

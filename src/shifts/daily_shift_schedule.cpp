@@ -5,6 +5,7 @@
 #include "ui/screen_table.h"
 #include "shifts/basic_shift_editor.h"
 #include "shifts/day_form_controls.h"
+#include "ui/elided_text.h"
 #include "ui/employee_name_box.h"
 #include "shifts/day_shift_editor.h"
 #include "shifts/floating_row_pickers.h"
@@ -205,8 +206,8 @@ void DailyShiftSchedule::BuildControls()
         staffList_->setToolTip(u"休日予定者リスト"_s);
         // One line high: the list shows one name at a time and scrolls.
         staffList_->setFixedWidth(TwipsToPx(2175));
-        staffList_->setFixedHeight(
-            std::max(TwipsToPx(210), staffList_->fontMetrics().height() + 2 * staffList_->frameWidth()));
+        // Long names are cut, so no sideways scroll bar ever takes the line.
+        KeepNamesOnOneLine(staffList_);
         commandBar()->addWidget(staffList_);
     }
 

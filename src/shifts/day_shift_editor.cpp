@@ -5,6 +5,7 @@
 #include "ui/messages.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/floating_row_pickers.h"
+#include "ui/elided_text.h"
 #include "ui/employee_name_box.h"
 #include "chart/shift_chart.h"
 
@@ -197,6 +198,8 @@ void DayShiftEditor::BuildForm()
     staffList_->setObjectName(u"lstStaff"_s);
     staffList_->setToolTip(u"休日予定者リスト"_s);
     PlaceTwips(staffList_, 5000, 960, 2175, 210);
+    // One line of names: long names are cut, so no sideways scroll bar takes it.
+    KeepNamesOnOneLine(staffList_);
     staffList_->hide();
 
     // The chart: the base's chart widget, moved onto the form. Its own

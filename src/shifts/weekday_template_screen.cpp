@@ -6,6 +6,7 @@
 #include "printing/weekday_template_print.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/floating_row_pickers.h"
+#include "ui/elided_text.h"
 #include "ui/employee_name_box.h"
 #include "shifts/weekday_template_store.h"
 #include "ui/messages.h"
@@ -153,8 +154,8 @@ void WeekdayTemplateScreen::BuildControls()
         staffList_ = new QListWidget(top);
         staffList_->setObjectName(u"lstStaff"_s);
         staffList_->setFixedWidth(TwipsToPx(2175));
-        staffList_->setFixedHeight(
-            std::max(TwipsToPx(210), staffList_->fontMetrics().height() + 2 * staffList_->frameWidth()));
+        // Long names are cut, so no sideways scroll bar ever takes the line.
+        KeepNamesOnOneLine(staffList_);
         line2->addWidget(staffList_);
         connect(staffList_, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* item) { AssignUnscheduledStaff(item->text()); });

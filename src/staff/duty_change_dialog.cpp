@@ -323,7 +323,7 @@ void DutyChangeDialog::ChangeShiftDuty()
         dbcNew_->setFocus();
         return;
     }
-    if (!AskYesNo(this, u"勤務担当区分を変更します。よろしいてすか？"_s, u"再確認"_s))
+    if (!AskYesNo(this, u"勤務担当区分を変更します。よろしいてすか？"_s, u"再確認"_s, QMessageBox::Yes))
         return;
 
     // Under the all-employees rule the box says so before the change runs.
@@ -343,7 +343,7 @@ void DutyChangeDialog::ChangeShiftDuty()
         label7_->show();
     }
 
-    if (AskYesNo(this, u"同条件で「 曜日別シフト 」も変更しますか？"_s)) {
+    if (AskYesNo(this, u"同条件で「 曜日別シフト 」も変更しますか？"_s, u"Question"_s, QMessageBox::Yes)) {
         WaitCursor wait;
         change.range = WeekdayTemplateRange();
         const BulkOutcome templates = ChangeShiftDuties(db_, change);

@@ -582,9 +582,9 @@ void ShiftReassignDialog::ReassignShifts()
     else
         question = u"期間中の「 "_s + sourceText + u" 」のシフトを「 "_s + targetText +
                    u" 」に変更します。よろしいてすか？"_s;
-    if (!AskYesNo(this, question))
+    if (!AskYesNo(this, question, u"Question"_s, QMessageBox::Yes))
         return;
-    if (!AskYesNo(this, kAreYouSure, kRecheck))
+    if (!AskYesNo(this, kAreYouSure, kRecheck, QMessageBox::Yes))
         return;
 
     OwnerSelection selection{Period(), SourceKey(), duty_.DutyId};
@@ -605,7 +605,7 @@ void ShiftReassignDialog::ReassignShifts()
         label7_->show();
     }
 
-    if (AskYesNo(this, u"同条件で「 曜日別シフト 」も変更しますか？"_s)) {
+    if (AskYesNo(this, u"同条件で「 曜日別シフト 」も変更しますか？"_s, u"Question"_s, QMessageBox::Yes)) {
         WaitCursor wait;
         selection.range = WeekdayTemplateRange();
         const BulkOutcome templates = ReassignShiftOwner(db_, selection, owner);
@@ -643,9 +643,9 @@ void ShiftReassignDialog::DeleteSourceShifts()
     const QString question =
         fromUndecided ? u"期間中の「未定のシフト」を削除します。よろしいてすか？"_s
                       : u"期間中の「"_s + dbcOld_->currentText() + u"」のシフトを削除します。よろしいてすか？"_s;
-    if (!AskYesNo(this, question))
+    if (!AskYesNo(this, question, u"Question"_s, QMessageBox::Yes))
         return;
-    if (!AskYesNo(this, kAreYouSure, kRecheck))
+    if (!AskYesNo(this, kAreYouSure, kRecheck, QMessageBox::Yes))
         return;
 
     const OwnerSelection selection{Period(), SourceKey(), duty_.DutyId};

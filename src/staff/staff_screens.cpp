@@ -14,6 +14,8 @@ void RegisterStaffScreens(ScreenTable& table)
 {
     table.Add(QStringLiteral("frmTekiyo"), [](const ScreenContext& c, const ScreenRequest& r) -> QDialog* {
         auto* ledger = new EmployeeLedger(c.db, c.rights, c.parent);
+        // The main window's state and, when that is normal, its size.
+        TakeMainWindowGeometry(ledger, c.session);
         if (c.session)
             ledger->SetSharedPeriod(c.session->Period.From, c.session->Period.To);
         if (const auto* request = r.As<EmployeeLedgerRequest>(); request && !request->searchText.isEmpty())

@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUuid>
+#include <QVersionNumber>
 
 #include <cmath>
 #include <limits>
@@ -53,7 +54,13 @@ constexpr int kStandardHeightTwips = 8250;
 constexpr int kGridTallTwips = 4695;
 constexpr int kGridShortTwips = 1455;
 
-const QString kVersionText = u"Version 1.0.3"_s;
+// "Version 1.0.3": the release of the three programs, which the program's
+// start gives the application.
+QString VersionText()
+{
+    const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+    return u"Version %1.%2.%3"_s.arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
+}
 
 // The banner strip: a plain background with the chosen picture drawn
 // unscaled from its top-left corner behind the controls; a double click
@@ -359,7 +366,7 @@ void TimeCardWindow::BuildControls()
     notePalette.setColor(QPalette::WindowText, QColor(128, 128, 128));
     note->setPalette(notePalette);
 
-    auto* version = MakeLabel(adminPanel_, u"lblVersion"_s, kVersionText, TwipRect(600, 5880, 3885, 225));
+    auto* version = MakeLabel(adminPanel_, u"lblVersion"_s, VersionText(), TwipRect(600, 5880, 3885, 225));
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont versionFont = version->font();
     versionFont.setPointSizeF(8.25);

@@ -1,7 +1,10 @@
 // The main window's height across the administrator login in the linked
-// program: a locked start grows the normal-size window for the taller
-// timeline; the login (and every later logout and login) gives it the height
-// of an open start back, with no grey gap under the shorter timeline.
+// program: a locked start keeps the normal-size window's height, its taller
+// timeline taking the room there is (at the design height it is taller than
+// an open start's); the login (and every later logout and login) gives the
+// open start's heights back, with no grey gap under the shorter timeline. A file
+// opened again while logged in keeps the password caption greyed, and the
+// password box shows one "*" a typed character.
 #include "app/app_driver.h"
 
 #include "shell/admin_login.h"
@@ -10,6 +13,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +33,7 @@ struct Measure {
     int window = 0;    // the main window's height
     int timeline = 0;  // today's panel: the timeline and the list under it
     int listTop = 0;   // the links under today's panel, in the window
+    int chart = 0;     // the timeline's bars alone
 };
 
 Measure Measured(MainWindow& window)
@@ -42,12 +47,14 @@ Measure Measured(MainWindow& window)
         m.timeline = panel->height();
     if (links)
         m.listTop = links->mapTo(&window, QPoint(0, 0)).y();
+    if (auto* chart = window.findChild<QWidget*>(QStringLiteral("Picture6")))
+        m.chart = chart->height();
     return m;
 }
 
 void PrintTo(const Measure& m, std::ostream* os)
 {
-    *os << "window " << m.window << ", timeline " << m.timeline << ", links at " << m.listTop;
+    *os << "window " << m.window << ", timeline " << m.timeline << ", links at " << m.listTop << ", chart " << m.chart;
 }
 
 QString LoginCaption(QWidget* window)
@@ -56,13 +63,14 @@ QString LoginCaption(QWidget* window)
     return frame ? frame->title() : QString();
 }
 
-// A normal-size window of 800 × 568 px, as a user who never maximised it has.
-std::unique_ptr<MainWindow> StartNormalSize(const QString& path)
+// A normal-size window of 800 px wide (568 px high unless told), as a user
+// who never maximised it has.
+std::unique_ptr<MainWindow> StartNormalSize(const QString& path, int heightTwips = 8520)
 {
     SettingsStore store;
     store.Write(keys::AmainWindowState, 0);
     store.Write(keys::AmainWindowWidth, 12000);
-    store.Write(keys::AmainWindowHeight, 8520);
+    store.Write(keys::AmainWindowHeight, heightTwips);
     auto window = std::make_unique<MainWindow>(QStringList{path});
     window->show();
     QApplication::setActiveWindow(window.get());
@@ -106,7 +114,10 @@ TEST(LoginGeometryTest, LoginAfterALockedStartGivesTheOpenHeightBack)
     auto locked = StartNormalSize(path);
     ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
     const Measure lockedStart = Measured(*locked);
-    EXPECT_GT(lockedStart.timeline, reference.timeline);
+    // Below its design height the window grows only as far as the locked
+    // layout's frames need, never past a 768-px laptop screen.
+    EXPECT_LE(lockedStart.window, 740) << ::testing::PrintToString(lockedStart);
+    EXPECT_GE(lockedStart.timeline, reference.timeline);
 
     PressLoginButton(*locked, kPassword);
     ASSERT_EQ(LoginCaption(locked.get()), OpenLoginCaption());
@@ -124,6 +135,55 @@ TEST(LoginGeometryTest, LoginAfterALockedStartGivesTheOpenHeightBack)
         EXPECT_EQ(again.window, reference.window) << round;
         EXPECT_EQ(again.timeline, reference.timeline) << round;
     }
+    Stop(locked);
+}
+
+TEST(LoginGeometryTest, ALockedStartAtTheDesignHeightShowsTheTallerTimelineInTheSameWindow)
+{
+    test::AppDriver app;
+    const QString path = app.workplace().path();
+    app.window().close();
+    QCoreApplication::processEvents();
+    SettingsStore().Write(keys::AmainWindowHeight, 10110);  // 674 px, the window's design height
+    auto open = StartNormalSize(path, 10110);
+    const Measure reference = Measured(*open);
+    Stop(open);
+    SettingsStore().Write(keys::LoginPass, HashPassword(kPassword));
+    SettingsStore().Write(keys::LoginCheck4, 1);
+    auto locked = StartNormalSize(path, 10110);
+    ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
+    const Measure lockedStart = Measured(*locked);
+    EXPECT_EQ(lockedStart.window, reference.window) << ::testing::PrintToString(lockedStart);
+    EXPECT_GT(lockedStart.chart, reference.chart) << ::testing::PrintToString(lockedStart);
+    Stop(locked);
+}
+
+TEST(LoginGeometryTest, ReopenedFileWhileLoggedInKeepsThePasswordCaptionGreyed)
+{
+    test::AppDriver app;
+    const QString path = app.workplace().path();
+    app.window().close();
+    QCoreApplication::processEvents();
+    SettingsStore().Write(keys::LoginPass, HashPassword(kPassword));
+    SettingsStore().Write(keys::LoginCheck4, 1);
+    auto locked = StartNormalSize(path);
+    ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
+    auto* caption = Find<QLabel>(locked.get(), QStringLiteral("lblLabels1"));
+    auto* box = Find<QLineEdit>(locked.get(), QStringLiteral("txtPassword"));
+    ASSERT_TRUE(caption && box);
+    EXPECT_TRUE(caption->isEnabled());
+
+    test::TypeInto(box, kPassword);
+    EXPECT_EQ(box->displayText(), QStringLiteral("***"));
+    PressLoginButton(*locked, QString());
+    ASSERT_EQ(LoginCaption(locked.get()), OpenLoginCaption());
+    EXPECT_FALSE(caption->isEnabled());
+
+    locked->WaitForBackup();
+    ASSERT_TRUE(locked->OpenDatabaseFile(path));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LoginCaption(locked.get()), OpenLoginCaption());
+    EXPECT_FALSE(caption->isEnabled());
     Stop(locked);
 }
 

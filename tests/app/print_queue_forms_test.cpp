@@ -97,6 +97,18 @@ void Calendar(test::AppDriver& app, const PrintTwice& twice)
     }));
 }
 
+// 従業員別に印刷 for every employee: a calendar for each, one after another.
+void CalendarPerEmployee(test::AppDriver& app, const PrintTwice& twice)
+{
+    ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label19")); }, [&](QWidget* screen) {
+        test::Click(Find<QWidget>(screen, QStringLiteral("Check3")));
+        auto* button = Find<QPushButton>(screen, QStringLiteral("Command4"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        twice([&] { test::Click(button); });
+    }));
+}
+
 void PaySlips(test::AppDriver& app, const PrintTwice& twice)
 {
     ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command2")); }, [&](QWidget* window) {
@@ -177,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"ShiftList", ShiftList, "佐藤"},
         FormCase{"ShiftListOnALetterQueue", ShiftList, "佐藤", true},
         FormCase{"Calendar", Calendar, "花子"},
+        // The last employee's calendar comes after the first one's.
+        FormCase{"CalendarPerEmployee", CalendarPerEmployee, "美咲"},
         FormCase{"PaySlips", PaySlips, "給料"},
         FormCase{"PaySlipsOnALetterQueue", PaySlips, "給料", true},
         FormCase{"PayEnvelopes", PayEnvelopes, "給"},

@@ -1,6 +1,9 @@
 // The daily schedule in each of its layouts and the shift calendar open at
 // the main window's present size, as the per-employee schedule does; the
-// calendar's column rule and its nicknames then follow the width it has.
+// calendar's column rule and its nicknames then follow the width it has. The
+// employee ledger and the weekday shift table take the main window's size
+// too; the table then chooses the weekday editor's layout by that width, the
+// narrow one from the main window's default 800 px.
 #include "app/app_driver.h"
 #include "app/employee_schedule_driving.h"
 
@@ -92,6 +95,41 @@ TEST_P(ScreenSizeAppTest, TheCalendarOpensAtTheMainWindowsSizeAndFollowsItsWidth
         }
     });
     ASSERT_TRUE(opened);
+}
+
+TEST_P(ScreenSizeAppTest, TheLedgerAndTheWeekdayTableOpenAtTheMainWindowsSize)
+{
+    MakeMainWindow(GetParam().mainWidth);
+    const QSize wanted = app.window().size();
+    for (const char* form : {"frmTekiyo", "frmCalendarD2"}) {
+        SCOPED_TRACE(form);
+        const bool opened = app.WhenModal(
+            [&] { app.window().Open(QString::fromLatin1(form), {}, &app.window()); },
+            [&](QWidget* screen) {
+                EXPECT_EQ(screen->objectName(), QString::fromLatin1(form));
+                EXPECT_EQ(screen->size(), wanted);
+                // Nothing in it holds the window wider than the main window.
+                EXPECT_LE(screen->minimumSizeHint().width(), wanted.width());
+                if (QString::fromLatin1(form) != QStringLiteral("frmCalendarD2"))
+                    return;
+                // A click on a weekday opens the editor in the layout of
+                // that width, as the daily schedule chooses its own.
+                auto* table = test::Find<QTableWidget>(screen, QStringLiteral("MSFlexGrid1"));
+                ASSERT_NE(table, nullptr);
+                const QString daily = QString::fromLatin1(GetParam().daily);
+                const bool editor = app.WhenModal(
+                    [&] {
+                        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                                          table->visualRect(table->model()->index(0, 2)).center());
+                    },
+                    [&](QWidget* modal) {
+                        EXPECT_TRUE(modal->objectName().startsWith(QStringLiteral("frmShiftD") + daily.at(9)))
+                            << modal->objectName().toStdString();
+                    });
+                EXPECT_TRUE(editor);
+            });
+        ASSERT_TRUE(opened);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWidths, ScreenSizeAppTest,

@@ -2,13 +2,17 @@
 // program, measured as it is drawn: the heading row is 400 twips high with
 // its weekday names at the left, today's cell keeps its light pink while it
 // is the focused current cell, and the week view's row of 前週へ / 翌週へ is
-// as high as the day rows.
+// as high as the day rows. A busy day's cell is as tall as all its lines in
+// the grid's own font, and the week view opens at its first row.
 #include "app/app_driver.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QImage>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTest>
 
@@ -91,6 +95,69 @@ TEST(ShiftCalendarRowsTest, HeadingTodayAndStepRowAsDrawn)
             EXPECT_EQ(grid->rowHeight(r), grid->rowHeight(0)) << r;
         EXPECT_NEAR(header->height() * 15, 400, 15);
         KeepPicture(screen, QStringLiteral("calendar_week.png"));
+    }));
+}
+
+// Every line of the cell (row, column) fits its row: the grid's own size hint
+// for the row and the cell's lines at the font's line spacing.
+void ExpectWholeCell(QTableWidget* grid, int row, int column, const char* view)
+{
+    QTableWidgetItem* item = grid->item(row, column);
+    ASSERT_NE(item, nullptr) << view;
+    const int lines = int(item->text().count(QLatin1Char('\n'))) + 1;
+    grid->scrollTo(grid->model()->index(row, column));
+    const int spacing = QFontMetrics(grid->font()).lineSpacing();
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.widget = grid;
+    option.font = grid->font();
+    option.rect = grid->visualRect(grid->model()->index(row, column));
+    const QSize hint = grid->itemDelegate()->sizeHint(option, grid->model()->index(row, column));
+    // The grid's own line under the cell takes one pixel of the row.
+    EXPECT_GE(grid->rowHeight(row) - 1, hint.height()) << view << ": " << lines << " lines";
+    EXPECT_GE(grid->rowHeight(row) - 1, lines * spacing) << view << ": " << lines << " lines of " << spacing << " px";
+}
+
+TEST(ShiftCalendarRowsTest, EveryLineOfABusyDayIsShown)
+{
+    constexpr int kShifts = 12;
+    test::AppDriver app;
+    const QDate today = QDate::currentDate();
+    const int id = test::FirstActiveEmployee(app.workplace(), QStringLiteral("氏名ID")).toInt();
+    const QString name = test::FirstActiveEmployee(app.workplace(), QStringLiteral("氏名")).toString();
+    QStringList values;
+    for (int i = 0; i < kShifts; ++i)
+        values << QStringLiteral("('%1', 0, %2, '%3', '%4', '22:00', '00:00')")
+                      .arg(today.toString(QStringLiteral("yyyy-MM-dd")))
+                      .arg(id)
+                      .arg(name, QStringLiteral("%1:00").arg(8 + i, 2, 10, QLatin1Char('0')));
+    app.workplace().Run(QStringLiteral("INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) "
+                                       "VALUES ")
+                        + values.join(QLatin1Char(',')) + QLatin1Char(';'));
+
+    ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command15")); }, [&](QWidget* screen) {
+        auto* grid = Find<QTableWidget>(screen, QStringLiteral("MSFlexGrid1"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->hasFocus(); }, 3000));
+        const QPoint cell = MonthCellOf(today);
+        ASSERT_GE(grid->item(cell.y(), cell.x())->text().count(QLatin1Char('\n')), kShifts);
+        ExpectWholeCell(grid, cell.y(), cell.x(), "month");
+        KeepPicture(screen, QStringLiteral("calendar_busy_month.png"));
+
+        test::ClickMenuBarEntry(screen, QStringLiteral("mnuWeek2"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->columnCount() == 2; }, 3000));
+        // The week is seen from its first day, not scrolled to the spare cell.
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->rowAt(0), 0);
+        KeepPicture(screen, QStringLiteral("calendar_busy_week.png"));
+        int busy = 0;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 2; ++c)
+                if (grid->item(r, c)->text().count(QLatin1Char('\n')) >= kShifts) {
+                    ++busy;
+                    ExpectWholeCell(grid, r, c, "week");
+                }
+        EXPECT_GE(busy, 1);
     }));
 }
 

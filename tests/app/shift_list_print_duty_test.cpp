@@ -2,7 +2,9 @@
 // its 勤務担当 label stays the program's duty once the main window is active
 // again (the main window's picker shows it, the next opening of the dialog
 // and its print use it), and the ">>" tip names the new end date as soon as
-// the button has moved it.
+// the button has moved it. The calendar print dialog's 勤務担当 label does the
+// same. The shift list print dialog opens in the middle of the screen, not
+// over the main window.
 #include "app/app_driver.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -97,6 +100,57 @@ TEST(ShiftListPrintDutyTest, DutyChosenInTheDialogHoldsForTheWholeProgram)
     text.remove(QRegularExpression(QStringLiteral("[\\s　]")));
     EXPECT_TRUE(text.contains(QStringLiteral("≪キッチン≫"))) << text.left(400).toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("すべての勤務担当"))) << text.left(400).toStdString();
+}
+
+TEST(ShiftListPrintDutyTest, DutyChosenInTheCalendarDialogHoldsForTheWholeProgram)
+{
+    test::AppDriver app;
+    app.answer = [](const MessageRequest& r) {
+        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    };
+    auto* perDuty = Find<QCheckBox>(&app.window(), QStringLiteral("Check3"));
+    ASSERT_NE(perDuty, nullptr);
+    test::Click(perDuty);
+    ASSERT_TRUE(perDuty->isChecked());
+    auto* mainPicker = Find<QComboBox>(&app.window(), QStringLiteral("dbcShift"));
+    ASSERT_NE(mainPicker, nullptr);
+
+    bool chose = false;
+    ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label19")); }, [&](QWidget* dialog) {
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("DialogPrintS11"));
+        chose = app.WhenModal([&] { ClickLink(Find<QWidget>(dialog, QStringLiteral("lblTantou"))); },
+                              [&](QWidget* chooser) {
+                                  ASSERT_EQ(chooser->objectName(), QStringLiteral("frmSplashA"));
+                                  auto* picker = Find<QComboBox>(chooser, QStringLiteral("dbcShift"));
+                                  ASSERT_NE(picker, nullptr);
+                                  test::TypeInto(picker->lineEdit(), kKitchen);
+                                  test::Click(Find<QPushButton>(chooser, QStringLiteral("Command1")));
+                              });
+        EXPECT_EQ(BandCaption(dialog), kKitchenCaption);
+    }));
+    ASSERT_TRUE(chose);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainPicker->currentText(), kKitchen);
+    // Opened again, the dialog still shows キッチン.
+    ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label19")); }, [&](QWidget* dialog) {
+        EXPECT_EQ(BandCaption(dialog), kKitchenCaption);
+    }));
+}
+
+TEST(ShiftListPrintDutyTest, TheDialogOpensInTheMiddleOfTheScreen)
+{
+    test::AppDriver app;
+    app.window().showNormal();
+    app.window().resize(640, 480);
+    app.window().move(0, 0);
+    QCoreApplication::processEvents();
+    const QRect screen = app.window().screen()->availableGeometry();
+    ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label14")); }, [&](QWidget* dialog) {
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("DialogPrintS1"));
+        const QPoint middle = dialog->frameGeometry().center();
+        EXPECT_NEAR(middle.x(), screen.center().x(), 2) << dialog->x();
+        EXPECT_NEAR(middle.y(), screen.center().y(), 2) << dialog->y();
+    }));
 }
 
 TEST(ShiftListPrintDutyTest, ExtendTipNamesTheNewEndAtOnce)

@@ -219,8 +219,10 @@ TEST_F(AdminLoginTest, EnableAllCommandsKeepsTheLock)
     EXPECT_TRUE(Enabled(QStringLiteral("cmdClose")));
 
     EnableAllCommands(window.get(), Session());
+    // Every command, but the password box's caption: the frame offers the
+    // logout, so its ﾊﾟｽﾜｰﾄﾞ caption stays greyed.
     for (const QString& name : DatabaseCommandControls())
-        EXPECT_TRUE(Enabled(name)) << name.toStdString();
+        EXPECT_EQ(Enabled(name), name != QStringLiteral("lblLabels1")) << name.toStdString();
     // Logged in (no password): the payroll frame alone, not the locked
     // window's time-card frame under it.
     EXPECT_FALSE(Shown(QStringLiteral("Frame9")));
@@ -285,8 +287,9 @@ TEST_F(AdminLoginTest, PasswordDialogAsksBeforeRemovingTheLock)
     EXPECT_FALSE(Session().Login.HasAdminPassword());
 }
 
-// A normal-size window that grew for the logged-out timeline gives the
-// height back at the login: no gap stays under the shorter timeline.
+// A normal-size window keeps its height for the logged-out timeline (the
+// timeline takes the room there is) and has it still after the login: no
+// gap stays under the shorter timeline.
 TEST_F(AdminLoginTest, LoginGivesBackTheHeightTheLogoutTook)
 {
     window->showNormal();
@@ -299,7 +302,7 @@ TEST_F(AdminLoginTest, LoginGivesBackTheHeightTheLogoutTook)
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(ToggleAdminLogin(window.get(), Session(), store), LoginOutcome::LoggedOut);
         QCoreApplication::processEvents();
-        EXPECT_GT(window->height(), start.height());
+        EXPECT_EQ(window->height(), start.height());
         EXPECT_EQ(ToggleAdminLogin(window.get(), Session(), store), LoginOutcome::LoggedIn);
         QCoreApplication::processEvents();
         EXPECT_EQ(window->size(), start) << round;

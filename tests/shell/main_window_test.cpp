@@ -584,7 +584,10 @@ TEST_F(MainWindowTest, ThePasswordBoxIsWideEnoughForAPassword)
     QApplication::processEvents();
     auto* box = window.findChild<QLineEdit*>(QStringLiteral("txtPassword"));
     ASSERT_NE(box, nullptr);
-    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QChar(0x25CF)) * 16);
+    // Sixteen echo characters, each a "*".
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QLatin1Char('*')) * 16);
+    box->setText(QStringLiteral("Ab1"));
+    EXPECT_EQ(box->displayText(), QStringLiteral("***"));
 }
 
 }  // namespace

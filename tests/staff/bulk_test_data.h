@@ -88,6 +88,7 @@ public:
             titles << r.title;
             texts << r.text;
             icons << r.icon;
+            defaults << r.defaultButton;
             if (r.buttons & QMessageBox::Yes) {
                 const bool yes = answers.isEmpty() ? true : answers.takeFirst();
                 return yes ? QMessageBox::Yes : QMessageBox::No;
@@ -102,6 +103,7 @@ public:
     QStringList titles;
     QStringList texts;
     QList<QMessageBox::Icon> icons;
+    QList<QMessageBox::StandardButton> defaults;  // as asked, NoButton where the box chooses
     QList<bool> answers;
 
 private:

@@ -116,6 +116,8 @@ TEST(DutyChangeDialog, OneEmployeeAndTheWeekdayTemplates)
     EXPECT_EQ(d.messages.titles, (QStringList{u"再確認"_s, u"Question"_s}));
     EXPECT_EQ(d.messages.texts, (QStringList{u"勤務担当区分を変更します。よろしいてすか？"_s,
                                              u"同条件で「 曜日別シフト 」も変更しますか？"_s}));
+    // The Parts name no default: Enter answers はい (the 再確認 is the safeguard).
+    EXPECT_EQ(d.messages.defaults, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::Yes}));
     EXPECT_EQ(d.Label(u"Label7"_s)->text(), u"2件のシフトを変更しました。"_s);
     EXPECT_TRUE(d.Label(u"Label7"_s)->isVisible());
     EXPECT_EQ(d.Label(u"Label9"_s)->text(), u"1件の曜日別シフトを変更しました。"_s);

@@ -112,6 +112,9 @@ TEST(ShiftReassignDialog, EmployeeToEmployeeWithTheWeekdayTemplates)
     EXPECT_EQ(d.messages.texts,
               (QStringList{u"期間中の「 山田太郎 」のシフトを「 佐藤花子 」に変更します。よろしいてすか？"_s,
                            u"よろしいてすか？"_s, u"同条件で「 曜日別シフト 」も変更しますか？"_s}));
+    // The Parts name no default: Enter answers はい (the 再確認 is the safeguard).
+    EXPECT_EQ(d.messages.defaults,
+              (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Yes}));
     EXPECT_EQ(d.Label(u"Label7"_s)->text(), u"2件のシフトを変更しました。"_s);
     EXPECT_TRUE(d.Label(u"Label7"_s)->isVisible());
     EXPECT_EQ(d.Label(u"Label9"_s)->text(), u"2件の曜日別シフトを変更しました。"_s);
@@ -245,6 +248,7 @@ TEST(ShiftReassignDialog, DeletesTheShiftsOfARawKey)
     EXPECT_EQ(d.messages.titles, (QStringList{u"Question"_s, u"再確認"_s}));
     EXPECT_EQ(d.messages.texts, (QStringList{u"期間中の「消えた人」のシフトを削除します。よろしいてすか？"_s,
                                              u"よろしいてすか？"_s}));
+    EXPECT_EQ(d.messages.defaults, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::Yes}));
     EXPECT_EQ(d.Label(u"Label7"_s)->text(), u"1件のシフトを削除しました。"_s);
     EXPECT_TRUE(d.Label(u"Label7"_s)->isVisible());
     EXPECT_EQ(RowIds(w, u"氏名ID = 9"_s), (QList<int>{23}));  // the template stays

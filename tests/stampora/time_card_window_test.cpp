@@ -128,6 +128,17 @@ TEST_F(TimeCardWindowTest, WithoutADatabasePathOnlyTheMessageShows)
     EXPECT_EQ(window->windowTitle(), u"Time Card"_s);
 }
 
+TEST_F(TimeCardWindowTest, TheVersionLineShowsTheProgramsRelease)
+{
+    // The three programs are one release: the line reads the version the
+    // program's start gives the application, as the other two programs do.
+    const QString before = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(u"2.4.7"_s);
+    Open();
+    EXPECT_EQ(Find<QLabel>(u"lblVersion"_s)->text(), u"Version 2.4.7"_s);
+    QCoreApplication::setApplicationVersion(before);
+}
+
 TEST_F(TimeCardWindowTest, ClockInByIdAndOutByName)
 {
     shared.Write(keys::timecheck1, CheckBox::Ticked);

@@ -1,0 +1,105 @@
+#include "ui/elided_text.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+namespace divez {
+namespace {
+
+// Characters an elided caption keeps at its narrowest, the ellipsis included.
+constexpr int kFewCharacters = 4;
+
+// The text of an item as the style draws it, or nothing for an item without text.
+QString ItemText(const QModelIndex& index)
+{
+    const QVariant data = index.data(Qt::DisplayRole);
+    return data.canConvert<QString>() ? data.toString() : QString();
+}
+
+}  // namespace
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QSize whole = QLabel::minimumSizeHint();
+    const QMargins m = contentsMargins();
+    const int few = fontMetrics().horizontalAdvance(QChar(0x3042)) * kFewCharacters + m.left() + m.right() +
+                    2 * margin() + 2 * frameWidth();
+    return {qMin(whole.width(), few), whole.height()};
+}
+
+bool ElidedLabel::IsCut() const
+{
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    return fontMetrics().horizontalAdvance(text()) > room.width();
+}
+
+bool ElidedLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && IsCut()) {
+        const QString own = toolTip();
+        const QString tip = own.isEmpty() || own == text() ? text() : text() + QLatin1Char('\n') + own;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event)
+{
+    if (!IsCut() || text().contains(QLatin1Char('\n')))
+        return QLabel::paintEvent(event);
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+    // Cut text starts at the left whatever the alignment: its beginning is what reads.
+    const Qt::Alignment vertical = alignment() & Qt::AlignVertical_Mask;
+    style()->drawItemText(&painter, room, int(Qt::AlignLeft | vertical), palette(), isEnabled(), shown,
+                          foregroundRole());
+}
+
+QSize ElidedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
+        hint.setWidth(qMin(hint.width(), view->viewport()->width()));
+    return hint;
+}
+
+bool ElidedItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip && view && index.isValid()) {
+        const QString text = ItemText(index);
+        const QSize whole = QStyledItemDelegate::sizeHint(option, index);
+        if (!text.isEmpty() && whole.width() > option.rect.width()) {
+            QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+void ElideLongNames(QListWidget* list)
+{
+    list->setItemDelegate(new ElidedItemDelegate(list));
+    list->setTextElideMode(Qt::ElideRight);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void KeepNamesOnOneLine(QListWidget* list)
+{
+    ElideLongNames(list);
+    list->setFixedHeight(list->fontMetrics().height() + 2 * list->frameWidth());
+}
+
+}  // namespace divez
