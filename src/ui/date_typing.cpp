@@ -23,14 +23,32 @@ namespace divez {
 namespace {
 
 // The box's date parts (year, month, day) as indexes of its sections, in
-// the order shown; the weekday and any time parts are not typed.
+// the order shown. Read from the display format, as the box reports a
+// weekday ("ddd") as a day part too; the weekday, a month's name and any
+// time parts are not typed as digits.
 QList<int> DateParts(const QDateTimeEdit* box)
 {
     QList<int> parts;
-    for (int i = 0; i < box->sectionCount(); ++i) {
-        const QDateTimeEdit::Section s = box->sectionAt(i);
-        if (s == QDateTimeEdit::YearSection || s == QDateTimeEdit::MonthSection || s == QDateTimeEdit::DaySection)
-            parts << i;
+    const QString format = box->displayFormat();
+    int section = 0;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {  // quoted text
+            const qsizetype end = format.indexOf(u'\'', i + 1);
+            i = end < 0 ? int(format.size()) : int(end) + 1;
+            continue;
+        }
+        if (!QStringLiteral("yMdhHmszapAPt").contains(c)) {
+            ++i;
+            continue;
+        }
+        int n = 1;
+        while (i + n < format.size() && format.at(i + n) == c)
+            ++n;
+        if (c == u'y' || ((c == u'M' || c == u'd') && n <= 2))
+            parts << section;
+        ++section;
+        i += n;
     }
     return parts;
 }
@@ -98,7 +116,12 @@ protected:
             return Key(static_cast<QKeyEvent*>(event));
         case QEvent::ShortcutOverride:
             // A shortcut (Alt+E) acts on the box's date: the run ends first,
-            // and a refused date keeps the shortcut from acting at all.
+            // and a refused date keeps the shortcut from acting at all. Every
+            // key is offered as a shortcut first; plain keys end the run as
+            // they are pressed.
+            if (!(static_cast<QKeyEvent*>(event)->modifiers() &
+                  (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                break;
             if (!EndRun()) {
                 event->accept();
                 return true;
@@ -371,19 +394,21 @@ void TellBadTypedDate(QDateTimeEdit* box)
     // the box, refused again, deeper and deeper until the program falls.
     // What is typed while the message is pending or open keeps the old
     // date too.
-    static bool telling = false;
+    // A box gone before its message was shown (its window closed) leaves
+    // the next box free to tell its own.
+    static QPointer<QDateTimeEdit> telling;
     if (!box || telling)
         return;
-    telling = true;
-    QTimer::singleShot(0, qApp, [guarded = QPointer<QDateTimeEdit>(box)] {
-        if (guarded) {
-            Inform(guarded->window(), BadTypedDateMessage());
-            if (guarded) {
-                guarded->setFocus();
-                guarded->selectAll();
+    telling = box;
+    QTimer::singleShot(0, qApp, [] {
+        if (telling) {
+            Inform(telling->window(), BadTypedDateMessage());
+            if (telling) {
+                telling->setFocus();
+                telling->selectAll();
             }
         }
-        telling = false;
+        telling = nullptr;
     });
 }
 
