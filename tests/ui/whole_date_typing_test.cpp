@@ -7,7 +7,7 @@
 #include "ui/number_typing.h"
 #include "ui/period_pickers.h"
 
-#include "support/key_typing.h"
+#include "support/whole_date_keys.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -34,27 +34,14 @@ namespace {
 // to (the other end follows when the period would turn round), a grid's
 // date cell and a box of months.
 enum class Box { Plain, PeriodFrom, PeriodTo, GridCell, Month };
-// Where the typing begins: a click leaves the caret at a place in the
-// focused box, or a part is selected by a double click on it.
-enum class Start { AtStart, InYear, InMonth, InDay, AtEnd, MonthSelected };
-// How the date is typed.
-enum class Form { EightDigits, Slashes, FullWidthKeys, MozcMiddleDots, MozcEightDigits };
+using Start = test::DateStart;
+using Form = test::DateForm;
+using test::ClickIntoDate;
 
 const char* Name(Box b)
 {
     static const char* const names[] = {"Plain", "PeriodFrom", "PeriodTo", "GridCell", "Month"};
     return names[int(b)];
-}
-const char* Name(Start s)
-{
-    static const char* const names[] = {"AtStart", "InYear", "InMonth", "InDay", "AtEnd", "MonthSelected"};
-    return names[int(s)];
-}
-const char* Name(Form f)
-{
-    static const char* const names[] = {"EightDigits", "Slashes", "FullWidthKeys", "MozcMiddleDots",
-                                        "MozcEightDigits"};
-    return names[int(f)];
 }
 
 const QString kPlainFormat = u"yyyy/MM/dd"_s;
@@ -174,86 +161,6 @@ void MakeScreen(Screen& s, Box kind)
     ASSERT_TRUE(s.box->hasFocus());
 }
 
-// Where each start leaves the caret in the box's text ("2026/12/18",
-// "2026年 12月").
-int CaretFor(Start start, const QString& text)
-{
-    const int month = int(text.indexOf(u'/') >= 0 ? text.indexOf(u'/') + 1 : text.indexOf(u' ') + 1);
-    switch (start) {
-    case Start::AtStart:
-        return 0;
-    case Start::InYear:
-        return 2;
-    case Start::InMonth:
-    case Start::MonthSelected:
-        return month + 1;
-    case Start::InDay:
-        return text.indexOf(u'/', month) >= 0 ? int(text.indexOf(u'/', month)) + 2 : month + 1;
-    case Start::AtEnd:
-        return int(text.size());
-    }
-    return 0;
-}
-
-// Clicks into the box's text where the caret is to go, as a user does.
-void ClickAt(QDateEdit* box, Start start)
-{
-    QLineEdit* line = box->findChild<QLineEdit*>();
-    ASSERT_NE(line, nullptr);
-    const int caret = CaretFor(start, line->text());
-    line->setCursorPosition(caret);
-    const QPoint at(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), line->height() / 2);
-    line->setCursorPosition(caret == 0 ? int(line->text().size()) : 0);
-    if (start == Start::MonthSelected) {
-        QTest::mouseDClick(line, Qt::LeftButton, {}, at);
-        ASSERT_TRUE(line->hasSelectedText());
-        ASSERT_TRUE(line->selectedText().startsWith(box->date().toString(u"MM"_s)))
-            << line->selectedText().toStdString();
-    } else {
-        QTest::mouseClick(line, Qt::LeftButton, {}, at);
-        ASSERT_EQ(line->cursorPosition(), caret);
-    }
-}
-
-// Mozc in hiragana mode: each key grows the underlined reading, and Return
-// commits it.
-void MozcTypes(QWidget* box, const QString& reading)
-{
-    for (int n = 1; n <= reading.size(); ++n) {
-        const QString shown = reading.left(n);
-        QInputMethodEvent compose(
-            shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(shown.size()), QVariant())});
-        QCoreApplication::sendEvent(QApplication::focusObject() ? QApplication::focusObject() : box, &compose);
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(reading);
-    QCoreApplication::sendEvent(QApplication::focusObject() ? QApplication::focusObject() : box, &commit);
-}
-
-void TypeDate(QDateEdit* box, Form form, const QDate& date, bool month)
-{
-    const QString y = date.toString(u"yyyy"_s), m = date.toString(u"MM"_s), d = date.toString(u"dd"_s);
-    const QString digits = month ? QString(y + m) : QString(y + m + d);
-    const QString slashed = month ? QString(y + u'/' + m) : QString(y + u'/' + m + u'/' + d);
-    switch (form) {
-    case Form::EightDigits:
-        QTest::keyClicks(box, digits);
-        break;
-    case Form::Slashes:
-        QTest::keyClicks(box, slashed);
-        break;
-    case Form::FullWidthKeys:
-        test::TypeKeys(box, test::FullWidth(slashed));
-        break;
-    case Form::MozcMiddleDots:
-        MozcTypes(box, test::FullWidth(slashed).replace(u'／', u'・'));
-        break;
-    case Form::MozcEightDigits:
-        MozcTypes(box, test::FullWidth(digits));
-        break;
-    }
-}
-
 class MessagesKept {
 public:
     MessagesKept()
@@ -291,12 +198,12 @@ TEST_P(WholeDateTypingTest, TheBoxTakesTheDateTyped)
         return;
     QSignalSpy changes(s.box, &QDateEdit::dateChanged);
     if (start != Start::AtStart || kind == Box::GridCell)
-        ClickAt(s.box, start);
+        ClickIntoDate(s.box, start);
     else
         QTest::keyClick(s.box, Qt::Key_Home);
     if (HasFatalFailure())
         return;
-    TypeDate(s.box, form, s.expected, kind == Box::Month);
+    test::TypeWholeDate(s.box, form, s.expected, kind == Box::Month);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
 
@@ -323,8 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(Form::EightDigits, Form::Slashes, Form::FullWidthKeys, Form::MozcMiddleDots,
                                          Form::MozcEightDigits)),
     [](const ::testing::TestParamInfo<WholeDateCase>& info) {
-        return std::string(Name(std::get<0>(info.param))) + "_" + Name(std::get<1>(info.param)) + "_" +
-               Name(std::get<2>(info.param));
+        return std::string(Name(std::get<0>(info.param))) + "_" + test::NameOf(std::get<1>(info.param)) + "_" +
+               test::NameOf(std::get<2>(info.param));
     });
 
 // Typing that gives no date, or another date than the one typed, is
@@ -358,7 +265,7 @@ TEST_P(DatePartTypingTest, OnePartOrNone)
     if (HasFatalFailure())
         return;
     if (c.start != Start::AtStart)
-        ClickAt(s.box, c.start);
+        ClickIntoDate(s.box, c.start);
     if (HasFatalFailure())
         return;
     test::TypeKeys(s.box, c.keys);
@@ -395,7 +302,7 @@ TEST(DatePartArrows, DownStepsTheSelectedPart)
     MakeScreen(s, Box::Plain);
     if (HasFatalFailure())
         return;
-    ClickAt(s.box, Start::MonthSelected);
+    ClickIntoDate(s.box, Start::MonthSelected);
     QTest::keyClick(s.box, Qt::Key_Down);
     QTest::keyClick(s.box, Qt::Key_Tab);
     EXPECT_EQ(s.box->date(), QDate(2026, 11, 18));
