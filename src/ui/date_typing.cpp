@@ -18,6 +18,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace divez {
 namespace {
@@ -85,6 +87,28 @@ QStringList TypedParts(const QDateTimeEdit* box, const QString& typed, int first
     return values;
 }
 
+// While a run of typing is open: a click anywhere outside the box (a
+// button that takes no focus, a menu) ends it before the click acts.
+class ClickElsewhere final : public QObject {
+public:
+    ClickElsewhere(QWidget* box, std::function<void()> end) : QObject(box), box_(box), end_(std::move(end)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w != box_ && !box_->isAncestorOf(w))
+                end_();
+        }
+        return false;
+    }
+
+private:
+    QWidget* box_;
+    std::function<void()> end_;
+};
+
 // A run of typing: the digits and separators typed one after another into
 // a box, from a first digit to the key, click or focus change that ends it.
 // While it runs the box shows the digits in its parts as it types them;
@@ -95,6 +119,7 @@ public:
     explicit DateTypingFilter(QDateTimeEdit* edit) : QObject(edit), edit_(edit)
     {
         setObjectName(kName);
+        elsewhere_ = new ClickElsewhere(edit, [this] { EndRun(); });
         // Clicks land on the text field, not on the box.
         if (QLineEdit* line = Line())
             line->installEventFilter(this);
@@ -193,6 +218,7 @@ private:
         // the box passes through part by part (2026/01/31 on the way to
         // 2026/12/20) would move a period's other end or reload a list.
         blocked_ = edit_->blockSignals(true);
+        qApp->installEventFilter(elsewhere_);
         parts_ = DateParts(edit_);
         first_ = 0;
         QLineEdit* line = Line();
@@ -257,6 +283,7 @@ private:
     // differs from the date the run began with.
     void Release(const QDate& date)
     {
+        qApp->removeEventFilter(elsewhere_);
         edit_->setDate(before_);
         edit_->blockSignals(blocked_);
         edit_->setDate(date);
@@ -314,6 +341,7 @@ private:
     }
 
     QDateTimeEdit* edit_;
+    ClickElsewhere* elsewhere_ = nullptr;
     bool typing_ = false;
     bool whole_ = false;
     bool replaying_ = false;

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -306,6 +307,37 @@ TEST(DatePartArrows, DownStepsTheSelectedPart)
     QTest::keyClick(s.box, Qt::Key_Down);
     QTest::keyClick(s.box, Qt::Key_Tab);
     EXPECT_EQ(s.box->date(), QDate(2026, 11, 18));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A click on a button that takes no focus (a tool button) ends the typing
+// first: the button's screen sees the date typed, told as changed.
+TEST(DateTypingClickElsewhere, AButtonThatTakesNoFocusSeesTheTypedDate)
+{
+    AcceptTypedDatesEverywhere(qApp);
+    Screen s;
+    MakeScreen(s, Box::Plain);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    auto* button = new QPushButton(u"印刷"_s, s.window.get());
+    button->setFocusPolicy(Qt::NoFocus);
+    s.window->layout()->addWidget(button);
+    button->show();
+    QDate heard;
+    QObject::connect(s.box, &QDateEdit::dateChanged, s.box, [&](const QDate& d) { heard = d; });
+    QDate seen;
+    QObject::connect(button, &QPushButton::clicked, button, [&] { seen = s.box->date(); });
+    ClickIntoDate(s.box, Start::InMonth);
+    QTest::keyClicks(s.box, u"20261210"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(seen, QDate(2026, 12, 10));
+    EXPECT_EQ(heard, QDate(2026, 12, 10));
+    EXPECT_TRUE(s.box->hasFocus());
 }
 
 }  // namespace
