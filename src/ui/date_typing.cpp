@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
@@ -88,10 +89,11 @@ QStringList TypedParts(const QDateTimeEdit* box, const QString& typed, int first
 }
 
 // While a run of typing is open: a click anywhere outside the box (a
-// button that takes no focus, a menu) ends it before the click acts.
+// button that takes no focus, a menu) ends it before the click acts, and a
+// click after which the typed date was refused does not act at all.
 class ClickElsewhere final : public QObject {
 public:
-    ClickElsewhere(QWidget* box, std::function<void()> end) : QObject(box), box_(box), end_(std::move(end)) {}
+    ClickElsewhere(QWidget* box, std::function<bool()> take) : QObject(box), box_(box), take_(std::move(take)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -99,14 +101,14 @@ protected:
         if (event->type() == QEvent::MouseButtonPress) {
             auto* w = qobject_cast<QWidget*>(watched);
             if (w && w != box_ && !box_->isAncestorOf(w))
-                end_();
+                return !take_();
         }
         return false;
     }
 
 private:
     QWidget* box_;
-    std::function<void()> end_;
+    std::function<bool()> take_;  // false: the click is not to act
 };
 
 // A run of typing: the digits and separators typed one after another into
@@ -119,7 +121,14 @@ public:
     explicit DateTypingFilter(QDateTimeEdit* edit) : QObject(edit), edit_(edit)
     {
         setObjectName(kName);
-        elsewhere_ = new ClickElsewhere(edit, [this] { EndRun(); });
+        elsewhere_ = new ClickElsewhere(edit, [this] {
+            if (refusedByClick_) {
+                refusedByClick_ = false;
+                qApp->removeEventFilter(elsewhere_);
+                return false;
+            }
+            return EndRun();
+        });
         // Clicks land on the text field, not on the box.
         if (QLineEdit* line = Line())
             line->installEventFilter(this);
@@ -153,6 +162,19 @@ protected:
             }
             break;
         case QEvent::FocusOut:
+            // A click elsewhere took the focus before it reaches its widget:
+            // refused, that click is kept from acting.
+            if (!EndRun() && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                refusedByClick_ = true;
+                qApp->installEventFilter(elsewhere_);
+                QTimer::singleShot(0, this, [this] {
+                    if (refusedByClick_) {
+                        refusedByClick_ = false;
+                        qApp->removeEventFilter(elsewhere_);
+                    }
+                });
+            }
+            break;
         case QEvent::MouseButtonPress:
         case QEvent::InputMethod:  // the input method takes over: what was typed by keys is done
             EndRun();
@@ -342,6 +364,7 @@ private:
 
     QDateTimeEdit* edit_;
     ClickElsewhere* elsewhere_ = nullptr;
+    bool refusedByClick_ = false;
     bool typing_ = false;
     bool whole_ = false;
     bool replaying_ = false;

@@ -340,5 +340,41 @@ TEST(DateTypingClickElsewhere, AButtonThatTakesNoFocusSeesTheTypedDate)
     EXPECT_TRUE(s.box->hasFocus());
 }
 
+// A click on a button after an impossible date: the date is refused aloud,
+// the box keeps its date and the click does not act, whether the button
+// takes the focus or not.
+class RefusedThenClickTest : public ::testing::TestWithParam<Qt::FocusPolicy> {};
+
+TEST_P(RefusedThenClickTest, TheClickDoesNotAct)
+{
+    AcceptTypedDatesEverywhere(qApp);
+    MessagesKept messages;
+    Screen s;
+    MakeScreen(s, Box::Plain);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    auto* button = new QPushButton(u"入力(&I)"_s, s.window.get());
+    button->setFocusPolicy(GetParam());
+    s.window->layout()->addWidget(button);
+    button->show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, button, [&] { ++clicks; });
+    ClickIntoDate(s.box, Start::AtEnd);
+    QTest::keyClicks(s.box, u"20261340"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(s.box->date(), QDate(2026, 12, 18));
+    EXPECT_EQ(messages.texts, QStringList{BadTypedDateMessage()});
+    // The next click acts.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, RefusedThenClickTest, ::testing::Values(Qt::StrongFocus, Qt::NoFocus),
+                         [](const auto& info) {
+                             return std::string(info.param == Qt::NoFocus ? "TakesNoFocus" : "TakesTheFocus");
+                         });
+
 }  // namespace
 }  // namespace divez
