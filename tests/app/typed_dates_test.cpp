@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
@@ -137,13 +136,10 @@ TEST_P(TypedDatesAppTest, TheBoxTakesTheDateTyped)
                 }));
                 const QDate date = end.addDays(i + 1);
                 TypeOnce(editor, start, form, date, false);
-                QSqlQuery q(app.workplace().db());
-                ASSERT_TRUE(q.exec(QStringLiteral("SELECT 日付 FROM 予定表 ORDER BY ID DESC LIMIT 1")));
-                ASSERT_TRUE(q.next());
-                EXPECT_EQ(q.value(0).toString(), date.toString(Qt::ISODate));
-                // What Return left open is closed before the next entry.
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                QCoreApplication::processEvents();
+                EXPECT_EQ(app.workplace()
+                              .Scalar(QStringLiteral("SELECT 日付 FROM 予定表 ORDER BY ID DESC LIMIT 1"))
+                              .toString(),
+                          date.toString(Qt::ISODate));
             });
         });
         break;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ void ConvertAndCommit(QWidget* box, const QString& reading, const QString& conve
 // ------------------------------------------------------------------ where typing starts
 
 // The day editor: the date box had the focus (a date was just typed), then
-// シフトの追加 by its key; the name typed at once is the new row's.
+// シフトの追加; the name typed at once is the new row's.
 TEST(DayEditorTypingAppTest, TheNameTypedAfterAddingIsTheNewRows)
 {
     test::AppDriver app;
@@ -64,9 +65,9 @@ TEST(DayEditorTypingAppTest, TheNameTypedAfterAddingIsTheNewRows)
             ASSERT_NE(s, nullptr);
             auto* date = Find<QDateEdit>(s, u"DTPicker1"_s);
             ASSERT_NE(date, nullptr);
-            test::Click(date);
+            test::Click(date->findChild<QLineEdit*>());  // into its text, as a user clicks
             ASSERT_TRUE(date->hasFocus());
-            QTest::keyClick(date, Qt::Key_E, Qt::AltModifier);
+            test::Click(Find<QPushButton>(s, u"Command8"_s));
             QCoreApplication::processEvents();
             auto* names = Find<QComboBox>(s, u"dbcName"_s);
             ASSERT_NE(names, nullptr);
@@ -157,13 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------------ Enter on a focused button
 
-enum class Screen { Daily, PerEmployee };
+enum class Outcome { Adds, ToldNoEmployee, MovesOnAsTab };
 
 struct ButtonEnterCase {
     const char* name;
-    Screen screen;
+    const char* form;  // a daily schedule's layout; empty: the per-employee one at 800 px
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
+    Outcome outcome;
 };
 
 void PrintTo(const ButtonEnterCase& c, std::ostream* os) { *os << c.name; }
@@ -171,40 +173,58 @@ void PrintTo(const ButtonEnterCase& c, std::ostream* os) { *os << c.name; }
 class ButtonEnterAppTest : public ::testing::TestWithParam<ButtonEnterCase> {};
 
 // Enter in the date box moves the focus to シフトの追加 (so that the next
-// Enter adds); that Enter runs it.
-TEST_P(ButtonEnterAppTest, EnterInTheDateThenOnTheAddButtonAdds)
+// Enter adds); that Enter runs it, as Space does. The layouts where Enter
+// acts as Tab keep moving on with it.
+TEST_P(ButtonEnterAppTest, EnterInTheDateThenOnTheAddButton)
 {
     const ButtonEnterCase& c = GetParam();
     test::AppDriver app;
+    test::ChooseBaseHourEight(app);
+    app.ClearMessages();
+    const int before = app.workplace().Scalar(u"SELECT COUNT(*) FROM シフト表"_s).toInt();
     const auto press = [&](QWidget* s, const QString& dateBox) {
         auto* date = Find<QDateEdit>(s, dateBox);
         auto* add = Find<QPushButton>(s, u"Command8"_s);
         ASSERT_TRUE(date && add);
-        test::Click(date);
+        test::Click(date->findChild<QLineEdit*>());
         QTest::keyClick(date, Qt::Key_Return);
         ASSERT_TRUE(QTest::qWaitFor([&] { return add->hasFocus(); }));
+        QSignalSpy clicked(add, &QPushButton::clicked);
         QTest::keyClick(add, c.key, c.modifiers);
         QCoreApplication::processEvents();
+        EXPECT_EQ(clicked.count(), c.outcome == Outcome::MovesOnAsTab ? 0 : 1);
+        // Counted while the screen is open: closing it sweeps rows left without times.
+        const int after = app.workplace().Scalar(u"SELECT COUNT(*) FROM シフト表"_s).toInt();
+        EXPECT_EQ(after, c.outcome == Outcome::Adds ? before + 1 : before);
+        if (c.outcome == Outcome::MovesOnAsTab) {
+            EXPECT_FALSE(add->hasFocus());
+        }
     };
-    if (c.screen == Screen::Daily) {
-        const int before = app.workplace().Scalar(u"SELECT COUNT(*) FROM シフト表"_s).toInt();
-        test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
-            press(s, u"DTPicker1"_s);
-            EXPECT_EQ(app.workplace().Scalar(u"SELECT COUNT(*) FROM シフト表"_s).toInt(), before + 1);
+    if (std::string(c.form).empty()) {
+        test::OpenEmployeeSchedule(app, 800, [&](EmployeeScheduleScreen* s) {
+            EXPECT_EQ(s->objectName(), u"frmShiftC2x"_s);
+            press(s, u"DTPicker2"_s);
         });
-        EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'\n').toStdString();
     } else {
-        test::OpenEmployeeSchedule(app, 800, [&](EmployeeScheduleScreen* s) { press(s, u"DTPicker2"_s); });
-        // As Space: no employee chosen yet, and the screen says so.
-        EXPECT_EQ(app.MessageTexts(), QStringList{u"従業員氏名が選択されていません。"_s});
+        const bool opened = app.WhenModal(
+            [&] { app.window().Open(QString::fromLatin1(c.form), DayScheduleRequest{}, &app.window()); },
+            [&](QWidget* s) { press(s, u"DTPicker1"_s); });
+        ASSERT_TRUE(opened);
     }
+    EXPECT_EQ(app.MessageTexts(), c.outcome == Outcome::ToldNoEmployee
+                                      ? QStringList{u"従業員氏名が選択されていません。"_s}
+                                      : QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ButtonEnterAppTest,
-    ::testing::Values(ButtonEnterCase{"DailyReturn", Screen::Daily, Qt::Key_Return, Qt::NoModifier},
-                      ButtonEnterCase{"DailyKeypadEnter", Screen::Daily, Qt::Key_Enter, Qt::KeypadModifier},
-                      ButtonEnterCase{"PerEmployeeReturn", Screen::PerEmployee, Qt::Key_Return, Qt::NoModifier}),
+    ::testing::Values(
+        ButtonEnterCase{"DailyReturn", "frmShiftB1x", Qt::Key_Return, Qt::NoModifier, Outcome::Adds},
+        ButtonEnterCase{"DailyKeypadEnter", "frmShiftB1x", Qt::Key_Enter, Qt::KeypadModifier, Outcome::Adds},
+        ButtonEnterCase{"DailyWideReturn", "frmShiftB3x", Qt::Key_Return, Qt::NoModifier, Outcome::Adds},
+        ButtonEnterCase{"PerEmployeeReturn", "", Qt::Key_Return, Qt::NoModifier, Outcome::ToldNoEmployee},
+        ButtonEnterCase{"EnterAsTabLayoutMovesOn", "frmShiftB2z", Qt::Key_Return, Qt::NoModifier,
+                        Outcome::MovesOnAsTab}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -72,7 +72,9 @@ inline void ClickIntoDate(QDateEdit* box, DateStart start)
     line->setCursorPosition(caret == 0 ? int(line->text().size()) : 0);
     if (start == DateStart::MonthSelected) {
         QTest::mouseDClick(line, Qt::LeftButton, {}, at);
-        ASSERT_TRUE(line->selectedText().startsWith(box->date().toString(QStringLiteral("MM"))))
+        const bool padded = box->displayFormat().contains(QStringLiteral("MM"));
+        ASSERT_TRUE(line->selectedText().startsWith(box->date().toString(padded ? QStringLiteral("MM")
+                                                                                : QStringLiteral("M"))))
             << line->selectedText().toStdString();
     } else {
         QTest::mouseClick(line, Qt::LeftButton, {}, at);
