@@ -4,6 +4,7 @@
 #include "workplace/server_passwords.h"
 #include "workplace/single_instance.h"
 
+#include "ui/button_enter.h"
 #include "ui/date_typing.h"
 #include "ui/number_typing.h"
 #include "ui/japanese_language.h"
@@ -28,6 +29,8 @@ int main(int argc, char* argv[])
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     divez::AcceptTypedDatesEverywhere(&app);
     divez::AcceptFullWidthNumbersEverywhere(&app);
+    // A focused button runs on Enter as on Space.
+    divez::PressFocusedButtonsOnEnter(&app);
     // Frames drawn with plain lines: the first paint needs no paint threads.
     divez::InstallWindowStyle();
     // A second start brings the running one to the front and ends before it

@@ -7,6 +7,7 @@
 #include "workplace/single_instance.h"
 #include "shell/main_window.h"
 
+#include "ui/button_enter.h"
 #include "ui/date_typing.h"
 #include "ui/number_typing.h"
 #include "ui/japanese_language.h"
@@ -110,6 +111,8 @@ int main(int argc, char* argv[])
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     divez::AcceptTypedDatesEverywhere(&app);
     divez::AcceptFullWidthNumbersEverywhere(&app);
+    // A focused button runs on Enter as on Space.
+    divez::PressFocusedButtonsOnEnter(&app);
     // Frames drawn with plain lines: the first paint needs no paint threads.
     divez::InstallWindowStyle();
     QApplication::setApplicationName(QStringLiteral("divez"));

@@ -1,6 +1,7 @@
 #include "core/printing/print_canvas.h"
 #include "data/program_log.h"
 #include "stampora/time_card_window.h"
+#include "ui/button_enter.h"
 #include "ui/date_typing.h"
 #include "ui/number_typing.h"
 #include "ui/japanese_language.h"
@@ -34,6 +35,8 @@ int main(int argc, char* argv[])
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     divez::AcceptTypedDatesEverywhere(&app);
     divez::AcceptFullWidthNumbersEverywhere(&app);
+    // A focused button runs on Enter as on Space.
+    divez::PressFocusedButtonsOnEnter(&app);
     // Frames drawn with plain lines: the first paint needs no paint threads.
     divez::InstallWindowStyle();
     divez::InstallPrintFontSubstitutes();

@@ -1,6 +1,7 @@
 #include "calendars/reservation_entry_dialog.h"
 
 #include "calendars/reservation_time.h"
+#include "data/half_width.h"
 #include "ui/period_pickers.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
@@ -37,6 +38,15 @@ QString WeekdayShort(const QDate& d)
 }
 
 // Labels of the detail fields for columns 2-15, in stored order.
+// Counts and telephone numbers are kept half-width, as the sample's rows
+// and every other number box hold them, however the input method gave them.
+bool TakesHalfWidthDigits(int column)
+{
+    const auto c = static_cast<ReservationColumn>(column);
+    return c == ReservationColumn::PartyMax || c == ReservationColumn::PartyMin || c == ReservationColumn::Tel ||
+           c == ReservationColumn::Mobile;
+}
+
 const char16_t* const kFieldLabels[] = {u"開始時刻(&S)", u"終了時刻(&L)", u"※ご予約名(&N)", u"※最大人数(&M)",
                                         u"最低人数(&Q)", u"座席(&W)",     u"内容(&Y)",       u"ご担当者(&C)",
                                         u"料金(&F)",     u"TEL(&B)",      u"携帯(&M)",       u"ご住所(&I)",
@@ -223,6 +233,13 @@ void ReservationEntryDialog::BuildControls()
     for (int c = 2; c < kReservationColumns; ++c) {
         auto* field = new QLineEdit(detail);
         field->setObjectName(QString::fromLatin1(names[c - 2]));
+        // The input method gives digits half-width to the boxes that ask
+        // for them, as everywhere else.
+        if (c == int(C::Start) || c == int(C::End))
+            field->setInputMethodHints(Qt::ImhTime | Qt::ImhPreferNumbers);
+        else if (TakesHalfWidthDigits(c))
+            field->setInputMethodHints(c == int(C::Tel) || c == int(C::Mobile) ? Qt::ImhDialableCharactersOnly
+                                                                                : Qt::ImhDigitsOnly);
         field->setReadOnly(!editable_);
         field->installEventFilter(this);
         fields_ << field;
@@ -390,7 +407,8 @@ void ReservationEntryDialog::TakeDetail(ReservationRow& row) const
 {
     row.date = detailDate_->date();
     for (int c = 2; c < kReservationColumns; ++c) {
-        const QString text = fields_[c - 2]->text();
+        const QString text =
+            TakesHalfWidthDigits(c) ? ToHalfWidthNumber(fields_[c - 2]->text()) : fields_[c - 2]->text();
         auto& value = row.text[c];
         // A field left empty keeps a missing value missing.
         if (!(text.isEmpty() && IsMissingValue(value)))
@@ -602,6 +620,11 @@ void ReservationEntryDialog::CellChanged(QTableWidgetItem* item)
         return;
     }
     QString text = item->text();
+    if (TakesHalfWidthDigits(c) && ToHalfWidthNumber(text) != text) {
+        text = ToHalfWidthNumber(text);
+        const QSignalBlocker block(grid_);
+        item->setText(text);
+    }
     if ((c == 2 || c == 3) && !text.isEmpty()) {
         // In the grid a typed marker goes on either column and a lone blank
         // is an error; the marker is set again by the base hour.

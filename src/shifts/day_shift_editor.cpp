@@ -578,6 +578,9 @@ void DayShiftEditor::AddDayShift()
     nameTyping_->ShowName(QString());
     namePicker_->show();
     deleteButton_->show();
+    // What is typed next is the new row's name, as on the daily schedule,
+    // not a change of the date in the box that had the focus.
+    namePicker_->setFocus();
 }
 
 void DayShiftEditor::DeleteDayShift()

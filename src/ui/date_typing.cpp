@@ -1,56 +1,186 @@
 #include "ui/date_typing.h"
 
+#include "ui/messages.h"
+#include "ui/number_typing.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace divez {
 namespace {
 
-// Before the first digit of a run of typing, selects the part of the date
-// under the cursor so that the box overtypes it; the box then moves on to
-// the next part by itself once a part is full. Any other key, a click or a
-// focus change ends the run.
+// The box's date parts (year, month, day) as indexes of its sections, in
+// the order shown. Read from the display format, as the box reports a
+// weekday ("ddd") as a day part too; the weekday, a month's name and any
+// time parts are not typed as digits.
+QList<int> DateParts(const QDateTimeEdit* box)
+{
+    QList<int> parts;
+    const QString format = box->displayFormat();
+    int section = 0;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {  // quoted text
+            const qsizetype end = format.indexOf(u'\'', i + 1);
+            i = end < 0 ? int(format.size()) : int(end) + 1;
+            continue;
+        }
+        if (!QStringLiteral("yMdhHmszapAPt").contains(c)) {
+            ++i;
+            continue;
+        }
+        int n = 1;
+        while (i + n < format.size() && format.at(i + n) == c)
+            ++n;
+        if (c == u'y' || ((c == u'M' || c == u'd') && n <= 2))
+            parts << section;
+        ++section;
+        i += n;
+    }
+    return parts;
+}
+
+int Width(QDateTimeEdit::Section s) { return s == QDateTimeEdit::YearSection ? 4 : 2; }
+
+// The parts of a typed date, from the box's date part `firstPart` on: split
+// at the separators, or one run of digits cut by the parts' widths. Empty
+// when the typing cannot be parts of the box's date.
+QStringList TypedParts(const QDateTimeEdit* box, const QString& typed, int firstPart)
+{
+    const QList<int> parts = DateParts(box);
+    if (firstPart < 0 || firstPart >= parts.size())
+        return {};
+    QStringList values;
+    if (typed.contains(QLatin1Char('/'))) {
+        values = typed.split(QLatin1Char('/'));
+        if (values.last().isEmpty())
+            values.removeLast();  // "2026/12/" then Enter
+        if (values.contains(QString()))
+            return {};
+    } else {
+        QString rest = typed;
+        for (int i = firstPart; i < parts.size() && !rest.isEmpty(); ++i) {
+            const int width = Width(box->sectionAt(parts.at(i)));
+            values << rest.left(width);
+            rest = rest.mid(width);
+        }
+        if (!rest.isEmpty())
+            return {};
+    }
+    if (values.size() > parts.size() - firstPart)
+        return {};
+    return values;
+}
+
+// While a run of typing is open: a click anywhere outside the box (a
+// button that takes no focus, a menu) ends it before the click acts, and a
+// click after which the typed date was refused does not act at all.
+class ClickElsewhere final : public QObject {
+public:
+    ClickElsewhere(QWidget* box, std::function<bool()> take) : QObject(box), box_(box), take_(std::move(take)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w != box_ && !box_->isAncestorOf(w))
+                return !take_();
+        }
+        return false;
+    }
+
+private:
+    QWidget* box_;
+    std::function<bool()> take_;  // false: the click is not to act
+};
+
+// A run of typing: the digits and separators typed one after another into
+// a box, from a first digit to the key, click or focus change that ends it.
+// While it runs the box shows the digits in its parts as it types them;
+// when it ends the date is read from what was typed, not from what the
+// box's part-by-part typing made of it, and taken or refused as a whole.
 class DateTypingFilter final : public QObject {
 public:
     explicit DateTypingFilter(QDateTimeEdit* edit) : QObject(edit), edit_(edit)
     {
         setObjectName(kName);
+        elsewhere_ = new ClickElsewhere(edit, [this] {
+            if (refusedByClick_) {
+                refusedByClick_ = false;
+                qApp->removeEventFilter(elsewhere_);
+                return false;
+            }
+            return EndRun();
+        });
+        // Clicks land on the text field, not on the box.
+        if (QLineEdit* line = Line())
+            line->installEventFilter(this);
     }
     static constexpr const char* kName = "divezDateTyping";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != edit_)
+        if (replaying_)
             return false;
+        if (watched != edit_) {
+            if (event->type() == QEvent::MouseButtonPress && watched == Line())
+                EndRun();
+            return false;
+        }
         switch (event->type()) {
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool digit = key->text().size() == 1 && key->text().at(0).isDigit() &&
-                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-            const bool separator = key->text().size() == 1 && !digit &&
-                                   QStringLiteral("/-. ").contains(key->text().at(0));
-            if (separator && typing_)
-                return MoveToNextPart();
-            if (!digit) {
-                typing_ = false;
-            } else if (!typing_) {
-                typing_ = true;
-                SelectPartAtCursor();
+        case QEvent::KeyPress:
+            return Key(static_cast<QKeyEvent*>(event));
+        case QEvent::ShortcutOverride:
+            // A shortcut (Alt+E) acts on the box's date: the run ends first,
+            // and a refused date keeps the shortcut from acting at all. Every
+            // key is offered as a shortcut first; plain keys end the run as
+            // they are pressed.
+            if (!(static_cast<QKeyEvent*>(event)->modifiers() &
+                  (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                break;
+            if (!EndRun()) {
+                event->accept();
+                return true;
             }
             break;
-        }
-        case QEvent::FocusIn:
         case QEvent::FocusOut:
+            // A click elsewhere took the focus before it reaches its widget:
+            // refused, that click is kept from acting.
+            if (!EndRun() && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                refusedByClick_ = true;
+                qApp->installEventFilter(elsewhere_);
+                QTimer::singleShot(0, this, [this] {
+                    if (refusedByClick_) {
+                        refusedByClick_ = false;
+                        qApp->removeEventFilter(elsewhere_);
+                    }
+                });
+            }
+            break;
         case QEvent::MouseButtonPress:
-            typing_ = false;
+        case QEvent::InputMethod:  // the input method takes over: what was typed by keys is done
+            EndRun();
+            break;
+        case QEvent::FocusIn:
+            EndRun();
             break;
         default:
             break;
@@ -61,42 +191,168 @@ protected:
 private:
     QLineEdit* Line() const { return edit_->findChild<QLineEdit*>(); }
 
-    void SelectPartAtCursor()
+    bool Key(QKeyEvent* key)
     {
-        QLineEdit* line = Line();
-        if (!line || edit_->sectionCount() == 0)
-            return;
-        const QString text = line->text();
-        int index = 0;
-        // The whole text selected: the typing starts a whole date.
-        if (!(line->hasSelectedText() && line->selectedText() == text)) {
-            const int cursor = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
-            index = PartAt(text, cursor);
+        const QString text = ToTypedDateText(key->text());
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool digit = plain && text.size() == 1 && text.at(0).isDigit();
+        const bool separator = plain && text == QStringLiteral("/");
+        if (digit) {
+            if (!typing_)
+                StartRun();
+            run_ += text;
+            // More digits than the part under the cursor holds: the user
+            // types a whole date, from its year.
+            if (!whole_ && LastPart().size() > Width(edit_->sectionAt(parts_.value(first_))))
+                return Retype();
+            if (text != key->text()) {
+                Press(text);
+                return true;
+            }
+            return false;
         }
-        index = std::min(index, edit_->sectionCount() - 1);
-        edit_->setCurrentSectionIndex(index);
-        edit_->setSelectedSection(edit_->sectionAt(index));
+        if (separator && typing_) {
+            run_ += text;
+            if (!whole_ && run_.count(QLatin1Char('/')) >= parts_.size() - first_)
+                return Retype();
+            MoveToNextPart();
+            return true;
+        }
+        if (!typing_)
+            return false;
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+            // Corrected by hand: the box's own editing from here on.
+            typing_ = false;
+            Release(edit_->date());
+            return false;
+        }
+        // Any other key ends the run; one that would act on a refused date
+        // (Enter, Tab) does not reach the box or the screen.
+        return !EndRun();
     }
 
-    // "/" after a part: the box has moved on by itself when the part was
-    // full (the next part is selected); else the typing moves on to the next
-    // part. The separator itself is never typed into the text.
-    bool MoveToNextPart()
+    void StartRun()
     {
+        typing_ = true;
+        run_.clear();
+        before_ = edit_->date();
+        // The screen hears of the date once, when the run ends: the dates
+        // the box passes through part by part (2026/01/31 on the way to
+        // 2026/12/20) would move a period's other end or reload a list.
+        blocked_ = edit_->blockSignals(true);
+        qApp->installEventFilter(elsewhere_);
+        parts_ = DateParts(edit_);
+        first_ = 0;
         QLineEdit* line = Line();
-        if (!line || line->hasSelectedText())
-            return true;
-        const int next = PartAt(line->text(), line->cursorPosition()) + 1;
-        if (next < edit_->sectionCount()) {
-            edit_->setCurrentSectionIndex(next);
-            edit_->setSelectedSection(edit_->sectionAt(next));
+        if (line && !(line->hasSelectedText() && line->selectedText() == line->text())) {
+            const int cursor = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+            const int section = std::min(SectionAt(line->text(), cursor), edit_->sectionCount() - 1);
+            for (int i = 0; i < parts_.size(); ++i)
+                if (parts_.at(i) <= section)
+                    first_ = i;
         }
+        // Typing in the year is typing a date from its start.
+        whole_ = first_ == 0;
+        retyped_ = false;
+        SelectPart(first_);
+    }
+
+    // Starts the run again from the year, the box back at its date, and
+    // types what was typed so far into it as a whole date.
+    bool Retype()
+    {
+        whole_ = true;
+        retyped_ = true;
+        first_ = 0;
+        replaying_ = true;
+        edit_->setDate(before_);
+        SelectPart(0);
+        for (const QChar c : std::as_const(run_)) {
+            if (c == QLatin1Char('/'))
+                MoveToNextPart();
+            else
+                Press(QString(c));
+        }
+        replaying_ = false;
         return true;
     }
 
-    // The parts are separated by characters that are not digits ("/"), so
-    // the part before `position` is the count of such runs before it.
-    static int PartAt(const QString& text, int position)
+    // The date read from the run is taken, whatever the box's parts made
+    // of it; an impossible one is refused and the box keeps its date.
+    // False when refused.
+    bool EndRun()
+    {
+        if (!typing_)
+            return true;
+        typing_ = false;
+        if (std::none_of(run_.cbegin(), run_.cend(), [](QChar c) { return c.isDigit(); })) {
+            Release(before_);
+            return true;
+        }
+        // Typing that outgrew the part it started in is a whole date: the
+        // year, month and day all typed, or none taken.
+        const QDate date = ReadTypedDate(edit_, run_, first_, before_);
+        if (date.isValid() && (!retyped_ || TypedParts(edit_, run_, 0).size() == parts_.size())) {
+            Release(date);
+            return true;
+        }
+        Release(before_);
+        TellBadTypedDate(edit_);
+        return false;
+    }
+
+    // Ends the quiet of the run with the box at `date`, told once if it
+    // differs from the date the run began with.
+    void Release(const QDate& date)
+    {
+        qApp->removeEventFilter(elsewhere_);
+        edit_->setDate(before_);
+        edit_->blockSignals(blocked_);
+        edit_->setDate(date);
+    }
+
+    QString LastPart() const { return run_.section(QLatin1Char('/'), -1); }
+
+    void Press(const QString& digit)
+    {
+        const bool was = replaying_;
+        replaying_ = true;
+        const auto code = Qt::Key(Qt::Key_0 + (digit.at(0).unicode() - u'0'));
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, digit);
+        QCoreApplication::sendEvent(edit_, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, digit);
+        QCoreApplication::sendEvent(edit_, &release);
+        replaying_ = was;
+    }
+
+    void SelectPart(int part)
+    {
+        if (part < 0 || part >= parts_.size())
+            return;
+        edit_->setCurrentSectionIndex(parts_.at(part));
+        edit_->setSelectedSection(edit_->sectionAt(parts_.at(part)));
+    }
+
+    // A separator after a part: the box has moved on by itself when the part
+    // was full (the next part is selected); else the typing moves on to the
+    // next part. The separator itself is never typed into the text.
+    void MoveToNextPart()
+    {
+        QLineEdit* line = Line();
+        if (!line || line->hasSelectedText())
+            return;
+        const int section = SectionAt(line->text(), line->cursorPosition());
+        for (int i = 0; i < parts_.size(); ++i) {
+            if (parts_.at(i) > section) {
+                SelectPart(i);
+                return;
+            }
+        }
+    }
+
+    // The sections are separated by characters that are not digits ("/"),
+    // so the section before `position` is the count of such runs before it.
+    static int SectionAt(const QString& text, int position)
     {
         int index = 0;
         for (int i = 0; i < position && i < text.size(); ++i) {
@@ -107,7 +363,17 @@ private:
     }
 
     QDateTimeEdit* edit_;
+    ClickElsewhere* elsewhere_ = nullptr;
+    bool refusedByClick_ = false;
     bool typing_ = false;
+    bool whole_ = false;
+    bool replaying_ = false;
+    bool retyped_ = false;
+    bool blocked_ = false;  // the box's signals were blocked before the run
+    int first_ = 0;  // the date part (of parts_) the run started in
+    QList<int> parts_;
+    QString run_;
+    QDate before_;
 };
 
 // Gives each date box the typing above when it is first polished.
@@ -127,6 +393,75 @@ protected:
 };
 
 }  // namespace
+
+QDate ReadTypedDate(const QDateTimeEdit* box, const QString& typed, int firstPart, const QDate& base)
+{
+    if (!box || !base.isValid())
+        return {};
+    const QList<int> parts = DateParts(box);
+    const QStringList values = TypedParts(box, typed, firstPart);
+    if (values.isEmpty())
+        return {};
+
+    int year = base.year(), month = base.month(), day = base.day();
+    bool dayTyped = false;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString& v = values.at(i);
+        const QDateTimeEdit::Section s = box->sectionAt(parts.at(firstPart + i));
+        if (v.size() > Width(s))
+            return {};
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (!ok)
+            return {};
+        if (s == QDateTimeEdit::YearSection) {
+            if (v.size() == 3)
+                return {};
+            year = v.size() <= 2 ? 2000 + n : n;  // "26/12/1": this century's year
+        } else if (s == QDateTimeEdit::MonthSection) {
+            month = n;
+        } else {
+            day = n;
+            dayTyped = true;
+        }
+    }
+    if (month < 1 || month > 12)
+        return {};
+    // A month typed without its day keeps the day where the month has it,
+    // else the month's last (a box of months shows no day at all).
+    if (!dayTyped && QDate(year, month, 1).isValid())
+        day = std::min(day, QDate(year, month, 1).daysInMonth());
+    const QDate date(year, month, day);
+    if (!date.isValid() || date < box->minimumDate() || date > box->maximumDate())
+        return {};
+    return date;
+}
+
+void TellBadTypedDate(QDateTimeEdit* box)
+{
+    // Told once the current event has returned, and once: shown inside an
+    // input method's event, the message takes the focus while the input
+    // method still holds the composition, which it then commits again into
+    // the box, refused again, deeper and deeper until the program falls.
+    // What is typed while the message is pending or open keeps the old
+    // date too.
+    // A box gone before its message was shown (its window closed) leaves
+    // the next box free to tell its own.
+    static QPointer<QDateTimeEdit> telling;
+    if (!box || telling)
+        return;
+    telling = box;
+    QTimer::singleShot(0, qApp, [] {
+        if (telling) {
+            Inform(telling->window(), BadTypedDateMessage());
+            if (telling) {
+                telling->setFocus();
+                telling->selectAll();
+            }
+        }
+        telling = nullptr;
+    });
+}
 
 void AcceptTypedDatesEverywhere(QCoreApplication* app)
 {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTimeEdit>
+#include <QTimeEdit>
 #include <QEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -59,9 +60,17 @@ Qt::Key KeyOf(QChar c)
     return Qt::Key_unknown;
 }
 
-// Separators of a typed date: what the input method gives between the
-// parts, the kanji of a converted date included.
-bool IsDateSeparator(QChar c) { return QStringLiteral("/-. :,年月日").contains(c); }
+// Separators of a typed date (after ToHalfWidthNumber): what the input
+// method gives between the parts, the kanji of a converted date and Mozc's
+// middle dot (U+30FB, half-width U+FF65) included.
+bool IsDateSeparator(QChar c) { return QStringLiteral("/-. :,年月日\u30FB\uFF65").contains(c); }
+
+bool IsTimeBox(QWidget* w)
+{
+    if (qobject_cast<QTimeEdit*>(SpinBoxOf(w)))
+        return true;
+    return !qobject_cast<QDateTimeEdit*>(SpinBoxOf(w)) && (w->inputMethodHints() & Qt::ImhTime);
+}
 
 class NumberTypingWatcher final : public QObject {
 public:
@@ -99,8 +108,11 @@ private:
         const QString commit = im->commitString();
         if (commit.isEmpty())
             return false;
-        const QString half = ToHalfWidthNumber(commit);
         auto* dateBox = qobject_cast<QDateTimeEdit*>(SpinBoxOf(to));
+        if (dateBox && qobject_cast<QTimeEdit*>(dateBox))
+            dateBox = nullptr;
+        const QString half = dateBox ? ToTypedDateText(commit)
+                                     : (IsTimeBox(to) ? ToTypedTimeText(commit) : ToHalfWidthNumber(commit));
         if (!dateBox) {
             if (half != commit)
                 im->setCommitString(half, im->replacementStart(), im->replacementLength());
@@ -140,91 +152,65 @@ private:
 
 QString BadTypedDateMessage() { return u"日付に誤りがあります。年月日を数字で入力してください。"_s; }
 
+QString ToTypedDateText(const QString& typed)
+{
+    QString text = ToHalfWidthNumber(typed);
+    for (QChar& c : text)
+        if (IsDateSeparator(c))
+            c = QLatin1Char('/');
+    // A blank after a kanji or beside a mark ("2026年 12月") is one separator.
+    QString out;
+    for (const QChar c : std::as_const(text))
+        if (!(c == QLatin1Char('/') && out.endsWith(QLatin1Char('/'))))
+            out += c;
+    return out;
+}
+
+QString ToTypedTimeText(const QString& typed)
+{
+    QString text = ToHalfWidthNumber(typed).trimmed();
+    if (text.endsWith(u"分"_s))
+        text.chop(1);
+    if (text.endsWith(u"時"_s))
+        text = text.left(text.size() - 1) + u":00"_s;
+    text.replace(u"時"_s, u":"_s);
+    return text;
+}
+
 bool TakeTypedDate(QDateTimeEdit* box, const QString& typed)
 {
-    const QString text = ToHalfWidthNumber(typed).trimmed();
-    if (!box || text.isEmpty())
+    if (!box)
+        return false;
+    const QString text = ToTypedDateText(typed.trimmed());
+    if (text.isEmpty())
         return false;
     const QDateTimeEdit::Sections sections = box->displayedSections();
     const bool hasDay = sections.testFlag(QDateTimeEdit::DaySection);
-    const bool hasMonth = sections.testFlag(QDateTimeEdit::MonthSection);
-    const bool hasYear = sections.testFlag(QDateTimeEdit::YearSection);
-    if (!hasYear || !hasMonth)
+    if (!sections.testFlag(QDateTimeEdit::YearSection) || !sections.testFlag(QDateTimeEdit::MonthSection))
         return false;
-
-    QStringList runs;
-    QString run;
-    bool readable = true;
-    for (const QChar c : text) {
-        if (c.isDigit()) {
-            run += c;
-        } else if (IsDateSeparator(c)) {
-            if (!run.isEmpty())
-                runs << run;
-            run.clear();
-        } else {
-            readable = false;
-        }
-    }
-    if (!run.isEmpty())
-        runs << run;
-
-    const auto refuse = [box] {
-        // Told once the input method's event has returned, and once: shown
-        // inside it, the message takes the focus while the input method
-        // still holds the composition, which it then commits again into the
-        // box, refused again, deeper and deeper until the program falls.
-        // What is committed while the message is pending or open keeps the
-        // old date too.
-        static bool telling = false;
-        if (!telling) {
-            telling = true;
-            QTimer::singleShot(0, qApp, [guarded = QPointer<QDateTimeEdit>(box)] {
-                if (guarded) {
-                    Inform(guarded->window(), BadTypedDateMessage());
-                    if (guarded) {
-                        guarded->setFocus();
-                        guarded->selectAll();
-                    }
-                }
-                telling = false;
-            });
-        }
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isDigit() && c != u'/'; })) {
+        TellBadTypedDate(box);
         return true;
-    };
-    if (!readable)
-        return refuse();
-
+    }
     // Year, month and day: as one run of digits (20261218, or 202612 for a
     // box of months) or as separated parts (2026/12/18, 2026年12月).
-    int year = 0, month = 0, day = hasDay ? 0 : std::min(box->date().day(), 28);
     const int parts = hasDay ? 3 : 2;
-    if (runs.size() == 1 && runs.first().size() == (hasDay ? 8 : 6)) {
-        const QString& r = runs.first();
-        year = r.left(4).toInt();
-        month = r.mid(4, 2).toInt();
-        if (hasDay)
-            day = r.mid(6, 2).toInt();
-    } else if (runs.size() == parts) {
-        year = runs.at(0).toInt();
-        if (runs.at(0).size() <= 2)
-            year += 2000;
-        month = runs.at(1).toInt();
-        if (hasDay)
-            day = runs.at(2).toInt();
-    } else if (runs.size() > parts || runs.join(QString()).size() > (hasDay ? 8 : 6)) {
-        return refuse();
-    } else {
+    const int width = hasDay ? 8 : 6;
+    const QStringList runs = text.split(u'/', Qt::SkipEmptyParts);
+    const qsizetype digits = runs.join(QString()).size();
+    const bool whole = (runs.size() == 1 && runs.first().size() == width) || runs.size() == parts;
+    if (!whole) {
+        if (runs.size() > parts || digits > width) {
+            TellBadTypedDate(box);
+            return true;
+        }
         return false;  // a part of a date: typed into the box key by key
     }
-    if (!hasDay) {
-        const QDate first(year, month, 1);
-        if (first.isValid())
-            day = std::min(box->date().day(), first.daysInMonth());
+    const QDate date = ReadTypedDate(box, text, 0, box->date());
+    if (!date.isValid()) {
+        TellBadTypedDate(box);
+        return true;
     }
-    const QDate date(year, month, day);
-    if (!date.isValid() || date < box->minimumDate() || date > box->maximumDate())
-        return refuse();
     box->setDate(date);
     return true;
 }

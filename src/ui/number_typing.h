@@ -28,4 +28,13 @@ bool TakeTypedDate(QDateTimeEdit* box, const QString& typed);
 // "日付に誤りがあります。…": a date the box cannot read.
 QString BadTypedDateMessage();
 
+// A date as typed, half-width with '/' for every mark an input method gives
+// between its parts: ／ － − ー, Mozc's middle dot ・ (what it makes of '/' in
+// hiragana mode) and the half-width ･, the kanji 年 月 日, '.', '-' and blanks.
+QString ToTypedDateText(const QString& typed);
+
+// A time as typed, half-width with ':' between the hour and the minutes:
+// ：, and the kanji of a converted time (１８時３０分 -> 18:30, ９時 -> 9:00).
+QString ToTypedTimeText(const QString& typed);
+
 }  // namespace divez

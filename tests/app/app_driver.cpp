@@ -2,6 +2,8 @@
 
 #include "shifts/daily_shift_schedule.h"
 #include "support/key_typing.h"
+#include "ui/button_enter.h"
+#include "ui/date_typing.h"
 #include "ui/number_typing.h"
 
 #include <QAbstractButton>
@@ -51,8 +53,11 @@ AppDriver::AppDriver(WorkplaceKind kind)
         fileRequests_.append(request);
         return files_.isEmpty() ? QString() : files_.takeFirst();
     });
-    // As the programs' mains: digits typed full-width are read.
+    // As the programs' mains: dates typed as a whole and digits typed
+    // full-width are read, and a focused button runs on Enter.
+    AcceptTypedDatesEverywhere(qApp);
     AcceptFullWidthNumbersEverywhere(qApp);
+    PressFocusedButtonsOnEnter(qApp);
     workplace_ = std::make_unique<TempWorkplace>(true, QString(), kind);
     window_ = std::make_unique<MainWindow>(QStringList{workplace_->path()});
     window_->show();
