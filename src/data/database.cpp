@@ -18,6 +18,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -233,15 +236,11 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
     return DbResult::Ok();
 }
 
-Result<QStringList> CheckPages(const QSqlDatabase& db)
+namespace {
+
+// quick_check on an open handle, read as CheckPages tells it.
+Result<QStringList> CheckPagesOf(sqlite3* handle, const QString& fileName)
 {
-    // A server keeps its own pages sound (its checksums and its
-    // administrator); there is nothing for the program to read through.
-    if (OnServer(db))
-        return Result<QStringList>::Ok({});
-    sqlite3* handle = NativeHandle(db);
-    if (!handle || !db.isOpen())
-        return Result<QStringList>::Fail(QStringLiteral("データベースが開かれていません。"));
     // A handful of findings says enough; the check stops there.
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(10)", -1, &statement, nullptr);
@@ -260,12 +259,123 @@ Result<QStringList> CheckPages(const QSqlDatabase& db)
         return Result<QStringList>::Ok({why});
     if (rc != SQLITE_DONE)
         return Result<QStringList>::Fail(StorageFailureText(sqlite3_extended_errcode(handle), why,
-                                                            db.databaseName(), QStringLiteral("ファイルの検査")));
+                                                            fileName, QStringLiteral("ファイルの検査")));
     if (lines == QStringList{QStringLiteral("ok")})
         return Result<QStringList>::Ok({});
     if (lines.isEmpty())
         lines << QStringLiteral("quick_check");
     return Result<QStringList>::Ok(lines);
+}
+
+// The check on a connection of its own, read-only: it shares nothing with
+// the screen's connection but the file.
+Result<QStringList> CheckPagesOfFile(const QString& fileName)
+{
+    sqlite3* handle = nullptr;
+    const QByteArray path = QFile::encodeName(fileName);
+    int rc = sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+        const int code = handle ? sqlite3_extended_errcode(handle) : rc;
+        sqlite3_close(handle);
+        return Result<QStringList>::Fail(
+            StorageFailureText(code, why, fileName, QStringLiteral("ファイルの検査")));
+    }
+    sqlite3_extended_result_codes(handle, 1);
+    // A writer in another program is waited for as the screen's own reads wait.
+    sqlite3_busy_timeout(handle, BusyBudgetMs());
+    Result<QStringList> verdict = CheckPagesOf(handle, fileName);
+    sqlite3_close(handle);
+    return verdict;
+}
+
+}  // namespace
+
+Result<QStringList> CheckPages(const QSqlDatabase& db)
+{
+    // A server keeps its own pages sound (its checksums and its
+    // administrator); there is nothing for the program to read through.
+    if (OnServer(db))
+        return Result<QStringList>::Ok({});
+    sqlite3* handle = NativeHandle(db);
+    if (!handle || !db.isOpen())
+        return Result<QStringList>::Fail(QStringLiteral("データベースが開かれていません。"));
+    return CheckPagesOf(handle, db.databaseName());
+}
+
+struct BackgroundPageCheck::Shared {
+    std::mutex lock;
+    std::condition_variable ready;
+    bool done = false;
+    Result<QStringList> verdict = Result<QStringList>::Ok({});
+    std::thread thread;
+
+    void Give(Result<QStringList> v)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            verdict = std::move(v);
+            done = true;
+        }
+        ready.notify_all();
+    }
+    Result<QStringList> Await()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ready.wait(hold, [this] { return done; });
+        return verdict;
+    }
+};
+
+namespace {
+
+// Holds a commit until the page check has spoken; anything but a sound
+// verdict turns the commit into a rollback.
+int HoldCommitForPageCheck(void* shared)
+{
+    const Result<QStringList> verdict = static_cast<BackgroundPageCheck::Shared*>(shared)->Await();
+    return verdict.ok && verdict->isEmpty() ? 0 : 1;
+}
+
+}  // namespace
+
+BackgroundPageCheck::BackgroundPageCheck(const QSqlDatabase& db, std::function<void()> done)
+    : shared_(std::make_shared<Shared>()), connectionName_(db.connectionName())
+{
+    sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db);
+    if (!handle || !db.isOpen()) {
+        shared_->Give(CheckPages(db));
+        if (done)
+            done();
+        return;
+    }
+    hooked_ = handle;
+    sqlite3_commit_hook(handle, &HoldCommitForPageCheck, shared_.get());
+    shared_->thread = std::thread([shared = shared_, fileName = db.databaseName(), done = std::move(done)] {
+        shared->Give(CheckPagesOfFile(fileName));
+        if (done)
+            done();
+    });
+}
+
+BackgroundPageCheck::~BackgroundPageCheck()
+{
+    if (shared_->thread.joinable())
+        shared_->thread.join();
+    // Only the connection the hook was set on, and only while it is open.
+    if (hooked_ && NativeHandle(QSqlDatabase::database(connectionName_, false)) == hooked_)
+        sqlite3_commit_hook(hooked_, nullptr, nullptr);
+}
+
+bool BackgroundPageCheck::Finished() const
+{
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    return shared_->done;
+}
+
+Result<QStringList> BackgroundPageCheck::Wait()
+{
+    return shared_->Await();
 }
 
 void CloseWorkplaceFile(const QString& connectionName)

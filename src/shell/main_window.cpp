@@ -128,6 +128,11 @@ MainWindowState& MainWindow::State() { return *state_; }
 
 void MainWindow::WaitForBackup()
 {
+    // The copy of a start is taken once the page check has found the file sound.
+    if (state_->pageCheck) {
+        state_->pageCheck->Wait();
+        ApplyPageCheckVerdict(state_->pageCheckRun);
+    }
     backup_->Wait();
 }
 
