@@ -267,26 +267,28 @@ Result<QStringList> CheckPagesOf(sqlite3* handle, const QString& fileName)
     return Result<QStringList>::Ok(lines);
 }
 
-// The check on a connection of its own, read-only: it shares nothing with
-// the screen's connection but the file.
-Result<QStringList> CheckPagesOfFile(const QString& fileName)
+// A read-only connection of the check's own, its read of the file already
+// begun: from here until it ends, no writer can commit into the file, so
+// what the check finds is what a write would have met. Null with `why` set
+// when the file cannot be opened or read.
+sqlite3* BeginCheckRead(const QString& fileName, QString* why)
 {
     sqlite3* handle = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
-    int rc = sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString why = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
-        const int code = handle ? sqlite3_extended_errcode(handle) : rc;
-        sqlite3_close(handle);
-        return Result<QStringList>::Fail(
-            StorageFailureText(code, why, fileName, QStringLiteral("ファイルの検査")));
+    const int rc = sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(handle, 1);
+        // A writer in another program is waited for as the screen's own reads wait.
+        sqlite3_busy_timeout(handle, BusyBudgetMs());
+        if (sqlite3_exec(handle, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) ==
+            SQLITE_OK)
+            return handle;
     }
-    sqlite3_extended_result_codes(handle, 1);
-    // A writer in another program is waited for as the screen's own reads wait.
-    sqlite3_busy_timeout(handle, BusyBudgetMs());
-    Result<QStringList> verdict = CheckPagesOf(handle, fileName);
+    const QString text = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+    const int code = handle ? sqlite3_extended_errcode(handle) : rc;
     sqlite3_close(handle);
-    return verdict;
+    *why = StorageFailureText(code, text, fileName, QStringLiteral("ファイルの検査"));
+    return nullptr;
 }
 
 }  // namespace
@@ -343,16 +345,23 @@ BackgroundPageCheck::BackgroundPageCheck(const QSqlDatabase& db, std::function<v
     : shared_(std::make_shared<Shared>()), connectionName_(db.connectionName())
 {
     sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db);
-    if (!handle || !db.isOpen()) {
-        shared_->Give(CheckPages(db));
+    QString why;
+    sqlite3* own = handle && db.isOpen() ? BeginCheckRead(db.databaseName(), &why) : nullptr;
+    if (!own) {
+        shared_->Give(handle && db.isOpen() ? Result<QStringList>::Fail(why) : CheckPages(db));
         if (done)
             done();
         return;
     }
+    // A commit on the screen's connection first waits for the check's read
+    // to end (the file's lock); by then the verdict is in, and this turns the
+    // commit back unless the file was found sound.
     hooked_ = handle;
     sqlite3_commit_hook(handle, &HoldCommitForPageCheck, shared_.get());
-    shared_->thread = std::thread([shared = shared_, fileName = db.databaseName(), done = std::move(done)] {
-        shared->Give(CheckPagesOfFile(fileName));
+    shared_->thread = std::thread([shared = shared_, own, fileName = db.databaseName(), done = std::move(done)] {
+        shared->Give(CheckPagesOf(own, fileName));
+        sqlite3_exec(own, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(own);
         if (done)
             done();
     });

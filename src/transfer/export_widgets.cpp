@@ -274,12 +274,13 @@ private:
     PagedExportRead read_;
     QVariant lastDate_;  // the date of the last row read
     int sameDate_ = 0;   // how many rows of that date were read
+
+public:
+    // A read waiting for the typing to rest.
     struct Pending {
         QSqlDatabase db;
         PagedExportRead read;
     };
-
-public:
     std::optional<Pending> pending;
 };
 

@@ -128,8 +128,8 @@ TEST_F(ExportGridPagingTest, TypedDateIsReadOnceTheTypingRests)
     ASSERT_EQ(grid->RowCount(), kPerDay * kDays);
     int changes = 0;
     const QAbstractItemModel* m = grid->model();
-    for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        QObject::connect(m, signal, &dialog, [&changes] { ++changes; });
+    QObject::connect(m, &QAbstractItemModel::modelReset, &dialog, [&changes] { ++changes; });
+    QObject::connect(m, &QAbstractItemModel::layoutChanged, &dialog, [&changes] { ++changes; });
     QObject::connect(m, &QAbstractItemModel::rowsInserted, &dialog, [&changes] { ++changes; });
     QObject::connect(m, &QAbstractItemModel::rowsRemoved, &dialog, [&changes] { ++changes; });
 
