@@ -15,6 +15,11 @@
 //                     page), and its memory over idle against 64 MB
 //   MonthCalendar300  the month calendar of 300 employees built and first
 //                     painted, over the frame budget (50 ms)
+//   DayLoad300        the day screens' load of a day of 300 shifts, over the
+//                     day's SELECT *: at most 1.5
+//   MonthRebuild300   the month calendar's rebuild (300 employees), over the
+//                     month's SELECT: at most 1.5
+//   MonthCalendar300  (above)
 //   AttendanceYear    the attendance book over thirteen months listed and
 //                     painted, over its budget (100 ms)
 #include "attendance/attendance_book.h"
@@ -24,8 +29,10 @@
 #include "core/transfer/export_stream.h"
 #include "data/database.h"
 #include "data/query_rows.h"
+#include "data/shift_row.h"
 #include "data/stored_date.h"
 #include "shell/main_window.h"
+#include "shifts/shift_rows_store.h"
 #include "transfer/export_widgets.h"
 #include "transfer/shift_export_dialogs.h"
 #include "workplace/session_state.h"
@@ -320,6 +327,91 @@ void ExportScreenYear(benchmark::State& state)
     state.counters["rows_9y"] = wideRows;
 }
 BENCHMARK(ExportScreenYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- a day and a month read, against their SELECT --------------------------------
+
+// Reads every column of every row of a query, as the sqlite3 shell does.
+qint64 ReadFully(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!RunBoundQuery(q, sql, values))
+        return -1;
+    qint64 cells = 0;
+    const int columns = q.record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c) {
+            benchmark::DoNotOptimize(q.value(c));
+            ++cells;
+        }
+    return cells;
+}
+
+// The day screens' load of a day of 300 shifts, against the day's SELECT *.
+void DayLoad300(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    const QDate day(2026, 6, 1);
+    double load = 0;
+    double select = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ReadFully(big.db(), u"SELECT * FROM シフト表 WHERE 日付 = ? ORDER BY 出勤時刻, 退勤時刻, 氏名ID"_s,
+                  {ToStoredDate(day)});
+        select += Ms(clock);
+        clock.restart();
+        const QList<ShiftRow> rows = LoadShiftRows(big.db(), {day, std::nullopt});
+        const double ms = Ms(clock);
+        load += ms;
+        if (rows.size() != kEmployees)
+            state.SkipWithError("the day did not load");
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["select_ms"] = select / double(state.iterations());
+    state.counters["ratio"] = select > 0 ? load / select : 0;
+    state.counters["goal"] = 1.5;
+}
+BENCHMARK(DayLoad300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+// The month calendar's rebuild of a month of 300 employees (about 9,300
+// shifts), against the month's SELECT.
+void MonthRebuild300(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    SessionState session;
+    ScreenContext context;
+    context.db = big.db();
+    context.session = &session;
+    ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
+    calendar.resize(1280, 960);
+    double rebuild = 0;
+    double select = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ReadFully(big.db(), u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? ORDER BY 日付, 出勤時刻, ID"_s,
+                  {u"2026-11-29"_s, u"2027-01-09"_s});
+        select += Ms(clock);
+        clock.restart();
+        calendar.Rebuild();
+        const double ms = Ms(clock);
+        rebuild += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["select_ms"] = select / double(state.iterations());
+    state.counters["ratio"] = select > 0 ? rebuild / select : 0;
+    state.counters["goal"] = 1.5;
+}
+BENCHMARK(MonthRebuild300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // ---- the month calendar of 300 employees ---------------------------------------
 

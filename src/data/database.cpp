@@ -269,9 +269,10 @@ Result<QStringList> CheckPagesOf(sqlite3* handle, const QString& fileName)
 
 // A read-only connection of the check's own, its read of the file already
 // begun: from here until it ends, no writer can commit into the file, so
-// what the check finds is what a write would have met. Null with `why` set
-// when the file cannot be opened or read.
-sqlite3* BeginCheckRead(const QString& fileName, QString* why)
+// what the check finds is what a write would have met. Null with `verdict`
+// set when the file cannot be opened or read (damaged pages met on the way
+// are findings, as the check itself gives them).
+sqlite3* BeginCheckRead(const QString& fileName, Result<QStringList>* verdict)
 {
     sqlite3* handle = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
@@ -287,7 +288,10 @@ sqlite3* BeginCheckRead(const QString& fileName, QString* why)
     const QString text = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
     const int code = handle ? sqlite3_extended_errcode(handle) : rc;
     sqlite3_close(handle);
-    *why = StorageFailureText(code, text, fileName, QStringLiteral("ファイルの検査"));
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+        *verdict = Result<QStringList>::Ok({text});
+    else
+        *verdict = Result<QStringList>::Fail(StorageFailureText(code, text, fileName, QStringLiteral("ファイルの検査")));
     return nullptr;
 }
 
@@ -345,10 +349,10 @@ BackgroundPageCheck::BackgroundPageCheck(const QSqlDatabase& db, std::function<v
     : shared_(std::make_shared<Shared>()), connectionName_(db.connectionName())
 {
     sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db);
-    QString why;
-    sqlite3* own = handle && db.isOpen() ? BeginCheckRead(db.databaseName(), &why) : nullptr;
+    Result<QStringList> unread = Result<QStringList>::Ok({});
+    sqlite3* own = handle && db.isOpen() ? BeginCheckRead(db.databaseName(), &unread) : nullptr;
     if (!own) {
-        shared_->Give(handle && db.isOpen() ? Result<QStringList>::Fail(why) : CheckPages(db));
+        shared_->Give(handle && db.isOpen() ? unread : CheckPages(db));
         if (done)
             done();
         return;

@@ -130,7 +130,8 @@ void MainWindow::WaitForBackup()
 {
     // The copy of a start is taken once the page check has found the file sound.
     if (state_->pageCheck) {
-        state_->pageCheck->Wait();
+        // The verdict itself is taken by ApplyPageCheckVerdict.
+        (void)state_->pageCheck->Wait();
         ApplyPageCheckVerdict(state_->pageCheckRun);
     }
     backup_->Wait();
