@@ -99,9 +99,8 @@ public:
         ok_ = CreateWorkplaceFile(path_, WorkplaceScripts(true)).ok && OpenWorkplaceFile(path_, connection).ok;
         if (!ok_)
             return;
-        const QSqlDatabase db = QSqlDatabase::database(connection, false);
         const int days = int(kFirstDay.daysTo(kLastDay)) + 1;
-        ok_ = ExecScript(db, QStringLiteral(
+        ok_ = ExecScript(QSqlDatabase::database(connection, false), QStringLiteral(
                                  "BEGIN;"
                                  "DELETE FROM シフト表; DELETE FROM 出勤簿; DELETE FROM 従業員情報 WHERE 氏名ID <> 0;"
                                  "WITH RECURSIVE e(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM e WHERE i < %1) "
