@@ -6,9 +6,10 @@
 // Each benchmark runs its yardstick and the program's step in turns, in the
 // same process, and prints `ratio` (the step over its yardstick, summed over
 // the rounds) beside the goal:
-//   StartToFirstKey   main window shown and a key answered, big file over the
+//   StartToFirstKey/0 main window shown and a key answered, big file over the
 //                     sample: at most 1.2 (the page check must not hold the
-//                     first key, whatever the file's size)
+//                     first key, whatever the file's size); /1 the same with
+//                     the whole check before the key, for comparison
 //   ExportScreenYear  the shift export screen opened with a year in its
 //                     period, then the period widened to nine years: over
 //                     the screen's own two reads (its count and its first
@@ -193,11 +194,11 @@ protected:
 
 // From the main window's making until a key sent right after its first
 // paint has reached it: what a user who presses a key at once waits.
-double StartToKeyMs(const QString& path, bool* opened)
+double StartToKeyMs(const QString& path, bool* opened, MainWindow::StartOrder order)
 {
     QElapsedTimer clock;
     clock.start();
-    auto window = std::make_unique<MainWindow>(QStringList{path}, nullptr, MainWindow::StartOrder::WindowFirst);
+    auto window = std::make_unique<MainWindow>(QStringList{path}, nullptr, order);
     StartWatch watch(window.get());
     window->show();
     for (int round = 0; !watch.painted && round < 100000; ++round)
@@ -221,16 +222,19 @@ void StartToFirstKey(benchmark::State& state)
         state.SkipWithError("cannot make the workplace files");
         return;
     }
+    // 0: as the program starts; 1: the whole check before anything answers
+    // (what the first key waited for while the check held the screen).
+    const auto order = state.range(0) == 0 ? MainWindow::StartOrder::WindowFirst : MainWindow::StartOrder::CheckFirst;
     bool opened = false;
-    StartToKeyMs(sample.path(), &opened);
-    StartToKeyMs(Big().path(), &opened);
+    StartToKeyMs(sample.path(), &opened, order);
+    StartToKeyMs(Big().path(), &opened, order);
     double small = 0;
     double big = 0;
     for (auto _ : state) {
         bool a = false;
         bool b = false;
-        const double s = StartToKeyMs(sample.path(), &a);
-        const double d = StartToKeyMs(Big().path(), &b);
+        const double s = StartToKeyMs(sample.path(), &a, order);
+        const double d = StartToKeyMs(Big().path(), &b, order);
         if (!a || !b)
             state.SkipWithError("a window did not open its file");
         small += s;
@@ -242,7 +246,7 @@ void StartToFirstKey(benchmark::State& state)
     state.counters["goal"] = 1.2;
     state.counters["file_MB"] = Big().megabytes();
 }
-BENCHMARK(StartToFirstKey)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(StartToFirstKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // ---- the export screen over a year ---------------------------------------------
 
