@@ -314,6 +314,7 @@ struct BackgroundPageCheck::Shared {
     std::condition_variable ready;
     bool done = false;
     Result<QStringList> verdict = Result<QStringList>::Ok({});
+    sqlite3* reading = nullptr;  // the check's own connection while it reads
     std::thread thread;
 
     void Give(Result<QStringList> v)
@@ -362,8 +363,13 @@ BackgroundPageCheck::BackgroundPageCheck(const QSqlDatabase& db, std::function<v
     // commit back unless the file was found sound.
     hooked_ = handle;
     sqlite3_commit_hook(handle, &HoldCommitForPageCheck, shared_.get());
+    shared_->reading = own;
     shared_->thread = std::thread([shared = shared_, own, fileName = db.databaseName(), done = std::move(done)] {
         shared->Give(CheckPagesOf(own, fileName));
+        {
+            const std::lock_guard<std::mutex> hold(shared->lock);
+            shared->reading = nullptr;
+        }
         sqlite3_exec(own, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(own);
         if (done)
@@ -373,6 +379,13 @@ BackgroundPageCheck::BackgroundPageCheck(const QSqlDatabase& db, std::function<v
 
 BackgroundPageCheck::~BackgroundPageCheck()
 {
+    // A check no longer wanted (another file opened, the program quitting)
+    // stops where it is rather than read the rest of a large file.
+    {
+        const std::lock_guard<std::mutex> hold(shared_->lock);
+        if (shared_->reading && !shared_->done)
+            sqlite3_interrupt(shared_->reading);
+    }
     if (shared_->thread.joinable())
         shared_->thread.join();
     // Only the connection the hook was set on, and only while it is open.
