@@ -27,6 +27,7 @@
 #include "support/server_cluster.h"
 
 #include <QApplication>
+#include <QSqlDriver>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -385,9 +387,35 @@ void DayLoad(benchmark::State& state, Holder holder)
             break;
     }
     pair.Report();
-    if (holder == Holder::Server)
+    if (holder == Holder::Server) {
         state.counters["same_as_file"] =
             RowIds(rows) == RowIds(LoadShiftRows(g_sites->day.Db(Holder::File), query)) ? 1.0 : 0.0;
+        // The yardstick without psql's start: the same statement in a
+        // connected libpq session (the program's own connection), every
+        // value read, taking turns with the program's load.
+        PGconn* conn = nullptr;
+        if (const QVariant h = db.driver()->handle(); h.isValid())
+            conn = *static_cast<PGconn* const*>(h.data());
+        const QByteArray sql = select.toUtf8();
+        qint64 libpqNs = 0;
+        qint64 programNs = 0;
+        constexpr int kRounds = 50;
+        for (int round = 0; conn && round < kRounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            PGresult* result = PQexec(conn, sql.constData());
+            for (int r = 0; r < PQntuples(result); ++r)
+                for (int c = 0; c < PQnfields(result); ++c)
+                    benchmark::DoNotOptimize(PQgetvalue(result, r, c));
+            PQclear(result);
+            libpqNs += t.nsecsElapsed();
+            t.start();
+            benchmark::DoNotOptimize(LoadShiftRows(db, query));
+            programNs += t.nsecsElapsed();
+        }
+        state.counters["libpq_ms"] = double(libpqNs) / kRounds / 1e6;
+        state.counters["ratio_libpq"] = libpqNs > 0 ? double(programNs) / double(libpqNs) : 0.0;
+    }
 }
 BENCHMARK_CAPTURE(DayLoad, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK_CAPTURE(DayLoad, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);

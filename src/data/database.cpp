@@ -23,6 +23,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <libpq-fe.h>
 #ifndef _WIN32
@@ -387,15 +390,11 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
     return DbResult::Ok();
 }
 
-Result<QStringList> CheckPages(const QSqlDatabase& db)
+namespace {
+
+// quick_check on an open handle, read as CheckPages tells it.
+Result<QStringList> CheckPagesOf(sqlite3* handle, const QString& fileName)
 {
-    // A server keeps its own pages sound (its checksums and its
-    // administrator); there is nothing for the program to read through.
-    if (OnServer(db))
-        return Result<QStringList>::Ok({});
-    sqlite3* handle = NativeHandle(db);
-    if (!handle || !db.isOpen())
-        return Result<QStringList>::Fail(QStringLiteral("データベースが開かれていません。"));
     // A handful of findings says enough; the check stops there.
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(10)", -1, &statement, nullptr);
@@ -414,12 +413,149 @@ Result<QStringList> CheckPages(const QSqlDatabase& db)
         return Result<QStringList>::Ok({why});
     if (rc != SQLITE_DONE)
         return Result<QStringList>::Fail(StorageFailureText(sqlite3_extended_errcode(handle), why,
-                                                            db.databaseName(), QStringLiteral("ファイルの検査")));
+                                                            fileName, QStringLiteral("ファイルの検査")));
     if (lines == QStringList{QStringLiteral("ok")})
         return Result<QStringList>::Ok({});
     if (lines.isEmpty())
         lines << QStringLiteral("quick_check");
     return Result<QStringList>::Ok(lines);
+}
+
+// A read-only connection of the check's own, its read of the file already
+// begun: from here until it ends, no writer can commit into the file, so
+// what the check finds is what a write would have met. Null with `verdict`
+// set when the file cannot be opened or read (damaged pages met on the way
+// are findings, as the check itself gives them).
+sqlite3* BeginCheckRead(const QString& fileName, Result<QStringList>* verdict)
+{
+    sqlite3* handle = nullptr;
+    const QByteArray path = QFile::encodeName(fileName);
+    const int rc = sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(handle, 1);
+        // A writer in another program is waited for as the screen's own reads wait.
+        sqlite3_busy_timeout(handle, BusyBudgetMs());
+        if (sqlite3_exec(handle, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) ==
+            SQLITE_OK)
+            return handle;
+    }
+    const QString text = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
+    const int code = handle ? sqlite3_extended_errcode(handle) : rc;
+    sqlite3_close(handle);
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+        *verdict = Result<QStringList>::Ok({text});
+    else
+        *verdict = Result<QStringList>::Fail(StorageFailureText(code, text, fileName, QStringLiteral("ファイルの検査")));
+    return nullptr;
+}
+
+}  // namespace
+
+Result<QStringList> CheckPages(const QSqlDatabase& db)
+{
+    // A server keeps its own pages sound (its checksums and its
+    // administrator); there is nothing for the program to read through.
+    if (OnServer(db))
+        return Result<QStringList>::Ok({});
+    sqlite3* handle = NativeHandle(db);
+    if (!handle || !db.isOpen())
+        return Result<QStringList>::Fail(QStringLiteral("データベースが開かれていません。"));
+    return CheckPagesOf(handle, db.databaseName());
+}
+
+struct BackgroundPageCheck::Shared {
+    std::mutex lock;
+    std::condition_variable ready;
+    bool done = false;
+    Result<QStringList> verdict = Result<QStringList>::Ok({});
+    sqlite3* reading = nullptr;  // the check's own connection while it reads
+    std::thread thread;
+
+    void Give(Result<QStringList> v)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            verdict = std::move(v);
+            done = true;
+        }
+        ready.notify_all();
+    }
+    Result<QStringList> Await()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ready.wait(hold, [this] { return done; });
+        return verdict;
+    }
+};
+
+namespace {
+
+// Holds a commit until the page check has spoken; anything but a sound
+// verdict turns the commit into a rollback.
+int HoldCommitForPageCheck(void* shared)
+{
+    const Result<QStringList> verdict = static_cast<BackgroundPageCheck::Shared*>(shared)->Await();
+    return verdict.ok && verdict->isEmpty() ? 0 : 1;
+}
+
+}  // namespace
+
+BackgroundPageCheck::BackgroundPageCheck(const QSqlDatabase& db, std::function<void()> done)
+    : shared_(std::make_shared<Shared>()), connectionName_(db.connectionName())
+{
+    sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db);
+    Result<QStringList> unread = Result<QStringList>::Ok({});
+    sqlite3* own = handle && db.isOpen() ? BeginCheckRead(db.databaseName(), &unread) : nullptr;
+    if (!own) {
+        shared_->Give(handle && db.isOpen() ? unread : CheckPages(db));
+        if (done)
+            done();
+        return;
+    }
+    // A commit on the screen's connection first waits for the check's read
+    // to end (the file's lock); by then the verdict is in, and this turns the
+    // commit back unless the file was found sound.
+    hooked_ = handle;
+    sqlite3_commit_hook(handle, &HoldCommitForPageCheck, shared_.get());
+    shared_->reading = own;
+    shared_->thread = std::thread([shared = shared_, own, fileName = db.databaseName(), done = std::move(done)] {
+        shared->Give(CheckPagesOf(own, fileName));
+        {
+            const std::lock_guard<std::mutex> hold(shared->lock);
+            shared->reading = nullptr;
+        }
+        sqlite3_exec(own, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(own);
+        if (done)
+            done();
+    });
+}
+
+BackgroundPageCheck::~BackgroundPageCheck()
+{
+    // A check no longer wanted (another file opened, the program quitting)
+    // stops where it is rather than read the rest of a large file.
+    {
+        const std::lock_guard<std::mutex> hold(shared_->lock);
+        if (shared_->reading && !shared_->done)
+            sqlite3_interrupt(shared_->reading);
+    }
+    if (shared_->thread.joinable())
+        shared_->thread.join();
+    // Only the connection the hook was set on, and only while it is open.
+    if (hooked_ && NativeHandle(QSqlDatabase::database(connectionName_, false)) == hooked_)
+        sqlite3_commit_hook(hooked_, nullptr, nullptr);
+}
+
+bool BackgroundPageCheck::Finished() const
+{
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    return shared_->done;
+}
+
+Result<QStringList> BackgroundPageCheck::Wait()
+{
+    return shared_->Await();
 }
 
 void CloseWorkplaceFile(const QString& connectionName)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 struct sqlite3;
 
@@ -29,6 +30,34 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName,
 // words, at most a few lines). A failure: the check itself could not run
 // (the file is held by a writer beyond the busy wait, or cannot be read).
 Result<QStringList> CheckPages(const QSqlDatabase& db);
+
+// CheckPages run beside the screen: on a thread of its own, over a read-only
+// connection of its own, so a large file keeps the screen answering while
+// every page is read. Until the verdict is in, a change committed through
+// `db` waits for it at its commit and is turned back (a Damaged failure)
+// should the check not find the file sound: nothing is written into a
+// damaged file, as when the check runs before anything else.
+// Made and destroyed on the thread that owns `db`, and destroyed before `db`
+// is closed. A server, or a connection not open, has its verdict at once.
+class BackgroundPageCheck {
+public:
+    // `done` runs on the check's thread once the verdict is in.
+    BackgroundPageCheck(const QSqlDatabase& db, std::function<void()> done = {});
+    ~BackgroundPageCheck();
+    BackgroundPageCheck(const BackgroundPageCheck&) = delete;
+    BackgroundPageCheck& operator=(const BackgroundPageCheck&) = delete;
+
+    bool Finished() const;
+    // Waits for the verdict, as CheckPages gives it.
+    Result<QStringList> Wait();
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
+    QString connectionName_;
+    sqlite3* hooked_ = nullptr;
+};
 
 // On a server: renews a connection that broke (the server restarted, the
 // network came back), so the next read or write works without a restart.

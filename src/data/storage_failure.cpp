@@ -207,6 +207,10 @@ StorageCause StorageCauseOf(int sqliteCode, const QString& driverText, const QSt
         return StorageCause::Moved;
     if (sqliteCode == SQLITE_READONLY_DBMOVED)
         return StorageCause::Moved;
+    // Turned back by the page check running beside the screen: the file's
+    // pages are not sound (the check's own verdict follows on the screen).
+    if (sqliteCode == SQLITE_CONSTRAINT_COMMITHOOK)
+        return StorageCause::Damaged;
     switch (sqliteCode & 0xff) {
     case SQLITE_FULL:
         return StorageCause::DiskFull;

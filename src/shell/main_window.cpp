@@ -156,6 +156,12 @@ MainWindowState& MainWindow::State() { return *state_; }
 
 void MainWindow::WaitForBackup()
 {
+    // The copy of a start is taken once the page check has found the file sound.
+    if (state_->pageCheck) {
+        // The verdict itself is taken by ApplyPageCheckVerdict.
+        (void)state_->pageCheck->Wait();
+        ApplyPageCheckVerdict(state_->pageCheckRun);
+    }
     backup_->Wait();
 }
 

@@ -48,10 +48,11 @@ public:
     // How start-up meets the file's check of every page, which reads the
     // whole file: before the window is built (CheckFirst), or right after
     // the window's first paint (WindowFirst, as the program starts: the
-    // window appears at once however large the file). Either way the check
-    // ends before any input is handled or any screen opens, and everything
-    // that follows it (read-only for a damaged file, the backup copy, the
-    // upgrade, the messages, the activation) is the same.
+    // window appears at once however large the file). WindowFirst runs the
+    // check beside the screen, so input is answered while it reads; a change
+    // saved meanwhile waits for its verdict and is turned back on a damaged
+    // file. Either way, everything that follows the check (read-only for a
+    // damaged file, the backup copy, the upgrade, the messages) is the same.
     enum class StartOrder { CheckFirst, WindowFirst };
 
     // `arguments` are the program's arguments without the program name; the
@@ -112,8 +113,9 @@ public:
 
     MainWindowState& State();
 
-    // Waits for the automatic backup copy taken in the background (its
-    // outcome is shown once the event loop runs).
+    // Waits for the page check of a start and what follows it, then for the
+    // automatic backup copy taken in the background (its outcome is shown
+    // once the event loop runs).
     void WaitForBackup();
 
     // Says so, naming the path, when the open file is no longer where it was
@@ -137,8 +139,10 @@ private:
     void LoadMainWindow(const QStringList& arguments, StartOrder order);
     // What start-up does once the file is open and checked.
     void FinishStartup(const QString& path, const ConnectOutcome& outcome);
-    // WindowFirst: the page check and the rest of start-up, after the first paint.
+    // WindowFirst: after the first paint, starts the page check beside the
+    // screen; ApplyPageCheckVerdict runs the rest of start-up once it is in.
     void CompleteDeferredStart();
+    void ApplyPageCheckVerdict(quint64 run);
     // `cause` (when known) follows the message on lines of its own.
     void StartupFailure(const QString& cause = {});
     void ShowRecoveryButtons(bool shown);

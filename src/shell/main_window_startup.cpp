@@ -168,24 +168,62 @@ void MainWindow::LoadMainWindow(const QStringList& arguments, StartOrder order)
 void MainWindow::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-    // Queued, the check runs once this paint has reached the screen, and
-    // before the input that follows it: posted events go first.
-    if (state_->startOutcome && state_->startRequest)
+    // Queued, the check starts once this paint has reached the screen.
+    if (state_->startOutcome && state_->startRequest && !state_->pageCheck)
         QMetaObject::invokeMethod(this, &MainWindow::CompleteDeferredStart, Qt::QueuedConnection);
 }
 
 void MainWindow::CompleteDeferredStart()
 {
-    if (!state_->startOutcome || !state_->startRequest)
+    if (!state_->startOutcome || !state_->startRequest || state_->pageCheck)
         return;
+    if (IsServerAddress(state_->startRequest->path)) {
+        // A server checks its own pages: nothing reads the whole of it here.
+        const ConnectRequest request = *state_->startRequest;
+        ConnectOutcome outcome = std::move(*state_->startOutcome);
+        state_->startOutcome.reset();
+        state_->startRequest.reset();
+        FinishConnect(request, outcome, state_->lock);
+        state_->session.FileReadOnly = outcome.ok() && outcome.readOnly;
+        if (!outcome.ok()) {
+            state_->connectionOpen = false;
+            StartupFailure(OpenTroubleText(request.path, outcome.error));
+        } else {
+            if (outcome.backupPending)
+                backup_->Start(request.path, BackupCopyPath());
+            FinishStartup(request.path, outcome);
+        }
+        Activate();
+        return;
+    }
+    // The base hour the file records is what screens opened while the
+    // check reads must follow.
+    FollowFileBaseHour();
+    // The check reads every page, which takes seconds on a large file: it
+    // runs on a thread of its own while the window answers, and its verdict
+    // comes back here as a queued call.
+    const quint64 run = ++state_->pageCheckRun;
+    state_->pageCheck = std::make_unique<BackgroundPageCheck>(Database(), [this, run] {
+        QMetaObject::invokeMethod(this, [this, run] { ApplyPageCheckVerdict(run); }, Qt::QueuedConnection);
+    });
+    Activate();
+}
+
+void MainWindow::ApplyPageCheckVerdict(quint64 run)
+{
+    if (run != state_->pageCheckRun || !state_->pageCheck || !state_->startOutcome || !state_->startRequest)
+        return;
+    const Result<QStringList> verdict = state_->pageCheck->Wait();
     const ConnectRequest request = *state_->startRequest;
     ConnectOutcome outcome = std::move(*state_->startOutcome);
     state_->startOutcome.reset();
     state_->startRequest.reset();
+    state_->pageCheck.reset();
     SessionState& s = state_->session;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    FinishConnect(request, outcome, state_->lock);
-    QApplication::restoreOverrideCursor();
+    // A check that could not run closes the connection: nothing may hold it then.
+    if (!verdict)
+        todayPanel_->SetDatabase(QSqlDatabase());
+    FinishConnectChecked(request, outcome, state_->lock, verdict);
     s.FileReadOnly = outcome.ok() && outcome.readOnly;
     if (!outcome.ok()) {
         state_->connectionOpen = false;
@@ -193,12 +231,11 @@ void MainWindow::CompleteDeferredStart()
             StartupFailure(QStringLiteral("\n") + DamagedFileMessage(request.path, false));
         else
             StartupFailure(OpenTroubleText(request.path, outcome.error));
-    } else {
-        if (outcome.backupPending)
-            backup_->Start(request.path, BackupCopyPath());
-        FinishStartup(request.path, outcome);
+        return;
     }
-    Activate();
+    if (outcome.backupPending)
+        backup_->Start(request.path, BackupCopyPath());
+    FinishStartup(request.path, outcome);
 }
 
 void MainWindow::FinishStartup(const QString& path, const ConnectOutcome& outcome)
@@ -331,6 +368,8 @@ bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut,
 
 void MainWindow::CloseDatabase()
 {
+    // A page check still reading ends first; its verdict is of this file.
+    state_->pageCheck.reset();
     // The copy reads the file on its own connection; it ends before the
     // file is closed, replaced or the program quits.
     backup_->Wait();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/printing/printer_catalog.h"
+#include "data/database.h"
 #include "workplace/file_lock.h"
 #include "workplace/session_state.h"
 #include "workplace/workplace_connect.h"
 
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 namespace divez {
@@ -31,6 +33,10 @@ public:
     // the connect still to finish, set until the first paint has run it.
     std::optional<ConnectRequest> startRequest;
     std::optional<ConnectOutcome> startOutcome;
+    // The page check of such a start, running beside the screen once the
+    // window has been painted; startRequest/startOutcome wait for its verdict.
+    std::unique_ptr<BackgroundPageCheck> pageCheck;
+    quint64 pageCheckRun = 0;  // which check a late verdict belongs to
 
     // Without a stored printer, the system's default one (else the first;
     // the PDF output is always there). A stored printer that has gone is

@@ -3,6 +3,7 @@
 #include "data/stored_date.h"
 #include "core/shifts/shift_row_calculation.h"
 #include "core/shifts/time_cell.h"
+#include "data/query_rows.h"
 #include "data/storage_failure.h"
 
 #include <QSqlError>
@@ -62,12 +63,16 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
     QVariantList values;
     const QString sql = u"SELECT * FROM シフト表"_s + Where(query, values) + OrderBy(query.order);
     QSqlQuery q(db);
+    // Read once, front to back: no copy of every row kept for stepping back.
+    q.setForwardOnly(true);
     QList<ShiftRow> rows;
-    if (!Run(q, sql, values))
+    if (!RunBoundQuery(q, sql, values))
         return rows;
     ShiftRowReader reader;
     while (q.next())
         rows << reader.Read(q);
+    // Let go of the read at once, so the time card can write.
+    q.finish();
     return rows;
 }
 

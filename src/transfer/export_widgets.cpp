@@ -1,6 +1,8 @@
 #include "transfer/export_widgets.h"
 
 #include "core/transfer/table_file.h"
+#include "data/query_rows.h"
+#include "data/storage_failure.h"
 #include "ui/data_grid.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
@@ -12,7 +14,11 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QAbstractTableModel>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -91,15 +97,211 @@ void ExportEmployeePicker::focusOutEvent(QFocusEvent* event)
         SetText(ExportAllEmployeesText());
 }
 
+// The grid's rows as shown: each row's texts in one string, with where each
+// column's text ends, so a read row costs its text and little more.
+class ExportGrid::RowsModel : public QAbstractTableModel {
+public:
+    RowsModel(const QStringList& columns, std::function<void(const QString&)> failed, QObject* parent)
+        : QAbstractTableModel(parent), columns_(columns), failed_(std::move(failed))
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(texts_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(columns_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= texts_.size())
+            return {};
+        const qsizetype at = qsizetype(index.row()) * columns_.size() + index.column();
+        const qsizetype begin = index.column() == 0 ? 0 : ends_.at(at - 1);
+        return texts_.at(index.row()).mid(begin, ends_.at(at) - begin);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columns_.size())
+            return columns_.at(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override
+    {
+        return !parent.isValid() && paged_ && !atEnd_;
+    }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (canFetchMore(parent))
+            ReadPage();
+    }
+
+    void ShowList(const RecordList& rows)
+    {
+        beginResetModel();
+        Clear();
+        for (const QSqlRecord& r : rows) {
+            QList<int> at;
+            for (const QString& c : columns_)
+                at << r.indexOf(c);
+            Append([&r](int i) { return r.value(i); }, at, texts_, ends_);
+        }
+        endResetModel();
+    }
+
+    void ShowPaged(const QSqlDatabase& db, const PagedExportRead& read)
+    {
+        beginResetModel();
+        Clear();
+        db_ = db;
+        read_ = read;
+        paged_ = true;
+        atEnd_ = false;
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (const DbResult ran = RunBoundQuery(q, read_.count.sql, read_.count.values); !ran || !q.next()) {
+            atEnd_ = true;
+            endResetModel();
+            Fail(ran ? StorageFailureText(q) : ran.error);
+            return;
+        }
+        count_ = q.value(0).toInt();
+        endResetModel();
+        ReadPage();
+    }
+
+    bool Paged() const { return paged_; }
+    int Count() const { return paged_ ? count_ : int(texts_.size()); }
+    RecordList ReadAll() const
+    {
+        const auto rows = QueryRecords(db_, read_.all.sql, read_.all.values);
+        return rows ? *rows : RecordList{};
+    }
+
+private:
+    // Rows shown at a time are few; a page is a few screens of them.
+    static constexpr int kPageRows = 200;
+
+    void Clear()
+    {
+        texts_.clear();
+        texts_.squeeze();
+        ends_.clear();
+        ends_.squeeze();
+        paged_ = false;
+        atEnd_ = true;
+        count_ = 0;
+        lastDate_ = QVariant();
+        sameDate_ = 0;
+    }
+
+    // One row's texts onto `texts`/`ends`; `at` gives each column's place
+    // in the read (-1: not in it).
+    template <typename Value>
+    void Append(const Value& value, const QList<int>& at, QList<QString>& texts, QList<int>& ends) const
+    {
+        QString text;
+        for (qsizetype c = 0; c < at.size(); ++c) {
+            text += TableFieldText(columns_.at(c), at.at(c) >= 0 ? value(at.at(c)) : QVariant());
+            ends << int(text.size());
+        }
+        texts << text;
+    }
+
+    void ReadPage()
+    {
+        const ExportQuery page = read_.page(lastDate_, sameDate_, kPageRows);
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (const DbResult ran = RunBoundQuery(q, page.sql, page.values); !ran) {
+            atEnd_ = true;
+            Fail(ran.error);
+            return;
+        }
+        const QSqlRecord shape = q.record();
+        QList<int> at;
+        for (const QString& c : columns_)
+            at << shape.indexOf(c);
+        const int dateAt = shape.indexOf(read_.dateColumn);
+        // Read aside, then handed in as one insertion.
+        QList<QString> texts;
+        QList<int> ends;
+        texts.reserve(kPageRows);
+        ends.reserve(qsizetype(kPageRows) * columns_.size());
+        int read = 0;
+        while (q.next()) {
+            Append([&q](int i) { return q.value(i); }, at, texts, ends);
+            const QVariant date = q.value(dateAt);
+            if (lastDate_.isValid() && date == lastDate_) {
+                ++sameDate_;
+            } else {
+                lastDate_ = date;
+                sameDate_ = 1;
+            }
+            ++read;
+        }
+        if (q.lastError().isValid()) {
+            atEnd_ = true;
+            Fail(StorageFailureText(q));
+        }
+        if (read < kPageRows)
+            atEnd_ = true;
+        if (read == 0)
+            return;
+        const int first = int(texts_.size());
+        beginInsertRows({}, first, first + read - 1);
+        texts_ += texts;
+        ends_ += ends;
+        endInsertRows();
+    }
+
+    void Fail(const QString& why)
+    {
+        if (failed_)
+            failed_(u"データを読み込めませんでした。\n"_s + why);
+    }
+
+    QStringList columns_;
+    std::function<void(const QString&)> failed_;
+    QList<QString> texts_;
+    QList<int> ends_;  // per row and column: where the column's text ends
+    bool paged_ = false;
+    bool atEnd_ = true;
+    int count_ = 0;
+    QSqlDatabase db_;
+    PagedExportRead read_;
+    QVariant lastDate_;  // the date of the last row read
+    int sameDate_ = 0;   // how many rows of that date were read
+
+public:
+    // A read waiting for the typing to rest.
+    struct Pending {
+        QSqlDatabase db;
+        PagedExportRead read;
+    };
+    std::optional<Pending> pending;
+};
+
 ExportGrid::ExportGrid(const QStringList& columns, const QList<int>& widthsTwips, QWidget* parent)
     : QTableView(parent), columns_(columns), widths_(widthsTwips)
 {
-    setModel(&model_);
+    // A failed read is told once the grid's own step is over, never from
+    // inside a scroll or a paint.
+    model_ = new RowsModel(columns_, [this](const QString& why) {
+        QTimer::singleShot(0, this, [this, why] { Caution(window(), why); });
+    }, this);
+    pause_ = new QTimer(this);
+    pause_->setSingleShot(true);
+    // Long enough for the next digit of a date being typed.
+    pause_->setInterval(250);
+    connect(pause_, &QTimer::timeout, this, [this] { RunPendingRead(); });
+    setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->setDefaultSectionSize(Px(345));
     verticalHeader()->setVisible(false);
-    model_.setHorizontalHeaderLabels(columns_);
     for (int c = 0; c < columns_.size() && c < widths_.size(); ++c) {
         if (widths_.at(c) == 0)
             setColumnHidden(c, true);
@@ -109,16 +311,52 @@ ExportGrid::ExportGrid(const QStringList& columns, const QList<int>& widthsTwips
     FitColumnsToCaptions(this);
 }
 
+ExportGrid::~ExportGrid() = default;
+
 void ExportGrid::SetRows(const RecordList& rows)
 {
+    pause_->stop();
+    model_->pending.reset();
     rows_ = rows;
-    model_.setRowCount(0);
-    for (const QSqlRecord& r : rows) {
-        QList<QStandardItem*> items;
-        for (const QString& c : columns_)
-            items << new QStandardItem(TableFieldText(c, r.value(c)));
-        model_.appendRow(items);
-    }
+    model_->ShowList(rows);
+}
+
+void ExportGrid::SetPagedRead(const QSqlDatabase& db, const PagedExportRead& read, bool afterPause)
+{
+    rows_.clear();
+    model_->pending = RowsModel::Pending{db, read};
+    if (afterPause)
+        pause_->start();
+    else
+        RunPendingRead();
+}
+
+void ExportGrid::RunPendingRead() const
+{
+    pause_->stop();
+    if (!model_->pending)
+        return;
+    const auto pending = std::move(*model_->pending);
+    model_->pending.reset();
+    model_->ShowPaged(pending.db, pending.read);
+}
+
+RecordList ExportGrid::Rows() const
+{
+    RunPendingRead();
+    return model_->Paged() ? model_->ReadAll() : rows_;
+}
+
+int ExportGrid::RowCount() const
+{
+    RunPendingRead();
+    return model_->Count();
+}
+
+int ExportGrid::LoadedRowCount() const
+{
+    RunPendingRead();
+    return model_->rowCount();
 }
 
 void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void()>& changed)

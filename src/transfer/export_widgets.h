@@ -6,13 +6,13 @@
 
 #include <QComboBox>
 #include <QSqlDatabase>
-#include <QStandardItemModel>
 #include <QTableView>
 
 #include <functional>
 #include <optional>
 
 class QDateEdit;
+class QTimer;
 
 namespace divez {
 
@@ -58,19 +58,36 @@ private:
 
 // A read-only grid of export rows. Columns come from `columns` (stored names
 // shown as headings); widths in twips, 0 hides a column, -1 keeps the default.
+// Rows come either all at once (SetRows: short lists) or from a paged read
+// (SetPagedRead: a period of any length), of which the grid reads a page as
+// the user scrolls to it and keeps only the shown texts of what it read.
 class ExportGrid : public QTableView {
     Q_OBJECT
 public:
     ExportGrid(const QStringList& columns, const QList<int>& widthsTwips, QWidget* parent = nullptr);
+    ~ExportGrid() override;
     void SetRows(const RecordList& rows);
-    const RecordList& Rows() const { return rows_; }
-    int RowCount() const { return int(rows_.size()); }
+    // Shows `read` from its first page. `afterPause`: read once the choice
+    // has rested a moment (dates being typed), not at every keystroke; what
+    // asks for the rows before then gets them at once.
+    void SetPagedRead(const QSqlDatabase& db, const PagedExportRead& read, bool afterPause = false);
+    // Every row of what the grid shows: the list given, or the whole paged
+    // read read once more (a short period's worth, for checks).
+    RecordList Rows() const;
+    // How many rows the grid shows: the list's, or the paged read's count.
+    int RowCount() const;
+    // The rows read into the grid so far.
+    int LoadedRowCount() const;
 
 private:
+    void RunPendingRead() const;
+
     QStringList columns_;
     QList<int> widths_;
-    QStandardItemModel model_;
+    class RowsModel;
+    RowsModel* model_ = nullptr;
     RecordList rows_;
+    QTimer* pause_ = nullptr;
 };
 
 // A from/to pair: no date before 2001/01/01, yyyy/MM/dd, the other end

@@ -88,7 +88,8 @@ ShiftPreviewDialog::ShiftPreviewDialog(const ScreenContext& context, QWidget* pa
     periodLabel->setBuddy(from_);
     from_->setDate(session_->Period.From.isValid() ? session_->Period.From : QDate::currentDate());
     to_->setDate(session_->Period.To.isValid() ? session_->Period.To : QDate::currentDate());
-    SetUpPeriodPickers(from_, to_, [this] { BuildShiftExportQuery(); });
+    // A date being typed is read once the typing rests, not at each digit.
+    SetUpPeriodPickers(from_, to_, [this] { BuildShiftExportQuery(true); });
 
     auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, left_);
     Place(nameLabel, 240, 1680, 3300, 300);
@@ -96,7 +97,7 @@ ShiftPreviewDialog::ShiftPreviewDialog(const ScreenContext& context, QWidget* pa
     picker_->SetExcludeRetired(true);
     Place(picker_, 240, 1980, 3360, 360);
     nameLabel->setBuddy(picker_);
-    connect(picker_, &ExportEmployeePicker::ChoiceChanged, this, &ShiftPreviewDialog::BuildShiftExportQuery);
+    connect(picker_, &ExportEmployeePicker::ChoiceChanged, this, [this] { BuildShiftExportQuery(); });
 
     grid_ = new ExportGrid(LayoutColumns(TableLayout::Shifts), PreviewWidths(), this);
     grid_->setObjectName(u"DataGrid1"_s);
@@ -133,10 +134,12 @@ void ShiftPreviewDialog::ActiveAgain()
     BuildShiftExportQuery();
 }
 
-void ShiftPreviewDialog::BuildShiftExportQuery()
+void ShiftPreviewDialog::BuildShiftExportQuery(bool afterPause)
 {
-    const auto rows = QueryShiftRows(context_.db, from_->date(), to_->date(), DutyId(), picker_->EmployeeId());
-    grid_->SetRows(rows ? *rows : RecordList{});
+    // The grid reads a page at a time: a period of years costs its count
+    // and one page, not its rows.
+    grid_->SetPagedRead(context_.db, ShiftRowsPaged(from_->date(), to_->date(), DutyId(), picker_->EmployeeId()),
+                        afterPause);
 }
 
 void ShiftPreviewDialog::ChooseDutyScope()

@@ -32,7 +32,8 @@ public:
     ExportEmployeePicker* Picker() const { return picker_; }
     ExportGrid* Preview() const { return grid_; }
     void SetPeriod(const QDate& from, const QDate& to);
-    void BuildShiftExportQuery();
+    // Shows the chosen shifts; `afterPause`: once a date being typed rests.
+    void BuildShiftExportQuery(bool afterPause = false);
     void ChooseDutyScope();
     // The screen became the active window again (first showing, or a window
     // it opened closed): the duty label, the screen's own step and the

@@ -2,6 +2,7 @@
 
 #include "data/active_employees.h"
 #include "data/database.h"
+#include "data/program_log.h"
 #include "data/server_address.h"
 #include "data/workplace_kind.h"
 #include "workplace/file_trouble.h"
@@ -230,18 +231,15 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
     return outcome;
 }
 
-void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock)
+namespace {
+
+// What a page check's verdict leaves of a connect: a failed check fails at
+// the connection; a damaged file is opened again read-only (or, with
+// `inPlace`, made read-only on the connection screens may already hold);
+// then the backup copy is decided and the schema upgraded.
+void ApplyPageVerdict(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock,
+                      const Result<QStringList>& checked, bool inPlace)
 {
-    if (!outcome.checkPending || !outcome.ok())
-        return;
-    outcome.checkPending = false;
-    if (IsServerAddress(request.path)) {
-        // The server checks its own pages; what is left is the backup copy
-        // and the upgrade.
-        FinishSoundOpen(request, outcome, QSqlDatabase::database(request.connectionName, false));
-        return;
-    }
-    const auto checked = CheckPages(QSqlDatabase::database(request.connectionName, false));
     if (!checked) {
         DisconnectWorkplace(request.connectionName, lock);
         outcome.failedStep = ConnectStep::Connection;
@@ -251,7 +249,19 @@ void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, Workp
     if (!checked->isEmpty()) {
         outcome.damaged = true;
         outcome.damageFindings = *checked;
-        if (!outcome.readOnly) {
+        if (!outcome.readOnly && inPlace) {
+            outcome.readOnly = true;
+            // SQLite refuses every write on the connection from here on.
+            QSqlQuery query(QSqlDatabase::database(request.connectionName, false));
+            if (!query.exec(QStringLiteral("PRAGMA query_only=1"))) {
+                LogFailure(QStringLiteral("読み取り専用への切り替え"), query.lastError().text());
+                query = QSqlQuery();
+                DisconnectWorkplace(request.connectionName, lock);
+                outcome.failedStep = ConnectStep::Connection;
+                outcome.error = StorageCauseText(StorageCause::Damaged);
+                return;
+            }
+        } else if (!outcome.readOnly) {
             CloseWorkplaceFile(request.connectionName);
             outcome.readOnly = true;
             if (const DbResult reopened = OpenWorkplaceFile(request.path, request.connectionName, true); !reopened) {
@@ -263,6 +273,36 @@ void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, Workp
         }
     }
     FinishSoundOpen(request, outcome, QSqlDatabase::database(request.connectionName, false));
+}
+
+}  // namespace
+
+void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock)
+{
+    if (!outcome.checkPending || !outcome.ok())
+        return;
+    outcome.checkPending = false;
+    if (IsServerAddress(request.path)) {
+        // The server checks its own pages; what is left is the backup copy
+        // and the upgrade.
+        FinishSoundOpen(request, outcome, QSqlDatabase::database(request.connectionName, false));
+        return;
+    }
+    ApplyPageVerdict(request, outcome, lock, CheckPages(QSqlDatabase::database(request.connectionName, false)),
+                     false);
+}
+
+void FinishConnectChecked(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock,
+                          const Result<QStringList>& checked)
+{
+    if (!outcome.checkPending || !outcome.ok())
+        return;
+    outcome.checkPending = false;
+    if (IsServerAddress(request.path)) {
+        FinishSoundOpen(request, outcome, QSqlDatabase::database(request.connectionName, false));
+        return;
+    }
+    ApplyPageVerdict(request, outcome, lock, checked, true);
 }
 
 namespace {

@@ -157,6 +157,13 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
 // connection, which is then closed and the lock given up.
 void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock);
 
+// FinishConnect with the verdict of a check that ran beside the screen
+// (BackgroundPageCheck): the same steps, except that a damaged file keeps
+// its connection, made read-only in place, since screens opened meanwhile
+// hold it.
+void FinishConnectChecked(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock,
+                          const Result<QStringList>& checked);
+
 // True when this user cannot write `path`: the file itself, or its folder
 // (where SQLite keeps the journal of every write).
 bool IsReadOnlyWorkplace(const QString& path);

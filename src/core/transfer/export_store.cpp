@@ -84,9 +84,11 @@ ExportQuery LedgerRowsQuery(bool excludeRetired, int employeeId)
     return q;
 }
 
-ExportQuery ShiftRowsQuery(const QDate& from, const QDate& to, int dutyId, int employeeId)
+namespace {
+
+// The choice part of the shift reads, after "WHERE 日付 >= ? AND 日付 <= ?".
+void AddShiftChoice(ExportQuery& q, int dutyId, int employeeId)
 {
-    ExportQuery q{u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s, {ToStoredDate(from), ToStoredDate(to)}};
     if (dutyId != 0) {
         q.sql += u" AND 担当ID = ?"_s;
         q.values << dutyId;
@@ -95,8 +97,37 @@ ExportQuery ShiftRowsQuery(const QDate& from, const QDate& to, int dutyId, int e
         q.sql += u" AND 氏名ID = ?"_s;
         q.values << employeeId;
     }
-    q.sql += kOrder;
+}
+
+}  // namespace
+
+ExportQuery ShiftRowsQuery(const QDate& from, const QDate& to, int dutyId, int employeeId)
+{
+    ExportQuery q{u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s, {ToStoredDate(from), ToStoredDate(to)}};
+    AddShiftChoice(q, dutyId, employeeId);
+    // The ID last: rows alike in everything else keep one order, read after
+    // read (the screen's pages find their place again by it).
+    q.sql += kOrder + u", ID ASC"_s;
     return q;
+}
+
+PagedExportRead ShiftRowsPaged(const QDate& from, const QDate& to, int dutyId, int employeeId)
+{
+    PagedExportRead read;
+    read.count = ExportQuery{u"SELECT count(*) FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s,
+                             {ToStoredDate(from), ToStoredDate(to)}};
+    AddShiftChoice(read.count, dutyId, employeeId);
+    read.all = ShiftRowsQuery(from, to, dutyId, employeeId);
+    read.dateColumn = u"日付"_s;
+    read.page = [from, to, dutyId, employeeId](const QVariant& resumeDate, int skip, int limit) {
+        ExportQuery q{u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"_s,
+                      {resumeDate.isValid() ? resumeDate : QVariant(ToStoredDate(from)), ToStoredDate(to)}};
+        AddShiftChoice(q, dutyId, employeeId);
+        q.sql += kOrder + u", ID ASC LIMIT ? OFFSET ?"_s;
+        q.values << limit << skip;
+        return q;
+    };
+    return read;
 }
 
 ExportQuery AttendanceRowsQuery(const QDate& from, const QDate& to, int employeeId)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace divez {
 
 using RecordList = QList<QSqlRecord>;
@@ -44,6 +46,20 @@ ExportQuery ShiftRowsQuery(const QDate& from, const QDate& to, int dutyId, int e
 ExportQuery AttendanceRowsQuery(const QDate& from, const QDate& to, int employeeId);
 // The weekday template rows (dated 2000/01/01 to 2000/01/07).
 ExportQuery WeekdayRowsQuery(int dutyId, int employeeId);
+
+// A read a screen shows a page at a time, never holding the whole of it:
+// how many rows it gives, the whole read (for the files), and the page that
+// goes on after the rows already shown, found again from the last shown
+// row's date and how many rows of that date came before it, so no page
+// skips more than one day's rows whatever the period.
+struct PagedExportRead {
+    ExportQuery count;  // SELECT count(*) over the same rows
+    ExportQuery all;    // every row, in the page order
+    QString dateColumn;
+    // `resumeDate` invalid: the first page.
+    std::function<ExportQuery(const QVariant& resumeDate, int skipOfThatDate, int limit)> page;
+};
+PagedExportRead ShiftRowsPaged(const QDate& from, const QDate& to, int dutyId, int employeeId);
 
 // Whether a read gives any row at all (without reading them).
 [[nodiscard]] Result<bool> HasRows(const QSqlDatabase& db, const ExportQuery& query);

@@ -1,0 +1,499 @@
+// What users meet on a workplace of the size they keep: 300 employees, every
+// one with a shift every day for ten years (about 1.1 million shifts) and two
+// years of attendance (about 220,000 rows). The bench makes that file itself
+// in a temporary folder at its start; nothing of it is kept.
+//
+// Each benchmark runs its yardstick and the program's step in turns, in the
+// same process, and prints `ratio` (the step over its yardstick, summed over
+// the rounds) beside the goal:
+//   StartToFirstKey/0 main window shown and a key answered, big file over the
+//                     sample: at most 1.2 (the page check must not hold the
+//                     first key, whatever the file's size); /1 the same with
+//                     the whole check before the key, for comparison
+//   ExportScreenYear  the shift export screen opened with a year in its
+//                     period, then the period widened to nine years: over
+//                     the screen's own two reads (its count and its first
+//                     page), and its memory over idle against 64 MB
+//   MonthCalendar300  the month calendar of 300 employees built and first
+//                     painted, over the frame budget (50 ms)
+//   DayLoad300        the day screens' load of a day of 300 shifts, over the
+//                     day's SELECT *: at most 1.5
+//   MonthRebuild300   the month calendar's rebuild (300 employees), over the
+//                     month's SELECT: at most 1.5
+//   MonthCalendar300  (above)
+//   AttendanceYear    the attendance book over thirteen months listed and
+//                     painted, over its budget (100 ms)
+#include "attendance/attendance_book.h"
+#include "attendance/attendance_rows_model.h"
+#include "calendars/shift_calendar.h"
+#include "core/transfer/export_store.h"
+#include "core/transfer/export_stream.h"
+#include "data/database.h"
+#include "data/query_rows.h"
+#include "data/shift_row.h"
+#include "data/stored_date.h"
+#include "shell/main_window.h"
+#include "shifts/shift_rows_store.h"
+#include "transfer/export_widgets.h"
+#include "transfer/shift_export_dialogs.h"
+#include "workplace/session_state.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using namespace divez;
+using namespace Qt::Literals::StringLiterals;
+
+constexpr int kEmployees = 300;
+const QDate kFirstDay(2017, 1, 1);
+const QDate kLastDay(2026, 12, 31);
+
+QString ProgramDir()
+{
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../bin"_s);
+}
+
+// Resident sizes from /proc/self/status, in kB.
+qint64 StatusKb(const char* key)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+void ResetPeak()
+{
+    QFile f(u"/proc/self/clear_refs"_s);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// The big workplace, made once: the sample's tables and rules, then the
+// employees, the shifts and the attendance in three statements.
+class BigWorkplace {
+public:
+    BigWorkplace()
+    {
+        const QString connection = u"bench-big-fill"_s;
+        ok_ = CreateWorkplaceFile(path_, WorkplaceScripts(true)).ok && OpenWorkplaceFile(path_, connection).ok;
+        if (!ok_)
+            return;
+        const int days = int(kFirstDay.daysTo(kLastDay)) + 1;
+        ok_ = ExecScript(QSqlDatabase::database(connection, false), QStringLiteral(
+                                 "BEGIN;"
+                                 "DELETE FROM シフト表; DELETE FROM 出勤簿; DELETE FROM 従業員情報 WHERE 氏名ID <> 0;"
+                                 "WITH RECURSIVE e(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM e WHERE i < %1) "
+                                 "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) "
+                                 "SELECT i, '従業員　' || printf('%03d', i), 'E' || i, 0 FROM e;"
+                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                 "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, "
+                                 "残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
+                                 "SELECT date('%3', '+' || (i / %1) || ' days'), 1 + i % 3, i % %1 + 1, "
+                                 "'従業員　' || printf('%03d', i % %1 + 1), printf('%02d:00', 6 + i % 6), "
+                                 "printf('%02d:30', 14 + i % 8), 60, 7.5, 0, 0, 0, 0, 500 FROM n;"
+                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %4) "
+                                 "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "
+                                 "SELECT date('%5', '+' || (i / %1) || ' days'), i % %1 + 1, "
+                                 "'従業員　' || printf('%03d', i % %1 + 1), printf('%02d:00', 6 + i % 6), "
+                                 "printf('%02d:30', 14 + i % 8), 60, 7.5, 1 FROM n;"
+                                 "COMMIT;")
+                                 .arg(kEmployees)
+                                 .arg(qint64(days) * kEmployees - 1)
+                                 .arg(ToStoredDate(kFirstDay))
+                                 .arg(730 * kEmployees - 1)
+                                 .arg(ToStoredDate(kLastDay.addDays(-729))))
+                  .ok;
+        CloseWorkplaceFile(connection);
+    }
+    bool ok() const { return ok_; }
+    const QString& path() const { return path_; }
+    double megabytes() const { return double(QFileInfo(path_).size()) / (1024.0 * 1024.0); }
+
+private:
+    QTemporaryDir dir_;
+    QString path_ = dir_.filePath(u"big.qrd"_s);
+    bool ok_ = false;
+};
+
+BigWorkplace& Big()
+{
+    static BigWorkplace made;
+    return made;
+}
+
+// The sample as shipped, for the start's yardstick.
+class SampleWorkplace {
+public:
+    SampleWorkplace() { ok_ = CreateWorkplaceFile(path_, WorkplaceScripts(true)).ok; }
+    bool ok() const { return ok_; }
+    const QString& path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_ = dir_.filePath(u"sample.qrd"_s);
+    bool ok_ = false;
+};
+
+// A connection of the benchmark's own on the big file.
+struct BigConnection {
+    BigConnection() { open = OpenWorkplaceFile(Big().path(), name).ok; }
+    ~BigConnection() { CloseWorkplaceFile(name); }
+    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
+    QString name = u"bench-big"_s;
+    bool open = false;
+};
+
+// Waits for what a window has queued: paints, posted calls.
+void Settle()
+{
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents();
+}
+
+// ---- start to the first key ----------------------------------------------------
+
+// Notes the first paint of a window and the key sent after it.
+class StartWatch : public QObject {
+public:
+    explicit StartWatch(QWidget* window) { window->installEventFilter(this); }
+    bool painted = false;
+    bool keyed = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        if (event->type() == QEvent::KeyPress)
+            keyed = true;
+        return false;
+    }
+};
+
+// From the main window's making until a key sent right after its first
+// paint has reached it: what a user who presses a key at once waits.
+double StartToKeyMs(const QString& path, bool* opened, MainWindow::StartOrder order)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto window = std::make_unique<MainWindow>(QStringList{path}, nullptr, order);
+    StartWatch watch(window.get());
+    window->show();
+    for (int round = 0; !watch.painted && round < 100000; ++round)
+        QCoreApplication::processEvents();
+    // As a key pressed by the user: in the queue behind what the paint left.
+    QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
+    for (int round = 0; !watch.keyed && round < 100000; ++round)
+        QCoreApplication::processEvents();
+    const double ms = Ms(clock);
+    *opened = window->IsDatabaseOpen();
+    window->WaitForBackup();
+    Settle();
+    window.reset();
+    return ms;
+}
+
+void StartToFirstKey(benchmark::State& state)
+{
+    static SampleWorkplace sample;
+    if (!Big().ok() || !sample.ok()) {
+        state.SkipWithError("cannot make the workplace files");
+        return;
+    }
+    // 0: as the program starts; 1: the whole check before anything answers
+    // (what the first key waited for while the check held the screen).
+    const auto order = state.range(0) == 0 ? MainWindow::StartOrder::WindowFirst : MainWindow::StartOrder::CheckFirst;
+    bool opened = false;
+    StartToKeyMs(sample.path(), &opened, order);
+    StartToKeyMs(Big().path(), &opened, order);
+    double small = 0;
+    double big = 0;
+    for (auto _ : state) {
+        bool a = false;
+        bool b = false;
+        const double s = StartToKeyMs(sample.path(), &a, order);
+        const double d = StartToKeyMs(Big().path(), &b, order);
+        if (!a || !b)
+            state.SkipWithError("a window did not open its file");
+        small += s;
+        big += d;
+        state.SetIterationTime(d / 1000.0);
+    }
+    state.counters["sample_ms"] = small / double(state.iterations());
+    state.counters["ratio"] = small > 0 ? big / small : 0;
+    state.counters["goal"] = 1.2;
+    state.counters["file_MB"] = Big().megabytes();
+}
+BENCHMARK(StartToFirstKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- the export screen over a year ---------------------------------------------
+
+const QDate kYearFrom(2025, 12, 18);
+const QDate kYearTo(2026, 12, 18);
+
+// The yardstick: the screen's own two reads, its count and its first page.
+double ScreenReadsMs(const QSqlDatabase& db)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const PagedExportRead read = ShiftRowsPaged(kYearFrom.addDays(1), kYearTo, 0, 0);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (RunBoundQuery(q, read.count.sql, read.count.values) && q.next())
+        benchmark::DoNotOptimize(q.value(0).toInt());
+    const ExportQuery page = read.page(QVariant(), 0, 200);
+    if (RunBoundQuery(q, page.sql, page.values)) {
+        const int columns = q.record().count();
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(q.value(c));
+    }
+    return Ms(clock);
+}
+
+void ExportScreenYear(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    double reads = 0;
+    double open = 0;
+    double widen = 0;
+    double close = 0;
+    double peakMb = 0;
+    int rows = 0;
+    int wideRows = 0;
+    for (auto _ : state) {
+        reads += ScreenReadsMs(big.db());
+        const qint64 idle = StatusKb("VmRSS:");
+        ResetPeak();
+        QElapsedTimer clock;
+        clock.start();
+        SessionState session;
+        session.Period = {kYearFrom.addDays(1), kYearTo};
+        session.CompanyName = u"カフェ"_s;
+        ScreenContext context;
+        context.db = big.db();
+        context.session = &session;
+        context.rights = EditRights::ReadOnly();
+        auto dialog = std::make_unique<ShiftExportDialog>(context);
+        dialog->show();
+        Settle();
+        rows = dialog->Preview()->RowCount();
+        const double opened = Ms(clock);
+        open += opened;
+        // Nine years, as a date typed into the period's start.
+        clock.restart();
+        dialog->findChild<QDateEdit*>(u"DTPicker1"_s)->setDate(kYearTo.addYears(-9));
+        wideRows = dialog->Preview()->RowCount();
+        Settle();
+        widen += Ms(clock);
+        clock.restart();
+        dialog.reset();
+        Settle();
+        close += Ms(clock);
+        peakMb = std::max(peakMb, double(StatusKb("VmHWM:") - idle) / 1024.0);
+        state.SetIterationTime(opened / 1000.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["reads_ms"] = reads / n;
+    state.counters["ratio"] = reads > 0 ? open / reads : 0;
+    state.counters["widen_9y_ms"] = widen / n;
+    state.counters["close_ms"] = close / n;
+    state.counters["peak_over_idle_MB"] = peakMb;
+    state.counters["goal_MB"] = 64;
+    state.counters["rows"] = rows;
+    state.counters["rows_9y"] = wideRows;
+}
+BENCHMARK(ExportScreenYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- a day and a month read, against their SELECT --------------------------------
+
+// Reads every column of every row of a query, as the sqlite3 shell does.
+qint64 ReadFully(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!RunBoundQuery(q, sql, values))
+        return -1;
+    qint64 cells = 0;
+    const int columns = q.record().count();
+    while (q.next())
+        for (int c = 0; c < columns; ++c) {
+            benchmark::DoNotOptimize(q.value(c));
+            ++cells;
+        }
+    return cells;
+}
+
+// The day screens' load of a day of 300 shifts, against the day's SELECT *.
+void DayLoad300(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    const QDate day(2026, 6, 1);
+    double load = 0;
+    double select = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ReadFully(big.db(), u"SELECT * FROM シフト表 WHERE 日付 = ? ORDER BY 出勤時刻, 退勤時刻, 氏名ID"_s,
+                  {ToStoredDate(day)});
+        select += Ms(clock);
+        clock.restart();
+        const QList<ShiftRow> rows = LoadShiftRows(big.db(), {day, std::nullopt});
+        const double ms = Ms(clock);
+        load += ms;
+        if (rows.size() != kEmployees)
+            state.SkipWithError("the day did not load");
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["select_ms"] = select / double(state.iterations());
+    state.counters["ratio"] = select > 0 ? load / select : 0;
+    state.counters["goal"] = 1.5;
+}
+BENCHMARK(DayLoad300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+// The month calendar's rebuild of a month of 300 employees (about 9,300
+// shifts), against the month's SELECT.
+void MonthRebuild300(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    SessionState session;
+    ScreenContext context;
+    context.db = big.db();
+    context.session = &session;
+    ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
+    calendar.resize(1280, 960);
+    double rebuild = 0;
+    double select = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        ReadFully(big.db(), u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? ORDER BY 日付, 出勤時刻, ID"_s,
+                  {u"2026-11-29"_s, u"2027-01-09"_s});
+        select += Ms(clock);
+        clock.restart();
+        calendar.Rebuild();
+        const double ms = Ms(clock);
+        rebuild += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["select_ms"] = select / double(state.iterations());
+    state.counters["ratio"] = select > 0 ? rebuild / select : 0;
+    state.counters["goal"] = 1.5;
+}
+BENCHMARK(MonthRebuild300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// ---- the month calendar of 300 employees ---------------------------------------
+
+void MonthCalendar300(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    SessionState session;
+    ScreenContext context;
+    context.db = big.db();
+    context.session = &session;
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
+            calendar.resize(1280, 960);
+            calendar.show();
+            calendar.repaint();
+            Settle();
+        }
+        const double ms = Ms(clock);
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["ratio"] = total / double(state.iterations()) / 50.0;
+    state.counters["budget_ms"] = 50;
+}
+BENCHMARK(MonthCalendar300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- the attendance book over thirteen months ----------------------------------
+
+void AttendanceYear(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    SessionState session;
+    session.Period = {QDate(2025, 12, 1), QDate(2026, 12, 31)};
+    session.Geometry.State = WindowState::Normal;
+    AttendanceBook book(big.db(), session, EditRights::Full(), nullptr);
+    book.resize(1190, 750);
+    QImage image(book.size(), QImage::Format_ARGB32_Premultiplied);
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        book.RefreshAttendanceList();
+        book.render(&image);
+        const double ms = Ms(clock);
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["rows"] = book.ListModel()->rowCount();
+    state.counters["ratio"] = total / double(state.iterations()) / 100.0;
+    state.counters["budget_ms"] = 100;
+}
+BENCHMARK(AttendanceYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir user;  // nothing of a real user's folder is touched
+    qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", user.filePath(u"config"_s).toLocal8Bit());
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
+        qputenv("DIVEZ_PROGRAM_DIR", ProgramDir().toLocal8Bit());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
