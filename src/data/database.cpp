@@ -329,18 +329,31 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql)
             break;
         }
     }
-    if (!OnServer(db) || InTransaction(db))
-        return false;
     // A read refused for its own reasons (a missing table, no rights) is
-    // not tried again: only one whose connection broke.
+    // not tried again: only one whose connection broke. The server's own
+    // word that it ended the session (an administrator's stop, a restart:
+    // 57P0x, or a connection failure, class 08) may come before libpq has
+    // marked the connection broken, and leaves libpq's transaction state
+    // unknown: then only a transaction the program opened holds it back.
+    const QSqlError lost = failed.lastError();
+    const QString code = lost.nativeErrorCode();
+    const bool endedByServer = code.startsWith(QStringLiteral("08")) || code == QStringLiteral("57P01") ||
+                               code == QStringLiteral("57P02") || code == QStringLiteral("57P03");
+    if (!OnServer(db) || (endedByServer ? InOpenedTransaction(db) : InTransaction(db)))
+        return false;
     PGconn* conn = ServerConnection(db);
-    if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
+    if (!endedByServer && db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
         return false;
     const QString statement = QStringLiteral(" [") + sql.simplified().left(200) + QLatin1Char(']');
-    const QSqlError lost = failed.lastError();
     LogFailure(QStringLiteral("読み取り（新しい接続で再実行）"), lost.text() + statement);
-    if (!EnsureConnected(db))
+    if (endedByServer) {
+        QSqlDatabase again = db;
+        again.close();
+        if (!again.open())
+            return false;
+    } else if (!EnsureConnected(db)) {
         return false;
+    }
     const bool forwardOnly = failed.isForwardOnly();
     failed = QSqlQuery(db);
     failed.setForwardOnly(forwardOnly);

@@ -131,6 +131,11 @@ QString NullsFirst(const QSqlDatabase& db, const QString& column)
     return OnServer(db) ? column + QStringLiteral(" NULLS FIRST") : column;
 }
 
+bool InOpenedTransaction(const QSqlDatabase& db)
+{
+    return ServerHandle(db) ? OpenServerTransactions().contains(db.connectionName()) : InTransaction(db);
+}
+
 bool InTransaction(const QSqlDatabase& db)
 {
     if (PGconn* conn = ServerHandle(db)) {

@@ -47,6 +47,10 @@ QString NullsFirst(const QSqlDatabase& db, const QString& column);
 // True while the connection is inside a transaction (on a server: also
 // while a write transaction is open on a connection that broke meanwhile).
 bool InTransaction(const QSqlDatabase& db);
+// Whether the program itself opened a transaction on `db` that is not
+// ended yet (on a server, whatever libpq says of a connection the server
+// has just ended).
+bool InOpenedTransaction(const QSqlDatabase& db);
 
 // Kept by the write transaction on a server: it opened (true) or ended.
 void NoteServerTransaction(const QSqlDatabase& db, bool open);

@@ -203,7 +203,9 @@ CalendarExportDialog::CalendarExportDialog(const ScreenContext& context, bool ou
     // Google reads the iCalendar file as it is, and the CSV garbled.
     fileKind_->setCurrentIndex(outlook ? 0 : 1);
     auto nameKind = [this, command3] {
-        command3->setText(u"インポート用"_s + CalendarKindWord(IcsFile()) + u"ファイルの作成(&E)"_s);
+        // The iCalendar caption leaves out "インポート用": with the kind's
+        // longer name it would not fit the button.
+        command3->setText(IcsFile() ? u"iCalendarファイルの作成(&E)"_s : u"インポート用CSVファイルの作成(&E)"_s);
     };
     nameKind();
     connect(fileKind_, &QComboBox::currentIndexChanged, this, nameKind);

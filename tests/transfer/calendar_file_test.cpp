@@ -214,18 +214,21 @@ TEST_P(CalendarKindTest, TheFileIsTheKindItsNameAndCommandSay)
 {
     const CalendarKindCase& c = GetParam();
     const auto kindWord = [](bool ics) { return ics ? u"iCalendar"_s : u"CSV"_s; };
+    const auto caption = [](bool ics) {
+        return ics ? u"iCalendarファイルの作成(&E)"_s : u"インポート用CSVファイルの作成(&E)"_s;
+    };
     test::Answers answers;
     CalendarExportDialog dialog(context_, c.outlook);
     dialog.show();
     auto* button = dialog.findChild<QPushButton*>(u"Command3"_s);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(dialog.IcsFile(), c.startsOnIcs);
-    EXPECT_EQ(button->text(), u"インポート用"_s + kindWord(c.startsOnIcs) + u"ファイルの作成(&E)"_s);
+    EXPECT_EQ(button->text(), caption(c.startsOnIcs));
     if (c.chosen >= 0) {
         QComboBox* kind = dialog.FileKindBox();
         kind->setFocus();
         QTest::keyClick(kind, c.chosen == 1 ? Qt::Key_End : Qt::Key_Home);
-        EXPECT_EQ(button->text(), u"インポート用"_s + kindWord(c.chosen == 1) + u"ファイルの作成(&E)"_s);
+        EXPECT_EQ(button->text(), caption(c.chosen == 1));
     }
     answers.savePath = dir_.filePath(QString::fromUtf8(c.file));
     QTest::mouseClick(button, Qt::LeftButton);
@@ -233,7 +236,7 @@ TEST_P(CalendarKindTest, TheFileIsTheKindItsNameAndCommandSay)
     ASSERT_FALSE(bytes.isEmpty()) << answers.messages.join(u"|"_s).toStdString();
     EXPECT_EQ(bytes.startsWith("BEGIN:VCALENDAR\r\n"), c.ics);
     EXPECT_EQ(dialog.IcsFile(), c.ics);
-    EXPECT_EQ(button->text(), u"インポート用"_s + kindWord(c.ics) + u"ファイルの作成(&E)"_s);
+    EXPECT_EQ(button->text(), caption(c.ics));
     EXPECT_TRUE(answers.messages.contains(kindWord(c.ics) + u"ファイルを作成しました。ファイルを表示しますか？"_s))
         << answers.messages.join(u"|"_s).toStdString();
 }
