@@ -31,8 +31,18 @@ set(DIVEZ_PCH_WIDGETS ${DIVEZ_PCH_CORE}
 set(DIVEZ_PCH_TESTS ${DIVEZ_PCH_WIDGETS} <QTemporaryDir> <QTest> <gtest/gtest.h>)
 
 # divez_precompile(<target> CORE|WIDGETS|TESTS)
+# The first target of a kind makes the header; the later ones of that kind
+# reuse it (their flags are the same, and their Qt module macros a superset
+# of the first one's, which the headers do not look at), so a cold build
+# makes three headers, not one a library.
 function(divez_precompile target kind)
-  target_precompile_headers(${target} PRIVATE ${DIVEZ_PCH_${kind}})
+  get_property(host GLOBAL PROPERTY DIVEZ_PCH_HOST_${kind})
+  if(host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  else()
+    target_precompile_headers(${target} PRIVATE ${DIVEZ_PCH_${kind}})
+    set_property(GLOBAL PROPERTY DIVEZ_PCH_HOST_${kind} ${target})
+  endif()
 endfunction()
 
 # divez_folder_library(<name> <folder> [PCH CORE|WIDGETS] [LINKS ...])
