@@ -5,6 +5,7 @@
 #include "data/server_address.h"
 #include "data/storage_failure.h"
 #include "data/workplace_kind.h"
+#include "data/writer_lock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,11 +38,6 @@ namespace divez {
 
 namespace {
 
-// Every write on a server takes this lock of its database for the length of
-// its transaction, as a write on a file takes the file's: one writer at a
-// time, so a read followed by a write in one transaction sees what it
-// changes, as on the file, and new keys (highest + 1) never collide.
-constexpr qint64 kWriterLockKey = 0x64697665;  // "dive"
 
 PGconn* ServerConnection(const QSqlDatabase& db)
 {
