@@ -15,11 +15,15 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Taken before the command line, which every user of the machine can
+    // read, loses the passwords a URI carries.
+    const QStringList arguments = QCoreApplication::arguments();
+    divez::HidePasswordsOnCommandLine(argc, argv);
     // A server workplace connects with the password the main program sealed
     // for it, when there is one (else libpq's own password file).
     divez::InstallServerPasswordSource();
     // The password the main program handed over, if it started this one.
-    divez::TakeHandedOverPassword(QCoreApplication::arguments());
+    divez::TakeHandedOverPassword(arguments);
     QApplication::setApplicationName(QStringLiteral("Dailora"));
     divez::SendQtMessagesToLog();
     QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
@@ -41,7 +45,7 @@ int main(int argc, char* argv[])
     divez::DailoraWindow window;
     // The main program names the file it has open; started alone, the
     // window opens the stored last file.
-    window.UseWorkplaceFile(divez::WorkplaceFileArgument(QCoreApplication::arguments()));
+    window.UseWorkplaceFile(divez::WorkplaceFileArgument(arguments));
     guard.SetWindow(&window);
     window.show();
     return app.exec();

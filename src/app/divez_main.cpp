@@ -39,13 +39,16 @@ QString NamedOnScreen(const QString& pathOrUri)
 int CopyWorkplaceCommand(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // Taken before the command line, which every user of the machine can
+    // read, loses the passwords a URI carries.
+    const QStringList args = QCoreApplication::arguments();
+    divez::HidePasswordsOnCommandLine(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("divez"));
     divez::SendQtMessagesToLog();
     QCoreApplication::setOrganizationName(QStringLiteral("divez"));
     divez::InstallServerPasswordSource();
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList args = QCoreApplication::arguments();
     if (args.size() != 4 || args.at(2).isEmpty() || args.at(3).isEmpty()) {
         err << "使い方: divez --copy-workplace コピー元 コピー先\n"
                "  コピー元・コピー先は、ワークプレースのファイル（.qrd）か、"
@@ -102,6 +105,10 @@ int main(int argc, char* argv[])
         return CopyWorkplaceCommand(argc, argv);
 
     QApplication app(argc, argv);
+    // Taken before the command line, which every user of the machine can
+    // read, loses the passwords a URI carries.
+    const QStringList arguments = QCoreApplication::arguments();
+    divez::HidePasswordsOnCommandLine(argc, argv);
     // A server workplace connects with the password sealed for it, when
     // there is one (else libpq's own password file).
     divez::InstallServerPasswordSource();
@@ -127,7 +134,7 @@ int main(int argc, char* argv[])
     divez::InstallPrintFontSubstitutes();
     // The window appears first; the file's page check and the activation
     // follow its first paint.
-    divez::MainWindow window(app.arguments().mid(1), nullptr, divez::MainWindow::StartOrder::WindowFirst);
+    divez::MainWindow window(arguments.mid(1), nullptr, divez::MainWindow::StartOrder::WindowFirst);
     guard.SetWindow(&window);
     window.show();
     return app.exec();

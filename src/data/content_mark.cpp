@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/workplace_kind.h"
+#include "data/writer_lock.h"
 
 #include <QSqlQuery>
 #include <QTimer>
@@ -16,13 +17,22 @@ std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db)
     if (OnServer(db)) {
         // The workplace's change counter moves with every statement that
         // changed a table, on any connection, this one's own included:
-        // equal marks mean nobody wrote in between.
+        // equal marks mean nobody wrote in between. Another connection
+        // holding the writer lock may have moved it for rows it has not
+        // committed yet (pg_locks takes no lock itself, so no writer waits
+        // for this look).
         if (!db.isOpen())
             return std::nullopt;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT last_value FROM divez_changes")) || !q.next())
+        if (!q.exec(QStringLiteral("SELECT last_value, EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' "
+                                   "AND granted AND pid <> pg_backend_pid() AND objsubid = 1 "
+                                   "AND database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                                   "AND classid = %1 AND objid = %2) FROM divez_changes")
+                        .arg(quint32(quint64(kWriterLockKey) >> 32))
+                        .arg(quint32(quint64(kWriterLockKey) & 0xffffffffU))) ||
+            !q.next())
             return std::nullopt;
-        return ContentMark{0, q.value(0).toLongLong()};
+        return ContentMark{0, q.value(0).toLongLong(), !q.value(1).toBool()};
     }
     sqlite3* handle = NativeHandle(db);
     if (!handle || !db.isOpen())
@@ -68,7 +78,8 @@ void ContentFollower::Look()
     if (!db.isOpen())
         return;
     const std::optional<ContentMark> mark = ReadContentMark(db);
-    if (!mark)
+    // A write still open is looked at again once it has ended.
+    if (!mark || !mark->settled)
         return;
     // Another workplace opened meanwhile: its first mark is only taken.
     const bool same = db.connectionName() == lastConnection_ && last_;

@@ -15,10 +15,19 @@ namespace divez {
 // or program has made since, so two equal marks taken on one connection mean
 // nothing was written in between: what was read from the file then still
 // holds. Lists read once per screen are kept against it.
+//
+// On a server the counter moves as a write is made, before it commits: a
+// mark taken while another connection holds the writer lock is unsettled,
+// since rows read with it may lack that write. An unsettled mark equals no
+// mark, so what was read with it is read again.
 struct ContentMark {
     qint64 ownChanges = 0;
     qint64 othersVersion = 0;
-    bool operator==(const ContentMark&) const = default;
+    bool settled = true;
+    bool operator==(const ContentMark& other) const
+    {
+        return settled && other.settled && ownChanges == other.ownChanges && othersVersion == other.othersVersion;
+    }
 };
 
 // The connection's mark now; nothing when the file cannot be asked (closed,

@@ -5,6 +5,7 @@
 #include "data/server_address.h"
 #include "data/storage_failure.h"
 #include "data/workplace_kind.h"
+#include "data/writer_lock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,11 +38,6 @@ namespace divez {
 
 namespace {
 
-// Every write on a server takes this lock of its database for the length of
-// its transaction, as a write on a file takes the file's: one writer at a
-// time, so a read followed by a write in one transaction sees what it
-// changes, as on the file, and new keys (highest + 1) never collide.
-constexpr qint64 kWriterLockKey = 0x64697665;  // "dive"
 
 PGconn* ServerConnection(const QSqlDatabase& db)
 {
@@ -196,6 +192,15 @@ QString NotAWorkplaceText(int version)
                           "データベース名を確認するか、空のデータベースに新しいワークプレースを作成してください。");
 }
 
+// The cause told when a database without any table is opened as a
+// workplace: what a stopped copy leaves, since it makes nothing until done.
+QString EmptyServerDatabaseText()
+{
+    return QStringLiteral("このデータベースは空で、ワークプレースがありません"
+                          "（ワークプレースのコピーが途中で止まった場合も、空のまま残ります）。"
+                          "もう一度ワークプレースをコピーするか、「サーバーに接続」で新しいワークプレースを作成してください。");
+}
+
 // Opens a QPSQL connection; `requireWorkplace` refuses a database without a
 // workplace of this schema version.
 DbResult OpenServer(const QString& uri, const QString& connectionName, bool readOnly, bool requireWorkplace)
@@ -228,6 +233,12 @@ DbResult OpenServer(const QString& uri, const QString& connectionName, bool read
     const Result<int> version = ServerSchemaVersion(db);
     if (!version)
         return fail(version.error);
+    if (*version == 0) {
+        // Nothing at all: a database made for the workplace, or one a
+        // stopped copy left as empty as it found it.
+        if (const Result<int> tables = ServerTableCount(db); tables && *tables == 0)
+            return fail(EmptyServerDatabaseText());
+    }
     if (*version != kServerSchemaVersion)
         return fail(NotAWorkplaceText(*version));
     return DbResult::Ok();

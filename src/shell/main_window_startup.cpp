@@ -223,7 +223,7 @@ void MainWindow::ApplyPageCheckVerdict(quint64 run)
     // A check that could not run closes the connection: nothing may hold it then.
     if (!verdict)
         todayPanel_->SetDatabase(QSqlDatabase());
-    FinishConnectChecked(request, outcome, state_->lock, verdict);
+    FinishConnect(request, outcome, state_->lock, verdict);
     s.FileReadOnly = outcome.ok() && outcome.readOnly;
     if (!outcome.ok()) {
         state_->connectionOpen = false;

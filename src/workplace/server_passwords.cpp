@@ -3,6 +3,10 @@
 #include "data/program_log.h"
 
 #include <QCryptographicHash>
+#include <QList>
+
+#include <algorithm>
+#include <cstring>
 
 namespace divez {
 namespace {
@@ -102,6 +106,57 @@ QString PasswordFreeWorkplaceName(const QString& pathOrUri, bool keep)
     if (keep && !address->password.isEmpty())
         SaveServerPassword(*address, address->password);
     return ServerUri(*address);
+}
+
+QByteArray CommandLineTextWithoutPassword(const QByteArray& argument)
+{
+    if (!IsServerAddress(QString::fromLocal8Bit(argument)))
+        return argument;
+    QByteArray text = argument;
+    // The authority runs from the scheme's "//" to the path, query or fragment;
+    // its user information ends at its last '@'.
+    const qsizetype start = text.indexOf("://") + 3;
+    qsizetype end = text.size();
+    for (const char stop : {'/', '?', '#'}) {
+        const qsizetype at = text.indexOf(stop, start);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    const qsizetype at = end > start ? text.lastIndexOf('@', end - 1) : -1;
+    if (at >= start) {
+        const qsizetype colon = text.indexOf(':', start);
+        if (colon >= 0 && colon < at)
+            text.remove(colon, at - colon);
+    }
+    const qsizetype query = text.indexOf('?');
+    if (query >= 0) {
+        qsizetype fragment = text.indexOf('#', query);
+        if (fragment < 0)
+            fragment = text.size();
+        QList<QByteArray> parameters = text.mid(query + 1, fragment - query - 1).split('&');
+        parameters.removeIf([](const QByteArray& p) { return p == "password" || p.startsWith("password="); });
+        text = text.left(query) + (parameters.isEmpty() ? QByteArray() : "?" + parameters.join('&')) +
+               text.mid(fragment);
+    }
+    // A form the cuts above do not know is not shown at all.
+    if (const Result<ServerAddress> left = ParseServerAddress(QString::fromLocal8Bit(text));
+        left && !left->password.isEmpty())
+        return {};
+    return text;
+}
+
+void HidePasswordsOnCommandLine(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray given(argv[i]);
+        const QByteArray shown = CommandLineTextWithoutPassword(given);
+        if (shown == given)
+            continue;
+        // The system reads the text where it lies: overwritten in place, the
+        // rest of its room zeroed.
+        std::memset(argv[i], 0, size_t(given.size()));
+        std::memcpy(argv[i], shown.constData(), size_t(std::min(shown.size(), given.size())));
+    }
 }
 
 }  // namespace divez

@@ -50,4 +50,16 @@ void InstallServerPasswordSource();
 // cannot be read (it might carry a password that cannot be cut out).
 QString PasswordFreeWorkplaceName(const QString& pathOrUri, bool keep = false);
 
+// A command-line argument as the system may show it to every user of the
+// machine: a server URI with its password cut out (the ":password" after the
+// user name, a password= parameter), never longer than the argument; any
+// other argument as it is.
+QByteArray CommandLineTextWithoutPassword(const QByteArray& argument);
+
+// Rewrites this program's own command line, where ps and /proc/<pid>/cmdline
+// show it, with the passwords of server URIs cut out. Called in main() once
+// the arguments have been taken: QCoreApplication::arguments() reads the
+// rewritten text from then on.
+void HidePasswordsOnCommandLine(int argc, char* argv[]);
+
 }  // namespace divez

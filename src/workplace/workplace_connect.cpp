@@ -277,7 +277,8 @@ void ApplyPageVerdict(const ConnectRequest& request, ConnectOutcome& outcome, Wo
 
 }  // namespace
 
-void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock)
+void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock,
+                   const std::optional<Result<QStringList>>& checked)
 {
     if (!outcome.checkPending || !outcome.ok())
         return;
@@ -288,21 +289,13 @@ void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, Workp
         FinishSoundOpen(request, outcome, QSqlDatabase::database(request.connectionName, false));
         return;
     }
-    ApplyPageVerdict(request, outcome, lock, CheckPages(QSqlDatabase::database(request.connectionName, false)),
-                     false);
-}
-
-void FinishConnectChecked(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock,
-                          const Result<QStringList>& checked)
-{
-    if (!outcome.checkPending || !outcome.ok())
-        return;
-    outcome.checkPending = false;
-    if (IsServerAddress(request.path)) {
-        FinishSoundOpen(request, outcome, QSqlDatabase::database(request.connectionName, false));
+    if (checked) {
+        // Screens opened while the check ran hold this connection.
+        ApplyPageVerdict(request, outcome, lock, *checked, true);
         return;
     }
-    ApplyPageVerdict(request, outcome, lock, checked, true);
+    ApplyPageVerdict(request, outcome, lock, CheckPages(QSqlDatabase::database(request.connectionName, false)),
+                     false);
 }
 
 namespace {

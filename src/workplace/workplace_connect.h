@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace divez {
 
@@ -155,14 +156,11 @@ ConnectOutcome ConnectWorkplace(const ConnectRequest& request, WorkplaceFileLock
 // again read-only, the backup copy is decided, the schema upgraded. A check
 // that cannot run, or a file that cannot be opened again, fails at the
 // connection, which is then closed and the lock given up.
-void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock);
-
-// FinishConnect with the verdict of a check that ran beside the screen
-// (BackgroundPageCheck): the same steps, except that a damaged file keeps
-// its connection, made read-only in place, since screens opened meanwhile
-// hold it.
-void FinishConnectChecked(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock,
-                          const Result<QStringList>& checked);
+// With `checked`, the verdict of a check that ran beside the screen
+// (BackgroundPageCheck), nothing is read here and a damaged file keeps its
+// connection, made read-only in place, since screens opened meanwhile hold it.
+void FinishConnect(const ConnectRequest& request, ConnectOutcome& outcome, WorkplaceFileLock& lock,
+                   const std::optional<Result<QStringList>>& checked = std::nullopt);
 
 // True when this user cannot write `path`: the file itself, or its folder
 // (where SQLite keeps the journal of every write).

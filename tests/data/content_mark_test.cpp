@@ -3,6 +3,10 @@
 #include "data/content_mark.h"
 #include "data/database.h"
 #include "support/fixture.h"
+#include "support/server_cluster.h"
+
+#include <QSqlQuery>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,47 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// A viewer takes the mark and reads while another program's write is still
+// open; once that write commits, the viewer must be told, or it keeps
+// showing the day without it until someone writes again.
+struct FollowCase {
+    const char* name;
+    test::WorkplaceKind kind;
+};
+
+class ContentFollowerTest : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(ContentFollowerTest, AWriteOpenWhileTheViewerReadIsSeenOnceCommitted)
+{
+    if (GetParam().kind == test::WorkplaceKind::Server)
+        DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(false, {}, GetParam().kind);
+    const QString writer = u"follow-writer"_s;
+    ASSERT_TRUE(OpenWorkplaceFile(wp.path(), writer).ok);
+    int told = 0;
+    {
+        ContentFollower follower(nullptr, [&wp] { return wp.db(); }, [&told] { ++told; }, 20);
+        {
+            WriteTransaction write(QSqlDatabase::database(writer, false));
+            ASSERT_TRUE(write.Started()) << write.Error().toStdString();
+            QSqlQuery insert(QSqlDatabase::database(writer, false));
+            ASSERT_TRUE(insert.exec(u"INSERT INTO 従業員情報 (氏名ID, 氏名) VALUES (1, '山田')"_s));
+            insert = QSqlQuery();
+            // The viewer reads now: the row is not committed, so not in what it shows.
+            follower.Rebase();
+            EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 0);
+            ASSERT_TRUE(write.Commit().ok);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&told] { return told > 0; }, 5000));
+    }
+    CloseWorkplaceFile(writer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ContentFollowerTest,
+                         ::testing::Values(FollowCase{"File", test::WorkplaceKind::File},
+                                           FollowCase{"Server", test::WorkplaceKind::Server}),
+                         [](const ::testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });
 
 TEST(ContentMarkClosed, NothingWithoutAnOpenFile)
 {

@@ -116,6 +116,21 @@ TEST(ServerWorkplaceTest, ADatabaseOfSomethingElseIsRefusedAndLeftUntouched)
         << error.toStdString();
 }
 
+// An empty database (what a stopped copy leaves) is told as empty, with
+// what to do, not as a database of something else; opening it makes nothing.
+TEST(ServerWorkplaceTest, AnEmptyDatabaseIsToldAsEmpty)
+{
+    DIVEZ_REQUIRE_SERVER();
+    const QString uri = test::NewServerDatabase();
+    const DbResult opened = OpenWorkplaceFile(uri, QUuid::createUuid().toString());
+    EXPECT_FALSE(opened.ok);
+    EXPECT_TRUE(opened.error.contains(QStringLiteral("このデータベースは空で"))) << opened.error.toStdString();
+    EXPECT_TRUE(opened.error.contains(QStringLiteral("もう一度ワークプレースをコピー"))) << opened.error.toStdString();
+    EXPECT_FALSE(opened.error.contains(QStringLiteral("ワークプレースではありません"))) << opened.error.toStdString();
+    ExpectJapaneseOnly(opened.error);
+    EXPECT_EQ(ProbeServer(uri).value, ServerContent::Empty);
+}
+
 TEST(ServerWorkplaceTest, AWorkplaceOfAnotherVersionIsRefused)
 {
     DIVEZ_REQUIRE_SERVER();

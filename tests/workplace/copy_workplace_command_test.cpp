@@ -263,6 +263,40 @@ TEST_F(CopyWorkplaceCommandTest, AStoppedCopyLeavesTheDatabaseEmpty)
     }
 }
 
+// A password given in the target's address serves the copy, but the command
+// line every user of the machine can read loses it once the copy runs.
+TEST_F(CopyWorkplaceCommandTest, APasswordInTheAddressIsNotShownWhileItCopies)
+{
+    DIVEZ_REQUIRE_SERVER();
+    const QString source = BigSource(dir, SampleCopy());
+    const QString uri = test::NewServerDatabase();
+    const qsizetype at = uri.indexOf(u'@');
+    ASSERT_GT(at, 0) << uri.toStdString();
+    const QString given = uri.left(at) + u":pw-on-the-line"_s + uri.mid(at);
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    copy.setProcessEnvironment(env);
+    copy.start(DivezProgram(), {u"--copy-workplace"_s, source, given});
+    ASSERT_TRUE(copy.waitForStarted());
+    // Once the first table's line is out the copy is under way.
+    QByteArray out;
+    QDeadlineTimer deadline(60000);
+    while (!out.contains('\n') && !deadline.hasExpired() && copy.state() == QProcess::Running) {
+        copy.waitForReadyRead(100);
+        out += copy.readAllStandardOutput();
+    }
+    QFile procFile(u"/proc/%1/cmdline"_s.arg(copy.processId()));
+    ASSERT_TRUE(procFile.open(QIODevice::ReadOnly));
+    QByteArray shown = procFile.readAll();
+    ASSERT_EQ(copy.state(), QProcess::Running) << out.toStdString();
+    ASSERT_TRUE(copy.waitForFinished(180000));
+    EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
+    EXPECT_FALSE(shown.contains("pw-on-the-line")) << shown.replace('\0', ' ').toStdString();
+    EXPECT_TRUE(shown.contains(uri.toUtf8())) << shown.replace('\0', ' ').toStdString();
+    EXPECT_EQ(ProbeServer(uri).value, ServerContent::Workplace);
+}
+
 // What an earlier version left when its copy stopped (the tables without a
 // row) is told as such, and a copy fills it.
 TEST_F(CopyWorkplaceCommandTest, TablesLeftWithoutRowsAreAnUnfinishedCopyThatACopyFills)
