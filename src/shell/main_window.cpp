@@ -824,6 +824,9 @@ void MainWindow::BuildPanels()
     f5->addWidget(command20_, 0, 4);
     todayPanel_ = new TodayPanel(frame5);
     f5->addWidget(todayPanel_, 1, 0, 1, 5);
+    // The frame's height above its design size goes to today's timeline:
+    // the buttons above it and the link frames under it keep theirs.
+    f5->setRowStretch(1, 1);
     // Opened from today's panel, the editor is read-only whenever the
     // attendance book is locked.
     connect(todayPanel_, &TodayPanel::dayEditorRequested, this, [this](const QDate& day) {

@@ -190,6 +190,39 @@ TEST_F(MainWindowTest, BaseLinesWrapOnlyAfterTheirCaption)
     window.close();
 }
 
+// Whatever the window's size, today's timeline fills the shift frame: the
+// schedule list (or, on a day without entries, the link frames) follows
+// right under it, and the link frames close the frame at its bottom; no
+// empty band opens between the timeline and what comes under it.
+TEST_F(MainWindowTest, TheTimelineTakesTheHeightTheWindowGives)
+{
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    MainWindow window({wp.path()});
+    window.Activate();
+    const auto placeOf = [&window](QWidget* w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+    for (const QSize size : {QSize(800, 674), QSize(1000, 760), QSize(1366, 740), QSize(1600, 981)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        window.showNormal();
+        window.resize(size);
+        QApplication::processEvents();
+        auto* panel = window.findChild<QWidget*>(QStringLiteral("Picture2"));
+        ASSERT_NE(panel, nullptr);
+        auto* chart = panel->findChild<QWidget*>(QStringLiteral("Picture6"));
+        auto* list = panel->findChild<QWidget*>(QStringLiteral("List1"));
+        auto* links = window.findChild<QWidget*>(QStringLiteral("Frame10"));
+        auto* frame = window.findChild<QWidget*>(QStringLiteral("Frame5"));
+        ASSERT_TRUE(chart && list && links && frame);
+        ASSERT_TRUE(chart->isVisible());
+        const int chartBottom = placeOf(chart).bottom();
+        const int next = list->isVisible() ? placeOf(list).top() : placeOf(links).top();
+        EXPECT_LE(next - chartBottom, 16) << "timeline ends at " << chartBottom << ", the next frame starts at " << next;
+        EXPECT_LE(placeOf(frame).bottom() - placeOf(links).bottom(), 16);
+        EXPECT_LE(window.height(), std::max(size.height(), window.minimumSizeHint().height()));
+    }
+    window.close();
+}
+
 TEST_F(MainWindowTest, AFileWithoutTheDutyTableAsksForARepair)
 {
     test::TempWorkplace wp(true);
