@@ -199,19 +199,18 @@ TodayPanel::TodayPanel(QWidget* parent)
 
 void TodayPanel::SetViewportHeight(int twips)
 {
-    // The viewport asks for no more than the logged-in layout's height, so
-    // the taller logged-out one never makes the window grow; above that it
-    // takes whatever height the window gives the panel. A larger or
-    // maximised window shows more of the day's rows, and the schedule list
-    // and the link frames follow right under the timeline instead of
-    // standing apart from it at the bottom of the window.
+    // A taller viewport takes the room the window has, never more: the
+    // window keeps its size, and the timeline needs no more than the
+    // logged-in layout's height.
     const int px = qMax(1, twips / kTwipsPerPx);
     const int least = qMin(px, kLeastViewportTwips / kTwipsPerPx);
     for (QWidget* w : std::initializer_list<QWidget*>{chart_, scroll_}) {
         w->setMinimumHeight(least);
-        w->setMaximumHeight(QWIDGETSIZE_MAX);
+        w->setMaximumHeight(px);
         w->setSizePolicy(w->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-        rows_->setAlignment(w, Qt::Alignment());
+        // A fixed height keeps to the top of its row; a range fills the row
+        // up to its largest height.
+        rows_->setAlignment(w, least == px ? Qt::AlignTop : Qt::Alignment());
     }
 }
 

@@ -112,8 +112,7 @@ public:
     // Empties the rows (no usable database).
     void ClearRows();
 
-    // Viewport height in twips (2415 logged in, 4215 logged out): the least
-    // height the viewport asks for; it grows with the room the window gives.
+    // Viewport height in twips (2415 logged in, 4215 logged out).
     void SetViewportHeight(int twips);
     // The schedule list's back colour from the stored BGR value.
     void SetScheduleListColor(int bgr);

@@ -824,9 +824,6 @@ void MainWindow::BuildPanels()
     f5->addWidget(command20_, 0, 4);
     todayPanel_ = new TodayPanel(frame5);
     f5->addWidget(todayPanel_, 1, 0, 1, 5);
-    // The frame's height above its design size goes to today's timeline:
-    // the buttons above it and the link frames under it keep theirs.
-    f5->setRowStretch(1, 1);
     // Opened from today's panel, the editor is read-only whenever the
     // attendance book is locked.
     connect(todayPanel_, &TodayPanel::dayEditorRequested, this, [this](const QDate& day) {
@@ -865,6 +862,12 @@ void MainWindow::BuildPanels()
     AddLink(frame8, QStringLiteral("Label12"), QStringLiteral("Google Calendarファイルの作成　"),
             open("DialogExportC"));
     f5->addWidget(frame8, 2, 2, 1, 3);
+    // Heights keep their design values as the window grows: today's panel,
+    // its schedule list and the link frames stay one under the other, and a
+    // taller window's spare height lies under the links (as it does under
+    // the payroll column), never between the timeline and what follows it.
+    f5->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0, 1, 5);
+    f5->setRowStretch(3, 1);
     middle->addWidget(frame5, 3);
 
     auto* frame4 = new QGroupBox(QStringLiteral("給料計算"), central);

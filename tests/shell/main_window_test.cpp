@@ -190,11 +190,11 @@ TEST_F(MainWindowTest, BaseLinesWrapOnlyAfterTheirCaption)
     window.close();
 }
 
-// Whatever the window's size, today's timeline fills the shift frame: the
-// schedule list (or, on a day without entries, the link frames) follows
-// right under it, and the link frames close the frame at its bottom; no
-// empty band opens between the timeline and what comes under it.
-TEST_F(MainWindowTest, TheTimelineTakesTheHeightTheWindowGives)
+// Whatever the window's size, today's timeline keeps its design height and
+// the schedule list (or, on a day without entries, the link frames) follows
+// right under it: a taller window's spare height lies under the links, never
+// as an empty band between the timeline and what comes under it.
+TEST_F(MainWindowTest, TheListAndLinksFollowRightUnderTheTimeline)
 {
     test::TempWorkplace wp(true);
     MessageRecorder messages;
@@ -211,13 +211,15 @@ TEST_F(MainWindowTest, TheTimelineTakesTheHeightTheWindowGives)
         auto* chart = panel->findChild<QWidget*>(QStringLiteral("Picture6"));
         auto* list = panel->findChild<QWidget*>(QStringLiteral("List1"));
         auto* links = window.findChild<QWidget*>(QStringLiteral("Frame10"));
-        auto* frame = window.findChild<QWidget*>(QStringLiteral("Frame5"));
-        ASSERT_TRUE(chart && list && links && frame);
+        ASSERT_TRUE(chart && list && links);
         ASSERT_TRUE(chart->isVisible());
+        EXPECT_EQ(chart->height(), 2415 / 15);  // the logged-in layout's timeline
         const int chartBottom = placeOf(chart).bottom();
         const int next = list->isVisible() ? placeOf(list).top() : placeOf(links).top();
         EXPECT_LE(next - chartBottom, 16) << "timeline ends at " << chartBottom << ", the next frame starts at " << next;
-        EXPECT_LE(placeOf(frame).bottom() - placeOf(links).bottom(), 16);
+        if (list->isVisible()) {
+            EXPECT_LE(placeOf(links).top() - placeOf(list).bottom(), 16);
+        }
         EXPECT_LE(window.height(), std::max(size.height(), window.minimumSizeHint().height()));
     }
     window.close();
