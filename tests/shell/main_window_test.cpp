@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -201,11 +202,26 @@ TEST_F(MainWindowTest, TheListAndLinksFollowRightUnderTheTimeline)
     MainWindow window({wp.path()});
     window.Activate();
     const auto placeOf = [&window](QWidget* w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
-    for (const QSize size : {QSize(800, 674), QSize(1000, 760), QSize(1366, 740), QSize(1600, 981)}) {
-        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    const struct {
+        QSize size;
+        bool offList;  // the people off today shown beside the timeline
+    } cases[] = {{{800, 674}, false}, {{1000, 760}, false}, {{1366, 740}, false}, {{1600, 981}, false},
+                 {{800, 674}, true},  {{1366, 740}, true}};
+    for (const auto& c : cases) {
+        const QSize size = c.size;
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                     (c.offList ? " with the people off" : ""));
         window.showNormal();
         window.resize(size);
         QApplication::processEvents();
+        auto* offCaption = window.findChild<QLabel*>(QStringLiteral("Label7"));
+        auto* offList = window.findChild<QWidget*>(QStringLiteral("lstStaff"));
+        ASSERT_TRUE(offCaption && offList);
+        if (offList->isVisible() != c.offList) {
+            QTest::mouseClick(offCaption, Qt::LeftButton, {}, offCaption->rect().center());
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(offList->isVisible(), c.offList);
         auto* panel = window.findChild<QWidget*>(QStringLiteral("Picture2"));
         ASSERT_NE(panel, nullptr);
         auto* chart = panel->findChild<QWidget*>(QStringLiteral("Picture6"));
