@@ -169,6 +169,10 @@ TodayPanel::TodayPanel(QWidget* parent)
     offToday_ = new QListWidget(this);
     offToday_->setObjectName(QStringLiteral("lstStaff"));
     offToday_->setToolTip(QStringLiteral("休日予定者リスト"));
+    // Shown, the list stands beside the timeline and scrolls within its
+    // height: it never makes the row taller than the timeline, which would
+    // open an empty band between the timeline and the schedule list.
+    offToday_->setSizePolicy(offToday_->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
     offToday_->hide();
     connect(caption, &ClickLabel::clicked, this, [this] { offToday_->setVisible(offToday_->isHidden()); });
 

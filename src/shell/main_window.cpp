@@ -862,6 +862,12 @@ void MainWindow::BuildPanels()
     AddLink(frame8, QStringLiteral("Label12"), QStringLiteral("Google Calendarファイルの作成　"),
             open("DialogExportC"));
     f5->addWidget(frame8, 2, 2, 1, 3);
+    // Heights keep their design values as the window grows: today's panel,
+    // its schedule list and the link frames stay one under the other, and a
+    // taller window's spare height lies under the links (as it does under
+    // the payroll column), never between the timeline and what follows it.
+    f5->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 3, 0, 1, 5);
+    f5->setRowStretch(3, 1);
     middle->addWidget(frame5, 3);
 
     auto* frame4 = new QGroupBox(QStringLiteral("給料計算"), central);

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,11 +128,15 @@ void DailyShiftSchedule::BuildControls()
     auto* top = new QWidget(this);
     auto* rows = new QVBoxLayout(top);
     rows->setContentsMargins(0, 0, 0, 0);
+    // The first two lines share their columns: the template button stands
+    // right under the add button on every layout, whatever the widths of
+    // the date controls and of the duty caption before them.
+    auto* head = new QGridLayout;
+    auto* dateLine = new QHBoxLayout;
     auto* line1 = new QHBoxLayout;
     auto* line2 = new QHBoxLayout;
     auto* line3 = new QHBoxLayout;
-    rows->addLayout(line1);
-    rows->addLayout(line2);
+    rows->addLayout(head);
     rows->addLayout(line3);
 
     auto* dateLabel = new QLabel(u"日付(&D)"_s, top);
@@ -142,8 +147,9 @@ void DailyShiftSchedule::BuildControls()
     auto* next = FormButton(top, "Command2", u"　>> (&F)"_s, u"翌日に移動"_s);
     addButton_ = FormButton(top, "Command8", u"シフトの追加(&E)"_s);
     deleteButton_ = FormButton(top, "cmdMasterCancel", u"削除(&K)"_s);
-    for (QWidget* w : std::initializer_list<QWidget*>{dateLabel, picker_, previous, next, addButton_, deleteButton_})
-        line1->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{dateLabel, picker_, previous, next})
+        dateLine->addWidget(w);
+    line1->addWidget(deleteButton_);
     if (p.Has(ProfileControl::DutyPicker)) {
         rowDuty_ = new RowDutyPicker(top, line1, duties_, {}, {});
         rowDuty_->button()->setVisible(perDutyMode_ && !duties_.isEmpty());
@@ -159,15 +165,16 @@ void DailyShiftSchedule::BuildControls()
     }
     line1->addStretch(1);
 
-    dutyCaption_ = new QLabel(DutyCaption(settings().duty), top);
+    dutyCaption_ = new ElidedLabel(DutyCaption(settings().duty), top);
     dutyCaption_->setObjectName(u"lblTantou"_s);
     dutyCaption_->setVisible(perDutyMode_);
     dutyCaption_->setCursor(Qt::PointingHandCursor);
     dutyCaption_->installEventFilter(this);
     templateButton_ = FormButton(top, "Command4", Narrow() ? u"曜日別シフトを追加(&A)"_s : u"曜日別シフトを追加(&N)"_s);
-    // The caption has its own room, so a longer duty name moves no button.
+    // The caption has its own room, so a longer duty name moves no button:
+    // it is cut with an ellipsis (whole in its tooltip) instead.
     dutyCaption_->setMinimumWidth(TwipsToPx(3975));
-    line2->addWidget(dutyCaption_);
+    dutyCaption_->setSizePolicy(QSizePolicy::Ignored, dutyCaption_->sizePolicy().verticalPolicy());
     line2->addWidget(templateButton_);
     if (p.Has(ProfileControl::Menus)) {
         weekTableButton_ =
@@ -175,6 +182,12 @@ void DailyShiftSchedule::BuildControls()
         line2->addWidget(weekTableButton_);
     }
     line2->addStretch(1);
+    head->addLayout(dateLine, 0, 0);
+    head->addWidget(addButton_, 0, 1);
+    head->addLayout(line1, 0, 2);
+    head->addWidget(dutyCaption_, 1, 0);
+    head->addLayout(line2, 1, 1, 1, 2);
+    head->setColumnStretch(2, 1);
     // The row of the template buttons and the duty caption keeps its room
     // while they are hidden: the grid, the chart and the buttons stand in
     // the same place on every day, whether a day has rows or not.
@@ -606,7 +619,7 @@ void DailyShiftSchedule::AssignUnscheduledStaff(const QString& name)
 void DailyShiftSchedule::ApplyBasicShiftToCurrent(const QString& basicShiftName)
 {
     ApplyBasicShiftToCurrentRow(basicShiftName);
-    basicPicker_->setCurrentIndex(0);
+    basicPicker_->setCurrentIndex(-1);
     basicPicker_->hide();
     grid()->setFocus();
 }

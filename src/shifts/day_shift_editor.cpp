@@ -292,7 +292,7 @@ void DayShiftEditor::BuildForm()
     connect(namePicker_, &QComboBox::activated, this, [this] { namePicker_->hide(); });
     connect(namePicker_->lineEdit(), &QLineEdit::returnPressed, this, [this] { namePicker_->hide(); });
     connect(basicPicker_, &QComboBox::activated, this, [this](int index) {
-        if (index > 0)
+        if (index >= 0)
             ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
     });
 }
@@ -573,7 +573,7 @@ void DayShiftEditor::AddDayShift()
     SetEditFrameShown(true);
     highlightRow_ = *added;
     DrawShiftBars();
-    basicPicker_->setCurrentIndex(0);
+    basicPicker_->setCurrentIndex(-1);
     basicPicker_->show();
     nameTyping_->ShowName(QString());
     namePicker_->show();
@@ -612,7 +612,7 @@ void DayShiftEditor::AssignUnscheduledStaff(const QString& name)
 void DayShiftEditor::ApplyBasicShiftToCurrent(const QString& name)
 {
     ApplyBasicShiftToCurrentRow(name);  // this window has no time spinner to follow
-    basicPicker_->setCurrentIndex(0);
+    basicPicker_->setCurrentIndex(-1);
     basicPicker_->hide();
     grid()->setFocus();
 }
@@ -638,7 +638,7 @@ void DayShiftEditor::ShowCellPicker(const QModelIndex& index)
         namePicker_->hide();
     }
     if ((field == ShiftField::Start || field == ShiftField::End) && CanEdit()) {
-        basicPicker_->setCurrentIndex(0);
+        basicPicker_->setCurrentIndex(-1);
         basicPicker_->show();
     } else {
         basicPicker_->hide();

@@ -282,7 +282,7 @@ void EmployeeScheduleScreen::BuildControls()
     connect(namePicker_, &EmployeeNameBox::nameChanged, this, [this] { FollowNamePicker(false); });
     connect(namePicker_, &EmployeeNameBox::left, this, [this] { FollowNamePicker(true); });
     connect(basicPicker_, &QComboBox::activated, this, [this](int index) {
-        if (index > 0)
+        if (index >= 0)
             ApplyBasicShiftToCurrent(basicPicker_->itemText(index));
     });
     connect(grid(), &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -615,8 +615,15 @@ void EmployeeScheduleScreen::PlaceRowPickers()
     rowDatePicker_->setGeometry(dateCell.x(), dateCell.y(), std::max(dateCell.width(), 1560 / 15),
                                 std::max(dateCell.height(), 360 / 15));
     const QRect timeCell = grid()->visualRect(model()->index(row, model()->ColumnOf(ShiftField::Start)));
-    // The basic shifts stand just under the row, as far below as the date picker is tall.
-    basicPicker_->setGeometry(timeCell.x(), dateCell.y() + 350 / 15, 1675 / 15, 300 / 15);
+    // The basic shifts stand just under the row, as far below as the date
+    // picker is tall. The picker lives in the grid's viewport, which cuts
+    // off whatever lies past its bottom edge (under the sideways scroll bar):
+    // under the last row the viewport shows, it stands over the row instead.
+    const int height = 300 / 15;
+    int top = dateCell.y() + 350 / 15;
+    if (top + height > grid()->viewport()->height())
+        top = std::max(0, dateCell.y() - height);
+    basicPicker_->setGeometry(timeCell.x(), top, 1675 / 15, height);
 }
 
 bool EmployeeScheduleScreen::RunDutyChooser()
@@ -658,7 +665,7 @@ void EmployeeScheduleScreen::AddEmployeeShift()
     SetCurrentCell(*index, ShiftField::Date);
     ShowDayCaption(model()->Row(*index).date);
     PlaceRowPickers();
-    basicPicker_->setCurrentIndex(0);
+    basicPicker_->setCurrentIndex(-1);
     basicPicker_->show();
     rowDatePicker_->show();
     UpdateCommandStates();
@@ -714,7 +721,7 @@ void EmployeeScheduleScreen::MoveCurrentShiftToDate(const QDate& date)
 void EmployeeScheduleScreen::ApplyBasicShiftToCurrent(const QString& basicShiftName)
 {
     ApplyBasicShiftToCurrentRow(basicShiftName);
-    basicPicker_->setCurrentIndex(0);
+    basicPicker_->setCurrentIndex(-1);
     basicPicker_->hide();
     grid()->setFocus();
 }

@@ -137,7 +137,7 @@ FloatingRowPickers::FloatingRowPickers(ShiftScreenBase* screen, EmployeeNameBox*
     // ran first), and the typing goes back to the grid.
     connect(names_->lineEdit(), &QLineEdit::returnPressed, this, [this] { screen_->grid()->setFocus(); });
     connect(basics_, &QComboBox::activated, this, [this](int index) {
-        if (index > 0 && actions_.applyBasicShift)
+        if (index >= 0 && actions_.applyBasicShift)
             actions_.applyBasicShift(basics_->itemText(index));
     });
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -225,7 +225,7 @@ void FloatingRowPickers::Place()
 
 void FloatingRowPickers::ShowForNewRow()
 {
-    basics_->setCurrentIndex(0);
+    basics_->setCurrentIndex(-1);
     basics_->show();
     typing_->ShowName(QString());
     names_->show();
@@ -247,7 +247,7 @@ void FloatingRowPickers::ShowCellPicker(const QModelIndex& index)
         return;
     }
     if (IsTimeField(field)) {
-        basics_->setCurrentIndex(0);
+        basics_->setCurrentIndex(-1);
         basics_->show();
         Place();
         return;

@@ -555,10 +555,12 @@ QList<StaffName> ShiftScreenBase::LoadStaffForChart()
 
 void ShiftScreenBase::FillBasicShiftPicker(QComboBox* picker) const
 {
+    // The caption is not an entry: the list holds the basic shifts only, and
+    // with none chosen (index -1) the picker reads "基本シフト".
     picker->clear();
-    picker->addItem(u"基本シフト"_s);
+    picker->setPlaceholderText(u"基本シフト"_s);
     picker->addItems(BasicShiftNames(db_));
-    picker->setCurrentIndex(0);
+    picker->setCurrentIndex(-1);
 }
 
 void ShiftScreenBase::ApplyBasicShiftToCurrentRow(const QString& basicShiftName)

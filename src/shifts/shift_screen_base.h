@@ -134,7 +134,8 @@ protected:
     // The active staff, read again only when the file has changed since the
     // last read, and their names given to the chart.
     QList<StaffName> LoadStaffForChart();
-    // The basic-shift picker: its placeholder first, then every basic shift.
+    // The basic-shift picker: every basic shift, none chosen, its caption
+    // "基本シフト" shown in place of a choice.
     void FillBasicShiftPicker(QComboBox* picker) const;
     // Puts a basic shift's times on the current row (with rights); a beep
     // when its break does not fit.

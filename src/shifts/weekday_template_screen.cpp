@@ -83,8 +83,10 @@ void WeekdayTemplateScreen::BuildControls()
     rows->setContentsMargins(0, 0, 0, 0);
     auto* line1 = new QHBoxLayout;
     auto* line2 = new QHBoxLayout;
+    auto* line3 = new QHBoxLayout;
     rows->addLayout(line1);
     rows->addLayout(line2);
+    rows->addLayout(line3);
 
     auto* chooserLabel = new QLabel(u"曜日(&D)"_s, top);
     // The medium base-hour layouts name the label differently.
@@ -122,7 +124,7 @@ void WeekdayTemplateScreen::BuildControls()
     // editor's button; their basic shifts come from the picker alone.
     basicButton_->setVisible(p.rows.slotCount >= 20);
 
-    dutyCaption_ = new QLabel(top);
+    dutyCaption_ = new ElidedLabel(top);
     dutyCaption_->setObjectName(u"lblTantou"_s);
     dutyCaption_->setCursor(Qt::PointingHandCursor);
     dutyCaption_->installEventFilter(this);
@@ -132,9 +134,14 @@ void WeekdayTemplateScreen::BuildControls()
     bold.setBold(true);
     caption_->setFont(bold);
     caption_->setMinimumWidth(TwipsToPx(1335));
-    for (QWidget* w : std::initializer_list<QWidget*>{dutyCaption_, caption_})
-        line2->addWidget(w);
+    // The duty caption has a line of its own (with the unscheduled staff at
+    // its right); the weekday caption stands on the next one, over the
+    // grid's time columns, so a long duty name never runs into it.
+    line2->addWidget(dutyCaption_);
     line2->addStretch(1);
+    line3->addSpacing(TwipsToPx(1800));
+    line3->addWidget(caption_);
+    line3->addStretch(1);
     // The two pickers float over the grid at the current row, as on the
     // daily schedule, and are hidden until a click on a cell or an add
     // calls for them.
@@ -452,7 +459,7 @@ void WeekdayTemplateScreen::AssignUnscheduledStaff(const QString& name)
 void WeekdayTemplateScreen::ApplyBasicShiftToCurrent(const QString& basicShiftName)
 {
     ApplyBasicShiftToCurrentRow(basicShiftName);
-    basicPicker_->setCurrentIndex(0);
+    basicPicker_->setCurrentIndex(-1);
     // Both pickers go; the focus stays where it is.
     pickers_->Hide();
 }

@@ -264,6 +264,15 @@ void ImportDialog::ChooseKind(ImportKind kind)
     static const QStringList captions{u"従業員台帳のインポート(&I)"_s, u"シフト表のインポート(&I)"_s,
                                       u"出勤簿のインポート(&I)"_s};
     label10_->setText(index < 0 ? u"インポート(&I)"_s : captions[index]);
+    // The previews leaving go first: showing a widget lays its window out
+    // at once, and with the leaving preview still there the window would
+    // have to hold two of them and grow to twice their height.
+    for (int i = 0; i < 3; ++i) {
+        if (index >= 0 && i != index) {
+            grids_[i]->hide();
+            previewHeadings_[i]->hide();
+        }
+    }
     for (int i = 0; i < 3; ++i) {
         // With no kind chosen the three previews stand one above the other.
         const bool shown = index < 0 || i == index;

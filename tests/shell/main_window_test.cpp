@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,56 @@ TEST_F(MainWindowTest, BaseLinesWrapOnlyAfterTheirCaption)
             EXPECT_GE(LastLineInkRight(label), valueWidth * 3 / 4)
                 << label->text().toStdString() << " in " << label->width() << " px";
         }
+    }
+    window.close();
+}
+
+// Whatever the window's size, today's timeline keeps its design height and
+// the schedule list (or, on a day without entries, the link frames) follows
+// right under it: a taller window's spare height lies under the links, never
+// as an empty band between the timeline and what comes under it.
+TEST_F(MainWindowTest, TheListAndLinksFollowRightUnderTheTimeline)
+{
+    test::TempWorkplace wp(true);
+    MessageRecorder messages;
+    MainWindow window({wp.path()});
+    window.Activate();
+    const auto placeOf = [&window](QWidget* w) { return QRect(w->mapTo(&window, QPoint()), w->size()); };
+    const struct {
+        QSize size;
+        bool offList;  // the people off today shown beside the timeline
+    } cases[] = {{{800, 674}, false}, {{1000, 760}, false}, {{1366, 740}, false}, {{1600, 981}, false},
+                 {{800, 674}, true},  {{1366, 740}, true}};
+    for (const auto& c : cases) {
+        const QSize size = c.size;
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                     (c.offList ? " with the people off" : ""));
+        window.showNormal();
+        window.resize(size);
+        QApplication::processEvents();
+        auto* offCaption = window.findChild<QLabel*>(QStringLiteral("Label7"));
+        auto* offList = window.findChild<QWidget*>(QStringLiteral("lstStaff"));
+        ASSERT_TRUE(offCaption && offList);
+        if (offList->isVisible() != c.offList) {
+            QTest::mouseClick(offCaption, Qt::LeftButton, {}, offCaption->rect().center());
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(offList->isVisible(), c.offList);
+        auto* panel = window.findChild<QWidget*>(QStringLiteral("Picture2"));
+        ASSERT_NE(panel, nullptr);
+        auto* chart = panel->findChild<QWidget*>(QStringLiteral("Picture6"));
+        auto* list = panel->findChild<QWidget*>(QStringLiteral("List1"));
+        auto* links = window.findChild<QWidget*>(QStringLiteral("Frame10"));
+        ASSERT_TRUE(chart && list && links);
+        ASSERT_TRUE(chart->isVisible());
+        EXPECT_EQ(chart->height(), 2415 / 15);  // the logged-in layout's timeline
+        const int chartBottom = placeOf(chart).bottom();
+        const int next = list->isVisible() ? placeOf(list).top() : placeOf(links).top();
+        EXPECT_LE(next - chartBottom, 16) << "timeline ends at " << chartBottom << ", the next frame starts at " << next;
+        if (list->isVisible()) {
+            EXPECT_LE(placeOf(links).top() - placeOf(list).bottom(), 16);
+        }
+        EXPECT_LE(window.height(), std::max(size.height(), window.minimumSizeHint().height()));
     }
     window.close();
 }

@@ -188,6 +188,40 @@ TEST_P(DailyLayout, ControlsGridAndChart)
         shot.save(QDir::temp().filePath(QString::fromLatin1(c.form) + u"_sample.png"_s));
 }
 
+// On a day without rows the template button stands right under the add
+// button, on every layout and whatever the duty caption beside it says, as
+// it does at the window's first size and at the size of a 1366 px screen.
+TEST_P(DailyLayout, TheTemplateButtonStandsUnderTheAddButton)
+{
+    const LayoutCase& c = GetParam();
+    for (const QString& duty : {u"キッチン"_s, u"キッチン・仕込み・洗い場・ホール応援の担当"_s}) {
+        SCOPED_TRACE(duty.toStdString());
+        session.PerDutyMode = true;
+        session.Duty = DutyScope{2, duty};
+        auto s = Open(c.form, emptyFriday);
+        s->show();
+        QCoreApplication::processEvents();
+        for (const QSize size : {s->size(), QSize(1366, 740)}) {
+            s->resize(size);
+            QCoreApplication::processEvents();
+            auto* add = s->findChild<QPushButton*>(u"Command8"_s);
+            auto* templates = s->findChild<QPushButton*>(u"Command4"_s);
+            auto* dutyCaption = s->findChild<QLabel*>(u"lblTantou"_s);
+            ASSERT_TRUE(templates->isVisible());
+            ASSERT_TRUE(dutyCaption->isVisible());
+            const QRect addAt(add->mapTo(s.get(), QPoint()), add->size());
+            const QRect templatesAt(templates->mapTo(s.get(), QPoint()), templates->size());
+            const QRect dutyAt(dutyCaption->mapTo(s.get(), QPoint()), dutyCaption->size());
+            EXPECT_EQ(templatesAt.left(), addAt.left());
+            EXPECT_GT(templatesAt.top(), addAt.bottom());
+            EXPECT_FALSE(dutyAt.intersects(templatesAt));
+            // A duty name too long for its room is cut, and read whole in the tooltip.
+            EXPECT_EQ(dutyCaption->text(), u"≪　"_s + duty + u"　≫"_s);
+        }
+        s->hide();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, DailyLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.form); });
 

@@ -123,7 +123,7 @@ TEST_F(DailyPickersTest, HiddenAtLoadAndFloatingOverTheClickedRow)
     ASSERT_TRUE(basics->isVisible());
     EXPECT_FALSE(names->isVisible());
     EXPECT_WITHIN_BAND(s.get(), basics, 2);
-    EXPECT_EQ(basics->currentIndex(), 0);
+    EXPECT_EQ(basics->currentIndex(), -1);  // no basic shift chosen yet
 
     // The name cell of the first row: the picker moves there.
     ClickCell(s.get(), 0, ShiftField::Name);
@@ -134,6 +134,36 @@ TEST_F(DailyPickersTest, HiddenAtLoadAndFloatingOverTheClickedRow)
 
     const QImage shot = s->grab().toImage();
     EXPECT_TRUE(shot.save(u"/tmp/daily_pickers_row0.png"_s));
+}
+
+// The basic-shift picker lists the basic shifts and nothing else: its caption
+// "基本シフト" stands in the box while none is chosen, and the first step down
+// the list puts the first basic shift on the row.
+TEST_F(DailyPickersTest, TheBasicShiftPickerListsOnlyTheBasicShiftsUnderItsCaption)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) VALUES "
+           "(90, '1999-01-01', 0, 0, '遅番', '14:00', '22:00', 0),"
+           "(91, '1999-01-01', 0, 0, '早番', '07:00', '15:00', 0)"_s);
+    auto s = Open(kDay);
+    QComboBox* basics = BasicPicker(s.get());
+    ClickCell(s.get(), 1, ShiftField::Start);
+    ASSERT_TRUE(basics->isVisible());
+    QStringList entries;
+    for (int i = 0; i < basics->count(); ++i)
+        entries << basics->itemText(i);
+    EXPECT_EQ(entries, (QStringList{u"早番"_s, u"遅番"_s}));
+    EXPECT_EQ(basics->currentIndex(), -1);
+    EXPECT_EQ(basics->placeholderText(), u"基本シフト"_s);
+
+    const qint64 id = s->model()->Row(1).id;
+    QTest::keyClick(basics, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Value(id, "出勤時刻").toString(), u"07:00"_s);
+    EXPECT_EQ(Value(id, "退勤時刻").toString(), u"15:00"_s);
+    // Shown again on a time cell, it reads its caption, not the shift last picked.
+    ClickCell(s.get(), 0, ShiftField::End);
+    ASSERT_TRUE(basics->isVisible());
+    EXPECT_EQ(basics->currentIndex(), -1);
 }
 
 TEST_F(DailyPickersTest, AnAddedRowGetsBothPickers)

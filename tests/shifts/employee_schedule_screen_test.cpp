@@ -788,6 +788,63 @@ TEST_F(EmployeeScheduleTest, TheDayLabelFollowsADayStep)
     }
 }
 
+// A shift added to a long period lands on the last row the grid shows; its
+// basic-shift picker still stands whole inside the grid, not under the
+// sideways scroll bar, on every per-employee layout at the size a 1000 px
+// wide main window gives it, and a basic shift picked there lands on the row.
+TEST_F(EmployeeScheduleTest, TheBasicShiftsOfAShiftAddedAtTheBottomStayInSight)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) VALUES"
+           " (90, '1999-01-01', 0, 0, '早番', '07:00', '15:00', 0)"_s);
+    for (int day = 6; day <= 30; ++day)
+        wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) VALUES ("_s
+               + QString::number(100 + day) + u", '2026-04-"_s + QString::number(day).rightJustified(2, u'0')
+               + u"', 1, 3, '佐藤花子', '09:00', '17:00', 0)"_s);
+    const struct {
+        const char* form;
+        QSize size;
+    } layouts[] = {{"frmShiftC1x", {1000, 760}}, {"frmShiftC1z", {1000, 760}}, {"frmShiftC1x", {1000, 700}},
+                   {"frmShiftC2x", {800, 674}}, {"frmShiftC3x", {1366, 740}}};
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(std::string(l.form) + " " + std::to_string(l.size.height()));
+        auto s = Open(l.form);
+        s->resize(l.size);
+        s->show();
+        s->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
+        auto* names = s->findChild<QComboBox*>(u"dbcName"_s);
+        names->lineEdit()->clear();
+        TypeKeys(names->lineEdit(), u"佐"_s);
+        ASSERT_GT(s->model()->rowCount(), 20);
+        auto* add = s->findChild<QPushButton*>(u"Command8"_s);
+        QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+        QCoreApplication::processEvents();
+        const int row = s->CurrentRow();
+        ASSERT_GE(row, 0);
+        const qint64 id = s->model()->Row(row).id;
+
+        QWidget* viewport = s->grid()->viewport();
+        auto* basics = s->findChild<QComboBox*>(u"Combo2"_s);
+        ASSERT_TRUE(basics->isVisible());
+        const QRect rowCell = s->grid()->visualRect(s->model()->index(row, s->model()->ColumnOf(ShiftField::Start)));
+        EXPECT_TRUE(viewport->rect().contains(rowCell)) << "the new row itself is in sight";
+        const QRect picker(basics->parentWidget()->mapTo(viewport, basics->geometry().topLeft()), basics->size());
+        EXPECT_TRUE(viewport->rect().contains(picker))
+            << "picker " << picker.y() << "+" << picker.height() << " in a viewport of " << viewport->height();
+        // The widget under the picker's middle is the picker: nothing covers it.
+        QWidget* hit = s->childAt(s->mapFromGlobal(basics->mapToGlobal(basics->rect().center())));
+        EXPECT_TRUE(hit == basics || basics->isAncestorOf(hit));
+
+        basics->setFocus();
+        QTest::keyClick(basics, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Value(id, "出勤時刻").toString(), u"07:00"_s);
+        EXPECT_EQ(Value(id, "退勤時刻").toString(), u"15:00"_s);
+        s->hide();
+        wp.Run(u"DELETE FROM シフト表 WHERE ID = "_s + QString::number(id));
+    }
+}
+
 // The closing sweep goes over the rows on the screen, also when the text
 // typed since then names nobody or several people.
 TEST_F(EmployeeScheduleTest, ClosingSweepsTheShownRowsWhateverThePickerSays)

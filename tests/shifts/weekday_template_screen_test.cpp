@@ -569,6 +569,34 @@ const LayoutCase kLayouts[] = {
 INSTANTIATE_TEST_SUITE_P(Forms, WeekdayLayoutTest, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.form); });
 
+// With the per-duty view on, the duty caption and the weekday caption stand
+// on two lines on every layout, however long the duty's name: neither runs
+// into the other.
+TEST_P(WeekdayLayoutTest, TheDutyCaptionAndTheWeekdayCaptionStandOnTwoLines)
+{
+    const LayoutCase c = GetParam();
+    for (const QString& duty : {u"キッチン"_s, u"キッチン・仕込み・洗い場・ホール応援の担当"_s}) {
+        SCOPED_TRACE(duty.toStdString());
+        session.PerDutyMode = true;
+        session.Duty = DutyScope{2, duty};
+        auto s = Open(2, EditRights::Full(), c.form);
+        s->show();
+        QCoreApplication::processEvents();
+        auto* dutyCaption = s->findChild<QLabel*>(u"lblTantou"_s);
+        auto* weekday = s->findChild<QLabel*>(u"Label5"_s);
+        ASSERT_TRUE(dutyCaption->isVisible());
+        ASSERT_TRUE(weekday->isVisible());
+        EXPECT_EQ(weekday->text(), u"火曜日"_s);
+        const QRect dutyAt(dutyCaption->mapTo(s.get(), QPoint()), dutyCaption->size());
+        const QRect weekdayAt(weekday->mapTo(s.get(), QPoint()), weekday->size());
+        EXPECT_LE(dutyAt.bottom(), weekdayAt.top()) << "duty caption over the weekday caption";
+        EXPECT_FALSE(dutyAt.intersects(weekdayAt));
+        // Both read whole where they stand.
+        EXPECT_GE(weekday->width(), weekday->fontMetrics().horizontalAdvance(weekday->text()));
+        s->hide();
+    }
+}
+
 // ------------------------------------ a weekday switch and the next added row
 
 // How the weekday the row is added to came to be shown.

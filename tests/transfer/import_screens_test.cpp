@@ -182,6 +182,50 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"AttendanceToShifts", ImportKind::Attendance, "Option2", "DataGrid2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The dialog keeps one size whichever kind is chosen, in any order: every
+// preview stands in the same place, and Close stays in the window and on a
+// laptop's screen.
+TEST(ImportDialogTest, ChoosingAnotherKindKeepsTheDialogsSize)
+{
+    TempWorkplace w(true);
+    const struct {
+        ImportKind first;
+        const char* name;
+    } openings[] = {{ImportKind::Shifts, "shifts"}, {ImportKind::Attendance, "attendance"},
+                    {ImportKind::Employees, "employees"}};
+    for (const auto& opening : openings) {
+        ImportDialog d(w.db(), Session(w), EditRights::Full(), {}, {});
+        d.ChooseKind(opening.first);
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        QCoreApplication::processEvents();
+        const QSize opened = d.size();
+        EXPECT_LE(opened.height(), 740) << opening.name;
+        EXPECT_LE(opened.width(), 1366) << opening.name;
+        QRect previewPlace;
+        for (const char* option : {"Option1", "Option2", "Option3", "Option1", "Option3", "Option2"}) {
+            SCOPED_TRACE(std::string(opening.name) + " then " + option);
+            auto* button = Child<QRadioButton>(&d, option);
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(d.size(), opened);
+            EXPECT_LE(d.minimumSizeHint().height(), 740);
+            auto* close = Child<QPushButton>(&d, "cmdClose");
+            EXPECT_TRUE(d.rect().contains(QRect(close->mapTo(&d, QPoint()), close->size())));
+            // The shown preview stands where the others stood.
+            const char* grid = qstrcmp(option, "Option1") == 0   ? "DataGrid1"
+                               : qstrcmp(option, "Option2") == 0 ? "DataGrid2"
+                                                                 : "DataGrid3";
+            auto* shown = Child<QTableView>(&d, grid);
+            ASSERT_TRUE(shown->isVisible());
+            const QRect place(shown->mapTo(&d, QPoint()), shown->size());
+            if (previewPlace.isNull())
+                previewPlace = place;
+            EXPECT_EQ(place, previewPlace);
+        }
+    }
+}
+
 TEST(ImportDialogTest, ShiftDutyOverrideIsClearedWhenTheKindIsChosenAgain)
 {
     TempWorkplace w(true);
