@@ -14,6 +14,9 @@
 //                     period, then the period widened to nine years: over
 //                     the screen's own two reads (its count and its first
 //                     page), and its memory over idle against 64 MB
+//   ExportScreensNineYears  the attendance and the combined export screens
+//                     opened over nine years (a million shifts): their
+//                     first rows, a page scrolled, their memory over idle
 //   MonthCalendar300  the month calendar of 300 employees built and first
 //                     painted, over the frame budget (50 ms)
 //   DayLoad300        the day screens' load of a day of 300 shifts, over the
@@ -34,8 +37,10 @@
 #include "data/stored_date.h"
 #include "shell/main_window.h"
 #include "shifts/shift_rows_store.h"
+#include "transfer/combined_export_dialog.h"
 #include "transfer/export_widgets.h"
 #include "transfer/shift_export_dialogs.h"
+#include "transfer/table_export_dialog.h"
 #include "workplace/session_state.h"
 
 #include <QApplication>
@@ -330,6 +335,78 @@ void ExportScreenYear(benchmark::State& state)
     state.counters["rows_9y"] = wideRows;
 }
 BENCHMARK(ExportScreenYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// ---- the table and combined export screens over nine years ----------------------
+
+// Arg 0: the attendance export (two years of attendance, all the file has);
+// 1: the combined export (nine years of shifts, about a million rows, and
+// the attendance). Each opened with its period, then scrolled a page:
+// open_ms is the screen's longest step (its grids' counts and first pages,
+// all in its first showing), page_ms one more page as the user scrolls,
+// against the goals of 500 ms to the first rows, 100 ms a step and 64 MB.
+void ExportScreensNineYears(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    const bool combined = state.range(0) == 1;
+    const QDate from = kYearTo.addYears(-9);
+    double open = 0;
+    double page = 0;
+    double close = 0;
+    double peakMb = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        const qint64 idle = StatusKb("VmRSS:");
+        ResetPeak();
+        QElapsedTimer clock;
+        clock.start();
+        SessionState session;
+        session.Period = {from, kYearTo};
+        session.CompanyName = u"カフェ"_s;
+        ScreenContext context;
+        context.db = big.db();
+        context.session = &session;
+        context.rights = EditRights::ReadOnly();
+        std::unique_ptr<QDialog> dialog;
+        ExportGrid* grid = nullptr;
+        if (combined) {
+            auto* d = new CombinedExportDialog(context);
+            dialog.reset(d);
+            grid = d->ShiftGrid();
+        } else {
+            auto* d = new TableExportDialog(context, TableExportDialog::Table::Attendance);
+            d->SetPeriod(from, kYearTo);
+            dialog.reset(d);
+            grid = d->Grid();
+        }
+        dialog->show();
+        Settle();
+        rows = grid->RowCount();
+        const double opened = Ms(clock);
+        open += opened;
+        clock.restart();
+        grid->scrollToBottom();
+        Settle();
+        page += Ms(clock);
+        clock.restart();
+        dialog.reset();
+        Settle();
+        close += Ms(clock);
+        peakMb = std::max(peakMb, double(StatusKb("VmHWM:") - idle) / 1024.0);
+        state.SetIterationTime(opened / 1000.0);
+    }
+    const double n = double(state.iterations());
+    state.counters["open_ms"] = open / n;
+    state.counters["page_ms"] = page / n;
+    state.counters["close_ms"] = close / n;
+    state.counters["peak_over_idle_MB"] = peakMb;
+    state.counters["goal_MB"] = 64;
+    state.counters["rows"] = rows;
+}
+BENCHMARK(ExportScreensNineYears)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // ---- a day and a month read, against their SELECT --------------------------------
 

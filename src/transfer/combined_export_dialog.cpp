@@ -92,9 +92,10 @@ CombinedExportDialog::CombinedExportDialog(const ScreenContext& context, QWidget
     periodLabel->setBuddy(from_);
     from_->setDate(session_->Period.From.isValid() ? session_->Period.From : QDate::currentDate());
     to_->setDate(session_->Period.To.isValid() ? session_->Period.To : QDate::currentDate());
+    // A date being typed is read once the typing rests, not at each digit.
     SetUpPeriodPickers(from_, to_, [this] {
-        QueryShifts();
-        QueryAttendance();
+        QueryShifts(true);
+        QueryAttendance(true);
         upload_->setEnabled(true);
     });
 
@@ -238,27 +239,28 @@ void CombinedExportDialog::Requery()
     QueryAttendance();
 }
 
+// The grids read a page at a time: a period of years costs its count and
+// one page, not its rows.
 void CombinedExportDialog::QueryLedger()
 {
     if (!check1_->isChecked()) {
         grid1_->SetRows({});
         return;
     }
-    const auto rows = QueryLedgerRows(context_.db, check5_->isChecked(), picker_->EmployeeId());
-    grid1_->SetRows(rows ? *rows : RecordList{});
+    grid1_->SetPagedRead(context_.db, LedgerRowsPaged(check5_->isChecked(), picker_->EmployeeId()));
 }
 
-void CombinedExportDialog::QueryShifts()
+void CombinedExportDialog::QueryShifts(bool afterPause)
 {
     const int duty = session_->PerDutyMode ? session_->Duty.DutyId : 0;
-    const auto rows = QueryShiftRows(context_.db, from_->date(), to_->date(), duty, picker_->EmployeeId());
-    grid2_->SetRows(rows ? *rows : RecordList{});
+    grid2_->SetPagedRead(context_.db, ShiftRowsPaged(from_->date(), to_->date(), duty, picker_->EmployeeId()),
+                         afterPause);
 }
 
-void CombinedExportDialog::QueryAttendance()
+void CombinedExportDialog::QueryAttendance(bool afterPause)
 {
-    const auto rows = QueryAttendanceRows(context_.db, from_->date(), to_->date(), picker_->EmployeeId());
-    grid3_->SetRows(rows ? *rows : RecordList{});
+    grid3_->SetPagedRead(context_.db, AttendanceRowsPaged(from_->date(), to_->date(), picker_->EmployeeId()),
+                         afterPause);
 }
 
 void CombinedExportDialog::LayOutGrids()

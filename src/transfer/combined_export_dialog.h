@@ -57,8 +57,9 @@ protected:
 private:
     enum Kind { kLedger = 0, kShifts = 1, kAttendance = 2 };
     void QueryLedger();
-    void QueryShifts();
-    void QueryAttendance();
+    // `afterPause`: once a date being typed rests.
+    void QueryShifts(bool afterPause = false);
+    void QueryAttendance(bool afterPause = false);
     void LayOutGrids();
     void SetDutyLabel();
     // Writes the chosen kinds under `stem`; fills the written names and the

@@ -72,7 +72,8 @@ TableExportDialog::TableExportDialog(const ScreenContext& context, Table table, 
         periodLabel->setBuddy(from_);
         from_->setDate(QDate::currentDate());
         to_->setDate(QDate::currentDate());
-        SetUpPeriodPickers(from_, to_, [this] { Requery(); });
+        // A date being typed is read once the typing rests, not at each digit.
+        SetUpPeriodPickers(from_, to_, [this] { Requery(true); });
         y += 1230;
     }
     auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, this);
@@ -135,7 +136,7 @@ TableExportDialog::TableExportDialog(const ScreenContext& context, Table table, 
     Place(close, 9975, 7455, 1200, 420);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    connect(picker_, &ExportEmployeePicker::ChoiceChanged, this, &TableExportDialog::Requery);
+    connect(picker_, &ExportEmployeePicker::ChoiceChanged, this, [this] { Requery(); });
     connect(save, &QPushButton::clicked, this, [this] { (void)SaveExport(); });
     connect(mail, &QPushButton::clicked, this, &TableExportDialog::HandOffExportMail);
     connect(upload, &QPushButton::clicked, this, &TableExportDialog::UploadExportByFtp);
@@ -175,17 +176,15 @@ void TableExportDialog::ActiveAgain()
     Requery();
 }
 
-void TableExportDialog::Requery()
+void TableExportDialog::Requery(bool afterPause)
 {
-    if (table_ == Table::Ledger) {
-        const auto rows = QueryLedgerRows(context_.db, retired_->isChecked(), picker_->EmployeeId());
-        if (rows)
-            grid_->SetRows(*rows);
-        return;
-    }
-    const auto rows = QueryAttendanceRows(context_.db, from_->date(), to_->date(), picker_->EmployeeId());
-    if (rows)
-        grid_->SetRows(*rows);
+    // The grid reads a page at a time: a period of years costs its count
+    // and one page, not its rows.
+    if (table_ == Table::Ledger)
+        grid_->SetPagedRead(context_.db, LedgerRowsPaged(retired_->isChecked(), picker_->EmployeeId()), afterPause);
+    else
+        grid_->SetPagedRead(context_.db, AttendanceRowsPaged(from_->date(), to_->date(), picker_->EmployeeId()),
+                            afterPause);
 }
 
 QString TableExportDialog::ProposedName() const

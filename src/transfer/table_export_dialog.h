@@ -40,7 +40,8 @@ public:
     bool SaveExport();
     void HandOffExportMail();
     void UploadExportByFtp();
-    void Requery();
+    // `afterPause`: once a date being typed rests.
+    void Requery(bool afterPause = false);
     // The screen became the active window again (first showing, or a window
     // it opened closed): the grid is read anew.
     void ActiveAgain();

@@ -9,6 +9,7 @@
 #include "core/transfer/export_stream.h"
 #include "core/transfer/table_file.h"
 #include "core/transfer/workbook.h"
+#include "data/server_copy_read.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -226,6 +227,51 @@ TEST_F(ExportBytesOfAFile, FilesStayByteForByte)
             EXPECT_EQ(ReadCp932(bytes), kShiftCsvText);
         }
     }
+}
+
+// The rows above, whatever holds them: each file written straight from its
+// read is, byte for byte, the file made from the driver's records of the
+// same read. On a server the long reads go in the server's copy form, so
+// this holds its values (quotes, breaks, Null, characters outside the code
+// page, reals to the last digit) to the driver's.
+TEST_F(ExportBytes, StreamedFilesAreTheRecordsBytes)
+{
+    const QDate from(2000, 1, 8), to(2030, 12, 31);
+    const ExportQuery shifts = ShiftRowsQuery(from, to, 0, 0);
+    if (w_.onServer()) {
+        ServerCopyRead copy(w_.db());
+        EXPECT_EQ(copy.Start(shifts.sql, shifts.values), ServerCopyRead::Started::Reading);
+    }
+    const auto shiftRows = QueryShiftRows(w_.db(), from, to, 0, 0);
+    const auto weekday = QueryWeekdayRows(w_.db(), 0, 0);
+    const auto ledger = QueryLedgerRows(w_.db(), false, 0);
+    const auto attendance = QueryAttendanceRows(w_.db(), QDate(2024, 1, 1), QDate(2024, 12, 31), 0);
+    const auto calendar = QueryCalendarShifts(w_.db(), QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0);
+    ASSERT_TRUE(shiftRows && weekday && ledger && attendance && calendar);
+    ASSERT_GT(shiftRows->size(), 5);
+
+    const QString csv = Path(u"s.csv"_s);
+    ASSERT_TRUE(StreamShiftCsvFile(w_.db(), csv, shifts).ok);
+    EXPECT_EQ(test::FileBytes(csv), ShiftCsvBytes(*shiftRows));
+    const QString text = Path(u"s.txt"_s);
+    ASSERT_TRUE(StreamTableTextFile(w_.db(), text, TableLayout::Shifts, {shifts, WeekdayRowsQuery(0, 0)}).ok);
+    EXPECT_EQ(test::FileBytes(text), TableTextBytes(TableLayout::Shifts, *shiftRows + *weekday));
+    const QString ledgerText = Path(u"l.txt"_s);
+    ASSERT_TRUE(StreamTableTextFile(w_.db(), ledgerText, TableLayout::Ledger, {LedgerRowsQuery(false, 0)}).ok);
+    EXPECT_EQ(test::FileBytes(ledgerText), TableTextBytes(TableLayout::Ledger, *ledger));
+    const QString attendanceText = Path(u"a.txt"_s);
+    ASSERT_TRUE(StreamTableTextFile(w_.db(), attendanceText, TableLayout::Attendance,
+                                    {AttendanceRowsQuery(QDate(2024, 1, 1), QDate(2024, 12, 31), 0)})
+                    .ok);
+    EXPECT_EQ(test::FileBytes(attendanceText), TableTextBytes(TableLayout::Attendance, *attendance));
+    const QString html = Path(u"s.html"_s);
+    ASSERT_TRUE(StreamShiftHtmlFile(w_.db(), html, shifts, u"t"_s).ok);
+    EXPECT_EQ(test::FileBytes(html), ShiftHtmlBytes(*shiftRows, u"t"_s));
+    const QString google = Path(u"g.csv"_s);
+    ASSERT_TRUE(StreamCalendarCsvFile(w_.db(), google, CalendarShiftsQuery(QDate(2024, 3, 1), QDate(2024, 3, 31), 0, 0),
+                                      CalendarTarget::Google, true, true)
+                    .ok);
+    EXPECT_EQ(test::FileBytes(google), CalendarCsvBytes(*calendar, CalendarTarget::Google, true, true));
 }
 
 // Enough rows for the file to go out in several chunks, with names in

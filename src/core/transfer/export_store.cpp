@@ -71,18 +71,6 @@ Result<QList<PickerEmployee>> QueryPickerEmployees(const QSqlDatabase& db, const
     return Result<QList<PickerEmployee>>::Ok(out);
 }
 
-ExportQuery LedgerRowsQuery(bool excludeRetired, int employeeId)
-{
-    ExportQuery q{u"SELECT * FROM 従業員情報 WHERE 氏名ID <> 0"_s, {}};
-    if (employeeId != 0) {
-        q.sql += u" AND 氏名ID = ?"_s;
-        q.values << employeeId;
-    }
-    if (excludeRetired)
-        q.sql += u" AND COALESCE(退職, 0) <> -1"_s;
-    q.sql += u" ORDER BY 氏名ID ASC"_s;
-    return q;
-}
 
 namespace {
 
@@ -130,15 +118,87 @@ PagedExportRead ShiftRowsPaged(const QDate& from, const QDate& to, int dutyId, i
     return read;
 }
 
-ExportQuery AttendanceRowsQuery(const QDate& from, const QDate& to, int employeeId)
+namespace {
+
+// The choice part of the attendance reads, after the period.
+void AddAttendanceChoice(ExportQuery& q, int employeeId)
 {
-    ExportQuery q{u"SELECT * FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s, {ToStoredDate(from), ToStoredDate(to)}};
     if (employeeId != 0) {
         q.sql += u" AND 氏名ID = ?"_s;
         q.values << employeeId;
     }
-    q.sql += kOrder;
+}
+
+// The part of the ledger reads after "WHERE 氏名ID <> 0".
+void AddLedgerChoice(ExportQuery& q, bool excludeRetired, int employeeId)
+{
+    if (employeeId != 0) {
+        q.sql += u" AND 氏名ID = ?"_s;
+        q.values << employeeId;
+    }
+    if (excludeRetired)
+        q.sql += u" AND COALESCE(退職, 0) <> -1"_s;
+}
+
+}  // namespace
+
+ExportQuery LedgerRowsQuery(bool excludeRetired, int employeeId)
+{
+    ExportQuery q{u"SELECT * FROM 従業員情報 WHERE 氏名ID <> 0"_s, {}};
+    AddLedgerChoice(q, excludeRetired, employeeId);
+    q.sql += u" ORDER BY 氏名ID ASC"_s;
     return q;
+}
+
+ExportQuery AttendanceRowsQuery(const QDate& from, const QDate& to, int employeeId)
+{
+    ExportQuery q{u"SELECT * FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s, {ToStoredDate(from), ToStoredDate(to)}};
+    AddAttendanceChoice(q, employeeId);
+    // The ID last, as for the shifts: one order read after read.
+    q.sql += kOrder + u", ID ASC"_s;
+    return q;
+}
+
+PagedExportRead AttendanceRowsPaged(const QDate& from, const QDate& to, int employeeId)
+{
+    PagedExportRead read;
+    read.count = ExportQuery{u"SELECT count(*) FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s,
+                             {ToStoredDate(from), ToStoredDate(to)}};
+    AddAttendanceChoice(read.count, employeeId);
+    read.all = AttendanceRowsQuery(from, to, employeeId);
+    read.dateColumn = u"日付"_s;
+    read.page = [from, to, employeeId](const QVariant& resumeDate, int skip, int limit) {
+        ExportQuery q{u"SELECT * FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s,
+                      {resumeDate.isValid() ? resumeDate : QVariant(ToStoredDate(from)), ToStoredDate(to)}};
+        AddAttendanceChoice(q, employeeId);
+        q.sql += kOrder + u", ID ASC LIMIT ? OFFSET ?"_s;
+        q.values << limit << skip;
+        return q;
+    };
+    return read;
+}
+
+PagedExportRead LedgerRowsPaged(bool excludeRetired, int employeeId)
+{
+    PagedExportRead read;
+    read.count = ExportQuery{u"SELECT count(*) FROM 従業員情報 WHERE 氏名ID <> 0"_s, {}};
+    AddLedgerChoice(read.count, excludeRetired, employeeId);
+    read.all = LedgerRowsQuery(excludeRetired, employeeId);
+    // 氏名ID is the ledger's order and its key: a page goes on after the
+    // last ID shown.
+    read.dateColumn = u"氏名ID"_s;
+    read.page = [excludeRetired, employeeId](const QVariant& resumeId, int skip, int limit) {
+        ExportQuery q{u"SELECT * FROM 従業員情報 WHERE 氏名ID <> 0"_s, {}};
+        AddLedgerChoice(q, excludeRetired, employeeId);
+        if (resumeId.isValid()) {
+            q.sql += u" AND 氏名ID >= ?"_s;
+            q.values << resumeId;
+        }
+        q.sql += u" ORDER BY 氏名ID ASC LIMIT ? OFFSET ?"_s;
+        q.values << limit << (resumeId.isValid() ? skip : 0);
+        return q;
+    };
+    return read;
 }
 
 ExportQuery WeekdayRowsQuery(int dutyId, int employeeId)

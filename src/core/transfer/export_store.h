@@ -59,7 +59,11 @@ struct PagedExportRead {
     // `resumeDate` invalid: the first page.
     std::function<ExportQuery(const QVariant& resumeDate, int skipOfThatDate, int limit)> page;
 };
+// `dateColumn` is the column the order starts with: the date, or the
+// ledger's 氏名ID.
 PagedExportRead ShiftRowsPaged(const QDate& from, const QDate& to, int dutyId, int employeeId);
+PagedExportRead AttendanceRowsPaged(const QDate& from, const QDate& to, int employeeId);
+PagedExportRead LedgerRowsPaged(bool excludeRetired, int employeeId);
 
 // Whether a read gives any row at all (without reading them).
 [[nodiscard]] Result<bool> HasRows(const QSqlDatabase& db, const ExportQuery& query);

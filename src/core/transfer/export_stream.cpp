@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "data/query_rows.h"
+#include "data/server_copy_read.h"
 #include "core/transfer/calendar_csv.h"
 #include "core/transfer/export_files.h"
 #include "core/transfer/workbook.h"
@@ -177,14 +178,30 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// The current row of a server's read. The server's columns are bigint,
-// double precision and text, which the driver hands over as qlonglong,
+// The current row of a server's read: from the copy form where the read
+// runs that way, else from the driver's query. The server's columns are
+// bigint, double precision and text, which both hand over as qlonglong,
 // double and QString: the same values a file's row gives.
 class ServerRow {
 public:
-    explicit ServerRow(const QSqlQuery& query) : query_(query) {}
+    ServerRow(const QSqlQuery& query, const ServerCopyRead& copy) : query_(query), copy_(copy) {}
+    void UseCopy(bool copy) { copying_ = copy; }
+
     StoredKind Kind(int column) const
     {
+        if (copying_) {
+            switch (copy_.KindOf(column)) {
+            case ServerCopyRead::Kind::Null:
+                return StoredKind::Null;
+            case ServerCopyRead::Kind::Integer:
+                return StoredKind::Integer;
+            case ServerCopyRead::Kind::Real:
+                return StoredKind::Real;
+            case ServerCopyRead::Kind::Text:
+                return StoredKind::Text;
+            }
+            return StoredKind::Other;
+        }
         const QVariant v = query_.value(column);
         if (v.isNull())
             return StoredKind::Null;
@@ -204,11 +221,16 @@ public:
             return StoredKind::Other;
         }
     }
-    qint64 Integer(int column) const { return query_.value(column).toLongLong(); }
-    double Real(int column) const { return query_.value(column).toDouble(); }
+    qint64 Integer(int column) const
+    {
+        return copying_ ? copy_.Integer(column) : query_.value(column).toLongLong();
+    }
+    double Real(int column) const { return copying_ ? copy_.Real(column) : query_.value(column).toDouble(); }
     // The view stays valid until the next Text.
     QStringView Text(int column) const
     {
+        if (copying_)
+            return copy_.Text(column);
         text_ = query_.value(column).toString();
         return text_;
     }
@@ -216,6 +238,19 @@ public:
     {
         if (column < 0)
             return {};
+        if (copying_) {
+            switch (copy_.KindOf(column)) {
+            case ServerCopyRead::Kind::Null:
+                return QVariant(QMetaType::fromType<QString>());
+            case ServerCopyRead::Kind::Integer:
+                return QVariant(qlonglong(copy_.Integer(column)));
+            case ServerCopyRead::Kind::Real:
+                return QVariant(copy_.Real(column));
+            case ServerCopyRead::Kind::Text:
+                return QVariant(copy_.Text(column).toString());
+            }
+            return {};
+        }
         QVariant v = query_.value(column);
         if (v.isNull())
             return QVariant(QMetaType::fromType<QString>());
@@ -226,18 +261,31 @@ public:
 
 private:
     const QSqlQuery& query_;
+    const ServerCopyRead& copy_;
+    bool copying_ = false;
     mutable QString text_;
 };
 
-// One read of an export on the server: the driver's forward-only query.
+// One read of an export on the server: in the copy form, which hands the
+// stored values over as they are, most of the driver's time per value;
+// through the driver's forward-only query where the copy form cannot give
+// the same values (or the connection needs the driver's care).
 class ServerRead {
 public:
-    explicit ServerRead(const QSqlDatabase& db) : query_(db), row_(query_) { query_.setForwardOnly(true); }
+    explicit ServerRead(const QSqlDatabase& db) : query_(db), copy_(db), row_(query_, copy_)
+    {
+        query_.setForwardOnly(true);
+    }
     ServerRead(const ServerRead&) = delete;
     ServerRead& operator=(const ServerRead&) = delete;
 
     Result<> Start(const ExportQuery& query)
     {
+        if (copy_.Start(query.sql, query.values) == ServerCopyRead::Started::Reading) {
+            copying_ = true;
+            row_.UseCopy(true);
+            return Result<>::Ok();
+        }
         if (const DbResult ran = RunBoundQuery(query_, query.sql, query.values); !ran)
             return Result<>::Fail(u"データを読み込めませんでした。\n"_s + ran.error);
         return Result<>::Ok();
@@ -245,6 +293,14 @@ public:
 
     bool Next(Result<>* failed)
     {
+        if (copying_) {
+            QString failure;
+            if (copy_.Next(&failure))
+                return true;
+            if (!failure.isEmpty())
+                *failed = Result<>::Fail(u"データを読み込めませんでした。\n"_s + failure);
+            return false;
+        }
         if (query_.next())
             return true;
         if (query_.lastError().isValid())
@@ -254,20 +310,34 @@ public:
 
     const ServerRow& Row() const { return row_; }
 
-    // The positions of `columns` in the rows (-1: not there); the record
-    // finds a name whatever its case, as the server folds the names.
+    // The positions of `columns` in the rows (-1: not there); a name is
+    // found whatever its case, as the server folds the names, the first
+    // one winning (as the driver's record finds it).
     QList<int> Positions(const QStringList& columns) const
     {
-        const QSqlRecord record = query_.record();
+        if (!copying_) {
+            const QSqlRecord record = query_.record();
+            QList<int> at;
+            for (const QString& c : columns)
+                at << record.indexOf(c);
+            return at;
+        }
         QList<int> at;
-        for (const QString& c : columns)
-            at << record.indexOf(c);
+        for (const QString& c : columns) {
+            int found = -1;
+            for (int i = 0; i < copy_.Names().size() && found < 0; ++i)
+                if (copy_.Names().at(i).compare(c, Qt::CaseInsensitive) == 0)
+                    found = i;
+            at << found;
+        }
         return at;
     }
 
 private:
     QSqlQuery query_;
+    ServerCopyRead copy_;
     ServerRow row_;
+    bool copying_ = false;
 };
 
 // The rows of a table file (tab-separated) or the shift CSV, written as
