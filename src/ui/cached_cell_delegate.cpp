@@ -1,7 +1,15 @@
 #include "ui/cached_cell_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
 
 namespace divez {
 namespace {
@@ -33,7 +41,161 @@ QBrush Underneath(const QStyleOptionViewItem& option)
     return port->palette().brush(port->backgroundRole());
 }
 
+// The part of the cell the view shows, in the cell's own rows: all of it
+// when the view is not known.
+std::pair<int, int> ShownRows(const QStyleOptionViewItem& option)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (!view)
+        return {0, option.rect.height()};
+    const QRect shown = option.rect & view->viewport()->rect();
+    if (shown.isEmpty())
+        return {0, 0};
+    return {shown.top() - option.rect.top(), shown.bottom() + 1 - option.rect.top()};
+}
+
+const QStyle* StyleOf(const QStyleOptionViewItem& option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+// The width the style gives a cell's text: the cell less a margin each side.
+qreal TextWidth(const QStyleOptionViewItem& option)
+{
+    const int margin = StyleOf(option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    return qMax(0, option.rect.width() - 2 * margin);
+}
+
+// The height of one line as the style lays out the whole text: a line of its
+// own, with the separator that ends it, elided when wider than the room.
+qreal LineHeight(const QString& text, const QStyleOptionViewItem& option, qreal width)
+{
+    QTextOption layoutOption;
+    layoutOption.setWrapMode(QTextOption::ManualWrap);
+    layoutOption.setTextDirection(option.direction);
+    const auto measure = [&](const QString& line) {
+        QTextLayout layout(line, option.font);
+        layout.setTextOption(layoutOption);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        if (!first.isValid()) {
+            layout.endLayout();
+            return std::pair<qreal, qreal>{0, 0};
+        }
+        first.setLineWidth(width);
+        layout.endLayout();
+        return std::pair<qreal, qreal>{first.height(), first.naturalTextWidth()};
+    };
+    const auto [height, natural] = measure(text);
+    if (natural <= width || option.textElideMode == Qt::ElideNone)
+        return height;
+    QString bare = text;
+    const bool separated = bare.endsWith(QChar::LineSeparator);
+    if (separated)
+        bare.chop(1);
+    QString elided = QFontMetrics(option.font).elidedText(bare, option.textElideMode, int(width));
+    if (separated)
+        elided += QChar::LineSeparator;
+    return measure(elided).first;
+}
+
+// Whether the cell's text can be drawn a band at a time: lines stacked from
+// the top, each its own (no wrapping), and nothing beside them.
+bool DrawsInBands(const QStyleOptionViewItem& look)
+{
+    return !(look.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
+                              QStyleOptionViewItem::HasDecoration)) &&
+           (look.displayAlignment & Qt::AlignTop) && look.direction == Qt::LeftToRight;
+}
+
 }  // namespace
+
+void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
+{
+    if (kept.tops.isEmpty())
+        kept.tops << 0;
+    const qreal width = TextWidth(kept.option);
+    while (kept.tops.size() <= kept.lines.size() && kept.tops.last() < below) {
+        const qsizetype line = kept.tops.size() - 1;
+        kept.tops << kept.tops.last() + LineHeight(kept.lines.at(line), kept.option, width);
+    }
+}
+
+void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const
+{
+    const QStyleOptionViewItem& look = kept.option;
+    const QRect rect = look.rect;
+    const int height = qMax(1, bottom - top);
+    QPixmap picture(QSize(rect.width(), height) * kept.pixelRatio);
+    picture.setDevicePixelRatio(kept.pixelRatio);
+    picture.fill(kept.underneath.color());
+    QPainter p(&picture);
+    p.setRenderHints(target->renderHints());
+    p.translate(-rect.left(), -(rect.top() + top));
+    p.setClipRect(QRect(rect.left(), rect.top() + top, rect.width(), height));
+    const QStyle* style = StyleOf(look);
+    if (!DrawsInBands(look)) {
+        // Text set some other way (wrapped, centred, beside an icon) is
+        // drawn whole.
+        style->drawControl(QStyle::CE_ItemViewItem, &look, &p, look.widget);
+        drawnLines_ += look.text.count(QChar::LineSeparator) + 1;
+        p.end();
+        kept.picture = picture;
+        kept.pictureTop = top;
+        kept.pictureBottom = top + height;
+        return;
+    }
+    // The cell's panel (its back colour) over the whole cell, as the
+    // standard drawing lays it, then the text of the lines in the band.
+    QStyleOptionViewItem panel = look;
+    panel.text.clear();
+    panel.features &= ~QStyleOptionViewItem::HasDisplay;
+    panel.state &= ~QStyle::State_HasFocus;
+    style->drawControl(QStyle::CE_ItemViewItem, &panel, &p, look.widget);
+
+    // The line drawn first starts above the band: a glyph may reach a
+    // little over its line's top. Lines below the band are drawn a few more
+    // than needed: the last one handed over ends the text, as no line of
+    // the real text that shows does.
+    MeasureTo(kept, bottom + 1);
+    const auto firstBelow = std::upper_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(top));
+    const qsizetype first = qMax<qsizetype>(0, (firstBelow - kept.tops.cbegin()) - 2);
+    const qsizetype shownEnd = std::lower_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(bottom)) - kept.tops.cbegin();
+    const qsizetype end = qMin(kept.lines.size(), shownEnd + 3);
+    if (first < end) {
+        QStyleOptionViewItem lines = look;
+        lines.backgroundBrush = Qt::NoBrush;
+        lines.state &= ~QStyle::State_HasFocus;
+        lines.text.clear();
+        for (qsizetype i = first; i < end; ++i)
+            lines.text += kept.lines.at(i);
+        if (lines.text.endsWith(QChar::LineSeparator))
+            lines.text.chop(1);
+        // The style sets the text at its cell's top in whole pixels; the
+        // rest of the first line's place goes into the painter.
+        const qreal at = kept.tops.at(first);
+        const int whole = int(std::floor(at));
+        lines.rect = QRect(rect.left(), rect.top() + whole, rect.width(), rect.height() - whole);
+        p.translate(0, at - whole);
+        style->drawControl(QStyle::CE_ItemViewItem, &lines, &p, look.widget);
+        drawnLines_ += end - first;
+    }
+    if (look.state & QStyle::State_HasFocus) {
+        // The focus frame last, as the standard drawing puts it over the
+        // text, around a cell of the same place and kind: a blank line
+        // stands for the text, which the frame does not depend on.
+        QStyleOptionViewItem frame = look;
+        frame.backgroundBrush = Qt::NoBrush;
+        frame.text = QStringLiteral(" ");
+        p.resetTransform();
+        p.translate(-rect.left(), -(rect.top() + top));
+        style->drawControl(QStyle::CE_ItemViewItem, &frame, &p, look.widget);
+    }
+    p.end();
+    kept.picture = picture;
+    kept.pictureTop = top;
+    kept.pictureBottom = top + height;
+}
 
 void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -47,36 +209,48 @@ void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int device = painter->device() ? painter->device()->devType() : 0;
     const bool keepable = !look.rect.isEmpty() && !look.text.isEmpty() && look.icon.isNull() &&
                           !(look.state & (QStyle::State_Selected | QStyle::State_MouseOver)) &&
-                          underneath.style() == Qt::SolidPattern &&
-                          underneath.isOpaque() && painter->transform().type() <= QTransform::TxTranslate &&
-                          (device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image);
+                          underneath.style() == Qt::SolidPattern && underneath.isOpaque() &&
+                          painter->transform().type() <= QTransform::TxTranslate &&
+                          (device == QInternal::Widget || device == QInternal::Pixmap ||
+                           device == QInternal::Image);
     if (!keepable) {
-        if (!look.text.isEmpty())
+        if (!look.text.isEmpty()) {
             ++drawn_;
+            drawnLines_ += look.text.count(QChar::LineSeparator) + 1;
+        }
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
+    // Text that cannot be drawn a band at a time is kept whole.
+    const auto [shownTop, shownBottom] =
+        DrawsInBands(look) ? ShownRows(look) : std::pair<int, int>{0, look.rect.height()};
+    if (shownTop >= shownBottom)
+        return;
     const qreal ratio = painter->device()->devicePixelRatio();
     const quint64 key = (quint64(quint32(index.row())) << 32) | quint32(index.column());
     Kept& kept = kept_[key];
-    if (kept.picture.isNull() || kept.pixelRatio != ratio || kept.underneath != underneath ||
-        !SameLook(kept.option, look)) {
+    const bool sameText = !kept.picture.isNull() && kept.pixelRatio == ratio && kept.underneath == underneath &&
+                          SameLook(kept.option, look);
+    // A kept cell may have moved (the grid scrolled): it is drawn where it is.
+    kept.option.rect = look.rect;
+    if (!sameText) {
         ++drawn_;
-        QPixmap picture(look.rect.size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(underneath.color());
-        {
-            QPainter p(&picture);
-            p.setRenderHints(painter->renderHints());
-            p.translate(-look.rect.topLeft());
-            QStyledItemDelegate::paint(&p, option, index);
-        }
         kept.option = look;
         kept.underneath = underneath;
         kept.pixelRatio = ratio;
-        kept.picture = picture;
+        kept.lines = look.text.split(QChar::LineSeparator);
+        for (qsizetype i = 0; i + 1 < kept.lines.size(); ++i)
+            kept.lines[i] += QChar::LineSeparator;
+        kept.tops.clear();
+        DrawBand(kept, painter, shownTop, shownBottom);
+    } else if (shownTop < kept.pictureTop || shownBottom > kept.pictureBottom) {
+        // Scrolled to a band not kept: a window's height more each way, so
+        // the next steps of the scroll find their lines drawn.
+        ++drawn_;
+        const int more = shownBottom - shownTop;
+        DrawBand(kept, painter, qMax(0, shownTop - more), qMin(look.rect.height(), shownBottom + more));
     }
-    painter->drawPixmap(look.rect.topLeft(), kept.picture);
+    painter->drawPixmap(QPoint(look.rect.left(), look.rect.top() + kept.pictureTop), kept.picture);
 }
 
 }  // namespace divez
