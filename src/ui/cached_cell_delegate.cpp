@@ -115,9 +115,42 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
     if (kept.tops.isEmpty())
         kept.tops << 0;
     const qreal width = TextWidth(kept.option);
+    QTextOption layoutOption;
+    layoutOption.setWrapMode(QTextOption::ManualWrap);
+    layoutOption.setTextDirection(kept.option.direction);
+    // A few dozen lines laid out together, each ending in its separator as
+    // in the whole text, so each comes out as high as it is there.
+    constexpr qsizetype kChunk = 24;
     while (kept.tops.size() <= kept.lines.size() && kept.tops.last() < below) {
-        const qsizetype line = kept.tops.size() - 1;
-        kept.tops << kept.tops.last() + LineHeight(kept.lines.at(line), kept.option, width);
+        const qsizetype first = kept.tops.size() - 1;
+        const qsizetype end = qMin(kept.lines.size(), first + kChunk);
+        QString text;
+        for (qsizetype i = first; i < end; ++i)
+            text += kept.lines.at(i);
+        QTextLayout layout(text, kept.option.font);
+        layout.setTextOption(layoutOption);
+        layout.beginLayout();
+        QList<qreal> heights;
+        for (qsizetype i = first; i < end; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            // A line too wide is drawn cut short with "…": its height is
+            // that of what is drawn.
+            heights << (line.naturalTextWidth() > width && kept.option.textElideMode != Qt::ElideNone
+                            ? LineHeight(kept.lines.at(i), kept.option, width)
+                            : line.height());
+        }
+        layout.endLayout();
+        if (heights.size() != end - first) {
+            // Laid out otherwise than line by line: measured one at a time.
+            heights.clear();
+            for (qsizetype i = first; i < end; ++i)
+                heights << LineHeight(kept.lines.at(i), kept.option, width);
+        }
+        for (const qreal h : heights)
+            kept.tops << kept.tops.last() + h;
     }
 }
 
