@@ -450,9 +450,10 @@ void MonthCalendar300(benchmark::State& state)
             made += Ms(clock);
             calendar.show();
             shown += Ms(clock);
+            // The window is painted once it is exposed, in the event loop.
             calendar.repaint();
-            painted += Ms(clock);
             Settle();
+            painted += Ms(clock);
         }
         const double ms = Ms(clock);
         total += ms;
@@ -462,10 +463,11 @@ void MonthCalendar300(benchmark::State& state)
     state.counters["ratio"] = total / n / 50.0;
     state.counters["budget_ms"] = 50;
     // Where the time goes: the screen made, shown (the month read and its
-    // cells built), first painted.
+    // cells built), first painted, closed.
     state.counters["made_ms"] = made / n;
     state.counters["shown_ms"] = (shown - made) / n;
     state.counters["paint_ms"] = (painted - shown) / n;
+    state.counters["close_ms"] = (total - painted) / n;
 }
 BENCHMARK(MonthCalendar300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

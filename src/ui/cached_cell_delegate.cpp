@@ -118,8 +118,11 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
     QTextOption layoutOption;
     layoutOption.setWrapMode(QTextOption::ManualWrap);
     layoutOption.setTextDirection(kept.option.direction);
+    const bool elides = kept.option.textElideMode != Qt::ElideNone;
     // A few dozen lines laid out together, each ending in its separator as
-    // in the whole text, so each comes out as high as it is there.
+    // in the whole text, so each comes out as high as it is there. A line
+    // too wide is drawn cut short with "…"; it is taken as high as it is
+    // whole until a band below it needs its exact place (ExactTo).
     constexpr qsizetype kChunk = 24;
     while (kept.tops.size() <= kept.lines.size() && kept.tops.last() < below) {
         const qsizetype first = kept.tops.size() - 1;
@@ -131,27 +134,44 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
         layout.setTextOption(layoutOption);
         layout.beginLayout();
         QList<qreal> heights;
+        QList<bool> wide;
         for (qsizetype i = first; i < end; ++i) {
             QTextLine line = layout.createLine();
             if (!line.isValid())
                 break;
             line.setLineWidth(width);
-            // A line too wide is drawn cut short with "…": its height is
-            // that of what is drawn.
-            heights << (line.naturalTextWidth() > width && kept.option.textElideMode != Qt::ElideNone
-                            ? LineHeight(kept.lines.at(i), kept.option, width)
-                            : line.height());
+            heights << line.height();
+            wide << (elides && line.naturalTextWidth() > width);
         }
         layout.endLayout();
         if (heights.size() != end - first) {
             // Laid out otherwise than line by line: measured one at a time.
             heights.clear();
-            for (qsizetype i = first; i < end; ++i)
+            wide.clear();
+            for (qsizetype i = first; i < end; ++i) {
                 heights << LineHeight(kept.lines.at(i), kept.option, width);
+                wide << false;
+            }
         }
         for (const qreal h : heights)
             kept.tops << kept.tops.last() + h;
+        kept.wide += wide;
     }
+}
+
+void CachedCellDelegate::ExactTo(Kept& kept, qsizetype line) const
+{
+    const qreal width = TextWidth(kept.option);
+    const qsizetype end = qMin(line, kept.wide.size());
+    for (qsizetype i = kept.exactTo; i < end; ++i) {
+        if (!kept.wide.at(i))
+            continue;
+        const qreal gap = LineHeight(kept.lines.at(i), kept.option, width) - (kept.tops.at(i + 1) - kept.tops.at(i));
+        if (gap != 0)
+            for (qsizetype j = i + 1; j < kept.tops.size(); ++j)
+                kept.tops[j] += gap;
+    }
+    kept.exactTo = qMax(kept.exactTo, end);
 }
 
 void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const
@@ -190,9 +210,18 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     // little over its line's top. Lines below the band are drawn a few more
     // than needed: the last one handed over ends the text, as no line of
     // the real text that shows does.
+    // The first line drawn is set where the lines above it end, so their
+    // heights must be exact; the lines below only need to reach the band.
     MeasureTo(kept, bottom + 1);
-    const auto firstBelow = std::upper_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(top));
-    const qsizetype first = qMax<qsizetype>(0, (firstBelow - kept.tops.cbegin()) - 2);
+    qsizetype first = 0;
+    for (;;) {
+        const auto firstBelow = std::upper_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(top));
+        first = qMax<qsizetype>(0, (firstBelow - kept.tops.cbegin()) - 2);
+        if (kept.exactTo >= first)
+            break;
+        ExactTo(kept, first);
+        MeasureTo(kept, bottom + 1);
+    }
     const qsizetype shownEnd = std::lower_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(bottom)) - kept.tops.cbegin();
     const qsizetype end = qMin(kept.lines.size(), shownEnd + 3);
     if (first < end) {
@@ -275,6 +304,8 @@ void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         for (qsizetype i = 0; i + 1 < kept.lines.size(); ++i)
             kept.lines[i] += QChar::LineSeparator;
         kept.tops.clear();
+        kept.wide.clear();
+        kept.exactTo = 0;
         DrawBand(kept, painter, shownTop, shownBottom);
     } else if (shownTop < kept.pictureTop || shownBottom > kept.pictureBottom) {
         // Scrolled to a band not kept: a window's height more each way, so

@@ -51,6 +51,10 @@ private:
         // than lines measured (the last measured line's end).
         QStringList lines;
         QList<qreal> tops;
+        // Which measured lines are too wide for the cell (drawn cut short),
+        // and up to which line the tops count them as drawn.
+        QList<bool> wide;
+        qsizetype exactTo = 0;
         // The picture of the cell's rows [pictureTop, pictureBottom), in
         // pixels from the cell's top.
         QPixmap picture;
@@ -61,6 +65,9 @@ private:
     // Measures lines until one starts at or below `below` (from the text's
     // top) or every line is measured.
     void MeasureTo(Kept& kept, qreal below) const;
+    // Makes the tops of the lines up to `line` exact where lines too wide
+    // were taken as high as they are whole.
+    void ExactTo(Kept& kept, qsizetype line) const;
     // Draws the band [top, bottom) of the cell into a new kept picture.
     void DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const;
 
