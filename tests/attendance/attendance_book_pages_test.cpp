@@ -194,6 +194,27 @@ TEST_F(AttendanceBookPagesTest, EnteredRowIsListedOnceAtTheEnd)
     EXPECT_EQ(ShownKeys(*book), keys);
 }
 
+// A page that cannot be read (here the table has gone away under the book)
+// shows empty rows and is told once, after the paint that asked for it.
+TEST_F(AttendanceBookPagesTest, PageThatCannotBeReadIsToldOnce)
+{
+    auto book = Open();
+    wp.Run(u"ALTER TABLE 出勤簿 RENAME TO 出勤簿_退避"_s);
+    auto* grid = book->findChild<QTableView*>(u"DataGrid1"_s);
+    ClickCell(*book, 0, AttendanceColumn::Name);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Texts().isEmpty(); }, 5000));
+    // Further pages that cannot be read add no message of their own.
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(grid, Qt::Key_PageUp);
+    QTest::qWait(50);
+    ASSERT_EQ(messages.Texts().size(), 1) << messages.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.Texts().first().startsWith(u"出勤簿の一部を読み取れませんでした。"_s))
+        << messages.Texts().first().toStdString();
+    EXPECT_EQ(book->ListModel()->RowAt(kRows - 1).id, 0);
+    EXPECT_EQ(book->ListModel()->rowCount(), kRows);
+}
+
 QString PdfText(const QString& pdf)
 {
     QProcess p;
