@@ -29,6 +29,9 @@
 //   AttendanceYearOpen the attendance book opened on thirteen months, from
 //                     its making to its first painted frame, over the same
 //                     budget (100 ms)
+// The steps held to a budget of their own also print `yardstick_ms`: a fixed
+// piece of arithmetic timed between their rounds, for how busy the machine
+// was meanwhile.
 #include "attendance/attendance_book.h"
 #include "attendance/attendance_rows_model.h"
 #include "calendars/shift_calendar.h"
@@ -97,6 +100,21 @@ void ResetPeak()
 }
 
 double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// A fixed piece of arithmetic, timed between a step's rounds: the screens'
+// budgets are absolute, so beside each figure stands what this machine did
+// with its own time meanwhile (a loaded machine shows in both).
+double YardstickMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    double sum = 0;
+    for (int i = 0; i < 2000000; ++i) {
+        sum = sum * 0.999999 + double(i & 1023);
+        benchmark::DoNotOptimize(sum);
+    }
+    return Ms(clock);
+}
 
 // The big workplace, made once: the sample's tables and rules, then the
 // employees, the shifts and the attendance in three statements.
@@ -441,7 +459,9 @@ void MonthCalendar300(benchmark::State& state)
     double made = 0;
     double shown = 0;
     double painted = 0;
+    double yardstick = 0;
     for (auto _ : state) {
+        yardstick += YardstickMs();
         QElapsedTimer clock;
         clock.start();
         {
@@ -468,6 +488,7 @@ void MonthCalendar300(benchmark::State& state)
     state.counters["shown_ms"] = (shown - made) / n;
     state.counters["paint_ms"] = (painted - shown) / n;
     state.counters["close_ms"] = (total - painted) / n;
+    state.counters["yardstick_ms"] = yardstick / n;
 }
 BENCHMARK(MonthCalendar300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -494,7 +515,9 @@ void MonthScroll300(benchmark::State& state)
     constexpr int kSteps = 40;
     double total = 0;
     int steps = 0;
+    double yardstick = 0;
     for (auto _ : state) {
+        yardstick += YardstickMs();
         bar->setValue(0);
         grid->viewport()->repaint();
         QElapsedTimer clock;
@@ -512,6 +535,7 @@ void MonthScroll300(benchmark::State& state)
     state.counters["step_ms"] = perStep;
     state.counters["ratio"] = perStep / 16.0;
     state.counters["budget_ms"] = 16;
+    state.counters["yardstick_ms"] = yardstick / double(state.iterations());
 }
 BENCHMARK(MonthScroll300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -531,7 +555,9 @@ void AttendanceYear(benchmark::State& state)
     book.resize(1190, 750);
     QImage image(book.size(), QImage::Format_ARGB32_Premultiplied);
     double total = 0;
+    double yardstick = 0;
     for (auto _ : state) {
+        yardstick += YardstickMs();
         QElapsedTimer clock;
         clock.start();
         book.RefreshAttendanceList();
@@ -543,6 +569,7 @@ void AttendanceYear(benchmark::State& state)
     state.counters["rows"] = book.ListModel()->rowCount();
     state.counters["ratio"] = total / double(state.iterations()) / 100.0;
     state.counters["budget_ms"] = 100;
+    state.counters["yardstick_ms"] = yardstick / double(state.iterations());
 }
 BENCHMARK(AttendanceYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -559,8 +586,10 @@ void AttendanceYearOpen(benchmark::State& state)
     session.Period = {QDate(2025, 12, 1), QDate(2026, 12, 31)};
     session.Geometry.State = WindowState::Normal;
     double total = 0;
+    double yardstick = 0;
     int rows = 0;
     for (auto _ : state) {
+        yardstick += YardstickMs();
         QElapsedTimer clock;
         clock.start();
         auto book = std::make_unique<AttendanceBook>(big.db(), session, EditRights::Full(), nullptr);
@@ -577,6 +606,7 @@ void AttendanceYearOpen(benchmark::State& state)
     state.counters["rows"] = rows;
     state.counters["ratio"] = total / double(state.iterations()) / 100.0;
     state.counters["budget_ms"] = 100;
+    state.counters["yardstick_ms"] = yardstick / double(state.iterations());
 }
 BENCHMARK(AttendanceYearOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
