@@ -100,12 +100,14 @@ qreal LineHeight(const QString& text, const QStyleOptionViewItem& option, qreal 
 }
 
 // Whether the cell's text can be drawn a band at a time: lines stacked from
-// the top, each its own (no wrapping), and nothing beside them.
+// the top, each its own (no wrapping), nothing beside them and no focus
+// frame around them (a frame is drawn around the whole text).
 bool DrawsInBands(const QStyleOptionViewItem& look)
 {
     return !(look.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
                               QStyleOptionViewItem::HasDecoration)) &&
-           (look.displayAlignment & Qt::AlignTop) && look.direction == Qt::LeftToRight;
+           (look.displayAlignment & Qt::AlignTop) && look.direction == Qt::LeftToRight &&
+           !(look.state & QStyle::State_HasFocus);
 }
 
 }  // namespace
@@ -188,8 +190,8 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     p.setClipRect(QRect(rect.left(), rect.top() + top, rect.width(), height));
     const QStyle* style = StyleOf(look);
     if (!DrawsInBands(look)) {
-        // Text set some other way (wrapped, centred, beside an icon) is
-        // drawn whole.
+        // Text set some other way (wrapped, centred, beside an icon, framed
+        // for the focus) is drawn whole.
         style->drawControl(QStyle::CE_ItemViewItem, &look, &p, look.widget);
         drawnLines_ += look.text.count(QChar::LineSeparator) + 1;
         p.end();
@@ -203,15 +205,13 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     QStyleOptionViewItem panel = look;
     panel.text.clear();
     panel.features &= ~QStyleOptionViewItem::HasDisplay;
-    panel.state &= ~QStyle::State_HasFocus;
     style->drawControl(QStyle::CE_ItemViewItem, &panel, &p, look.widget);
 
-    // The line drawn first starts above the band: a glyph may reach a
-    // little over its line's top. Lines below the band are drawn a few more
-    // than needed: the last one handed over ends the text, as no line of
-    // the real text that shows does.
-    // The first line drawn is set where the lines above it end, so their
-    // heights must be exact; the lines below only need to reach the band.
+    // The line drawn first starts above the band (a glyph may reach a little
+    // over its line's top) and is set where the lines above it end, so their
+    // heights must be exact. Below the band a few more lines are handed over
+    // than needed: the last one handed over ends the text, as no line of the
+    // real text that shows does.
     MeasureTo(kept, bottom + 1);
     qsizetype first = 0;
     for (;;) {
@@ -227,7 +227,6 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     if (first < end) {
         QStyleOptionViewItem lines = look;
         lines.backgroundBrush = Qt::NoBrush;
-        lines.state &= ~QStyle::State_HasFocus;
         lines.text.clear();
         for (qsizetype i = first; i < end; ++i)
             lines.text += kept.lines.at(i);
@@ -241,17 +240,6 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
         p.translate(0, at - whole);
         style->drawControl(QStyle::CE_ItemViewItem, &lines, &p, look.widget);
         drawnLines_ += end - first;
-    }
-    if (look.state & QStyle::State_HasFocus) {
-        // The focus frame last, as the standard drawing puts it over the
-        // text, around a cell of the same place and kind: a blank line
-        // stands for the text, which the frame does not depend on.
-        QStyleOptionViewItem frame = look;
-        frame.backgroundBrush = Qt::NoBrush;
-        frame.text = QStringLiteral(" ");
-        p.resetTransform();
-        p.translate(-rect.left(), -(rect.top() + top));
-        style->drawControl(QStyle::CE_ItemViewItem, &frame, &p, look.widget);
     }
     p.end();
     kept.picture = picture;
