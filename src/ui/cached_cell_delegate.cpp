@@ -120,6 +120,7 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
     QTextOption layoutOption;
     layoutOption.setWrapMode(QTextOption::ManualWrap);
     layoutOption.setTextDirection(kept.option.direction);
+    layoutOption.setAlignment(QStyle::visualAlignment(kept.option.direction, kept.option.displayAlignment));
     const bool elides = kept.option.textElideMode != Qt::ElideNone;
     // A few dozen lines laid out together, each ending in its separator as
     // in the whole text, so each comes out as high as it is there. A line
@@ -132,20 +133,23 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
         QString text;
         for (qsizetype i = first; i < end; ++i)
             text += kept.lines.at(i);
-        QTextLayout layout(text, kept.option.font);
-        layout.setTextOption(layoutOption);
-        layout.beginLayout();
+        auto layout = std::make_shared<QTextLayout>(text, kept.option.font);
+        layout->setTextOption(layoutOption);
+        layout->beginLayout();
         QList<qreal> heights;
         QList<bool> wide;
+        qreal y = 0;
         for (qsizetype i = first; i < end; ++i) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
+            QTextLine line = layout->createLine();
+            if (!line.isValid() || line.textLength() != kept.lines.at(i).size())
                 break;
             line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
             heights << line.height();
             wide << (elides && line.naturalTextWidth() > width);
         }
-        layout.endLayout();
+        layout->endLayout();
         if (heights.size() != end - first) {
             // Laid out otherwise than line by line: measured one at a time.
             heights.clear();
@@ -154,7 +158,10 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
                 heights << LineHeight(kept.lines.at(i), kept.option, width);
                 wide << false;
             }
+            layout.reset();
         }
+        kept.chunks << layout;
+        kept.chunkFirst << first;
         for (const qreal h : heights)
             kept.tops << kept.tops.last() + h;
         kept.wide += wide;
@@ -224,23 +231,56 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     }
     const qsizetype shownEnd = std::lower_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(bottom)) - kept.tops.cbegin();
     const qsizetype end = qMin(kept.lines.size(), shownEnd + 3);
-    if (first < end) {
+    // Where the style sets a text: the cell's top, less a margin each side.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, look.widget) + 1;
+    // Lines are drawn straight from their measured layout, in the colour the
+    // style gives a cell's text, where the style would draw them as they are:
+    // not cut short, and with the line after them whole inside the cell (at
+    // the cell's foot the style cuts the last line that shows). The others
+    // are handed to the style as the text of a cell that starts where they
+    // start.
+    ExactTo(kept, end);
+    MeasureTo(kept, kept.tops.last() + 1);
+    QPalette::ColorGroup group = (look.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(look.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QPen pen(look.palette.color(group, QPalette::Text));
+    const auto styleDraws = [&](qsizetype from, qsizetype to) {
         QStyleOptionViewItem lines = look;
         lines.backgroundBrush = Qt::NoBrush;
         lines.text.clear();
-        for (qsizetype i = first; i < end; ++i)
+        for (qsizetype i = from; i < to; ++i)
             lines.text += kept.lines.at(i);
         if (lines.text.endsWith(QChar::LineSeparator))
             lines.text.chop(1);
         // The style sets the text at its cell's top in whole pixels; the
         // rest of the first line's place goes into the painter.
-        const qreal at = kept.tops.at(first);
+        const qreal at = kept.tops.at(from);
         const int whole = int(std::floor(at));
         lines.rect = QRect(rect.left(), rect.top() + whole, rect.width(), rect.height() - whole);
+        p.save();
         p.translate(0, at - whole);
         style->drawControl(QStyle::CE_ItemViewItem, &lines, &p, look.widget);
-        drawnLines_ += end - first;
+        p.restore();
+    };
+    qsizetype i = first;
+    for (; i < end; ++i) {
+        const bool whole = i + 2 < kept.tops.size() && kept.tops.at(i + 2) <= rect.height() - 2;
+        const auto chunk = std::upper_bound(kept.chunkFirst.cbegin(), kept.chunkFirst.cend(), i) - 1;
+        const QTextLayout* layout = kept.chunks.at(chunk - kept.chunkFirst.cbegin()).get();
+        if (!whole)
+            break;
+        if (kept.wide.at(i) || !layout) {
+            styleDraws(i, i + 1);
+            continue;
+        }
+        const QTextLine line = layout->lineAt(int(i - *chunk));
+        p.setPen(pen);
+        line.draw(&p, QPointF(rect.left() + margin, rect.top() + kept.tops.at(i) - line.y()));
     }
+    if (i < end)
+        styleDraws(i, end);
+    drawnLines_ += end - first;
     p.end();
     kept.picture = picture;
     kept.pictureTop = top;

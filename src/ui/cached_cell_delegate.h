@@ -21,6 +21,9 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace divez {
 
@@ -55,6 +58,11 @@ private:
         // and up to which line the tops count them as drawn.
         QList<bool> wide;
         qsizetype exactTo = 0;
+        // The measured lines as laid out, a few dozen to a layout (`chunkFirst`:
+        // the first line of each), drawn from as they are; none where the
+        // lines had to be measured one at a time.
+        QList<std::shared_ptr<QTextLayout>> chunks;
+        QList<qsizetype> chunkFirst;
         // The picture of the cell's rows [pictureTop, pictureBottom), in
         // pixels from the cell's top.
         QPixmap picture;
