@@ -66,29 +66,10 @@ qreal TextWidth(const QStyleOptionViewItem& option)
     return qMax(0, option.rect.width() - 2 * margin);
 }
 
-// The height of one line as the style lays out the whole text: a line of its
-// own, with the separator that ends it, elided when wider than the room.
-qreal LineHeight(const QString& text, const QStyleOptionViewItem& option, qreal width)
+// One line as the style draws it cut short with "…" to the room it has,
+// laid out on its own with the separator that ends it.
+std::shared_ptr<QTextLayout> ElidedLine(const QString& text, const QStyleOptionViewItem& option, qreal width)
 {
-    QTextOption layoutOption;
-    layoutOption.setWrapMode(QTextOption::ManualWrap);
-    layoutOption.setTextDirection(option.direction);
-    const auto measure = [&](const QString& line) {
-        QTextLayout layout(line, option.font);
-        layout.setTextOption(layoutOption);
-        layout.beginLayout();
-        QTextLine first = layout.createLine();
-        if (!first.isValid()) {
-            layout.endLayout();
-            return std::pair<qreal, qreal>{0, 0};
-        }
-        first.setLineWidth(width);
-        layout.endLayout();
-        return std::pair<qreal, qreal>{first.height(), first.naturalTextWidth()};
-    };
-    const auto [height, natural] = measure(text);
-    if (natural <= width || option.textElideMode == Qt::ElideNone)
-        return height;
     QString bare = text;
     const bool separated = bare.endsWith(QChar::LineSeparator);
     if (separated)
@@ -96,7 +77,43 @@ qreal LineHeight(const QString& text, const QStyleOptionViewItem& option, qreal 
     QString elided = QFontMetrics(option.font).elidedText(bare, option.textElideMode, int(width));
     if (separated)
         elided += QChar::LineSeparator;
-    return measure(elided).first;
+    QTextOption layoutOption;
+    layoutOption.setWrapMode(QTextOption::ManualWrap);
+    layoutOption.setTextDirection(option.direction);
+    layoutOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    auto layout = std::make_shared<QTextLayout>(elided, option.font);
+    layout->setTextOption(layoutOption);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// The height of one line as the style lays out the whole text: a line of its
+// own, with the separator that ends it, elided when wider than the room.
+qreal LineHeight(const QString& text, const QStyleOptionViewItem& option, qreal width)
+{
+    QTextOption layoutOption;
+    layoutOption.setWrapMode(QTextOption::ManualWrap);
+    layoutOption.setTextDirection(option.direction);
+    QTextLayout layout(text, option.font);
+    layout.setTextOption(layoutOption);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return 0;
+    }
+    first.setLineWidth(width);
+    layout.endLayout();
+    if (first.naturalTextWidth() <= width || option.textElideMode == Qt::ElideNone)
+        return first.height();
+    const auto elided = ElidedLine(text, option, width);
+    return elided->lineCount() > 0 ? elided->lineAt(0).height() : 0;
 }
 
 // Whether the cell's text can be drawn a band at a time: lines stacked from
@@ -175,7 +192,10 @@ void CachedCellDelegate::ExactTo(Kept& kept, qsizetype line) const
     for (qsizetype i = kept.exactTo; i < end; ++i) {
         if (!kept.wide.at(i))
             continue;
-        const qreal gap = LineHeight(kept.lines.at(i), kept.option, width) - (kept.tops.at(i + 1) - kept.tops.at(i));
+        const auto elided = ElidedLine(kept.lines.at(i), kept.option, width);
+        kept.elided.insert(i, elided);
+        const qreal drawn = elided->lineCount() > 0 ? elided->lineAt(0).height() : 0;
+        const qreal gap = drawn - (kept.tops.at(i + 1) - kept.tops.at(i));
         if (gap != 0)
             for (qsizetype j = i + 1; j < kept.tops.size(); ++j)
                 kept.tops[j] += gap;
@@ -270,7 +290,17 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
         const QTextLayout* layout = kept.chunks.at(chunk - kept.chunkFirst.cbegin()).get();
         if (!whole)
             break;
-        if (kept.wide.at(i) || !layout) {
+        if (kept.wide.at(i)) {
+            const std::shared_ptr<QTextLayout> elided = kept.elided.value(i);
+            if (!elided || elided->lineCount() == 0) {
+                styleDraws(i, i + 1);
+                continue;
+            }
+            p.setPen(pen);
+            elided->lineAt(0).draw(&p, QPointF(rect.left() + margin, rect.top() + kept.tops.at(i)));
+            continue;
+        }
+        if (!layout) {
             styleDraws(i, i + 1);
             continue;
         }
@@ -334,6 +364,9 @@ void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         kept.tops.clear();
         kept.wide.clear();
         kept.exactTo = 0;
+        kept.chunks.clear();
+        kept.chunkFirst.clear();
+        kept.elided.clear();
         DrawBand(kept, painter, shownTop, shownBottom);
     } else if (shownTop < kept.pictureTop || shownBottom > kept.pictureBottom) {
         // Scrolled to a band not kept: a window's height more each way, so

@@ -63,6 +63,8 @@ private:
         // lines had to be measured one at a time.
         QList<std::shared_ptr<QTextLayout>> chunks;
         QList<qsizetype> chunkFirst;
+        // Lines too wide, as drawn cut short, by line.
+        QHash<qsizetype, std::shared_ptr<QTextLayout>> elided;
         // The picture of the cell's rows [pictureTop, pictureBottom), in
         // pixels from the cell's top.
         QPixmap picture;
