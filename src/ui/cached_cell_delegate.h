@@ -6,15 +6,16 @@
 // with every scroll, hover or focus change while the texts stay the same.
 //
 // A cell taller than the grid's window is only partly seen, so only the
-// band of it that shows is drawn: the lines that reach into the band are
-// handed to the style as the text of a cell that starts where the first of
-// them starts and ends where the real cell ends. Where each line starts is
-// measured once per text (one line at a time, as far down as was ever
-// shown), so scrolling lays out only the lines that come into view. The
-// picture is the standard delegate's own drawing, so the grid looks exactly
-// as before; it is drawn afresh whenever anything that shapes the cell
-// (text, font, colours, size, state) differs from when it was kept, or the
-// band shown leaves the one kept. UI thread only.
+// band of it that shows is drawn. Its lines are laid out once per text, a
+// few dozen at a time and only as far down as was ever shown, and drawn
+// from those layouts where the panel, the colours and the places are the
+// style's own; what the style would set otherwise (the lines at a cell's
+// foot) it draws itself, as the text of a cell that starts where they
+// start. So scrolling lays out only the lines that come into view. The
+// picture looks exactly as the standard delegate draws the cell (the tests
+// compare them pixel for pixel); it is drawn afresh whenever anything that
+// shapes the cell (text, font, colours, size, state) differs from when it
+// was kept, or the band shown leaves the one kept. UI thread only.
 
 #include <QHash>
 #include <QList>
