@@ -24,8 +24,17 @@
 //   MonthRebuild300   the month calendar's rebuild (300 employees), over the
 //                     month's SELECT: at most 1.5
 //   MonthCalendar300  (above)
+//   MonthScroll300    the month calendar of 300 employees scrolled down a
+//                     wheel step (three lines) at a time, each step painted,
+//                     over a frame at 60 Hz (16 ms)
 //   AttendanceYear    the attendance book over thirteen months listed and
 //                     painted, over its budget (100 ms)
+//   AttendanceYearOpen the attendance book opened on thirteen months, from
+//                     its making to its first painted frame, over the same
+//                     budget (100 ms)
+// The steps held to a budget of their own also print `yardstick_ms`: a fixed
+// piece of arithmetic timed between their rounds, for how busy the machine
+// was meanwhile.
 #include "attendance/attendance_book.h"
 #include "attendance/attendance_rows_model.h"
 #include "calendars/shift_calendar.h"
@@ -51,8 +60,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -94,6 +105,21 @@ void ResetPeak()
 }
 
 double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// A fixed piece of arithmetic, timed between a step's rounds: the screens'
+// budgets are absolute, so beside each figure stands what this machine did
+// with its own time meanwhile (a loaded machine shows in both).
+double YardstickMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    double sum = 0;
+    for (int i = 0; i < 2000000; ++i) {
+        sum = sum * 0.999999 + double(i & 1023);
+        benchmark::DoNotOptimize(sum);
+    }
+    return Ms(clock);
+}
 
 // The big workplace, made once: the sample's tables and rules, then the
 // employees, the shifts and the attendance in three statements.
@@ -507,24 +533,88 @@ void MonthCalendar300(benchmark::State& state)
     context.db = big.db();
     context.session = &session;
     double total = 0;
+    double made = 0;
+    double shown = 0;
+    double painted = 0;
+    double yardstick = 0;
     for (auto _ : state) {
+        yardstick += YardstickMs();
         QElapsedTimer clock;
         clock.start();
         {
             ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
             calendar.resize(1280, 960);
+            made += Ms(clock);
             calendar.show();
+            shown += Ms(clock);
+            // The window is painted once it is exposed, in the event loop.
             calendar.repaint();
             Settle();
+            painted += Ms(clock);
         }
         const double ms = Ms(clock);
         total += ms;
         state.SetIterationTime(ms / 1000.0);
     }
-    state.counters["ratio"] = total / double(state.iterations()) / 50.0;
+    const double n = double(state.iterations());
+    state.counters["ratio"] = total / n / 50.0;
     state.counters["budget_ms"] = 50;
+    // Where the time goes: the screen made, shown (the month read and its
+    // cells built), first painted, closed.
+    state.counters["made_ms"] = made / n;
+    state.counters["shown_ms"] = (shown - made) / n;
+    state.counters["paint_ms"] = (painted - shown) / n;
+    state.counters["close_ms"] = (total - painted) / n;
+    state.counters["yardstick_ms"] = yardstick / n;
 }
 BENCHMARK(MonthCalendar300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A busy month read down with the mouse wheel: each step brings three new
+// lines of every cell in view.
+void MonthScroll300(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    SessionState session;
+    ScreenContext context;
+    context.db = big.db();
+    context.session = &session;
+    ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
+    calendar.resize(1280, 960);
+    calendar.show();
+    Settle();
+    auto* grid = calendar.findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+    QScrollBar* bar = grid->verticalScrollBar();
+    const int step = 3 * grid->fontMetrics().lineSpacing();
+    constexpr int kSteps = 40;
+    double total = 0;
+    int steps = 0;
+    double yardstick = 0;
+    for (auto _ : state) {
+        yardstick += YardstickMs();
+        bar->setValue(0);
+        grid->viewport()->repaint();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kSteps && bar->value() < bar->maximum(); ++i) {
+            bar->setValue(bar->value() + step);
+            grid->viewport()->repaint();
+            ++steps;
+        }
+        const double ms = Ms(clock);
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double perStep = steps > 0 ? total / steps : 0;
+    state.counters["step_ms"] = perStep;
+    state.counters["ratio"] = perStep / 16.0;
+    state.counters["budget_ms"] = 16;
+    state.counters["yardstick_ms"] = yardstick / double(state.iterations());
+}
+BENCHMARK(MonthScroll300)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // ---- the attendance book over thirteen months ----------------------------------
 
@@ -542,7 +632,9 @@ void AttendanceYear(benchmark::State& state)
     book.resize(1190, 750);
     QImage image(book.size(), QImage::Format_ARGB32_Premultiplied);
     double total = 0;
+    double yardstick = 0;
     for (auto _ : state) {
+        yardstick += YardstickMs();
         QElapsedTimer clock;
         clock.start();
         book.RefreshAttendanceList();
@@ -554,8 +646,46 @@ void AttendanceYear(benchmark::State& state)
     state.counters["rows"] = book.ListModel()->rowCount();
     state.counters["ratio"] = total / double(state.iterations()) / 100.0;
     state.counters["budget_ms"] = 100;
+    state.counters["yardstick_ms"] = yardstick / double(state.iterations());
 }
 BENCHMARK(AttendanceYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// From the book's making to its first frame on screen, as the user who
+// opens it on a long period waits.
+void AttendanceYearOpen(benchmark::State& state)
+{
+    if (!Big().ok()) {
+        state.SkipWithError("cannot make the workplace file");
+        return;
+    }
+    BigConnection big;
+    SessionState session;
+    session.Period = {QDate(2025, 12, 1), QDate(2026, 12, 31)};
+    session.Geometry.State = WindowState::Normal;
+    double total = 0;
+    double yardstick = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        yardstick += YardstickMs();
+        QElapsedTimer clock;
+        clock.start();
+        auto book = std::make_unique<AttendanceBook>(big.db(), session, EditRights::Full(), nullptr);
+        book->resize(1190, 750);
+        book->show();
+        book->repaint();
+        const double ms = Ms(clock);
+        rows = book->ListModel()->rowCount();
+        book.reset();
+        Settle();
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.counters["rows"] = rows;
+    state.counters["ratio"] = total / double(state.iterations()) / 100.0;
+    state.counters["budget_ms"] = 100;
+    state.counters["yardstick_ms"] = yardstick / double(state.iterations());
+}
+BENCHMARK(AttendanceYearOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

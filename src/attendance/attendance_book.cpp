@@ -3,6 +3,7 @@
 #include "attendance/attendance_book_layout.h"
 #include "attendance/form_widgets.h"
 #include "attendance/attendance_rows_model.h"
+#include "core/attendance/attendance_pages.h"
 #include "core/attendance/attendance_print.h"
 #include "data/stored_date.h"
 #include "core/printing/print_canvas.h"
@@ -232,6 +233,10 @@ void AttendanceBook::BuildControls()
         };
     };
     listModel_->SetCorrectionHandler(correction(list_));
+    listModel_->SetReadFailureHandler([this](const QString& error) {
+        Inform(this, u"出勤簿の一部を読み取れませんでした。空の行が表示されています。期間を選び直して、もう一度読み込んでください。\n"_s +
+                         error);
+    });
     panelModel_->SetCorrectionHandler(correction(panelGrid_));
 
     connect(printAction_, &QAction::triggered, this, &AttendanceBook::PrintAttendance);
@@ -433,17 +438,21 @@ void AttendanceBook::RefreshAttendanceList()
     std::optional<int> employee;
     if (perEmployee_->isChecked() && !nameBox_->currentText().isEmpty())
         employee = ChosenEmployeeId();
-    QList<AttendanceRow> rows;
-    if (const DbResult r = store_.List(fromPicker_->date(), toPicker_->date(), employee, rows); !r) {
-        rows.clear();
-        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
-    }
+    // A period of a year holds a hundred thousand rows: the grid reads the
+    // pages it shows, not the whole period.
+    auto pages = std::make_unique<AttendancePages>(store_, fromPicker_->date(), toPicker_->date(), employee);
+    const DbResult opened = pages->Open();
     calendar_->setVisible(false);
     {
         const QSignalBlocker block(list_->selectionModel());
-        listModel_->SetRows(rows);
-        if (!rows.isEmpty())
-            list_->setCurrentIndex(listModel_->index(static_cast<int>(rows.size()) - 1,
+        if (opened) {
+            listModel_->SetPages(std::move(pages));
+        } else {
+            listModel_->Clear();
+            Inform(this, u"出勤簿を読み取れませんでした。\n"_s + opened.error);
+        }
+        if (listModel_->rowCount() > 0)
+            list_->setCurrentIndex(listModel_->index(listModel_->rowCount() - 1,
                                                      static_cast<int>(AttendanceColumn::Name)));
     }
     RefreshOpenRowPanel();
@@ -585,14 +594,11 @@ void AttendanceBook::PickRowDate(const QDate& date)
         toPicker_->setDate(date);
     if (const DbResult r = store_.SetDate(id, date); !r) {
         Inform(this, u"日付を保存できませんでした。\n"_s + r.error);
-    } else {
-        for (int i = 0; i < listModel_->rowCount(); ++i) {
-            if (listModel_->RowAt(i).id == id) {
-                AttendanceRow moved = listModel_->RowAt(i);
-                moved.date = date;
-                listModel_->Replace(i, moved);
-            }
-        }
+    } else if (const int shown = listModel_->RowOfKey(id); shown >= 0) {
+        // The row was current when the calendar opened, so it has been read.
+        AttendanceRow moved = listModel_->RowAt(shown);
+        moved.date = date;
+        listModel_->Replace(shown, moved);
     }
     list_->setFocus();
 }

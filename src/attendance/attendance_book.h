@@ -46,8 +46,9 @@ struct CurrentPrinter;
 // them, the book is for viewing and writes nothing. The session (period,
 // rounding rules, base hour, payroll rules) belongs to the opener and
 // outlives the screen; the book writes the period back only when it opens
-// the bulk deletion. Modal, UI thread; rows are read into memory, so the
-// time-card program can write the same table while the book is open.
+// the bulk deletion. Modal, UI thread; the list reads its rows a page at a
+// time as it shows them, each page read whole and let go, so the time-card
+// program can write the same table while the book is open.
 class AttendanceBook final : public QDialog {
     Q_OBJECT
 public:

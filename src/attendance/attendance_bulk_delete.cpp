@@ -121,7 +121,7 @@ AttendanceBulkDelete::AttendanceBulkDelete(const QSqlDatabase& db, const SharedP
 
 AttendanceBulkDelete::~AttendanceBulkDelete() = default;
 
-const QList<AttendanceRow>& AttendanceBulkDelete::Listed() const { return model_->Rows(); }
+QList<AttendanceRow> AttendanceBulkDelete::Listed() const { return model_->Rows(); }
 
 void AttendanceBulkDelete::showEvent(QShowEvent* event)
 {

@@ -37,7 +37,7 @@ public:
     void DeleteShownAttendance();
     // The employee the listing is restricted to; nothing for all employees.
     std::optional<int> EmployeeFilter() const { return employeeFilter_; }
-    const QList<AttendanceRow>& Listed() const;
+    QList<AttendanceRow> Listed() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -34,18 +34,33 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL "
                           "ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.ID");
     values << ToStoredDate(from) << ToStoredDate(to);
-    return QueryRows<ShiftCalendarRow>(db, sql, values, [](const QSqlQuery& q) {
-        return ShiftCalendarRow{FromStoredDate(q.value(0).toString()), q.value(1).toString(), OptionalText(q.value(2)),
-                             q.value(3).toInt(), OptionalText(q.value(4)), OptionalText(q.value(5))};
+    // The rows come a day at a time: each day's text is read into a date once.
+    QString dayText;
+    QDate day;
+    return QueryRows<ShiftCalendarRow>(db, sql, values, [&dayText, &day](const QSqlQuery& q) {
+        const QString text = q.value(0).toString();
+        if (text != dayText) {
+            dayText = text;
+            day = FromStoredDate(text);
+        }
+        return ShiftCalendarRow{day, q.value(1).toString(), OptionalText(q.value(2)), q.value(3).toInt(),
+                                OptionalText(q.value(4)), OptionalText(q.value(5))};
     });
 }
 
 Result<QList<LedgerGap>> FindShiftsOfDeletedEmployees(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                       int dutyId)
 {
+    // Nearly every shift names someone in the ledger: rather than look each
+    // of a month's shifts up, the keys the table holds are walked along the
+    // key index (one step a key), and only the rows of keys the ledger lacks
+    // are read.
     QString sql = QStringLiteral(
-        "SELECT s.日付, s.氏名 FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? AND s.氏名ID IS NOT NULL "
-        "AND s.氏名ID <> 0 AND NOT EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID)");
+        "WITH RECURSIVE k(id) AS ("
+        "SELECT (SELECT min(氏名ID) FROM シフト表) "
+        "UNION ALL SELECT (SELECT min(氏名ID) FROM シフト表 WHERE 氏名ID > k.id) FROM k WHERE k.id IS NOT NULL) "
+        "SELECT s.日付, s.氏名 FROM シフト表 s WHERE s.氏名ID IN (SELECT id FROM k WHERE id IS NOT NULL AND id <> 0 "
+        "AND NOT EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = k.id)) AND s.日付 >= ? AND s.日付 <= ?");
     QVariantList values{ToStoredDate(from), ToStoredDate(to)};
     if (dutyId != 0) {
         sql += QStringLiteral(" AND s.担当ID = ?");

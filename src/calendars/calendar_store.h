@@ -23,6 +23,15 @@ struct ShiftCalendarRow {
     std::optional<QString> nickname;  // 従業員情報.愛称
 };
 
+}  // namespace divez
+
+// A month holds some ten thousand rows: the list that reads them grows by
+// moving its block, not row by row (a date, strings and optional strings,
+// none of which points into itself).
+Q_DECLARE_TYPEINFO(divez::ShiftCalendarRow, Q_RELOCATABLE_TYPE);
+
+namespace divez {
+
 struct CalendarShiftFilter {
     int dutyId = 0;             // 0: every duty
     bool unassignedOnly = false;

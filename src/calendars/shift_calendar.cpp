@@ -247,11 +247,14 @@ void ShiftCalendar::BuildControls()
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
-    // A month cell holds a line per shift of the day; their layout is kept
-    // between repaints instead of being made again on each one.
+    // A month cell holds a line per shift of the day; only the lines that
+    // show are laid out, and the drawing is kept between repaints.
     // The day marks (today's back colour, the chosen day's text) stay visible.
     grid_->setItemDelegate(new DayMarksDelegate<CachedCellDelegate>(grid_));
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
+    // A busy month's rows are taller than the window: the grid scrolls by
+    // pixels, so every line of a cell can be brought into view.
+    grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The heading row: 400 twips high, its texts at the top left as the
     // cells' own.
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);

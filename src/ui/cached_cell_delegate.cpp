@@ -1,7 +1,15 @@
 #include "ui/cached_cell_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
 
 namespace divez {
 namespace {
@@ -33,7 +41,281 @@ QBrush Underneath(const QStyleOptionViewItem& option)
     return port->palette().brush(port->backgroundRole());
 }
 
+// The part of the cell the view shows, in the cell's own rows: all of it
+// when the view is not known.
+std::pair<int, int> ShownRows(const QStyleOptionViewItem& option)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    if (!view)
+        return {0, option.rect.height()};
+    const QRect shown = option.rect & view->viewport()->rect();
+    if (shown.isEmpty())
+        return {0, 0};
+    return {shown.top() - option.rect.top(), shown.bottom() + 1 - option.rect.top()};
+}
+
+const QStyle* StyleOf(const QStyleOptionViewItem& option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
+// The width the style gives a cell's text: the cell less a margin each side.
+qreal TextWidth(const QStyleOptionViewItem& option)
+{
+    const int margin = StyleOf(option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    return qMax(0, option.rect.width() - 2 * margin);
+}
+
+// One line as the style draws it cut short with "…" to the room it has,
+// laid out on its own with the separator that ends it.
+std::shared_ptr<QTextLayout> ElidedLine(const QString& text, const QStyleOptionViewItem& option, qreal width)
+{
+    QString bare = text;
+    const bool separated = bare.endsWith(QChar::LineSeparator);
+    if (separated)
+        bare.chop(1);
+    QString elided = QFontMetrics(option.font).elidedText(bare, option.textElideMode, int(width));
+    if (separated)
+        elided += QChar::LineSeparator;
+    QTextOption layoutOption;
+    layoutOption.setWrapMode(QTextOption::ManualWrap);
+    layoutOption.setTextDirection(option.direction);
+    layoutOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+    auto layout = std::make_shared<QTextLayout>(elided, option.font);
+    layout->setTextOption(layoutOption);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// The height of one line as the style lays out the whole text: a line of its
+// own, with the separator that ends it, elided when wider than the room.
+qreal LineHeight(const QString& text, const QStyleOptionViewItem& option, qreal width)
+{
+    QTextOption layoutOption;
+    layoutOption.setWrapMode(QTextOption::ManualWrap);
+    layoutOption.setTextDirection(option.direction);
+    QTextLayout layout(text, option.font);
+    layout.setTextOption(layoutOption);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return 0;
+    }
+    first.setLineWidth(width);
+    layout.endLayout();
+    if (first.naturalTextWidth() <= width || option.textElideMode == Qt::ElideNone)
+        return first.height();
+    const auto elided = ElidedLine(text, option, width);
+    return elided->lineCount() > 0 ? elided->lineAt(0).height() : 0;
+}
+
+// Whether the cell's text can be drawn a band at a time: lines stacked from
+// the top, each its own (no wrapping), nothing beside them and no focus
+// frame around them (a frame is drawn around the whole text).
+bool DrawsInBands(const QStyleOptionViewItem& look)
+{
+    return !(look.features & (QStyleOptionViewItem::WrapText | QStyleOptionViewItem::HasCheckIndicator |
+                              QStyleOptionViewItem::HasDecoration)) &&
+           (look.displayAlignment & Qt::AlignTop) && look.direction == Qt::LeftToRight &&
+           !(look.state & QStyle::State_HasFocus);
+}
+
 }  // namespace
+
+void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
+{
+    if (kept.tops.isEmpty())
+        kept.tops << 0;
+    const qreal width = TextWidth(kept.option);
+    QTextOption layoutOption;
+    layoutOption.setWrapMode(QTextOption::ManualWrap);
+    layoutOption.setTextDirection(kept.option.direction);
+    layoutOption.setAlignment(QStyle::visualAlignment(kept.option.direction, kept.option.displayAlignment));
+    const bool elides = kept.option.textElideMode != Qt::ElideNone;
+    // A few dozen lines laid out together, each ending in its separator as
+    // in the whole text, so each comes out as high as it is there. A line
+    // too wide is drawn cut short with "…"; it is taken as high as it is
+    // whole until a band below it needs its exact place (ExactTo).
+    constexpr qsizetype kChunk = 24;
+    while (kept.tops.size() <= kept.lines.size() && kept.tops.last() < below) {
+        const qsizetype first = kept.tops.size() - 1;
+        const qsizetype end = qMin(kept.lines.size(), first + kChunk);
+        QString text;
+        for (qsizetype i = first; i < end; ++i)
+            text += kept.lines.at(i);
+        auto layout = std::make_shared<QTextLayout>(text, kept.option.font);
+        layout->setTextOption(layoutOption);
+        layout->beginLayout();
+        QList<qreal> heights;
+        QList<bool> wide;
+        qreal y = 0;
+        for (qsizetype i = first; i < end; ++i) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid() || line.textLength() != kept.lines.at(i).size())
+                break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            heights << line.height();
+            wide << (elides && line.naturalTextWidth() > width);
+        }
+        layout->endLayout();
+        if (heights.size() != end - first) {
+            // Laid out otherwise than line by line: measured one at a time.
+            heights.clear();
+            wide.clear();
+            for (qsizetype i = first; i < end; ++i) {
+                heights << LineHeight(kept.lines.at(i), kept.option, width);
+                wide << false;
+            }
+            layout.reset();
+        }
+        kept.chunks << layout;
+        kept.chunkFirst << first;
+        for (const qreal h : heights)
+            kept.tops << kept.tops.last() + h;
+        kept.wide += wide;
+    }
+}
+
+void CachedCellDelegate::ExactTo(Kept& kept, qsizetype line) const
+{
+    const qreal width = TextWidth(kept.option);
+    const qsizetype end = qMin(line, kept.wide.size());
+    for (qsizetype i = kept.exactTo; i < end; ++i) {
+        if (!kept.wide.at(i))
+            continue;
+        const auto elided = ElidedLine(kept.lines.at(i), kept.option, width);
+        kept.elided.insert(i, elided);
+        const qreal drawn = elided->lineCount() > 0 ? elided->lineAt(0).height() : 0;
+        const qreal gap = drawn - (kept.tops.at(i + 1) - kept.tops.at(i));
+        if (gap != 0)
+            for (qsizetype j = i + 1; j < kept.tops.size(); ++j)
+                kept.tops[j] += gap;
+    }
+    kept.exactTo = qMax(kept.exactTo, end);
+}
+
+void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const
+{
+    const QStyleOptionViewItem& look = kept.option;
+    const QRect rect = look.rect;
+    const int height = qMax(1, bottom - top);
+    QPixmap picture(QSize(rect.width(), height) * kept.pixelRatio);
+    picture.setDevicePixelRatio(kept.pixelRatio);
+    picture.fill(kept.underneath.color());
+    QPainter p(&picture);
+    p.setRenderHints(target->renderHints());
+    p.translate(-rect.left(), -(rect.top() + top));
+    p.setClipRect(QRect(rect.left(), rect.top() + top, rect.width(), height));
+    const QStyle* style = StyleOf(look);
+    if (!DrawsInBands(look)) {
+        // Text set some other way (wrapped, centred, beside an icon, framed
+        // for the focus) is drawn whole.
+        style->drawControl(QStyle::CE_ItemViewItem, &look, &p, look.widget);
+        drawnLines_ += look.text.count(QChar::LineSeparator) + 1;
+        p.end();
+        kept.picture = picture;
+        kept.pictureTop = top;
+        kept.pictureBottom = top + height;
+        return;
+    }
+    // The cell's panel (its back colour) over the whole cell, as the
+    // standard drawing lays it, then the text of the lines in the band.
+    QStyleOptionViewItem panel = look;
+    panel.text.clear();
+    panel.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &panel, &p, look.widget);
+
+    // The line drawn first starts above the band (a glyph may reach a little
+    // over its line's top) and is set where the lines above it end, so their
+    // heights must be exact. Below the band a few more lines are handed over
+    // than needed: the last one handed over ends the text, as no line of the
+    // real text that shows does.
+    MeasureTo(kept, bottom + 1);
+    qsizetype first = 0;
+    for (;;) {
+        const auto firstBelow = std::upper_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(top));
+        first = qMax<qsizetype>(0, (firstBelow - kept.tops.cbegin()) - 2);
+        if (kept.exactTo >= first)
+            break;
+        ExactTo(kept, first);
+        MeasureTo(kept, bottom + 1);
+    }
+    const qsizetype shownEnd = std::lower_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(bottom)) - kept.tops.cbegin();
+    const qsizetype end = qMin(kept.lines.size(), shownEnd + 3);
+    // Where the style sets a text: the cell's top, less a margin each side.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, look.widget) + 1;
+    // Lines are drawn straight from their measured layout, in the colour the
+    // style gives a cell's text, where the style would draw them as they are:
+    // not cut short, and with the line after them whole inside the cell (at
+    // the cell's foot the style cuts the last line that shows). The others
+    // are handed to the style as the text of a cell that starts where they
+    // start.
+    ExactTo(kept, end);
+    MeasureTo(kept, kept.tops.last() + 1);
+    QPalette::ColorGroup group = (look.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(look.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    const QPen pen(look.palette.color(group, QPalette::Text));
+    const auto styleDraws = [&](qsizetype from, qsizetype to) {
+        QStyleOptionViewItem lines = look;
+        lines.backgroundBrush = Qt::NoBrush;
+        lines.text.clear();
+        for (qsizetype i = from; i < to; ++i)
+            lines.text += kept.lines.at(i);
+        if (lines.text.endsWith(QChar::LineSeparator))
+            lines.text.chop(1);
+        // The style sets the text at its cell's top in whole pixels; the
+        // rest of the first line's place goes into the painter.
+        const qreal at = kept.tops.at(from);
+        const int whole = int(std::floor(at));
+        lines.rect = QRect(rect.left(), rect.top() + whole, rect.width(), rect.height() - whole);
+        p.save();
+        p.translate(0, at - whole);
+        style->drawControl(QStyle::CE_ItemViewItem, &lines, &p, look.widget);
+        p.restore();
+    };
+    qsizetype i = first;
+    for (; i < end; ++i) {
+        const bool whole = i + 2 < kept.tops.size() && kept.tops.at(i + 2) <= rect.height() - 2;
+        const auto chunk = std::upper_bound(kept.chunkFirst.cbegin(), kept.chunkFirst.cend(), i) - 1;
+        const QTextLayout* layout = kept.chunks.at(chunk - kept.chunkFirst.cbegin()).get();
+        if (!whole)
+            break;
+        if (kept.wide.at(i)) {
+            const std::shared_ptr<QTextLayout> elided = kept.elided.value(i);
+            if (!elided || elided->lineCount() == 0) {
+                styleDraws(i, i + 1);
+                continue;
+            }
+            p.setPen(pen);
+            elided->lineAt(0).draw(&p, QPointF(rect.left() + margin, rect.top() + kept.tops.at(i)));
+            continue;
+        }
+        if (!layout) {
+            styleDraws(i, i + 1);
+            continue;
+        }
+        const QTextLine line = layout->lineAt(int(i - *chunk));
+        p.setPen(pen);
+        line.draw(&p, QPointF(rect.left() + margin, rect.top() + kept.tops.at(i) - line.y()));
+    }
+    if (i < end)
+        styleDraws(i, end);
+    drawnLines_ += end - first;
+    p.end();
+    kept.picture = picture;
+    kept.pictureTop = top;
+    kept.pictureBottom = top + height;
+}
 
 void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -47,36 +329,53 @@ void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const int device = painter->device() ? painter->device()->devType() : 0;
     const bool keepable = !look.rect.isEmpty() && !look.text.isEmpty() && look.icon.isNull() &&
                           !(look.state & (QStyle::State_Selected | QStyle::State_MouseOver)) &&
-                          underneath.style() == Qt::SolidPattern &&
-                          underneath.isOpaque() && painter->transform().type() <= QTransform::TxTranslate &&
-                          (device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image);
+                          underneath.style() == Qt::SolidPattern && underneath.isOpaque() &&
+                          painter->transform().type() <= QTransform::TxTranslate &&
+                          (device == QInternal::Widget || device == QInternal::Pixmap ||
+                           device == QInternal::Image);
     if (!keepable) {
-        if (!look.text.isEmpty())
+        if (!look.text.isEmpty()) {
             ++drawn_;
+            drawnLines_ += look.text.count(QChar::LineSeparator) + 1;
+        }
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
+    // Text that cannot be drawn a band at a time is kept whole.
+    const auto [shownTop, shownBottom] =
+        DrawsInBands(look) ? ShownRows(look) : std::pair<int, int>{0, look.rect.height()};
+    if (shownTop >= shownBottom)
+        return;
     const qreal ratio = painter->device()->devicePixelRatio();
     const quint64 key = (quint64(quint32(index.row())) << 32) | quint32(index.column());
     Kept& kept = kept_[key];
-    if (kept.picture.isNull() || kept.pixelRatio != ratio || kept.underneath != underneath ||
-        !SameLook(kept.option, look)) {
+    const bool sameText = !kept.picture.isNull() && kept.pixelRatio == ratio && kept.underneath == underneath &&
+                          SameLook(kept.option, look);
+    // A kept cell may have moved (the grid scrolled): it is drawn where it is.
+    kept.option.rect = look.rect;
+    if (!sameText) {
         ++drawn_;
-        QPixmap picture(look.rect.size() * ratio);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(underneath.color());
-        {
-            QPainter p(&picture);
-            p.setRenderHints(painter->renderHints());
-            p.translate(-look.rect.topLeft());
-            QStyledItemDelegate::paint(&p, option, index);
-        }
         kept.option = look;
         kept.underneath = underneath;
         kept.pixelRatio = ratio;
-        kept.picture = picture;
+        kept.lines = look.text.split(QChar::LineSeparator);
+        for (qsizetype i = 0; i + 1 < kept.lines.size(); ++i)
+            kept.lines[i] += QChar::LineSeparator;
+        kept.tops.clear();
+        kept.wide.clear();
+        kept.exactTo = 0;
+        kept.chunks.clear();
+        kept.chunkFirst.clear();
+        kept.elided.clear();
+        DrawBand(kept, painter, shownTop, shownBottom);
+    } else if (shownTop < kept.pictureTop || shownBottom > kept.pictureBottom) {
+        // Scrolled to a band not kept: a window's height more each way, so
+        // the next steps of the scroll find their lines drawn.
+        ++drawn_;
+        const int more = shownBottom - shownTop;
+        DrawBand(kept, painter, qMax(0, shownTop - more), qMin(look.rect.height(), shownBottom + more));
     }
-    painter->drawPixmap(look.rect.topLeft(), kept.picture);
+    painter->drawPixmap(QPoint(look.rect.left(), look.rect.top() + kept.pictureTop), kept.picture);
 }
 
 }  // namespace divez

@@ -1,17 +1,30 @@
 #pragma once
 
 // Draws the cells of a grid whose cells hold long texts (a month of shifts,
-// dozens of lines a day) from a picture of each cell kept between paints.
-// Laying out such a text is most of what a repaint costs, and a repaint
-// comes with every scroll, hover or focus change while the texts stay the
-// same. The picture is the standard delegate's own drawing, so the grid
-// looks exactly as before; it is drawn afresh whenever anything that shapes
-// the cell (text, font, colours, size, state) differs from when it was kept.
-// UI thread only.
+// hundreds of lines a day) from a picture of each cell kept between paints.
+// Laying out such a text is most of what a paint costs, and a repaint comes
+// with every scroll, hover or focus change while the texts stay the same.
+//
+// A cell taller than the grid's window is only partly seen, so only the
+// band of it that shows is drawn. Its lines are laid out once per text, a
+// few dozen at a time and only as far down as was ever shown, and drawn
+// from those layouts where the panel, the colours and the places are the
+// style's own; what the style would set otherwise (the lines at a cell's
+// foot) it draws itself, as the text of a cell that starts where they
+// start. So scrolling lays out only the lines that come into view. The
+// picture looks exactly as the standard delegate draws the cell (the tests
+// compare them pixel for pixel); it is drawn afresh whenever anything that
+// shapes the cell (text, font, colours, size, state) differs from when it
+// was kept, or the band shown leaves the one kept. UI thread only.
 
 #include <QHash>
+#include <QList>
 #include <QPixmap>
+#include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
+
+#include <memory>
 
 namespace divez {
 
@@ -21,23 +34,57 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-    // Drops every kept picture (the memory, not the look: the next paint
-    // draws them again).
+    // Drops every kept picture and measure (the memory, not the look: the
+    // next paint draws them again).
     void Forget() { kept_.clear(); }
     int KeptCount() const { return int(kept_.size()); }
     // How many cells with text were drawn through the standard delegate so
-    // far (each one's text laid out again).
+    // far (each one's shown lines laid out again).
     int DrawnCount() const { return drawn_; }
+    // How many lines were handed to the style to draw so far: a cell far
+    // taller than the window costs the lines that show, not all of them.
+    qint64 DrawnLines() const { return drawnLines_; }
 
 private:
     struct Kept {
         QStyleOptionViewItem option;  // as initStyleOption made it, at its own place
         QBrush underneath;
         qreal pixelRatio = 0;
+        // The text's lines, each with its separator but the last, and where
+        // each measured line starts below the text's top; one more entry
+        // than lines measured (the last measured line's end).
+        QStringList lines;
+        QList<qreal> tops;
+        // Which measured lines are too wide for the cell (drawn cut short),
+        // and up to which line the tops count them as drawn.
+        QList<bool> wide;
+        qsizetype exactTo = 0;
+        // The measured lines as laid out, a few dozen to a layout (`chunkFirst`:
+        // the first line of each), drawn from as they are; none where the
+        // lines had to be measured one at a time.
+        QList<std::shared_ptr<QTextLayout>> chunks;
+        QList<qsizetype> chunkFirst;
+        // Lines too wide, as drawn cut short, by line.
+        QHash<qsizetype, std::shared_ptr<QTextLayout>> elided;
+        // The picture of the cell's rows [pictureTop, pictureBottom), in
+        // pixels from the cell's top.
         QPixmap picture;
+        int pictureTop = 0;
+        int pictureBottom = 0;
     };
+
+    // Measures lines until one starts at or below `below` (from the text's
+    // top) or every line is measured.
+    void MeasureTo(Kept& kept, qreal below) const;
+    // Makes the tops of the lines up to `line` exact where lines too wide
+    // were taken as high as they are whole.
+    void ExactTo(Kept& kept, qsizetype line) const;
+    // Draws the band [top, bottom) of the cell into a new kept picture.
+    void DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const;
+
     mutable QHash<quint64, Kept> kept_;
     mutable int drawn_ = 0;
+    mutable qint64 drawnLines_ = 0;
 };
 
 }  // namespace divez

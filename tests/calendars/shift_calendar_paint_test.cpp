@@ -8,8 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTest>
@@ -105,8 +107,71 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         PaintCase{"WeekView",
                   [](ShiftCalendar& c, QTableWidget*) { c.findChild<QAction*>(u"mnuWeek2"_s)->trigger(); }},
-        PaintCase{"Narrowed", [](ShiftCalendar& c, QTableWidget*) { c.resize(900, 700); }}),
+        PaintCase{"Narrowed", [](ShiftCalendar& c, QTableWidget*) { c.resize(900, 700); }},
+        // Rows taller than the window: the lower lines of the cells show
+        // as the grid is scrolled.
+        PaintCase{"ScrolledPartWay",
+                  [](ShiftCalendar&, QTableWidget* grid) {
+                      QScrollBar* bar = grid->verticalScrollBar();
+                      bar->setValue(bar->maximum() / 3 + 7);
+                  }},
+        PaintCase{"ScrolledToTheEnd",
+                  [](ShiftCalendar&, QTableWidget* grid) {
+                      QScrollBar* bar = grid->verticalScrollBar();
+                      bar->setValue(bar->maximum());
+                  }},
+        PaintCase{"ShortWindowScrolled",
+                  [](ShiftCalendar& c, QTableWidget* grid) {
+                      c.resize(1280, 500);
+                      QCoreApplication::processEvents();
+                      QScrollBar* bar = grid->verticalScrollBar();
+                      bar->setValue(bar->maximum() / 2 + 3);
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A cell of three hundred lines in a short window: the first paint lays
+// out the lines that show, and scrolling a page at a time down to the end
+// shows every line as the standard drawing does.
+TEST(CachedCellDelegate, TallCellShowsEveryLineAsScrolled)
+{
+    QTableWidget grid(2, 2);
+    auto* kept = new DayMarksDelegate<CachedCellDelegate>(&grid);
+    grid.setItemDelegate(kept);
+    grid.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grid.setWordWrap(false);
+    constexpr int kLines = 300;
+    for (int c = 0; c < 2; ++c) {
+        QString text = u"  %1  元日"_s.arg(c + 1);
+        for (int line = 1; line < kLines; ++line)
+            text += u"\n従業員　%1 %2:00-%3:30"_s.arg(line, 3, 10, QLatin1Char('0')).arg(6 + line % 6).arg(14 + line % 8);
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid.setItem(0, c, item);
+        grid.setItem(1, c, new QTableWidgetItem(u"短い"_s));
+    }
+    grid.setColumnWidth(0, 170);
+    grid.setColumnWidth(1, 120);  // narrow: its long lines are cut short with "…"
+    grid.setRowHeight(0, kLines * QFontMetrics(grid.font()).lineSpacing() + 3);
+    grid.resize(400, 300);
+    grid.show();
+
+    QImage shown = grid.grab().toImage();
+    EXPECT_EQ(shown, StandardLook(&grid));
+    EXPECT_GT(kept->DrawnLines(), 0);
+    EXPECT_LT(kept->DrawnLines(), 2 * kLines / 4);
+    QScrollBar* bar = grid.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    int steps = 0;
+    while (bar->value() < bar->maximum()) {
+        QTest::keyClick(bar, Qt::Key_PageDown);
+        shown = grid.grab().toImage();
+        ASSERT_EQ(shown, StandardLook(&grid)) << "at " << bar->value();
+        ++steps;
+    }
+    EXPECT_GT(steps, 10);
+    // The end of the tall row came into the window.
+    EXPECT_LE(grid.rowViewportPosition(0) + grid.rowHeight(0), grid.viewport()->height());
+}
 
 TEST(CachedCellDelegate, DrawsAChangedCellAgain)
 {

@@ -496,3 +496,47 @@ TEST_F(ShiftCalendarNavigationTest, CellsClickedAndAMonthPickedWithTheKeyboard)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Shifts of keys the ledger no longer holds, among shifts of every other
+// kind of key, on days in and out of the period and of two duties.
+struct GapCase {
+    const char* name;
+    int dutyId;
+    QStringList want;  // "date name", by date then key
+};
+
+class LedgerGapsTest : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(LedgerGapsTest, OnlyKeysTheLedgerLacks)
+{
+    test::TempWorkplace wp;
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '在籍', 0), (2, '退職者', -1), (50, '最後', 0);"
+           "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻) VALUES "
+           "(1, '2030-03-02', 1, 1, '在籍', '09:00'), (2, '2030-03-02', 1, 2, '退職者', '09:00'),"
+           "(3, '2030-03-03', 1, 0, NULL, '09:00'), (4, '2030-03-03', 1, NULL, '鍵なし', '09:00'),"
+           "(5, '2030-03-04', 2, 7, '消えた七', '09:00'), (6, '2030-03-02', 1, 7, '消えた七', NULL),"
+           "(7, '2030-03-05', 1, -3, '負の鍵', '09:00'), (8, '2030-02-28', 1, 9, '期間外', '09:00'),"
+           "(9, '2030-03-05', 1, 99, '最大', '09:00'), (10, '2030-03-05', 1, 50, '最後', '09:00');"_s);
+    const auto gaps = FindShiftsOfDeletedEmployees(wp.db(), QDate(2030, 3, 1), QDate(2030, 3, 31), GetParam().dutyId);
+    ASSERT_TRUE(gaps.ok) << gaps.error.toStdString();
+    QStringList got;
+    for (const LedgerGap& g : *gaps)
+        got << g.date.toString(Qt::ISODate) + u' ' + g.name;
+    EXPECT_EQ(got, GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LedgerGapsTest,
+    ::testing::Values(GapCase{"EveryDuty", 0,
+                              {u"2030-03-02 消えた七"_s, u"2030-03-04 消えた七"_s, u"2030-03-05 負の鍵"_s,
+                               u"2030-03-05 最大"_s}},
+                      GapCase{"OneDuty", 1, {u"2030-03-02 消えた七"_s, u"2030-03-05 負の鍵"_s, u"2030-03-05 最大"_s}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -104,6 +105,36 @@ DbResult ReadBack(const AttendanceStore& store, qint64 id, AttendanceRow& stored
 
 AttendanceStore::AttendanceStore(const QSqlDatabase& db) : db_(db) {}
 
+namespace {
+
+// The book's order. A missing time sorts first, as the file sorts it; a
+// server would put it last, so both say so.
+const QString kListOrder =
+    u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 退勤時刻 IS NOT NULL, 退勤時刻, 氏名ID, ID"_s;
+
+// The listing's rows from `from` on: its WHERE with the bound values.
+QString ListingWhere(const AttendanceListing& listing, const QVariant& from, QVariantList& values)
+{
+    QString where = u" WHERE 日付 >= ? AND 日付 <= ? AND ID <= ?"_s;
+    values = {from, ToStoredDate(listing.to), listing.lastKey};
+    if (listing.employeeId) {
+        where += u" AND 氏名ID = ?"_s;
+        values << *listing.employeeId;
+    }
+    if (!listing.setApart.isEmpty()) {
+        // Keys are numbers of our own, written out rather than bound: a
+        // long edit session sets apart more rows than a statement may bind.
+        QStringList keys;
+        keys.reserve(listing.setApart.size());
+        for (const qint64 id : listing.setApart)
+            keys << QString::number(id);
+        where += u" AND ID NOT IN ("_s + keys.join(u',') + u')';
+    }
+    return where;
+}
+
+}  // namespace
+
 DbResult AttendanceStore::List(const QDate& from, const QDate& to, std::optional<int> employeeId,
                                QList<AttendanceRow>& rows) const
 {
@@ -113,9 +144,54 @@ DbResult AttendanceStore::List(const QDate& from, const QDate& to, std::optional
         sql += u" AND 氏名ID = ?"_s;
         values << *employeeId;
     }
-    // A missing time sorts first, as the file sorts it; a server would put
-    // it last, so both say so.
-    sql += u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 退勤時刻 IS NOT NULL, 退勤時刻, 氏名ID, ID"_s;
+    sql += kListOrder;
+    return QueryRows(db_, sql, values, rows);
+}
+
+DbResult AttendanceStore::LastKey(qint64& key) const
+{
+    key = 0;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.exec(u"SELECT max(ID) FROM 出勤簿"_s))
+        return DbResult::Fail(StorageFailureText(q));
+    if (q.next())
+        key = q.value(0).toLongLong();
+    if (q.lastError().isValid())
+        return DbResult::Fail(StorageFailureText(q));
+    q.finish();
+    return DbResult::Ok();
+}
+
+DbResult AttendanceStore::CountByDay(const AttendanceListing& listing, QList<DayRows>& days) const
+{
+    days.clear();
+    QVariantList values;
+    const QString sql = u"SELECT 日付, count(*) FROM 出勤簿"_s +
+                        ListingWhere(listing, ToStoredDate(listing.from), values) + u" GROUP BY 日付 ORDER BY 日付"_s;
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        return DbResult::Fail(StorageFailureText(q));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return DbResult::Fail(StorageFailureText(q));
+    while (q.next())
+        days << DayRows{q.value(0), q.value(1).toInt()};
+    if (q.lastError().isValid())
+        return DbResult::Fail(StorageFailureText(q));
+    q.finish();
+    return DbResult::Ok();
+}
+
+DbResult AttendanceStore::ListPage(const AttendanceListing& listing, const QVariant& day, int skip, int limit,
+                                   QList<AttendanceRow>& rows) const
+{
+    QVariantList values;
+    const QString sql = u"SELECT "_s + kColumns + u" FROM 出勤簿"_s + ListingWhere(listing, day, values) +
+                        kListOrder + u" LIMIT ? OFFSET ?"_s;
+    values << limit << skip;
     return QueryRows(db_, sql, values, rows);
 }
 

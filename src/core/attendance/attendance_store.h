@@ -2,6 +2,7 @@
 
 #include "core/attendance/attendance_row.h"
 #include "data/database.h"
+#include "data/day_pages.h"
 #include "core/shifts/hour_options.h"
 
 #include <QDate>
@@ -25,6 +26,17 @@ struct NewAttendanceRow {
     int breakMinutes = 0;
 };
 
+// What the book lists: the rows of a period (both ends included), of one
+// employee or of all, that were stored when the listing was made (keys up to
+// `lastKey`), less the ones set apart.
+struct AttendanceListing {
+    QDate from;
+    QDate to;
+    std::optional<int> employeeId;
+    qint64 lastKey = 0;
+    QList<qint64> setApart;
+};
+
 // The attendance book's reads and writes of 出勤簿 and its reads of
 // 従業員情報. The time-card program writes the same table from its own
 // process at the same time, so every read is finished before the call
@@ -42,6 +54,14 @@ public:
     // ordered by date, start, end, employee and key.
     [[nodiscard]] DbResult List(const QDate& from, const QDate& to, std::optional<int> employeeId,
                                 QList<AttendanceRow>& rows) const;
+    // The highest key in the table (0 when it is empty).
+    [[nodiscard]] DbResult LastKey(qint64& key) const;
+    // How many rows of the listing each day holds, by date.
+    [[nodiscard]] DbResult CountByDay(const AttendanceListing& listing, QList<DayRows>& days) const;
+    // Up to `limit` rows of the listing in the order of List, from the row
+    // that comes after `skip` rows of the day `day` on.
+    [[nodiscard]] DbResult ListPage(const AttendanceListing& listing, const QVariant& day, int skip, int limit,
+                                    QList<AttendanceRow>& rows) const;
     // The rows of the period still open (end time empty or missing), of all
     // employees, ordered by date, start, employee and key.
     [[nodiscard]] DbResult ListOpen(const QDate& from, const QDate& to, QList<AttendanceRow>& rows) const;

@@ -1,0 +1,246 @@
+// The book over a long period reads its list a page at a time: what it shows
+// must be the whole period in its order all the same, at the end as at the
+// start, through edits, deletions and entries made far down the list.
+#include "attendance/attendance_book.h"
+
+#include "attendance/attendance_rows_model.h"
+#include "attendance_fixture.h"
+#include "book_support.h"
+#include "core/attendance/attendance_store.h"
+#include "core/printing/print_canvas.h"
+#include "support/fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+// Forty days of sixty rows, keys in the book's order: each day's starts
+// run 06:00, 06:02, … 07:58, so row n of the list is the row of key n + 1.
+constexpr int kDays = 40;
+constexpr int kPerDay = 60;
+constexpr int kRows = kDays * kPerDay;
+
+class AttendanceBookPagesTest : public ::testing::Test {
+protected:
+    AttendanceBookPagesTest()
+    {
+        wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田太郎', 0), (2, '佐藤花子', 0),"
+               u" (3, '山田次郎', 0);"_s);
+        const QString rows =
+            wp.onServer()
+                ? u"SELECT i + 1, to_char(DATE '2024-04-01' + i / %1, 'YYYY-MM-DD'), i % 3 + 1, '社員' || (i % 3 + 1), "
+                  "lpad((6 + (i % %1) / 30)::text, 2, '0') || ':' || lpad(((i % 30) * 2)::text, 2, '0'), "
+                  "'23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay)
+                : u"SELECT i + 1, date('2024-04-01', '+' || (i / %1) || ' days'), i % 3 + 1, '社員' || (i % 3 + 1), "
+                  "printf('%02d:%02d', 6 + (i % %1) / 30, (i % 30) * 2), '23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay);
+        wp.Run(u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "_s.arg(kRows - 1) +
+               rows);
+        session.Period = {QDate(2024, 4, 1), QDate(2024, 5, 31)};
+        session.Payroll = test::AttendanceRules();
+        session.CompanyName = u"テスト商店"_s;
+        session.BaseHour = 5;
+        session.AxisChoice = u"午前５時"_s;
+        session.Geometry.State = WindowState::Normal;
+        session.Geometry.Width = 15000;
+        session.Geometry.Height = 9000;
+    }
+
+    std::unique_ptr<AttendanceBook> Open()
+    {
+        auto book = std::make_unique<AttendanceBook>(wp.db(), session, EditRights::Full(), &opener);
+        book->findChild<QCheckBox*>(u"Check1"_s)->setChecked(false);
+        book->show();
+        book->activateWindow();
+        QApplication::setActiveWindow(book.get());
+        QApplication::processEvents();
+        return book;
+    }
+
+    // The keys the list shows, row by row.
+    static QList<qint64> ShownKeys(const AttendanceBook& book)
+    {
+        QList<qint64> keys;
+        for (const AttendanceRow& r : book.ListModel()->Rows())
+            keys << r.id;
+        return keys;
+    }
+
+    static QList<qint64> KeysFromOne(int count, qint64 without = 0)
+    {
+        QList<qint64> keys;
+        for (qint64 k = 1; k <= count; ++k)
+            if (k != without)
+                keys << k;
+        return keys;
+    }
+
+    // Clicks a cell of the list as the user does, the grid scrolled to it.
+    static void ClickCell(AttendanceBook& book, int row, AttendanceColumn column)
+    {
+        auto* grid = book.findChild<QTableView*>(u"DataGrid1"_s);
+        const QModelIndex cell = book.ListModel()->index(row, static_cast<int>(column));
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        ASSERT_EQ(grid->currentIndex(), cell);
+    }
+
+    test::TempWorkplace wp;
+    SessionState session;
+    test::RecordingOpener opener;
+    test::ScriptedMessages messages;
+};
+
+TEST_F(AttendanceBookPagesTest, OpensOnTheWholePeriodReadingOnlyWhatItShows)
+{
+    auto book = Open();
+    ASSERT_EQ(book->ListModel()->rowCount(), kRows);
+    EXPECT_LT(book->ListModel()->ReadRowCount(), kRows / 2);
+    // Every row, in the order of the whole period's read.
+    QList<AttendanceRow> whole;
+    ASSERT_TRUE(AttendanceStore(wp.db()).List(QDate(2024, 4, 1), QDate(2024, 5, 31), std::nullopt, whole).ok);
+    QList<qint64> wholeKeys;
+    for (const AttendanceRow& r : whole)
+        wholeKeys << r.id;
+    EXPECT_EQ(wholeKeys, KeysFromOne(kRows));
+    EXPECT_EQ(ShownKeys(*book), wholeKeys);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+}
+
+TEST_F(AttendanceBookPagesTest, EndKeyShowsTheLastRow)
+{
+    auto book = Open();
+    auto* grid = book->findChild<QTableView*>(u"DataGrid1"_s);
+    ClickCell(*book, 0, AttendanceColumn::Name);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    const QModelIndex last = grid->currentIndex();
+    ASSERT_EQ(last.row(), kRows - 1);
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(last)));
+    EXPECT_EQ(book->ListModel()
+                  ->data(book->ListModel()->index(last.row(), static_cast<int>(AttendanceColumn::Id)))
+                  .toLongLong(),
+              kRows);
+    EXPECT_EQ(book->ListModel()->RowAt(last.row()).date, QDate(2024, 4, 1).addDays(kDays - 1));
+    EXPECT_LT(book->ListModel()->ReadRowCount(), kRows / 2);
+}
+
+// A start corrected far down the list sorts the row first in its day; the
+// list keeps it where it was shown and every other row once, in order, in
+// pages read before and after the edit.
+TEST_F(AttendanceBookPagesTest, CorrectionFarDownKeepsEveryRowOnce)
+{
+    auto book = Open();
+    const int row = 2000;
+    ClickCell(*book, row, AttendanceColumn::Start);
+    auto* grid = book->findChild<QTableView*>(u"DataGrid1"_s);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"0545"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 FROM 出勤簿 WHERE ID = %1"_s.arg(row + 1)).toString(), u"05:45"_s);
+    EXPECT_EQ(book->ListModel()->RowAt(row).start, u"05:45"_s);
+    EXPECT_EQ(ShownKeys(*book), KeysFromOne(kRows));
+}
+
+// The deleted row's day goes on into a page not read yet: that page is
+// read without the row and without skipping the one after it.
+TEST_F(AttendanceBookPagesTest, DeletionFarDownLeavesTheRestInOrder)
+{
+    auto book = Open();
+    const int row = 2170;
+    ClickCell(*book, row, AttendanceColumn::Name);
+    messages.answers = {QMessageBox::Yes};
+    QTest::mouseClick(book->findChild<QPushButton*>(u"cmdMasterCancel"_s), Qt::LeftButton);
+    EXPECT_EQ(wp.Scalar(u"SELECT count(*) FROM 出勤簿"_s).toInt(), kRows - 1);
+    ASSERT_EQ(book->ListModel()->rowCount(), kRows - 1);
+    EXPECT_EQ(ShownKeys(*book), KeysFromOne(kRows, row + 1));
+}
+
+// A row entered while the list is open goes at its end, once, though its
+// day is one of a page the list reads later.
+TEST_F(AttendanceBookPagesTest, EnteredRowIsListedOnceAtTheEnd)
+{
+    auto book = Open();
+    messages.answers = {QMessageBox::Yes};  // she has a row that day already
+    book->findChild<QDateEdit*>(u"DTPicker1"_s)->setDate(QDate(2024, 4, 20));
+    book->findChild<QComboBox*>(u"dbcName"_s)->setEditText(u"佐藤花子"_s);
+    book->findChild<QLineEdit*>(u"Text1"_s)->setText(u"5"_s);
+    book->findChild<QLineEdit*>(u"Text3"_s)->setText(u"9"_s);
+    book->findChild<QLineEdit*>(u"Text15"_s)->setText(u"0"_s);
+    book->AttendanceEntry();
+    EXPECT_EQ(messages.Texts().size(), 1) << messages.Texts().join(u'|').toStdString();
+    ASSERT_EQ(book->ListModel()->rowCount(), kRows + 1);
+    QList<qint64> keys = KeysFromOne(kRows);
+    keys << wp.Scalar(u"SELECT max(ID) FROM 出勤簿"_s).toLongLong();
+    EXPECT_EQ(ShownKeys(*book), keys);
+}
+
+// A page that cannot be read (here the table has gone away under the book)
+// shows empty rows and is told once, after the paint that asked for it.
+TEST_F(AttendanceBookPagesTest, PageThatCannotBeReadIsToldOnce)
+{
+    auto book = Open();
+    wp.Run(u"ALTER TABLE 出勤簿 RENAME TO 出勤簿_退避"_s);
+    auto* grid = book->findChild<QTableView*>(u"DataGrid1"_s);
+    ClickCell(*book, 0, AttendanceColumn::Name);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Texts().isEmpty(); }, 5000));
+    // Further pages that cannot be read add no message of their own.
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(grid, Qt::Key_PageUp);
+    QTest::qWait(50);
+    ASSERT_EQ(messages.Texts().size(), 1) << messages.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.Texts().first().startsWith(u"出勤簿の一部を読み取れませんでした。"_s))
+        << messages.Texts().first().toStdString();
+    EXPECT_EQ(book->ListModel()->RowAt(kRows - 1).id, 0);
+    EXPECT_EQ(book->ListModel()->rowCount(), kRows);
+}
+
+QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The print takes every row of the period, not only the pages shown.
+TEST_F(AttendanceBookPagesTest, PrintCoversRowsNeverShown)
+{
+    wp.Run(u"UPDATE 出勤簿 SET 出勤時刻 = '07:59' WHERE ID = %1"_s.arg(kRows));
+    auto book = Open();
+    ASSERT_LT(book->ListModel()->ReadRowCount(), kRows / 2);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"出勤簿.pdf"_s);
+    book->SetPrintConfirmer([](QWidget*) { return true; });
+    book->SetPrintJobOpener([&](const QString&, QString*) -> std::unique_ptr<PrintCanvas> {
+        return PainterCanvas::ForPdfFile(pdf);
+    });
+    book->PrintAttendance();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(u"07:59"_s)) << text.right(2000).toStdString();
+    EXPECT_EQ(book->ListModel()->ReadRowCount(), kRows);
+}
+
+}  // namespace
+}  // namespace divez
