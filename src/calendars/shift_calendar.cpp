@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -255,6 +256,10 @@ void ShiftCalendar::BuildControls()
     // A busy month's rows are taller than the window: the grid scrolls by
     // pixels, so every line of a cell can be brought into view.
     grid_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A wheel step or an arrow moves by lines of text, not by the view's
+    // guess of an average row: rows of a busy month are hundreds of pixels
+    // high, and two steps would pass over a whole busy day.
+    grid_->verticalScrollBar()->setSingleStep(grid_->fontMetrics().lineSpacing());
     // The heading row: 400 twips high, its texts at the top left as the
     // cells' own.
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,34 @@ INSTANTIATE_TEST_SUITE_P(
                       bar->setValue(bar->maximum() / 2 + 3);
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The mouse wheel moves a busy month by a few lines of text, so that no
+// part of a tall day is passed over between two steps.
+TEST_F(ShiftCalendarPaint, AWheelStepMovesAFewLines)
+{
+    ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+    calendar.resize(1280, 700);
+    calendar.show();
+    QApplication::setActiveWindow(&calendar);
+    auto* grid = calendar.findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+    ASSERT_NE(grid, nullptr);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int line = grid->fontMetrics().lineSpacing();
+    const QPointF at = grid->viewport()->rect().center();
+    int before = bar->value();
+    for (int step = 0; step < 3; ++step) {
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+        QCoreApplication::processEvents();
+        const int moved = bar->value() - before;
+        EXPECT_GT(moved, 0) << "step " << step;
+        EXPECT_LE(moved, QApplication::wheelScrollLines() * line + 1) << "step " << step;
+        before = bar->value();
+    }
+}
 
 // A cell of three hundred lines in a short window: the first paint lays
 // out the lines that show, and scrolling a page at a time down to the end
