@@ -6,6 +6,7 @@
 #include "data/server_address.h"
 #include "shell/admin_login.h"
 #include "shell/duty_choice.h"
+#include "shell/elided_button.h"
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
 #include "chart/today_panel.h"
@@ -700,9 +701,12 @@ void MainWindow::BuildPanels()
     auto open = [this](const char* form) {
         return [this, form] { OpenForm(QString::fromLatin1(form)); };
     };
+    // No caption sets the window's least width: a button given less room
+    // cuts its caption with an ellipsis and shows it whole in its tooltip
+    // (the sample's 作業手順 button takes a share of the shift row).
     auto button = [this](QWidget* parent, const QString& name, const QString& caption,
                          std::function<void()> handler) {
-        auto* b = new QPushButton(caption, parent);
+        auto* b = new ElidedButton(caption, parent);
         b->setObjectName(name);
         connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
         return b;
@@ -738,6 +742,12 @@ void MainWindow::BuildPanels()
     check3_->setObjectName(QStringLiteral("Check3"));
     dbcShift_ = new QComboBox(frame2);
     dbcShift_->setObjectName(QStringLiteral("dbcShift"));
+    // The workplace's duty names never widen the window: the box asks for a
+    // few characters, cuts a longer name and shows the chosen one whole in
+    // its tooltip; its list opens as wide as the names.
+    dbcShift_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dbcShift_->setMinimumContentsLength(6);
+    connect(dbcShift_, &QComboBox::currentTextChanged, dbcShift_, &QWidget::setToolTip);
     label5_ = new ElidedLabel(QStringLiteral("勤務担当の登録をしてください。"), frame2);
     label5_->setObjectName(QStringLiteral("Label5"));
     label5_->hide();
