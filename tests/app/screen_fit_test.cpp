@@ -2,7 +2,8 @@
 // its 28-px panel), whatever the file's name, the employees' names or the
 // login state: the main window on a workplace file with a long name in a
 // locked start (and on the sample's own copy, whose 作業手順 button joins
-// the shift row), and every form of its screen table opened from it. Each
+// the shift row, locked and open), and every form of its screen table opened
+// from it. Each
 // window and its minimum size fit 1366 × 740, and no caption is cut: a
 // label, check box or button shows its whole text, or (a name that may be
 // long) cuts it with an ellipsis and gives the whole text in its tooltip. A
@@ -135,12 +136,14 @@ std::unique_ptr<MainWindow> StartNormalSize(const QString& path)
 struct FitCase {
     const char* label;
     bool atSampleCopy;
+    bool locked;  // the administrator's password set: the logged-out layout
 };
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.label; }
 
 const FitCase kFitCases[] = {
-    {"LongFileName", false},
-    {"SampleCopy", true},
+    {"LongFileName", false, true},
+    {"SampleCopy", true, true},
+    {"SampleCopyOpen", true, false},
 };
 
 class ScreenFitTest : public ::testing::TestWithParam<FitCase> {};
@@ -165,14 +168,22 @@ TEST_P(ScreenFitTest, EveryWindowFitsALaptopScreen)
     ASSERT_TRUE(QFile::copy(app.workplace().path(), path));
 
     // A locked start: the administrator's password is set.
-    SettingsStore().Write(keys::LoginPass, HashPassword(QStringLiteral("Ab1")));
-    SettingsStore().Write(keys::LoginCheck4, 1);
+    if (c.locked) {
+        SettingsStore().Write(keys::LoginPass, HashPassword(QStringLiteral("Ab1")));
+        SettingsStore().Write(keys::LoginCheck4, 1);
+    }
     auto window = StartNormalSize(path);
     ASSERT_TRUE(window->IsDatabaseOpen());
     auto* procedure = window->findChild<QPushButton*>(QStringLiteral("Command20"));
     ASSERT_NE(procedure, nullptr);
     EXPECT_EQ(procedure->isVisible(), c.atSampleCopy);
     QStringList misfits = Misfits(window.get());
+    // The main window itself goes down to its default 800 px, where the
+    // screens it opens pick their narrow layouts.
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    if (least.width() > 800)
+        misfits << window->objectName() + QStringLiteral(": minimum ") + SizeText(least) +
+                       QStringLiteral(" is wider than its default 800 px");
 
     QStringList forms = window->Screens().Forms();
     forms.sort();
