@@ -12,12 +12,22 @@ namespace {
 // Characters a cut caption keeps at its narrowest, the ellipsis included.
 constexpr int kFewCharacters = 3;
 
+bool IsBlank(QChar c) { return c == QChar(0x3000) || c == QLatin1Char(' '); }
+
 // A caption without its trailing blanks, which hold no ink and give way
 // before any character does.
 QString WithoutTrailingBlanks(QString text)
 {
-    while (text.endsWith(QChar(0x3000)) || text.endsWith(QLatin1Char(' ')))
+    while (!text.isEmpty() && IsBlank(text.back()))
         text.chop(1);
+    return text;
+}
+
+// A caption without any of its blanks ("シフト表　（ 従業員別 ）" reads
+// "シフト表（従業員別）"): spacing gives way before a character is cut.
+QString WithoutBlanks(QString text)
+{
+    text.removeIf([](QChar c) { return IsBlank(c); });
     return text;
 }
 
@@ -40,6 +50,20 @@ QString ElidedButton::Caption() const
     return caption;
 }
 
+QSize ElidedButton::sizeHint() const
+{
+    // The room of the caption without its blanks: a row of such buttons
+    // shares its width out by what each one needs to read whole, and a
+    // button given more shows its blanks again.
+    const QSize whole = QPushButton::sizeHint();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QFontMetrics metrics = fontMetrics();
+    const QSize squeezed(metrics.horizontalAdvance(WithoutBlanks(Caption())), metrics.height());
+    const int width = style()->sizeFromContents(QStyle::CT_PushButton, &option, squeezed, this).width();
+    return {qMin(whole.width(), width), whole.height()};
+}
+
 QSize ElidedButton::minimumSizeHint() const
 {
     const QSize whole = sizeHint();
@@ -53,17 +77,19 @@ QSize ElidedButton::minimumSizeHint() const
 
 int ElidedButton::TextRoom() const
 {
+    // What the style lays around a caption (bevel and margins), measured on
+    // a caption wide enough that no least button width of the style counts.
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    // The style's margin each side of the caption inside its contents.
-    const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, this) / 2;
-    return contents.width() - 2 * margin;
+    constexpr int kWide = 1000;
+    const QSize wide(kWide, fontMetrics().height());
+    const int around = style()->sizeFromContents(QStyle::CT_PushButton, &option, wide, this).width() - kWide;
+    return width() - around;
 }
 
 bool ElidedButton::IsCut() const
 {
-    return fontMetrics().horizontalAdvance(WithoutTrailingBlanks(Caption())) > TextRoom();
+    return fontMetrics().horizontalAdvance(WithoutBlanks(Caption())) > TextRoom();
 }
 
 bool ElidedButton::event(QEvent* event)
@@ -85,10 +111,17 @@ void ElidedButton::paintEvent(QPaintEvent* event)
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    // Trailing blanks go first; then the caption is elided with its
-    // mnemonic kept, so the cut caption still underlines its key.
-    option.text = IsCut() ? fontMetrics().elidedText(text(), Qt::ElideRight, qMax(0, room), Qt::TextShowMnemonic)
-                          : WithoutTrailingBlanks(text());
+    // Trailing blanks go first, then the blanks within; only then is the
+    // caption elided, its mnemonic kept, so the cut caption still
+    // underlines its key.
+    const QString trimmed = WithoutTrailingBlanks(text());
+    const QString squeezed = WithoutBlanks(text());
+    if (fontMetrics().horizontalAdvance(WithoutTrailingBlanks(Caption())) <= room)
+        option.text = trimmed;
+    else if (!IsCut())
+        option.text = squeezed;
+    else
+        option.text = fontMetrics().elidedText(squeezed, Qt::ElideRight, qMax(0, room), Qt::TextShowMnemonic);
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 

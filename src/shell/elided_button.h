@@ -3,7 +3,8 @@
 // A push button of the main window whose caption never sets the window's
 // least width: the window must go down to its default 800 px, where the
 // screens it opens pick their narrow layouts. Given less room than its
-// caption needs, the button draws the caption's beginning and an ellipsis,
+// caption needs, the button first leaves out the caption's blanks; with
+// still too little room it draws the caption's beginning and an ellipsis,
 // and its tooltip gives the whole caption.
 
 #include <QPushButton>
@@ -15,8 +16,10 @@ class ElidedButton : public QPushButton {
 public:
     explicit ElidedButton(const QString& caption, QWidget* parent = nullptr);
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    // True while the caption is wider than the button shows.
+    // True while the caption, even without its blanks, is wider than the
+    // button shows: it is drawn cut.
     bool IsCut() const;
     // The caption as a person reads it: without the mnemonic's "&".
     QString Caption() const;

@@ -701,11 +701,20 @@ void MainWindow::BuildPanels()
     auto open = [this](const char* form) {
         return [this, form] { OpenForm(QString::fromLatin1(form)); };
     };
-    // No caption sets the window's least width: a button given less room
-    // cuts its caption with an ellipsis and shows it whole in its tooltip
-    // (the sample's 作業手順 button takes a share of the shift row).
     auto button = [this](QWidget* parent, const QString& name, const QString& caption,
                          std::function<void()> handler) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+        return b;
+    };
+    // The shift row's captions never set the window's least width: the
+    // sample's 作業手順 button joins the row, and the row still fits the
+    // window's default 800 px. A button given less room than its caption
+    // leaves out its blanks, then cuts it with an ellipsis and shows it
+    // whole in its tooltip.
+    auto rowButton = [this](QWidget* parent, const QString& name, const QString& caption,
+                            std::function<void()> handler) {
         auto* b = new ElidedButton(caption, parent);
         b->setObjectName(name);
         connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
@@ -820,18 +829,24 @@ void MainWindow::BuildPanels()
     auto guarded = [this](const char* control) {
         return [this, control] { RunNavigationCommand(QString::fromLatin1(control)); };
     };
-    f5->addWidget(button(frame5, QStringLiteral("Command5"), QStringLiteral("シフト表　（  日  別    ）　"),
-                         guarded("Command5")), 0, 0);
-    f5->addWidget(button(frame5, QStringLiteral("Command9"), QStringLiteral("シフト表　（ 従業員別 ）"),
-                         guarded("Command9")), 0, 1);
-    f5->addWidget(button(frame5, QStringLiteral("Command15"), QStringLiteral("シフト表　（ カレンダー）　"),
-                         guarded("Command15")), 0, 2);
-    f5->addWidget(button(frame5, QStringLiteral("Command19"), QStringLiteral("シフト表一括登録"),
-                         guarded("Command19")), 0, 3);
-    command20_ = button(frame5, QStringLiteral("Command20"), QStringLiteral("作業手順(&R)"),
-                        open("HelpProcedure"));
+    // The shift row lays out on its own, not in the grid's columns: the
+    // link frames below span those columns and would hand their own widths
+    // to the row's buttons.
+    auto* shiftRow = new QHBoxLayout;
+    shiftRow->setSpacing(4);
+    shiftRow->addWidget(rowButton(frame5, QStringLiteral("Command5"), QStringLiteral("シフト表　（  日  別    ）　"),
+                                  guarded("Command5")));
+    shiftRow->addWidget(rowButton(frame5, QStringLiteral("Command9"), QStringLiteral("シフト表　（ 従業員別 ）"),
+                                  guarded("Command9")));
+    shiftRow->addWidget(rowButton(frame5, QStringLiteral("Command15"), QStringLiteral("シフト表　（ カレンダー）　"),
+                                  guarded("Command15")));
+    shiftRow->addWidget(rowButton(frame5, QStringLiteral("Command19"), QStringLiteral("シフト表一括登録"),
+                                  guarded("Command19")));
+    command20_ = rowButton(frame5, QStringLiteral("Command20"), QStringLiteral("作業手順(&R)"),
+                           open("HelpProcedure"));
     command20_->hide();
-    f5->addWidget(command20_, 0, 4);
+    shiftRow->addWidget(command20_);
+    f5->addLayout(shiftRow, 0, 0, 1, 5);
     todayPanel_ = new TodayPanel(frame5);
     f5->addWidget(todayPanel_, 1, 0, 1, 5);
     // Opened from today's panel, the editor is read-only whenever the

@@ -125,12 +125,14 @@ TEST_P(MainWindowDataWidth, GoesDownTo800PxAndOpensTheNarrowDailyLayout)
     window->resize(800, window->height());
     QCoreApplication::processEvents();
     ASSERT_EQ(window->width(), 800);
-    // At 800 px a cut caption still reads whole in its tooltip.
-    if (c.atSampleCopy) {
-        auto* cut = qobject_cast<ElidedButton*>(procedure);
-        ASSERT_NE(cut, nullptr);
-        EXPECT_EQ(cut->Caption(), QStringLiteral("作業手順(R)"));
-    }
+    // At 800 px every caption of the window's buttons still reads whole
+    // (its blanks left out at most), the sample's 作業手順 among them.
+    const QList<ElidedButton*> buttons = window->findChildren<ElidedButton*>();
+    ASSERT_TRUE(buttons.contains(procedure));
+    for (const ElidedButton* button : buttons)
+        EXPECT_FALSE(button->isVisible() && button->IsCut())
+            << button->objectName().toStdString() << " 「" << button->Caption().toStdString() << "」 "
+            << button->width() << " px";
 
     // The daily schedule's narrow layouts are the ones the window's width picks.
     QString opened;
