@@ -848,6 +848,10 @@ void MainWindow::BuildPanels()
     shiftRow->addWidget(command20_);
     f5->addLayout(shiftRow, 0, 0, 1, 5);
     todayPanel_ = new TodayPanel(frame5);
+    // Today's panel keeps the room of its timeline and the whole caption
+    // beside it: the shift row above asks for less than its captions, and
+    // the payroll column's share would otherwise come out of the panel.
+    todayPanel_->setMinimumWidth(todayPanel_->sizeHint().width());
     f5->addWidget(todayPanel_, 1, 0, 1, 5);
     // Opened from today's panel, the editor is read-only whenever the
     // attendance book is locked.
