@@ -46,6 +46,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -644,6 +646,27 @@ private:
     bool pressed_ = false;
 };
 
+// The duty picker: a duty's name longer than the box is cut with an
+// ellipsis where it is drawn (the box's tooltip gives it whole), as the
+// plain box would clip it mid-character with no sign of the rest.
+class DutyNameBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 // The window's command keys come before a text box's own use of the same
 // keys. The read-only company-name box holds the focus when the window
 // opens, and as a text box it would keep Ctrl+A (select all) and Ctrl+C
@@ -749,13 +772,18 @@ void MainWindow::BuildPanels()
     auto* f2 = new QHBoxLayout(frame2);
     check3_ = new QCheckBox(QStringLiteral("勤務担当別"), frame2);
     check3_->setObjectName(QStringLiteral("Check3"));
-    dbcShift_ = new QComboBox(frame2);
+    dbcShift_ = new DutyNameBox(frame2);
     dbcShift_->setObjectName(QStringLiteral("dbcShift"));
     // The workplace's duty names never widen the window: the box asks for a
     // few characters, cuts a longer name and shows the chosen one whole in
     // its tooltip; its list opens as wide as the names.
     dbcShift_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    dbcShift_->setMinimumContentsLength(6);
+    // Room for "すべての勤務担当", the first choice, in the box's own unit
+    // (the width of an "X").
+    const QFontMetrics dutyMetrics = dbcShift_->fontMetrics();
+    dbcShift_->setMinimumContentsLength(
+        (dutyMetrics.horizontalAdvance(AllDutiesName()) + dutyMetrics.horizontalAdvance(QLatin1Char('X')) - 1) /
+        qMax(1, dutyMetrics.horizontalAdvance(QLatin1Char('X'))));
     connect(dbcShift_, &QComboBox::currentTextChanged, dbcShift_, &QWidget::setToolTip);
     label5_ = new ElidedLabel(QStringLiteral("勤務担当の登録をしてください。"), frame2);
     label5_->setObjectName(QStringLiteral("Label5"));

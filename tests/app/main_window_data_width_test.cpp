@@ -15,6 +15,7 @@
 #include "workplace/workplace_file.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -115,6 +116,22 @@ TEST_P(MainWindowDataWidth, GoesDownTo800PxAndOpensTheNarrowDailyLayout)
         auto* duties = test::Find<QComboBox>(window.get(), QStringLiteral("dbcShift"));
         ASSERT_NE(duties, nullptr);
         EXPECT_GE(duties->findText(kLongDuty), 0);
+    }
+
+    if (c.longNames) {
+        // The long duty chosen, shown in the box beside 勤務担当別.
+        auto* perDuty = test::Find<QCheckBox>(window.get(), QStringLiteral("Check3"));
+        auto* duties = test::Find<QComboBox>(window.get(), QStringLiteral("dbcShift"));
+        ASSERT_TRUE(perDuty && duties);
+        if (!perDuty->isChecked())
+            QTest::mouseClick(perDuty, Qt::LeftButton, {}, QPoint(8, perDuty->height() / 2));
+        ASSERT_TRUE(duties->isVisible());
+        duties->setFocus();
+        while (duties->currentText() != kLongDuty && duties->currentIndex() + 1 < duties->count())
+            QTest::keyClick(duties, Qt::Key_Down);
+        ASSERT_EQ(duties->currentText(), kLongDuty);
+        EXPECT_EQ(duties->toolTip(), kLongDuty);
+        EXPECT_LT(duties->minimumSizeHint().width(), duties->fontMetrics().horizontalAdvance(kLongDuty));
     }
 
     window->layout()->activate();
