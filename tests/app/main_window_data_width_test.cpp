@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -116,6 +117,10 @@ TEST_P(MainWindowDataWidth, GoesDownTo800PxAndOpensTheNarrowDailyLayout)
         auto* duties = test::Find<QComboBox>(window.get(), QStringLiteral("dbcShift"));
         ASSERT_NE(duties, nullptr);
         EXPECT_GE(duties->findText(kLongDuty), 0);
+        auto* company = test::Find<QLineEdit>(window.get(), QStringLiteral("Text1"));
+        ASSERT_NE(company, nullptr);
+        EXPECT_EQ(company->cursorPosition(), 0) << "the name reads from its beginning";
+        EXPECT_EQ(company->toolTip(), kLongCompany);
     }
 
     if (c.longNames) {
