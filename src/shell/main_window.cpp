@@ -6,6 +6,7 @@
 #include "data/server_address.h"
 #include "shell/admin_login.h"
 #include "shell/duty_choice.h"
+#include "shell/elided_button.h"
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
 #include "chart/today_panel.h"
@@ -45,6 +46,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -643,6 +646,27 @@ private:
     bool pressed_ = false;
 };
 
+// The duty picker: a duty's name longer than the box is cut with an
+// ellipsis where it is drawn (the box's tooltip gives it whole), as the
+// plain box would clip it mid-character with no sign of the rest.
+class DutyNameBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width());
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 // The window's command keys come before a text box's own use of the same
 // keys. The read-only company-name box holds the focus when the window
 // opens, and as a text box it would keep Ctrl+A (select all) and Ctrl+C
@@ -707,6 +731,18 @@ void MainWindow::BuildPanels()
         connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
         return b;
     };
+    // The shift row's captions never set the window's least width: the
+    // sample's 作業手順 button joins the row, and the row still fits the
+    // window's default 800 px. A button given less room than its caption
+    // leaves out its blanks, then cuts it with an ellipsis and shows it
+    // whole in its tooltip.
+    auto rowButton = [this](QWidget* parent, const QString& name, const QString& caption,
+                            std::function<void()> handler) {
+        auto* b = new ElidedButton(caption, parent);
+        b->setObjectName(name);
+        connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
+        return b;
+    };
 
     // Top row: company and file name, duty, login.
     auto* top = new QHBoxLayout;
@@ -736,8 +772,19 @@ void MainWindow::BuildPanels()
     auto* f2 = new QHBoxLayout(frame2);
     check3_ = new QCheckBox(QStringLiteral("勤務担当別"), frame2);
     check3_->setObjectName(QStringLiteral("Check3"));
-    dbcShift_ = new QComboBox(frame2);
+    dbcShift_ = new DutyNameBox(frame2);
     dbcShift_->setObjectName(QStringLiteral("dbcShift"));
+    // The workplace's duty names never widen the window: the box asks for a
+    // few characters, cuts a longer name and shows the chosen one whole in
+    // its tooltip; its list opens as wide as the names.
+    dbcShift_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Room for "すべての勤務担当", the first choice, in the box's own unit
+    // (the width of an "X").
+    const QFontMetrics dutyMetrics = dbcShift_->fontMetrics();
+    dbcShift_->setMinimumContentsLength(
+        (dutyMetrics.horizontalAdvance(AllDutiesName()) + dutyMetrics.horizontalAdvance(QLatin1Char('X')) - 1) /
+        qMax(1, dutyMetrics.horizontalAdvance(QLatin1Char('X'))));
+    connect(dbcShift_, &QComboBox::currentTextChanged, dbcShift_, &QWidget::setToolTip);
     label5_ = new ElidedLabel(QStringLiteral("勤務担当の登録をしてください。"), frame2);
     label5_->setObjectName(QStringLiteral("Label5"));
     label5_->hide();
@@ -810,19 +857,29 @@ void MainWindow::BuildPanels()
     auto guarded = [this](const char* control) {
         return [this, control] { RunNavigationCommand(QString::fromLatin1(control)); };
     };
-    f5->addWidget(button(frame5, QStringLiteral("Command5"), QStringLiteral("シフト表　（  日  別    ）　"),
-                         guarded("Command5")), 0, 0);
-    f5->addWidget(button(frame5, QStringLiteral("Command9"), QStringLiteral("シフト表　（ 従業員別 ）"),
-                         guarded("Command9")), 0, 1);
-    f5->addWidget(button(frame5, QStringLiteral("Command15"), QStringLiteral("シフト表　（ カレンダー）　"),
-                         guarded("Command15")), 0, 2);
-    f5->addWidget(button(frame5, QStringLiteral("Command19"), QStringLiteral("シフト表一括登録"),
-                         guarded("Command19")), 0, 3);
-    command20_ = button(frame5, QStringLiteral("Command20"), QStringLiteral("作業手順(&R)"),
-                        open("HelpProcedure"));
+    // The shift row lays out on its own, not in the grid's columns: the
+    // link frames below span those columns and would hand their own widths
+    // to the row's buttons.
+    auto* shiftRow = new QHBoxLayout;
+    shiftRow->setSpacing(4);
+    shiftRow->addWidget(rowButton(frame5, QStringLiteral("Command5"), QStringLiteral("シフト表　（  日  別    ）　"),
+                                  guarded("Command5")));
+    shiftRow->addWidget(rowButton(frame5, QStringLiteral("Command9"), QStringLiteral("シフト表　（ 従業員別 ）"),
+                                  guarded("Command9")));
+    shiftRow->addWidget(rowButton(frame5, QStringLiteral("Command15"), QStringLiteral("シフト表　（ カレンダー）　"),
+                                  guarded("Command15")));
+    shiftRow->addWidget(rowButton(frame5, QStringLiteral("Command19"), QStringLiteral("シフト表一括登録"),
+                                  guarded("Command19")));
+    command20_ = rowButton(frame5, QStringLiteral("Command20"), QStringLiteral("作業手順(&R)"),
+                           open("HelpProcedure"));
     command20_->hide();
-    f5->addWidget(command20_, 0, 4);
+    shiftRow->addWidget(command20_);
+    f5->addLayout(shiftRow, 0, 0, 1, 5);
     todayPanel_ = new TodayPanel(frame5);
+    // Today's panel keeps the room of its timeline and the whole caption
+    // beside it: the shift row above asks for less than its captions, and
+    // the payroll column's share would otherwise come out of the panel.
+    todayPanel_->setMinimumWidth(todayPanel_->sizeHint().width());
     f5->addWidget(todayPanel_, 1, 0, 1, 5);
     // Opened from today's panel, the editor is read-only whenever the
     // attendance book is locked.

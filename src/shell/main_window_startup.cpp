@@ -352,6 +352,9 @@ bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut,
         s.CompanyName = outcome.rules.CompanyName;
     }
     text1_->setText(s.CompanyName);
+    // A long company name reads from its beginning, and whole in the tooltip.
+    text1_->setCursorPosition(0);
+    text1_->setToolTip(s.CompanyName);
     label10_->setText(s.CompanyName);
     state_->backupFileOpen = outcome.isBackupFile;
     state_->duties = outcome.duties;
@@ -424,6 +427,8 @@ void MainWindow::Activate()
     command20_->setVisible(s.DatabasePath == SamplePath() ||
                            s.DatabasePath == UserFile(kSampleFileName));
     text1_->setText(s.CompanyName);
+    text1_->setCursorPosition(0);
+    text1_->setToolTip(s.CompanyName);
     label10_->setText(s.CompanyName);
     // Dates are written in one fixed form everywhere (yyyy/MM/dd), whatever
     // the desktop's own short-date setting, so this check guards that form.

@@ -1,7 +1,9 @@
 // Every window of the linked program fits a 1366 × 768 laptop screen (less
 // its 28-px panel), whatever the file's name, the employees' names or the
 // login state: the main window on a workplace file with a long name in a
-// locked start, and every form of its screen table opened from it. Each
+// locked start (and on the sample's own copy, whose 作業手順 button joins
+// the shift row, locked and open), and every form of its screen table opened
+// from it. Each
 // window and its minimum size fit 1366 × 740, and no caption is cut: a
 // label, check box or button shows its whole text, or (a name that may be
 // long) cuts it with an ellipsis and gives the whole text in its tooltip. A
@@ -11,10 +13,13 @@
 #include "support/command_forms.h"
 #include "support/modal_closer.h"
 
+#include "data/paths.h"
 #include "shell/admin_login.h"
+#include "shell/elided_button.h"
 #include "ui/elided_text.h"
 #include "workplace/password.h"
 #include "workplace/settings.h"
+#include "workplace/workplace_file.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -88,8 +93,9 @@ QStringList Misfits(QWidget* window)
     if (minimum.width() > kScreen.width() || minimum.height() > kScreen.height())
         misfits << name + QStringLiteral(": minimum ") + SizeText(minimum);
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || w->window() != window || qobject_cast<const ElidedLabel*>(w))
-            continue;  // an elided label cuts on purpose and gives the whole text in its tooltip
+        if (!w->isVisibleTo(window) || w->window() != window || qobject_cast<const ElidedLabel*>(w) ||
+            qobject_cast<const ElidedButton*>(w))
+            continue;  // an elided caption cuts on purpose and gives the whole text in its tooltip
         QString caption;
         const int needed = NeededWidth(w, &caption);
         if (needed == 0 || caption.trimmed().isEmpty())
@@ -108,22 +114,43 @@ QStringList Misfits(QWidget* window)
 }
 
 // A normal-size main window of 800 × 674 px on `path`, as a user who never
-// maximised it has.
+// maximised it has, started as the program starts it: the window first,
+// then the file's check and the window's activation.
 std::unique_ptr<MainWindow> StartNormalSize(const QString& path)
 {
     SettingsStore store;
     store.Write(keys::AmainWindowState, 0);
     store.Write(keys::AmainWindowWidth, 12000);
     store.Write(keys::AmainWindowHeight, 10110);
-    auto window = std::make_unique<MainWindow>(QStringList{path});
+    auto window = std::make_unique<MainWindow>(QStringList{path}, nullptr, MainWindow::StartOrder::WindowFirst);
     window->show();
     QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    window->WaitForBackup();
     QCoreApplication::processEvents();
     return window;
 }
 
-TEST(ScreenFitTest, EveryWindowFitsALaptopScreen)
+// Where the workplace file lies: under a long name, or as the sample's own
+// copy in the user's folder (the one a first start opens).
+struct FitCase {
+    const char* label;
+    bool atSampleCopy;
+    bool locked;  // the administrator's password set: the logged-out layout
+};
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.label; }
+
+const FitCase kFitCases[] = {
+    {"LongFileName", false, true},
+    {"SampleCopy", true, true},
+    {"SampleCopyOpen", true, false},
+};
+
+class ScreenFitTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(ScreenFitTest, EveryWindowFitsALaptopScreen)
 {
+    const FitCase& c = GetParam();
     test::AppDriver app;
     app.answer = [](const MessageRequest& r) {
         return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No
@@ -136,15 +163,27 @@ TEST(ScreenFitTest, EveryWindowFitsALaptopScreen)
     app.window().WaitForBackup();
     app.window().close();
     QCoreApplication::processEvents();
-    const QString path = app.OutputPath(kLongFile);
+    const QString path = c.atSampleCopy ? UserFile(kSampleFileName) : app.OutputPath(kLongFile);
+    QFile::remove(path);
     ASSERT_TRUE(QFile::copy(app.workplace().path(), path));
 
     // A locked start: the administrator's password is set.
-    SettingsStore().Write(keys::LoginPass, HashPassword(QStringLiteral("Ab1")));
-    SettingsStore().Write(keys::LoginCheck4, 1);
+    if (c.locked) {
+        SettingsStore().Write(keys::LoginPass, HashPassword(QStringLiteral("Ab1")));
+        SettingsStore().Write(keys::LoginCheck4, 1);
+    }
     auto window = StartNormalSize(path);
     ASSERT_TRUE(window->IsDatabaseOpen());
+    auto* procedure = window->findChild<QPushButton*>(QStringLiteral("Command20"));
+    ASSERT_NE(procedure, nullptr);
+    EXPECT_EQ(procedure->isVisible(), c.atSampleCopy);
     QStringList misfits = Misfits(window.get());
+    // The main window itself goes down to its default 800 px, where the
+    // screens it opens pick their narrow layouts.
+    const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
+    if (least.width() > 800)
+        misfits << window->objectName() + QStringLiteral(": minimum ") + SizeText(least) +
+                       QStringLiteral(" is wider than its default 800 px");
 
     QStringList forms = window->Screens().Forms();
     forms.sort();
@@ -171,6 +210,9 @@ TEST(ScreenFitTest, EveryWindowFitsALaptopScreen)
     window->close();
     QCoreApplication::processEvents();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ScreenFitTest, ::testing::ValuesIn(kFitCases),
+                         [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace divez
