@@ -5,6 +5,7 @@
 #include "attendance/attendance_rows_model.h"
 #include "core/attendance/attendance_pages.h"
 #include "core/attendance/attendance_print.h"
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "core/printing/print_canvas.h"
 #include "printing/print_dialog.h"
@@ -235,7 +236,7 @@ void AttendanceBook::BuildControls()
     listModel_->SetCorrectionHandler(correction(list_));
     listModel_->SetReadFailureHandler([this](const QString& error) {
         Inform(this, u"出勤簿の一部を読み取れませんでした。空の行が表示されています。期間を選び直して、もう一度読み込んでください。\n"_s +
-                         error);
+                         ShownFailure(error, u"出勤簿のページ"_s));
     });
     panelModel_->SetCorrectionHandler(correction(panelGrid_));
 
@@ -449,7 +450,7 @@ void AttendanceBook::RefreshAttendanceList()
             listModel_->SetPages(std::move(pages));
         } else {
             listModel_->Clear();
-            Inform(this, u"出勤簿を読み取れませんでした。\n"_s + opened.error);
+            Inform(this, u"出勤簿を読み取れませんでした。\n"_s + ShownFailure(opened.error, u"出勤簿の一覧"_s));
         }
         if (listModel_->rowCount() > 0)
             list_->setCurrentIndex(listModel_->index(listModel_->rowCount() - 1,
@@ -463,7 +464,7 @@ void AttendanceBook::RefreshOpenRowPanel()
     QList<AttendanceRow> rows;
     if (const DbResult r = store_.ListOpen(fromPicker_->date(), toPicker_->date(), rows); !r) {
         rows.clear();
-        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
+        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + ShownFailure(r.error, u"未退勤の出勤簿"_s));
     }
     panelModel_->SetRows(rows);
     panel_->setVisible(!rows.isEmpty());
@@ -682,7 +683,8 @@ void AttendanceBook::AttendanceEntry()
     // any question that leads to a write.
     bool duplicate = false;
     if (const DbResult r = store_.HasRowOn(*in.employeeId, plan.storedDate, duplicate); !r) {
-        Inform(this, u"出勤簿を読み取れませんでした。入力した内容はそのまま残っています。\n"_s + r.error);
+        Inform(this, u"出勤簿を読み取れませんでした。入力した内容はそのまま残っています。\n"_s +
+                         ShownFailure(r.error, u"同じ日の出勤簿の確認"_s));
         return;
     }
     if (duplicate && !AskCaution(this, DuplicateAttendanceQuestion())) {

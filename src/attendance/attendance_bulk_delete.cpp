@@ -2,6 +2,7 @@
 
 #include "attendance/attendance_rows_model.h"
 #include "attendance/form_widgets.h"
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "ui/period_pickers.h"
 #include "ui/all_employees_pick.h"
@@ -187,7 +188,7 @@ void AttendanceBulkDelete::ListAttendanceToDelete()
     const DbResult r = store_.List(fromPicker_->date(), toPicker_->date(), employeeFilter_, rows);
     if (!r.ok) {
         rows.clear();
-        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + r.error);
+        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + ShownFailure(r.error, u"削除する出勤簿の一覧"_s));
     }
     model_->SetRows(rows);
     if (!rows.isEmpty())
