@@ -3,6 +3,7 @@
 #include "core/attendance/attendance_rules.h"
 #include "data/like_pattern.h"
 #include "data/payroll_rules.h"
+#include "data/query_rows.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "core/shifts/shift_row_calculation.h"
@@ -42,24 +43,13 @@ AttendanceRow RowFrom(const QSqlQuery& q)
     return r;
 }
 
-DbResult QueryRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                   QList<AttendanceRow>& rows)
+// The book's rows of a read, whole or not at all; the query is let go at
+// once: an open read would keep the time-card program from writing.
+DbResult ReadRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QList<AttendanceRow>& rows)
 {
-    rows.clear();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return DbResult::Fail(StorageFailureText(q));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return DbResult::Fail(StorageFailureText(q));
-    while (q.next())
-        rows << RowFrom(q);
-    // Read to the end and let go at once: an open read would keep the
-    // time-card program from writing.
-    q.finish();
-    return DbResult::Ok();
+    Result<QList<AttendanceRow>> read = QueryRows<AttendanceRow>(db, sql, values, RowFrom);
+    rows = read ? std::move(*read) : QList<AttendanceRow>();
+    return read ? DbResult::Ok() : DbResult::FailFrom(read);
 }
 
 DbResult QueryEmployees(const QSqlDatabase& db, const QString& where, const QVariantList& values,
@@ -145,44 +135,26 @@ DbResult AttendanceStore::List(const QDate& from, const QDate& to, std::optional
         values << *employeeId;
     }
     sql += kListOrder;
-    return QueryRows(db_, sql, values, rows);
+    return ReadRows(db_, sql, values, rows);
 }
 
 DbResult AttendanceStore::LastKey(qint64& key) const
 {
-    key = 0;
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.exec(u"SELECT max(ID) FROM 出勤簿"_s))
-        return DbResult::Fail(StorageFailureText(q));
-    if (q.next())
-        key = q.value(0).toLongLong();
-    if (q.lastError().isValid())
-        return DbResult::Fail(StorageFailureText(q));
-    q.finish();
-    return DbResult::Ok();
+    const Result<QList<qint64>> read = QueryRows<qint64>(db_, u"SELECT max(ID) FROM 出勤簿"_s, {},
+                                                         [](const QSqlQuery& q) { return q.value(0).toLongLong(); });
+    key = read && !read->isEmpty() ? read->first() : 0;
+    return read ? DbResult::Ok() : DbResult::FailFrom(read);
 }
 
 DbResult AttendanceStore::CountByDay(const AttendanceListing& listing, QList<DayRows>& days) const
 {
-    days.clear();
     QVariantList values;
     const QString sql = u"SELECT 日付, count(*) FROM 出勤簿"_s +
                         ListingWhere(listing, ToStoredDate(listing.from), values) + u" GROUP BY 日付 ORDER BY 日付"_s;
-    QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return DbResult::Fail(StorageFailureText(q));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return DbResult::Fail(StorageFailureText(q));
-    while (q.next())
-        days << DayRows{q.value(0), q.value(1).toInt()};
-    if (q.lastError().isValid())
-        return DbResult::Fail(StorageFailureText(q));
-    q.finish();
-    return DbResult::Ok();
+    Result<QList<DayRows>> read = QueryRows<DayRows>(
+        db_, sql, values, [](const QSqlQuery& q) { return DayRows{q.value(0), q.value(1).toInt()}; });
+    days = read ? std::move(*read) : QList<DayRows>();
+    return read ? DbResult::Ok() : DbResult::FailFrom(read);
 }
 
 DbResult AttendanceStore::ListPage(const AttendanceListing& listing, const QVariant& day, int skip, int limit,
@@ -192,12 +164,12 @@ DbResult AttendanceStore::ListPage(const AttendanceListing& listing, const QVari
     const QString sql = u"SELECT "_s + kColumns + u" FROM 出勤簿"_s + ListingWhere(listing, day, values) +
                         kListOrder + u" LIMIT ? OFFSET ?"_s;
     values << limit << skip;
-    return QueryRows(db_, sql, values, rows);
+    return ReadRows(db_, sql, values, rows);
 }
 
 DbResult AttendanceStore::ListOpen(const QDate& from, const QDate& to, QList<AttendanceRow>& rows) const
 {
-    return QueryRows(db_,
+    return ReadRows(db_,
                      u"SELECT "_s + kColumns +
                          u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ? AND (退勤時刻 = '' OR 退勤時刻 IS NULL)"
                          u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 氏名ID, ID"_s,
@@ -207,7 +179,7 @@ DbResult AttendanceStore::ListOpen(const QDate& from, const QDate& to, QList<Att
 DbResult AttendanceStore::ListByDateAndKey(int employeeId, const QDate& from, const QDate& to,
                                            QList<AttendanceRow>& rows) const
 {
-    return QueryRows(db_,
+    return ReadRows(db_,
                      u"SELECT "_s + kColumns +
                          u" FROM 出勤簿 WHERE 氏名ID = ? AND 日付 >= ? AND 日付 <= ? ORDER BY 日付, ID"_s,
                      {employeeId, ToStoredDate(from), ToStoredDate(to)}, rows);
@@ -216,7 +188,7 @@ DbResult AttendanceStore::ListByDateAndKey(int employeeId, const QDate& from, co
 DbResult AttendanceStore::Read(qint64 id, std::optional<AttendanceRow>& row) const
 {
     QList<AttendanceRow> rows;
-    const DbResult r = QueryRows(db_, u"SELECT "_s + kColumns + u" FROM 出勤簿 WHERE ID = ?"_s, {id}, rows);
+    const DbResult r = ReadRows(db_, u"SELECT "_s + kColumns + u" FROM 出勤簿 WHERE ID = ?"_s, {id}, rows);
     row = rows.isEmpty() ? std::nullopt : std::optional<AttendanceRow>(rows.first());
     return r;
 }
