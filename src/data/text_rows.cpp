@@ -1,0 +1,164 @@
+#include "data/text_rows.h"
+
+#include "data/database.h"
+#include "data/query_rows.h"
+#include "data/storage_failure.h"
+#include "data/workplace_kind.h"
+
+#include <QLocale>
+#include <QMetaType>
+#include <QSqlError>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace divez {
+
+namespace {
+
+// True when the file's way binds `value` as the driver would: a number, a
+// text or a Null. Anything else (a date, bytes) goes the driver's way.
+bool BindsDirectly(const QVariant& value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Bind(sqlite3_stmt* statement, int at, const QVariant& value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, at);
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, at, value.toDouble());
+    case QMetaType::QString: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        return sqlite3_bind_text(statement, at, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    default:
+        return sqlite3_bind_int64(statement, at, value.toLongLong());
+    }
+}
+
+}  // namespace
+
+TextRows::TextRows(const QSqlDatabase& db) : db_(db) {}
+
+TextRows::~TextRows() { Finalize(); }
+
+void TextRows::Finalize()
+{
+    if (statement_)
+        sqlite3_finalize(statement_);
+    statement_ = nullptr;
+}
+
+DbResult TextRows::Run(const QString& sql, const QVariantList& values)
+{
+    Finalize();
+    query_.reset();
+    failure_ = DbResult::Ok();
+    handle_ = OnServer(db_) ? nullptr : NativeHandle(db_);
+    const bool direct = handle_ && std::all_of(values.cbegin(), values.cend(), BindsDirectly);
+    if (!direct) {
+        query_.emplace(db_);
+        query_->setForwardOnly(true);
+        return RunBoundQuery(*query_, sql, values);
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle_, utf8.constData(), int(utf8.size()), &statement_, nullptr) != SQLITE_OK ||
+        !statement_) {
+        Finalize();
+        return DbResult::Fail(StorageFailureText(handle_));
+    }
+    if (sqlite3_bind_parameter_count(statement_) != values.size()) {
+        Finalize();
+        return DbResult::Fail(StorageFailureText(SQLITE_RANGE, QStringLiteral("bound values do not match"),
+                                                 db_.databaseName()));
+    }
+    for (int i = 0; i < values.size(); ++i) {
+        if (Bind(statement_, i + 1, values.at(i)) != SQLITE_OK) {
+            const QString why = StorageFailureText(handle_);
+            Finalize();
+            return DbResult::Fail(why);
+        }
+    }
+    return DbResult::Ok();
+}
+
+bool TextRows::Next()
+{
+    if (query_) {
+        if (query_->next())
+            return true;
+        if (query_->lastError().isValid() && failure_.ok)
+            failure_ = DbResult::Fail(StorageFailureText(*query_));
+        return false;
+    }
+    if (!statement_)
+        return false;
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        failure_ = DbResult::Fail(StorageFailureText(handle_));
+    Finalize();
+    return false;
+}
+
+DbResult TextRows::Done() const { return failure_; }
+
+bool TextRows::IsNull(int column) const
+{
+    if (query_)
+        return query_->isNull(column);
+    return !statement_ || sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+QString TextRows::Text(int column) const
+{
+    if (query_)
+        return query_->value(column).toString();
+    if (!statement_)
+        return {};
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_FLOAT:
+        // As the driver's number turns into text: 8, not SQLite's "8.0".
+        return QString::number(sqlite3_column_double(statement_, column), 'g', QLocale::FloatingPointShortest);
+    default:
+        break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement_, column));
+}
+
+std::optional<QString> TextRows::OptionalText(int column) const
+{
+    if (IsNull(column))
+        return std::nullopt;
+    return Text(column);
+}
+
+qint64 TextRows::Integer(int column) const
+{
+    if (query_)
+        return query_->value(column).toLongLong();
+    return statement_ ? sqlite3_column_int64(statement_, column) : 0;
+}
+
+}  // namespace divez

@@ -1,0 +1,79 @@
+#pragma once
+
+// Reads the rows of one statement forward only, each value as a text or a
+// number, for the reads of ten thousand rows and more a screen waits for (a
+// month of a large workplace). On a workplace file the statement runs on the
+// connection's own SQLite handle and a text is taken as stored (UTF-8): the
+// driver's way turns every value into UTF-16 inside SQLite, one character at
+// a time, and wraps it in a QVariant, which costs as much as the read itself.
+// On a server, or with a bound value the file's way does not take, it reads
+// through the driver as QueryRows does (one exchange, a lost read run again).
+//
+//   TextRows rows(db);
+//   if (DbResult ran = rows.Run(sql, values); !ran) return Fail(ran.error);
+//   while (rows.Next()) list << rows.Text(0);
+//   if (DbResult done = rows.Done(); !done) return Fail(done.error);
+
+#include "data/result.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace divez {
+
+class TextRows {
+public:
+    explicit TextRows(const QSqlDatabase& db);
+    ~TextRows();
+    TextRows(const TextRows&) = delete;
+    TextRows& operator=(const TextRows&) = delete;
+
+    // Runs `sql` with `values` bound in order; the failure's cause in Japanese.
+    DbResult Run(const QString& sql, const QVariantList& values);
+    // Steps to the next row: false at the end, and on a failure (Done tells).
+    bool Next();
+    // Ok when every row was read; the cause of a read cut short.
+    DbResult Done() const;
+
+    bool IsNull(int column) const;
+    // A Null reads as a null string; a number as its text.
+    QString Text(int column) const;
+    std::optional<QString> OptionalText(int column) const;
+    // A whole number; a Null reads as 0.
+    qint64 Integer(int column) const;
+
+private:
+    void Finalize();
+
+    QSqlDatabase db_;
+    sqlite3* handle_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+    std::optional<QSqlQuery> query_;  // the driver's way
+    DbResult failure_ = DbResult::Ok();
+};
+
+// Every row of `sql` made into a Row by `read(const TextRows&)`; a failure
+// met on the way fails the whole read rather than hand back a list cut short.
+template <class Row, class Read>
+Result<QList<Row>> ReadTextRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Read read)
+{
+    using R = Result<QList<Row>>;
+    TextRows rows(db);
+    if (const DbResult ran = rows.Run(sql, values); !ran)
+        return R::FailFrom(ran);
+    QList<Row> list;
+    while (rows.Next())
+        list.append(read(rows));
+    if (const DbResult done = rows.Done(); !done)
+        return R::FailFrom(done);
+    return R::Ok(std::move(list));
+}
+
+}  // namespace divez

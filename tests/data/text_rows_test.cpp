@@ -1,0 +1,123 @@
+// The forward-only reader of long reads: every kind of stored value and of
+// bound value reads as the driver's own way reads it, and a failure is told
+// in Japanese, never as a list cut short.
+#include "data/storage_failure.h"
+#include "data/text_rows.h"
+#include "support/fixture.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class TextRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wp.Run(u"DELETE FROM シフト表;"
+               "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 勤務時間) VALUES "
+               "(1, '2024-05-01', 1, 7, '山田　花子', '09:00', NULL, 7.5),"
+               "(2, '2024-05-01', 2, 8, NULL, '10:00', '18:00', 8),"
+               "(3, '2024-05-02', 1, 7, 'Ａｂｃ𠮷', '11:00', '12:00', NULL);"_s);
+    }
+    test::TempWorkplace wp;
+};
+
+// What the reader gives for each value, set beside what the driver's own
+// QVariant gives for the same one.
+TEST_F(TextRowsTest, ValuesReadAsTheDriverReadsThem)
+{
+    const QString sql = u"SELECT ID, 氏名, 退勤時刻, 勤務時間, 氏名ID FROM シフト表 ORDER BY ID"_s;
+    QSqlQuery q(wp.db());
+    ASSERT_TRUE(q.exec(sql));
+    TextRows rows(wp.db());
+    ASSERT_TRUE(rows.Run(sql, {}));
+    int count = 0;
+    while (rows.Next()) {
+        ASSERT_TRUE(q.next());
+        ++count;
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(rows.IsNull(c), q.isNull(c)) << "row " << count << " column " << c;
+            EXPECT_EQ(rows.Text(c), q.value(c).toString()) << "row " << count << " column " << c;
+            EXPECT_EQ(rows.OptionalText(c).has_value(), !q.isNull(c));
+        }
+        EXPECT_EQ(rows.Integer(0), q.value(0).toLongLong());
+        EXPECT_EQ(rows.Integer(4), q.value(4).toLongLong());
+    }
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(rows.Done());
+}
+
+struct BoundCase {
+    const char* name;
+    QString condition;
+    QVariantList values;
+    QList<qint64> ids;
+};
+
+class TextRowsBoundTest : public TextRowsTest, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(TextRowsBoundTest, BoundValuesSelectTheirRows)
+{
+    const BoundCase& c = GetParam();
+    const auto ids = ReadTextRows<qint64>(wp.db(), u"SELECT ID FROM シフト表 WHERE "_s + c.condition + u" ORDER BY ID"_s,
+                                          c.values, [](const TextRows& r) { return r.Integer(0); });
+    ASSERT_TRUE(ids) << ids.error.toStdString();
+    EXPECT_EQ(*ids, c.ids);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TextRowsBoundTest,
+    ::testing::Values(BoundCase{"Whole", u"氏名ID = ?"_s, {7}, {1, 3}},
+                      BoundCase{"LongWhole", u"ID > ?"_s, {qint64(1)}, {2, 3}},
+                      BoundCase{"JapaneseText", u"氏名 = ?"_s, {u"山田　花子"_s}, {1}},
+                      BoundCase{"TextBeyondTheBasicPlane", u"氏名 = ?"_s, {u"Ａｂｃ𠮷"_s}, {3}},
+                      BoundCase{"Fraction", u"勤務時間 = ?"_s, {7.5}, {1}},
+                      BoundCase{"TwoTexts", u"日付 >= ? AND 日付 <= ?"_s, {u"2024-05-02"_s, u"2024-05-31"_s}, {3}},
+                      BoundCase{"Null", u"COALESCE(退勤時刻, ?) IS NULL"_s, {QVariant()}, {1}},
+                      BoundCase{"NothingFound", u"氏名ID = ?"_s, {99}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextRowsTest, AMissingTableIsToldInJapanese)
+{
+    const auto ids = ReadTextRows<qint64>(wp.db(), u"SELECT ID FROM 無い表 WHERE ID = ?"_s, {1},
+                                          [](const TextRows& r) { return r.Integer(0); });
+    ASSERT_FALSE(ids);
+    EXPECT_EQ(StorageCauseIn(ids.error), StorageCause::MissingTable) << ids.error.toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(ids.error)) << ids.error.toStdString();
+}
+
+TEST_F(TextRowsTest, ValuesThatDoNotPairWithThePlaceholdersAreRefused)
+{
+    TextRows rows(wp.db());
+    EXPECT_FALSE(rows.Run(u"SELECT ID FROM シフト表 WHERE ID = ? AND 氏名ID = ?"_s, {1}));
+    EXPECT_FALSE(rows.Next());
+}
+
+// A file's read cut short by a damaged page fails as a whole.
+TEST(TextRowsFile, AReadCutShortFails)
+{
+    test::FileWorkplace wp;
+    QString values;
+    for (int i = 1; i <= 3000; ++i)
+        values += u"%1(%2, '2024-05-01', 1, 1, '%3', '09:00')"_s.arg(i == 1 ? u""_s : u","_s).arg(i).arg(
+            QString(200, QLatin1Char('x')));
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻) VALUES "_s + values + u";"_s);
+    const QString path = wp.path();
+    const QString connection = wp.connection();
+    QSqlDatabase::database(connection).close();
+    ASSERT_GT(test::DamageTablePage(path, u"シフト表"_s), 0);
+    ASSERT_TRUE(QSqlDatabase::database(connection).open());
+    const auto names = ReadTextRows<QString>(wp.db(), u"SELECT 氏名 FROM シフト表 WHERE ID >= ?"_s, {1},
+                                             [](const TextRows& r) { return r.Text(0); });
+    EXPECT_FALSE(names);
+    EXPECT_EQ(StorageCauseIn(names.error), StorageCause::Damaged) << names.error.toStdString();
+}
+
+}  // namespace
+}  // namespace divez
