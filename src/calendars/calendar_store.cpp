@@ -3,23 +3,110 @@
 #include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
+#include "data/text_rows.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace divez {
+
+namespace {
+
+// A shift as read, with what orders it: the stored day's text and the row's
+// key, neither of which the calendar shows.
+struct ReadShift {
+    QString dayText;
+    qint64 id = 0;
+    ShiftCalendarRow row;
+};
+
+// Start, end (none first), employee, row: the order the calendar lists the
+// shifts of one day in.
+bool ListedBeforeOnItsDay(const ReadShift& a, const ReadShift& b)
+{
+    if (const int c = a.row.start.compare(b.row.start); c != 0)
+        return c < 0;
+    if (a.row.end.has_value() != b.row.end.has_value())
+        return !a.row.end.has_value();
+    if (a.row.end) {
+        if (const int c = a.row.end->compare(*b.row.end); c != 0)
+            return c < 0;
+    }
+    if (a.row.employeeId != b.row.employeeId)
+        return a.row.employeeId < b.row.employeeId;
+    return a.id < b.id;
+}
+
+// The positions of `read` in the calendar's order: by day as stored, then
+// as on one day. The date index hands the rows over a day at a time, so
+// only each day's few hundred are sorted, by position (a row is too big to
+// move about).
+QList<qsizetype> ListedOrder(const QList<ReadShift>& read)
+{
+    QList<qsizetype> order(read.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const auto onItsDay = [&read](qsizetype a, qsizetype b) { return ListedBeforeOnItsDay(read[a], read[b]); };
+    const bool daysInOrder = std::is_sorted(read.cbegin(), read.cend(), [](const ReadShift& a, const ReadShift& b) {
+        return a.dayText < b.dayText;
+    });
+    if (!daysInOrder) {
+        std::sort(order.begin(), order.end(), [&read, &onItsDay](qsizetype a, qsizetype b) {
+            if (const int c = read[a].dayText.compare(read[b].dayText); c != 0)
+                return c < 0;
+            return onItsDay(a, b);
+        });
+        return order;
+    }
+    for (qsizetype first = 0; first < order.size();) {
+        qsizetype last = first + 1;
+        while (last < order.size() && read[last].dayText == read[first].dayText)
+            ++last;
+        std::sort(order.begin() + first, order.begin() + last, onItsDay);
+        first = last;
+    }
+    return order;
+}
+
+}  // namespace
+}  // namespace divez
+
+// Read into a list of some ten thousand, grown by moving its block.
+Q_DECLARE_TYPEINFO(divez::ReadShift, Q_RELOCATABLE_TYPE);
 
 namespace divez {
 
 Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& f)
 {
-    QString sql = QStringLiteral(
-        "SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, e.愛称 FROM シフト表 s ");
+    using R = Result<QList<ShiftCalendarRow>>;
+    // A month of a large workplace is some ten thousand shifts. Joining each
+    // to the ledger and sorting them in the query costs the database twice
+    // what reading them along the date index does; the ledger is a few
+    // hundred rows read once, and the rows are put in order here.
+    std::optional<QHash<int, std::optional<QString>>> ledger;
+    if (!f.unassignedOnly) {
+        const auto people = QueryRows<std::pair<int, std::optional<QString>>>(
+            db, QStringLiteral("SELECT 氏名ID, 愛称 FROM 従業員情報"), {},
+            [](const QSqlQuery& q) { return std::pair{q.value(0).toInt(), OptionalText(q.value(1))}; });
+        if (!people)
+            return R::FailFrom(people);
+        ledger.emplace();
+        ledger->reserve(people->size());
+        for (const auto& [id, nickname] : *people)
+            ledger->insert(id, nickname);
+    }
+    QString sql = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s ");
     QVariantList values;
     if (f.unassignedOnly) {
-        sql += QStringLiteral("LEFT JOIN 従業員情報 e ON 1 = 0 WHERE s.氏名ID = 0");
+        sql += QStringLiteral("WHERE s.氏名ID = 0");
     } else {
-        sql += QStringLiteral("JOIN 従業員情報 e ON e.氏名ID = s.氏名ID WHERE s.氏名ID <> 0");
+        sql += QStringLiteral("WHERE s.氏名ID <> 0");
         if (f.employeeId) {
             sql += QStringLiteral(" AND s.氏名ID = ?");
             values << *f.employeeId;
@@ -31,21 +118,38 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
         sql += QStringLiteral(" AND s.担当ID = ?");
         values << f.dutyId;
     }
-    sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL "
-                          "ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.ID");
+    sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL");
     values << ToStoredDate(from) << ToStoredDate(to);
     // The rows come a day at a time: each day's text is read into a date once.
     QString dayText;
     QDate day;
-    return QueryRows<ShiftCalendarRow>(db, sql, values, [&dayText, &day](const QSqlQuery& q) {
-        const QString text = q.value(0).toString();
+    auto read = ReadTextRows<ReadShift>(db, sql, values, [&dayText, &day](const TextRows& r) {
+        const QString text = r.Text(0);
         if (text != dayText) {
             dayText = text;
             day = FromStoredDate(text);
         }
-        return ShiftCalendarRow{day, q.value(1).toString(), OptionalText(q.value(2)), q.value(3).toInt(),
-                                OptionalText(q.value(4)), OptionalText(q.value(5))};
+        return ReadShift{dayText, r.Integer(5),
+                         ShiftCalendarRow{day, r.Text(1), r.OptionalText(2), int(r.Integer(3)), r.OptionalText(4),
+                                          std::nullopt}};
     });
+    if (!read)
+        return R::FailFrom(read);
+    QList<ShiftCalendarRow> rows;
+    rows.reserve(read->size());
+    for (const qsizetype at : ListedOrder(*read)) {
+        ReadShift& r = (*read)[at];
+        if (ledger) {
+            // A named shift is listed only while its employee is in the
+            // ledger (retired included).
+            const auto person = ledger->constFind(r.row.employeeId);
+            if (person == ledger->cend())
+                continue;
+            r.row.nickname = *person;
+        }
+        rows.append(std::move(r.row));
+    }
+    return R::Ok(std::move(rows));
 }
 
 Result<QList<LedgerGap>> FindShiftsOfDeletedEmployees(const QSqlDatabase& db, const QDate& from, const QDate& to,

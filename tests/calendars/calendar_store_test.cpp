@@ -1,0 +1,155 @@
+// The calendar's read of a period's shifts: the order a day's shifts are
+// listed in, the ledger's nicknames, and the shifts left out.
+#include "calendars/calendar_store.h"
+#include "support/fixture.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// One listed shift as "day start-end #employee name/nickname".
+QString Listed(const ShiftCalendarRow& r)
+{
+    return u"%1 %2-%3 #%4 %5/%6"_s.arg(r.date.toString(u"MM-dd"_s), r.start, r.end.value_or(u"null"_s))
+        .arg(r.employeeId)
+        .arg(r.name.value_or(u"null"_s), r.nickname.value_or(u"null"_s));
+}
+
+QStringList ListedAll(const Result<QList<ShiftCalendarRow>>& rows)
+{
+    QStringList out;
+    for (const ShiftCalendarRow& r : *rows)
+        out << Listed(r);
+    return out;
+}
+
+class CalendarStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        wp.Run(u"DELETE FROM シフト表; DELETE FROM 従業員情報;"
+               "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES "
+               "(1, '青木', 'アオ', 0), (2, '井上', NULL, 0), (3, '上田', 'ウエ', -1);"_s);
+    }
+    void Shift(int id, const char* day, int employee, const QString& name, const char* start, const char* end,
+               int duty = 1)
+    {
+        wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+               "(%1, '%2', %3, %4, %5, %6, %7);"_s.arg(id)
+                   .arg(QString::fromLatin1(day))
+                   .arg(duty)
+                   .arg(employee)
+                   .arg(name.isNull() ? u"NULL"_s : u"'"_s + name + u"'"_s)
+                   .arg(start ? u"'"_s + QString::fromLatin1(start) + u"'"_s : u"NULL"_s)
+                   .arg(end ? u"'"_s + QString::fromLatin1(end) + u"'"_s : u"NULL"_s));
+    }
+    test::TempWorkplace wp;
+};
+
+// Rows stored out of order come back by day, start, end (none first),
+// employee and row; a shift of someone no longer in the ledger, an undecided
+// one and one without a start are left out of the named read.
+TEST_F(CalendarStoreTest, ADaysShiftsAreListedInTheirOrder)
+{
+    Shift(1, "2024-05-02", 1, u"青木"_s, "09:00", "17:00");
+    Shift(2, "2024-05-01", 2, u"井上"_s, "10:00", "15:00");
+    Shift(3, "2024-05-01", 1, u"青木"_s, "08:00", "12:00");
+    Shift(4, "2024-05-01", 3, u"上田"_s, "08:00", nullptr);
+    Shift(5, "2024-05-01", 2, u"井上"_s, "08:00", "12:00");
+    Shift(6, "2024-05-01", 1, u"青木"_s, "08:00", "12:00");
+    Shift(7, "2024-05-01", 9, u"消えた人"_s, "07:00", "09:00");
+    Shift(8, "2024-05-01", 0, QString(), "07:30", "09:00");
+    Shift(9, "2024-05-01", 2, u"井上"_s, nullptr, nullptr);
+    Shift(10, "2024-05-03", 1, u"青木"_s, "09:00", "17:00");
+
+    const auto rows = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 2), {});
+    ASSERT_TRUE(rows) << rows.error.toStdString();
+    EXPECT_EQ(ListedAll(rows), (QStringList{u"05-01 08:00-null #3 上田/ウエ"_s, u"05-01 08:00-12:00 #1 青木/アオ"_s,
+                                            u"05-01 08:00-12:00 #1 青木/アオ"_s, u"05-01 08:00-12:00 #2 井上/null"_s,
+                                            u"05-01 10:00-15:00 #2 井上/null"_s, u"05-02 09:00-17:00 #1 青木/アオ"_s}));
+
+    CalendarShiftFilter undecided;
+    undecided.unassignedOnly = true;
+    const auto open = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 2), undecided);
+    ASSERT_TRUE(open) << open.error.toStdString();
+    EXPECT_EQ(ListedAll(open), QStringList{u"05-01 07:30-09:00 #0 null/null"_s});
+}
+
+// The two rows 3 and 6 of one employee, day, start and end keep the order
+// of their keys; the filters by duty and by employee narrow the same read.
+TEST_F(CalendarStoreTest, FiltersNarrowTheRead)
+{
+    Shift(6, "2024-05-01", 1, u"青木"_s, "08:00", "12:00", 2);
+    Shift(3, "2024-05-01", 1, QString(), "08:00", "12:00", 2);
+    Shift(4, "2024-05-01", 2, u"井上"_s, "08:00", "12:00", 1);
+
+    CalendarShiftFilter duty;
+    duty.dutyId = 2;
+    const auto byDuty = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 1), duty);
+    ASSERT_TRUE(byDuty) << byDuty.error.toStdString();
+    EXPECT_EQ(ListedAll(byDuty), (QStringList{u"05-01 08:00-12:00 #1 null/アオ"_s, u"05-01 08:00-12:00 #1 青木/アオ"_s}));
+
+    CalendarShiftFilter one;
+    one.employeeId = 1;
+    const auto named = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 1), one);
+    ASSERT_TRUE(named) << named.error.toStdString();
+    EXPECT_EQ(ListedAll(named), QStringList{u"05-01 08:00-12:00 #1 青木/アオ"_s});
+    one.employeeNeedsName = false;
+    const auto all = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 1), one);
+    ASSERT_TRUE(all) << all.error.toStdString();
+    EXPECT_EQ(all->size(), 2);
+}
+
+// A few hundred shifts with many ties read back as the database itself
+// would order them joined to the ledger.
+TEST_F(CalendarStoreTest, ABusyMonthMatchesTheDatabasesOwnOrder)
+{
+    QString values;
+    for (int i = 1; i <= 600; ++i) {
+        const int employee = (i * 7) % 5;  // 4 names nobody in the ledger, 0 is undecided
+        values += u"%1(%2, '2024-05-%3', 1, %4, '人%4', '%5:%6', %7)"_s.arg(values.isEmpty() ? u""_s : u","_s)
+                      .arg(i * 37 % 1000 + 1)
+                      .arg((i * 13) % 28 + 1, 2, 10, QLatin1Char('0'))
+                      .arg(employee)
+                      .arg(6 + (i * 3) % 4, 2, 10, QLatin1Char('0'))
+                      .arg((i % 2) * 30, 2, 10, QLatin1Char('0'))
+                      .arg(i % 5 == 0 ? u"NULL"_s : u"'%1:00'"_s.arg(12 + i % 3));
+    }
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "_s + values + u";"_s);
+
+    QSqlQuery q(wp.db());
+    ASSERT_TRUE(q.exec(u"SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, e.愛称 FROM シフト表 s "
+                       "JOIN 従業員情報 e ON e.氏名ID = s.氏名ID WHERE s.氏名ID <> 0 "
+                       "AND s.日付 >= '2024-05-01' AND s.日付 <= '2024-05-31' AND s.出勤時刻 IS NOT NULL "
+                       "ORDER BY s.日付, s.出勤時刻, s.退勤時刻 IS NOT NULL, s.退勤時刻, s.氏名ID, s.ID"_s));
+    QStringList expected;
+    while (q.next()) {
+        ShiftCalendarRow r{QDate::fromString(q.value(0).toString().left(10), Qt::ISODate), q.value(1).toString(),
+                           q.value(2).isNull() ? std::nullopt : std::optional(q.value(2).toString()),
+                           q.value(3).toInt(), q.value(4).toString(),
+                           q.value(5).isNull() ? std::nullopt : std::optional(q.value(5).toString())};
+        expected << Listed(r);
+    }
+    ASSERT_GT(expected.size(), 200);
+
+    const auto rows = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 31), {});
+    ASSERT_TRUE(rows) << rows.error.toStdString();
+    EXPECT_EQ(ListedAll(rows), expected);
+}
+
+TEST_F(CalendarStoreTest, AMissingLedgerIsToldNotEmpty)
+{
+    wp.Run(u"DROP TABLE 従業員情報;"_s);
+    const auto rows = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 31), {});
+    ASSERT_FALSE(rows);
+    EXPECT_FALSE(test::HasDriverSentence(rows.error)) << rows.error.toStdString();
+    EXPECT_FALSE(rows.error.isEmpty());
+}
+
+}  // namespace
+}  // namespace divez
