@@ -158,9 +158,12 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
         qreal y = 0;
         for (qsizetype i = first; i < end; ++i) {
             QTextLine line = layout->createLine();
-            if (!line.isValid() || line.textLength() != kept.lines.at(i).size())
+            if (!line.isValid())
                 break;
+            // A line's length is known once it is laid out to its width.
             line.setLineWidth(width);
+            if (line.textLength() != kept.lines.at(i).size())
+                break;
             line.setPosition(QPointF(0, y));
             y += line.height();
             heights << line.height();
@@ -221,6 +224,7 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
         // for the focus) is drawn whole.
         style->drawControl(QStyle::CE_ItemViewItem, &look, &p, look.widget);
         drawnLines_ += look.text.count(QChar::LineSeparator) + 1;
+        styledLines_ += look.text.count(QChar::LineSeparator) + 1;
         p.end();
         kept.picture = picture;
         kept.pictureTop = top;
@@ -271,6 +275,7 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
         lines.text.clear();
         for (qsizetype i = from; i < to; ++i)
             lines.text += kept.lines.at(i);
+        styledLines_ += to - from;
         if (lines.text.endsWith(QChar::LineSeparator))
             lines.text.chop(1);
         // The style sets the text at its cell's top in whole pixels; the

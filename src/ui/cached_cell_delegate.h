@@ -44,6 +44,10 @@ public:
     // How many lines were handed to the style to draw so far: a cell far
     // taller than the window costs the lines that show, not all of them.
     qint64 DrawnLines() const { return drawnLines_; }
+    // How many of those the style laid out afresh (the lines at a cell's
+    // foot, a cell's single line, text drawn whole) rather than drawn from
+    // the lines measured and kept.
+    qint64 StyledLines() const { return styledLines_; }
 
 private:
     struct Kept {
@@ -85,6 +89,7 @@ private:
     mutable QHash<quint64, Kept> kept_;
     mutable int drawn_ = 0;
     mutable qint64 drawnLines_ = 0;
+    mutable qint64 styledLines_ = 0;
 };
 
 }  // namespace divez

@@ -188,6 +188,9 @@ TEST(CachedCellDelegate, TallCellShowsEveryLineAsScrolled)
     EXPECT_EQ(shown, StandardLook(&grid));
     EXPECT_GT(kept->DrawnLines(), 0);
     EXPECT_LT(kept->DrawnLines(), 2 * kLines / 4);
+    // The lines that show come from their measured layouts: the style lays
+    // out only the few at each tall cell's foot and the short cells' one.
+    EXPECT_LE(kept->StyledLines(), 2 * 4 + 2);
     QScrollBar* bar = grid.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
     int steps = 0;
