@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QStringList>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -18,11 +19,13 @@ namespace divez {
 
 namespace {
 
-// A shift as read, with what orders it: the stored day's text and the row's
-// key, neither of which the calendar shows.
+// A shift as read, with what orders it: the stored day's text, the places
+// of its start and end among the period's times, and the row's key.
 struct ReadShift {
     QString dayText;
     qint64 id = 0;
+    int startRank = 0;
+    int endRank = -1;  // none: before every end
     ShiftCalendarRow row;
 };
 
@@ -30,25 +33,56 @@ struct ReadShift {
 // shifts of one day in.
 bool ListedBeforeOnItsDay(const ReadShift& a, const ReadShift& b)
 {
-    if (const int c = a.row.start.compare(b.row.start); c != 0)
-        return c < 0;
-    if (a.row.end.has_value() != b.row.end.has_value())
-        return !a.row.end.has_value();
-    if (a.row.end) {
-        if (const int c = a.row.end->compare(*b.row.end); c != 0)
-            return c < 0;
-    }
+    if (a.startRank != b.startRank)
+        return a.startRank < b.startRank;
+    if (a.endRank != b.endRank)
+        return a.endRank < b.endRank;
     if (a.row.employeeId != b.row.employeeId)
         return a.row.employeeId < b.row.employeeId;
     return a.id < b.id;
+}
+
+// Gives each shift the places of its start and end among the times the
+// period holds, in the order of their texts: a period of ten thousand shifts
+// has a few dozen times, so the texts are compared once each, not at every
+// step of the sort. Times read from a file are shared, one string to a
+// text, so they are told apart by where their characters lie; equal texts
+// held apart (as a server's read gives them) get the same place all the same.
+void RankTimes(QList<ReadShift>& read)
+{
+    QHash<const QChar*, int> rankOf;
+    QStringList times;
+    const auto note = [&rankOf, &times](const QString& time) {
+        if (!rankOf.contains(time.constData())) {
+            rankOf.insert(time.constData(), 0);
+            times << time;
+        }
+    };
+    for (const ReadShift& r : read) {
+        note(r.row.start);
+        if (r.row.end)
+            note(*r.row.end);
+    }
+    std::sort(times.begin(), times.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    int rank = -1;
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        if (i == 0 || times.at(i) != times.at(i - 1))
+            ++rank;
+        rankOf[times.at(i).constData()] = rank;
+    }
+    for (ReadShift& r : read) {
+        r.startRank = rankOf.value(r.row.start.constData());
+        r.endRank = r.row.end ? rankOf.value(r.row.end->constData()) : -1;
+    }
 }
 
 // The positions of `read` in the calendar's order: by day as stored, then
 // as on one day. The date index hands the rows over a day at a time, so
 // only each day's few hundred are sorted, by position (a row is too big to
 // move about).
-QList<qsizetype> ListedOrder(const QList<ReadShift>& read)
+QList<qsizetype> ListedOrder(QList<ReadShift>& read)
 {
+    RankTimes(read);
     QList<qsizetype> order(read.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     const auto onItsDay = [&read](qsizetype a, qsizetype b) { return ListedBeforeOnItsDay(read[a], read[b]); };
@@ -123,15 +157,15 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // The rows come a day at a time: each day's text is read into a date once.
     QString dayText;
     QDate day;
-    auto read = ReadTextRows<ReadShift>(db, sql, values, [&dayText, &day](const TextRows& r) {
-        const QString text = r.Text(0);
+    auto read = ReadTextRows<ReadShift>(db, sql, values, [&dayText, &day](TextRows& r) {
+        const QString text = r.SharedText(0);
         if (text != dayText) {
             dayText = text;
             day = FromStoredDate(text);
         }
-        return ReadShift{dayText, r.Integer(5),
-                         ShiftCalendarRow{day, r.Text(1), r.OptionalText(2), int(r.Integer(3)), r.OptionalText(4),
-                                          std::nullopt}};
+        return ReadShift{dayText, r.Integer(5), 0, -1,
+                         ShiftCalendarRow{day, r.SharedText(1), r.OptionalSharedText(2), int(r.Integer(3)),
+                                          r.OptionalSharedText(4), std::nullopt}};
     });
     if (!read)
         return R::FailFrom(read);

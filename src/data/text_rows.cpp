@@ -70,6 +70,7 @@ DbResult TextRows::Run(const QString& sql, const QVariantList& values)
 {
     Finalize();
     query_.reset();
+    shared_.clear();
     failure_ = DbResult::Ok();
     handle_ = OnServer(db_) ? nullptr : NativeHandle(db_);
     const bool direct = handle_ && std::all_of(values.cbegin(), values.cend(), BindsDirectly);
@@ -152,6 +153,34 @@ std::optional<QString> TextRows::OptionalText(int column) const
     if (IsNull(column))
         return std::nullopt;
     return Text(column);
+}
+
+QString TextRows::SharedText(int column)
+{
+    if (query_ || !statement_ || sqlite3_column_type(statement_, column) != SQLITE_TEXT)
+        return Text(column);
+    // Enough for the times, days and names of a long read; past it, texts
+    // are converted each as the others are.
+    constexpr qsizetype kKeptPerColumn = 4096;
+    if (shared_.size() <= column)
+        shared_.resize(column + 1);
+    QHash<QByteArray, QString>& kept = shared_[column];
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    // Looked up without a copy: the key points into SQLite's row.
+    if (const auto found = kept.constFind(QByteArray::fromRawData(text, size)); found != kept.cend())
+        return *found;
+    QString converted = QString::fromUtf8(text, size);
+    if (kept.size() < kKeptPerColumn)
+        kept.insert(QByteArray(text, size), converted);
+    return converted;
+}
+
+std::optional<QString> TextRows::OptionalSharedText(int column)
+{
+    if (IsNull(column))
+        return std::nullopt;
+    return SharedText(column);
 }
 
 qint64 TextRows::Integer(int column) const

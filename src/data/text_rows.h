@@ -16,6 +16,9 @@
 
 #include "data/result.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -46,6 +49,11 @@ public:
     // A Null reads as a null string; a number as its text.
     QString Text(int column) const;
     std::optional<QString> OptionalText(int column) const;
+    // The same text, shared with the rows before that held the same one: for
+    // the columns whose few values repeat down the read (a time, a name, a
+    // day), which then cost neither the conversion nor the memory again.
+    QString SharedText(int column);
+    std::optional<QString> OptionalSharedText(int column);
     // A whole number; a Null reads as 0.
     qint64 Integer(int column) const;
 
@@ -56,10 +64,12 @@ private:
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     std::optional<QSqlQuery> query_;  // the driver's way
+    // The texts met so far, by column, keyed by their stored bytes.
+    QList<QHash<QByteArray, QString>> shared_;
     DbResult failure_ = DbResult::Ok();
 };
 
-// Every row of `sql` made into a Row by `read(const TextRows&)`; a failure
+// Every row of `sql` made into a Row by `read(TextRows&)`; a failure
 // met on the way fails the whole read rather than hand back a list cut short.
 template <class Row, class Read>
 Result<QList<Row>> ReadTextRows(const QSqlDatabase& db, const QString& sql, const QVariantList& values, Read read)

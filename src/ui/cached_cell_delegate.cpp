@@ -263,8 +263,11 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     // the cell's foot the style cuts the last line that shows). The others
     // are handed to the style as the text of a cell that starts where they
     // start.
+    // Measured far enough to tell whether the last line handed over has a
+    // whole line after it, and no further.
+    while (kept.tops.size() < qMin(kept.lines.size(), end + 1) + 1 && kept.tops.size() <= kept.lines.size())
+        MeasureTo(kept, kept.tops.last() + 1);
     ExactTo(kept, end);
-    MeasureTo(kept, kept.tops.last() + 1);
     QPalette::ColorGroup group = (look.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(look.state & QStyle::State_Active))
         group = QPalette::Inactive;

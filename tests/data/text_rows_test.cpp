@@ -44,6 +44,8 @@ TEST_F(TextRowsTest, ValuesReadAsTheDriverReadsThem)
             EXPECT_EQ(rows.IsNull(c), q.isNull(c)) << "row " << count << " column " << c;
             EXPECT_EQ(rows.Text(c), q.value(c).toString()) << "row " << count << " column " << c;
             EXPECT_EQ(rows.OptionalText(c).has_value(), !q.isNull(c));
+            EXPECT_EQ(rows.SharedText(c), q.value(c).toString()) << "row " << count << " column " << c;
+            EXPECT_EQ(rows.OptionalSharedText(c).has_value(), !q.isNull(c));
         }
         EXPECT_EQ(rows.Integer(0), q.value(0).toLongLong());
         EXPECT_EQ(rows.Integer(4), q.value(4).toLongLong());
@@ -51,6 +53,25 @@ TEST_F(TextRowsTest, ValuesReadAsTheDriverReadsThem)
     EXPECT_FALSE(q.next());
     EXPECT_EQ(count, 3);
     EXPECT_TRUE(rows.Done());
+}
+
+// A text that repeats down the read is one string, held once.
+TEST_F(TextRowsTest, RepeatedTextsAreShared)
+{
+    TextRows rows(wp.db());
+    ASSERT_TRUE(rows.Run(u"SELECT 日付, 氏名 FROM シフト表 ORDER BY ID"_s, {}));
+    QStringList days;
+    QStringList names;
+    while (rows.Next()) {
+        days << rows.SharedText(0);
+        names << rows.Text(1);
+    }
+    ASSERT_TRUE(rows.Done());
+    ASSERT_EQ(days, (QStringList{u"2024-05-01"_s, u"2024-05-01"_s, u"2024-05-02"_s}));
+    if (!wp.onServer()) {
+        EXPECT_EQ(days.at(0).constData(), days.at(1).constData());
+    }
+    EXPECT_EQ(names, (QStringList{u"山田　花子"_s, QString(), u"Ａｂｃ𠮷"_s}));
 }
 
 struct BoundCase {
