@@ -5,7 +5,7 @@
 // paint) and once as a
 // minimal Qt program that opens the same file, reads the employees and the
 // company name, shows them and is painted; the two take turns in each round.
-// The goal is the counter `ratio` (divez / minimal) within 1.3, on the
+// The goal is the counter `ratio` (divez / minimal) within 1.15, on the
 // sample and on a generated file of about 285 MB. WindowStart measures the
 // same two inside one process (without the application's own start), to
 // show what the main window itself costs. The automatic backup copy runs in
@@ -32,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <memory>
@@ -227,9 +228,14 @@ int RunChild(int argc, char** argv, const QString& kind, const QString& path)
     return 0;
 }
 
-// One child run: from its start until it says it has painted.
+// One child run: from its start until it says it has painted. What the
+// runs before it left to write (a start's backup copy of a large file) is
+// written out first, outside the timing: a user does not start the program
+// again within the second its last start took to copy the file, and the
+// disk still busy with that copy would slow whichever child came next.
 double ChildStartMs(const QString& kind, const QString& path)
 {
+    ::sync();
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer clock;
