@@ -255,6 +255,11 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     }
     const qsizetype shownEnd = std::lower_bound(kept.tops.cbegin(), kept.tops.cend(), qreal(bottom)) - kept.tops.cbegin();
     const qsizetype end = qMin(kept.lines.size(), shownEnd + 3);
+    // Measured far enough to tell whether the last line handed over has a
+    // whole line after it, and no further.
+    while (kept.tops.size() < qMin(kept.lines.size(), end + 1) + 1 && kept.tops.size() <= kept.lines.size())
+        MeasureTo(kept, kept.tops.last() + 1);
+    ExactTo(kept, end);
     // Where the style sets a text: the cell's top, less a margin each side.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, look.widget) + 1;
     // Lines are drawn straight from their measured layout, in the colour the
@@ -263,11 +268,6 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     // the cell's foot the style cuts the last line that shows). The others
     // are handed to the style as the text of a cell that starts where they
     // start.
-    // Measured far enough to tell whether the last line handed over has a
-    // whole line after it, and no further.
-    while (kept.tops.size() < qMin(kept.lines.size(), end + 1) + 1 && kept.tops.size() <= kept.lines.size())
-        MeasureTo(kept, kept.tops.last() + 1);
-    ExactTo(kept, end);
     QPalette::ColorGroup group = (look.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(look.state & QStyle::State_Active))
         group = QPalette::Inactive;
