@@ -450,7 +450,7 @@ void AttendanceBook::RefreshAttendanceList()
             listModel_->SetPages(std::move(pages));
         } else {
             listModel_->Clear();
-            Inform(this, u"出勤簿を読み取れませんでした。\n"_s + ShownFailure(opened.error, u"出勤簿の一覧"_s));
+            TellAttendanceUnread(this, opened.error, u"出勤簿の一覧"_s);
         }
         if (listModel_->rowCount() > 0)
             list_->setCurrentIndex(listModel_->index(listModel_->rowCount() - 1,
@@ -464,7 +464,7 @@ void AttendanceBook::RefreshOpenRowPanel()
     QList<AttendanceRow> rows;
     if (const DbResult r = store_.ListOpen(fromPicker_->date(), toPicker_->date(), rows); !r) {
         rows.clear();
-        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + ShownFailure(r.error, u"未退勤の出勤簿"_s));
+        TellAttendanceUnread(this, r.error, u"未退勤の出勤簿"_s);
     }
     panelModel_->SetRows(rows);
     panel_->setVisible(!rows.isEmpty());
@@ -683,8 +683,7 @@ void AttendanceBook::AttendanceEntry()
     // any question that leads to a write.
     bool duplicate = false;
     if (const DbResult r = store_.HasRowOn(*in.employeeId, plan.storedDate, duplicate); !r) {
-        Inform(this, u"出勤簿を読み取れませんでした。入力した内容はそのまま残っています。\n"_s +
-                         ShownFailure(r.error, u"同じ日の出勤簿の確認"_s));
+        TellAttendanceUnread(this, r.error, u"同じ日の出勤簿の確認"_s, u"入力した内容はそのまま残っています。"_s);
         return;
     }
     if (duplicate && !AskCaution(this, DuplicateAttendanceQuestion())) {

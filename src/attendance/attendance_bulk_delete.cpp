@@ -188,7 +188,7 @@ void AttendanceBulkDelete::ListAttendanceToDelete()
     const DbResult r = store_.List(fromPicker_->date(), toPicker_->date(), employeeFilter_, rows);
     if (!r.ok) {
         rows.clear();
-        Inform(this, u"出勤簿を読み取れませんでした。\n"_s + ShownFailure(r.error, u"削除する出勤簿の一覧"_s));
+        TellAttendanceUnread(this, r.error, u"削除する出勤簿の一覧"_s);
     }
     model_->SetRows(rows);
     if (!rows.isEmpty())

@@ -6,6 +6,7 @@
 
 #include "core/attendance/attendance_row.h"
 #include "core/attendance/attendance_store.h"
+#include "data/storage_failure.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
@@ -47,6 +48,16 @@ inline void LookUpActiveEmployees(EmployeeNameBox* box, const QSqlDatabase& db)
         };
     };
     box->SetLookups(lookup(&AttendanceStore::ActiveEmployeesContaining), lookup(&AttendanceStore::ActiveEmployeesNamed));
+}
+
+// A read of the attendance book that failed, told with its cause in
+// Japanese; driver words that came up instead go to the log under `action`.
+// `kept` says what became of the user's input, where there was any.
+inline void TellAttendanceUnread(QWidget* parent, const QString& error, const QString& action,
+                                 const QString& kept = {})
+{
+    const QString cause = ShownFailure(error, action);
+    Inform(parent, QStringLiteral("出勤簿を読み取れませんでした。") + kept + QStringLiteral("\n") + cause);
 }
 
 // The earliest date any picker of these screens accepts.
