@@ -196,6 +196,19 @@ struct BigConnection {
     bool open = false;
 };
 
+// What a calendar screen of the big file is made with: the benchmark's own
+// connection and a session of the program's defaults.
+struct BigScreenContext {
+    BigScreenContext()
+    {
+        context.db = big.db();
+        context.session = &session;
+    }
+    BigConnection big;
+    SessionState session;
+    ScreenContext context;
+};
+
 // Waits for what a window has queued: paints, posted calls.
 void Settle()
 {
@@ -492,11 +505,8 @@ void MonthRebuild300(benchmark::State& state)
         state.SkipWithError("cannot make the workplace file");
         return;
     }
-    BigConnection big;
-    SessionState session;
-    ScreenContext context;
-    context.db = big.db();
-    context.session = &session;
+    BigScreenContext screen;
+    const ScreenContext& context = screen.context;
     ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
     calendar.resize(1280, 960);
     double rebuild = 0;
@@ -504,7 +514,7 @@ void MonthRebuild300(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        ReadFully(big.db(), u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? ORDER BY 日付, 出勤時刻, ID"_s,
+        ReadFully(screen.big.db(), u"SELECT * FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? ORDER BY 日付, 出勤時刻, ID"_s,
                   {u"2026-11-29"_s, u"2027-01-09"_s});
         select += Ms(clock);
         clock.restart();
@@ -527,11 +537,8 @@ void MonthCalendar300(benchmark::State& state)
         state.SkipWithError("cannot make the workplace file");
         return;
     }
-    BigConnection big;
-    SessionState session;
-    ScreenContext context;
-    context.db = big.db();
-    context.session = &session;
+    BigScreenContext screen;
+    const ScreenContext& context = screen.context;
     double total = 0;
     double made = 0;
     double shown = 0;
@@ -577,11 +584,8 @@ void MonthScroll300(benchmark::State& state)
         state.SkipWithError("cannot make the workplace file");
         return;
     }
-    BigConnection big;
-    SessionState session;
-    ScreenContext context;
-    context.db = big.db();
-    context.session = &session;
+    BigScreenContext screen;
+    const ScreenContext& context = screen.context;
     ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
     calendar.resize(1280, 960);
     calendar.show();
