@@ -215,6 +215,20 @@ TEST_F(AttendanceBookPagesTest, PageThatCannotBeReadIsToldOnce)
     EXPECT_EQ(book->ListModel()->rowCount(), kRows);
 }
 
+// A book whose table cannot be read at all opens empty and says so, with
+// the cause in Japanese, never the driver's words.
+TEST_F(AttendanceBookPagesTest, ABookThatCannotBeReadIsToldWithItsCause)
+{
+    wp.Run(u"ALTER TABLE 出勤簿 RENAME TO 出勤簿_退避"_s);
+    auto book = Open();
+    ASSERT_FALSE(messages.Texts().isEmpty());
+    for (const QString& text : messages.Texts()) {
+        EXPECT_TRUE(text.startsWith(u"出勤簿を読み取れませんでした。\n"_s)) << text.toStdString();
+        EXPECT_FALSE(test::HasDriverSentence(text)) << text.toStdString();
+    }
+    EXPECT_EQ(book->ListModel()->rowCount(), 0);
+}
+
 QString PdfText(const QString& pdf)
 {
     QProcess p;
