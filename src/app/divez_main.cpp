@@ -9,6 +9,7 @@
 
 #include "ui/button_enter.h"
 #include "ui/date_typing.h"
+#include "ui/font_preload.h"
 #include "ui/number_typing.h"
 #include "ui/japanese_language.h"
 #include "ui/window_style.h"
@@ -104,6 +105,8 @@ int main(int argc, char* argv[])
     if (argc >= 2 && std::strcmp(argv[1], kCopyWorkplaceOption) == 0)
         return CopyWorkplaceCommand(argc, argv);
 
+    // The fonts' configuration is read while the application starts.
+    divez::StartFontConfigurationRead();
     QApplication app(argc, argv);
     // Taken before the command line, which every user of the machine can
     // read, loses the passwords a URI carries.

@@ -94,11 +94,15 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
                           QStringLiteral("\n設定ファイルが読み取り専用や変更できない状態になっていないか、"
                                          "フォルダーの書き込み権限とディスクの空き容量を確認してください。"));
     });
+    // The fonts are read beside the opening of the workplace, which needs
+    // none; building the window needs both.
+    state_->fontPreload = std::make_unique<FontDatabasePreload>();
+    OpenStartWorkplace(arguments, order);
     RegisterScreens();
     BuildMenus();
     BuildToolbar();
     BuildPanels();
-    LoadMainWindow(arguments, order);
+    LoadMainWindow(order);
 }
 
 MainWindow::~MainWindow()

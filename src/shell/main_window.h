@@ -136,7 +136,12 @@ private:
     void BuildMenus();
     void BuildToolbar();
     void BuildPanels();
-    void LoadMainWindow(const QStringList& arguments, StartOrder order);
+    // Start-up before the window is built: the settings, the file to open,
+    // and its connection with what is read from it (state_->opening).
+    void OpenStartWorkplace(const QStringList& arguments, StartOrder order);
+    // Start-up once the window is built: shows the settings and takes up
+    // the start's connection.
+    void LoadMainWindow(StartOrder order);
     // What start-up does once the file is open and checked.
     void FinishStartup(const QString& path, const ConnectOutcome& outcome);
     // WindowFirst: after the first paint, starts the page check beside the
@@ -167,6 +172,12 @@ private:
     QString ChooseDatabasePath(const QStringList& arguments) const;
     static QString SampleFileToOpen();
     bool ConnectAndLoad(const QString& path, ConnectOutcome* outcome, bool checkPagesLater = false);
+    // The request that opens `path` as the window's workplace.
+    ConnectRequest WorkplaceRequest(const QString& path, bool checkPagesLater) const;
+    // Takes up a connection made for `request`: the loaded values, the
+    // backup copy, the window's texts and the duty list. False when it
+    // failed (`outcome` says why).
+    bool TakeConnection(const ConnectRequest& request, ConnectOutcome opened, ConnectOutcome* outcome);
     void CloseDatabase();
     void BindDutyList();
     void RefreshDutyScope();

@@ -91,13 +91,30 @@ QString MainWindow::SampleFileToOpen()
     return copy;
 }
 
-void MainWindow::LoadMainWindow(const QStringList& arguments, StartOrder order)
+void MainWindow::OpenStartWorkplace(const QStringList& arguments, StartOrder order)
 {
     SessionState& s = state_->session;
+    MainWindowState::StartOpening opening;
     // Everything that lives in the settings alone is read before the file is
     // opened, so a start that fails at the connection neither stores changed
     // values at shut-down nor rewrites stored times with a wrong base hour.
-    const QStringList damaged = s.LoadFromSettings(SettingsStore());
+    opening.damagedSettings = s.LoadFromSettings(SettingsStore());
+    opening.path = ChooseDatabasePath(arguments);
+    // A window started minimised has no first paint to wait for.
+    const bool checkLater = order == StartOrder::WindowFirst && s.Geometry.State != WindowState::Minimised;
+    if (opening.damagedSettings.isEmpty()) {
+        opening.request = WorkplaceRequest(opening.path, checkLater);
+        opening.outcome = ConnectWorkplace(opening.request, state_->lock);
+    }
+    state_->opening = std::move(opening);
+}
+
+void MainWindow::LoadMainWindow(StartOrder order)
+{
+    SessionState& s = state_->session;
+    MainWindowState::StartOpening opening = std::move(*state_->opening);
+    state_->opening.reset();
+    const QStringList& damaged = opening.damagedSettings;
 
     // A maximised or minimised start applies neither position nor size.
     if (s.Geometry.State == WindowState::Normal) {
@@ -132,16 +149,14 @@ void MainWindow::LoadMainWindow(const QStringList& arguments, StartOrder order)
     command21_->setVisible(s.PerDutyMode);
     s.PickerDutyId = 0;
 
-    const QString path = ChooseDatabasePath(arguments);
+    const QString path = opening.path;
     Command(QStringLiteral("mnuBackupFile"))->setChecked(s.NoAutoBackup);
     Command(QStringLiteral("mnuBackup"))->setEnabled(!s.NoAutoBackup);
 
     ShowFileName(path);
     s.DatabasePath = path;
-    // A window started minimised has no first paint to wait for.
-    const bool checkLater = order == StartOrder::WindowFirst && s.Geometry.State != WindowState::Minimised;
     ConnectOutcome outcome;
-    if (!damaged.isEmpty() || !ConnectAndLoad(path, &outcome, checkLater)) {
+    if (!damaged.isEmpty() || !TakeConnection(opening.request, std::move(*opening.outcome), &outcome)) {
         // A file of an older layout gets the same hint as opening it from the menu.
         if (damaged.isEmpty() && outcome.failedStep == ConnectStep::DutyList)
             Inform(this, kMsgNeedsRepair);
@@ -330,14 +345,25 @@ bool MainWindow::ConnectAndLoad(const QString& path, ConnectOutcome* outcomeOut,
     state_->startRequest.reset();
     state_->startOutcome.reset();
     CloseDatabase();
-    SessionState& s = state_->session;
+    const ConnectRequest request = WorkplaceRequest(path, checkPagesLater);
+    return TakeConnection(request, ConnectWorkplace(request, state_->lock), outcomeOut);
+}
+
+ConnectRequest MainWindow::WorkplaceRequest(const QString& path, bool checkPagesLater) const
+{
     ConnectRequest request;
     request.path = path;
     request.connectionName = ConnectionName();
-    request.makeBackup = !s.NoAutoBackup;
+    request.makeBackup = !state_->session.NoAutoBackup;
     request.backupLater = true;
     request.checkPagesLater = checkPagesLater;
-    ConnectOutcome outcome = ConnectWorkplace(request, state_->lock);
+    return request;
+}
+
+bool MainWindow::TakeConnection(const ConnectRequest& request, ConnectOutcome outcome, ConnectOutcome* outcomeOut)
+{
+    SessionState& s = state_->session;
+    const QString& path = request.path;
     if (outcome.ok() && outcome.checkPending)
         state_->startRequest = request;
     s.FileReadOnly = outcome.ok() && outcome.readOnly;

@@ -2,6 +2,7 @@
 
 #include "core/printing/printer_catalog.h"
 #include "data/database.h"
+#include "ui/font_preload.h"
 #include "workplace/file_lock.h"
 #include "workplace/session_state.h"
 #include "workplace/workplace_connect.h"
@@ -29,6 +30,17 @@ public:
     // asking the system for them is left to the first screen that opens,
     // so start-up does not wait for it.
     bool printerChecked = false;
+    // The start's workplace is opened and read before the window is built,
+    // while the fonts are read on a thread of their own (neither needs the
+    // other); the window then takes up what came of it.
+    struct StartOpening {
+        QStringList damagedSettings;  // settings that could not be read: nothing was opened
+        QString path;
+        ConnectRequest request;
+        std::optional<ConnectOutcome> outcome;
+    };
+    std::optional<StartOpening> opening;
+    std::unique_ptr<FontDatabasePreload> fontPreload;
     // A start that shows the window before the file's pages are checked:
     // the connect still to finish, set until the first paint has run it.
     std::optional<ConnectRequest> startRequest;

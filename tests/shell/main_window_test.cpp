@@ -113,6 +113,28 @@ TEST_F(MainWindowTest, SettingsOnlyStateIsReadEvenWhenTheFileFails)
     EXPECT_EQ(SettingsStore().Read(keys::StartTime), 5);
 }
 
+// Unreadable settings stop the start before the file is touched: nothing is
+// opened, locked or copied, and the window still comes up to say so.
+TEST_F(MainWindowTest, UnreadableSettingsOpenNoFile)
+{
+    test::TempWorkplace wp(true);
+    {
+        QSettings raw(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez"));
+        raw.setValue(QString::fromLatin1(keys::AmainWindowWidth.key), QStringLiteral("幅"));
+    }
+    MessageRecorder messages;
+    {
+        MainWindow window({wp.path()});
+        EXPECT_FALSE(window.IsDatabaseOpen());
+        EXPECT_FALSE(QSqlDatabase::contains(MainWindow::ConnectionName()));
+        ASSERT_EQ(messages.texts.size(), 1) << messages.texts.join(QStringLiteral("\n")).toStdString();
+        EXPECT_TRUE(messages.texts.first().startsWith(QStringLiteral("データベースの接続に失敗しました。")));
+        EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("Command4"))->isVisibleTo(&window));
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("Label18"))->text(), QStringLiteral("FILE NAME : test.qrd"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(BackupCopyPath()));
+}
+
 TEST_F(MainWindowTest, FirstStartOpensTheSampleMaximisedWithTheDefaultLabels)
 {
     MessageRecorder messages;
