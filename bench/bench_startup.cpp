@@ -1,10 +1,11 @@
 // Start-up must not grow with the workplace file and must cost little more
 // than the least a Qt program does with it. ProgramStart: this program run
 // again as a child, from its start until its first window is painted, once
-// as divez starts (the main window shown, its file checked after the first
-// paint) and once as a
+// as divez starts (its fonts read beside the application's start, the main
+// window shown, its file checked after the first paint) and once as a
 // minimal Qt program that opens the same file, reads the employees and the
-// company name, shows them and is painted; the two take turns in each round.
+// company name, shows them in a window of the same size and is painted; the
+// two take turns in each round.
 // The goal is the counter `ratio` (divez / minimal) within 1.15, on the
 // sample and on a generated file of about 285 MB. WindowStart measures the
 // same two inside one process (without the application's own start), to
@@ -14,6 +15,7 @@
 #include "data/database.h"
 #include "shell/main_window.h"
 #include "ui/date_typing.h"
+#include "ui/font_preload.h"
 #include "ui/japanese_language.h"
 #include "ui/window_style.h"
 
@@ -108,7 +110,7 @@ void WaitForPaint(const PaintWatch& watch)
 }
 
 // The yardstick: a window with the company name and the employees, read
-// from the file it opened, shown and painted.
+// from the file it opened, shown maximised and painted.
 double MinimalStartMs(const QString& path)
 {
     QElapsedTimer clock;
@@ -123,7 +125,10 @@ double MinimalStartMs(const QString& path)
         layout->addWidget(company);
         layout->addWidget(names);
         window.setCentralWidget(body);
-        window.resize(800, 568);
+        // The size of divez's window: with no stored settings (as in every
+        // start here, which stores none) it opens maximised. A window of
+        // another size would compare the pixels filled, not the programs.
+        window.setWindowState(Qt::WindowMaximized);
         if (OpenWorkplaceFile(path, connection).ok) {
             const QSqlDatabase db = QSqlDatabase::database(connection, false);
             QSqlQuery q(db);
@@ -203,6 +208,8 @@ BENCHMARK(WindowStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->Use
 // first paint and end.
 int RunChild(int argc, char** argv, const QString& kind, const QString& path)
 {
+    if (kind == QStringLiteral("divez"))
+        StartFontConfigurationRead();
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
     if (kind == QStringLiteral("divez")) {
