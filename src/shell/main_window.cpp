@@ -97,12 +97,12 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
     // The fonts are read beside the opening of the workplace, which needs
     // none; building the window needs both.
     state_->fontPreload = std::make_unique<FontDatabasePreload>();
-    OpenStartWorkplace(arguments, order);
+    StartOpening opening = OpenStartWorkplace(arguments, order);
     RegisterScreens();
     BuildMenus();
     BuildToolbar();
     BuildPanels();
-    LoadMainWindow(order);
+    LoadMainWindow(std::move(opening), order);
 }
 
 MainWindow::~MainWindow()
@@ -728,24 +728,23 @@ void MainWindow::BuildPanels()
     auto open = [this](const char* form) {
         return [this, form] { OpenForm(QString::fromLatin1(form)); };
     };
-    auto button = [this](QWidget* parent, const QString& name, const QString& caption,
-                         std::function<void()> handler) {
-        auto* b = new QPushButton(caption, parent);
+    auto wire = [this](auto* b, const QString& name, std::function<void()> handler) {
         b->setObjectName(name);
         connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
         return b;
+    };
+    auto button = [wire](QWidget* parent, const QString& name, const QString& caption,
+                         std::function<void()> handler) {
+        return wire(new QPushButton(caption, parent), name, std::move(handler));
     };
     // The shift row's captions never set the window's least width: the
     // sample's 作業手順 button joins the row, and the row still fits the
     // window's default 800 px. A button given less room than its caption
     // leaves out its blanks, then cuts it with an ellipsis and shows it
     // whole in its tooltip.
-    auto rowButton = [this](QWidget* parent, const QString& name, const QString& caption,
+    auto rowButton = [wire](QWidget* parent, const QString& name, const QString& caption,
                             std::function<void()> handler) {
-        auto* b = new ElidedButton(caption, parent);
-        b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [handler = std::move(handler)] { handler(); });
-        return b;
+        return wire(new ElidedButton(caption, parent), name, std::move(handler));
     };
 
     // Top row: company and file name, duty, login.

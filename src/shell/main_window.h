@@ -26,6 +26,7 @@ class QWidget;
 namespace divez {
 
 class MainWindowState;
+struct StartOpening;
 class BackgroundBackup;
 class TodayPanel;
 struct ConnectOutcome;
@@ -137,11 +138,11 @@ private:
     void BuildToolbar();
     void BuildPanels();
     // Start-up before the window is built: the settings, the file to open,
-    // and its connection with what is read from it (state_->opening).
-    void OpenStartWorkplace(const QStringList& arguments, StartOrder order);
+    // and its connection with what is read from it.
+    StartOpening OpenStartWorkplace(const QStringList& arguments, StartOrder order);
     // Start-up once the window is built: shows the settings and takes up
     // the start's connection.
-    void LoadMainWindow(StartOrder order);
+    void LoadMainWindow(StartOpening opening, StartOrder order);
     // What start-up does once the file is open and checked.
     void FinishStartup(const QString& path, const ConnectOutcome& outcome);
     // WindowFirst: after the first paint, starts the page check beside the

@@ -91,10 +91,10 @@ QString MainWindow::SampleFileToOpen()
     return copy;
 }
 
-void MainWindow::OpenStartWorkplace(const QStringList& arguments, StartOrder order)
+StartOpening MainWindow::OpenStartWorkplace(const QStringList& arguments, StartOrder order)
 {
     SessionState& s = state_->session;
-    MainWindowState::StartOpening opening;
+    StartOpening opening;
     // Everything that lives in the settings alone is read before the file is
     // opened, so a start that fails at the connection neither stores changed
     // values at shut-down nor rewrites stored times with a wrong base hour.
@@ -106,14 +106,12 @@ void MainWindow::OpenStartWorkplace(const QStringList& arguments, StartOrder ord
         opening.request = WorkplaceRequest(opening.path, checkLater);
         opening.outcome = ConnectWorkplace(opening.request, state_->lock);
     }
-    state_->opening = std::move(opening);
+    return opening;
 }
 
-void MainWindow::LoadMainWindow(StartOrder order)
+void MainWindow::LoadMainWindow(StartOpening opening, StartOrder order)
 {
     SessionState& s = state_->session;
-    MainWindowState::StartOpening opening = std::move(*state_->opening);
-    state_->opening.reset();
     const QStringList& damaged = opening.damagedSettings;
 
     // A maximised or minimised start applies neither position nor size.

@@ -14,6 +14,16 @@
 
 namespace divez {
 
+// The start's workplace, opened and read before the window is built while
+// the fonts are read on a thread of their own (neither needs the other); the
+// built window then takes up what came of it.
+struct StartOpening {
+    QStringList damagedSettings;  // settings that could not be read: nothing was opened
+    QString path;
+    ConnectRequest request;
+    std::optional<ConnectOutcome> outcome;
+};
+
 // What the main window holds: the session values that screens read when they
 // open, and the open file with what was loaded from it.
 class MainWindowState {
@@ -30,16 +40,7 @@ public:
     // asking the system for them is left to the first screen that opens,
     // so start-up does not wait for it.
     bool printerChecked = false;
-    // The start's workplace is opened and read before the window is built,
-    // while the fonts are read on a thread of their own (neither needs the
-    // other); the window then takes up what came of it.
-    struct StartOpening {
-        QStringList damagedSettings;  // settings that could not be read: nothing was opened
-        QString path;
-        ConnectRequest request;
-        std::optional<ConnectOutcome> outcome;
-    };
-    std::optional<StartOpening> opening;
+    // Reads the fonts beside the start's opening of its workplace.
     std::unique_ptr<FontDatabasePreload> fontPreload;
     // A start that shows the window before the file's pages are checked:
     // the connect still to finish, set until the first paint has run it.

@@ -1,5 +1,7 @@
 #include "app/app_driver.h"
 
+#include "workplace/settings.h"
+
 #include "shifts/daily_shift_schedule.h"
 #include "support/key_typing.h"
 #include "ui/button_enter.h"
@@ -191,6 +193,22 @@ void ClickMenuBarEntry(QWidget* window, const QString& actionName)
     const QRect place = bar->actionGeometry(action);
     ASSERT_TRUE(place.isValid()) << actionName.toStdString() << " is not on the menu bar";
     QTest::mouseClick(bar, Qt::LeftButton, {}, place.center());
+}
+
+std::unique_ptr<MainWindow> StartNormalSize(const QString& path, int heightTwips, MainWindow::StartOrder order)
+{
+    SettingsStore store;
+    store.Write(keys::AmainWindowState, 0);
+    store.Write(keys::AmainWindowWidth, 12000);
+    store.Write(keys::AmainWindowHeight, heightTwips);
+    auto window = std::make_unique<MainWindow>(QStringList{path}, nullptr, order);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    window->WaitForBackup();
+    QCoreApplication::processEvents();
+    return window;
 }
 
 void Click(QWidget* widget)

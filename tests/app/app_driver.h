@@ -100,6 +100,12 @@ T* Find(QWidget* root, const QString& name)
     return found;
 }
 
+// A main window on `path` at a normal size, 800 px wide and `heightTwips`
+// high, as a user who never maximised it has: started in `order`, shown,
+// active and exposed, its start's backup copy written.
+std::unique_ptr<MainWindow> StartNormalSize(const QString& path, int heightTwips = 8520,
+                                            MainWindow::StartOrder order = MainWindow::StartOrder::CheckFirst);
+
 // Clicks an entry of a window's menu bar as a person does.
 void ClickMenuBarEntry(QWidget* window, const QString& actionName);
 // Clicks a widget in its middle with the left button.

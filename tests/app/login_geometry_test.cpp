@@ -63,21 +63,6 @@ QString LoginCaption(QWidget* window)
     return frame ? frame->title() : QString();
 }
 
-// A normal-size window of 800 px wide (568 px high unless told), as a user
-// who never maximised it has.
-std::unique_ptr<MainWindow> StartNormalSize(const QString& path, int heightTwips = 8520)
-{
-    SettingsStore store;
-    store.Write(keys::AmainWindowState, 0);
-    store.Write(keys::AmainWindowWidth, 12000);
-    store.Write(keys::AmainWindowHeight, heightTwips);
-    auto window = std::make_unique<MainWindow>(QStringList{path});
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    QCoreApplication::processEvents();
-    return window;
-}
-
 void Stop(std::unique_ptr<MainWindow>& window)
 {
     window->WaitForBackup();
@@ -104,14 +89,14 @@ TEST(LoginGeometryTest, LoginAfterALockedStartGivesTheOpenHeightBack)
     app.window().close();
     QCoreApplication::processEvents();
 
-    auto open = StartNormalSize(path);
+    auto open = test::StartNormalSize(path);
     ASSERT_EQ(LoginCaption(open.get()), OpenLoginCaption());
     const Measure reference = Measured(*open);
     Stop(open);
 
     SettingsStore().Write(keys::LoginPass, HashPassword(kPassword));
     SettingsStore().Write(keys::LoginCheck4, 1);
-    auto locked = StartNormalSize(path);
+    auto locked = test::StartNormalSize(path);
     ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
     const Measure lockedStart = Measured(*locked);
     // Below its design height the window grows only as far as the locked
@@ -145,12 +130,12 @@ TEST(LoginGeometryTest, ALockedStartAtTheDesignHeightShowsTheTallerTimelineInThe
     app.window().close();
     QCoreApplication::processEvents();
     SettingsStore().Write(keys::AmainWindowHeight, 10110);  // 674 px, the window's design height
-    auto open = StartNormalSize(path, 10110);
+    auto open = test::StartNormalSize(path, 10110);
     const Measure reference = Measured(*open);
     Stop(open);
     SettingsStore().Write(keys::LoginPass, HashPassword(kPassword));
     SettingsStore().Write(keys::LoginCheck4, 1);
-    auto locked = StartNormalSize(path, 10110);
+    auto locked = test::StartNormalSize(path, 10110);
     ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
     const Measure lockedStart = Measured(*locked);
     EXPECT_EQ(lockedStart.window, reference.window) << ::testing::PrintToString(lockedStart);
@@ -166,7 +151,7 @@ TEST(LoginGeometryTest, ReopenedFileWhileLoggedInKeepsThePasswordCaptionGreyed)
     QCoreApplication::processEvents();
     SettingsStore().Write(keys::LoginPass, HashPassword(kPassword));
     SettingsStore().Write(keys::LoginCheck4, 1);
-    auto locked = StartNormalSize(path);
+    auto locked = test::StartNormalSize(path);
     ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
     auto* caption = Find<QLabel>(locked.get(), QStringLiteral("lblLabels1"));
     auto* box = Find<QLineEdit>(locked.get(), QStringLiteral("txtPassword"));

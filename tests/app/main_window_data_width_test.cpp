@@ -95,19 +95,9 @@ TEST_P(MainWindowDataWidth, GoesDownTo800PxAndOpensTheNarrowDailyLayout)
     if (c.longNames)
         WriteLongNames(path);
 
-    // A normal-size window, as a user who never maximised it has.
-    SettingsStore store;
-    store.Write(keys::AmainWindowState, 0);
-    store.Write(keys::AmainWindowWidth, 12000);
-    store.Write(keys::AmainWindowHeight, 10110);
     // Started as the program starts: the window first, then the file's
     // check and the activation that shows the sample's own button.
-    auto window = std::make_unique<MainWindow>(QStringList{path}, nullptr, MainWindow::StartOrder::WindowFirst);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->WaitForBackup();
-    QCoreApplication::processEvents();
+    auto window = test::StartNormalSize(path, 10110, MainWindow::StartOrder::WindowFirst);
     ASSERT_TRUE(window->IsDatabaseOpen());
 
     auto* procedure = test::Find<QPushButton>(window.get(), QStringLiteral("Command20"));

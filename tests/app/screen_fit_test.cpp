@@ -113,23 +113,6 @@ QStringList Misfits(QWidget* window)
     return misfits;
 }
 
-// A normal-size main window of 800 × 674 px on `path`, as a user who never
-// maximised it has, started as the program starts it: the window first,
-// then the file's check and the window's activation.
-std::unique_ptr<MainWindow> StartNormalSize(const QString& path)
-{
-    SettingsStore store;
-    store.Write(keys::AmainWindowState, 0);
-    store.Write(keys::AmainWindowWidth, 12000);
-    store.Write(keys::AmainWindowHeight, 10110);
-    auto window = std::make_unique<MainWindow>(QStringList{path}, nullptr, MainWindow::StartOrder::WindowFirst);
-    window->show();
-    QApplication::setActiveWindow(window.get());
-    QCoreApplication::processEvents();
-    window->WaitForBackup();
-    QCoreApplication::processEvents();
-    return window;
-}
 
 // Where the workplace file lies: under a long name, or as the sample's own
 // copy in the user's folder (the one a first start opens).
@@ -172,7 +155,9 @@ TEST_P(ScreenFitTest, EveryWindowFitsALaptopScreen)
         SettingsStore().Write(keys::LoginPass, HashPassword(QStringLiteral("Ab1")));
         SettingsStore().Write(keys::LoginCheck4, 1);
     }
-    auto window = StartNormalSize(path);
+    // 800 × 674 px, started as the program starts it: the window first,
+    // then the file's check and the window's activation.
+    auto window = test::StartNormalSize(path, 10110, MainWindow::StartOrder::WindowFirst);
     ASSERT_TRUE(window->IsDatabaseOpen());
     auto* procedure = window->findChild<QPushButton*>(QStringLiteral("Command20"));
     ASSERT_NE(procedure, nullptr);
