@@ -1,10 +1,11 @@
 #include "shell/elided_button.h"
 
+#include "ui/elided_text.h"
+
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QToolTip>
 
 namespace divez {
 namespace {
@@ -95,9 +96,7 @@ bool ElidedButton::IsCut() const
 bool ElidedButton::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && IsCut()) {
-        const QString own = toolTip();
-        const QString tip = own.isEmpty() || own == Caption() ? Caption() : Caption() + QLatin1Char('\n') + own;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        ShowWholeTextTip(this, static_cast<QHelpEvent*>(event), Caption());
         return true;
     }
     return QPushButton::event(event);

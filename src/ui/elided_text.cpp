@@ -42,12 +42,17 @@ bool ElidedLabel::IsCut() const
     return fontMetrics().horizontalAdvance(text()) > room.width();
 }
 
+void ShowWholeTextTip(QWidget* widget, const QHelpEvent* event, const QString& whole)
+{
+    const QString own = widget->toolTip();
+    const QString tip = own.isEmpty() || own == whole ? whole : whole + QLatin1Char('\n') + own;
+    QToolTip::showText(event->globalPos(), tip, widget);
+}
+
 bool ElidedLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && IsCut()) {
-        const QString own = toolTip();
-        const QString tip = own.isEmpty() || own == text() ? text() : text() + QLatin1Char('\n') + own;
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        ShowWholeTextTip(this, static_cast<QHelpEvent*>(event), text());
         return true;
     }
     return QLabel::event(event);

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
+class QHelpEvent;
 class QListWidget;
 
 namespace divez {
@@ -31,6 +32,10 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The tooltip of a widget whose text is drawn cut: the whole text, and the
+// widget's own tooltip on the next line when that says more.
+void ShowWholeTextTip(QWidget* widget, const QHelpEvent* event, const QString& whole);
 
 // Item drawing for lists and grids of names: an item never asks for more
 // width than the view shows, so no sideways scroll bar appears for a long
