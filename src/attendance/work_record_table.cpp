@@ -389,13 +389,13 @@ void WorkRecordTable::Activate()
 void WorkRecordTable::Refresh()
 {
     pageStart_ = 0;
-    RunComparison();
+    RunComparison(false);
 }
 
 void WorkRecordTable::NextPage()
 {
     pageStart_ += profile_.pageSize;
-    RunComparison();
+    RunComparison(true);
 }
 
 std::optional<int> WorkRecordTable::ChosenEmployeeId() const
@@ -405,12 +405,8 @@ std::optional<int> WorkRecordTable::ChosenEmployeeId() const
     return ok ? std::optional<int>(id) : std::nullopt;
 }
 
-void WorkRecordTable::RunComparison()
+WorkRecordQuery WorkRecordTable::QueryOfInputs(bool& listed)
 {
-    if (!Narrow())
-        countBox_->clear();
-    nextButton_->setText(u"次の "_s);
-    nextButton_->setVisible(false);
     {
         const QSignalBlocker block(nameBox_);
         if (nameBox_->currentText().isEmpty())
@@ -418,41 +414,67 @@ void WorkRecordTable::RunComparison()
     }
     if (nameBox_->currentText() == AllText())
         allEmployees_->setChecked(true);
-    dayPicker_->setDate(fromPicker_->date());
-
-    const int days = int(fromPicker_->date().daysTo(toPicker_->date())) + 1;
-    progress_->setRange(0, std::max(1, days));
-    progress_->setValue(0);
-    progress_->setVisible(true);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-
     WorkRecordQuery query;
     query.from = fromPicker_->date();
     query.to = toPicker_->date();
     query.thresholdMinutes = WorkRecordThresholdMinutes(threshold_->currentText());
     query.baseHour = session_.BaseHour;
-    DbResult read = DbResult::Ok();
-    bool everyDayAttended = true;
-    entries_.clear();
-    if (!allEmployees_->isChecked()) {
+    if (!allEmployees_->isChecked())
         query.employeeId = ChosenEmployeeId();
-    }
-    // One employee chosen but no employee known: nothing can be listed.
-    if (allEmployees_->isChecked() || query.employeeId)
-        read = RunWorkRecordComparison(db_, query, entries_, &everyDayAttended);
-    else
-        everyDayAttended = false;
+    listed = allEmployees_->isChecked() || query.employeeId.has_value();
+    return query;
+}
 
-    progress_->setValue(progress_->maximum());
-    QApplication::restoreOverrideCursor();
+bool WorkRecordTable::ComparedHolds(const WorkRecordQuery& query, bool listed,
+                                    const std::optional<ContentMark>& mark) const
+{
+    return compared_ && mark && compared_->query == query && compared_->listed == listed && compared_->mark == *mark;
+}
+
+void WorkRecordTable::RunComparison(bool keepCompared)
+{
     if (!Narrow())
-        progress_->setVisible(false);
-    if (dayLink_ && !everyDayAttended) {
+        countBox_->clear();
+    nextButton_->setText(u"次の "_s);
+    nextButton_->setVisible(false);
+    bool listed = true;
+    const WorkRecordQuery query = QueryOfInputs(listed);
+    dayPicker_->setDate(fromPicker_->date());
+
+    // Taken before the read: a write that lands during it moves the mark,
+    // so the next page reads again rather than miss it.
+    const std::optional<ContentMark> mark = ReadContentMark(db_);
+    DbResult read = DbResult::Ok();
+    if (!keepCompared || !ComparedHolds(query, listed, mark)) {
+        const int days = int(fromPicker_->date().daysTo(toPicker_->date())) + 1;
+        progress_->setRange(0, std::max(1, days));
+        progress_->setValue(0);
+        progress_->setVisible(true);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+
+        bool everyDayAttended = true;
+        entries_.clear();
+        compared_.reset();
+        if (listed)
+            read = RunWorkRecordComparison(db_, query, entries_, &everyDayAttended);
+        else
+            everyDayAttended = false;
+        if (read && mark)
+            compared_ = Compared{query, listed, *mark, everyDayAttended};
+
+        progress_->setValue(progress_->maximum());
+        QApplication::restoreOverrideCursor();
+        if (!Narrow())
+            progress_->setVisible(false);
+        if (dayLink_ && !everyDayAttended) {
+            dayLink_->setText(u"シフト状況　"_s);
+            dayLink_->setEnabled(false);
+        }
+    } else if (dayLink_ && !compared_->everyDayAttended) {
         dayLink_->setText(u"シフト状況　"_s);
         dayLink_->setEnabled(false);
     }
-    const WorkRecordPage page = WorkRecordPageOf(entries_, pageStart_, profile_.pageSize);
-    ShowPage(page);
+    ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
     if (!read)
         Inform(this, u"勤務実績を読み取れませんでした。\n"_s + read.error);
 }
@@ -584,23 +606,15 @@ void WorkRecordTable::RequestPrint()
 
 void WorkRecordTable::PrintTable()
 {
-    {
-        const QSignalBlocker block(nameBox_);
-        if (nameBox_->currentText().isEmpty())
-            nameBox_->setEditText(AllText());
-    }
-    if (nameBox_->currentText() == AllText())
-        allEmployees_->setChecked(true);
-    // The print reads the inputs as they stand and covers the whole period.
-    WorkRecordQuery query;
-    query.from = fromPicker_->date();
-    query.to = toPicker_->date();
-    query.thresholdMinutes = WorkRecordThresholdMinutes(threshold_->currentText());
-    query.baseHour = session_.BaseHour;
-    if (!allEmployees_->isChecked())
-        query.employeeId = ChosenEmployeeId();
+    // The print reads the inputs as they stand and covers the whole period;
+    // the list on the screen serves when it was compared from the same.
+    bool listed = true;
+    const WorkRecordQuery query = QueryOfInputs(listed);
+    const std::optional<ContentMark> mark = ReadContentMark(db_);
     QList<WorkRecordEntry> entries;
-    if (allEmployees_->isChecked() || query.employeeId) {
+    if (ComparedHolds(query, listed, mark)) {
+        entries = entries_;
+    } else if (listed) {
         if (const DbResult r = RunWorkRecordComparison(db_, query, entries); !r) {
             Inform(this, u"勤務実績を読み取れませんでした。\n"_s + r.error);
             return;

@@ -3,6 +3,7 @@
 #include "core/attendance/attendance_row.h"
 #include "core/attendance/work_record.h"
 #include "chart/layout_profile.h"
+#include "data/content_mark.h"
 
 #include <QDialog>
 #include <QList>
@@ -64,7 +65,8 @@ public:
 
     // 更新(&U): the first page with the inputs as they stand.
     void Refresh();
-    // 次の: the next page, the whole period compared again.
+    // 次の: the next page of the inputs as they stand; the period is
+    // compared again only when they or the file changed since.
     void NextPage();
     // 印刷(&P).
     void RequestPrint();
@@ -82,7 +84,14 @@ private:
     void BuildControls();
     void LoadFromSession();
     void Activate();
-    void RunComparison();
+    void RunComparison(bool keepCompared);
+    // The inputs as a comparison reads them (an empty name box taken as
+    // every employee); `listed` is false when one employee is chosen but
+    // none is known, so nothing can be listed.
+    WorkRecordQuery QueryOfInputs(bool& listed);
+    // Whether entries_ still are the comparison of `query` on the file as
+    // it stands.
+    bool ComparedHolds(const WorkRecordQuery& query, bool listed, const std::optional<ContentMark>& mark) const;
     void ShowPage(const WorkRecordPage& page);
     void FilterEmployees();
     void ShowThresholdCaption();
@@ -124,6 +133,16 @@ private:
     QPushButton* closeButton_ = nullptr;    // cmdClose
 
     QList<WorkRecordEntry> entries_;
+    // What entries_ were compared from: the inputs and the file's mark
+    // taken before the read. A period of a year holds a hundred thousand
+    // entries; a page of twenty is taken from them while both still hold.
+    struct Compared {
+        WorkRecordQuery query;
+        bool listed = true;
+        ContentMark mark;
+        bool everyDayAttended = true;
+    };
+    std::optional<Compared> compared_;
     int pageStart_ = 0;
     bool shown_ = false;
 };

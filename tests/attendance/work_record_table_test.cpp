@@ -7,6 +7,7 @@
 #include "attendance/work_record_table.h"
 #include "chart/layout_profile.h"
 #include "chart/shift_chart.h"
+#include "data/database.h"
 #include "core/printing/print_canvas.h"
 #include "support/cut_off.h"
 #include "support/fixture.h"
@@ -31,6 +32,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -462,6 +467,128 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordNameCase{"Nobody", u"鈴木"_s, u"鈴木"_s, std::nullopt, true},
                       RecordNameCase{"NameThatBeginsAnother", u"田中"_s, u"田中"_s, 15, false},
                       RecordNameCase{"EmptyIsEverybodyAgain", QString(), u"すべての従業員"_s, std::nullopt, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Counts the statements a file connection runs that read the attendance or
+// the shifts.
+class RecordReadCounter {
+public:
+    explicit RecordReadCounter(const QSqlDatabase& db) : handle_(NativeHandle(db))
+    {
+        if (handle_)
+            sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &RecordReadCounter::Seen, this);
+    }
+    ~RecordReadCounter()
+    {
+        if (handle_)
+            sqlite3_trace_v2(handle_, 0, nullptr, nullptr);
+    }
+    RecordReadCounter(const RecordReadCounter&) = delete;
+    RecordReadCounter& operator=(const RecordReadCounter&) = delete;
+
+    bool counting() const { return handle_ != nullptr; }
+    int reads = 0;
+
+private:
+    static int Seen(unsigned, void* self, void*, void* sql)
+    {
+        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
+        if (text.contains(u"FROM 出勤簿"_s) || text.contains(u"FROM シフト表"_s))
+            ++static_cast<RecordReadCounter*>(self)->reads;
+        return 0;
+    }
+    sqlite3* handle_;
+};
+
+// What happens between the first page and 次の, and what the second page
+// then stands on.
+struct NextPageCase {
+    const char* name;
+    std::function<void(test::TempWorkplace&, WorkRecordTable&)> meanwhile;
+    int reads;  // statements reading either table on 次の
+    QString count;
+    QString nextCaption;
+};
+
+void PrintTo(const NextPageCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkRecordNextPageTest : public WorkRecordTableTest, public ::testing::WithParamInterface<NextPageCase> {};
+
+// A row added to the file by another program (its own connection).
+void AddedByAnotherProgram(const test::TempWorkplace& w, const QString& sql)
+{
+    const QString other = u"record-other-program"_s;
+    if (w.onServer()) {
+        w.Run(sql);  // a server's other connection is the same server
+        return;
+    }
+    ASSERT_TRUE(OpenWorkplaceFile(w.path(), other).ok);
+    EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), sql).ok);
+    CloseWorkplaceFile(other);
+}
+
+const QString kOneMoreRow =
+    u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (500, '2025-04-03', 1, '青木', '05:30', '23:00');"_s;
+
+// The next page is taken from the period compared for the first while the
+// inputs and the file stand as they were; a write to the file, by this
+// program or another, or a changed input, compares the period again.
+TEST_P(WorkRecordNextPageTest, ComparesAgainOnlyWhatChanged)
+{
+    const NextPageCase& c = GetParam();
+    QString sql = u"BEGIN;"_s;
+    for (int i = 0; i < 40; ++i)
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '2025-04-03', 1, '青木', '%2:00', '23:00');"_s
+                   .arg(100 + i)
+                   .arg(6 + i % 12, 2, 10, QLatin1Char('0'));
+    w_.Run(sql + u"COMMIT;"_s);
+    auto t = Open("frmShiftA1");
+    ASSERT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"45 件"_s);
+    c.meanwhile(w_, *t);
+    RecordReadCounter counter(w_.db());
+    QTest::mouseClick(Child<QPushButton>(*t, "Command2"), Qt::LeftButton);
+    if (counter.counting()) {
+        EXPECT_EQ(counter.reads, c.reads);
+    }
+    EXPECT_EQ(t->PageStart(), 20);
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), c.count);
+    EXPECT_EQ(Child<QPushButton>(*t, "Command2")->text(), c.nextCaption);
+    // The page shows the entries numbered 20 on of the list as it now stands.
+    for (int k = 0; k < 20; ++k) {
+        const QList<WorkRecordEntry>& all = t->Entries();
+        const QString name = 20 + k < all.size() ? all.at(20 + k).row.name : QString();
+        EXPECT_EQ(GridRow(*t, k).at(2), name) << k;
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WorkRecordNextPageTest,
+    ::testing::Values(
+        NextPageCase{"NothingChanged", [](test::TempWorkplace&, WorkRecordTable&) {}, 0, u"45 件"_s,
+                     u"次の 5 件(&N)"_s},
+        NextPageCase{"AnotherProgramWrote",
+                     [](test::TempWorkplace& w, WorkRecordTable&) { AddedByAnotherProgram(w, kOneMoreRow); }, 2,
+                     u"46 件"_s, u"次の 6 件(&N)"_s},
+        NextPageCase{"ThisProgramWrote", [](test::TempWorkplace& w, WorkRecordTable&) { w.Run(kOneMoreRow); }, 2,
+                     u"46 件"_s, u"次の 6 件(&N)"_s},
+        NextPageCase{"ThresholdPicked",
+                     [](test::TempWorkplace&, WorkRecordTable& t) {
+                         auto* box = t.findChild<QComboBox*>(u"Combo2"_s);
+                         box->setCurrentIndex(box->findText(u"３時間"_s));
+                     },
+                     2, u"42 件"_s, u"次の 2 件(&N)"_s},
+        NextPageCase{"PeriodShortened",
+                     [](test::TempWorkplace&, WorkRecordTable& t) {
+                         t.findChild<QDateEdit*>(u"DTPicker1"_s)->setDate(QDate(2025, 4, 2));
+                     },
+                     2, u"43 件"_s, u"次の 3 件(&N)"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

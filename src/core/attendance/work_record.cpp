@@ -3,12 +3,13 @@
 #include "core/attendance/attendance_print.h"
 #include "core/attendance/attendance_store.h"
 #include "data/shift_row.h"
+#include "data/stored_date.h"
 #include "data/stored_time.h"
+#include "data/text_rows.h"
 
-#include <QHash>
-#include <QSet>
 
 #include <algorithm>
+#include <vector>
 #include <climits>
 #include <cstdlib>
 
@@ -126,23 +127,98 @@ bool WorkRecordReachesThreshold(const WorkRecordRow& actual, const WorkRecordRow
 
 namespace {
 
-// Business-day order, ties by key; a start that cannot be read goes last.
-void SortByBusinessStart(QList<WorkRecordRow>& rows, int baseHour)
+// A row of one day with its start on the business-day axis, worked out once.
+struct KeyedRow {
+    int start = 0;
+    const WorkRecordRow* row = nullptr;
+};
+
+// Business-day order, ties by key, then as given; a start that cannot be
+// read goes last.
+void SortByBusinessStart(std::vector<KeyedRow>& rows)
 {
-    QList<std::pair<int, qsizetype>> keys;
-    keys.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        keys.append({BusinessStartMinutes(rows.at(i).start, baseHour).value_or(INT_MAX), i});
-    std::stable_sort(keys.begin(), keys.end(), [&rows](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return rows.at(a.second).id < rows.at(b.second).id;
+    std::stable_sort(rows.begin(), rows.end(), [](const KeyedRow& a, const KeyedRow& b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        return a.row->id < b.row->id;
     });
-    QList<WorkRecordRow> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& k : keys)
-        sorted.append(rows.at(k.second));
-    rows = std::move(sorted);
+}
+
+void Keyed(std::vector<KeyedRow>& out, const WorkRecordRow* const* rows, qsizetype count, int baseHour)
+{
+    out.clear();
+    out.reserve(std::size_t(count));
+    for (qsizetype i = 0; i < count; ++i)
+        out.push_back({BusinessStartMinutes(rows[i]->start, baseHour).value_or(INT_MAX), rows[i]});
+    SortByBusinessStart(out);
+}
+
+// What one day's comparison keeps between days, so that a long period
+// allocates its lookups once.
+struct DayScratch {
+    std::vector<KeyedRow> attendance;
+    std::vector<KeyedRow> shifts;
+    std::vector<std::pair<int, qsizetype>> shiftsOf;  // (employee, place in `shifts`), by employee then place
+    std::vector<std::pair<int, int>> seen;            // (employee, attendance rows met so far), by employee
+};
+
+void CompareDay(const WorkRecordRow* const* attendance, qsizetype attendanceCount, const WorkRecordRow* const* shifts,
+                qsizetype shiftCount, int thresholdMinutes, int baseHour, DayScratch& d, QList<WorkRecordEntry>& out)
+{
+    Keyed(d.attendance, attendance, attendanceCount, baseHour);
+    Keyed(d.shifts, shifts, shiftCount, baseHour);
+
+    d.shiftsOf.clear();
+    for (qsizetype i = 0; i < qsizetype(d.shifts.size()); ++i) {
+        if (d.shifts[std::size_t(i)].row->employeeId != 0)
+            d.shiftsOf.push_back({d.shifts[std::size_t(i)].row->employeeId, i});
+    }
+    std::sort(d.shiftsOf.begin(), d.shiftsOf.end());
+    d.seen.clear();
+    for (const KeyedRow& a : d.attendance)
+        d.seen.push_back({a.row->employeeId, 0});
+    std::sort(d.seen.begin(), d.seen.end());
+    d.seen.erase(std::unique(d.seen.begin(), d.seen.end()), d.seen.end());
+
+    for (const KeyedRow& k : d.attendance) {
+        const WorkRecordRow& a = *k.row;
+        auto met = std::lower_bound(d.seen.begin(), d.seen.end(), std::pair{a.employeeId, 0});
+        const int n = met->second++;
+        const auto first = a.employeeId != 0 ? std::lower_bound(d.shiftsOf.cbegin(), d.shiftsOf.cend(),
+                                                                std::pair<int, qsizetype>{a.employeeId, 0})
+                                             : d.shiftsOf.cend();
+        qsizetype count = 0;
+        for (auto it = first; it != d.shiftsOf.cend() && it->first == a.employeeId; ++it)
+            ++count;
+        if (a.employeeId == 0 || count == 0) {
+            out.append(WorkRecordEntry{WorkRecordKind::NoShift, a, std::nullopt});
+            continue;
+        }
+        const WorkRecordRow& s = *d.shifts[std::size_t((first + std::min<qsizetype>(n, count - 1))->second)].row;
+        if (WorkRecordReachesThreshold(a, s, thresholdMinutes, baseHour))
+            out.append(WorkRecordEntry{WorkRecordKind::Differs, a, s});
+    }
+    for (const KeyedRow& k : d.shifts) {
+        const WorkRecordRow& s = *k.row;
+        if (s.employeeId == 0 ||
+            std::binary_search(d.seen.cbegin(), d.seen.cend(), std::pair{s.employeeId, 0},
+                               [](const auto& x, const auto& y) { return x.first < y.first; }))
+            continue;
+        out.append(WorkRecordEntry{WorkRecordKind::PlannedOnly, s, std::nullopt});
+    }
+}
+
+// The rows of `rows` in order of their day, as given within a day.
+std::vector<const WorkRecordRow*> ByDay(const QList<WorkRecordRow>& rows)
+{
+    std::vector<const WorkRecordRow*> out;
+    out.reserve(std::size_t(rows.size()));
+    for (const WorkRecordRow& r : rows)
+        out.push_back(&r);
+    std::stable_sort(out.begin(), out.end(), [](const WorkRecordRow* a, const WorkRecordRow* b) {
+        return a->date < b->date;
+    });
+    return out;
 }
 
 }  // namespace
@@ -150,34 +226,16 @@ void SortByBusinessStart(QList<WorkRecordRow>& rows, int baseHour)
 QList<WorkRecordEntry> CompareWorkRecordDay(QList<WorkRecordRow> attendance, QList<WorkRecordRow> shifts,
                                             int thresholdMinutes, int baseHour)
 {
-    SortByBusinessStart(attendance, baseHour);
-    SortByBusinessStart(shifts, baseHour);
-
-    QHash<int, QList<qsizetype>> shiftsOf;  // employee -> indexes into shifts, in order
-    for (qsizetype i = 0; i < shifts.size(); ++i) {
-        if (shifts.at(i).employeeId != 0)
-            shiftsOf[shifts.at(i).employeeId].append(i);
-    }
-
     QList<WorkRecordEntry> out;
-    QHash<int, int> seen;  // employee -> attendance rows met so far
-    for (const WorkRecordRow& a : attendance) {
-        const int n = seen.value(a.employeeId, 0);
-        seen.insert(a.employeeId, n + 1);
-        const auto found = a.employeeId != 0 ? shiftsOf.constFind(a.employeeId) : shiftsOf.constEnd();
-        if (found == shiftsOf.constEnd() || found->isEmpty()) {
-            out.append(WorkRecordEntry{WorkRecordKind::NoShift, a, std::nullopt});
-            continue;
-        }
-        const WorkRecordRow& s = shifts.at(found->at(std::min<qsizetype>(n, found->size() - 1)));
-        if (WorkRecordReachesThreshold(a, s, thresholdMinutes, baseHour))
-            out.append(WorkRecordEntry{WorkRecordKind::Differs, a, s});
-    }
-    for (const WorkRecordRow& s : shifts) {
-        if (s.employeeId == 0 || seen.contains(s.employeeId))
-            continue;
-        out.append(WorkRecordEntry{WorkRecordKind::PlannedOnly, s, std::nullopt});
-    }
+    std::vector<const WorkRecordRow*> a;
+    std::vector<const WorkRecordRow*> s;
+    for (const WorkRecordRow& r : attendance)
+        a.push_back(&r);
+    for (const WorkRecordRow& r : shifts)
+        s.push_back(&r);
+    DayScratch scratch;
+    CompareDay(a.data(), qsizetype(a.size()), s.data(), qsizetype(s.size()), thresholdMinutes, baseHour, scratch,
+               out);
     return out;
 }
 
@@ -188,23 +246,70 @@ QList<WorkRecordEntry> CompareWorkRecordPeriod(const QList<WorkRecordRow>& atten
     QList<WorkRecordEntry> out;
     if (!from.isValid() || !to.isValid() || to < from)
         return out;
-    QHash<QDate, QList<WorkRecordRow>> attendanceOn;
-    QHash<QDate, QList<WorkRecordRow>> shiftsOn;
-    for (const WorkRecordRow& r : attendance)
-        attendanceOn[r.date].append(r);
-    for (const WorkRecordRow& r : shifts)
-        shiftsOn[r.date].append(r);
-    for (QDate day = from; day <= to; day = day.addDays(1)) {
-        const auto a = attendanceOn.constFind(day);
-        const auto s = shiftsOn.constFind(day);
-        if (a == attendanceOn.constEnd() && s == shiftsOn.constEnd())
-            continue;
-        out += CompareWorkRecordDay(a == attendanceOn.constEnd() ? QList<WorkRecordRow>() : *a,
-                                    s == shiftsOn.constEnd() ? QList<WorkRecordRow>() : *s, thresholdMinutes,
-                                    baseHour);
+    const std::vector<const WorkRecordRow*> a = ByDay(attendance);
+    const std::vector<const WorkRecordRow*> s = ByDay(shifts);
+    DayScratch scratch;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() || j < s.size()) {
+        const QDate day = i < a.size() && (j >= s.size() || a[i]->date <= s[j]->date) ? a[i]->date : s[j]->date;
+        std::size_t iEnd = i;
+        while (iEnd < a.size() && a[iEnd]->date == day)
+            ++iEnd;
+        std::size_t jEnd = j;
+        while (jEnd < s.size() && s[jEnd]->date == day)
+            ++jEnd;
+        if (day >= from && day <= to)
+            CompareDay(a.data() + i, qsizetype(iEnd - i), s.data() + j, qsizetype(jEnd - j), thresholdMinutes,
+                       baseHour, scratch, out);
+        i = iEnd;
+        j = jEnd;
     }
     return out;
 }
+
+namespace {
+
+// The period's rows of one table as the comparison reads them, by day. Texts
+// repeat down a long period (names, times, days) and are shared.
+DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
+                          QList<WorkRecordRow>& rows, qsizetype* days)
+{
+    QString sql = u"SELECT ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻 FROM "_s + table +
+                  u" WHERE 日付 >= ? AND 日付 <= ?"_s;
+    QVariantList values{ToStoredDate(query.from), ToStoredDate(query.to)};
+    if (query.employeeId) {
+        sql += u" AND 氏名ID = ?"_s;
+        values << *query.employeeId;
+    }
+    sql += u" ORDER BY 日付"_s;
+    TextRows read(db);
+    if (const DbResult ran = read.Run(sql, values); !ran)
+        return ran;
+    QString dayText;
+    QDate day;
+    if (days)
+        *days = 0;
+    while (read.Next()) {
+        WorkRecordRow row;
+        row.id = read.Integer(0);
+        if (QString text = read.SharedText(1); text != dayText || dayText.isNull()) {
+            day = FromStoredDate(text);
+            dayText = text;
+            if (days)
+                ++*days;
+        }
+        row.date = day;
+        row.employeeId = int(read.Integer(2));
+        row.name = read.SharedText(3);
+        row.start = read.SharedText(4);
+        row.end = read.SharedText(5);
+        rows.append(std::move(row));
+    }
+    return read.Done();
+}
+
+}  // namespace
 
 DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& query,
                                  QList<WorkRecordEntry>& entries, bool* everyDayAttended)
@@ -214,25 +319,15 @@ DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& 
         *everyDayAttended = true;
     if (!query.from.isValid() || !query.to.isValid() || query.to < query.from)
         return DbResult::Ok();
-    QList<AttendanceRow> attendanceRows;
-    if (const DbResult r = AttendanceStore(db).List(query.from, query.to, query.employeeId, attendanceRows); !r)
-        return r;
-    QList<ShiftRow> shiftRows;
-    if (const DbResult r = LoadDatedShiftRows(db, query.from, query.to, query.employeeId, shiftRows); !r)
-        return r;
     QList<WorkRecordRow> attendance;
-    attendance.reserve(attendanceRows.size());
-    QSet<QDate> attended;
-    for (const AttendanceRow& a : attendanceRows) {
-        attendance.append(WorkRecordRowFrom(a));
-        attended.insert(a.date);
-    }
+    qsizetype attendedDays = 0;
+    if (const DbResult r = ReadComparedRows(db, u"出勤簿"_s, query, attendance, &attendedDays); !r)
+        return r;
     if (everyDayAttended)
-        *everyDayAttended = attended.size() == query.from.daysTo(query.to) + 1;
+        *everyDayAttended = attendedDays == query.from.daysTo(query.to) + 1;
     QList<WorkRecordRow> shifts;
-    shifts.reserve(shiftRows.size());
-    for (const ShiftRow& s : shiftRows)
-        shifts.append(WorkRecordRowFrom(s));
+    if (const DbResult r = ReadComparedRows(db, u"シフト表"_s, query, shifts, nullptr); !r)
+        return r;
     entries = CompareWorkRecordPeriod(attendance, shifts, query.from, query.to, query.thresholdMinutes,
                                       query.baseHour);
     return DbResult::Ok();

@@ -104,6 +104,7 @@ struct WorkRecordQuery {
     std::optional<int> employeeId;  // unset: every employee
     int thresholdMinutes = 0;
     int baseHour = 0;
+    bool operator==(const WorkRecordQuery&) const = default;
 };
 
 // Reads the period's attendance and shifts and compares them. Only reads.
