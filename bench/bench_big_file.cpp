@@ -12,8 +12,8 @@
 //                     the whole check before the key, for comparison
 //   ExportScreenYear  the shift export screen opened with a year in its
 //                     period, then the period widened to nine years: over
-//                     the screen's own two reads (its count and its first
-//                     page), and its memory over idle against 64 MB
+//                     the screen's own read (its first page), and its
+//                     memory over idle against 64 MB
 //   ExportScreensNineYears  the attendance and the combined export screens
 //                     opened over nine years (a million shifts): their
 //                     first rows, a page scrolled, their memory over idle
@@ -297,7 +297,8 @@ BENCHMARK(StartToFirstKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseMa
 const QDate kYearFrom(2025, 12, 18);
 const QDate kYearTo(2026, 12, 18);
 
-// The yardstick: the screen's own two reads, its count and its first page.
+// The yardstick: the screen's own read, its first page (the period's count
+// is taken only when asked for, after the screen is shown).
 double ScreenReadsMs(const QSqlDatabase& db)
 {
     QElapsedTimer clock;
@@ -305,8 +306,6 @@ double ScreenReadsMs(const QSqlDatabase& db)
     const PagedExportRead read = ShiftRowsPaged(kYearFrom.addDays(1), kYearTo, 0, 0);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (RunBoundQuery(q, read.count.sql, read.count.values) && q.next())
-        benchmark::DoNotOptimize(q.value(0).toInt());
     const ExportQuery page = read.page(QVariant(), 0, 200);
     if (RunBoundQuery(q, page.sql, page.values)) {
         const int columns = q.record().count();
@@ -347,15 +346,17 @@ void ExportScreenYear(benchmark::State& state)
         auto dialog = std::make_unique<ShiftExportDialog>(context);
         dialog->show();
         Settle();
-        rows = dialog->Preview()->RowCount();
         const double opened = Ms(clock);
         open += opened;
-        // Nine years, as a date typed into the period's start.
+        rows = dialog->Preview()->RowCount();
+        // Nine years, as a date typed into the period's start; the read
+        // waiting for the typing to rest is run at once.
         clock.restart();
         dialog->findChild<QDateEdit*>(u"DTPicker1"_s)->setDate(kYearTo.addYears(-9));
-        wideRows = dialog->Preview()->RowCount();
+        dialog->Preview()->LoadedRowCount();
         Settle();
         widen += Ms(clock);
+        wideRows = dialog->Preview()->RowCount();
         clock.restart();
         dialog.reset();
         Settle();
@@ -380,8 +381,8 @@ BENCHMARK(ExportScreenYear)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 // Arg 0: the attendance export (two years of attendance, all the file has);
 // 1: the combined export (nine years of shifts, about a million rows, and
 // the attendance). Each opened with its period, then scrolled a page:
-// open_ms is the screen's longest step (its grids' counts and first pages,
-// all in its first showing), page_ms one more page as the user scrolls,
+// open_ms is the screen's longest step (its grids' first pages, all in its
+// first showing), page_ms one more page as the user scrolls,
 // against the goals of 500 ms to the first rows, 100 ms a step and 64 MB.
 void ExportScreensNineYears(benchmark::State& state)
 {
@@ -423,9 +424,9 @@ void ExportScreensNineYears(benchmark::State& state)
         }
         dialog->show();
         Settle();
-        rows = grid->RowCount();
         const double opened = Ms(clock);
         open += opened;
+        rows = grid->RowCount();
         clock.restart();
         grid->scrollToBottom();
         Settle();

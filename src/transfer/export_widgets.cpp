@@ -159,21 +159,30 @@ public:
         read_ = read;
         paged_ = true;
         atEnd_ = false;
-        QSqlQuery q(db_);
-        q.setForwardOnly(true);
-        if (const DbResult ran = RunBoundQuery(q, read_.count.sql, read_.count.values); !ran || !q.next()) {
-            atEnd_ = true;
-            endResetModel();
-            Fail(ran ? StorageFailureText(q) : ran.error);
-            return;
-        }
-        count_ = q.value(0).toInt();
         endResetModel();
         ReadPage();
     }
 
     bool Paged() const { return paged_; }
-    int Count() const { return paged_ ? count_ : int(texts_.size()); }
+    // The read's rows in all. Counted only when asked before the last page
+    // was read: counting a period of years takes as long as reading it, and
+    // the grid shows the rows it has read, so opening and widening the
+    // period never wait for it.
+    int Count() const
+    {
+        if (!paged_ || atEnd_)
+            return int(texts_.size());
+        if (!count_) {
+            QSqlQuery q(db_);
+            q.setForwardOnly(true);
+            if (const DbResult ran = RunBoundQuery(q, read_.count.sql, read_.count.values); !ran || !q.next()) {
+                Fail(ran ? StorageFailureText(q) : ran.error);
+                return int(texts_.size());
+            }
+            count_ = q.value(0).toInt();
+        }
+        return *count_;
+    }
     RecordList ReadAll() const
     {
         const auto rows = QueryRecords(db_, read_.all.sql, read_.all.values);
@@ -192,7 +201,7 @@ private:
         ends_.squeeze();
         paged_ = false;
         atEnd_ = true;
-        count_ = 0;
+        count_.reset();
         lastDate_ = QVariant();
         sameDate_ = 0;
     }
@@ -257,7 +266,7 @@ private:
         endInsertRows();
     }
 
-    void Fail(const QString& why)
+    void Fail(const QString& why) const
     {
         if (failed_)
             failed_(u"データを読み込めませんでした。\n"_s + why);
@@ -269,7 +278,7 @@ private:
     QList<int> ends_;  // per row and column: where the column's text ends
     bool paged_ = false;
     bool atEnd_ = true;
-    int count_ = 0;
+    mutable std::optional<int> count_;  // the count asked for, once per read
     QSqlDatabase db_;
     PagedExportRead read_;
     QVariant lastDate_;  // the date of the last row read
