@@ -45,6 +45,15 @@ struct WorkRecordEntry {
     std::optional<WorkRecordRow> planned;  // the matched shift (Differs)
 };
 
+}  // namespace divez
+
+// A period of a year holds a hundred thousand of each: lists of them grow by
+// moving their bytes, as lists of their texts and dates do.
+Q_DECLARE_TYPEINFO(divez::WorkRecordRow, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(divez::WorkRecordEntry, Q_RELOCATABLE_TYPE);
+
+namespace divez {
+
 // ---- Threshold -------------------------------------------------------------------
 
 // The eight choices of the threshold box, in their order.
