@@ -5,6 +5,7 @@
 #include "data/writer_lock.h"
 
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimer>
 #include <QVariant>
 
@@ -51,6 +52,37 @@ std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db)
     return mark;
 }
 
+namespace {
+
+// The look's own connection: one for each look thread, named after it.
+QString LookConnectionName()
+{
+    return QStringLiteral("divez-look-%1").arg(quintptr(QThread::currentThread()), 0, 16);
+}
+
+// On the look's thread: the mark of the workplace `source` names, read on a
+// connection of the thread's own with the same settings (made anew when the
+// address changed), renewed when the server closed it.
+std::optional<ContentMark> LookOnOwnConnection(const QString& source, const QString& address)
+{
+    const QString own = LookConnectionName();
+    static thread_local QString openedFor;
+    if (openedFor != address || !QSqlDatabase::contains(own)) {
+        if (QSqlDatabase::contains(own))
+            CloseWorkplaceFile(own);
+        openedFor.clear();
+        if (!OpenServerConnectionLike(source, own))
+            return std::nullopt;
+        openedFor = address;
+    }
+    const QSqlDatabase db = QSqlDatabase::database(own, false);
+    if (!EnsureConnected(db) || !db.isOpen())
+        return std::nullopt;  // the server is away: looked at again next time
+    return ReadContentMark(db);
+}
+
+}  // namespace
+
 ContentFollower::ContentFollower(QObject* parent, std::function<QSqlDatabase()> database,
                                  std::function<void()> changed, int intervalMs)
     : QObject(parent), database_(std::move(database)), changed_(std::move(changed)), timer_(new QTimer(this))
@@ -68,18 +100,69 @@ void ContentFollower::Rebase()
     lastConnection_ = db.isValid() ? db.connectionName() : QString();
 }
 
+ContentFollower::~ContentFollower()
+{
+    if (!lookThread_)
+        return;
+    // The look's own connection is closed on its thread; a look under way
+    // ends within the answer limit.
+    QMetaObject::invokeMethod(looker_, [] { CloseWorkplaceFile(LookConnectionName()); },
+                              Qt::BlockingQueuedConnection);
+    lookThread_->quit();
+    lookThread_->wait();
+    delete looker_;
+    delete lookThread_;
+}
+
 void ContentFollower::Look()
 {
     const QSqlDatabase db = database_();
     if (!db.isValid() || InTransaction(db))
         return;
-    if (OnServer(db) && !EnsureConnected(db))
-        return;  // the server is away: looked at again next time
+    if (OnServer(db)) {
+        LookBeside(db);
+        return;
+    }
     if (!db.isOpen())
         return;
-    const std::optional<ContentMark> mark = ReadContentMark(db);
+    Compare(ReadContentMark(db), db.connectionName());
+}
+
+void ContentFollower::LookBeside(const QSqlDatabase& db)
+{
+    // The last look still waits for the server: one at a time.
+    if (looking_)
+        return;
+    if (!lookThread_) {
+        lookThread_ = new QThread;
+        lookThread_->setObjectName(QStringLiteral("ContentFollowerLook"));
+        looker_ = new QObject;
+        looker_->moveToThread(lookThread_);
+        lookThread_->start();
+    }
+    looking_ = true;
+    // The workplace the window shows now: another one opened under the same
+    // name gets a new connection of the look's own.
+    const QString source = db.connectionName();
+    const QString address = QStringList{db.hostName(), QString::number(db.port()), db.databaseName(), db.userName(),
+                                        db.connectOptions()}
+                                .join(QLatin1Char('\n'));
+    QMetaObject::invokeMethod(looker_, [this, source, address] {
+        const std::optional<ContentMark> mark = LookOnOwnConnection(source, address);
+        QMetaObject::invokeMethod(this, [this, mark, source] {
+            looking_ = false;
+            Compare(mark, source);
+        });
+    });
+}
+
+void ContentFollower::Compare(const std::optional<ContentMark>& mark, const QString& connection)
+{
     // A write still open is looked at again once it has ended.
     if (!mark || !mark->settled)
+        return;
+    const QSqlDatabase db = database_();
+    if (!db.isValid() || db.connectionName() != connection)
         return;
     // Another workplace opened meanwhile: its first mark is only taken.
     const bool same = db.connectionName() == lastConnection_ && last_;

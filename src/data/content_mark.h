@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QThread;
 class QTimer;
 
 namespace divez {
@@ -40,10 +41,14 @@ std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db);
 // stands. When nothing changed a look costs one small read (a file's
 // data_version, the server's change counter). Never inside a transaction of
 // the connection, and a server connection lost meanwhile is renewed first.
+// On a server the look runs on a thread and a connection of its own: a
+// server that does not answer holds up that thread (until the answer
+// limit), never the window.
 class ContentFollower : public QObject {
 public:
     ContentFollower(QObject* parent, std::function<QSqlDatabase()> database, std::function<void()> changed,
                     int intervalMs = kIntervalMs);
+    ~ContentFollower() override;
     // The mark now becomes the one compared with: the viewer calls it just
     // before it reads, so a write made after that read is seen next time.
     void Rebase();
@@ -51,12 +56,17 @@ public:
 
 private:
     void Look();
+    void LookBeside(const QSqlDatabase& db);
+    void Compare(const std::optional<ContentMark>& mark, const QString& connection);
 
     std::function<QSqlDatabase()> database_;
     std::function<void()> changed_;
     std::optional<ContentMark> last_;
     QString lastConnection_;
     QTimer* timer_ = nullptr;
+    QThread* lookThread_ = nullptr;  // a server's looks, started with the first
+    QObject* looker_ = nullptr;      // lives on lookThread_
+    bool looking_ = false;           // a look beside is under way
 };
 
 }  // namespace divez

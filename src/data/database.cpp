@@ -16,21 +16,27 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include <libpq-events.h>
 #include <libpq-fe.h>
 #ifndef _WIN32
 #include <poll.h>
+#include <sys/socket.h>
 #endif
 #include <sqlite3.h>
 
@@ -134,6 +140,227 @@ void WatchUserActions()
     app->installEventFilter(watch);
 }
 
+std::atomic<int> g_answerLimitMs{0};
+
+qint64 SteadyMs()
+{
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The beat of the program's event loop: a thread that handles events beats
+// every few tenths of a second, one held up in a handler (waiting for the
+// server) does not. Only a connection whose thread is held up is waiting
+// for an answer; a read left open while the screen sits idle is not.
+struct LoopBeat {
+    static constexpr qint64 kEveryMs = 100;
+    std::atomic<qint64> lastBeat{0};
+    // Set when an exchange of the thread kept it waiting a second or more;
+    // cleared only once the loop has beaten steadily again for a while, so
+    // the input queued meanwhile is handled with the flag still up.
+    std::atomic<bool> waitedForServer{false};
+    std::atomic<qint64> resumedAt{-1};
+
+    void Beat()
+    {
+        const qint64 now = SteadyMs();
+        const qint64 gap = now - lastBeat.exchange(now);
+        if (!waitedForServer.load())
+            return;
+        if (gap > 3 * kEveryMs)
+            resumedAt = now;
+        else if (resumedAt.load() >= 0 && now - resumedAt.load() >= 3 * kEveryMs) {
+            waitedForServer = false;
+            resumedAt = -1;
+        }
+    }
+    bool HeldUp(qint64 now) const { return now - lastBeat.load() > 3 * kEveryMs; }
+};
+
+// The beat of the application's thread, started with its first server
+// connection; none for other threads (they are watched whenever a statement
+// of theirs is under way).
+std::shared_ptr<LoopBeat> BeatOfThisThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return nullptr;
+    static std::shared_ptr<LoopBeat> beat;
+    static QPointer<QTimer> timer;
+    if (!beat)
+        beat = std::make_shared<LoopBeat>();
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setInterval(int(LoopBeat::kEveryMs));
+        QObject::connect(timer, &QTimer::timeout, timer, [b = beat] { b->Beat(); });
+        timer->start();
+        beat->lastBeat = SteadyMs();
+    }
+    return beat;
+}
+
+// A server connection under the answer watch.
+struct WatchedConnection {
+    PGconn* conn = nullptr;
+    QString place;                    // the server as told: host and port
+    std::shared_ptr<LoopBeat> beat;   // null: the thread runs no loop of ours
+    std::atomic<quint64> answers{0};  // results and stream pieces received
+    std::atomic<int> extraMs{0};      // a lock wait allowed on top of the limit
+    std::atomic<bool> cut{false};
+    std::atomic<bool> told{false};
+    // The watch's own bookkeeping.
+    quint64 seenAnswers = 0;
+    qint64 waitingSince = -1;
+};
+
+int WatchEvents(PGEventId id, void* info, void* /*passThrough*/);
+
+// Cuts an exchange the server has left unanswered beyond the limit. Neither
+// the server's statement_timeout (a stopped server process runs nothing)
+// nor TCP's keepalives and user timeout (a local socket has none, and a
+// stopped process's kernel still acknowledges) bound such a wait, so the
+// program does it itself: a thread of its own looks at each connection a
+// few times a second and shuts the socket of one whose statement has had
+// no answer for the whole limit; libpq's wait then ends at once, as for a
+// connection the server closed.
+class AnswerWatch {
+public:
+    // Never destroyed: a connection closed while the program ends still
+    // reports to it, and its thread ends with the process.
+    static AnswerWatch& Instance()
+    {
+        static AnswerWatch* watch = new AnswerWatch;
+        return *watch;
+    }
+
+    void Add(PGconn* conn, const QString& place)
+    {
+        auto watched = std::make_shared<WatchedConnection>();
+        watched->conn = conn;
+        watched->place = place;
+        watched->beat = BeatOfThisThread();
+        if (!PQregisterEventProc(conn, WatchEvents, "divez-answer-watch", nullptr) ||
+            !PQsetInstanceData(conn, WatchEvents, watched.get()))
+            return;
+        const std::lock_guard<std::mutex> hold(lock_);
+        watched_.push_back(std::move(watched));
+        if (!started_) {
+            started_ = true;
+            std::thread([this] { Run(); }).detach();
+        }
+    }
+
+    void Remove(PGconn* conn)
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        watched_.erase(std::remove_if(watched_.begin(), watched_.end(),
+                                      [conn](const auto& w) { return w->conn == conn; }),
+                       watched_.end());
+    }
+
+private:
+    AnswerWatch() = default;
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            wake_.wait_for(hold, std::chrono::milliseconds(100));
+            const qint64 now = SteadyMs();
+            const int limit = ServerAnswerLimitMs();
+            for (const auto& w : watched_) {
+                if (w->cut)
+                    continue;
+                // Read beside the thread that uses the connection: a plain
+                // look at its state, which that thread changes only around
+                // its exchanges; removal waits for this lock.
+                const bool waiting = PQtransactionStatus(w->conn) == PQTRANS_ACTIVE &&
+                                     (!w->beat || w->beat->HeldUp(now));
+                const quint64 answers = w->answers.load();
+                if (!waiting || w->waitingSince < 0 || answers != w->seenAnswers) {
+                    w->seenAnswers = answers;
+                    w->waitingSince = waiting ? now : -1;
+                    continue;
+                }
+                const qint64 waited = now - w->waitingSince;
+                if (waited >= 1000 && w->beat)
+                    w->beat->waitedForServer = true;
+                if (waited >= limit + w->extraMs.load()) {
+                    w->cut = true;
+#ifndef _WIN32
+                    ::shutdown(PQsocket(w->conn), SHUT_RDWR);
+#endif
+                }
+            }
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool started_ = false;
+    std::vector<std::shared_ptr<WatchedConnection>> watched_;
+};
+
+int WatchEvents(PGEventId id, void* info, void* /*passThrough*/)
+{
+    switch (id) {
+    case PGEVT_RESULTCREATE: {
+        PGconn* conn = static_cast<PGEventResultCreate*>(info)->conn;
+        if (auto* watched = static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)))
+            ++watched->answers;
+        break;
+    }
+    case PGEVT_CONNDESTROY:
+        AnswerWatch::Instance().Remove(static_cast<PGEventConnDestroy*>(info)->conn);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+WatchedConnection* WatchedOf(const QSqlDriver* driver)
+{
+    const QVariant v = driver ? driver->handle() : QVariant();
+    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_conn*") != 0 && qstrcmp(v.typeName(), "PGconn*") != 0))
+        return nullptr;
+    PGconn* conn = *static_cast<PGconn* const*>(v.data());
+    return conn ? static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)) : nullptr;
+}
+
+// Puts a connection just opened under the answer watch.
+void WatchAnswers(const QSqlDatabase& db)
+{
+    PGconn* conn = ServerConnection(db);
+    if (!conn || PQinstanceData(conn, WatchEvents))
+        return;
+    const QString host = db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
+    const int port = db.port() > 0 ? db.port() : 5432;
+    AnswerWatch::Instance().Add(conn, QStringLiteral("%1 のポート %2").arg(host).arg(port));
+}
+
+// Allows a statement that waits for a lock its budget on top of the limit.
+class LockWaitAllowance {
+public:
+    LockWaitAllowance(const QSqlDatabase& db, int ms) : driver_(db.driver()), watched_(WatchedOf(driver_))
+    {
+        if (watched_)
+            watched_->extraMs = ms;
+    }
+    ~LockWaitAllowance()
+    {
+        // The connection may have been renewed meanwhile (a new watch).
+        if (watched_ && WatchedOf(driver_) == watched_)
+            watched_->extraMs = 0;
+    }
+    LockWaitAllowance(const LockWaitAllowance&) = delete;
+    LockWaitAllowance& operator=(const LockWaitAllowance&) = delete;
+
+private:
+    const QSqlDriver* driver_;
+    WatchedConnection* watched_;
+};
+
 // Sets up a QPSQL connection from an address: a busy budget for locks, the
 // read-only mode, TLS and a bounded wait for an unanswering server.
 void ConfigureServerConnection(QSqlDatabase& db, const ServerAddress& a, bool readOnly)
@@ -143,13 +370,28 @@ void ConfigureServerConnection(QSqlDatabase& db, const ServerAddress& a, bool re
     db.setDatabaseName(a.database);
     db.setUserName(a.user);
     db.setPassword(ServerPasswordFor(a));
-    QString settings = QStringLiteral("-c lock_timeout=%1 -c client_min_messages=warning").arg(BusyBudgetMs());
+    // The server ends a statement that runs past the longest wait the
+    // program allows (a lock wait of the busy budget on top of the answer
+    // limit), so nothing keeps working there for a program that gave up.
+    QString settings = QStringLiteral("-c lock_timeout=%1 -c statement_timeout=%2 -c client_min_messages=warning")
+                           .arg(BusyBudgetMs())
+                           .arg(BusyBudgetMs() + ServerAnswerLimitMs());
     if (readOnly)
         settings += QStringLiteral(" -c default_transaction_read_only=on");
     // The server's activity list names the program behind each connection.
     const QString program = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("divez")
                                                                           : QCoreApplication::applicationName();
-    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("application_name=") + ConninfoQuoted(program),
+    // Over TCP a dead peer or a cut network is noticed by the system too:
+    // keepalives on an idle connection, and data left unacknowledged for the
+    // answer limit ends it (a local socket has neither; the answer watch
+    // bounds every wait whatever the socket).
+    const int limitSeconds = std::max(1, ServerAnswerLimitMs() / 1000);
+    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("keepalives=1"),
+                        QStringLiteral("keepalives_idle=%1").arg(limitSeconds),
+                        QStringLiteral("keepalives_interval=%1").arg(std::max(1, limitSeconds / 3)),
+                        QStringLiteral("keepalives_count=3"),
+                        QStringLiteral("tcp_user_timeout=%1").arg(ServerAnswerLimitMs()),
+                        QStringLiteral("application_name=") + ConninfoQuoted(program),
                         QStringLiteral("client_encoding=UTF8"),
                         QStringLiteral("options=") + ConninfoQuoted(settings)};
     if (!a.sslMode.isEmpty())
@@ -223,6 +465,7 @@ DbResult OpenServer(const QString& uri, const QString& connectionName, bool read
     };
     if (!db.open())
         return fail(ServerFailureText(db.lastError(), QStringLiteral("サーバーに接続 ") + ServerUri(*address)));
+    WatchAnswers(db);
     {
         QMutexLocker locked(&g_openServersLock);
         OpenServers().insert(connectionName, QThread::currentThread());
@@ -282,6 +525,69 @@ bool IsReadStatement(const QString& sql)
 
 }  // namespace
 
+namespace {
+
+// Whether the connection's state changed: `down` true the first time a
+// renewal fails in an outage, false the first time one works after it.
+bool NoteOutage(const QString& connectionName, bool down)
+{
+    static QMutex lock;
+    static QSet<QString> outages;
+    const QMutexLocker hold(&lock);
+    if (down) {
+        if (outages.contains(connectionName))
+            return false;
+        outages.insert(connectionName);
+        return true;
+    }
+    return outages.remove(connectionName);
+}
+
+}  // namespace
+
+int ServerAnswerLimitMs()
+{
+    if (const int set = g_answerLimitMs.load(); set > 0)
+        return set;
+    static const int fromEnvironment = qEnvironmentVariableIntValue("DIVEZ_SERVER_ANSWER_MS");
+    return fromEnvironment > 0 ? fromEnvironment : kServerAnswerLimitMs;
+}
+
+void SetServerAnswerLimitMs(int ms)
+{
+    g_answerLimitMs = std::max(ms, 0);
+}
+
+QString ServerSilenceText(const QSqlDriver* driver)
+{
+    WatchedConnection* watched = WatchedOf(driver);
+    if (!watched || !watched->cut)
+        return {};
+    watched->told = true;
+    const int seconds = std::max(1, (ServerAnswerLimitMs() + 999) / 1000);
+    return StorageCauseText(StorageCause::ServerSilent, watched->place, QString::number(seconds));
+}
+
+bool InputMayHaveWaitedForServer()
+{
+    const std::shared_ptr<LoopBeat> beat = BeatOfThisThread();
+    return beat && beat->waitedForServer.load();
+}
+
+void ForgetServerWaitForInput()
+{
+    if (const std::shared_ptr<LoopBeat> beat = BeatOfThisThread()) {
+        beat->waitedForServer = false;
+        beat->resumedAt = -1;
+    }
+}
+
+void NoteServerAnswered(pg_conn* conn)
+{
+    if (auto* watched = conn ? static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)) : nullptr)
+        ++watched->answers;
+}
+
 DbResult EnsureConnected(const QSqlDatabase& db)
 {
     if (!OnServer(db))
@@ -298,8 +604,21 @@ DbResult EnsureConnected(const QSqlDatabase& db)
     // settings, so the program goes on without a restart.
     QSqlDatabase again = db;
     again.close();
-    if (!again.open())
-        return DbResult::Fail(ServerFailureText(again.lastError(), QStringLiteral("サーバーに再接続")));
+    if (!again.open()) {
+        // The programs look every two seconds: the log tells an outage once,
+        // at its start, and again at its end, not at every look.
+        const QSqlError refused = again.lastError();
+        if (NoteOutage(again.connectionName(), true))
+            return DbResult::Fail(ServerFailureText(refused, QStringLiteral("サーバーに再接続")));
+        const StorageCause cause =
+            ServerCauseOf(refused.nativeErrorCode(), refused.driverText() + QLatin1Char(' ') + refused.databaseText());
+        return DbResult::Fail(cause == StorageCause::Other ? ServerFailureText(refused, QStringLiteral("サーバーに再接続"))
+                                                           : StorageCauseText(cause));
+    }
+    if (NoteOutage(again.connectionName(), false))
+        LogFailure(QStringLiteral("サーバーに再接続"),
+                   QStringLiteral("接続できるようになりました (") + again.connectionName() + QLatin1Char(')'));
+    WatchAnswers(again);
     return DbResult::Ok();
 }
 
@@ -315,6 +634,13 @@ void RenewLostServerConnections()
     }
     for (const QString& name : mine) {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
+        // One the program cut for silence, the user told: the next action
+        // tries the server again.
+        if (const WatchedConnection* watched = WatchedOf(db.driver());
+            watched && watched->cut && watched->told && !InTransaction(db)) {
+            EnsureConnected(db).Ignore();
+            continue;
+        }
         // Only a connection found broken just now: one already closed is
         // left to the next statement, so an unanswering server never holds
         // up every key press.
@@ -328,7 +654,7 @@ void RenewLostServerConnections()
     }
 }
 
-bool RenewedForRead(QSqlQuery& failed, const QString& sql)
+bool RenewedForRead(QSqlQuery& failed, const QString& sql, QString* why)
 {
     if (!IsReadStatement(sql))
         return false;
@@ -346,6 +672,10 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql)
     // 57P0x, or a connection failure, class 08) may come before libpq has
     // marked the connection broken, and leaves libpq's transaction state
     // unknown: then only a transaction the program opened holds it back.
+    // An exchange cut for silence is not sent again: that would wait as
+    // long once more. The user is told; the next action tries again.
+    if (const WatchedConnection* watched = WatchedOf(failed.driver()); watched && watched->cut && !watched->told)
+        return false;
     const QSqlError lost = failed.lastError();
     const QString code = lost.nativeErrorCode();
     const bool endedByServer = code.startsWith(QStringLiteral("08")) || code == QStringLiteral("57P01") ||
@@ -360,9 +690,15 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql)
     if (endedByServer) {
         QSqlDatabase again = db;
         again.close();
-        if (!again.open())
+        if (!again.open()) {
+            if (why)
+                *why = ServerFailureText(again.lastError(), QStringLiteral("サーバーに再接続"));
             return false;
-    } else if (!EnsureConnected(db)) {
+        }
+        WatchAnswers(again);
+    } else if (const DbResult renewed = EnsureConnected(db); !renewed) {
+        if (why)
+            *why = renewed.error;
         return false;
     }
     const bool forwardOnly = failed.isForwardOnly();
@@ -776,7 +1112,8 @@ DbResult RetryOnServer(const QSqlDatabase& db, const std::function<QSqlError()>&
             if (!error.isValid())
                 return DbResult::Ok();
             // A connection found broken before anything ran is renewed once.
-            if (repeatable && !revived && !InTransaction(db) &&
+            // Not one cut for silence: a new connection could wait as long.
+            if (repeatable && !revived && !InTransaction(db) && ServerSilenceText(db.driver()).isEmpty() &&
                 (!db.isOpen() || !ServerConnection(db) || PQstatus(ServerConnection(db)) != CONNECTION_OK)) {
                 revived = true;
                 if (EnsureConnected(db))
@@ -851,6 +1188,9 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
             QSqlQuery q(db_);
             if (!q.exec(QStringLiteral("BEGIN")))
                 return q.lastError();
+            // Another program's writer may hold the lock for the busy
+            // budget: that wait is no silence of the server.
+            const LockWaitAllowance allowance(db_, BusyBudgetMs());
             if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLockKey))) {
                 const QSqlError error = q.lastError();
                 QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
@@ -918,6 +1258,11 @@ DbResult WriteTransaction::Commit()
         QSqlQuery q(db_);
         if (!q.exec(QStringLiteral("COMMIT"))) {
             error_ = StorageFailureText(q, QStringLiteral("変更の確定"));
+            // The commit went out; whether the server carried it out before
+            // it fell silent is not known until it answers again.
+            if (!ServerSilenceText(q.driver()).isEmpty())
+                error_ += QStringLiteral("確定の返事がなかったため、変更が保存されたかどうかは分かりません。"
+                                         "サーバーが応答するようになってから、内容を確かめてください。");
             return DbResult::Fail(error_);
         }
         done_ = true;
@@ -1062,6 +1407,25 @@ DbResult CreateServerWorkplace(const QString& uri)
     }
     CloseWorkplaceFile(connection);
     return result;
+}
+
+DbResult OpenServerConnectionLike(const QString& source, const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(source, connectionName);
+    if (!db.open()) {
+        const QSqlError refused = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        if (NoteOutage(connectionName, true))
+            return DbResult::Fail(ServerFailureText(refused, QStringLiteral("サーバーに接続")));
+        return DbResult::Fail(StorageCauseText(
+            ServerCauseOf(refused.nativeErrorCode(), refused.driverText() + QLatin1Char(' ') + refused.databaseText())));
+    }
+    if (NoteOutage(connectionName, false))
+        LogFailure(QStringLiteral("サーバーに接続"),
+                   QStringLiteral("接続できるようになりました (") + connectionName + QLatin1Char(')'));
+    WatchAnswers(db);
+    return DbResult::Ok();
 }
 
 DbResult OpenServerDatabase(const QString& uri, const QString& connectionName)

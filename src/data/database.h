@@ -13,6 +13,8 @@
 #include <memory>
 
 struct sqlite3;
+struct pg_conn;
+class QSqlDriver;
 
 namespace divez {
 
@@ -70,17 +72,56 @@ DbResult EnsureConnected(const QSqlDatabase& db);
 // on a new connection; it costs one poll of each socket.
 void RenewLostServerConnections();
 
+// How long one exchange with a server (a read, a write, a commit) may go
+// unanswered before the program gives up on it: a server that hangs, or a
+// network cut that leaves the connection open with nobody answering, would
+// otherwise hold the screen for as long as the system's own retransmissions
+// last. The exchange is then cut on the program's side (its connection is
+// closed, whatever the socket: TCP or a local one) and fails with
+// ServerSilenceText; the next user action connects anew. A writer waiting
+// for another program's writer lock waits its busy budget on top.
+inline constexpr int kServerAnswerLimitMs = 15000;
+
+// The limit in force: kServerAnswerLimitMs, or what a test set (a setter,
+// or DIVEZ_SERVER_ANSWER_MS for the programs a test starts).
+int ServerAnswerLimitMs();
+// Tests only: 0 or less goes back to the usual limit.
+void SetServerAnswerLimitMs(int ms);
+
+// When the connection behind `driver` was cut because the server did not
+// answer within the limit: the Japanese cause, naming the server's host and
+// port; empty otherwise.
+QString ServerSilenceText(const QSqlDriver* driver);
+
+// Whether, since the calling thread's event loop last sat idle, one of its
+// exchanges with a server kept it waiting (a second or more): input handled
+// now may have been given while the screen did not answer, so its moment is
+// not known. A time clock refuses such a press rather than store it late.
+bool InputMayHaveWaitedForServer();
+// The user has answered since (a message box): input from here on is new.
+void ForgetServerWaitForInput();
+
+// A reader of a stream from the server (a COPY) tells each piece it got, so
+// a long stream that flows is never taken for silence.
+void NoteServerAnswered(pg_conn* conn);
+
 // After `failed` (a statement on a server connection) failed: when `sql` is
 // a read, the connection was lost outside a transaction and a new one could
 // be made, `failed` becomes a fresh query on it and the read may run once
 // more (true). A write is never repeated on its own: the server may have
 // carried it out before the connection went; it fails as the lost
 // connection it is.
-bool RenewedForRead(QSqlQuery& failed, const QString& sql);
+// When a new connection could not be made, `why` (if given) gets the cause.
+bool RenewedForRead(QSqlQuery& failed, const QString& sql, QString* why = nullptr);
 
 // The script that makes the workplace tables on a server: the file's schema
 // with the server's types, the keys given as on a file, the version.
 QString ServerWorkplaceScript();
+
+// Opens, on the calling thread, a connection with the settings of the open
+// server connection `source` (for a look beside the screen's thread); it is
+// under the answer watch as any. A refusal is logged once an outage.
+DbResult OpenServerConnectionLike(const QString& source, const QString& connectionName);
 
 // Closes and removes a named connection (the handle must not be in use).
 void CloseWorkplaceFile(const QString& connectionName);

@@ -77,8 +77,9 @@ inline DbResult RunBoundQuery(QSqlQuery& q, const QString& sql, const QVariantLi
             if (q.exec())
                 return DbResult::Ok();
         }
-        if (!again || !RenewedForRead(q, sql))
-            return DbResult::Fail(StorageFailureText(q));
+        QString renewal;
+        if (!again || !RenewedForRead(q, sql, &renewal))
+            return DbResult::Fail(renewal.isEmpty() ? StorageFailureText(q) : renewal);
     }
 }
 

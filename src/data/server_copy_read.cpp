@@ -1,5 +1,6 @@
 #include "data/server_copy_read.h"
 
+#include "data/database.h"
 #include "data/query_rows.h"
 #include "data/storage_failure.h"
 
@@ -83,6 +84,7 @@ void ServerCopyRead::Finish()
     while (PQgetCopyData(conn, &buffer, 0) > 0) {
         PQfreemem(buffer);
         buffer = nullptr;
+        NoteServerAnswered(conn);
     }
     DrainResults(conn);
 }
@@ -170,8 +172,11 @@ ServerCopyRead::Started ServerCopyRead::Start(const QString& sql, const QVariant
 
 bool ServerCopyRead::Fail(const QString& words, const QString& sqlState, QString* failure)
 {
-    *failure = ServerFailureText(QSqlError(u"QPSQL"_s, words.trimmed(), QSqlError::StatementError, sqlState),
-                                 u"エクスポートの読み取り"_s, sql_);
+    const QSqlError error(u"QPSQL"_s, words.trimmed(), QSqlError::StatementError, sqlState);
+    // A stream the program cut for silence is told as such.
+    *failure = ServerSilenceText(db_.driver()).isEmpty()
+                   ? ServerFailureText(error, u"エクスポートの読み取り"_s, sql_)
+                   : StorageFailureText(error, db_, u"エクスポートの読み取り"_s);
     return false;
 }
 
@@ -207,6 +212,7 @@ bool ServerCopyRead::Fill(qsizetype needed, QString* failure)
         pos_ = 0;
         data_.append(buffer, got);
         PQfreemem(buffer);
+        NoteServerAnswered(conn);
     }
     return true;
 }

@@ -48,6 +48,7 @@ constexpr CauseLine kOpenings[] = {
     {StorageCause::ServerLost, u"データベースサーバーとの接続が切れました"},
     {StorageCause::ServerNeedsTls, u"データベースサーバーは暗号化（TLS）した接続だけを受け付けます"},
     {StorageCause::ServerNoPassword, u"データベースサーバーのパスワードが指定されていません"},
+    {StorageCause::ServerSilent, u"データベースサーバーが応答しません"},
     // The same causes as a file's, in a server's words.
     {StorageCause::DiskFull, u"データベースサーバーのディスクの空き容量が足りないため、"},
     {StorageCause::Busy, u"他の端末がこのワークプレースを使用中です。"},
@@ -264,6 +265,10 @@ QString StorageCauseText(StorageCause cause, const QString& detail, const QStrin
         return Opening(cause) + u"（サーバーの再起動またはネットワークの障害の可能性があります）。"
                                 u"書きかけの変更は保存されていません。サーバーとネットワークを確認してから、"
                                 u"もう一度実行してください。"_s;
+    case StorageCause::ServerSilent:
+        return Opening(cause) + u"（"_s + detail + u"。"_s + code +
+               u" 秒待っても応答がありませんでした。サーバーが止まっているか、ネットワークが途切れている可能性があります）。"
+               u"サーバーとネットワークを確認してから、もう一度実行してください。"_s;
     case StorageCause::None:
         return {};
     case StorageCause::DiskFull:
@@ -312,6 +317,7 @@ bool NeedsItsOwnRemedy(StorageCause cause)
     case StorageCause::Other:
     case StorageCause::ServerUnreachable:
     case StorageCause::ServerLost:
+    case StorageCause::ServerSilent:
         return false;
     }
     return false;
@@ -405,7 +411,9 @@ namespace {
 // restart of the program.
 void RenewBrokenConnection(const QSqlDriver* driver)
 {
-    if (!IsServerDriver(driver))
+    // A connection cut for silence is renewed at the user's next action,
+    // not at once: a server that does not answer would hold this one too.
+    if (!IsServerDriver(driver) || !ServerSilenceText(driver).isEmpty())
         return;
     for (const QString& name : QSqlDatabase::connectionNames()) {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -416,10 +424,48 @@ void RenewBrokenConnection(const QSqlDriver* driver)
     }
 }
 
+// A statement that met a server connection which is not there (an earlier
+// renewal failed and left it closed: Qt then says only "database not open"
+// or "connection pointer is NULL") is told by the cause that keeps it
+// closed: the connection is tried again now, and its own refusal (the
+// server down: "cannot connect", as at start-up) is the text. Empty when
+// the connection is open.
+QString ClosedConnectionText(const QSqlDriver* driver)
+{
+    if (!IsServerDriver(driver) || driver->isOpen())
+        return {};
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() != driver)
+            continue;
+        const DbResult again = EnsureConnected(db);
+        return again ? StorageCauseText(StorageCause::ServerLost) : again.error;
+    }
+    return {};
+}
+
+// The cause of a failure on a server connection the program cut because
+// the server did not answer: the driver's words ("server closed the
+// connection") would tell it as a restart. Empty for any other failure.
+QString SilenceOf(const QSqlDriver* driver, const QSqlError& error, const QString& action)
+{
+    if (!IsServerDriver(driver))
+        return {};
+    QString text = ServerSilenceText(driver);
+    if (!text.isEmpty())
+        LogFailure(action.isEmpty() ? u"データベースサーバー"_s : action,
+                   error.text() + u" (応答がないため打ち切り)"_s);
+    return text;
+}
+
 }  // namespace
 
 QString StorageFailureText(const QSqlQuery& query, const QString& action)
 {
+    if (QString silent = SilenceOf(query.driver(), query.lastError(), action); !silent.isEmpty())
+        return silent;
+    if (QString closed = ClosedConnectionText(query.driver()); !closed.isEmpty())
+        return closed;
     const QString text = Translate(query.lastError(), HandleOf(query.driver()), action, query.lastQuery(),
                                    IsServerDriver(query.driver()));
     RenewBrokenConnection(query.driver());
@@ -428,6 +474,10 @@ QString StorageFailureText(const QSqlQuery& query, const QString& action)
 
 QString StorageFailureText(const QSqlDatabase& db, const QString& action)
 {
+    if (QString silent = SilenceOf(db.driver(), db.lastError(), action); !silent.isEmpty())
+        return silent;
+    if (QString closed = ClosedConnectionText(db.driver()); !closed.isEmpty())
+        return closed;
     const QString text = Translate(db.lastError(), HandleOf(db.driver()), action, {}, IsServerDriver(db.driver()));
     RenewBrokenConnection(db.driver());
     return text;
@@ -440,6 +490,10 @@ QString StorageFailureText(const QSqlError& error, const QString& action)
 
 QString StorageFailureText(const QSqlError& error, const QSqlDatabase& connection, const QString& action)
 {
+    if (QString silent = SilenceOf(connection.driver(), error, action); !silent.isEmpty())
+        return silent;
+    if (QString closed = ClosedConnectionText(connection.driver()); !closed.isEmpty())
+        return closed;
     return Translate(error, HandleOf(connection.driver()), action, {}, IsServerDriver(connection.driver()));
 }
 
@@ -448,9 +502,21 @@ StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText)
     const QString t = driverText.toLower();
     const QString c = sqlState.toUpper();
     // A plain connection refused by a server that takes only encrypted ones
-    // carries the login refusal's code: its own words tell it apart.
-    if (t.contains(u"no pg_hba.conf entry") && t.contains(u"no encryption"))
-        return StorageCause::ServerNeedsTls;
+    // carries the login refusal's code: its own words tell it apart. In
+    // libpq's default mode a login refused over TLS is tried once more
+    // without it, and that second refusal follows the first one's words:
+    // the first attempt's cause is the true one.
+    if (const qsizetype plain = t.indexOf(u"no pg_hba.conf entry"); plain >= 0 && t.contains(u"no encryption")) {
+        switch (const StorageCause first = ServerCauseOf({}, t.left(plain)); first) {
+        case StorageCause::ServerLogin:
+        case StorageCause::ServerNoDatabase:
+        case StorageCause::ServerNoRights:
+        case StorageCause::ServerNoPassword:
+            return first;
+        default:
+            return StorageCause::ServerNeedsTls;
+        }
+    }
     // libpq's own refusal before it asks the server: no password to give.
     if (t.contains(u"no password supplied") || t.contains(u"password is required"))
         return StorageCause::ServerNoPassword;
@@ -515,6 +581,23 @@ QString ServerFailureText(const QSqlError& error, const QString& action, const Q
     LogFailure(action.isEmpty() ? u"データベースサーバー"_s : action, logged);
     const StorageCause cause = ServerCauseOf(code, words);
     switch (cause) {
+    case StorageCause::ServerTls: {
+        // Which check failed tells what to mend: the name, the authority or
+        // the authority's file.
+        static const QRegularExpression host(u"does not match host name \"([^\"]*)\""_s);
+        static const QRegularExpression rootFile(u"root certificate file \"([^\"]*)\" does not exist"_s);
+        if (const auto m = host.match(words); m.hasMatch())
+            return Opening(cause) + u"（サーバーの証明書は、接続先のホスト名「"_s + m.captured(1) +
+                   u"」のものではありません）。接続先には証明書に書かれた名前を指定するか、"
+                   u"サーバーの管理者に証明書を確認してもらってください。"_s;
+        if (const auto m = rootFile.match(words); m.hasMatch())
+            return Opening(cause) + u"（認証局（CA）の証明書ファイル「"_s + m.captured(1) +
+                   u"」がありません）。証明書ファイルの場所を確認してください。"_s;
+        if (words.contains(u"certificate verify failed"_s, Qt::CaseInsensitive))
+            return Opening(cause) + u"（サーバーの証明書を、指定の認証局（CA）の証明書で確認できません）。"
+                                    u"証明書ファイルがこのサーバーの認証局のものか、サーバーの管理者に確認してください。"_s;
+        return StorageCauseText(cause);
+    }
     case StorageCause::DiskFull:
         return u"データベースサーバーのディスクの空き容量が足りないため、書き込めませんでした。"
                u"サーバーの管理者に空き容量を増やすよう依頼してから、もう一度実行してください。"_s;

@@ -40,6 +40,7 @@ enum class StorageCause {
     ServerLost,         // the connection broke (server restarted, network down)
     ServerNeedsTls,     // the server takes only encrypted connections, and this one was plain
     ServerNoPassword,   // the server asks for a password and none was given
+    ServerSilent,       // the server left an exchange unanswered beyond the limit
 };
 
 // The cause behind an SQLite result code (primary or extended) and, where the

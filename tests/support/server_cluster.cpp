@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <cerrno>
 #include <csignal>
@@ -274,6 +278,57 @@ QString NewServerDatabase(const QString& owner, const QString& from)
     return QStringLiteral("postgresql://%1@/%2?host=%3")
         .arg(owner.isEmpty() ? QStringLiteral("tester") : owner, name, ServerSocketFolder());
 }
+
+qint64 BackendPid(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT pg_backend_pid()")) || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}
+
+struct StoppedServerProcess::Safety {
+    std::mutex lock;
+    std::condition_variable over;
+    bool done = false;
+    std::thread thread;
+};
+
+StoppedServerProcess::StoppedServerProcess(qint64 pid, int safetyMs) : pid_(pid)
+{
+    if (pid_ <= 0)
+        return;
+    stopped_ = ::kill(pid_t(pid_), SIGSTOP) == 0;
+    if (!stopped_)
+        return;
+    safety_ = new Safety;
+    safety_->thread = std::thread([s = safety_, pid = pid_, safetyMs] {
+        std::unique_lock<std::mutex> hold(s->lock);
+        if (!s->over.wait_for(hold, std::chrono::milliseconds(safetyMs), [s] { return s->done; })) {
+            ADD_FAILURE() << "the stopped server process was resumed by the safety after " << safetyMs << " ms";
+            ::kill(pid_t(pid), SIGCONT);
+        }
+    });
+}
+
+void StoppedServerProcess::Resume()
+{
+    if (stopped_)
+        ::kill(pid_t(pid_), SIGCONT);
+    stopped_ = false;
+    if (safety_) {
+        {
+            const std::lock_guard<std::mutex> hold(safety_->lock);
+            safety_->done = true;
+        }
+        safety_->over.notify_all();
+        safety_->thread.join();
+        delete safety_;
+        safety_ = nullptr;
+    }
+}
+
+StoppedServerProcess::~StoppedServerProcess() { Resume(); }
 
 bool StopServer() { return TheCluster().StopServer(); }
 bool StartServer() { return TheCluster().StartServer(); }

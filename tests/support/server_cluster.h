@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 namespace divez::test {
 
 // Whether the PostgreSQL programs are installed and the cluster runs. Under
@@ -40,5 +42,28 @@ bool ServerAdminExec(const QString& sql, const QString& database = QStringLitera
 bool RestartServer();
 bool StopServer();
 bool StartServer();
+
+// The server's process behind `db`'s connection (pg_backend_pid), or 0.
+qint64 BackendPid(const QSqlDatabase& db);
+
+// Stops a server process with SIGSTOP, as a hung server or a network cut
+// without a reset leaves a connection: open, and nobody answering. It goes
+// on (SIGCONT) when the object ends, or on its own after `safetyMs` so a
+// wait that is not bounded fails the test instead of hanging it.
+class StoppedServerProcess {
+public:
+    explicit StoppedServerProcess(qint64 pid, int safetyMs = 60000);
+    ~StoppedServerProcess();
+    StoppedServerProcess(const StoppedServerProcess&) = delete;
+    StoppedServerProcess& operator=(const StoppedServerProcess&) = delete;
+    bool stopped() const { return stopped_; }
+    void Resume();
+
+private:
+    struct Safety;
+    qint64 pid_;
+    bool stopped_ = false;
+    Safety* safety_ = nullptr;
+};
 
 }  // namespace divez::test
