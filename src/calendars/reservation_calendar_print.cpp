@@ -2,6 +2,7 @@
 
 #include "calendars/reservation_cells.h"
 #include "data/holidays.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 
 namespace divez {
@@ -47,6 +48,21 @@ QString ReservationPrintCaption(const QDate& day)
     return caption;
 }
 
+ColumnText ReservationPrintLine(const ReservationRow& row)
+{
+    using C = ReservationColumn;
+    if (IsMissingValue(row.At(C::Name)))
+        return {};
+    ColumnText line;
+    line.lead = QStringLiteral(" ");
+    if (const auto time = ShownStartTime(row))
+        line.lead += *time + QStringLiteral("  ");
+    line.body = row.Text(C::Name);
+    line.tail = IsMissingValue(row.At(C::PartyMax)) ? QStringLiteral("様")
+                                                    : row.Text(C::PartyMax).left(8) + QStringLiteral("名様");
+    return line;
+}
+
 ReservationCalendarPage BuildReservationCalendarPage(const MonthFrame& frame, const QList<ReservationRow>& rows,
                                                      bool midnightNextDay)
 {
@@ -54,18 +70,13 @@ ReservationCalendarPage BuildReservationCalendarPage(const MonthFrame& frame, co
     page.month = frame.start;
     page.weekRows = frame.weekRows;
     for (int d = 1; d <= frame.days; ++d)
-        page.cells[DayPosition(frame, d)] << ReservationPrintCaption(frame.start.addDays(d - 1));
+        page.cells[DayPosition(frame, d)] << ColumnText::Cuttable(ReservationPrintCaption(frame.start.addDays(d - 1)));
     for (const ReservationRow& row : rows) {
         const QDate day = DisplayDay(row, midnightNextDay);
         if (day < frame.start || day > frame.end)
             continue;
-        QString line;
-        if (!IsMissingValue(row.At(ReservationColumn::Name))) {
-            line = ReservationMonthLine(row, 4);
-            line.chop(2);  // the line break
-        }
-        QStringList& cell = page.cells[DayPosition(frame, day.day())];
-        cell << line;
+        QList<ColumnText>& cell = page.cells[DayPosition(frame, day.day())];
+        cell << ReservationPrintLine(row);
         page.maxCellLine = std::max(page.maxCellLine, static_cast<int>(cell.size()) - 1);
     }
     return page;
@@ -106,9 +117,11 @@ void DrawReservationCalendar(PrintCanvas& canvas, const ReservationCalendarPage&
             const int room = static_cast<int>((kBottom - y - 1) / kLinePitch);
             const int take = std::min(lines - first, std::max(room, 1));
             for (int c = 0; c < 7; ++c) {
-                const QStringList& cell = page.cells[r * 7 + c + 1];
+                const QList<ColumnText>& cell = page.cells[r * 7 + c + 1];
+                // A line ends before the rule on the column's right.
                 for (int l = first; l < first + take && l < cell.size(); ++l)
-                    canvas.PrintAt(7 + kColumn * c, y + kLinePitch * (l - first), cell.at(l));
+                    PrintInColumn(canvas, 7 + kColumn * c, y + kLinePitch * (l - first),
+                                  kLeft + kColumn * (c + 1) - 0.5, cell.at(l));
             }
             first += take;
             const double used = first < lines ? kBottom - y : std::max(pitch, take * kLinePitch + 2);

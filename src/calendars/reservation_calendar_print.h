@@ -7,6 +7,7 @@
 // is ever left off the sheet.
 
 #include "calendars/month_frame.h"
+#include "core/printing/column_text.h"
 #include "data/reservation_store.h"
 
 #include <QDate>
@@ -26,12 +27,19 @@ struct ReservationCalendarPage {
     QString fontName;
     QString dateLine;        // "DATE : 2024/05/01"
     int weekRows = 5;        // 4, 5 or 6
-    std::array<QStringList, kMonthCells + 1> cells;  // positions 1-42: caption, then one line per reservation
+    // Positions 1-42: the caption, then one line per reservation. A line
+    // keeps its time and party size whole; the name is cut only where the
+    // column has no room for it even in smaller type.
+    std::array<QList<ColumnText>, kMonthCells + 1> cells;
     int maxCellLine = 1;     // the highest reservation line of any day (1 or more)
 };
 
 // "  1 日" or "  1 日　元日".
 QString ReservationPrintCaption(const QDate& day);
+
+// " 18:00  小林様4名様" style line of a printed day: the time and the party
+// size around the whole name; nothing for a row without a name.
+ColumnText ReservationPrintLine(const ReservationRow& row);
 
 // The cell texts of the month; `rows` cover the month and, with
 // `midnightNextDay`, the day before it. A reservation without a name keeps

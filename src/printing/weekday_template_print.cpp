@@ -1,6 +1,7 @@
 #include "printing/weekday_template_print.h"
 
 #include "data/stored_date.h"
+#include "core/printing/column_text.h"
 #include "core/printing/printer_catalog.h"
 
 #include <QLocale>
@@ -17,6 +18,46 @@ const QColor kDarkGrey{96, 96, 96};      // an undecided shift
 bool HasName(const ShiftRow& row) { return row.name && !row.name->isEmpty(); }
 
 QString TitleText() { return u"　曜日別シフト勤務予定表 "_s; }
+
+// The printed date and time start here; the title ends before them.
+constexpr double kPortraitStampX = 155;
+constexpr double kLandscapeStampX = 230;
+constexpr double kGap = 1.5;
+
+// The duty caption ("≪　name　≫") split so that only the duty's name may be
+// cut: the brackets stay whole around it.
+ColumnText DutyCaptionParts(const QString& caption)
+{
+    const qsizetype open = caption.indexOf(u'≪');
+    const qsizetype close = caption.lastIndexOf(u'≫');
+    if (open < 0 || close < open)
+        return ColumnText::Cuttable(caption);
+    qsizetype bodyStart = open + 1;
+    while (bodyStart < close && caption.at(bodyStart) == QChar(0x3000))
+        ++bodyStart;
+    qsizetype bodyEnd = close;
+    while (bodyEnd > bodyStart && caption.at(bodyEnd - 1) == QChar(0x3000))
+        --bodyEnd;
+    return {caption.left(bodyStart), caption.mid(bodyStart, bodyEnd - bodyStart), caption.mid(bodyEnd), true};
+}
+
+// The title of a page: with the duty caption before (portrait) or after
+// (landscape) the list's name, which is never cut.
+ColumnText TitleParts(const TemplatePrintOptions& o, bool captionFirst)
+{
+    if (!o.perDutyMode)
+        return ColumnText::Whole(captionFirst ? TitleText() + u' ' : TitleText());
+    ColumnText parts = DutyCaptionParts(o.dutyCaption);
+    if (captionFirst)
+        parts.tail += TitleText();
+    else
+        parts.lead = TitleText() + parts.lead;
+    return parts;
+}
+
+// A bar's label: the name may be cut, the times stay whole; it ends inside
+// the frame.
+ColumnText BarLabel(const QString& name, const QString& times) { return {{}, name, times, true}; }
 
 QString PrintedStamp(const QDateTime& at)
 {
@@ -73,9 +114,9 @@ void DrawTemplatePageFrame(PrintCanvas& c, const TemplatePrintOptions& o)
     }
     c.PrintAt(80, 11, scale);
     c.SetFontSize(10);
-    c.PrintAt(15, 3, o.perDutyMode ? QString(o.dutyCaption + TitleText()) : QString(TitleText() + u' '));
+    PrintInColumn(c, 15, 3, kPortraitStampX - kGap, TitleParts(o, true));
     c.SetFontSize(kSmall);
-    c.PrintAt(155, 5, PrintedStamp(o.printedAt));
+    c.PrintAt(kPortraitStampX, 5, PrintedStamp(o.printedAt));
     c.PrintAt(10, 11, u"日付"_s);
     c.PrintAt(35, 11, u"氏名"_s);
     c.PrintAt(51, 11, u"出勤時刻"_s);
@@ -86,11 +127,12 @@ void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const Template
 {
     const double top = y + 15;
     c.SetFontSize(kSmall);
+    // Each text ends before the column rule on its right.
     if (HasName(row))
-        c.PrintAt(31, top, *row.name);
+        PrintInColumn(c, 31, top, 49.5, *row.name);
     c.SetFontSize(9);
-    c.PrintAt(52, top, PrintedTime(row.start));
-    c.PrintAt(67, top, row.end);
+    PrintWholeInColumn(c, 52, top, 64.5, PrintedTime(row.start));
+    PrintWholeInColumn(c, 67, top, 79.5, row.end);
     c.SetFontSize(kSmall);
     if (o.perDutyMode && row.dutyId)
         c.PrintAt(kPortraitAxis, top, QString::number(*row.dutyId));
@@ -102,10 +144,11 @@ void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const Template
             HasName(row) ? kLightGrey : kDarkGrey);
 
     c.SetFontSize(7);
-    QString label = HasName(row) ? *row.name : QString();
+    QString times;
     if (bar.startMm + 108 < kPortraitRight)
-        label += u' ' + PrintedTime(row.start) + u'-' + row.end;
-    c.PrintAt(kPortraitAxis + 1 + bar.startMm, top, label);
+        times = u' ' + PrintedTime(row.start) + u'-' + row.end;
+    PrintInColumn(c, kPortraitAxis + 1 + bar.startMm, top, kPortraitRight - 1,
+                  BarLabel(HasName(row) ? *row.name : QString(), times));
     c.SetFontSize(kSmall);
 }
 
@@ -142,9 +185,9 @@ void DrawLandscapeHeader(PrintCanvas& c, const TemplatePrintOptions& o)
     }
     c.PrintAt(130, 11, scale);
     c.SetFontSize(10);
-    c.PrintAt(15, 3, o.perDutyMode ? QString(TitleText() + o.dutyCaption) : TitleText());
+    PrintInColumn(c, 15, 3, kLandscapeStampX - kGap, TitleParts(o, false));
     c.SetFontSize(kSmall);
-    c.PrintAt(230, 5, PrintedStamp(o.printedAt));
+    c.PrintAt(kLandscapeStampX, 5, PrintedStamp(o.printedAt));
     const QList<std::pair<int, QString>> heads = {
         {10, u"曜日"_s}, {35, u"氏名"_s}, {51, u"出勤時刻"_s}, {66, u"退勤時刻"_s}, {81, u"休憩"_s},
         {91, u"勤務"_s}, {101, u"残業"_s}, {111, u"早朝"_s}, {121, u"深夜"_s}};
@@ -152,9 +195,11 @@ void DrawLandscapeHeader(PrintCanvas& c, const TemplatePrintOptions& o)
         c.PrintAt(x, 11, text);
 }
 
+// Hours end 1 mm before the rule on their right and keep clear of the rule
+// on their left.
 void RightAligned(PrintCanvas& c, double rightEdge, double y, const QString& text)
 {
-    c.PrintAt(rightEdge - c.TextWidth(text), y, text);
+    PrintRightInColumn(c, rightEdge - 8.5, rightEdge, y, text);
 }
 
 void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
@@ -162,10 +207,10 @@ void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const Templat
     const double top = y + 15;
     c.SetFontSize(kSmall);
     if (row.name)
-        c.PrintAt(31, top, *row.name);
+        PrintInColumn(c, 31, top, 49.5, *row.name);
     c.SetFontSize(9);
-    c.PrintAt(54, top, PrintedTime(row.start));
-    c.PrintAt(69, top, row.end);
+    PrintWholeInColumn(c, 54, top, 64.5, PrintedTime(row.start));
+    PrintWholeInColumn(c, 69, top, 79.5, row.end);
     RightAligned(c, 89, top, PrintedMinutes(row.breakMinutes));
     RightAligned(c, 99, top, PrintedHours(row.workedHours));
     if (row.overtimeHours != 0)
@@ -184,8 +229,8 @@ void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const Templat
     GreyBox(c, kLandscapeAxis + bar.startMm, top, kLandscapeAxis + bar.endMm, y + 18,
             row.name ? kLightGrey : kDarkGrey);
     c.SetFontSize(7);
-    c.PrintAt(kLandscapeAxis + 2 + bar.startMm, top,
-              row.name.value_or(QString()) + u' ' + PrintedTime(row.start) + u'-' + row.end);
+    PrintInColumn(c, kLandscapeAxis + 2 + bar.startMm, top, kLandscapeRight - 1,
+                  BarLabel(row.name.value_or(QString()), u' ' + PrintedTime(row.start) + u'-' + row.end));
     c.SetFontSize(kSmall);
 }
 
@@ -368,7 +413,7 @@ Result<> PrintWeekTemplatePortrait(PrintCanvas& canvas, const QList<ShiftRow>& s
                     PrintWeekdayName(canvas, row.date, 17);
                 GreyBox(canvas, kPortraitAxis, y + 15, kPortraitAxis + bar.endMm, y + 16.5, bar.grey);
                 canvas.SetFontSize(7);
-                canvas.PrintAt(kPortraitAxis + 1 + bar.endMm, y + 15, bar.label);
+                PrintWholeInColumn(canvas, kPortraitAxis + 1 + bar.endMm, y + 15, kPortraitRight - 1, bar.label);
                 canvas.SetFontSize(kSmall);
                 y += 2;
             }

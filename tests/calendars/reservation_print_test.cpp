@@ -2,10 +2,12 @@
 #include "calendars/reservation_week_print.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "support/local_cups.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,8 +73,11 @@ TEST(ReservationCalendarPrint, CaptionsAndLines)
     ReservationRow nameless = Booking(QDate(2024, 5, 10), u"13:00"_s, {});
     nameless.At(C::Name).reset();
     const auto page = Page(QDate(2024, 5, 1), {Booking(QDate(2024, 5, 10), u"e01:30"_s, u"長谷川花子"_s), nameless});
-    const QStringList& cell = page.cells[DayPosition(MonthFrameFor(QDate(2024, 5, 1), false), 10)];
-    EXPECT_EQ(cell, (QStringList{u"  10 日"_s, u" 01:30  長谷川花2名様"_s, QString()}));
+    QStringList cell;
+    for (const ColumnText& line : page.cells[DayPosition(MonthFrameFor(QDate(2024, 5, 1), false), 10)])
+        cell << line.Joined();
+    // The whole name is kept; only the printed column may shorten it.
+    EXPECT_EQ(cell, (QStringList{u"  10 日"_s, u" 01:30  長谷川花子2名様"_s, QString()}));
     EXPECT_EQ(page.maxCellLine, 2);
 }
 
@@ -375,6 +380,61 @@ TEST(ReservationLandscapeList, BusyListToPdf)
     }
     EXPECT_EQ(PrintToPdf(u"reservation_list_landscape.pdf"_s, [&](PrintCanvas& c) { DrawReservationList(c, list); }),
               2);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// A month read back from the PDF: every line of a day stays inside its
+// 40 mm column; the time and the party size come out whole, and a long name
+// keeps as much of itself as the column holds.
+TEST(ReservationCalendarPrint, LongNamesStayInTheirDayColumnOnPaper)
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QList<ReservationRow> rows;
+    ReservationRow party = Booking(QDate(2024, 5, 10), u"18:30"_s, u"株式会社ロングネーム商事　総務部御一行様"_s);
+    party.At(C::PartyMax) = u"12"_s;
+    rows << party;
+    rows << Booking(QDate(2024, 5, 11), u"12:00"_s, u"山本　アレクサンドラ・エリザベス・ミナミ"_s);
+    rows << Booking(QDate(2024, 5, 11), u"13:00"_s, u"小林"_s);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"reservation_long_names.pdf"_s);
+    {
+        auto canvas = PainterCanvas::ForPdfFile(path);
+        DrawReservationCalendar(*canvas, Page(QDate(2024, 5, 1), rows));
+        ASSERT_TRUE(canvas->EndDoc());
+    }
+    const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS");
+    if (!keep.isEmpty())
+        QFile::copy(path, QDir(keep).filePath(u"reservation_long_names.pdf"_s));
+    const test::PdfLayout layout = test::ReadPdfLayout(path);
+    ASSERT_FALSE(layout.words.isEmpty());
+    constexpr double kMm = 25.4 / 72;
+    QStringList words;
+    for (const test::PdfWordBox& w : layout.words) {
+        words << w.text;
+        const double top = w.top * kMm;
+        if (top < 20)
+            continue;  // the heading band
+        const double left = w.left * kMm;
+        const double right = w.right * kMm;
+        const int column = static_cast<int>((left - 5) / 40);
+        EXPECT_LE(right, 45 + 40 * column + 0.25)
+            << w.text.toStdString() << " " << left << "–" << right << " mm runs over the day's rule";
+    }
+    EXPECT_TRUE(words.contains(u"18:30"_s));
+    EXPECT_TRUE(words.contains(u"12:00"_s));
+    const QString all = words.join(QString());
+    EXPECT_TRUE(all.contains(u"12名様"_s));
+    EXPECT_TRUE(all.contains(u"株式会社ロングネ"_s)) << all.toStdString();  // more than four characters of the name
+    EXPECT_TRUE(all.contains(u"…12名様"_s)) << all.toStdString();
+    EXPECT_TRUE(all.contains(u"小林2名様"_s)) << all.toStdString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/attendance/attendance_rules.h"
 #include "data/stored_date.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 #include "core/shifts/shift_hours.h"
 
@@ -46,20 +47,39 @@ void PrintHeadings(PrintCanvas& canvas, const Layout& layout, bool firstPage)
     canvas.Line(layout.ruleLeft, ruleY, 180, ruleY, Qt::black);
 }
 
+// Right-aligned values start no further left than this beyond the end of
+// the value before them, so two numbers never read as one.
+constexpr double kValueGap = 1.5;
+
 void PrintRow(PrintCanvas& canvas, const Layout& layout, const AttendanceRow& row, double y)
 {
     canvas.SetFontSize(10);
-    const double dateX = layout.withName ? 25 : 35;
-    canvas.PrintAt(dateX, y, PrintedAttendanceDate(row.date));
-    if (layout.withName)
-        canvas.PrintAt(47, y, row.name);
-    canvas.PrintAt(layout.withName ? 78 : 60, y, AttendancePrintedStart(row.start));
-    canvas.PrintAt(layout.withName ? 93 : 75, y, row.end);
-    canvas.PrintRightAligned(layout.withName ? 98 : 88, u"休憩時間"_s, y, AttendancePrintedBreak(row.breakMinutes));
-    canvas.PrintRightAligned(layout.withName ? 115 : 110, u"勤務時間"_s, y, AttendancePrintedHours(row.worked));
-    canvas.PrintRightAligned(layout.withName ? 130 : 125, u"残業時間"_s, y, AttendancePrintedHours(row.overtime));
-    canvas.PrintRightAligned(144, u"早朝時間"_s, y, AttendancePrintedHours(row.early));
-    canvas.PrintRightAligned(160, u"深夜時間"_s, y, AttendancePrintedHours(row.night));
+    // Each text stays left of the next column's text: a long name is drawn
+    // smaller and then cut, times and hours are drawn smaller, never cut.
+    const bool list = layout.withName;
+    const double dateX = list ? 25 : 35;
+    const double startX = list ? 78 : 60;
+    const double endX = list ? 93 : 75;
+    PrintWholeInColumn(canvas, dateX, y, (list ? 47 : startX) - 1, PrintedAttendanceDate(row.date));
+    if (list)
+        PrintInColumn(canvas, 47, y, startX - 1, row.name);
+    PrintWholeInColumn(canvas, startX, y, endX - 1, AttendancePrintedStart(row.start));
+    // The end time may take the room up to where a four-digit break starts.
+    const double breakLeft = endX + 11.5;
+    PrintWholeInColumn(canvas, endX, y, breakLeft - kValueGap, row.end);
+    const std::pair<double, QString> values[] = {
+        {list ? 98 : 88, AttendancePrintedBreak(row.breakMinutes)},
+        {list ? 115 : 110, AttendancePrintedHours(row.worked)},
+        {list ? 130 : 125, AttendancePrintedHours(row.overtime)},
+        {144, AttendancePrintedHours(row.early)},
+        {160, AttendancePrintedHours(row.night)}};
+    const QString words[] = {u"休憩時間"_s, u"勤務時間"_s, u"残業時間"_s, u"早朝時間"_s, u"深夜時間"_s};
+    double left = breakLeft;
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        const double end = values[i].first + canvas.TextWidth(words[i]);
+        PrintRightInColumn(canvas, left, end, y, values[i].second);
+        left = end + kValueGap;
+    }
     canvas.SetDrawStyle(LineStyle::Dot);
     canvas.Line(layout.ruleLeft, y + 4, 180, y + 4, Qt::black);
     canvas.SetDrawStyle(LineStyle::Solid);

@@ -1,6 +1,7 @@
 #include "core/attendance/work_record_print.h"
 
 #include "core/attendance/attendance_print.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 
 #include <cmath>
@@ -38,6 +39,11 @@ QString WorkRecordPrintHourLabels(int baseHour)
 
 namespace {
 
+constexpr double kNameRule = 50;
+constexpr double kStartRule = 65;
+constexpr double kEndRule = 80;
+constexpr double kFrameRight = 192;
+
 const QColor kPlannedFill{255, 255, 255};
 const QColor kActualFill{224, 224, 224};
 const QColor kNamelessFill{96, 96, 96};
@@ -66,11 +72,12 @@ public:
             Text(10, 19, 10, PrintedAttendanceDate(r.date));
         }
         const double ty = y_ + 15;
+        // Each text ends before the column rule on its right.
         if (!r.name.isNull())
-            Text(31, ty, 8.25, r.name);
+            Fitted(31, ty, 8.25, kNameRule - 0.5, ColumnText::Cuttable(r.name));
         const QString start = WorkRecordShownStart(r.start);
-        Text(52, ty, 9, start);
-        Text(67, ty, 9, r.end);
+        Fitted(52, ty, 9, kStartRule - 0.5, ColumnText::Whole(start));
+        Fitted(67, ty, 9, kEndRule - 0.5, ColumnText::Whole(r.end));
 
         const int base = head_.baseHour;
         if (e.kind == WorkRecordKind::PlannedOnly) {
@@ -81,7 +88,9 @@ public:
             // stand, the bar is left out, the planned bar still shows.
             if (const auto bar = WorkRecordPrintBarOf(r, base)) {
                 Bar(bar->left, y_ + 15, bar->right, y_ + 18, r.name.isNull() ? kNamelessFill : kActualFill);
-                Text(bar->left + 1, y_ + 15, 7, r.name + u" "_s + start + u"-"_s + r.end);
+                // The name may be cut, the times stay whole, inside the frame.
+                Fitted(bar->left + 1, y_ + 15, 7, kFrameRight - 1,
+                       ColumnText{{}, r.name, u" "_s + start + u"-"_s + r.end, true});
             }
             if (e.kind == WorkRecordKind::Differs && e.planned) {
                 if (const auto bar = WorkRecordPrintBarOf(*e.planned, base))
@@ -98,6 +107,13 @@ private:
         c_.SetFont(head_.fontName, size);
         c_.SetForeColor(Qt::black);
         c_.PrintAt(x, y, text);
+    }
+
+    void Fitted(double x, double y, double size, double right, const ColumnText& text)
+    {
+        c_.SetFont(head_.fontName, size);
+        c_.SetForeColor(Qt::black);
+        PrintInColumn(c_, x, y, right, text);
     }
 
     void Bar(double x1, double y1, double x2, double y2, const QColor& fill)

@@ -2,6 +2,7 @@
 
 #include "data/stored_date.h"
 #include "core/payroll/pay_computation.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 #include "data/storage_failure.h"
 
@@ -100,11 +101,23 @@ void DrawFrame(PrintCanvas& canvas, const PayPeriod& period, const QString& font
     canvas.SetDrawStyle(LineStyle::Solid);
 }
 
+// An amount starts no further left than this beyond the end of the amount
+// before it (or the name column's rule), so two amounts never read as one.
+constexpr double kAmountGap = 2;
+constexpr double kNameRule = 50;
+constexpr double kLastRule = 220;
+constexpr double kFrameRight = 270;
+
+// Each amount ends where its column's measuring text would end; a total too
+// wide for the room up to the amount before it is drawn smaller, never cut.
 void PrintAmounts(PrintCanvas& canvas, double y, const std::array<std::optional<qint64>, 11>& amounts)
 {
+    double left = kNameRule + 1;
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
+        const double end = kColumns[i].anchor + canvas.TextWidth(QString::fromUtf16(kColumns[i].measure));
         if (amounts[i])
-            canvas.PrintRightAligned(kColumns[i].anchor, QString::fromUtf16(kColumns[i].measure), y, Yen(*amounts[i]));
+            PrintRightInColumn(canvas, left, std::min(end, kLastRule - 0.5), y, Yen(*amounts[i]));
+        left = end + kAmountGap;
     }
 }
 
@@ -165,20 +178,21 @@ Result<> PrintList(PrintCanvas& canvas, const PayPeriod& period, const QList<Pay
         if (k == 0)
             DrawFrame(canvas, period, fontName, last);
         const double y = 30 + 10 * k;
-        canvas.PrintAt(25, y, r.name);
+        PrintInColumn(canvas, 25, y, kNameRule - 0.5, r.name);
         const auto amounts = RowAmounts(r);
         PrintAmounts(canvas, y, amounts);
         if (last == LastColumn::Period) {
             if (r.periodFrom.isValid())
-                canvas.PrintAt(222, 26 + 10 * k, ToShownDate(r.periodFrom));
+                PrintWholeInColumn(canvas, 222, 26 + 10 * k, 241, ToShownDate(r.periodFrom));
             if (r.periodTo.isValid())
-                canvas.PrintAt(242, 26 + 10 * k, ToShownDate(r.periodTo));
+                PrintWholeInColumn(canvas, 242, 26 + 10 * k, kFrameRight - 0.5, ToShownDate(r.periodTo));
         } else if (r.bankName) {
-            canvas.PrintAt(222, 26 + 10 * k, *r.bankName);
-            canvas.PrintAt(242, 26 + 10 * k, r.branch);
-            canvas.PrintAt(222, 30 + 10 * k, r.accountType);
-            canvas.PrintAt(232, 30 + 10 * k, r.accountNumber);
-            canvas.PrintAt(250, 30 + 10 * k, r.accountHolder);
+            // Names of the bank may be cut; the account number never is.
+            PrintInColumn(canvas, 222, 26 + 10 * k, 241, *r.bankName);
+            PrintInColumn(canvas, 242, 26 + 10 * k, kFrameRight - 0.5, r.branch);
+            PrintInColumn(canvas, 222, 30 + 10 * k, 231, r.accountType);
+            PrintWholeInColumn(canvas, 232, 30 + 10 * k, 249, r.accountNumber);
+            PrintInColumn(canvas, 250, 30 + 10 * k, kFrameRight - 0.5, r.accountHolder);
         }
         for (std::size_t c = 0; c < totals.size(); ++c)
             totals[c] += amounts[c].value_or(0);

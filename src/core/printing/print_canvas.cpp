@@ -33,6 +33,18 @@ const QString& DefaultFaceName()
     return name;
 }
 
+// The device the recording canvas measures real fonts on: 1200 dpi.
+const QImage& FontReference()
+{
+    static const QImage reference = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(1200 / 0.0254));
+        image.setDotsPerMeterY(qRound(1200 / 0.0254));
+        return image;
+    }();
+    return reference;
+}
+
 QStringList SplitLines(const QString& text)
 {
     QString t = text;
@@ -232,6 +244,11 @@ double PrintCanvas::TextHeight(const QString& text) const
     for (const QString& line : SplitLines(text))
         height += Measure(font_, line).height();
     return height;
+}
+
+double PrintCanvas::TextAscent() const
+{
+    return MeasureAscent(font_);
 }
 
 double PrintCanvas::RightAlignedX(double anchor, const QString& measuringText,
@@ -694,6 +711,12 @@ QSizeF PainterCanvas::Measure(const PrintFont& font, const QString& line) const
                   fm.height() * 25.4 / device_->logicalDpiY());
 }
 
+double PainterCanvas::MeasureAscent(const PrintFont& font) const
+{
+    const QFontMetricsF fm(ToQFont(font), device_);
+    return fm.ascent() * 25.4 / device_->logicalDpiY();
+}
+
 // ------------------------------------------------------------ RecordingCanvas
 
 RecordingCanvas::RecordingCanvas(Metric metric) : metric_(metric) {}
@@ -713,14 +736,18 @@ QSizeF RecordingCanvas::Measure(const PrintFont& font, const QString& line) cons
 {
     if (metric_ == Metric::Cells)
         return QSizeF(CellWidthMm(line, font.size), font.size * kMmPerPoint);
-    static const QImage reference = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(qRound(1200 / 0.0254));
-        image.setDotsPerMeterY(qRound(1200 / 0.0254));
-        return image;
-    }();
-    const QFontMetricsF fm(ToQFont(font), &reference);
+    const QFontMetricsF fm(ToQFont(font), &FontReference());
     return QSizeF(fm.horizontalAdvance(line) * 25.4 / 1200, fm.height() * 25.4 / 1200);
+}
+
+double RecordingCanvas::MeasureAscent(const PrintFont& font) const
+{
+    // Cells: the baseline a fixed share of the em down, as the Japanese
+    // faces have it.
+    if (metric_ == Metric::Cells)
+        return font.size * kMmPerPoint * 0.88;
+    const QFontMetricsF fm(ToQFont(font), &FontReference());
+    return fm.ascent() * 25.4 / 1200;
 }
 
 bool RecordingCanvas::StartJob(const PageSetup& firstPage)

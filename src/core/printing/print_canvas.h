@@ -149,6 +149,10 @@ public:
     // widest line and all lines of a text with line breaks).
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text = QStringLiteral("A")) const;
+    // From the top of a line of text to its baseline in the current font, in
+    // millimetres: texts of two sizes share a baseline when the smaller one
+    // is placed lower by the difference of their ascents.
+    double TextAscent() const;
     // Where a right-aligned value starts so that it ends where the measuring
     // text placed at the anchor would end: anchor + w(measuring) − w(value).
     double RightAlignedX(double anchor, const QString& measuringText, const QString& value) const;
@@ -220,6 +224,8 @@ protected:
     virtual void AbortJob() = 0;
     // The advance width and line height of a single-line text, in mm.
     virtual QSizeF Measure(const PrintFont& font, const QString& line) const = 0;
+    // The ascent of the font, in mm.
+    virtual double MeasureAscent(const PrintFont& font) const = 0;
 
     void SetError(const QString& error) { error_ = error; }
 
@@ -288,6 +294,7 @@ protected:
     bool FinishJob() override;
     void AbortJob() override;
     QSizeF Measure(const PrintFont& font, const QString& line) const override;
+    double MeasureAscent(const PrintFont& font) const override;
 
 private:
     struct Owned;
@@ -335,6 +342,7 @@ protected:
     bool FinishJob() override;
     void AbortJob() override;
     QSizeF Measure(const PrintFont& font, const QString& line) const override;
+    double MeasureAscent(const PrintFont& font) const override;
 
 private:
     Metric metric_;

@@ -1,0 +1,168 @@
+#include "core/printing/column_text.h"
+
+#include "core/printing/print_canvas.h"
+
+#include <QList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+// Sizes are tried in steps of this many points.
+constexpr double kStep = 0.05;
+// Rounding of the text widths the metrics give.
+constexpr double kSlack = 1e-6;
+
+// A column holds one line: a stored line break would set the rest of the
+// text on the next row. Breaks at the end are dropped, others read as a blank.
+QString OneLine(QString text)
+{
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    text.replace(u"\r\n"_s, u" "_s);
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+bool IsBlank(QChar c) { return c == u' ' || c == QChar(0x3000) || c == u'\t'; }
+
+// Where the body may be cut: between two characters as the reader sees them
+// (a surrogate pair or a combining mark stays with its base).
+QList<qsizetype> CutPlaces(const QString& body)
+{
+    QList<qsizetype> places;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, body);
+    for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary()) {
+        if (p < body.size())
+            places << p;
+    }
+    return places;
+}
+
+QString CutBody(const QString& body, qsizetype length)
+{
+    QString kept = body.left(length);
+    while (!kept.isEmpty() && IsBlank(kept.back()))
+        kept.chop(1);
+    return kept + u"…"_s;
+}
+
+class SizeKeeper {
+public:
+    explicit SizeKeeper(PrintCanvas& canvas) : canvas_(canvas), size_(canvas.Font().size) {}
+    ~SizeKeeper() { canvas_.SetFontSize(size_); }
+    SizeKeeper(const SizeKeeper&) = delete;
+    SizeKeeper& operator=(const SizeKeeper&) = delete;
+    double Size() const { return size_; }
+
+private:
+    PrintCanvas& canvas_;
+    double size_;
+};
+
+double WidthAt(PrintCanvas& canvas, double size, const QString& text)
+{
+    canvas.SetFontSize(size);
+    return canvas.TextWidth(text);
+}
+
+// Prints a fitted text at x with the baseline of the current size.
+void PrintFitted(PrintCanvas& canvas, double x, double y, const FittedText& fitted)
+{
+    if (fitted.text.isEmpty())
+        return;
+    const double ascent = canvas.TextAscent();
+    SizeKeeper keep(canvas);
+    canvas.SetFontSize(fitted.size);
+    canvas.PrintAt(x, y + (ascent - canvas.TextAscent()), fitted.text);
+}
+
+}  // namespace
+
+FittedText FitColumnText(PrintCanvas& canvas, const ColumnText& text, double room, double floor)
+{
+    const SizeKeeper keep(canvas);
+    const double size = keep.Size();
+    const ColumnText parts{OneLine(text.lead), OneLine(text.body), OneLine(text.tail), text.mayCut};
+    FittedText fitted;
+    fitted.text = parts.Joined();
+    fitted.size = size;
+    if (fitted.text.isEmpty())
+        return fitted;
+    fitted.width = WidthAt(canvas, size, fitted.text);
+    if (fitted.width <= room + kSlack)
+        return fitted;
+
+    // Smaller, down to the floor (never larger than the form's own size).
+    const double smallest = std::min(floor, size);
+    if (smallest < size && room > 0) {
+        double s = std::floor(size * room / fitted.width / kStep) * kStep;
+        s = std::max(smallest, std::min(s, size - kStep));
+        double w = WidthAt(canvas, s, fitted.text);
+        while (w > room + kSlack && s - kStep >= smallest - kSlack) {
+            s -= kStep;
+            w = WidthAt(canvas, s, fitted.text);
+        }
+        fitted.size = s;
+        fitted.width = w;
+        fitted.smaller = true;
+        if (w <= room + kSlack)
+            return fitted;
+    }
+    fitted.size = smallest;
+    fitted.smaller = smallest < size;
+    fitted.width = WidthAt(canvas, smallest, fitted.text);
+    if (!parts.mayCut || parts.body.isEmpty())
+        return fitted;
+
+    // Cut the body: the longest start of it that fits with "…" behind it.
+    const QList<qsizetype> places = CutPlaces(parts.body);
+    auto candidate = [&](qsizetype index) -> QString {
+        return parts.lead + CutBody(parts.body, index < 0 ? 0 : places.at(index)) + parts.tail;
+    };
+    qsizetype low = -1;  // index of the longest start known to fit (-1: none but the empty one)
+    qsizetype high = places.size();
+    while (high - low > 1) {
+        const qsizetype mid = (low + high) / 2;
+        if (WidthAt(canvas, smallest, candidate(mid)) <= room + kSlack)
+            low = mid;
+        else
+            high = mid;
+    }
+    fitted.text = candidate(low);
+    fitted.width = WidthAt(canvas, smallest, fitted.text);
+    fitted.cut = true;
+    return fitted;
+}
+
+FittedText PrintInColumn(PrintCanvas& canvas, double x, double y, double right, const ColumnText& text)
+{
+    const FittedText fitted = FitColumnText(canvas, text, right - x);
+    PrintFitted(canvas, x, y, fitted);
+    return fitted;
+}
+
+FittedText PrintInColumn(PrintCanvas& canvas, double x, double y, double right, const QString& text)
+{
+    return PrintInColumn(canvas, x, y, right, ColumnText::Cuttable(text));
+}
+
+FittedText PrintWholeInColumn(PrintCanvas& canvas, double x, double y, double right, const QString& text)
+{
+    return PrintInColumn(canvas, x, y, right, ColumnText::Whole(text));
+}
+
+FittedText PrintRightInColumn(PrintCanvas& canvas, double left, double end, double y, const QString& text)
+{
+    const FittedText fitted = FitColumnText(canvas, ColumnText::Whole(text), end - left);
+    PrintFitted(canvas, end - fitted.width, y, fitted);
+    return fitted;
+}
+
+}  // namespace divez

@@ -1,0 +1,66 @@
+#pragma once
+
+// Texts of printed columns kept inside their columns. A form places each
+// text of a row at its column's x; a long name or a big total would run on
+// over the next column's text and make the line unreadable. Every column
+// text goes through here instead: it is printed at the form's x and size
+// where it fits; where it does not, it is drawn smaller, down to a size that
+// still reads well, and only then is the part that may be shortened (a name,
+// a duty) cut with "…". Amounts, numbers and times are never cut: they are
+// drawn smaller instead, and at the smallest size whole even when they still
+// overrun.
+
+#include <QString>
+
+namespace divez {
+
+class PrintCanvas;
+
+// The smallest size a column text is drawn at before it is cut.
+inline constexpr double kColumnFloorPoints = 6.0;
+
+// A column text in up to three parts. `lead` and `tail` are printed whole
+// (a start time, a party size, a fixed caption); only `body` may be cut, and
+// only when `mayCut` is on.
+struct ColumnText {
+    QString lead;
+    QString body;
+    QString tail;
+    bool mayCut = true;
+
+    // A name or another text that may be cut.
+    static ColumnText Cuttable(const QString& text) { return {{}, text, {}, true}; }
+    // An amount, a number, a date or a time: never cut.
+    static ColumnText Whole(const QString& text) { return {{}, text, {}, false}; }
+    QString Joined() const { return lead + body + tail; }
+};
+
+// What the fitting chose.
+struct FittedText {
+    QString text;       // as printed, line breaks turned into blanks
+    double size = 0;    // points
+    double width = 0;   // millimetres at that size
+    bool smaller = false;
+    bool cut = false;
+};
+
+// Fits the text into `room` millimetres in the canvas's current font: the
+// current size where it fits, else the largest size down to `floor` at which
+// it fits, else the body cut with "…" at the floor. A text that may not be
+// cut is kept whole at the floor. The canvas's font is left as it was.
+FittedText FitColumnText(PrintCanvas& canvas, const ColumnText& text, double room,
+                         double floor = kColumnFloorPoints);
+
+// Prints the text with its left edge at x so that it ends at `right` at the
+// latest. A smaller text keeps the baseline of the current size, so it stands
+// on the line with its neighbours. The canvas's font size is kept.
+FittedText PrintInColumn(PrintCanvas& canvas, double x, double y, double right, const ColumnText& text);
+// A text that may be cut (a name).
+FittedText PrintInColumn(PrintCanvas& canvas, double x, double y, double right, const QString& text);
+// A text that is never cut (a time, a date, an account number).
+FittedText PrintWholeInColumn(PrintCanvas& canvas, double x, double y, double right, const QString& text);
+// A right-aligned amount: it ends at `end` and does not start left of
+// `left`; never cut.
+FittedText PrintRightInColumn(PrintCanvas& canvas, double left, double end, double y, const QString& text);
+
+}  // namespace divez

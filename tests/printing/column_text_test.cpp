@@ -1,0 +1,111 @@
+// Column texts on the recording canvas (cell metrics: a full-width character
+// one em, a half-width one half an em): kept, made smaller, cut with "…",
+// amounts never cut, the baseline kept and the canvas's size left alone.
+#include "core/printing/column_text.h"
+
+#include "core/printing/print_canvas.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+constexpr double kMmPt = 25.4 / 72;
+
+struct FitCase {
+    const char* name;
+    double size;
+    double room;
+    ColumnText text;
+    bool smaller;
+    bool cut;
+    QString printed;  // empty: the joined text unchanged
+};
+
+class ColumnTextFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(ColumnTextFit, KeepsShrinksThenCuts)
+{
+    const FitCase& c = GetParam();
+    RecordingCanvas canvas;
+    canvas.SetFont(u"ＭＳ ゴシック"_s, c.size);
+    const double x = 47;
+    const double y = 65;
+    const FittedText fitted = PrintInColumn(canvas, x, y, x + c.room, c.text);
+    EXPECT_EQ(fitted.smaller, c.smaller);
+    EXPECT_EQ(fitted.cut, c.cut);
+    EXPECT_EQ(fitted.text, c.printed.isEmpty() ? c.text.Joined() : c.printed);
+    EXPECT_GE(fitted.size, std::min(c.size, kColumnFloorPoints) - 1e-9);
+    EXPECT_LE(fitted.size, c.size);
+    EXPECT_DOUBLE_EQ(canvas.Font().size, c.size);  // the canvas's size is kept
+    ASSERT_EQ(canvas.Ops().size(), 1);
+    const PrintOp& op = canvas.Ops().first();
+    EXPECT_EQ(op.text, fitted.text);
+    EXPECT_DOUBLE_EQ(op.x1, x);
+    EXPECT_NEAR(op.font.size, fitted.size, 1e-9);
+    // It ends inside the room unless it is a whole text already at the floor.
+    if (c.text.mayCut || fitted.size > kColumnFloorPoints + 1e-9) {
+        EXPECT_LE(op.x2, x + c.room + 1e-6);
+    }
+    // The baseline stays where the form's size has it.
+    EXPECT_NEAR(op.y1 + 0.88 * fitted.size * kMmPt, y + 0.88 * c.size * kMmPt, 1e-9);
+}
+
+// 10 pt: a full-width character is 3.53 mm; 6 pt: 2.12 mm.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColumnTextFit,
+    ::testing::Values(
+        FitCase{"ShortNameAsItIs", 10, 30, ColumnText::Cuttable(u"山田太郎"_s), false, false, {}},
+        FitCase{"TenCharactersSmaller", 10, 30, ColumnText::Cuttable(u"一二三四五六七八九十"_s), true, false, {}},
+        FitCase{"TwentyCharactersCut", 10, 30, ColumnText::Cuttable(u"山本　アレクサンドラ・エリザベス・ミナミ"_s), true,
+                true, u"山本　アレクサンドラ・エリ…"_s},
+        FitCase{"BlankBeforeTheCutDropped", 10, 9, ColumnText::Cuttable(u"山本　アレクサンドラ"_s), true, true,
+                u"山本…"_s},
+        FitCase{"AmountSmallerNeverCut", 9, 15, ColumnText::Whole(u"18,846,955"_s), true, false, {}},
+        FitCase{"AmountWholeAtTheFloor", 9, 10, ColumnText::Whole(u"18,846,955"_s), true, false, {}},
+        FitCase{"TimeAndPartyKept", 9, 37.5, ColumnText{u" 18:30  "_s, u"株式会社ロングネーム商事　総務部御一行様"_s, u"12名様"_s, true},
+                true, true, u" 18:30  株式会社ロングネー…12名様"_s},
+        FitCase{"LineBreakReadsAsABlank", 10, 40, ColumnText::Cuttable(u"山田\r\n太郎\r\n"_s), false, false,
+                u"山田 太郎"_s},
+        FitCase{"SmallFormSizeIsItsOwnFloor", 5, 7, ColumnText::Cuttable(u"一二三四五"_s), false, true, u"一二…"_s}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ColumnText, RightAlignedAmountEndsAtItsEnd)
+{
+    RecordingCanvas canvas;
+    canvas.SetFont(u"ＭＳ ゴシック"_s, 9);
+    const FittedText fits = PrintRightInColumn(canvas, 50.5, 65.5, 180, u"953,860"_s);
+    const FittedText wide = PrintRightInColumn(canvas, 80.5, 95.5, 180, u"18,846,955"_s);
+    ASSERT_EQ(canvas.Ops().size(), 2);
+    EXPECT_FALSE(fits.smaller);
+    EXPECT_NEAR(canvas.Ops().at(0).x2, 65.5, 1e-9);
+    EXPECT_TRUE(wide.smaller);
+    EXPECT_FALSE(wide.cut);
+    EXPECT_EQ(canvas.Ops().at(1).text, u"18,846,955"_s);
+    EXPECT_NEAR(canvas.Ops().at(1).x2, 95.5, 1e-9);
+    EXPECT_GE(canvas.Ops().at(1).x1, 80.5 - 1e-9);
+}
+
+TEST(ColumnText, NothingDrawnForNoText)
+{
+    RecordingCanvas canvas;
+    PrintInColumn(canvas, 10, 10, 20, QString());
+    PrintRightInColumn(canvas, 10, 20, 10, QString());
+    EXPECT_TRUE(canvas.Ops().isEmpty());
+}
+
+TEST(ColumnText, RealFontsFitTheirRoom)
+{
+    // With the installed faces' own metrics, as a PDF is measured.
+    RecordingCanvas canvas(RecordingCanvas::Metric::Fonts);
+    canvas.SetFont(u"ＭＳ ゴシック"_s, 8.25);
+    const FittedText fitted = PrintInColumn(canvas, 31, 17, 49.5, u"山本　アレクサンドラ・エリザベス・ミナミ"_s);
+    EXPECT_TRUE(fitted.cut);
+    EXPECT_TRUE(fitted.text.startsWith(u"山本　アレク"_s)) << fitted.text.toStdString();
+    EXPECT_LE(canvas.Ops().first().x2, 49.5 + 1e-6);
+}
+
+}  // namespace
+}  // namespace divez
