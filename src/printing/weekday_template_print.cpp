@@ -6,6 +6,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
@@ -134,8 +136,14 @@ void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const Template
     PrintWholeInColumn(c, 52, top, 64.5, PrintedTime(row.start));
     PrintWholeInColumn(c, 67, top, 79.5, row.end);
     c.SetFontSize(kSmall);
-    if (o.perDutyMode && row.dutyId)
-        c.PrintAt(kPortraitAxis, top, QString::number(*row.dutyId));
+    // The duty stands over the start of the axis; a label of a bar that
+    // starts there begins after it rather than over it.
+    double labelLeft = kPortraitAxis;
+    if (o.perDutyMode && row.dutyId) {
+        const QString duty = QString::number(*row.dutyId);
+        c.PrintAt(kPortraitAxis, top, duty);
+        labelLeft = kPortraitAxis + c.TextWidth(duty) + 0.5;
+    }
 
     PrintBar bar = TemplatePrintBar(row.start, row.end, o.baseHour);
     if (kPortraitAxis + bar.endMm > kPortraitRight)
@@ -147,7 +155,7 @@ void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const Template
     QString times;
     if (bar.startMm + 108 < kPortraitRight)
         times = u' ' + PrintedTime(row.start) + u'-' + row.end;
-    PrintInColumn(c, kPortraitAxis + 1 + bar.startMm, top, kPortraitRight - 1,
+    PrintInColumn(c, std::max<double>(kPortraitAxis + 1 + bar.startMm, labelLeft), top, kPortraitRight - 1,
                   BarLabel(HasName(row) ? *row.name : QString(), times));
     c.SetFontSize(kSmall);
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,6 +55,9 @@ struct PrintCase {
     QStringList whole;  // texts that must come out as whole words
 };
 
+// gtest names a failing case by its print, not by its bytes.
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
 // Words of a band that do not lie inside one of its columns, in words.
 QStringList Overruns(const test::PdfLayout& layout, const Band& band)
 {
@@ -70,6 +74,15 @@ QStringList Overruns(const test::PdfLayout& layout, const Band& band)
             inside = inside || (left >= c.left - kTolerance && right <= c.right + kTolerance);
         if (!inside)
             faults << u"「%1」 %2–%3 mm"_s.arg(w.text).arg(left, 0, 'f', 1).arg(right, 0, 'f', 1);
+        // Nor does it lie over another word of its line.
+        for (const test::PdfWordBox& o : layout.words) {
+            if (&o == &w || o.page != w.page || o.left < w.left || (o.left == w.left && &o < &w))
+                continue;
+            const double shared = std::min(w.bottom, o.bottom) - std::max(w.top, o.top);
+            const double lower = std::min(w.bottom - w.top, o.bottom - o.top);
+            if (shared > lower / 2 && o.left * kMmPerPt < right - kTolerance)
+                faults << u"「%1」 lies over 「%2」"_s.arg(w.text, o.text);
+        }
     }
     return faults;
 }
@@ -235,7 +248,9 @@ PrintCase WeekdayPortrait()
             [](PrintCanvas& c) {
                 const QList<ShiftRow> week = {ColumnsShiftRow(1, kLongName, u"09:00", u"17:00"),
                                               ColumnsShiftRow(1, kSixName, u"10:00", u"18:30"),
-                                              ColumnsShiftRow(2, kLongName, u"17:00", u"23:00")};
+                                              ColumnsShiftRow(2, kLongName, u"17:00", u"23:00"),
+                                              // A bar from the base hour starts under the duty.
+                                              ColumnsShiftRow(2, kSixName, u"00:00", u"06:00")};
                 return PrintWeekTemplatePortrait(c, {}, week, DutyOptions()).ok;
             },
             {Band{1, 1, 9.5, head}, Band{1, 16, 40, row}},
