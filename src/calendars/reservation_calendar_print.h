@@ -37,7 +37,7 @@ struct ReservationCalendarPage {
 // "  1 日" or "  1 日　元日".
 QString ReservationPrintCaption(const QDate& day);
 
-// " 18:00  小林様4名様" style line of a printed day: the time and the party
+// " 18:00  小林4名様" style line of a printed day: the time and the party
 // size around the whole name; nothing for a row without a name.
 ColumnText ReservationPrintLine(const ReservationRow& row);
 

@@ -6,6 +6,8 @@
 #include "core/printing/print_canvas.h"
 #include "core/shifts/shift_hours.h"
 
+#include <iterator>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
