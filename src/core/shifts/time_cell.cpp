@@ -48,10 +48,13 @@ QString ToTypedTime(const QString& typed)
         return text;
     if (minuteMark)
         text.chop(1);
-    QString hour = hourMark < 0 ? QString() : text.left(hourMark).trimmed();
+    const QString hour = hourMark < 0 ? QString() : text.left(hourMark).trimmed();
     QString minutes = hourMark < 0 ? text.trimmed() : text.mid(hourMark + 1).trimmed();
     // 9時30分, 9時 and 30分 only; a mark left over (9時30時, 9分30分) stays
-    // in the text for the reader to refuse.
+    // in the text for the reader to refuse, and a mark alone (時, 分) is no
+    // time at all.
+    if (hourMark >= 0 ? hour.isEmpty() : minutes.isEmpty())
+        return ToHalfWidth(typed).trimmed();
     if (minutes.isEmpty())
         minutes = u"00"_s;
     else if (minutes.size() == 1 && IsDigit(minutes.at(0)))
