@@ -195,6 +195,7 @@ protected:
             }
             break;
         case QEvent::FocusOut:
+            composing_ = false;  // the input method ends its composition with the focus
             // A click elsewhere took the focus before it reaches its widget:
             // refused, that click is kept from acting.
             if (!EndRun() && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
