@@ -5,7 +5,7 @@ class QString;
 
 namespace divez {
 
-// Every box that takes digits (dates, yen amounts, counts, employee numbers,
+// Every box that takes digits (yen amounts, counts, employee numbers, times,
 // postal codes, telephone numbers) takes them as a Japanese input method in
 // hiragana mode gives them: full-width digits and separators (２０２６／１２／０１,
 // １７：３０, ０３－１２３４, the ideographic space) are typed as the half-width
