@@ -40,8 +40,8 @@ const QString kMonthFormat = u"yyyy年 M月"_s;
 enum class Box { Plain, PeriodFrom, PeriodTo, GridCell, Month };
 // The part selected when the typing begins: the year as Tab, the box's
 // Alt key or a dialog's opening leaves it, the month or the day by a
-// double click on it.
-enum class Part { Year, Month, Day };
+// double click on it, or the whole text as a refused date leaves it.
+enum class Part { Year, Month, Day, All };
 
 // The grid's date cell, edited with a date box as the schedule book does:
 // Enter takes the date into the cell.
@@ -156,6 +156,11 @@ void SelectPart(QDateEdit* box, Part part)
 {
     QLineEdit* line = box->findChild<QLineEdit*>();
     ASSERT_NE(line, nullptr);
+    if (part == Part::All) {
+        box->selectAll();
+        ASSERT_EQ(line->selectedText(), line->text());
+        return;
+    }
     const QString text = line->text();
     const int month = int(text.indexOf(u'/')) + 1;
     const int day = int(text.indexOf(u'/', month)) + 1;
@@ -303,6 +308,10 @@ INSTANTIATE_TEST_SUITE_P(
                   QDate(2026, 12, 25)},
         SplitCase{"GridCellMonthSelected", Box::GridCell, Part::Month, kToday, {}, {u"１"_s, u"１"_s},
                   QDate(2026, 11, 18)},
+        SplitCase{"AllSelectedWholeDate", Box::Plain, Part::All, kToday, {}, {u"２"_s, u"０２６１２２５"_s},
+                  QDate(2026, 12, 25)},
+        SplitCase{"AllSelectedMonthAndDay", Box::Plain, Part::All, kToday, {}, {u"１"_s, u"２月８日"_s},
+                  QDate(2026, 12, 8)},
         SplitCase{"MonthBoxYearSelected", Box::Month, Part::Year, kToday, {}, {u"２"_s, u"０２７・３"_s},
                   QDate(2027, 3, 18)}),
     [](const auto& info) { return std::string(info.param.name); });
