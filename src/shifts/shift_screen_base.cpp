@@ -54,8 +54,11 @@ public:
         const auto* model = qobject_cast<const ShiftRowsModel*>(index.model());
         if (!editor || !model)
             return editor;
-        if (model->FieldAt(index.column()) != ShiftField::Name) {
-            editor->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin);
+        if (const ShiftField field = model->FieldAt(index.column()); field != ShiftField::Name) {
+            // A time cell reads a converted time (９時３０分) as the time it is.
+            const bool time = field == ShiftField::Start || field == ShiftField::End;
+            editor->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin |
+                                        (time ? Qt::ImhTime : Qt::ImhNone));
         } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && nameTyped_) {
             connect(line, &QLineEdit::textEdited, line, [typed = nameTyped_] { typed(); });
         }

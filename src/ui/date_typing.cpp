@@ -10,6 +10,7 @@
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
@@ -88,6 +89,29 @@ QStringList TypedParts(const QDateTimeEdit* box, const QString& typed, int first
     return values;
 }
 
+bool HasDayPart(const QDateTimeEdit* box, const QList<int>& parts)
+{
+    return std::any_of(parts.cbegin(), parts.cend(),
+                       [box](int p) { return box->sectionAt(p) == QDateTimeEdit::DaySection; });
+}
+
+// "12/8", 「１２月８日」: a month and day typed alone from the year's place,
+// in a box that has a day. Its first part is too short for a year.
+bool MonthAndDayAlone(const QDateTimeEdit* box, const QString& typed)
+{
+    const QList<int> parts = DateParts(box);
+    if (parts.size() < 3 || box->sectionAt(parts.first()) != QDateTimeEdit::YearSection ||
+        !HasDayPart(box, parts) || !typed.contains(QLatin1Char('/')))
+        return false;
+    const QStringList values = TypedParts(box, typed, 0);
+    return values.size() == 2 && values.first().size() <= 2;
+}
+
+// A pause this long ends a run: the user has stopped typing, and the screen
+// is to hear of the date. Long enough for the next digit after an input
+// method committed the first one alone.
+constexpr int kPauseMs = 2500;
+
 // While a run of typing is open: a click anywhere outside the box (a
 // button that takes no focus, a menu) ends it before the click acts, and a
 // click after which the typed date was refused does not act at all.
@@ -132,6 +156,15 @@ public:
         // Clicks land on the text field, not on the box.
         if (QLineEdit* line = Line())
             line->installEventFilter(this);
+        pause_ = new QTimer(this);
+        pause_->setSingleShot(true);
+        pause_->setInterval(kPauseMs);
+        connect(pause_, &QTimer::timeout, this, [this] {
+            if (composing_)
+                pause_->start();  // the input method still composes the run's next characters
+            else
+                EndRun();
+        });
     }
     static constexpr const char* kName = "divezDateTyping";
 
@@ -162,6 +195,7 @@ protected:
             }
             break;
         case QEvent::FocusOut:
+            composing_ = false;  // the input method ends its composition with the focus
             // A click elsewhere took the focus before it reaches its widget:
             // refused, that click is kept from acting.
             if (!EndRun() && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
@@ -175,8 +209,9 @@ protected:
                 });
             }
             break;
+        case QEvent::InputMethod:
+            return InputMethod(static_cast<QInputMethodEvent*>(event));
         case QEvent::MouseButtonPress:
-        case QEvent::InputMethod:  // the input method takes over: what was typed by keys is done
             EndRun();
             break;
         case QEvent::FocusIn:
@@ -195,29 +230,8 @@ private:
     {
         const QString text = ToTypedDateText(key->text());
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        const bool digit = plain && text.size() == 1 && text.at(0).isDigit();
-        const bool separator = plain && text == QStringLiteral("/");
-        if (digit) {
-            if (!typing_)
-                StartRun();
-            run_ += text;
-            // More digits than the part under the cursor holds: the user
-            // types a whole date, from its year.
-            if (!whole_ && LastPart().size() > Width(edit_->sectionAt(parts_.value(first_))))
-                return Retype();
-            if (text != key->text()) {
-                Press(text);
-                return true;
-            }
-            return false;
-        }
-        if (separator && typing_) {
-            run_ += text;
-            if (!whole_ && run_.count(QLatin1Char('/')) >= parts_.size() - first_)
-                return Retype();
-            MoveToNextPart();
-            return true;
-        }
+        if (plain && text.size() == 1 && (text.at(0).isDigit() || (typing_ && text == QStringLiteral("/"))))
+            return Type(text.at(0), text == key->text());
         if (!typing_)
             return false;
         if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
@@ -229,6 +243,90 @@ private:
         // Any other key ends the run; one that would act on a refused date
         // (Enter, Tab) does not reach the box or the screen.
         return !EndRun();
+    }
+
+    // One digit or separator of the run, typed by a key (`asKey`: the key
+    // itself reaches the box) or from a commit. True when the box is not to
+    // see the key.
+    bool Type(QChar c, bool asKey)
+    {
+        if (c.isDigit()) {
+            if (!typing_)
+                StartRun();
+            run_ += c;
+            pause_->start();
+            // More digits than the part under the cursor holds: the user
+            // types a whole date, from its year.
+            if (!whole_ && LastPart().size() > Width(edit_->sectionAt(parts_.value(first_))))
+                return Retype();
+            if (!asKey) {
+                Press(QString(c));
+                return true;
+            }
+            return false;
+        }
+        if (!typing_)
+            return !asKey;
+        run_ += c;
+        pause_->start();
+        if (!whole_ && run_.count(QLatin1Char('/')) >= parts_.size() - first_)
+            return Retype();
+        MoveToNextPart();
+        return true;
+    }
+
+    // The input method's composition is shown as it grows and ends no run;
+    // what it commits goes on the run as typed keys would. A composition
+    // that begins a run begins it where the selection or the cursor is
+    // before the composition replaces a selected part.
+    bool InputMethod(QInputMethodEvent* im)
+    {
+        composing_ = !im->preeditString().isEmpty();
+        const QString commit = im->commitString();
+        if (commit.isEmpty()) {
+            if (composing_) {
+                if (!typing_)
+                    StartRun();
+                pause_->start();
+            }
+            return false;
+        }
+        const QString typed = ToTypedDateText(commit);
+        // The box's text is typed part by part, never by the commit itself.
+        im->setCommitString(QString(), im->replacementStart(), im->replacementLength());
+        QPointer<QDateTimeEdit> box(edit_);
+        replaying_ = true;
+        QCoreApplication::sendEvent(edit_, im);
+        if (!box)
+            return true;
+        replaying_ = false;
+        if (std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return !c.isDigit() && c != u'/'; })) {
+            // Words (あした) or an era date are no date of this box.
+            if (typing_) {
+                typing_ = false;
+                Release(before_);
+            }
+            TellBadTypedDate(edit_);
+            return true;
+        }
+        // The first character committed alone may be only the start of the
+        // run (the input method commits early); more than that, a run that
+        // now has every part it can take is done.
+        const bool goesOn = typing_ && !run_.isEmpty();
+        for (const QChar c : typed)
+            Type(c, false);
+        if ((goesOn || typed.size() > 1) && Complete())
+            EndRun();
+        return true;
+    }
+
+    // Every part from the one the run started in has been typed.
+    bool Complete() const
+    {
+        if (!typing_)
+            return false;
+        const QStringList values = TypedParts(edit_, run_, first_);
+        return !values.isEmpty() && values.size() == parts_.size() - first_;
     }
 
     void StartRun()
@@ -292,7 +390,8 @@ private:
         // Typing that outgrew the part it started in is a whole date: the
         // year, month and day all typed, or none taken.
         const QDate date = ReadTypedDate(edit_, run_, first_, before_);
-        if (date.isValid() && (!retyped_ || TypedParts(edit_, run_, 0).size() == parts_.size())) {
+        if (date.isValid() &&
+            (!retyped_ || TypedParts(edit_, run_, 0).size() == parts_.size() || MonthAndDayAlone(edit_, run_))) {
             Release(date);
             return true;
         }
@@ -305,6 +404,7 @@ private:
     // differs from the date the run began with.
     void Release(const QDate& date)
     {
+        pause_->stop();
         qApp->removeEventFilter(elsewhere_);
         edit_->setDate(before_);
         edit_->blockSignals(blocked_);
@@ -364,7 +464,9 @@ private:
 
     QDateTimeEdit* edit_;
     ClickElsewhere* elsewhere_ = nullptr;
+    QTimer* pause_ = nullptr;
     bool refusedByClick_ = false;
+    bool composing_ = false;  // the input method shows a composition
     bool typing_ = false;
     bool whole_ = false;
     bool replaying_ = false;
@@ -399,6 +501,12 @@ QDate ReadTypedDate(const QDateTimeEdit* box, const QString& typed, int firstPar
     if (!box || !base.isValid())
         return {};
     const QList<int> parts = DateParts(box);
+    if (firstPart == 0 && MonthAndDayAlone(box, typed))
+        return ReadTypedDate(box, typed, 1, base);
+    // 261210 is no date: 2612/10 is nobody's year and month, and the year
+    // is never made of fewer digits than its four.
+    if (firstPart == 0 && HasDayPart(box, parts) && !typed.contains(QLatin1Char('/')) && typed.size() == 6)
+        return {};
     const QStringList values = TypedParts(box, typed, firstPart);
     if (values.isEmpty())
         return {};
@@ -415,9 +523,10 @@ QDate ReadTypedDate(const QDateTimeEdit* box, const QString& typed, int firstPar
         if (!ok)
             return {};
         if (s == QDateTimeEdit::YearSection) {
-            if (v.size() == 3)
+            // "26/12/1" or a lone "12" would give a year nobody typed.
+            if (v.size() != 4)
                 return {};
-            year = v.size() <= 2 ? 2000 + n : n;  // "26/12/1": this century's year
+            year = n;
         } else if (s == QDateTimeEdit::MonthSection) {
             month = n;
         } else {
@@ -435,6 +544,25 @@ QDate ReadTypedDate(const QDateTimeEdit* box, const QString& typed, int firstPar
     if (!date.isValid() || date < box->minimumDate() || date > box->maximumDate())
         return {};
     return date;
+}
+
+QString BadTypedDateMessage() { return QStringLiteral("日付に誤りがあります。年月日を数字で入力してください。"); }
+
+bool TakeTypedDate(QDateTimeEdit* box, const QString& typed)
+{
+    if (!box)
+        return false;
+    const QString text = ToTypedDateText(typed.trimmed());
+    const bool digits = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isDigit() || c == u'/';
+    });
+    const QDate date = digits ? ReadTypedDate(box, text, 0, box->date()) : QDate();
+    if (!date.isValid()) {
+        TellBadTypedDate(box);
+        return false;
+    }
+    box->setDate(date);
+    return true;
 }
 
 void TellBadTypedDate(QDateTimeEdit* box)

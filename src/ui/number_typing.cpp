@@ -1,14 +1,11 @@
 #include "ui/number_typing.h"
 
+#include "core/shifts/time_cell.h"
 #include "data/half_width.h"
-#include "ui/date_typing.h"
-#include "ui/messages.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDate>
 #include <QDateTimeEdit>
 #include <QTimeEdit>
 #include <QEvent>
@@ -16,14 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QObject>
-#include <QPointer>
-#include <QStringList>
-#include <QTimer>
 #include <QWidget>
-
-#include <algorithm>
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
 namespace {
@@ -65,6 +55,14 @@ Qt::Key KeyOf(QChar c)
 // middle dot (U+30FB, half-width U+FF65) included.
 bool IsDateSeparator(QChar c) { return QStringLiteral("/-. :,年月日\u30FB\uFF65").contains(c); }
 
+// A date box types its dates itself, keys and commits alike, as one run
+// (ui/date_typing.h); a time box is typed here.
+bool IsDateBox(QWidget* w)
+{
+    auto* box = qobject_cast<QDateTimeEdit*>(SpinBoxOf(w));
+    return box && !qobject_cast<QTimeEdit*>(box);
+}
+
 bool IsTimeBox(QWidget* w)
 {
     if (qobject_cast<QTimeEdit*>(SpinBoxOf(w)))
@@ -82,7 +80,7 @@ protected:
         if (busy_ || (event->type() != QEvent::InputMethod && event->type() != QEvent::KeyPress))
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!TakesNumbers(widget))
+        if (!TakesNumbers(widget) || IsDateBox(widget))
             return false;
         if (event->type() == QEvent::KeyPress)
             return RetypeKey(widget, static_cast<QKeyEvent*>(event));
@@ -108,33 +106,10 @@ private:
         const QString commit = im->commitString();
         if (commit.isEmpty())
             return false;
-        auto* dateBox = qobject_cast<QDateTimeEdit*>(SpinBoxOf(to));
-        if (dateBox && qobject_cast<QTimeEdit*>(dateBox))
-            dateBox = nullptr;
-        const QString half = dateBox ? ToTypedDateText(commit)
-                                     : (IsTimeBox(to) ? ToTypedTimeText(commit) : ToHalfWidthNumber(commit));
-        if (!dateBox) {
-            if (half != commit)
-                im->setCommitString(half, im->replacementStart(), im->replacementLength());
-            return false;
-        }
-        // A date box reads the text its own way: the composition ends with
-        // nothing committed, and the text is then taken whole or as keys.
-        im->setCommitString(QString(), im->replacementStart(), im->replacementLength());
-        QPointer<QDateTimeEdit> box(dateBox);
-        Send(to, im);
-        if (!box || TakeTypedDate(box, half))
-            return true;
-        AcceptTypedDates(box);
-        for (const QChar c : half) {
-            if (!box)
-                break;
-            QKeyEvent press(QEvent::KeyPress, KeyOf(c), Qt::NoModifier, QString(c));
-            Send(box, &press);
-            QKeyEvent release(QEvent::KeyRelease, KeyOf(c), Qt::NoModifier, QString(c));
-            Send(box, &release);
-        }
-        return true;
+        const QString half = IsTimeBox(to) ? ToTypedTimeText(commit) : ToHalfWidthNumber(commit);
+        if (half != commit)
+            im->setCommitString(half, im->replacementStart(), im->replacementLength());
+        return false;
     }
 
     void Send(QObject* to, QEvent* event)
@@ -150,8 +125,6 @@ private:
 
 }  // namespace
 
-QString BadTypedDateMessage() { return u"日付に誤りがあります。年月日を数字で入力してください。"_s; }
-
 QString ToTypedDateText(const QString& typed)
 {
     QString text = ToHalfWidthNumber(typed);
@@ -166,54 +139,7 @@ QString ToTypedDateText(const QString& typed)
     return out;
 }
 
-QString ToTypedTimeText(const QString& typed)
-{
-    QString text = ToHalfWidthNumber(typed).trimmed();
-    if (text.endsWith(u"分"_s))
-        text.chop(1);
-    if (text.endsWith(u"時"_s))
-        text = text.left(text.size() - 1) + u":00"_s;
-    text.replace(u"時"_s, u":"_s);
-    return text;
-}
-
-bool TakeTypedDate(QDateTimeEdit* box, const QString& typed)
-{
-    if (!box)
-        return false;
-    const QString text = ToTypedDateText(typed.trimmed());
-    if (text.isEmpty())
-        return false;
-    const QDateTimeEdit::Sections sections = box->displayedSections();
-    const bool hasDay = sections.testFlag(QDateTimeEdit::DaySection);
-    if (!sections.testFlag(QDateTimeEdit::YearSection) || !sections.testFlag(QDateTimeEdit::MonthSection))
-        return false;
-    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isDigit() && c != u'/'; })) {
-        TellBadTypedDate(box);
-        return true;
-    }
-    // Year, month and day: as one run of digits (20261218, or 202612 for a
-    // box of months) or as separated parts (2026/12/18, 2026年12月).
-    const int parts = hasDay ? 3 : 2;
-    const int width = hasDay ? 8 : 6;
-    const QStringList runs = text.split(u'/', Qt::SkipEmptyParts);
-    const qsizetype digits = runs.join(QString()).size();
-    const bool whole = (runs.size() == 1 && runs.first().size() == width) || runs.size() == parts;
-    if (!whole) {
-        if (runs.size() > parts || digits > width) {
-            TellBadTypedDate(box);
-            return true;
-        }
-        return false;  // a part of a date: typed into the box key by key
-    }
-    const QDate date = ReadTypedDate(box, text, 0, box->date());
-    if (!date.isValid()) {
-        TellBadTypedDate(box);
-        return true;
-    }
-    box->setDate(date);
-    return true;
-}
+QString ToTypedTimeText(const QString& typed) { return ToTypedTime(ToHalfWidthNumber(typed)); }
 
 void AcceptFullWidthNumbersEverywhere(QCoreApplication* app)
 {

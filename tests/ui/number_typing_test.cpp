@@ -5,6 +5,7 @@
 #include "ui/number_typing.h"
 
 #include "support/key_typing.h"
+#include "ui/date_typing.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -68,6 +69,8 @@ class NumberTypingTest : public ::testing::TestWithParam<BoxCase> {
 protected:
     void SetUp() override
     {
+        // As the programs' mains install them: date boxes type their dates themselves.
+        AcceptTypedDatesEverywhere(qApp);
         AcceptFullWidthNumbersEverywhere(qApp);
         previous = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
             messages << r.text;

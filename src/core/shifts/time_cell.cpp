@@ -39,6 +39,29 @@ TimeCellResult ParseBreak(const QString& typed)
 
 }  // namespace
 
+QString ToTypedTime(const QString& typed)
+{
+    QString text = ToHalfWidth(typed).trimmed();
+    const qsizetype hourMark = text.indexOf(u'時');
+    const bool minuteMark = text.endsWith(u'分');
+    if (hourMark < 0 && !minuteMark)
+        return text;
+    if (minuteMark)
+        text.chop(1);
+    const QString hour = hourMark < 0 ? QString() : text.left(hourMark).trimmed();
+    QString minutes = hourMark < 0 ? text.trimmed() : text.mid(hourMark + 1).trimmed();
+    // 9時30分, 9時 and 30分 only; a mark left over (9時30時, 9分30分) stays
+    // in the text for the reader to refuse, and a mark alone (時, 分) is no
+    // time at all.
+    if (hourMark >= 0 ? hour.isEmpty() : minutes.isEmpty())
+        return ToHalfWidth(typed).trimmed();
+    if (minutes.isEmpty())
+        minutes = u"00"_s;
+    else if (minutes.size() == 1 && IsDigit(minutes.at(0)))
+        minutes.prepend(u'0');
+    return hour + u':' + minutes;
+}
+
 QString BadTimeMessage() { return u"時刻に誤りがあります。"_s; }
 QString BadBreakMessage() { return u"休憩時間に誤りがあります。"_s; }
 
@@ -48,8 +71,8 @@ TimeCellResult ParseTimeCell(const QString& typed, TimeCellColumn column, const 
         return ParseBreak(typed);
     const bool start = column == TimeCellColumn::Start;
 
-    // 1. Half-width.
-    QString t = ToHalfWidth(typed).trimmed();
+    // 1. Half-width, a kanji time as hours and minutes.
+    QString t = ToTypedTime(typed);
 
     // 2. A typed marker is dropped; it is set again below where it belongs.
     // Only the marker goes: whatever follows is checked whole, never cut short.
