@@ -12,6 +12,7 @@
 #include "support/key_typing.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +31,7 @@ using test::ScriptedHost;
 using test::TempWorkplace;
 
 enum class Start { InYear, InMonth, InDay, AtEnd, AllSelected, DayDoubleClicked };
-enum class Form { Keys, FullWidthKeys, Mozc };
+enum class Form { Keys, FullWidthKeys, Mozc, IbusEachCharacter };
 
 struct DateCase {
     const char* name;
@@ -88,7 +89,7 @@ void TypeInto(QLineEdit* box, Form form, const QString& typed)
     case Form::FullWidthKeys:
         test::TypeKeys(box, test::FullWidth(typed));
         break;
-    case Form::Mozc:
+    case Form::Mozc: {
         // The reading grows underlined, then is committed whole.
         for (int n = 1; n <= typed.size(); ++n) {
             const QString shown = typed.left(n);
@@ -101,31 +102,53 @@ void TypeInto(QLineEdit* box, Form form, const QString& typed)
         QCoreApplication::sendEvent(box, &commit);
         break;
     }
+    case Form::IbusEachCharacter:
+        // ibus with Mozc: each character shown underlined and committed
+        // alone, the next one a composition of its own.
+        for (const QChar ch : typed) {
+            QInputMethodEvent compose(QString(ch), {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
+                                                                                 1, QVariant())});
+            QCoreApplication::sendEvent(box, &compose);
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QCoreApplication::sendEvent(box, &commit);
+        }
+        break;
+    }
 }
+
+// The ledger of the sample, on its second tab, with employee 1's dates set.
+struct SecondTab {
+    SecondTab()
+    {
+        w.Run(u"UPDATE 従業員情報 SET 生年月日 = '1978/04/12', 入社年月日 = '2010/04/01' WHERE 氏名ID = 1"_s);
+        ledger.SetHost(&host);
+        ledger.show();
+        QApplication::setActiveWindow(&ledger);
+        auto* bar = ledger.findChild<QTabWidget*>()->findChild<QTabBar*>();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());  // 従業員情報（その２）
+    }
+    ~SecondTab() { ledger.hide(); }
+    QLineEdit* Box(const char* name) { return ledger.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+
+    TempWorkplace w{true};
+    ScriptedHost host;
+    EmployeeLedger ledger{w.db(), EditRights::Full()};
+};
 
 class LedgerDateTypingTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(LedgerDateTypingTest, TakesTheTypedDateOrNamesTheBox)
 {
     const DateCase& c = GetParam();
-    TempWorkplace w(true);
-    w.Run(u"UPDATE 従業員情報 SET 生年月日 = '1978/04/12', 入社年月日 = '2010/04/01' WHERE 氏名ID = 1"_s);
-    ScriptedHost host;
-    EmployeeLedger ledger(w.db(), EditRights::Full());
-    ledger.SetHost(&host);
-    ledger.show();
-    QApplication::setActiveWindow(&ledger);
-    ASSERT_EQ(ledger.ShownKey(), 1);
-    auto* tabs = ledger.findChild<QTabWidget*>();
-    ASSERT_NE(tabs, nullptr);
-    auto* bar = tabs->findChild<QTabBar*>();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());  // 従業員情報（その２）
-    auto* box = ledger.findChild<QLineEdit*>(QString::fromLatin1(c.box));
+    SecondTab l;
+    ASSERT_EQ(l.ledger.ShownKey(), 1);
+    QLineEdit* box = l.Box(c.box);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
     const QString column = QString::fromLatin1(c.box) == u"Text15"_s ? u"生年月日"_s : u"入社年月日"_s;
     const QString sql = u"SELECT %1 FROM 従業員情報 WHERE 氏名ID = 1"_s.arg(column);
-    const QString before = w.Scalar(sql).toString();
+    const QString before = l.w.Scalar(sql).toString();
 
     ClickInto(box, c.start);
     ASSERT_EQ(QApplication::focusWidget(), box);
@@ -133,16 +156,15 @@ TEST_P(LedgerDateTypingTest, TakesTheTypedDateOrNamesTheBox)
     QTest::keyClick(box, Qt::Key_Return);  // on to the next box
     const QString stored = QString::fromUtf16(c.stored);
     if (stored.isEmpty()) {
-        EXPECT_EQ(host.Texts(), QStringList{column + u"に誤りがあります。年月日を数字で入力してください。"_s});
+        EXPECT_EQ(l.host.Texts(), QStringList{column + u"に誤りがあります。年月日を数字で入力してください。"_s});
         EXPECT_EQ(box->text(), before);
         EXPECT_EQ(QApplication::focusWidget(), box);
     } else {
-        EXPECT_TRUE(host.Texts().isEmpty()) << host.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(l.host.Texts().isEmpty()) << l.host.Texts().join(u'|').toStdString();
         EXPECT_EQ(box->text(), stored);
     }
-    QTest::mouseClick(ledger.findChild<QPushButton*>(u"cmdUpdate"_s), Qt::LeftButton);
-    EXPECT_EQ(w.Scalar(sql).toString(), stored.isEmpty() ? before : stored);
-    ledger.hide();
+    QTest::mouseClick(l.ledger.findChild<QPushButton*>(u"cmdUpdate"_s), Qt::LeftButton);
+    EXPECT_EQ(l.w.Scalar(sql).toString(), stored.isEmpty() ? before : stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                  u"2011/05/02"},
         DateCase{"MozcKanjiInTheYear", "Text15", Start::InYear, Form::Mozc, u"１９８０年３月５日", u"1980/03/05"},
         DateCase{"MozcEightDigitsBirth", "Text15", Start::InMonth, Form::Mozc, u"１９８００３０５", u"1980/03/05"},
+        DateCase{"IbusEachDigitInTheMonth", "Text22", Start::InMonth, Form::IbusEachCharacter, u"２０１１０５０２",
+                 u"2011/05/02"},
+        DateCase{"IbusEachDigitOverTheDay", "Text22", Start::DayDoubleClicked, Form::IbusEachCharacter, u"２５",
+                 u"2010/04/25"},
         DateCase{"DaySelectedTakesTwoDigits", "Text22", Start::DayDoubleClicked, Form::Keys, u"15", u"2010/04/15"},
         DateCase{"MonthUnderTheCaret", "Text22", Start::InMonth, Form::Keys, u"07", u"2010/07/01"},
         DateCase{"MonthAndDayAloneInTheBoxsYear", "Text22", Start::AllSelected, Form::Keys, u"12/8", u"2010/12/08"},
@@ -170,6 +196,56 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"FourDigitsIntoTheMonthRefused", "Text22", Start::InMonth, Form::Keys, u"2012", u""},
         DateCase{"EraDateRefused", "Text15", Start::AllSelected, Form::Mozc, u"昭和５３年４月１２日", u""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A click on a date box shows the calendar beside it and leaves the caret
+// in the box: typing goes into the box and puts the calendar away; a date
+// clicked in the calendar is written into the box.
+TEST(LedgerDateCalendar, TheBoxKeepsTheFocusAndTypingPutsTheCalendarAway)
+{
+    SecondTab l;
+    QLineEdit* box = l.Box("Text22");
+    auto* calendar = l.ledger.findChild<QWidget*>(u"MonthView1"_s);
+    ASSERT_NE(calendar, nullptr);
+    ClickInto(box, Start::InMonth);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClicks(box, u"2"_s);
+    EXPECT_FALSE(calendar->isVisible());
+    QTest::keyClicks(box, u"0110502"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->text(), u"2011/05/02"_s);
+    EXPECT_TRUE(l.host.Texts().isEmpty()) << l.host.Texts().join(u'|').toStdString();
+}
+
+// The leaving date asked for when an employee is marked retired takes dates
+// as the other date boxes, and names itself when it cannot.
+TEST(LedgerDateRetirement, TheLeavingDateTakesEightDigitsAndNamesItselfWhenRefused)
+{
+    SecondTab l;
+    QTest::mouseClick(l.ledger.findChild<QTabWidget*>()->findChild<QTabBar*>(), Qt::LeftButton, {},
+                      l.ledger.findChild<QTabWidget*>()->findChild<QTabBar*>()->tabRect(0).center());
+    auto* retired = l.ledger.findChild<QCheckBox*>(u"Check1"_s);
+    ASSERT_NE(retired, nullptr);
+    ASSERT_TRUE(retired->isVisible());
+    retired->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(retired, Qt::Key_Space);
+    ASSERT_TRUE(retired->isChecked());
+    QLineEdit* leaving = l.Box("Text34");
+    ASSERT_TRUE(leaving->isVisible());
+    leaving->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(leaving, u"2024/13/01"_s);
+    QTest::keyClick(leaving, Qt::Key_Tab);
+    EXPECT_EQ(l.host.Texts(), QStringList{u"退社年月日に誤りがあります。年月日を数字で入力してください。"_s});
+    leaving->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(leaving, Qt::Key_A, Qt::ControlModifier);
+    test::TypeKeys(leaving, test::FullWidth(u"20240331"_s));
+    QTest::keyClick(leaving, Qt::Key_Tab);
+    EXPECT_EQ(leaving->text(), u"2024/03/31"_s);
+    QTest::mouseClick(l.ledger.findChild<QPushButton*>(u"cmdUpdate"_s), Qt::LeftButton);
+    EXPECT_EQ(l.w.Scalar(u"SELECT 退職 || ' ' || 退社年月日 FROM 従業員情報 WHERE 氏名ID = 1"_s).toString(),
+              u"-1 2024/03/31"_s);
+    EXPECT_EQ(l.host.Texts().size(), 1);
+}
 
 TEST(LedgerDateReading, WholeDates)
 {
