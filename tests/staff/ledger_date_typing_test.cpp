@@ -4,6 +4,7 @@
 // month and day alone in the box's year; what they cannot take is refused
 // with a message that names the box, and the stored date is kept.
 #include "staff/employee_ledger.h"
+#include "staff/employee_record.h"
 #include "staff/ledger_date_typing.h"
 #include "workplace_sql.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -245,6 +247,21 @@ TEST(LedgerDateRetirement, TheLeavingDateTakesEightDigitsAndNamesItselfWhenRefus
     EXPECT_EQ(l.w.Scalar(u"SELECT 退職 || ' ' || 退社年月日 FROM 従業員情報 WHERE 氏名ID = 1"_s).toString(),
               u"-1 2024/03/31"_s);
     EXPECT_EQ(l.host.Texts().size(), 1);
+}
+
+// The grid's date cells read a committed date as the boxes do, and a date
+// they cannot take is refused with the column named.
+TEST(LedgerDateGrid, CellsTakeEightDigitsAndNameTheColumnWhenRefused)
+{
+    SecondTab l;
+    auto* grid = l.ledger.findChild<QTableView*>(u"DataGrid1"_s);
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex cell = grid->model()->index(0, EmployeeColumnIndex(u"入社年月日"_s));
+    EXPECT_TRUE(grid->model()->setData(cell, u"２０１１・０５・０２"_s, Qt::EditRole));
+    EXPECT_EQ(grid->model()->data(cell, Qt::DisplayRole).toString(), u"2011/05/02"_s);
+    EXPECT_FALSE(grid->model()->setData(cell, u"20110230"_s, Qt::EditRole));
+    EXPECT_EQ(l.host.Texts(), QStringList{u"入社年月日に誤りがあります。年月日を数字で入力してください。"_s});
+    EXPECT_EQ(grid->model()->data(cell, Qt::DisplayRole).toString(), u"2011/05/02"_s);
 }
 
 TEST(LedgerDateReading, WholeDates)
