@@ -37,15 +37,32 @@ QString WeekdayShort(const QDate& d)
     return QString::fromUtf16(names[d.dayOfWeek() - 1]);
 }
 
-// Labels of the detail fields for columns 2-15, in stored order.
-// Counts and telephone numbers are kept half-width, as the sample's rows
-// and every other number box hold them, however the input method gave them.
+// Counts, the price and telephone numbers are kept half-width, as the
+// sample's rows and every other number box hold them, however the input
+// method gave them.
 bool TakesHalfWidthDigits(int column)
 {
     const auto c = static_cast<ReservationColumn>(column);
-    return c == ReservationColumn::PartyMax || c == ReservationColumn::PartyMin || c == ReservationColumn::Tel ||
-           c == ReservationColumn::Mobile;
+    return c == ReservationColumn::PartyMax || c == ReservationColumn::PartyMin || c == ReservationColumn::Price ||
+           c == ReservationColumn::Tel || c == ReservationColumn::Mobile;
 }
+
+// The seat is typed without the input method too ("A1", "12"): its
+// full-width letters and digits are kept half-width, while a seat written
+// in kana (カウンター) stays as it was typed.
+bool TakesHalfWidthLetters(int column) { return static_cast<ReservationColumn>(column) == ReservationColumn::Seat; }
+
+// A field's text as it is kept.
+QString KeptFieldText(int column, const QString& text)
+{
+    if (TakesHalfWidthDigits(column))
+        return ToHalfWidthNumber(text);
+    if (TakesHalfWidthLetters(column))
+        return ToHalfWidth(text);
+    return text;
+}
+
+// Labels of the detail fields for columns 2-15, in stored order.
 
 const char16_t* const kFieldLabels[] = {u"開始時刻(&S)", u"終了時刻(&L)", u"※ご予約名(&N)", u"※最大人数(&M)",
                                         u"最低人数(&Q)", u"座席(&W)",     u"内容(&Y)",       u"ご担当者(&C)",
@@ -240,6 +257,8 @@ void ReservationEntryDialog::BuildControls()
         else if (TakesHalfWidthDigits(c))
             field->setInputMethodHints(c == int(C::Tel) || c == int(C::Mobile) ? Qt::ImhDialableCharactersOnly
                                                                                 : Qt::ImhDigitsOnly);
+        else if (TakesHalfWidthLetters(c))
+            field->setInputMethodHints(Qt::ImhPreferLatin);
         field->setReadOnly(!editable_);
         field->installEventFilter(this);
         fields_ << field;
@@ -407,8 +426,7 @@ void ReservationEntryDialog::TakeDetail(ReservationRow& row) const
 {
     row.date = detailDate_->date();
     for (int c = 2; c < kReservationColumns; ++c) {
-        const QString text =
-            TakesHalfWidthDigits(c) ? ToHalfWidthNumber(fields_[c - 2]->text()) : fields_[c - 2]->text();
+        const QString text = KeptFieldText(c, fields_[c - 2]->text());
         auto& value = row.text[c];
         // A field left empty keeps a missing value missing.
         if (!(text.isEmpty() && IsMissingValue(value)))
@@ -620,8 +638,8 @@ void ReservationEntryDialog::CellChanged(QTableWidgetItem* item)
         return;
     }
     QString text = item->text();
-    if (TakesHalfWidthDigits(c) && ToHalfWidthNumber(text) != text) {
-        text = ToHalfWidthNumber(text);
+    if (KeptFieldText(c, text) != text) {
+        text = KeptFieldText(c, text);
         const QSignalBlocker block(grid_);
         item->setText(text);
     }

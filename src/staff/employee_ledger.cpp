@@ -5,6 +5,7 @@
 #include "ui/furigana_capture.h"
 #include "ui/click_label.h"
 #include "staff/employee_record.h"
+#include "staff/ledger_date_typing.h"
 #include "staff/employee_store.h"
 #include "staff/ledger_model.h"
 #include "ui/ui_host.h"
@@ -18,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +125,7 @@ EmployeeLedger::EmployeeLedger(const QSqlDatabase& db, EditRights rights, QWidge
     setWindowTitle(u"従業員台帳"_s);
     model_ = new LedgerModel(this);
     model_->SetEditable(rights_.CanEdit());
+    dateTyping_ = new LedgerDateTyping(this);
     BuildUi();
     WireRules();
 
@@ -655,11 +658,13 @@ void EmployeeLedger::WireRules()
     connect(monthView2_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnLeavingCalendarDate);
     connect(text34_, &QLineEdit::editingFinished, this, [this] {
         const QString t = text34_->text();
-        if (t.isEmpty())
+        if (t.isEmpty()) {
+            dateTyping_->Forget(text34_);
             return;
-        const std::optional<QString> date = NormalizeLedgerDate(t);
+        }
+        const std::optional<QString> date = dateTyping_->Take(text34_, text30_->text());
         if (!date) {
-            ShowInputError();
+            host_->Inform(this, kInfo, LedgerDateMessage(u"退社年月日"_s));
             text34_->setText(text30_->text());
             return;
         }
@@ -668,6 +673,8 @@ void EmployeeLedger::WireRules()
             text30_->setText(*date);
     });
     text34_->installEventFilter(this);
+    for (QLineEdit* box : {text15_, text22_, text30_, text34_})
+        dateTyping_->Watch(box);
     monthView1_->installEventFilter(this);
     connect(grid1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& cur, const QModelIndex& prev) {
@@ -857,18 +864,29 @@ bool EmployeeLedger::CheckBoxInput(QLineEdit* box, int column)
 {
     const int row = ShownRow();
     const QString t = box->text();
-    if (t.isEmpty() || row < 0 || !rights_.CanEdit())
+    if (t.isEmpty() || row < 0 || !rights_.CanEdit()) {
+        dateTyping_->Forget(box);
         return true;
+    }
     if (IsNumberColumn(column)) {
         if (column == Col(u"雇用保険料率"_s) ? EmploymentInsuranceRateValue(t).has_value()
                                              : ParseWholeNumber(t).has_value())
             return true;
     } else if (IsDateColumn(column)) {
-        if (const std::optional<QString> d = NormalizeLedgerDate(t)) {
+        // The date the box showed before the typing (a composition over the
+        // selected date has emptied the box, and the row with it).
+        const QString old = dateTyping_->TextBefore(box).value_or(model_->Text(row, column));
+        if (const std::optional<QString> d = dateTyping_->Take(box, old)) {
             if (*d != t)
                 box->setText(*d);
             return true;
         }
+        // The box named, and back at the date it showed.
+        host_->Inform(this, kInfo, LedgerDateMessage(EmployeeColumns()[column]));
+        box->setText(old);
+        box->setFocus();
+        box->selectAll();
+        return false;
     } else {
         return true;
     }
@@ -1031,9 +1049,10 @@ void EmployeeLedger::ToggleCalendar(QLineEdit* box)
     monthView1_->setSelectedDate(current.isValid()           ? current
                                  : box == text15_ ? QDate(2000, 1, 1)
                                                   : QDate::currentDate());
+    // The box keeps the focus: the date may as well be typed, and what is
+    // typed goes into the box the user clicked.
     monthView1_->show();
     monthView1_->raise();
-    monthView1_->setFocus();
 }
 
 void EmployeeLedger::OnCalendarDate(const QDate& date)
@@ -1080,8 +1099,12 @@ void EmployeeLedger::OnGridCellEdited(int row, int column)
         text8_->setText(cls);
 }
 
-void EmployeeLedger::OnGridCellRefused(int, int)
+void EmployeeLedger::OnGridCellRefused(int, int column)
 {
+    if (IsDateColumn(column)) {
+        host_->Inform(this, kInfo, LedgerDateMessage(EmployeeColumns()[column]));
+        return;
+    }
     ShowInputError();
 }
 
@@ -1448,6 +1471,16 @@ void EmployeeLedger::ApplyLayout()
 
 bool EmployeeLedger::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == calendarBox_ && monthView1_->isVisible()) {
+        // Typing into the box, or leaving it for anything but the calendar,
+        // puts the calendar away.
+        const bool typed =
+            (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty()) ||
+            (event->type() == QEvent::InputMethod && !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty());
+        const bool left = event->type() == QEvent::FocusOut && !monthView1_->isAncestorOf(QApplication::focusWidget());
+        if (typed || left)
+            monthView1_->hide();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

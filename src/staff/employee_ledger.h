@@ -29,6 +29,7 @@ namespace divez {
 
 class ClickLabel;
 class EmployeeNameBox;
+class LedgerDateTyping;
 class LedgerModel;
 class UiHost;
 
@@ -182,6 +183,7 @@ private:
     bool searching_ = false;
     bool activatedOnce_ = false;
     QLineEdit* calendarBox_ = nullptr;
+    LedgerDateTyping* dateTyping_ = nullptr;
 
     // Controls (object names are the form's own).
     QWidget* body_ = nullptr;

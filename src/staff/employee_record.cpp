@@ -1,5 +1,7 @@
 #include "staff/employee_record.h"
 
+#include "staff/ledger_date_typing.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -103,31 +105,21 @@ QString DefaultNickname(const QString& name)
     return name.left(3);
 }
 
-static QDate ReadLedgerDate(const QString& text)
+std::optional<QString> NormalizeLedgerDate(const QString& text, const QString& shown)
 {
-    const QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
-    static const QRegularExpression form(u"^(\\d{4})[/-](\\d{1,2})[/-](\\d{1,2})$"_s);
-    const QRegularExpressionMatch m = form.match(t);
-    if (!m.hasMatch())
-        return {};
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-}
-
-std::optional<QString> NormalizeLedgerDate(const QString& text)
-{
-    const QDate d = ReadLedgerDate(text);
-    if (!d.isValid())
+    const std::optional<QDate> d = ReadLedgerDate(text, ReadLedgerDate(shown).value_or(QDate()));
+    if (!d)
         return std::nullopt;
-    return d.toString(u"yyyy/MM/dd"_s);
+    return d->toString(u"yyyy/MM/dd"_s);
 }
 
 std::optional<int> EmployeeAge(const QString& birthDate, const QDate& today)
 {
-    const QDate birth = ReadLedgerDate(birthDate);
-    if (!birth.isValid() || !today.isValid())
+    const std::optional<QDate> birth = ReadLedgerDate(birthDate);
+    if (!birth || !today.isValid())
         return std::nullopt;
-    int age = today.year() - birth.year();
-    if (today.toString(u"MM/dd"_s) < birth.toString(u"MM/dd"_s))
+    int age = today.year() - birth->year();
+    if (today.toString(u"MM/dd"_s) < birth->toString(u"MM/dd"_s))
         --age;
     return age;
 }

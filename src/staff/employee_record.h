@@ -51,9 +51,11 @@ QString DefaultNickname(const QString& name);
 // a number either; callers decide what an empty box means.
 std::optional<qint64> ParseWholeNumber(const QString& text);
 
-// Reads a ledger date (yyyy/MM/dd, also y/M/d or full-width digits) and
-// gives it back in the stored form yyyy/MM/dd; nothing when not a date.
-std::optional<QString> NormalizeLedgerDate(const QString& text);
+// Reads a ledger date as its boxes take one (ReadLedgerDate: 20120603,
+// 2011/5/2, ２０１１・０５・０２, a month and day alone in the year of the
+// `shown` date text) and gives it back in the stored form yyyy/MM/dd;
+// nothing when not a date.
+std::optional<QString> NormalizeLedgerDate(const QString& text, const QString& shown = {});
 
 // Age in whole years on `today` for a 生年月日 text; nothing when the text
 // is not a date. On the birthday itself the new age counts.

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace divez {
@@ -368,6 +370,69 @@ int ExportGrid::LoadedRowCount() const
     return model_->rowCount();
 }
 
+namespace {
+
+// While a date is being typed the box keeps quiet until the typing ends
+// (Enter, Tab, a click), so that the other end of the period never follows
+// a date on the way. What the box shows still reaches the screen: after
+// each key, input-method commit, click or focus change the box's date is
+// compared with the last one the screen was told, and a new one is told
+// (the grids read it once the typing rests). So a whole year typed and left
+// there is read without another key, and a typing that ends refused takes
+// the grids back to the date the box returns to. The other end is moved
+// only by the box's own change, when the typing has ended.
+class ShownDateFollower final : public QObject {
+public:
+    ShownDateFollower(QDateEdit* box, std::function<void()> changed)
+        : QObject(box), box_(box), changed_(std::move(changed)), told_(box->date())
+    {
+        box->installEventFilter(this);
+        if (QLineEdit* line = box->findChild<QLineEdit*>())
+            line->installEventFilter(this);
+    }
+
+    // The box's change was told through its own signal.
+    void Told() { told_ = box_->date(); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonRelease:
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (!checkPending_) {
+                checkPending_ = true;
+                QTimer::singleShot(0, this, [this] { Check(); });
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Check()
+    {
+        checkPending_ = false;
+        const QDate shown = box_->date();
+        if (shown == told_)
+            return;
+        told_ = shown;
+        changed_();
+    }
+
+    QDateEdit* box_;
+    std::function<void()> changed_;
+    QDate told_;
+    bool checkPending_ = false;
+};
+
+}  // namespace
+
 void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void()>& changed)
 {
     for (QDateEdit* d : {from, to}) {
@@ -376,13 +441,23 @@ void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void
         d->setMinimumDate(QDate(2001, 1, 1));
         d->setInputMethodHints(Qt::ImhPreferNumbers);
     }
-    QObject::connect(from, &QDateEdit::dateChanged, from, [from, to, changed] {
+    ShownDateFollower* fromShown = changed ? new ShownDateFollower(from, changed) : nullptr;
+    ShownDateFollower* toShown = changed ? new ShownDateFollower(to, changed) : nullptr;
+    const auto told = [fromShown, toShown] {
+        if (fromShown)
+            fromShown->Told();
+        if (toShown)
+            toShown->Told();
+    };
+    QObject::connect(from, &QDateEdit::dateChanged, from, [from, to, changed, told] {
         KeepPeriodInOrder(from, to, true);
+        told();
         if (changed)
             changed();
     });
-    QObject::connect(to, &QDateEdit::dateChanged, to, [from, to, changed] {
+    QObject::connect(to, &QDateEdit::dateChanged, to, [from, to, changed, told] {
         KeepPeriodInOrder(from, to, false);
+        told();
         if (changed)
             changed();
     });

@@ -326,6 +326,61 @@ TEST_F(ReservationScreenTest, RejectedTimeIsSelectedAndTheCorrectionIsChecked)
     EXPECT_EQ(answers.asked.size(), 1);
 }
 
+// The fields typed with the input method off keep half-width digits and
+// letters, whichever way the input method gave them: its whole reading
+// committed at once, or each character as it is typed.
+struct HalfWidthFieldCase {
+    const char* name;
+    const char* box;
+    const char16_t* typed;  // committed by the input method
+    const char16_t* column;
+    const char16_t* stored;
+};
+
+void PrintTo(const HalfWidthFieldCase& c, std::ostream* os) { *os << c.name; }
+
+class ReservationHalfWidthTest : public ReservationScreenTest,
+                                 public ::testing::WithParamInterface<HalfWidthFieldCase> {};
+
+TEST_P(ReservationHalfWidthTest, StoredAsTheHalfWidthText)
+{
+    const HalfWidthFieldCase& c = GetParam();
+    ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
+    ASSERT_TRUE(dialog.InDetail());
+    TypeInto(Field(dialog, "Text2"), u"木村"_s);
+    QLineEdit* box = Field(dialog, c.box);
+    const QString typed = QString::fromUtf16(c.typed);
+    if (std::string(c.name).ends_with("Whole")) {
+        box->setFocus(Qt::MouseFocusReason);
+        QInputMethodEvent compose(typed, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
+                                                                       int(typed.size()), QVariant())});
+        QCoreApplication::sendEvent(box, &compose);
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(box, &commit);
+    } else {
+        TypeInto(box, typed);
+    }
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_FALSE(dialog.InDetail());
+    EXPECT_EQ(workplace.Scalar(u"SELECT %1 FROM 予約表"_s.arg(QString::fromUtf16(c.column))).toString(),
+              QString::fromUtf16(c.stored));
+    EXPECT_TRUE(answers.asked.isEmpty()) << answers.asked.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InputMethodOff, ReservationHalfWidthTest,
+    ::testing::Values(HalfWidthFieldCase{"PriceWhole", "Text7", u"１２０００", u"料金", u"12000"},
+                      HalfWidthFieldCase{"PriceByCharacter", "Text7", u"８０００", u"料金", u"8000"},
+                      HalfWidthFieldCase{"PriceWithCommaWhole", "Text7", u"１２，０００", u"料金", u"12,000"},
+                      HalfWidthFieldCase{"PartyWhole", "Text3", u"１２", u"最大人数", u"12"},
+                      HalfWidthFieldCase{"SeatWhole", "Text14", u"Ａ１２", u"座席", u"A12"},
+                      HalfWidthFieldCase{"SeatInKanaWhole", "Text14", u"カウンター", u"座席", u"カウンター"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ReservationScreenTest, NamelessConfirmAsksAndNoKeepsTheRow)
 {
     ReservationEntryDialog dialog(workplace.db(), QDate(2024, 5, 1), true, &session, {});

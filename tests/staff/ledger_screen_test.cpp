@@ -127,6 +127,8 @@ struct BadInputCase {
     QString box;
     QString typed;
     QString column;
+    // The message: a number box's is the screen's own, a date box names the box.
+    QString message = u"入力エラーが発生しました。入力した値を確認してください。"_s;
 };
 
 // Test listings name a case by its label, not by its bytes.
@@ -140,7 +142,7 @@ TEST_P(LedgerBadInput, RefusedAndStoredValueKept)
     const QString sql = u"SELECT "_s + GetParam().column + u" FROM 従業員情報 WHERE 氏名ID = 1"_s;
     const QVariant before = w.Scalar(sql);
     Type(l.screen, GetParam().box, GetParam().typed);
-    ASSERT_EQ(l.host.Texts(), QStringList{u"入力エラーが発生しました。入力した値を確認してください。"_s});
+    ASSERT_EQ(l.host.Texts(), QStringList{GetParam().message});
     EXPECT_EQ(Child<QLineEdit>(l.screen, GetParam().box)->text(), before.toString());
     Click(l.screen, u"cmdUpdate"_s);
     EXPECT_EQ(w.Scalar(sql), before);
@@ -149,8 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LedgerBadInput,
     ::testing::Values(BadInputCase{"salary_letters", u"Text3"_s, u"abc"_s, u"給料"_s},
                       BadInputCase{"resident_tax_decimal", u"Text23"_s, u"1.5"_s, u"住民税"_s},
-                      BadInputCase{"birth_not_a_date", u"Text15"_s, u"明日"_s, u"生年月日"_s},
-                      BadInputCase{"joining_impossible_day", u"Text22"_s, u"2024/02/30"_s, u"入社年月日"_s}),
+                      BadInputCase{"birth_not_a_date", u"Text15"_s, u"明日"_s, u"生年月日"_s,
+                                   u"生年月日に誤りがあります。年月日を数字で入力してください。"_s},
+                      BadInputCase{"joining_impossible_day", u"Text22"_s, u"2024/02/30"_s, u"入社年月日"_s,
+                                   u"入社年月日に誤りがあります。年月日を数字で入力してください。"_s}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LedgerScreen, FieldRules)

@@ -143,7 +143,7 @@ TEST_F(ExportGridPagingTest, TypedDateIsReadOnceTheTypingRests)
     EXPECT_EQ(from->date(), QDate(2013, 2, 3));
     EXPECT_EQ(changes, 0);
     // Once the typing rests, the new period is read, once.
-    QTRY_VERIFY(changes > 0);
+    EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 0; }));
     EXPECT_EQ(grid->RowCount(), kPerDay);
     EXPECT_EQ(grid->model()->rowCount(), 200);
     EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(u'|').toStdString();

@@ -8,11 +8,14 @@
 #include "transfer/combined_export_dialog.h"
 #include "transfer/export_widgets.h"
 #include "transfer/table_export_dialog.h"
+#include "ui/date_typing.h"
+#include "ui/number_typing.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -243,7 +246,7 @@ TEST_P(PeriodTyping, ReadsOnceTheTypingRests)
     EXPECT_EQ(from->date(), QDate(2013, 2, 3));
     EXPECT_EQ(changes, 0);
     // Once the typing rests, the new period is read, once.
-    QTRY_VERIFY(changes > 0);
+    EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 0; }));
     EXPECT_EQ(grid->RowCount(), kPerDay);
     EXPECT_EQ(grid->model()->rowCount(), 200);
     EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(u'|').toStdString();
@@ -262,6 +265,138 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const ScreenContext& c) {
                        return CombinedScreen(c, &CombinedExportDialog::AttendanceGrid, AttendanceKind());
                    }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A whole year typed into the period's start (its year selected, as Tab
+// leaves it) is read without another key: the box and the grid follow the
+// year once the typing rests, however the digits came.
+enum class YearForm { Keys, FullWidthKeys, MozcWhole };
+
+struct YearCase {
+    const char* label;
+    YearForm form;
+    std::function<Screen(const ScreenContext&)> open;
+};
+
+void PrintTo(const YearCase& c, std::ostream* os) { *os << c.label; }
+
+void Compose(QWidget* box, const QString& preedit, const QString& commit)
+{
+    if (!preedit.isEmpty()) {
+        QInputMethodEvent compose(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
+                                                                         int(preedit.size()), QVariant())});
+        QCoreApplication::sendEvent(box, &compose);
+    }
+    QInputMethodEvent done;
+    done.setCommitString(commit);
+    QCoreApplication::sendEvent(box, &done);
+}
+
+void TypeYear(QDateEdit* box, YearForm form, const QString& year)
+{
+    QString full;
+    for (const QChar c : year)
+        full += QChar(char16_t(c.unicode() + 0xFEE0));
+    switch (form) {
+    case YearForm::Keys:
+        QTest::keyClicks(box, year);
+        break;
+    case YearForm::FullWidthKeys:
+        for (const QChar c : full)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        break;
+    case YearForm::MozcWhole:
+        Compose(box, full, full);
+        break;
+    }
+}
+
+class PeriodYearTyping : public ExportScreensPagingTest, public ::testing::WithParamInterface<YearCase> {};
+
+TEST_P(PeriodYearTyping, TheGridFollowsWithoutAnotherKey)
+{
+    AcceptFullWidthNumbersEverywhere(qApp);
+    test::Answers answers;
+    Screen screen = GetParam().open(context_);
+    screen.dialog->show();
+    QApplication::setActiveWindow(screen.dialog.get());
+    ExportGrid* grid = screen.grid;
+    auto* from = screen.dialog->findChild<QDateEdit*>(u"DTPicker1"_s);
+    auto* to = screen.dialog->findChild<QDateEdit*>(u"DTPicker2"_s);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    AcceptTypedDates(from);
+    // A period a year after the rows: nothing to show.
+    to->setDate(QDate(2014, 2, 3));
+    from->setDate(QDate(2014, 2, 1));
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 0; }));
+    ASSERT_EQ(grid->RowCount(), 0);
+
+    from->setFocus(Qt::TabFocusReason);
+    from->setCurrentSection(QDateTimeEdit::YearSection);
+    from->setSelectedSection(QDateTimeEdit::YearSection);
+    TypeYear(from, GetParam().form, u"2013"_s);
+    EXPECT_EQ(from->date(), QDate(2013, 2, 1));
+    // Neither a key nor a click after the year: the grid reads the period
+    // the box shows once the typing rests.
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 200; }, 3000));
+    EXPECT_EQ(from->date(), QDate(2013, 2, 1));
+    EXPECT_EQ(to->date(), QDate(2014, 2, 3));
+    EXPECT_EQ(grid->RowCount(), kPerDay * kDays);
+    // Enter then ends the typing on the same period.
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_EQ(from->date(), QDate(2013, 2, 1));
+    EXPECT_EQ(to->date(), QDate(2014, 2, 3));
+    EXPECT_EQ(grid->RowCount(), kPerDay * kDays);
+    EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(u'|').toStdString();
+}
+
+// A typing that ends refused leaves the box on its old date, and the grid
+// follows it back from what it showed while the typing rested.
+TEST_F(ExportScreensPagingTest, ARefusedTypingTakesTheGridBackToTheOldPeriod)
+{
+    test::Answers answers;
+    Screen screen = TableScreen(context_, TableExportDialog::Table::Attendance);
+    screen.dialog->show();
+    QApplication::setActiveWindow(screen.dialog.get());
+    ExportGrid* grid = screen.grid;
+    auto* from = screen.dialog->findChild<QDateEdit*>(u"DTPicker1"_s);
+    auto* to = screen.dialog->findChild<QDateEdit*>(u"DTPicker2"_s);
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    AcceptTypedDates(from);
+    to->setDate(QDate(2014, 2, 3));
+    from->setDate(QDate(2014, 2, 1));
+    ASSERT_EQ(grid->RowCount(), 0);
+
+    from->setFocus(Qt::TabFocusReason);
+    from->setCurrentSection(QDateTimeEdit::YearSection);
+    from->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClicks(from, u"2013"_s);
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 200; }, 3000));
+    QTest::keyClicks(from, u"/13"_s);  // no 13th month
+    QTest::keyClick(from, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&answers] { return !answers.messages.isEmpty(); }, 3000));
+    EXPECT_EQ(answers.messages, QStringList{BadTypedDateMessage()});
+    EXPECT_EQ(from->date(), QDate(2014, 2, 1));
+    EXPECT_EQ(to->date(), QDate(2014, 2, 3));
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 0; }, 3000));
+    EXPECT_EQ(grid->RowCount(), 0);
+}
+
+Screen AttendanceTable(const ScreenContext& c) { return TableScreen(c, TableExportDialog::Table::Attendance); }
+Screen CombinedShifts(const ScreenContext& c)
+{
+    return CombinedScreen(c, &CombinedExportDialog::ShiftGrid, ShiftKind());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PeriodYearTyping,
+    ::testing::Values(YearCase{"AttendanceTableKeys", YearForm::Keys, AttendanceTable},
+                      YearCase{"AttendanceTableFullWidthKeys", YearForm::FullWidthKeys, AttendanceTable},
+                      YearCase{"AttendanceTableMozcWhole", YearForm::MozcWhole, AttendanceTable},
+                      YearCase{"CombinedShiftsKeys", YearForm::Keys, CombinedShifts},
+                      YearCase{"CombinedShiftsMozcWhole", YearForm::MozcWhole, CombinedShifts}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
