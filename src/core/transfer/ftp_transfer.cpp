@@ -1,12 +1,13 @@
 #include "core/transfer/ftp_transfer.h"
 
+#include "data/file_writer.h"
 #include "data/paths.h"
+#include "data/program_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -40,8 +41,8 @@ size_t AppendReceived(char* data, size_t size, size_t count, void* target)
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* target)
 {
-    const qint64 written = static_cast<QSaveFile*>(target)->write(data, static_cast<qint64>(size * count));
-    return written < 0 ? 0 : static_cast<size_t>(written);
+    // A refused write ends the transfer; the writer keeps the cause.
+    return static_cast<FileWriter*>(target)->Write(data, static_cast<qsizetype>(size * count)) ? size * count : 0;
 }
 
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* source)
@@ -285,19 +286,20 @@ Result<QStringList> FtpTransfer::Names()
 
 Result<> FtpTransfer::Download(const QString& remoteName, const QString& localPath)
 {
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result<>::Fail(QStringLiteral("ファイル「%1」を書き込めませんでした。").arg(localPath));
+    const QString notWritten = QStringLiteral("ファイル「%1」を書き込めませんでした。\n").arg(localPath);
+    FileWriter file(localPath, QStringLiteral("FTPダウンロード"));
+    if (const Result<> opened = file.Open(); !opened)
+        return Result<>::Fail(notWritten + opened.error);
     const Result<> done = Perform(UrlOf(remoteName), [&file](void* curl) {
         curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_WRITEFUNCTION, &WriteToFile);
         curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_WRITEDATA, &file);
     }, nullptr);
-    if (!done) {
-        file.cancelWriting();
+    if (!file.Failure())
+        return Result<>::Fail(notWritten + file.Failure().error);
+    if (!done)
         return done;
-    }
-    if (!file.commit())
-        return Result<>::Fail(QStringLiteral("ファイル「%1」を書き込めませんでした。").arg(localPath));
+    if (const Result<> committed = file.Commit(); !committed)
+        return Result<>::Fail(notWritten + committed.error);
     return Result<>::Ok();
 }
 
