@@ -161,6 +161,10 @@ TEST_F(MailRetryCountTest, LeavesOutOnlyTheMailedThatAreNotKept)
     w.Run(uR"(INSERT INTO 従業員情報 (氏名ID, 氏名, メールアドレス, 退職, 送信区分) VALUES
              (5, '田中　健太', 'tanaka@example.com', 0, -1),
              (6, '伊藤　由美', 'ito@example.com', 0, -1);)"_s);
+    // Four messages go through, then the line breaks once after two more.
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth + QStringList{u"--cut-once-after"_s, u"6"_s}));
+    UseServer(server);
     SetMessageHandler([this](QWidget*, const MessageRequest& r) {
         messages << r.text;
         if (r.text.contains(u"名前を付けて保存しますか"_s) || r.text.contains(u"アカウントが設定されていません"_s))
@@ -176,15 +180,9 @@ TEST_F(MailRetryCountTest, LeavesOutOnlyTheMailedThatAreNotKept)
         else if (auto* dialog = qobject_cast<QDialog*>(w))
             dialog->reject();
     });
-    LocalMailServer whole;
-    ASSERT_TRUE(whole.Start(u"smtp"_s, kTlsAuth));
-    UseServer(whole);
     window.SendShiftMail();
     ASSERT_TRUE(Listed(&window).isEmpty()) << messages.join(u"|"_s).toStdString();
 
-    LocalMailServer cut;
-    ASSERT_TRUE(cut.Start(u"smtp"_s, kTlsAuth + QStringList{u"--cut-once-after"_s, u"2"_s}));
-    UseServer(cut);
     window.SendShiftMail();
     ASSERT_EQ(Listed(&window), (QStringList{u"田中　健太"_s, u"伊藤　由美"_s})) << messages.join(u"|"_s).toStdString();
 
@@ -195,9 +193,9 @@ TEST_F(MailRetryCountTest, LeavesOutOnlyTheMailedThatAreNotKept)
     EXPECT_TRUE(asked.first().startsWith(u"前回送信できなかった宛先（2件）にだけ、もう一度送信します。\n"_s))
         << asked.first().toStdString();
     EXPECT_TRUE(asked.first().contains(u"\n送信済みの2件には送信しません。"_s)) << asked.first().toStdString();
-    const QMap<QString, int> received = ReceivedPerAddress(cut);
+    const QMap<QString, int> received = ReceivedPerAddress(server);
     for (const QString& address : kAddresses)
-        EXPECT_EQ(received.value(address), 1) << address.toStdString();
+        EXPECT_EQ(received.value(address), 2) << address.toStdString();
     EXPECT_TRUE(Listed(&window).isEmpty());
 }
 
