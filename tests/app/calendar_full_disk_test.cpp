@@ -34,8 +34,10 @@ TEST_P(CalendarOnAFullDisk, IsToldAndTheOlderFileStaysWhole)
         return r.text.contains(QStringLiteral("上書き")) ? QMessageBox::Yes : QMessageBox::No;
     };
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label12")); }, [&](QWidget* dialog) {
+        // A week: a file of a few KB, the size that used to reach the disk
+        // only in a last flush whose failure went unseen.
         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), test::ThisMonthStart());
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthStart().addMonths(1).addDays(-1));
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthStart().addDays(6));
         test::Click(Find<QRadioButton>(dialog, QStringLiteral("Option1")));
         disk.Hold([&] { test::Click(Find<QPushButton>(dialog, QStringLiteral("Command3"))); });
     });
