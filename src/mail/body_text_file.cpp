@@ -1,12 +1,12 @@
 #include "mail/body_text_file.h"
 
 #include "core/transfer/table_text.h"
+#include "data/file_writer.h"
 #include "ui/messages.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -107,9 +107,9 @@ bool SaveBodyTextFile(QWidget* parent, const QString& folder, const BodyText& te
         if (answer == QMessageBox::Yes)
             encoding = TextEncoding::Utf8WithBom;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(BodyTextFileBytes(text, encoding)) < 0 || !file.commit()) {
-        Inform(parent, QStringLiteral("「") + path + QStringLiteral("」に保存できませんでした。"));
+    if (const Result<> written = WriteWholeFile(path, BodyTextFileBytes(text, encoding), QStringLiteral("本文の保存"));
+        !written) {
+        Inform(parent, QStringLiteral("「") + path + QStringLiteral("」に保存できませんでした。\n") + written.error);
         return false;
     }
     return true;

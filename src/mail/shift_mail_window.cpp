@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -794,8 +795,14 @@ ShiftMailWindow::RetryAnswer ShiftMailWindow::AskRetry()
     QString text = QStringLiteral("前回送信できなかった宛先（%1件）にだけ、もう一度送信します。\n").arg(recipients_.size());
     for (const MailRecipient& r : WithStoredAddresses(recipients_))
         text += QStringLiteral("・") + r.name + QStringLiteral(" <") + r.address + QStringLiteral(">\n");
-    if (!alreadySent_.isEmpty())
-        text += QStringLiteral("\n送信済みの%1件には送信しません。").arg(alreadySent_.size());
+    // Those mailed this content before who are being mailed again now (a
+    // later run that failed for them) are not among the ones left out.
+    QSet<int> leftOut(alreadySent_.cbegin(), alreadySent_.cend());
+    for (const MailRecipient& r : std::as_const(recipients_))
+        leftOut.remove(r.employeeId);
+    leftOut.remove(0);
+    if (!leftOut.isEmpty())
+        text += QStringLiteral("\n送信済みの%1件には送信しません。").arg(leftOut.size());
     text += QStringLiteral("よろしいですか？\n\n「いいえ」を選ぶと、宛先を選び直せます。");
     switch (ShowMessage(this,
                         {QMessageBox::Question, QStringLiteral("送信確認"), text,

@@ -76,8 +76,8 @@ bool DesktopShortcut(QWidget* parent, const QString& shortcutName, const QString
         request.text = QStringLiteral("デスクトップのフォルダが見つからないため、"
                                       "ショートカットを作成できませんでした。");
     } else {
-        request.text = QStringLiteral("デスクトップにショートカットを作成できませんでした。\n%1")
-                           .arg(QDir::toNativeSeparators(outcome.path));
+        request.text = QStringLiteral("デスクトップにショートカットを作成できませんでした。\n%1\n%2")
+                           .arg(QDir::toNativeSeparators(outcome.path), outcome.cause);
     }
     ShowMessage(parent, request);
     return false;

@@ -2,12 +2,12 @@
 
 #include "workplace/server_passwords.h"
 
+#include "data/file_writer.h"
 #include "data/server_address.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #ifndef _WIN32
@@ -230,25 +230,16 @@ ShortcutOutcome WriteDesktopShortcut(const QString& desktopFolder, const QString
         return outcome;
     }
     outcome.path = DesktopShortcutPath(desktopFolder, shortcutName);
-    QSaveFile file(outcome.path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        outcome.status = ShortcutStatus::WriteFailed;
-        return outcome;
-    }
-    const QByteArray bytes = DesktopEntryText(shortcutName, targetPath).toUtf8();
-    const bool written = file.write(bytes) == bytes.size();
+    FileWriter file(outcome.path, QStringLiteral("ショートカットの作成"));
     // Launchers only run desktop entries that are executable.
-    const bool executable =
-        written && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                       QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-                                       QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                       QFileDevice::ExeOther);
-    if (!written || !executable) {
-        file.cancelWriting();
-        outcome.status = ShortcutStatus::WriteFailed;
-        return outcome;
-    }
-    outcome.status = file.commit() ? ShortcutStatus::Written : ShortcutStatus::WriteFailed;
+    file.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                        QFileDevice::ExeOther);
+    Result<> written = file.Write(DesktopEntryText(shortcutName, targetPath).toUtf8());
+    if (written)
+        written = file.Commit();
+    outcome.status = written ? ShortcutStatus::Written : ShortcutStatus::WriteFailed;
+    outcome.cause = written.error;
     return outcome;
 }
 

@@ -79,6 +79,7 @@ enum class ShortcutStatus { Written, NoDesktopFolder, WriteFailed };
 struct [[nodiscard]] ShortcutOutcome {
     ShortcutStatus status = ShortcutStatus::WriteFailed;
     QString path;  // the shortcut file
+    QString cause;  // why it was not written (FileFailureText's words)
 };
 
 // Creates or replaces the shortcut `shortcutName` to `targetPath` in

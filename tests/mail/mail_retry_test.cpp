@@ -150,5 +150,54 @@ const RetryCase kRetryCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, MailRetryTest, ::testing::ValuesIn(kRetryCases),
                          [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 
+
+// A run that reached everybody, then a second to everybody again that broke
+// off after two: the retry mails the two kept, and the two it leaves out are
+// those mailed before and not being mailed now.
+class MailRetryCountTest : public test::MailScreensTest {};
+
+TEST_F(MailRetryCountTest, LeavesOutOnlyTheMailedThatAreNotKept)
+{
+    w.Run(uR"(INSERT INTO 従業員情報 (氏名ID, 氏名, メールアドレス, 退職, 送信区分) VALUES
+             (5, '田中　健太', 'tanaka@example.com', 0, -1),
+             (6, '伊藤　由美', 'ito@example.com', 0, -1);)"_s);
+    // Four messages go through, then the line breaks once after two more.
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth + QStringList{u"--cut-once-after"_s, u"6"_s}));
+    UseServer(server);
+    SetMessageHandler([this](QWidget*, const MessageRequest& r) {
+        messages << r.text;
+        if (r.text.contains(u"名前を付けて保存しますか"_s) || r.text.contains(u"アカウントが設定されていません"_s))
+            return QMessageBox::No;
+        return QMessageBox::Yes;
+    });
+    ShiftMailWindow window(context, ShiftMailRequest{QDate(2024, 4, 1), QDate(2024, 4, 30), true, false});
+    window.SetLogPathForTests(logPath);
+    window.show();
+    test::ModalAnswerer modal([](QWidget* w) {
+        if (auto* picker = qobject_cast<RecipientPicker*>(w))
+            picker->findChild<QPushButton*>(u"Command1"_s)->click();
+        else if (auto* dialog = qobject_cast<QDialog*>(w))
+            dialog->reject();
+    });
+    window.SendShiftMail();
+    ASSERT_TRUE(Listed(&window).isEmpty()) << messages.join(u"|"_s).toStdString();
+
+    window.SendShiftMail();
+    ASSERT_EQ(Listed(&window), (QStringList{u"田中　健太"_s, u"伊藤　由美"_s})) << messages.join(u"|"_s).toStdString();
+
+    messages.clear();
+    window.SendShiftMail();
+    const QStringList asked = messages.filter(u"前回送信できなかった宛先"_s);
+    ASSERT_EQ(asked.size(), 1) << messages.join(u"|"_s).toStdString();
+    EXPECT_TRUE(asked.first().startsWith(u"前回送信できなかった宛先（2件）にだけ、もう一度送信します。\n"_s))
+        << asked.first().toStdString();
+    EXPECT_TRUE(asked.first().contains(u"\n送信済みの2件には送信しません。"_s)) << asked.first().toStdString();
+    const QMap<QString, int> received = ReceivedPerAddress(server);
+    for (const QString& address : kAddresses)
+        EXPECT_EQ(received.value(address), 2) << address.toStdString();
+    EXPECT_TRUE(Listed(&window).isEmpty());
+}
+
 }  // namespace
 }  // namespace divez

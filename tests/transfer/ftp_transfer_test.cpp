@@ -1,6 +1,8 @@
 #include "core/transfer/ftp_settings.h"
 #include "core/transfer/ftp_transfer.h"
 
+#include "data/program_log.h"
+#include "support/full_disk.h"
 #include "support/local_servers.h"
 
 #include <QDir>
@@ -145,6 +147,38 @@ TEST_F(FtpTransferTest, RefusedCommandsFailAndLeaveNoHalfFile)
     EXPECT_EQ(test::FileBytes(target), QByteArray("old"));
 }
 
+// A download onto a full disk is told as such and leaves the older file of
+// that name whole.
+class FtpDownloadOntoAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+
+TEST_P(FtpDownloadOntoAFullDisk, IsToldAndKeepsTheOlderFile)
+{
+    test::FullDisk disk(GetParam());
+    if (!disk.Ready()) {
+        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
+    }
+    QTemporaryDir root;
+    ASSERT_TRUE(WriteAll(root.filePath(QStringLiteral("shifts.txt")), QByteArray(7618, 's')));
+    test::LocalFtpServer server(root.path());
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    ASSERT_TRUE(disk.Place(QStringLiteral("shifts.txt"), "older"));
+    ASSERT_TRUE(disk.Fill(4096)) << "free: " << disk.FreeBytes();
+    const QString target = disk.PathOf(QStringLiteral("shifts.txt"));
+    FtpTransfer transfer({server.url(), {}, {}, {}});
+    Result<> fetched;
+    disk.Hold([&] { fetched = transfer.Download(QStringLiteral("shifts.txt"), target); });
+    ASSERT_FALSE(fetched.ok) << "a download that did not fit was told as done";
+    EXPECT_TRUE(fetched.error.startsWith(QStringLiteral("ファイル「%1」を書き込めませんでした。\nディスクの空き容量が足りないため、")
+                                             .arg(target)))
+        << fetched.error.toStdString();
+    EXPECT_EQ(test::FileBytes(target), QByteArray("older"));
+    EXPECT_EQ(disk.Names(), QStringList{QStringLiteral("shifts.txt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FtpDownloadOntoAFullDisk,
+                         ::testing::Values(test::FullDiskKind::Tmpfs, test::FullDiskKind::SizeLimit),
+                         [](const auto& info) { return std::string(test::FullDiskKindName(info.param)); });
+
 TEST_F(FtpTransferTest, SendsAPasswordOnlyInsideTls)
 {
     const QString source = local.filePath(QStringLiteral("source.txt"));
@@ -198,12 +232,66 @@ bool HasForeignWords(QString text)
     return false;
 }
 
-enum class Failure { ClosedPort, LoginRefused, NoTls, MissingFile, NoDirectory, SilentServer };
+enum class Failure {
+    ClosedPort,
+    LoginRefused,
+    NoTls,
+    MissingFile,
+    NoDirectory,
+    SilentServer,
+    UntrustedCertificate,
+    ControlTlsReset,
+    DataTlsReset
+};
 
 struct FailureCase {
     Failure failure;
-    const char* cause;  // the Japanese words the message and the log carry
+    const char* cause;      // the Japanese words the message and the log carry
+    const char* notCause = nullptr;  // words that would blame the wrong thing
 };
+
+// A server that takes AUTH TLS and then resets a handshake: the control
+// connection's at once ("control"), or, after the login inside TLS worked,
+// every data connection's ("data"), as a server that insists on a TLS
+// session the data connection does not resume. It offers PASV only: a
+// failed EPSV data connection makes the client try PASV on the same line.
+const char* const kTlsResetScript = R"PY(
+import socket, ssl, struct, sys, threading
+cert, key, mode = sys.argv[1:4]
+ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH); ctx.load_cert_chain(cert, key)
+listener = socket.socket(); listener.bind(("127.0.0.1", 0)); listener.listen(8)
+print(listener.getsockname()[1], flush=True)
+def reset(s):
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0)); s.close()
+def session(conn):
+    state = {"f": conn.makefile("rwb", buffering=0), "pasv": None}
+    def say(line): state["f"].write((line + "\r\n").encode())
+    say("220 ready")
+    while True:
+        raw = state["f"].readline()
+        if not raw: return
+        cmd = raw.decode("utf-8", "replace").split(" ")[0].strip().upper()
+        if cmd == "AUTH":
+            say("234 ok")
+            if mode == "control": reset(conn); return
+            conn = ctx.wrap_socket(conn, server_side=True); state["f"] = conn.makefile("rwb", buffering=0)
+        elif cmd == "USER": say("331 pass")
+        elif cmd == "PASS": say("230 in")
+        elif cmd in ("PBSZ", "PROT", "TYPE"): say("200 ok")
+        elif cmd == "PWD": say('257 "/"')
+        elif cmd == "CWD": say("250 ok")
+        elif cmd == "EPSV": say("502 no epsv")
+        elif cmd == "PASV":
+            p = socket.socket(); p.bind(("127.0.0.1", 0)); p.listen(1); state["pasv"] = p; port = p.getsockname()[1]
+            say("227 ok (127,0,0,1,%d,%d)" % (port // 256, port % 256))
+        elif cmd in ("LIST", "NLST", "RETR", "STOR"):
+            say("150 here"); d, _ = state["pasv"].accept(); state["pasv"].close(); reset(d)
+        elif cmd == "QUIT": say("221 bye"); return
+        else: say("502 unknown")
+while True:
+    c, _ = listener.accept()
+    threading.Thread(target=session, args=(c,), daemon=True).start()
+)PY";
 
 class FtpFailureTextTest : public ::testing::TestWithParam<FailureCase> {
 protected:
@@ -237,6 +325,20 @@ TEST_P(FtpFailureTextTest, MessageAndLogGiveTheCauseInJapanese)
     case Failure::NoDirectory:
         server = std::make_unique<test::LocalFtpServer>(root.path());
         settings = {server->url(), {}, {}, QStringLiteral("no/such")};
+        break;
+    case Failure::UntrustedCertificate:
+        qunsetenv("DIVEZ_CA_FILE");
+        server = std::make_unique<test::LocalFtpServer>(root.path(), QStringLiteral("shop"), QStringLiteral("secret"), true);
+        settings = {server->url(), QStringLiteral("shop"), QStringLiteral("secret"), {}};
+        break;
+    case Failure::ControlTlsReset:
+    case Failure::DataTlsReset:
+        other = std::make_unique<test::LocalServer>(
+            QString::fromUtf8(kTlsResetScript),
+            QStringList{test::TestCertificatePath(), test::TestCertificateKeyPath(),
+                        c.failure == Failure::DataTlsReset ? QStringLiteral("data") : QStringLiteral("control")});
+        settings = {QStringLiteral("ftp://127.0.0.1:%1").arg(other->port()), QStringLiteral("shop"),
+                    QStringLiteral("secret"), {}};
         break;
     case Failure::SilentServer:
         other = std::make_unique<test::LocalServer>(
@@ -279,6 +381,14 @@ TEST_P(FtpFailureTextTest, MessageAndLogGiveTheCauseInJapanese)
     EXPECT_FALSE(HasForeignWords(message)) << message.toStdString();
     EXPECT_FALSE(HasForeignWords(logged)) << logged.toStdString();
     EXPECT_FALSE(logged.contains(QStringLiteral("127.0.0.1")));
+    if (c.notCause) {
+        EXPECT_FALSE(message.contains(QString::fromUtf8(c.notCause))) << message.toStdString();
+    }
+    // The program log keeps the failure with the transfer library's own
+    // words, as it does a mail server's.
+    const QString programLog = QString::fromUtf8(test::FileBytes(ProgramLogPath()));
+    EXPECT_TRUE(programLog.contains(QStringLiteral("[FTP通信]")) && programLog.contains(cause))
+        << programLog.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,7 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{Failure::NoTls, "暗号化通信（TLS）を受け付けなかった"},
                       FailureCase{Failure::MissingFile, "ファイルが見つかりませんでした"},
                       FailureCase{Failure::NoDirectory, "ディレクトリに入れませんでした"},
-                      FailureCase{Failure::SilentServer, "時間切れ"}));
+                      FailureCase{Failure::SilentServer, "時間切れ"},
+                      FailureCase{Failure::UntrustedCertificate, "サーバーの証明書を確認できません"},
+                      FailureCase{Failure::ControlTlsReset, "暗号化通信（TLS）を始められませんでした", "証明書"},
+                      FailureCase{Failure::DataTlsReset,
+                                  "ログインできましたが、ファイルや一覧を受け渡す接続の暗号化通信（TLS）を", "証明書"}));
 
 }  // namespace
 }  // namespace divez

@@ -1,5 +1,7 @@
 #include "core/payroll/rtf_document.h"
 
+#include "data/file_writer.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QList>
 #include <QPixmap>
 #include <QVariant>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextBlock>
@@ -804,12 +805,9 @@ Result<> LoadRtfFile(const QString& path, QTextDocument& document)
 
 Result<> SaveRtfFile(const QString& path, const QTextDocument& document)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result<>::Fail(u"ファイル「%1」に書き込めませんでした。"_s.arg(QFileInfo(path).fileName()));
-    const QByteArray data = WriteRtf(document);
-    if (file.write(data) != data.size() || !file.commit())
-        return Result<>::Fail(u"ファイル「%1」に書き込めませんでした。"_s.arg(QFileInfo(path).fileName()));
+    if (const Result<> written = WriteWholeFile(path, WriteRtf(document), u"文書の保存"_s); !written)
+        return Result<>::Fail(u"ファイル「%1」に書き込めませんでした。\n"_s.arg(QFileInfo(path).fileName()) +
+                              written.error);
     return Result<>::Ok();
 }
 

@@ -1,11 +1,11 @@
 #include "core/transfer/column_mapping.h"
 
+#include "data/file_writer.h"
 #include "data/paths.h"
 #include "core/transfer/table_text.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -179,12 +179,10 @@ Result<> SaveColumnMapping(MappingKind kind, const ColumnMapping& mapping)
     ColumnMapping all = mapping.mid(0, MappingSize(kind));
     while (all.size() < MappingSize(kind))
         all.append(MappingEntry{});
-    QSaveFile file(UserFile(MappingFileName(kind)));
-    if (!file.open(QIODevice::WriteOnly))
-        return Result<>::Fail(MappingFileName(kind) + u" を書き込めませんでした。"_s);
-    file.write(EncodeCp932(FormatMapping(all)));
-    if (!file.commit())
-        return Result<>::Fail(MappingFileName(kind) + u" を書き込めませんでした。"_s);
+    if (const Result<> written =
+            WriteWholeFile(UserFile(MappingFileName(kind)), EncodeCp932(FormatMapping(all)), u"列の対応の保存"_s);
+        !written)
+        return Result<>::Fail(MappingFileName(kind) + u" を書き込めませんでした。\n"_s + written.error);
     return Result<>::Ok();
 }
 

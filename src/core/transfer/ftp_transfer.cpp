@@ -1,12 +1,13 @@
 #include "core/transfer/ftp_transfer.h"
 
+#include "data/file_writer.h"
 #include "data/paths.h"
+#include "data/program_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -40,8 +41,8 @@ size_t AppendReceived(char* data, size_t size, size_t count, void* target)
 
 size_t WriteToFile(char* data, size_t size, size_t count, void* target)
 {
-    const qint64 written = static_cast<QSaveFile*>(target)->write(data, static_cast<qint64>(size * count));
-    return written < 0 ? 0 : static_cast<size_t>(written);
+    // A refused write ends the transfer; the writer keeps the cause.
+    return static_cast<FileWriter*>(target)->Write(data, static_cast<qsizetype>(size * count)) ? size * count : 0;
 }
 
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* source)
@@ -60,8 +61,11 @@ QString EncodeSegments(const QString& path)
 
 // The cause of a failed command in the user's words. The transfer
 // library's own text is English and names internals; the user reads this
-// one, in the message and in the log alike.
-QString CauseOf(CURLcode code)
+// one, in the message and in the transfer log alike (the library's words go
+// to the program log). `loggedIn` tells a handshake refused on a data
+// connection, after the control connection's own TLS and the login worked,
+// from one refused at the start.
+QString CauseOf(CURLcode code, bool loggedIn)
 {
     switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -78,8 +82,13 @@ QString CauseOf(CURLcode code)
         return QStringLiteral("FTPサーバーにログインできませんでした。ユーザー名とパスワードを確認してください。");
     case CURLE_USE_SSL_FAILED:
         return QStringLiteral("FTPサーバーが暗号化通信（TLS）を受け付けなかったため、パスワードを送信しませんでした。");
-    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
+        if (loggedIn)
+            return QStringLiteral("FTPサーバーにはログインできましたが、ファイルや一覧を受け渡す接続の暗号化通信（TLS）を"
+                                  "サーバーが途中で切りました。サーバーのデータ接続のTLS設定（TLSセッションの再利用の要求など）"
+                                  "を確認してください。");
+        return QStringLiteral("FTPサーバーとの暗号化通信（TLS）を始められませんでした。サーバーのTLSの設定を確認してください。");
+    case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
         return QStringLiteral("FTPサーバーとの暗号化通信（TLS）を始められませんでした。サーバーの証明書を確認できません。");
@@ -205,6 +214,7 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
     const QByteArray password = settings_.password.toUtf8();
     const QByteArray caFile = qgetenv("DIVEZ_CA_FILE");
     QByteArray body;
+    char detail[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
@@ -227,17 +237,27 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendReceived);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
     configure(curl);
 
     Report(kFtpRequesting);
     const CURLcode code = curl_easy_perform(curl);
     if (code != CURLE_OK) {
-        QString cause = CauseOf(code);
+        long reply = 0;
+        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply) != CURLE_OK)
+            reply = 0;
+        // Past "234" (the answer to AUTH TLS) the control connection's own
+        // handshake has been made: the server has answered inside it since.
+        QString cause = CauseOf(code, reply != 0 && reply != 234);
         // The server's reply number helps whoever runs the server; it is
         // the only part of the reply shown, the rest being English.
-        long reply = 0;
-        if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply >= 400)
+        if (reply >= 400)
             cause += QStringLiteral("（サーバーの応答 %1）").arg(reply);
+        LogFailure(QStringLiteral("FTP通信"),
+                   QStringLiteral("%1: %2 (%3; last reply %4) %5")
+                       .arg(QString::fromUtf8(curl_easy_strerror(code)), QString::fromUtf8(detail), cause)
+                       .arg(reply)
+                       .arg(QUrl(url).toString(QUrl::RemoveUserInfo)));
         Report(kFtpError, cause);
         // A failed session is not reused: the next command connects anew.
         session_.reset();
@@ -285,19 +305,20 @@ Result<QStringList> FtpTransfer::Names()
 
 Result<> FtpTransfer::Download(const QString& remoteName, const QString& localPath)
 {
-    QSaveFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result<>::Fail(QStringLiteral("ファイル「%1」を書き込めませんでした。").arg(localPath));
+    const QString notWritten = QStringLiteral("ファイル「%1」を書き込めませんでした。\n").arg(localPath);
+    FileWriter file(localPath, QStringLiteral("FTPダウンロード"));
+    if (const Result<> opened = file.Open(); !opened)
+        return Result<>::Fail(notWritten + opened.error);
     const Result<> done = Perform(UrlOf(remoteName), [&file](void* curl) {
         curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_WRITEFUNCTION, &WriteToFile);
         curl_easy_setopt(static_cast<CURL*>(curl), CURLOPT_WRITEDATA, &file);
     }, nullptr);
-    if (!done) {
-        file.cancelWriting();
+    if (!file.Failure())
+        return Result<>::Fail(notWritten + file.Failure().error);
+    if (!done)
         return done;
-    }
-    if (!file.commit())
-        return Result<>::Fail(QStringLiteral("ファイル「%1」を書き込めませんでした。").arg(localPath));
+    if (const Result<> committed = file.Commit(); !committed)
+        return Result<>::Fail(notWritten + committed.error);
     return Result<>::Ok();
 }
 

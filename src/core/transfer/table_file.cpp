@@ -4,7 +4,6 @@
 #include "data/stored_date.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlField>
 #include <QStringEncoder>
 
@@ -179,54 +178,21 @@ QByteArray TableTextBytes(TableLayout layout, const QList<QSqlRecord>& rows)
     return EncodeCp932(text);
 }
 
-AtomicFileWriter::AtomicFileWriter(const QString& path) : path_(path) {}
-
-AtomicFileWriter::~AtomicFileWriter()
+AtomicFileWriter::AtomicFileWriter(const QString& path) : file_(path, u"ファイルの作成"_s)
 {
-    if (file_)
-        file_->cancelWriting();
+    file_.Buffer().reserve(kChunk + kChunk / 4);
 }
 
-Result<> AtomicFileWriter::Open()
+Result<> AtomicFileWriter::Told(const Result<>& result) const
 {
-    file_ = std::make_unique<QSaveFile>(path_);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        const QString why = file_->errorString();
-        file_.reset();
-        return Result<>::Fail(u"ファイルを作成できませんでした。\n"_s + path_ + u"\n"_s +
-                              FileFailureText(path_, why, u"ファイルの作成"_s));
-    }
-    buffer_.reserve(kChunk + kChunk / 4);
-    return Result<>::Ok();
+    if (result)
+        return result;
+    return Result<>::Fail(u"ファイルを作成できませんでした。\n"_s + file_.Path() + u"\n"_s + result.error);
 }
 
-Result<> AtomicFileWriter::WriteBuffer()
-{
-    if (!file_)
-        return Result<>::Fail(u"ファイルを書き込めませんでした。\n"_s + path_);
-    if (file_->write(buffer_) != buffer_.size()) {
-        const QString why = file_->errorString();
-        file_->cancelWriting();
-        file_.reset();
-        return Result<>::Fail(u"ファイルを書き込めませんでした。\n"_s + path_ + u"\n"_s +
-                              FileFailureText(path_, why, u"ファイルの書き込み"_s));
-    }
-    buffer_.clear();
-    return Result<>::Ok();
-}
+Result<> AtomicFileWriter::Open() { return Told(file_.Open()); }
 
-Result<> AtomicFileWriter::Commit()
-{
-    if (const Result<> written = WriteBuffer(); !written)
-        return written;
-    const bool committed = file_->commit();
-    const QString why = file_->errorString();
-    file_.reset();
-    if (!committed)
-        return Result<>::Fail(u"ファイルを保存できませんでした。\n"_s + path_ + u"\n"_s +
-                              FileFailureText(path_, why, u"ファイルの保存"_s));
-    return Result<>::Ok();
-}
+Result<> AtomicFileWriter::Commit() { return Told(file_.Commit()); }
 
 Result<> WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {

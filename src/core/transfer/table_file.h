@@ -3,6 +3,7 @@
 // Writing of the tab-separated table files of the exports (the reading side
 // is table_text.h) and the names the export files take.
 
+#include "data/file_writer.h"
 #include "data/result.h"
 #include "core/transfer/table_text.h"
 
@@ -12,10 +13,6 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
-
-#include <memory>
-
-class QSaveFile;
 
 namespace divez {
 
@@ -43,43 +40,40 @@ QString TableFieldText(const QString& column, const QVariant& value);
 // The bytes of a whole table file.
 QByteArray TableTextBytes(TableLayout layout, const QList<QSqlRecord>& rows);
 
-// Writes a table file: to a temporary name beside `path`, renamed over it
-// only once complete, so a failure leaves an older file of that name whole.
+// Writes a table file through the careful writer (data/file_writer.h):
+// to a temporary name beside `path`, on the disk and checked before it is
+// renamed over the target, so a failure leaves an older file of that name
+// whole.
 [[nodiscard]] Result<> WriteTableTextFile(const QString& path, TableLayout layout, const QList<QSqlRecord>& rows);
 
-// Writes any bytes the same careful way (temporary name, then rename).
+// Writes any bytes the same careful way.
 [[nodiscard]] Result<> WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
-// A file written in pieces the same careful way: bytes gather in Buffer()
-// and go to the temporary file whenever a chunk is full, so a long export
-// never holds its whole file; Commit() writes the rest and renames the file
-// over `path`. Without a Commit() (a failure on the way, an early return),
-// the temporary file is removed and an older file of that name stays whole.
-// The failures carry the Japanese text the user is shown.
+// An export file written in pieces the same careful way: bytes gather in
+// Buffer() and go to the file whenever a chunk is full, so a long export
+// never holds its whole file; Commit() writes the rest, puts the file on the
+// disk and renames it over `path`. Without a Commit() (a failure on the way,
+// an early return), the temporary file is removed and an older file of that
+// name stays whole. The failures carry the text the user is shown: the
+// heading, the path and the cause.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const QString& path);
-    ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     [[nodiscard]] Result<> Open();
-    QByteArray& Buffer() { return buffer_; }
+    QByteArray& Buffer() { return file_.Buffer(); }
     // Hands the buffer to the file once it holds a chunk.
-    [[nodiscard]] Result<> WriteIfFull()
-    {
-        return buffer_.size() >= kChunk ? WriteBuffer() : Result<>::Ok();
-    }
+    [[nodiscard]] Result<> WriteIfFull() { return Told(file_.WriteIfFull()); }
     [[nodiscard]] Result<> Commit();
 
-    static constexpr qsizetype kChunk = 256 * 1024;
+    static constexpr qsizetype kChunk = FileWriter::kChunk;
 
 private:
-    Result<> WriteBuffer();
+    Result<> Told(const Result<>& result) const;
 
-    QString path_;
-    QByteArray buffer_;
-    std::unique_ptr<QSaveFile> file_;
+    FileWriter file_;
 };
 
 // The kind words of the export file names.

@@ -1,0 +1,218 @@
+#include "data/file_writer.h"
+
+#include "data/storage_failure.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+// A file that reaches the size limit the user's shell set (ulimit -f) would
+// otherwise end the program with its signal; ignored, the write that goes
+// past the limit fails with EFBIG and is told as any full disk.
+void IgnoreFileSizeSignalOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+    });
+}
+
+mode_t NewFileMode()
+{
+    // umask() can only be read by setting it; it is put back at once.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+mode_t ModeOf(QFileDevice::Permissions p)
+{
+    mode_t mode = 0;
+    if (p & QFileDevice::ReadOwner) mode |= S_IRUSR;
+    if (p & QFileDevice::WriteOwner) mode |= S_IWUSR;
+    if (p & QFileDevice::ExeOwner) mode |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup) mode |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup) mode |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup) mode |= S_IXGRP;
+    if (p & QFileDevice::ReadOther) mode |= S_IROTH;
+    if (p & QFileDevice::WriteOther) mode |= S_IWOTH;
+    if (p & QFileDevice::ExeOther) mode |= S_IXOTH;
+    return mode;
+}
+
+// The folder's entry of a renamed file reaches the disk with the folder's
+// own sync. Some file systems refuse it for folders; the file itself is
+// already on the disk then, so a refusal changes nothing for the user.
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+FileWriter::FileWriter(const QString& path, const QString& action)
+    : path_(path), target_(path), action_(action.isEmpty() ? u"ファイルの作成"_s : action)
+{
+}
+
+FileWriter::~FileWriter()
+{
+    if (!committed_)
+        RemoveTemporary();
+}
+
+Result<> FileWriter::Fail(int systemError)
+{
+    return FailWith(qt_error_string(systemError));
+}
+
+Result<> FileWriter::FailWith(const QString& systemText)
+{
+    RemoveTemporary();
+    if (failure_)
+        failure_ = Result<>::Fail(FileFailureText(path_, systemText, action_));
+    return failure_;
+}
+
+void FileWriter::RemoveTemporary()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.isEmpty()) {
+        ::unlink(QFile::encodeName(temporary_).constData());
+        temporary_.clear();
+    }
+}
+
+Result<> FileWriter::Open()
+{
+    if (!failure_ || fd_ >= 0)
+        return failure_;
+    if (committed_)
+        return Result<>::Fail(u"ファイルはすでに保存されています。"_s);
+    IgnoreFileSizeSignalOnce();
+    // A link is followed: the file it points to is replaced, the link stays.
+    const QFileInfo given(path_);
+    target_ = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
+    const QFileInfo target(target_);
+    if (target.isDir())
+        return Fail(EISDIR);
+    const QByteArray targetName = QFile::encodeName(target_);
+    struct stat existing {};
+    if (::stat(targetName.constData(), &existing) == 0) {
+        if (::access(targetName.constData(), W_OK) != 0)
+            return Fail(errno);
+        keptMode_ = existing.st_mode & 07777;
+    }
+    // A hidden name of its own in the same folder, so the rename is one
+    // step on one file system and nobody opens the half-made file.
+    QByteArray pattern = QFile::encodeName(target.absolutePath() + u"/.divez-write-XXXXXX"_s);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail(errno);
+    fd_ = fd;
+    temporary_ = QFile::decodeName(pattern);
+    return Result<>::Ok();
+}
+
+Result<> FileWriter::Write(const char* data, qsizetype size)
+{
+    if (const Result<> opened = Open(); !opened)
+        return opened;
+    qsizetype done = 0;
+    while (done < size) {
+        const size_t piece = static_cast<size_t>(std::min<qsizetype>(size - done, qsizetype(1) << 30));
+        const ssize_t n = ::write(fd_, data + done, piece);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Fail(errno);
+        }
+        if (n == 0)
+            return Fail(ENOSPC);
+        done += n;
+        written_ += n;
+    }
+    return Result<>::Ok();
+}
+
+Result<> FileWriter::WriteBuffer()
+{
+    if (buffer_.isEmpty())
+        return failure_;
+    const Result<> written = Write(buffer_);
+    buffer_.clear();
+    return written;
+}
+
+Result<> FileWriter::Commit()
+{
+    if (const Result<> opened = Open(); !opened)
+        return opened;
+    if (const Result<> written = WriteBuffer(); !written)
+        return written;
+    if (::fsync(fd_) != 0)
+        return Fail(errno);
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0)
+        return Fail(errno);
+    if (made.st_size != written_)
+        return FailWith(u"%1 (%2 of %3 bytes on the disk)"_s.arg(qt_error_string(EIO)).arg(made.st_size).arg(written_));
+    const mode_t mode = permissions_ ? ModeOf(*permissions_) : keptMode_ ? mode_t(*keptMode_) : NewFileMode();
+    if (::fchmod(fd_, mode) != 0)
+        return Fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        return Fail(errno);
+    if (::rename(QFile::encodeName(temporary_).constData(), QFile::encodeName(target_).constData()) != 0)
+        return Fail(errno);
+    temporary_.clear();
+    committed_ = true;
+    SyncFolder(QFileInfo(target_).absolutePath());
+    return Result<>::Ok();
+}
+
+void FileWriter::Cancel()
+{
+    RemoveTemporary();
+    if (failure_ && !committed_)
+        failure_ = Result<>::Fail(u"ファイルの書き込みを中止しました。"_s);
+}
+
+Result<> WriteWholeFile(const QString& path, const QByteArray& bytes, const QString& action)
+{
+    FileWriter file(path, action);
+    if (const Result<> written = file.Write(bytes); !written)
+        return written;
+    return file.Commit();
+}
+
+}  // namespace divez
