@@ -544,6 +544,11 @@ void ShiftCalendar::ApplyScrollBars()
     const bool sideways = grid_->width() * kTwipsPerPx < 14000 && !weekPreferred_->isChecked();
     grid_->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The month was built before the grid had its size, so making the chosen
+    // day current could not scroll to it: on a screen too narrow for the
+    // seven columns a Saturday would open out of sight.
+    if (mode_ == ViewMode::Month && grid_->currentIndex().isValid())
+        grid_->scrollTo(grid_->currentIndex());
 }
 
 void ShiftCalendar::resizeEvent(QResizeEvent* event)
