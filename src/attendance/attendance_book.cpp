@@ -391,11 +391,22 @@ void AttendanceBook::done(int result)
 void AttendanceBook::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+        // Enter in a cell editor ends the edit in its grid (its delegate
+        // commits and closes it next); moving the focus now would end the
+        // edit a second time, on an editor the grid no longer has.
+        const QWidget* focus = focusWidget();
+        const bool editing = focus && ((list_ && list_->viewport()->isAncestorOf(focus)) ||
+                                       (panelGrid_ && panelGrid_->viewport()->isAncestorOf(focus)));
+        if (!editing)
+            focusNextChild();
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
+    // Escape closes the row calendar when it is open, and the screen
+    // otherwise (with the closing steps of Close).
+    if (event->key() == Qt::Key_Escape && calendar_ && calendar_->isVisible()) {
+        calendar_->setVisible(false);
+        list_->setFocus(Qt::OtherFocusReason);
         event->accept();
         return;
     }

@@ -833,3 +833,89 @@ TEST_F(AttendanceBookTypedNameTest, PerEmployeeListingFollowsTheBox)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Escape from where the user may stand: the row calendar first goes away
+// (the row keeps its date), then the screen closes.
+struct EscapeCase {
+    const char* label;
+    const char* focus;  // the control holding the focus; empty: the row calendar
+};
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.label; }
+
+class AttendanceEscapeTest : public AttendanceBookTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(AttendanceEscapeTest, EscapeClosesTheCalendarThenTheScreen)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    auto* list = Child<QTableView>(*book, u"DataGrid1"_s);
+    auto* calendar = Child<QWidget>(*book, u"MonthView1"_s);
+    if (*GetParam().focus == 0) {
+        const QModelIndex date = book->ListModel()->index(0, static_cast<int>(AttendanceColumn::Date));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(date).center());
+        ASSERT_TRUE(calendar->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(calendar->isVisible());
+        EXPECT_TRUE(book->isVisible());
+        EXPECT_EQ(wp.Scalar(u"SELECT 日付 FROM 出勤簿"_s).toString(), u"2024-04-02"_s);
+    } else {
+        auto* control = Child<QWidget>(*book, QString::fromLatin1(GetParam().focus));
+        control->setFocus();
+    }
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(book->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, AttendanceEscapeTest,
+                         ::testing::Values(EscapeCase{"RowCalendar", ""}, EscapeCase{"List", "DataGrid1"},
+                                           EscapeCase{"PeriodStart", "DTPicker2"}, EscapeCase{"EntryDate", "DTPicker1"},
+                                           EscapeCase{"NameBox", "dbcName"}, EscapeCase{"StartHour", "Text1"},
+                                           EscapeCase{"PerEmployee", "Check1"}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.label); });
+
+// Qt's warnings while a test runs, kept to be looked at.
+QStringList* g_warnings = nullptr;
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (g_warnings && type == QtWarningMsg)
+        g_warnings->append(text);
+}
+
+TEST_F(AttendanceBookTest, EnterInACellEditorEndsTheEditOnceOnTheGridThatHasIt)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    auto* grid = Child<QTableView>(*book, u"DataGrid1"_s);
+    const QModelIndex cell = book->ListModel()->index(0, static_cast<int>(AttendanceColumn::End));
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    ASSERT_EQ(grid->currentIndex(), cell);
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"18:30"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    EXPECT_EQ(wp.Scalar(u"SELECT 退勤時刻 FROM 出勤簿"_s).toString(), u"18:30"_s);
+    for (const QString& w : warnings)
+        EXPECT_FALSE(w.contains(u"does not belong to this view"_s)) << w.toStdString();
+    EXPECT_TRUE(grid->hasFocus() || grid->isAncestorOf(QApplication::focusWidget()));
+}
+
+}  // namespace
+}  // namespace divez
