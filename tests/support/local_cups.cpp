@@ -394,6 +394,16 @@ bool LocalCups::Reject(const QString& queue) const
     return Run(Tool(QStringLiteral("cupsreject")), {queue});
 }
 
+bool LocalCups::Disable(const QString& queue) const
+{
+    return Run(Tool(QStringLiteral("cupsdisable")), {queue});
+}
+
+bool LocalCups::Enable(const QString& queue) const
+{
+    return Run(Tool(QStringLiteral("cupsenable")), {queue});
+}
+
 bool LocalCups::Accept(const QString& queue) const
 {
     return Run(Tool(QStringLiteral("cupsaccept")), {queue});
