@@ -391,14 +391,7 @@ void AttendanceBook::done(int result)
 void AttendanceBook::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // Enter in a cell editor ends the edit in its grid (its delegate
-        // commits and closes it next); moving the focus now would end the
-        // edit a second time, on an editor the grid no longer has.
-        const QWidget* focus = focusWidget();
-        const bool editing = focus && ((list_ && list_->viewport()->isAncestorOf(focus)) ||
-                                       (panelGrid_ && panelGrid_->viewport()->isAncestorOf(focus)));
-        if (!editing)
-            focusNextChild();
+        focusNextChild();
         event->accept();
         return;
     }
