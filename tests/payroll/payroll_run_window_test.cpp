@@ -485,7 +485,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PayrollEscapeCase{"Names", "DataGrid3", true}, PayrollEscapeCase{"History", "DataGrid1", true},
                       PayrollEscapeCase{"Adjustments", "DataGrid2", true},
                       PayrollEscapeCase{"RunButtonAfterTheRun", "Command8", true},
-                      PayrollEscapeCase{"PeriodEndAfterTheRun", "DTPicker2", true}),
+                      PayrollEscapeCase{"PeriodEndAfterTheRun", "DTPicker2", true},
+                      PayrollEscapeCase{"OrphanNotice", "Text35", true},
+                      PayrollEscapeCase{"OrphanNoticeClose", "Command10", true}),
     [](const ::testing::TestParamInfo<PayrollEscapeCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
