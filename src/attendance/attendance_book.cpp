@@ -395,7 +395,11 @@ void AttendanceBook::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Escape) {
+    // Escape closes the row calendar when it is open, and the screen
+    // otherwise (with the closing steps of Close).
+    if (event->key() == Qt::Key_Escape && calendar_ && calendar_->isVisible()) {
+        calendar_->setVisible(false);
+        list_->setFocus(Qt::OtherFocusReason);
         event->accept();
         return;
     }

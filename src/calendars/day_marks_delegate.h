@@ -4,13 +4,18 @@
 // colour, the chosen day's text) stay as they are on the current cell, which
 // wears a thin dotted frame and nothing else. The style's focus, selection
 // and hover fills would tint those colours away while the grid has the focus.
-// `Base` is the delegate that draws the cell itself.
+// `Base` is the delegate that draws the cell itself. A line drawn cut short
+// (a long nickname) shows whole in a tooltip over it.
+
+#include "calendars/cut_line_tip.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPen>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolTip>
 
 namespace divez {
 
@@ -32,6 +37,21 @@ public:
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
         painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event && view && index.isValid() && event->type() == QEvent::ToolTip) {
+            QStyleOptionViewItem look(option);
+            this->initStyleOption(&look, index);
+            const QString whole = CutLineUnder(look, event->pos());
+            if (!whole.isEmpty()) {
+                QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+                return true;
+            }
+        }
+        return Base::helpEvent(event, view, option, index);
     }
 };
 

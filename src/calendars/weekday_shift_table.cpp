@@ -237,6 +237,11 @@ void WeekdayShiftTable::BuildControls()
     layout->addWidget(captions);
     layout->addWidget(table_, 1);
     table_->installEventFilter(this);
+    // The columns are shared out when the viewport itself has its new size:
+    // the table's own resize event comes before its scroll area lays the
+    // viewport out, so a share taken there is the previous width's.
+    tableViewport_ = table_->viewport();
+    tableViewport_->installEventFilter(this);
 }
 
 void WeekdayShiftTable::PlaceTotals()
@@ -256,8 +261,8 @@ bool WeekdayShiftTable::eventFilter(QObject* watched, QEvent* event)
     // The totals follow the table wherever the layout puts it.
     if (watched == table_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         PlaceTotals();
-    // The seven columns share whatever width the table has now.
-    if (watched == table_ && event->type() == QEvent::Resize && table_->columnCount() == 7)
+    // The seven columns share whatever width the table's viewport has now.
+    if (watched == tableViewport_ && event->type() == QEvent::Resize && table_->columnCount() == 7)
         SizeColumns();
     return QDialog::eventFilter(watched, event);
 }

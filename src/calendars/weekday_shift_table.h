@@ -103,6 +103,7 @@ private:
     QFrame* warning_ = nullptr;           // Frame1
     QPlainTextEdit* warningText_ = nullptr;  // Text2
     QTableWidget* table_ = nullptr;       // MSFlexGrid1
+    QWidget* tableViewport_ = nullptr;    // watched for the column shares
     QFrame* totals_ = nullptr;            // Frame2
     QTableWidget* perEmployee_ = nullptr; // MSFlexGrid2
     QTableWidget* perWeekday_ = nullptr;  // MSFlexGrid3

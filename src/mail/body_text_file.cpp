@@ -65,7 +65,8 @@ std::optional<QString> PickAttachmentFiles(QWidget* parent, const QString& folde
     const bool again = paths.size() == 1
                            ? !attachmentList.isEmpty() && attachmentList.contains(paths.first())
                            : std::any_of(paths.begin(), paths.end(), [&](const QString& p) { return listed.contains(p); });
-    if (again && !AskYesNo(parent, QStringLiteral("すでに登録されている添付ファイルが選択されました。よろしいですか？")))
+    if (again && !AskYesNo(parent, QStringLiteral("すでに登録されている添付ファイルが選択されました。よろしいですか？"),
+                           QStringLiteral("Question"), QMessageBox::No))
         return std::nullopt;
     const QString added = paths.join(QLatin1Char('\t'));
     return attachmentList.isEmpty() ? added : attachmentList + QLatin1Char('\t') + added;

@@ -669,7 +669,8 @@ void ShiftMailWindow::RemoveAttachment()
 {
     if (files_->text().isEmpty())
         return;
-    if (AskYesNo(this, QStringLiteral("添付ファイルを削除します。よろしいですか？")))
+    if (AskYesNo(this, QStringLiteral("添付ファイルを削除します。よろしいですか？"), QStringLiteral("Question"),
+                 QMessageBox::No))
         files_->clear();
 }
 

@@ -167,7 +167,8 @@ TransferMailDialog::TransferMailDialog(const ScreenContext& context, const Trans
     connect(addressList_->lineEdit(), &QLineEdit::editingFinished, this, &TransferMailDialog::RememberRecentAddress);
     name_->installEventFilter(new BoxEvents(name_, QEvent::FocusOut, [this] { LeaveNameBox(); }));
     files_->installEventFilter(new BoxEvents(files_, QEvent::MouseButtonDblClick, [this] {
-        if (!files_->text().isEmpty() && AskYesNo(this, QStringLiteral("添付ファイルを削除します。よろしいですか？")))
+        if (!files_->text().isEmpty() && AskYesNo(this, QStringLiteral("添付ファイルを削除します。よろしいですか？"),
+                                                          QStringLiteral("Question"), QMessageBox::No))
             files_->clear();
     }));
     const auto enableSend = [this] { send_->setEnabled(true); };

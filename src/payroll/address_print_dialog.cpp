@@ -495,6 +495,7 @@ std::unique_ptr<PrintCanvas> AddressPrintDialog::DialogCanvas(QWidget* parent, Q
         return nullptr;
     }
     PrintDialog dialog(*session_, *printer_, *catalog_, parent);
+    dialog.ShowFormPaper(AddressPaperSize(PaperKind()));
     dialog.exec();
     if (!session_->PrintConfirmed)
         return nullptr;

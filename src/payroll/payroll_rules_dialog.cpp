@@ -368,24 +368,31 @@ void PayrollRulesDialog::ApplyBaseHourChoice(int index)
                                  ? QStringLiteral("すべての出勤簿とシフトを既定値に更新します。よろしいですか？")
                                  : QStringLiteral("すべての出勤簿とシフトを基準時刻 ") + entry +
                                        QStringLiteral("に更新します。よろしいですか？");
-    if (!rights_.CanEdit() || !AskYesNo(this, question, QStringLiteral("Question"), QMessageBox::No)) {
+    const int baseHour = BaseHourOfAxisChoice(entry);
+    // Two choices of one base hour (the wide default and 午前０時) store
+    // every time alike: switching between them rewrites nothing, so it asks
+    // nothing either.
+    const bool rewrites = baseHour != store.Read(keys::StartTime);
+    if (!rights_.CanEdit() || (rewrites && !AskYesNo(this, question))) {
         baseHourList_->setCurrentText(store.Read(keys::CmbStartTime));
         if (session_)
             session_->BaseHour = store.Read(keys::StartTime);
         return;
     }
-    const int baseHour = BaseHourOfAxisChoice(entry);
     if (session_)
         session_->BaseHour = baseHour;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    progress_->show();
-    const RebaseResult result = RebaseStoredTimes(db_, baseHour, [this](RebaseStage, int value, int maximum) {
-        progress_->setMaximum(std::max(1, maximum));
-        progress_->setValue(std::min(value, progress_->maximum()));
-    });
-    progress_->hide();
-    QApplication::restoreOverrideCursor();
+    RebaseResult result;
+    if (rewrites) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        progress_->show();
+        result = RebaseStoredTimes(db_, baseHour, [this](RebaseStage, int value, int maximum) {
+            progress_->setMaximum(std::max(1, maximum));
+            progress_->setValue(std::min(value, progress_->maximum()));
+        });
+        progress_->hide();
+        QApplication::restoreOverrideCursor();
+    }
 
     if (!SaveBaseTime(store, entry, baseHour))
         Caution(this, QStringLiteral("基準時刻を設定に保存できませんでした。"));

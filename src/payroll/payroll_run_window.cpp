@@ -480,7 +480,7 @@ void PayrollRunWindow::RunPayroll()
         request.title = QStringLiteral("Caution");
         request.text = text;
         request.buttons = QMessageBox::Yes | QMessageBox::No;
-        request.defaultButton = QMessageBox::No;
+        request.defaultButton = QMessageBox::Yes;
         return ShowMessage(this, request) == QMessageBox::Yes;
     };
     if (!ShownRows().isEmpty() && !caution(QStringLiteral(" 同じ期間の給料明細履歴があります。再計算しますか？")))

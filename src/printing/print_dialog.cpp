@@ -215,6 +215,10 @@ void PrinterChoiceDialog::ShowPrinterPaperInfo()
 
 void PrinterChoiceDialog::ShowPaperDimensions()
 {
+    if (formPaper_) {
+        combo2_->setEditText(PaperDescription(formPaper_->windowsId(), formPaper_->size(QPageSize::Millimeter)));
+        return;
+    }
     const PrinterCapabilities caps = catalog_.Capabilities(printer_.deviceName);
     combo2_->setEditText(PaperDescription(caps.paperCode, caps.physicalSizeMm));
 }
@@ -278,8 +282,18 @@ PrintDialog::PrintDialog(SessionState& session, CurrentPrinter& printer, Printer
         reject();
     });
 
+    // The forms are laid out on A4 and handed over as A4 to every printer,
+    // a Letter queue's too.
+    formPaper_ = QPageSize(QPageSize::A4);
     FillPrinters();
     session_.PrintConfirmed = false;
+}
+
+void PrintDialog::ShowFormPaper(const QPageSize& paper)
+{
+    formPaper_ = paper;
+    if (combo2_->isEnabled())
+        ShowPaperDimensions();
 }
 
 QString PdfFileProposal(const QString& screenName, const QDate& from, const QDate& to)
@@ -333,6 +347,10 @@ void PrintDialog::Print()
         if (file.isEmpty())
             return;  // no file, no print: the user chooses again or cancels
         printer_.pdfFile = file;
+    } else if (const QString waiting = catalog_.WaitingText(printer_.deviceName); !waiting.isEmpty()) {
+        // The job is kept, not lost: the print goes on, and the user knows
+        // why nothing comes out yet.
+        Inform(this, waiting);
     }
     session_.PrintConfirmed = true;
     accept();

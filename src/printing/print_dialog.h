@@ -3,7 +3,10 @@
 #include "core/printing/printer_catalog.h"
 
 #include <QDate>
+#include <QPageSize>
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -76,6 +79,9 @@ protected:
     QLabel* label3_ = nullptr;
     QLabel* label7_ = nullptr;
     QLabel* label8_ = nullptr;
+    // The paper the form is printed on, whatever the printer's own paper
+    // (the print dialog's); none: the size box shows the printer's paper.
+    std::optional<QPageSize> formPaper_;
 
 private:
     void ChoosePrinter(int index);
@@ -102,6 +108,9 @@ public:
     // The name (without ".pdf") the PDF question proposes for this print,
     // made by PdfFileProposal; without one the last PDF file is proposed.
     void ProposePdfName(const QString& name) { pdfProposal_ = name; }
+    // The paper this print is laid out on (A4 unless said here): the size
+    // box shows it, since that is the paper sent to any printer.
+    void ShowFormPaper(const QPageSize& paper);
 
 private:
     void Print();

@@ -967,16 +967,22 @@ void MainWindow::BuildPanels()
     f3->addWidget(label8_);
     f4->addWidget(frame3);
     f4->addStretch();
-    middle->addWidget(frame4, 1);
-    outer->addLayout(middle, 1);
-
+    // The small time-card frame shows only while the payroll frame is
+    // hidden (a locked window that keeps the time card usable): it takes
+    // the payroll column's place, so the locked window needs no more height
+    // than the open one and stays within a laptop screen.
+    auto* payrollColumn = new QVBoxLayout;
+    payrollColumn->setContentsMargins(0, 0, 0, 0);
+    payrollColumn->addWidget(frame4, 1);
     auto* frame9 = new QGroupBox(QStringLiteral("給料計算"), central);
     frame9->setObjectName(QStringLiteral("Frame9"));
     auto* f9 = new QHBoxLayout(frame9);
     f9->addWidget(button(frame9, QStringLiteral("Command13"), QStringLiteral("タイムカード(&A)"),
                          open("Stampora")));
     frame9->hide();
-    outer->addWidget(frame9);
+    payrollColumn->addWidget(frame9, 0, Qt::AlignTop);
+    middle->addLayout(payrollColumn, 1);
+    outer->addLayout(middle, 1);
 
     // Recovery buttons, shown only while no database is open, and Close.
     auto* bottom = new QHBoxLayout;

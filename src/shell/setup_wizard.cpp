@@ -4,9 +4,12 @@
 #include "data/stored_date.h"
 #include "shell/guarded_navigation.h"
 #include "ui/click_label.h"
+#include "ui/elided_text.h"
 
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace divez {
 namespace {
@@ -118,9 +121,15 @@ ClickLabel* SetupWizard::AddStep(const QString& name, const QString& caption, co
     SetLinkColour(item, kLinkBlue);
     connect(item, &ClickLabel::clicked, this, [this, name] { ClickStep(name); });
 
-    auto* line = new QLabel(this);
+    // A line longer than the wizard (a file deep in its folders, a long
+    // company name) is cut with an ellipsis and shown whole in its tooltip.
+    auto* line = new ElidedLabel(this);
     line->setObjectName(lineName);
-    line->setGeometry(Twips(960, lineTop, 10575, lineHeight));
+    // The design's lines run a few pixels past the wizard's right edge,
+    // which would hide the ellipsis of a cut line.
+    QRect lineRect = Twips(960, lineTop, 10575, lineHeight);
+    lineRect.setRight(std::min(lineRect.right(), width() - 1 - lineRect.left() / 4));
+    line->setGeometry(lineRect);
     return item;
 }
 

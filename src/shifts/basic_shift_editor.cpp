@@ -162,7 +162,7 @@ void BasicShiftEditor::DeleteAllShifts()
     }
     const auto answer = ShowMessage(this, {QMessageBox::Warning, u"Caution"_s,
                                            u" 表示中の基本シフトをすべて削除します。よろしいですか？"_s,
-                                           QMessageBox::Yes | QMessageBox::No});
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No});
     if (answer != QMessageBox::Yes)
         return;
     if (const DbResult deleted = DeleteShiftRows(db(), RowQuery()); !deleted)

@@ -140,7 +140,9 @@ void DayShiftEditor::BuildForm()
 {
     // A small fixed tool window without a title, in its pale blue-grey.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString());
+    // An empty title would be replaced by the program's name in the title
+    // bar; a single blank leaves the bar empty.
+    setWindowTitle(QStringLiteral(" "));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kWindowBack);
     pal.setColor(QPalette::Button, kWindowBack);

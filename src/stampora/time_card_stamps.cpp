@@ -135,6 +135,7 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
     for (const ClockEmployee& e : found)
         choices.append({e.id, e.name});
     nameBox_->ShowChoices(choices, found.size() == 1 ? found.first().name : QString());
+    ShowNameFromItsStart();
     workingDate_ = Now().date();
     ShowTodaysShift();
     if (perEmployeeBox_->isChecked())
@@ -182,6 +183,16 @@ void TimeCardWindow::PickNameFromGrid(int row, int column)
     selectedById_ = false;
     // As if typed and left: the exact name is the one chosen.
     nameBox_->PickName(name);
+    ShowNameFromItsStart();
+}
+
+void TimeCardWindow::ShowNameFromItsStart()
+{
+    // A name filled in from the ID or the grid is read, not typed on: a
+    // name longer than the box shows its start (the family name), not its
+    // end where the caret of a set text stands.
+    if (QLineEdit* line = nameBox_->lineEdit(); line && !line->hasFocus())
+        line->setCursorPosition(0);
 }
 
 void TimeCardWindow::RestoreFocus()

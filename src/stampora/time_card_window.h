@@ -94,6 +94,7 @@ private:
     void LookupEmployeeById(const QString& text);
     void SelectEmployeeByName();
     void PickNameFromGrid(int row, int column);
+    void ShowNameFromItsStart();
     void ShowTodaysShift();
     void SetIdText(const QString& text);
     // The employee a stamp is for: the chosen one, and only while the name

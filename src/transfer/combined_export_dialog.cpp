@@ -415,7 +415,7 @@ bool CombinedExportDialog::SaveExportFiles()
     const QStringList paths = KindPaths(stem);
     for (int k = kLedger; k <= kAttendance; ++k)
         replaces = replaces || (KindChosen(Kind(k)) && QFile::exists(paths.at(k)));
-    if (replaces && !AskYesNo(this, u"指定した名前のファイルが存在します。上書きしますか？"_s))
+    if (replaces && !AskYesNo(this, u"指定した名前のファイルが存在します。上書きしますか？"_s, u"Question"_s, QMessageBox::No))
         return false;
     return WriteKinds(stem, false);
 }

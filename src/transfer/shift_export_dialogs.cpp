@@ -262,7 +262,7 @@ QString CalendarExportDialog::AskTarget(const QString& proposal)
                               : u"csv ﾌｧｲﾙ (*.csv);;すべてのファイル (*.*)"_s});
     if (path.isEmpty())
         return {};
-    if (QFile::exists(path) && !AskYesNo(this, kMsgOverwriteQuestion))
+    if (QFile::exists(path) && !AskYesNo(this, kMsgOverwriteQuestion, u"Question"_s, QMessageBox::No))
         return {};
     // The kind follows the name's ending, as in the shift export: a file
     // named .ics holds an iCalendar, one named .csv the CSV.
@@ -509,7 +509,8 @@ bool ShiftExportDialog::SaveShiftExport()
                                                        ordered.join(u";;"_s)});
     if (path.isEmpty())
         return false;
-    if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。上書きしますか？"_s))
+    if (QFile::exists(path) &&
+        !AskYesNo(this, u"指定した名前のファイルが存在します。上書きしますか？"_s, u"Question"_s, QMessageBox::No))
         return false;
     Format format = Format::Tab;
     QString word = u"タブ区切りのテキスト"_s;

@@ -270,7 +270,8 @@ bool TableExportDialog::SaveExport()
         this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, ProposedName()), filter});
     if (path.isEmpty())
         return false;
-    if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。\n上書きしますか？"_s))
+    if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。\n上書きしますか？"_s, u"Question"_s,
+                                                 QMessageBox::No))
         return false;
     session_->ExportFolder = FolderOf(path);
     const bool workbook = IsWorkbookPath(path);

@@ -28,8 +28,8 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, const MessageRequest& r
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
-    else if (request.buttons & QMessageBox::No)
-        box.setDefaultButton(QMessageBox::No);
+    else if (request.buttons & QMessageBox::Yes)
+        box.setDefaultButton(QMessageBox::Yes);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -18,8 +18,9 @@ struct MessageRequest {
     QString title;
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    // The button Enter chooses; NoButton: No where there is one (destructive
-    // questions default to the safe answer), else the first button.
+    // The button Enter chooses; NoButton: Yes where there is one, else the
+    // first button. A question whose safe answer must be the default (a
+    // destructive step that says so) names No here.
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
@@ -32,8 +33,9 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, const MessageRequest& r
 // Shorthands for the usual titles of the system.
 void Inform(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Information"));
 void Caution(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Caution"));
+// Yes is the default answer unless the question names No.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Question"),
-              QMessageBox::StandardButton defaultButton = QMessageBox::No);
+              QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 
 // OpenSeveral: an open dialog in which several files may be chosen; a file
 // handler answers it with the names one a line.

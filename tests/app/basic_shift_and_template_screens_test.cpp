@@ -216,7 +216,9 @@ TEST(WeekdayTemplateQuestionsAppTest, EnterOnBothPrintQuestionsPrintsAllWeekdays
     EXPECT_EQ(answers.otherWindows.size(), 1);
 }
 
-TEST(WeekdayTemplateQuestionsAppTest, EnterOnTheRowDeleteQuestionKeepsTheRow)
+// The row's delete question names no default of its own: Yes is the
+// default, as for every question that does not say otherwise.
+TEST(WeekdayTemplateQuestionsAppTest, EnterOnTheRowDeleteQuestionDeletesTheRow)
 {
     test::AppDriver app;
     const test::TempWorkplace& file = app.workplace();
@@ -233,8 +235,8 @@ TEST(WeekdayTemplateQuestionsAppTest, EnterOnTheRowDeleteQuestionKeepsTheRow)
             answers = AnswerWithEnter([&] { test::Click(test::Find<QPushButton>(s, u"cmdMasterCancel"_s)); });
         });
     ASSERT_TRUE(opened);
-    EXPECT_EQ(answers.chosen, QList<QMessageBox::StandardButton>{QMessageBox::No});
-    EXPECT_EQ(file.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE ID = "_s + QString::number(id)).toInt(), 1);
+    EXPECT_EQ(answers.chosen, QList<QMessageBox::StandardButton>{QMessageBox::Yes});
+    EXPECT_EQ(file.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE ID = "_s + QString::number(id)).toInt(), 0);
 }
 
 class WeekdayPickersAppTest : public ::testing::TestWithParam<const char*> {};

@@ -123,6 +123,48 @@ TEST(LoginGeometryTest, LoginAfterALockedStartGivesTheOpenHeightBack)
     Stop(locked);
 }
 
+// With the time card kept usable, its small frame stands where the hidden
+// payroll frame stood: a logout and a locked start keep the window's height,
+// and the time-card button lies whole inside the window.
+TEST(LoginGeometryTest, TheTimeCardFrameOfALockedWindowTakesNoMoreHeight)
+{
+    test::AppDriver app;
+    const QString path = app.workplace().path();
+    app.window().close();
+    QCoreApplication::processEvents();
+    SettingsStore().Write(keys::LoginCheck4, 1);
+    auto open = test::StartNormalSize(path);
+    ASSERT_EQ(LoginCaption(open.get()), OpenLoginCaption());
+    const Measure reference = Measured(*open);
+    auto timeCardInside = [](MainWindow& window) {
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("Command13"));
+        return button && button->isVisible() && button->isEnabled()
+               && window.rect().contains(QRect(button->mapTo(&window, QPoint(0, 0)), button->size()));
+    };
+    EXPECT_FALSE(timeCardInside(*open));
+
+    PressLoginButton(*open, QString());  // logout
+    ASSERT_EQ(LoginCaption(open.get()), LockedLoginCaption());
+    const Measure loggedOut = Measured(*open);
+    EXPECT_EQ(loggedOut.window, reference.window) << ::testing::PrintToString(loggedOut);
+    EXPECT_TRUE(timeCardInside(*open));
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+        open->grab().save(out + QStringLiteral("/main_window_logged_out_time_card.png"));
+    Stop(open);
+
+    SettingsStore().Write(keys::LoginPass, HashPassword(kPassword));
+    auto locked = test::StartNormalSize(path);
+    ASSERT_EQ(LoginCaption(locked.get()), LockedLoginCaption());
+    const Measure lockedStart = Measured(*locked);
+    EXPECT_EQ(lockedStart.window, reference.window) << ::testing::PrintToString(lockedStart);
+    EXPECT_TRUE(timeCardInside(*locked));
+    PressLoginButton(*locked, kPassword);
+    ASSERT_EQ(LoginCaption(locked.get()), OpenLoginCaption());
+    EXPECT_EQ(Measured(*locked).window, reference.window);
+    EXPECT_FALSE(timeCardInside(*locked));
+    Stop(locked);
+}
+
 TEST(LoginGeometryTest, ALockedStartAtTheDesignHeightShowsTheTallerTimelineInTheSameWindow)
 {
     test::AppDriver app;

@@ -17,6 +17,8 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -830,6 +832,119 @@ TEST_F(AttendanceBookTypedNameTest, PerEmployeeListingFollowsTheBox)
     ASSERT_EQ(book->ListModel()->rowCount(), 1);
     EXPECT_EQ(book->ListModel()->RowAt(0).name, u"山田 花子"_s);
 }
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// Escape from where the user may stand: the row calendar first goes away
+// (the row keeps its date), then the screen closes.
+struct EscapeCase {
+    const char* label;
+    const char* focus;  // the control holding the focus; empty: the row calendar
+};
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.label; }
+
+class AttendanceEscapeTest : public AttendanceBookTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(AttendanceEscapeTest, EscapeClosesTheCalendarThenTheScreen)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    auto* list = Child<QTableView>(*book, u"DataGrid1"_s);
+    auto* calendar = Child<QWidget>(*book, u"MonthView1"_s);
+    if (*GetParam().focus == 0) {
+        const QModelIndex date = book->ListModel()->index(0, static_cast<int>(AttendanceColumn::Date));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(date).center());
+        ASSERT_TRUE(calendar->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(calendar->isVisible());
+        EXPECT_TRUE(book->isVisible());
+        EXPECT_EQ(wp.Scalar(u"SELECT 日付 FROM 出勤簿"_s).toString(), u"2024-04-02"_s);
+    } else {
+        auto* control = Child<QWidget>(*book, QString::fromLatin1(GetParam().focus));
+        control->setFocus();
+    }
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(book->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, AttendanceEscapeTest,
+                         ::testing::Values(EscapeCase{"RowCalendar", ""}, EscapeCase{"List", "DataGrid1"},
+                                           EscapeCase{"PeriodStart", "DTPicker2"}, EscapeCase{"EntryDate", "DTPicker1"},
+                                           EscapeCase{"NameBox", "dbcName"}, EscapeCase{"StartHour", "Text1"},
+                                           EscapeCase{"PerEmployee", "Check1"}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.label); });
+
+// Qt's warnings while a test runs, kept to be looked at.
+QStringList* g_warnings = nullptr;
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (g_warnings && type == QtWarningMsg)
+        g_warnings->append(text);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A refused correction shows a real modal box here, which takes the focus
+// from the cell editor as a person's screen does.
+struct EditEndCase {
+    const char* label;
+    const char16_t* typed;
+    Qt::Key key;
+};
+void PrintTo(const EditEndCase& c, std::ostream* os) { *os << c.label; }
+class AttendanceEditEndTest : public AttendanceBookTest, public ::testing::WithParamInterface<EditEndCase> {};
+
+TEST_P(AttendanceEditEndTest, ACellEditEndsOnceOnTheGridThatHasIt)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    const MessageHandler scripted = SetMessageHandler([](QWidget* parent, const MessageRequest& r) {
+        QMessageBox box(r.icon, r.title, r.text, r.buttons, parent);
+        QTimer::singleShot(50, &box, [&box] { box.done(QMessageBox::Ok); });
+        box.exec();
+        return QMessageBox::Ok;
+    });
+    auto* grid = Child<QTableView>(*book, u"DataGrid1"_s);
+    const QModelIndex cell = book->ListModel()->index(0, static_cast<int>(AttendanceColumn::End));
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QString::fromUtf16(GetParam().typed));
+    QTest::keyClick(editor, GetParam().key);
+    QTest::qWait(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    SetMessageHandler(scripted);
+    for (const QString& w : warnings)
+        EXPECT_FALSE(w.contains(u"does not belong to this view"_s)) << w.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, AttendanceEditEndTest,
+                         ::testing::Values(EditEndCase{"EnterRefused", u"99:99", Qt::Key_Return},
+                                           EditEndCase{"EnterStored", u"18:30", Qt::Key_Return},
+                                           EditEndCase{"TabRefused", u"99:99", Qt::Key_Tab},
+                                           EditEndCase{"TabStored", u"18:30", Qt::Key_Tab}),
+                         [](const ::testing::TestParamInfo<EditEndCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace divez

@@ -593,3 +593,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Escape closes the work record wherever the focus stands.
+class WorkRecordEscapeTest : public WorkRecordTableTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WorkRecordEscapeTest, EscapeClosesTheScreen)
+{
+    auto t = Open("frmShiftA1");
+    QApplication::setActiveWindow(t.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.get()));
+    auto* control = t->findChild<QWidget*>(QString::fromLatin1(GetParam()));
+    ASSERT_NE(control, nullptr);
+    control->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(t->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, WorkRecordEscapeTest,
+                         ::testing::Values("DTPicker1", "DTPicker2", "dbcName", "Combo2", "MSFlexGrid1", "Check2"));
+
+}  // namespace
+}  // namespace divez

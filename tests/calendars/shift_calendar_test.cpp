@@ -5,12 +5,15 @@
 #include "support/fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +271,44 @@ TEST_F(ShiftCalendarScreenTest, DeletedEmployeesShiftRaisesTheWarningAndHandOffs
     EXPECT_EQ(requests.last().As<HoursSummaryRequest>()->to, QDate(2030, 3, 31));
     s->SetEmployeeText(u"該当者なし"_s);
     EXPECT_FALSE(s->ChosenEmployee().has_value());
+}
+
+TEST_F(ShiftCalendarScreenTest, ALongNicknameCutInItsCellShowsWholeInATooltip)
+{
+    const QString nickname = u"アレクサンドラ明日香ヴィクトリア花子"_s;
+    wp.Run(u"UPDATE 従業員情報 SET 愛称 = '%1' WHERE 氏名ID = 1"_s.arg(nickname));
+    wp.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('2030-03-12', 0, 1, "
+           "(SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 1), '09:30', '20:00');"_s);
+    auto s = Open(QDate(2030, 3, 12));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s.get()));
+    auto* nicknames = s->findChild<QAction*>(u"mnuNickName"_s);
+    ASSERT_NE(nicknames, nullptr);
+    if (!nicknames->isChecked())
+        nicknames->trigger();
+    auto* grid = s->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    const MonthFrame f = MonthFrameFor(QDate(2030, 3, 12), false);
+    const auto [row, column] = CellOfDay(f, 12);
+    ASSERT_TRUE(s->CellText(row - 1, column).contains(nickname));
+    grid->scrollTo(grid->model()->index(row - 1, column));
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, column));
+    // The pointer goes down the cell: over the nickname's line the tooltip
+    // shows the line whole; over the day's number there is none.
+    QStringList tips;
+    for (int y = cell.top() + 1; y < cell.bottom(); y += 2) {
+        const QPoint at(cell.left() + cell.width() / 2, y);
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &help);
+        if (QToolTip::isVisible())
+            tips << QToolTip::text();
+    }
+    QToolTip::hideText();
+    ASSERT_FALSE(tips.isEmpty()) << "cell " << cell.width() << " px wide";
+    EXPECT_TRUE(tips.first().contains(u"09:30 - 20:00"_s)) << tips.first().toStdString();
+    EXPECT_TRUE(tips.first().endsWith(nickname)) << tips.first().toStdString();
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+        s->grab().save(out + QStringLiteral("/calendar_long_nickname.png"));
 }
 
 // ---- Navigation as the user drives it ------------------------------------------

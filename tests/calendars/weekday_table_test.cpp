@@ -332,6 +332,29 @@ TEST_F(WeekdayScreenTest, UnlistedWarningLiesInFrontOfTheTableWithoutTakingItsRo
     EXPECT_EQ(totals->height(), totalsHeight);
 }
 
+TEST_F(WeekdayScreenTest, ColumnsFillTheTableAfterEveryResize)
+{
+    auto screen = Open(EditRights::Full());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    auto* table = screen->findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+    ASSERT_NE(table, nullptr);
+    // Maximised, restored, dragged wider by one pixel at a time: after each
+    // the seven columns share the width the table has then, not the last.
+    for (const QSize size : {QSize(1366, 749), QSize(1032, 720), QSize(1250, 700), QSize(1250, 701), QSize(1100, 701)}) {
+        screen->resize(size);
+        QTRY_COMPARE(screen->size(), size);
+        QCoreApplication::processEvents();
+        int sum = 0;
+        for (int c = 0; c < 7; ++c)
+            sum += table->columnWidth(c);
+        const int room = table->viewport()->width();
+        EXPECT_LE(sum, room) << size.width() << "x" << size.height();
+        EXPECT_GT(sum, room - 7) << size.width() << "x" << size.height();
+        if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty() && size.width() == 1032)
+            screen->grab().save(out + QStringLiteral("/weekday_columns_1032.png"));
+    }
+}
+
 TEST_F(WeekdayScreenTest, TypingOneEmployeeChoosesHimAndUndecidedClearsTheChoice)
 {
     auto screen = Open(EditRights::Full());

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace divez {
@@ -172,6 +174,31 @@ TEST_F(PayrollRulesDialogTest, BaseHourChoiceRewritesTheStoredTimes)
     dialog.ApplyBaseHourChoice(0);
     EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 出勤時刻 FROM 出勤簿")).toString(), QStringLiteral("e03:00"));
     EXPECT_EQ(Child<QComboBox>(dialog, "Combo2")->currentText(), QStringLiteral("午前５時"));
+}
+
+TEST_F(PayrollRulesDialogTest, AChoiceOfTheSameBaseHourAsksNothingAndRewritesNothing)
+{
+    w.Run(QStringLiteral("INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('2024-04-10', 1, 'a', '03:00', '09:00')"));
+    PayrollRulesDialog dialog(w.db(), &session, EditRights::Full());
+    dialog.show();
+    auto* list = Child<QComboBox>(dialog, "Combo2");
+    const int midnight = list->findText(QStringLiteral("午前０時"));
+    ASSERT_GT(midnight, 0);
+    ASSERT_EQ(SettingsStore().Read(keys::StartTime), 0);  // the wide default: base hour 0 too
+    list->setFocus();
+    while (list->currentIndex() < midnight)
+        QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 出勤時刻 || ' ' || 日付 FROM 出勤簿")).toString(),
+              QStringLiteral("03:00 2024-04-10"));
+    EXPECT_EQ(SettingsStore().Read(keys::CmbStartTime), QStringLiteral("午前０時"));
+    EXPECT_EQ(session.BaseHour, 0);
+    // A choice of another hour still asks, with Yes as its default.
+    messages.clear();
+    answerYes = false;
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 出勤時刻 FROM 出勤簿")).toString(), QStringLiteral("03:00"));
 }
 
 TEST_F(PayrollRulesDialogTest, WithoutRightsNothingIsStored)

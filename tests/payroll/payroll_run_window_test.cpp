@@ -448,3 +448,47 @@ TEST(PayrollScreensTest, FormNamesOpenThePayrollScreens)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// Escape closes the payroll window wherever the focus stands, also after a
+// run has shown its rows and its notices.
+struct PayrollEscapeCase {
+    const char* label;
+    const char* focus;
+    bool afterRun;
+};
+void PrintTo(const PayrollEscapeCase& c, std::ostream* os) { *os << c.label; }
+class PayrollEscapeTest : public PayrollRunWindowTest, public ::testing::WithParamInterface<PayrollEscapeCase> {};
+
+TEST_P(PayrollEscapeTest, EscapeClosesTheWindow)
+{
+    auto window = Open();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    if (GetParam().afterRun) {
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Command8")), Qt::LeftButton);
+        ASSERT_EQ(window->ShownRows().size(), 2);
+    }
+    auto* control = window->findChild<QWidget*>(QString::fromLatin1(GetParam().focus));
+    ASSERT_NE(control, nullptr);
+    control->setFocus();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Focus, PayrollEscapeTest,
+    ::testing::Values(PayrollEscapeCase{"PeriodStart", "DTPicker1", false}, PayrollEscapeCase{"RunButton", "Command8", false},
+                      PayrollEscapeCase{"Names", "DataGrid3", true}, PayrollEscapeCase{"History", "DataGrid1", true},
+                      PayrollEscapeCase{"Adjustments", "DataGrid2", true},
+                      PayrollEscapeCase{"RunButtonAfterTheRun", "Command8", true},
+                      PayrollEscapeCase{"PeriodEndAfterTheRun", "DTPicker2", true},
+                      PayrollEscapeCase{"OrphanNotice", "Text35", true},
+                      PayrollEscapeCase{"OrphanNoticeClose", "Command10", true}),
+    [](const ::testing::TestParamInfo<PayrollEscapeCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace divez

@@ -135,8 +135,9 @@ TEST_F(PrintDialogTest, OpeningKeepsTheCurrentPrinterAndClearsTheDecision)
     auto* combo3 = Child<QComboBox>(&dialog, "Combo3");
     EXPECT_EQ(combo3->currentText(), u"Postcard B"_s);
     EXPECT_EQ(combo3->count(), 4);
-    // Postcard paper: custom line, no source line, copies as the printer says.
-    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->currentText(), u"User Size  H 148 × W 100㎜"_s);
+    // The form goes out on A4 on this printer too: the size box says so; no
+    // source line, copies as the printer says.
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->currentText(), u"A4、210 x 297 mm"_s);
     EXPECT_EQ(Child<QLabel>(&dialog, "Label7")->text(), QString());
     EXPECT_EQ(Child<QLabel>(&dialog, "Label6")->text(), u"このプリンターの最大印刷部数は　0枚です。"_s);
     auto* combo2 = Child<QComboBox>(&dialog, "Combo2");
@@ -151,6 +152,44 @@ TEST_F(PrintDialogTest, OpeningKeepsTheCurrentPrinterAndClearsTheDecision)
     EXPECT_EQ(printer.deviceName, u"Postcard B"_s);
     EXPECT_EQ(session.PrinterDeviceName, u"Postcard B"_s);
     EXPECT_FALSE(session.PrintConfirmed);
+}
+
+// A queue whose own paper is Letter.
+class LetterCatalog : public FakeCatalog {
+public:
+    QStringList PrinterNames() const override { return {u"Letter Q"_s, PdfPrinterName()}; }
+    PrinterCapabilities Capabilities(const QString& name) const override
+    {
+        if (name != u"Letter Q"_s)
+            return FakeCatalog::Capabilities(name);
+        PrinterCapabilities caps;
+        caps.paperCodes = {1, 9};
+        caps.paperNames = {u"Letter"_s, u"A4"_s};
+        caps.paperCode = 1;
+        caps.physicalSizeMm = QSizeF(215.9, 279.4);
+        return caps;
+    }
+};
+
+TEST_F(PrintDialogTest, TheSizeBoxShowsThePaperTheFormIsPrintedOn)
+{
+    LetterCatalog letter;
+    CurrentPrinter queue{u"Letter Q"_s, {}};
+    PrintDialog dialog(session, queue, letter);
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo3")->currentText(), u"Letter Q"_s);
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->currentText(), u"A4、210 x 297 mm"_s);
+    // A postcard form says its own paper.
+    dialog.ShowFormPaper(QPageSize(QPageSize::Postcard));
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->currentText(), PaperDescription(43, QSizeF(100, 148)));
+    // Another printer chosen: still the form's paper.
+    Choose(&dialog, "Combo3", 1);
+    EXPECT_EQ(Child<QComboBox>(&dialog, "Combo2")->currentText(), PaperDescription(43, QSizeF(100, 148)));
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty()) {
+        Choose(&dialog, "Combo3", 0);
+        dialog.ShowFormPaper(QPageSize(QPageSize::A4));
+        dialog.show();
+        dialog.grab().save(out + QStringLiteral("/print_dialog_letter_queue.png"));
+    }
 }
 
 TEST_F(PrintDialogTest, UnknownCurrentPrinterFallsToTheFirstEntry)

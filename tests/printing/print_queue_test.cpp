@@ -11,6 +11,7 @@
 #include "support/local_cups.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,27 @@ protected:
     MessageHandler previous_;
     bool installed_ = false;
 };
+
+TEST_F(PrintQueueTest, AStoppedQueueThatTakesJobsIsToldAsWaiting)
+{
+    const QString queue = test::LocalCups::A4Queue();
+    EXPECT_TRUE(catalog_.WaitingText(queue).isEmpty());
+    ASSERT_TRUE(cups_->Disable(queue));
+    const QString waiting = catalog_.WaitingText(queue);
+    EXPECT_TRUE(waiting.contains(queue)) << waiting.toStdString();
+    EXPECT_TRUE(waiting.contains(u"停止しています"_s)) << waiting.toStdString();
+    // It still takes the print: nothing refuses it.
+    EXPECT_TRUE(catalog_.UnavailableText(queue).isEmpty());
+    // The print dialog says so when 印刷 is pressed, and the print goes on.
+    SessionState session;
+    CurrentPrinter printer{queue, {}};
+    PrintDialog dialog(session, printer, catalog_);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    EXPECT_EQ(messages_, QStringList{waiting});
+    EXPECT_TRUE(session.PrintConfirmed);
+    ASSERT_TRUE(cups_->Enable(queue));
+    EXPECT_TRUE(catalog_.WaitingText(queue).isEmpty());
+}
 
 TEST_F(PrintQueueTest, WithoutAStoredPrinterTheSystemDefaultIsChosen)
 {

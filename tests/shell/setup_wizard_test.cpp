@@ -1,7 +1,14 @@
 #include "shell/setup_wizard.h"
 #include "support/fixture.h"
 
+#include "ui/elided_text.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +66,28 @@ TEST_F(SetupWizardTest, NewFileWithoutEmployeesShowsTheHints)
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(wizard->IsVisited(QStringLiteral("Label8")));
     EXPECT_FALSE(wizard->IsVisited(QStringLiteral("Label9")));
+}
+
+TEST_F(SetupWizardTest, LongFileNameIsCutWithAnEllipsisAndShownWholeInItsTooltip)
+{
+    // However deep the folder, the line stays inside the wizard.
+    session.DatabasePath = QDir::tempPath() + QStringLiteral("/a_rather_long_folder_name_for_the_shop/and_another_one_"
+                                                              "below_it/descriptive_name_of_our_workplace_for_2026.qrd");
+    auto wizard = Make();
+    wizard->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard.get()));
+    auto* line = wizard->findChild<ElidedLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(line, nullptr);
+    const QString whole = QStringLiteral("ファイル名　：") + session.DatabasePath;
+    EXPECT_EQ(line->text(), whole);
+    EXPECT_TRUE(line->IsCut());
+    EXPECT_LE(line->geometry().right(), wizard->width());
+    QHelpEvent help(QEvent::ToolTip, line->rect().center(), line->mapToGlobal(line->rect().center()));
+    QApplication::sendEvent(line, &help);
+    EXPECT_EQ(QToolTip::text(), whole);
+    QToolTip::hideText();
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+        wizard->grab().save(out + QStringLiteral("/setup_wizard_long_file_name.png"));
 }
 
 TEST_F(SetupWizardTest, StepsOpenTheirScreensAndFollowTheCounts)

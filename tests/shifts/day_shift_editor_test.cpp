@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QDir>
 #include <QTest>
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 namespace divez {
@@ -173,6 +175,19 @@ TEST_F(DayEditorTest, OpensOnTheSampleDay)
     }
     EXPECT_FALSE(e->UnscheduledStaffNames().contains(u"中村　さくら"_s));  // retired
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(DayEditorTest, TitleBarStaysBlank)
+{
+    // The window system puts the program's name in an empty title; the
+    // editor's title bar stays blank instead.
+    auto e = Open(EditRights::Full());
+    e->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(e.get()));
+    ASSERT_NE(e->windowHandle(), nullptr);
+    const QString title = e->windowHandle()->title();
+    EXPECT_FALSE(title.isEmpty());
+    EXPECT_TRUE(title.trimmed().isEmpty()) << title.toStdString();
 }
 
 TEST_F(DayEditorTest, ReadOnlyOpeningWritesNothing)

@@ -419,6 +419,34 @@ TEST_F(TimeCardWindowTest, ClickingANameInTheGridChoosesThatEmployee)
     EXPECT_EQ(IdBox()->text(), u"3"_s);
 }
 
+TEST_F(TimeCardWindowTest, ALongNameFilledInShowsItsStart)
+{
+    const QString name = u"長谷川　アレクサンドラ明日香ヴィクトリア花子"_s;
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (11, '%1', 0);"
+           "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (5, '2026-03-10', 11, '%1', '09:00', '')"_s
+               .arg(name));
+    Open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QLineEdit* line = NameBox()->lineEdit();
+    ASSERT_GT(line->fontMetrics().horizontalAdvance(name), line->width());  // longer than the box
+    // By its number, typed into the ID box.
+    IdBox()->setFocus();
+    QTest::keyClicks(IdBox(), u"11"_s);
+    ASSERT_EQ(NameBox()->currentText(), name);
+    EXPECT_EQ(line->cursorPosition(), 0);
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+        window->grab().save(out + QStringLiteral("/time_card_long_name.png"));
+    // From the grid, after the box was emptied.
+    QTest::keyClick(IdBox(), Qt::Key_Backspace);
+    QTest::keyClick(IdBox(), Qt::Key_Backspace);
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 3)).center());
+    ASSERT_EQ(NameBox()->currentText(), name);
+    EXPECT_EQ(line->cursorPosition(), 0);
+}
+
 TEST_F(TimeCardWindowTest, ClockOutAfterMidnightCompletesYesterdaysRow)
 {
     wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "

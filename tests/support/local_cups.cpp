@@ -104,6 +104,36 @@ void RestoreVariable(const char* name, const std::optional<QByteArray>& value)
         qunsetenv(name);
 }
 
+// Whether every folder from `path` up to the root can be entered by
+// another user: the service's filters run as the service's own user.
+bool OthersCanEnter(const QString& path)
+{
+    for (QDir dir(path);; ) {
+        const QFileInfo info(dir.absolutePath());
+        if (!info.exists() || !(info.permissions() & QFileDevice::ExeOther))
+            return false;
+        if (dir.isRoot())
+            return true;
+        if (!dir.cdUp())
+            return false;
+    }
+}
+
+// Where the service's folder is made: the test's temporary folder when the
+// service's user can reach it, else the system's shared one (a private
+// temporary folder, mode 0700, keeps the filters out of everything in it).
+QString ServiceFolderTemplate()
+{
+    const QString name = QStringLiteral("/divez-cups-XXXXXX");
+    if (OthersCanEnter(QDir::tempPath()))
+        return QDir::tempPath() + name;
+    for (const char* shared : {"/tmp", "/var/tmp"}) {
+        if (OthersCanEnter(QString::fromLatin1(shared)))
+            return QString::fromLatin1(shared) + name;
+    }
+    return QDir::tempPath() + name;
+}
+
 }  // namespace
 
 PdfLayout ReadPdfLayout(const QString& path)
@@ -204,7 +234,7 @@ QString LocalCups::MissingReason()
         .arg(missing.join(QStringLiteral(", ")));
 }
 
-LocalCups::LocalCups()
+LocalCups::LocalCups() : dir_(ServiceFolderTemplate())
 {
     previousServer_ = TakeVariable("CUPS_SERVER");
     previousDest_ = TakeVariable("LPDEST");
@@ -362,6 +392,16 @@ QString LocalCups::WaitForOutput(const QString& queue, int timeoutMs) const
 bool LocalCups::Reject(const QString& queue) const
 {
     return Run(Tool(QStringLiteral("cupsreject")), {queue});
+}
+
+bool LocalCups::Disable(const QString& queue) const
+{
+    return Run(Tool(QStringLiteral("cupsdisable")), {queue});
+}
+
+bool LocalCups::Enable(const QString& queue) const
+{
+    return Run(Tool(QStringLiteral("cupsenable")), {queue});
 }
 
 bool LocalCups::Accept(const QString& queue) const

@@ -75,6 +75,8 @@ public:
     // Administration as a person does it from a terminal.
     bool Reject(const QString& queue) const;   // cupsreject
     bool Accept(const QString& queue) const;   // cupsaccept
+    bool Disable(const QString& queue) const;  // cupsdisable: jobs are taken and held
+    bool Enable(const QString& queue) const;   // cupsenable
     bool Remove(const QString& queue) const;   // lpadmin -x
     // Stops the service (the socket stays unanswered until the object goes).
     void Stop();

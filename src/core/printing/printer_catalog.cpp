@@ -185,6 +185,19 @@ QString SystemPrinterCatalog::DefaultPrinterName() const
     return QPrinterInfo::defaultPrinterName();
 }
 
+QString PrinterCatalog::WaitingText(const QString&) const { return {}; }
+
+QString SystemPrinterCatalog::WaitingText(const QString& deviceName) const
+{
+    if (deviceName.isEmpty() || deviceName == PdfPrinterName())
+        return {};
+    if (CheckQueue(deviceName) != QueueCondition::Stopped)
+        return {};
+    return u"プリンタ「%1」は停止しています。\n"
+           u"印刷は受け付けられますが、プリンタの管理でプリンタが再開されるまで印刷されずに待ちます。"_s
+        .arg(deviceName);
+}
+
 QString SystemPrinterCatalog::UnavailableText(const QString& deviceName) const
 {
     if (deviceName == PdfPrinterName())

@@ -46,6 +46,10 @@ public:
     // name the printer and the cause; empty when it can. A printer that is
     // not listed is missing.
     virtual QString UnavailableText(const QString& deviceName) const;
+    // What a print to the printer will meet although it is taken: a queue
+    // that is stopped holds the job until it is started again. Empty when
+    // the print goes out at once.
+    virtual QString WaitingText(const QString& deviceName) const;
 };
 
 // Where a print goes when no printer is chosen: the system's default
@@ -65,6 +69,7 @@ public:
     // Asks the print service: a queue that refuses jobs, a queue removed
     // and a service that is not running each have their own words.
     QString UnavailableText(const QString& deviceName) const override;
+    QString WaitingText(const QString& deviceName) const override;
 
 private:
     QHash<QString, int> chosenPaper_;
