@@ -307,6 +307,15 @@ QString FileWriteFailureText(const QString& path)
     return QStringLiteral("ファイルを書き込めませんでした: ") + QDir::toNativeSeparators(path);
 }
 
+QString SettingsWriteFailureText(const QString& path)
+{
+    return QStringLiteral("設定ファイルに書き込めないため、設定を保存できませんでした"
+                          "（このあとの変更も保存されません）。\n") +
+           QDir::toNativeSeparators(path) +
+           QStringLiteral("\n設定ファイルが読み取り専用や変更できない状態になっていないか、"
+                          "フォルダーの書き込み権限とディスクの空き容量を確認してください。");
+}
+
 QByteArray FileIdentity(const QString& path)
 {
     struct stat st {};

@@ -58,6 +58,10 @@ QString CopyFailureCause(const QString& error, const QString& target);
 // gone, read-only, or a disk without room; else a line naming the file.
 QString FileWriteFailureText(const QString& path);
 
+// Settings that could not be written to the settings file `path`: what is
+// lost and what to look at. The three programs tell it once, in these words.
+QString SettingsWriteFailureText(const QString& path);
+
 // Which file `path` is now (its device and inode), empty when there is none:
 // a file moved over another one's path is told apart from the one opened.
 QByteArray FileIdentity(const QString& path);
