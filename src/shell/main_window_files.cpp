@@ -15,6 +15,8 @@
 #include "workplace/workplace_connect.h"
 #include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
+
+#include "shell/admin_login.h"
 #include "shell/main_window_state.h"
 #include "ui/messages.h"
 
@@ -232,12 +234,19 @@ void MainWindow::RunRebase(int baseHour)
 
 bool MainWindow::OpenAndOfferRebase(const QString& path, bool enableCommands)
 {
+    // A file open for reading only locked the window's layout whatever the
+    // login said; the next file opens as it would at a fresh start.
+    const bool wasReadOnly = state_->session.FileReadOnly;
     const bool opened = OpenDatabaseFile(path);
     Activate();
     if (!opened)
         return false;
     if (enableCommands)
         SetCommandsEnabled(true);
+    if (wasReadOnly && !state_->session.FileReadOnly && state_->session.Rights().CanEdit()) {
+        ApplyLoggedInLayout(this);
+        SetCommandsEnabled(true);
+    }
     OfferRebase();
     return true;
 }
@@ -343,8 +352,9 @@ void MainWindow::SaveAs()
             Inform(this, kMsgRetryWhenAvailable);
         return;
     }
-    OpenDatabaseFile(target);
-    Activate();
+    // The copy opens as opening it would: the advice for a read-only file
+    // is this very command, so the window must not stay locked after it.
+    OpenAndOfferRebase(target, true);
 }
 
 void MainWindow::ToggleNoAutoBackup()

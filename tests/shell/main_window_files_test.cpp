@@ -26,11 +26,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -402,6 +405,96 @@ TEST_F(MainWindowFilesTest, AReadOnlyFileKeepsSaveAsReachable)
     EXPECT_FALSE(window.State().session.FileReadOnly);
     for (const char* name : {"mnuSave", "mnuExport", "mnuInportNet", "mnuYotei", "mnuPrintShift"})
         EXPECT_TRUE(reachable(QString::fromLatin1(name))) << name;
+}
+
+// A folder this test cannot write even as the superuser: a small file
+// system of its own, mounted read-only once the file is in it. Empty when
+// the machine lets the test mount nothing.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& file)
+    {
+        if (!dir_.isValid() || !Run({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                     QStringLiteral("size=8m"), QStringLiteral("tmpfs"), dir_.path()}))
+            return;
+        mounted_ = true;
+        path_ = dir_.filePath(QFileInfo(file).fileName());
+        if (!QFile::copy(file, path_) ||
+            !Run({QStringLiteral("-o"), QStringLiteral("remount,ro"), dir_.path()}))
+            path_.clear();
+    }
+    ~ReadOnlyFolder()
+    {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir_.path()});
+    }
+    const QString& FilePath() const { return path_; }
+
+private:
+    static bool Run(const QStringList& arguments)
+    {
+        QProcess p;
+        p.start(QStringLiteral("mount"), arguments);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    QString path_;
+};
+
+// What of the window a login decides: each command's state, the payroll
+// frame, the login button's caption.
+QStringList LoginLayout(MainWindow& window)
+{
+    QStringList seen;
+    for (const QStringList* names : {&LoggedInEnabledControls(), &LoggedOutDisabledControls()})
+        for (const QString& name : *names)
+            seen << name + QStringLiteral("=") + QString::number(ControlEnabled(&window, name).value_or(false));
+    auto* frame = window.findChild<QWidget*>(QStringLiteral("Frame4"));
+    seen << QStringLiteral("Frame4=") + QString::number(frame && frame->isVisibleTo(&window));
+    auto* login = window.findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    seen << QStringLiteral("Frame1=") + (login ? login->title() : QString());
+    return seen;
+}
+
+// The advice for a read-only file is 名前を付けて保存: the copy it makes opens
+// as that copy opened afresh does (no password: every command usable), not
+// in the locked layout of the read-only file.
+TEST_F(MainWindowFilesTest, TheWritableCopyOfAReadOnlyFileOpensAsItWouldAfresh)
+{
+    const ReadOnlyFolder readOnly(sample_.path());
+    if (readOnly.FilePath().isEmpty())
+        GTEST_SKIP() << "no file system can be mounted here";
+    const QString copy = QFileInfo(sample_.path()).absolutePath() + QStringLiteral("/writable-copy.qrd");
+    QStringList fresh;
+    {
+        Script script;
+        MainWindow window({readOnly.FilePath()});
+        StubScreens(window);
+        window.WaitForBackup();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.IsDatabaseOpen());
+        ASSERT_TRUE(window.State().session.FileReadOnly);
+        EXPECT_TRUE(script.texts.contains(kMsgReadOnlyFile)) << script.texts.join(u'|').toStdString();
+        EXPECT_FALSE(ControlEnabled(&window, QStringLiteral("mnuShift")).value_or(true));
+        script.files << copy;
+        window.Command(QStringLiteral("mnuSave"))->trigger();
+        window.WaitForBackup();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.DatabasePath(), copy) << script.texts.join(u'|').toStdString();
+        EXPECT_FALSE(window.State().session.FileReadOnly);
+        EXPECT_TRUE(window.State().session.Rights().CanEdit());
+        fresh = LoginLayout(window);
+    }
+    Script script;
+    MainWindow again({copy});
+    StubScreens(again);
+    again.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(again.IsDatabaseOpen());
+    EXPECT_EQ(fresh, LoginLayout(again));
+    EXPECT_TRUE(ControlEnabled(&again, QStringLiteral("mnuShift")).value_or(false));
+    EXPECT_EQ(again.findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(), OpenLoginCaption());
 }
 
 // データベースの最適化 and データベースの修復 that fail say why under their
