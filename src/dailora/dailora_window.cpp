@@ -550,9 +550,9 @@ void DailoraWindow::TryOpenDatabase()
             QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。");
         // The second line names the cause; a file another program is still
         // writing is named as such (a read-only viewer cannot finish it).
-        QString message = checked.damaged
-                              ? QString(text + QStringLiteral("\n\n") + DamagedFileMessage(databasePath_, false))
-                              : QString(text + QLatin1Char('\n') + OpenFailureCause(databasePath_, failure));
+        const QString cause = checked.damaged ? QStringLiteral("\n") + DamagedFileMessage(databasePath_, false)
+                                              : OpenFailureCause(databasePath_, failure);
+        QString message = OpenFailureHeading(text, cause) + QLatin1Char('\n') + cause;
         if (beingWritten) {
             message += QStringLiteral("\n（自動で%1回開き直しましたが、書き込みが終わりませんでした。）").arg(kOpenRetries);
             company_->clear();

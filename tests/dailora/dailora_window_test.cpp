@@ -458,9 +458,10 @@ TEST_P(DailoraDamagedFileTest, SaysTheFileIsDamagedAndWritesNothing)
         EXPECT_EQ(w->ConnectionState(), u"Open"_s);
         EXPECT_EQ(w->RowCount(), 5);
     } else {
-        // The usual text first, then the cause.
+        // The usual text first, then the cause; the file name is not what
+        // is wrong with a damaged file, so its line does not ask to check it.
         EXPECT_EQ(w->ConnectionState(), u"Close"_s);
-        EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。ファイル名を確認してください。\n\n"_s));
+        EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。\n\nファイルが破損しています。"_s)) << text.toStdString();
     }
     w->findChild<QPushButton*>(u"Command3"_s)->click();
     w->close();
@@ -555,7 +556,7 @@ TEST_P(DailoraBusyFileTest, AWriterThatNeverLetsGoEndsInTheCause)
     EXPECT_EQ(w->ConnectionState(), u"Close"_s);
     ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join(u"\n"_s).toStdString();
     const QString text = messages.shown.first();
-    EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。ファイル名を確認してください。\n他のプログラムがこのファイルに書き込み"_s))
+    EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。\n他のプログラムがこのファイルに書き込み"_s))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"開き直しましたが、書き込みが終わりませんでした。"_s)) << text.toStdString();
     EXPECT_FALSE(w->findChild<QLabel*>(u"Label10"_s)->text().contains(u"書き込み中"_s));

@@ -564,7 +564,7 @@ TEST_F(MainWindowFilesTest, ADamagedFileThatCannotBeLoadedSaysWhy)
     EXPECT_FALSE(window.IsDatabaseOpen());
     ASSERT_EQ(script.texts.size(), 1) << script.texts.join(u'|').toStdString();
     // The usual text, then the cause.
-    EXPECT_TRUE(script.texts.first().startsWith(kMsgConnectFailed + QStringLiteral("\n\nファイルが破損しています。")))
+    EXPECT_TRUE(script.texts.first().startsWith(QStringLiteral("データベースの接続に失敗しました。\n\nファイルが破損しています。")))
         << script.texts.first().toStdString();
     EXPECT_EQ(test::FileDigest(damaged.path()), damagedBytes);
     EXPECT_EQ(test::FileDigest(BackupCopyPath()), goodBackup);
