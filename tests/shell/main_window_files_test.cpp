@@ -2,6 +2,7 @@
 // dialogs and questions.
 #include "data/database.h"
 #include "data/paths.h"
+#include "data/storage_failure.h"
 #include "workplace/rebase.h"
 #include "workplace/session_state.h"
 #include "workplace/file_lock.h"
@@ -542,6 +543,66 @@ TEST_F(MainWindowFilesTest, RepairThatCannotWriteItsCopySaysWhy)
     ASSERT_EQ(failed.size(), 1) << script.texts.join(u'|').toStdString();
     EXPECT_TRUE(failed.first().startsWith(kMsgRepairFailed + QStringLiteral("\n\n書き込み先のフォルダーが見つかりません")))
         << failed.first().toStdString();
+}
+
+// データベースの修復 of a file that is no database at all: the failure says
+// what the file is, does not send the user to the repair that just failed,
+// and names no copy, since none was written.
+TEST_F(MainWindowFilesTest, RepairOfAFileThatIsNoDatabaseSaysSo)
+{
+    Script script;
+    const QString bogus = sample_.folder() + QStringLiteral("/bogus.qrd");
+    {
+        QFile f(bogus);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(81920, 'q'));
+    }
+    MainWindow window({bogus});
+    StubScreens(window);
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window.IsDatabaseOpen());
+    window.show();
+    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Command23"));
+    ASSERT_NE(repair, nullptr);
+    ASSERT_TRUE(repair->isVisible());
+    script.texts.clear();
+    const QString copy = sample_.folder() + QStringLiteral("/bogus-backup.qrd");
+    script.files << copy;
+    QTest::mouseClick(repair, Qt::LeftButton);
+    window.WaitForBackup();
+    const QStringList failed = script.texts.filter(kMsgRepairFailed);
+    ASSERT_EQ(failed.size(), 1) << script.texts.join(u'|').toStdString();
+    EXPECT_TRUE(failed.first().startsWith(kMsgRepairFailed + QStringLiteral("\n\nこのファイルはデータベースではありません")))
+        << failed.first().toStdString();
+    EXPECT_FALSE(failed.first().contains(QStringLiteral("「データベースの修復(R)」を行なって"))) << failed.first().toStdString();
+    EXPECT_FALSE(failed.first().contains(QStringLiteral("書き込み先"))) << failed.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    // The failed open before it names the cause under a line that fits it.
+    EXPECT_TRUE(repair->isVisible());
+}
+
+// A workplace a newer program wrote opens (it reads), and says at once that
+// nothing can be written to it here, as every write then says.
+TEST_F(MainWindowFilesTest, ANewerProgramsFileIsToldWhenItOpens)
+{
+    Script script;
+    test::TempWorkplace newer(true);
+    {
+        QFile f(newer.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(18));
+        ASSERT_EQ(f.write("\x03", 1), 1);
+    }
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.WaitForBackup();
+    script.texts.clear();
+    script.files << newer.path();
+    window.Command(QStringLiteral("mnuOpen"))->trigger();
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.DatabasePath(), newer.path());
+    EXPECT_TRUE(script.texts.contains(NewerFormatText(NewerFormat::ReadOnly))) << script.texts.join(u'|').toStdString();
 }
 
 TEST_F(MainWindowFilesTest, ADamagedFileThatCannotBeLoadedSaysWhy)
