@@ -633,6 +633,10 @@ void TimeCardWindow::FinishStartUp()
         statusLine_->setText(u"ファイルが読み取り専用です。"_s);
         Caution(this, u"このファイルには打刻できません。\n"_s +
                           FileTroubleText({FileTrouble::ReadOnly, {}}));
+    } else if (!damaged_ && NewerFormatOf(settings_.databasePath) == NewerFormat::ReadOnly) {
+        // It reads, but every stamp would be refused: said before the first one.
+        statusLine_->setText(u"新しい形式のファイルです。"_s);
+        Caution(this, u"このファイルには打刻できません。\n"_s + NewerFormatText(NewerFormat::ReadOnly));
     }
 }
 
