@@ -861,7 +861,7 @@ void DailoraWindow::CheckFileStillThere()
                     QStringLiteral("開いているファイルが見つかりません（移動または削除された可能性があります）。\n") +
                         QDir::toNativeSeparators(databasePath_) +
                         QStringLiteral("\n\n表示しているのは、移動または削除される前のファイルの内容です。ファイルを元の場所に戻すか、"
-                                       "「FILE NAME」の行をクリックして移動先のファイルを開いてください。"),
+                                       "会社名をクリックして出る「FILE NAME」の行から、移動先のファイルを開いてください。"),
                     QStringLiteral("Caution"));
         }
         return;

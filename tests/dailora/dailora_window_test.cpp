@@ -140,6 +140,27 @@ TEST_F(DailoraWindowTest, AWorkplaceReplacedUnderTheViewerIsToldAndTheNewOneShow
     EXPECT_EQ(messages.shown.filter(told).size(), 1);
 }
 
+// The open file moved away: said once, the day read before stays shown, and
+// nothing more is said once the file is back.
+TEST_F(DailoraWindowTest, AWorkplaceMovedAwayIsToldOnce)
+{
+    Messages messages;
+    auto w = Open();
+    ASSERT_EQ(w->RowCount(), 5);
+    const QString away = wp.path() + u".away"_s;
+    ASSERT_TRUE(QFile::rename(wp.path(), away));
+    const QString told = u"開いているファイルが見つかりません"_s;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.shown.filter(told).isEmpty(); }, 10000))
+        << messages.shown.join(u'|').toStdString();
+    QTest::qWait(2500);
+    EXPECT_EQ(messages.shown.filter(told).size(), 1);
+    EXPECT_EQ(w->RowCount(), 5);
+    ASSERT_TRUE(QFile::rename(away, wp.path()));
+    QTest::qWait(2500);
+    EXPECT_EQ(messages.shown.size(), 1) << messages.shown.join(u'|').toStdString();
+    EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+}
+
 // A settings file that takes nothing when the viewer closes is told.
 TEST_F(DailoraWindowTest, ClosingTellsThatItsPlaceCouldNotBeSaved)
 {
