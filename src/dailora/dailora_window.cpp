@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHash>
@@ -45,6 +46,8 @@ namespace {
 constexpr int kTwipsPerPx = 15;
 constexpr int kWindowWidth = 7365;
 const QString kAllDuties = QStringLiteral("すべての勤務担当");
+// How often the viewer looks whether the open file is still the one at its path.
+constexpr int kFileCheckMs = 2000;
 
 int Px(double twips) { return qRound(twips / kTwipsPerPx); }
 
@@ -269,6 +272,15 @@ DailoraWindow::DailoraWindow(QWidget* parent)
     follower_ = new ContentFollower(
         this, [this] { return connectionState_ == QStringLiteral("Open") ? db_ : QSqlDatabase(); },
         [this] { Redraw(); });
+
+    // The open handle keeps reading the file it opened: a file moved away or
+    // another one put at its path (a copy moved over it) would go on showing
+    // the old day without a word.
+    fileCheck_ = new QTimer(this);
+    fileCheck_->setObjectName(QStringLiteral("FileCheckTimer"));
+    fileCheck_->setInterval(kFileCheckMs);
+    connect(fileCheck_, &QTimer::timeout, this, &DailoraWindow::CheckFileStillThere);
+    fileCheck_->start();
 
     // Opens again while another program finishes its write (see OpenSharedDatabase).
     retryTimer_ = new QTimer(this);
@@ -538,9 +550,9 @@ void DailoraWindow::TryOpenDatabase()
             QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。");
         // The second line names the cause; a file another program is still
         // writing is named as such (a read-only viewer cannot finish it).
-        QString message = checked.damaged
-                              ? QString(text + QStringLiteral("\n\n") + DamagedFileMessage(databasePath_, false))
-                              : QString(text + QLatin1Char('\n') + OpenFailureCause(databasePath_, failure));
+        const QString cause = checked.damaged ? QStringLiteral("\n") + DamagedFileMessage(databasePath_, false)
+                                              : OpenFailureCause(databasePath_, failure);
+        QString message = OpenFailureHeading(text, cause) + QLatin1Char('\n') + cause;
         if (beingWritten) {
             message += QStringLiteral("\n（自動で%1回開き直しましたが、書き込みが終わりませんでした。）").arg(kOpenRetries);
             company_->clear();
@@ -566,6 +578,9 @@ void DailoraWindow::TryOpenDatabase()
     dutyPicker_->setVisible(perDuty);
     ResetDutyPicker();
     connectionState_ = QStringLiteral("Open");
+    // The file as opened: another one put at its path later is told apart.
+    openedFileId_ = server ? QByteArray() : FileIdentity(databasePath_);
+    fileTroubleTold_ = false;
     Redraw();
     // What could be read is shown; the message says why it may be incomplete.
     if (checked.damaged)
@@ -829,15 +844,55 @@ QString DailoraWindow::RowRange() const { return range_->isHidden() ? QString() 
 
 double DailoraWindow::NowX() const { return timeline_->NowX(); }
 
+void DailoraWindow::CheckFileStillThere()
+{
+    if (connectionState_ != QStringLiteral("Open") || openedFileId_.isEmpty() || IsServerAddress(databasePath_))
+        return;
+    const QByteArray now = FileIdentity(databasePath_);
+    if (now == openedFileId_) {
+        fileTroubleTold_ = false;
+        return;
+    }
+    if (now.isEmpty()) {
+        // Still readable on the open handle: the old day stays shown, said once.
+        if (!fileTroubleTold_) {
+            fileTroubleTold_ = true;
+            Caution(this,
+                    QStringLiteral("開いているファイルが見つかりません（移動または削除された可能性があります）。\n") +
+                        QDir::toNativeSeparators(databasePath_) +
+                        QStringLiteral("\n\n表示しているのは、移動または削除される前のファイルの内容です。ファイルを元の場所に戻すか、"
+                                       "会社名をクリックして出る「FILE NAME」の行から、移動先のファイルを開いてください。"),
+                    QStringLiteral("Caution"));
+        }
+        return;
+    }
+    // Another file is at the path now: the viewer shows what is there, and
+    // says so. Opened again, its identity is the new file's.
+    if (fileTroubleTold_)
+        return;  // said a moment ago, the message is still up
+    fileTroubleTold_ = true;
+    Caution(this,
+            QStringLiteral("開いているファイルが、別のファイルに置き換えられました。\n") +
+                QDir::toNativeSeparators(databasePath_) +
+                QStringLiteral("\n\n置き換えたファイルを開き直して表示します。"),
+            QStringLiteral("Caution"));
+    retriesLeft_ = kOpenRetries;
+    TryOpenDatabase();
+}
+
 void DailoraWindow::done(int result)
 {
-    // The position is kept unless the window is minimised.
+    // The position is kept unless the window is minimised; a settings file
+    // that takes it is told, not dropped in silence.
     if (!isMinimized()) {
         SettingsStore own(QStringLiteral("Dailora"));
-        own.Write(kViewerLeft, x() * kTwipsPerPx);
-        own.Write(kViewerTop, y() * kTwipsPerPx);
-        own.Sync();
+        bool written = own.Write(kViewerLeft, x() * kTwipsPerPx);
+        written = own.Write(kViewerTop, y() * kTwipsPerPx) && written;
+        written = own.Sync() && written;
+        if (!written)
+            Caution(this, SettingsWriteFailureText(own.FilePath()), QStringLiteral("Caution"));
     }
+    fileCheck_->stop();
     timer_->stop();
     retryTimer_->stop();
     CloseConnection();

@@ -105,6 +105,9 @@ private:
     void ApplyLayout(const ViewerLayout& layout);
     void ResetDutyPicker();
     void FollowFileBaseHour();
+    // Tells once when the open file left its path or another one took it
+    // (and then shows the one there now).
+    void CheckFileStillThere();
     // The title: the day, and the server workplace's short name when it is one.
     void ShowCaption();
 
@@ -139,6 +142,9 @@ private:
     QTimer* timer_ = nullptr;          // Timer1
     ContentFollower* follower_ = nullptr;  // redraws when another program wrote
     QTimer* retryTimer_ = nullptr;     // the next open of a file being written
+    QTimer* fileCheck_ = nullptr;      // whether the open file is still the one at its path
+    QByteArray openedFileId_;          // FileIdentity of the file as opened
+    bool fileTroubleTold_ = false;     // the file's absence was said
     int retriesLeft_ = 0;
 };
 

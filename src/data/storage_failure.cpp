@@ -2,9 +2,11 @@
 
 #include "data/database.h"
 #include "data/program_log.h"
+#include "data/server_address.h"
 #include "data/workplace_kind.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QRegularExpression>
@@ -40,6 +42,10 @@ constexpr CauseLine kOpenings[] = {
     {StorageCause::MissingTable, u"（古い形式のファイルの可能性があります）。"},
     {StorageCause::IoError, u"ファイルの読み書き中にエラーが発生しました"},
     {StorageCause::Other, u"予期しないエラーが発生しました。"},
+    // Refusals whose advice is not the repair: a file that is no database,
+    // one a newer program wrote.
+    {StorageCause::Damaged, u"このファイルはデータベースではありません（中身が別の形式のデータです）。"},
+    {StorageCause::ReadOnly, u"このファイルは、このプログラムより新しい形式のデータベースです"},
     {StorageCause::ServerUnreachable, u"データベースサーバーに接続できません"},
     {StorageCause::ServerLogin, u"データベースサーバーにログインできません"},
     {StorageCause::ServerNoDatabase, u"データベースサーバーに指定のデータベースがありません"},
@@ -177,6 +183,15 @@ QString TextAndLog(int code, const QString& driverText, const QString& path, con
         detail = MissingThing(driverText);
     else if (cause == StorageCause::Moved && IsFilePath(path))
         detail = QDir::toNativeSeparators(path);
+    // A file a newer program wrote is refused for that reason, whatever
+    // the refusal's code says (read-only, not a database); one that is no
+    // database at all is not damaged, and no repair makes it one.
+    if ((cause == StorageCause::ReadOnly || cause == StorageCause::Damaged) && IsFilePath(path)) {
+        if (const NewerFormat newer = NewerFormatOf(path); newer != NewerFormat::None)
+            return NewerFormatText(newer);
+        if ((code & 0xff) == SQLITE_NOTADB)
+            return Opening(StorageCause::Damaged, 1);
+    }
     // SQLite says "moved" also when another file now lies at the path (a
     // copy moved over it): telling the user to put the file back would be
     // wrong, as a file is there.
@@ -373,9 +388,48 @@ StorageCause CauseOfSystemText(const QString& text)
 
 }  // namespace
 
+NewerFormat NewerFormatOf(const QString& path)
+{
+    if (!IsFilePath(path) || IsServerAddress(path))
+        return NewerFormat::None;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return NewerFormat::None;
+    // The header: its magic, then at bytes 18 and 19 the versions a writer
+    // and a reader must know (1 rollback journal, 2 WAL; higher: newer).
+    const QByteArray head = file.read(20);
+    static const QByteArray magic("SQLite format 3", 16);  // with its NUL
+    if (head.size() < 20 || !head.startsWith(magic))
+        return NewerFormat::None;
+    if (quint8(head.at(19)) > 2)
+        return NewerFormat::Unreadable;
+    if (quint8(head.at(18)) > 2)
+        return NewerFormat::ReadOnly;
+    return NewerFormat::None;
+}
+
+QString NewerFormatText(NewerFormat kind)
+{
+    const QString opening = Opening(StorageCause::ReadOnly, 1) + u"（新しい版のプログラムで書き込まれています）。"_s;
+    switch (kind) {
+    case NewerFormat::None:
+        return {};
+    case NewerFormat::ReadOnly:
+        return opening + u"このプログラムでは表示はできますが、書き込めません。変更するには、新しい版のプログラムを使ってください。"_s;
+    case NewerFormat::Unreadable:
+        return opening + u"このプログラムでは開けません。新しい版のプログラムで開いてください。"_s;
+    }
+    return {};
+}
+
 QString FileFailureText(const QString& path, const QString& systemText, const QString& action)
 {
     LogFailure(action.isEmpty() ? u"ファイルの読み書き"_s : action, systemText + u" "_s + path);
+    // A folder of that name: no file can be read or written there, whatever
+    // the system's words for it.
+    if (QFileInfo(path).isDir())
+        return u"指定の名前はフォルダーの名前のため、ファイルとして読み書きできません。"
+               u"別のファイル名を指定してから、もう一度実行してください。"_s;
     StorageCause cause = CauseOfSystemText(systemText);
     const QString folder = ExistingFolderOf(path);
     if (cause == StorageCause::None) {

@@ -94,6 +94,15 @@ StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText);
 // system's words go to the log with `action` and `path`, never to the screen.
 QString FileFailureText(const QString& path, const QString& systemText, const QString& action = {});
 
+// A workplace file written by a newer SQLite than this program's: its header
+// asks for a newer reader (Unreadable) or a newer writer (ReadOnly: it reads,
+// but every write is refused). None for any other file, a server, or a path
+// that is no file.
+enum class NewerFormat { None, ReadOnly, Unreadable };
+NewerFormat NewerFormatOf(const QString& path);
+// What such a file is and what to do, in the user's words; empty for None.
+QString NewerFormatText(NewerFormat kind);
+
 // A Result's text as a screen shows it after its own first line: the
 // Japanese cause the layers below already put there, unchanged; should a
 // driver's own words have come up instead ("database or disk is full"),

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMetaType>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -43,6 +44,22 @@ public:
 private:
     QString name_;
 };
+
+// The file a copy into `target` is written as until it is whole: beside the
+// target, so the last step is a rename on the same disk.
+QString WorkFileOf(const QString& target) { return target + QStringLiteral(".copying"); }
+
+// A work file and what SQLite kept beside it; false when one stays.
+bool RemoveWorkFile(const QString& work)
+{
+    bool removed = true;
+    for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString file = work + suffix;
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            removed = false;
+    }
+    return removed;
+}
 
 QString PlaceName(const QString& pathOrUri)
 {
@@ -116,6 +133,11 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
                        opened.error);
 
     bool madeFile = false;
+    // A file is written under a work name and renamed to the target only
+    // once every row is in and committed: a copy stopped on the way (killed,
+    // the machine off) leaves no target, so the same copy can run again.
+    const QString work = toServer ? QString() : WorkFileOf(target);
+    std::optional<QLockFile> workLock;
     // An empty database gets its tables in the copy's own transaction: a
     // copy that stops (killed, a full disk, a lost connection) leaves it
     // empty, never a workplace without rows.
@@ -133,8 +155,23 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
             return R::Fail(QStringLiteral("コピー先のファイル「%1」が既にあります。別の名前を指定してください。").arg(target));
         if (!QFileInfo(QFileInfo(target).absolutePath()).isDir())
             return R::Fail(QStringLiteral("コピー先のフォルダー「%1」がありません。").arg(QFileInfo(target).absolutePath()));
-        if (const DbResult made = CreateWorkplaceFile(target, {ProgramFile(QStringLiteral("schema.sql"))}); !made)
+        // One copy into a target at a time; a lock left by a copy that was
+        // killed is stale and taken over, with the work file it left.
+        workLock.emplace(work + QStringLiteral(".lock"));
+        workLock->setStaleLockTime(0);
+        if (!workLock->tryLock(0)) {
+            if (workLock->error() == QLockFile::LockFailedError)
+                return R::Fail(QStringLiteral("同じファイル「%1」へのコピーが、別に実行中です。"
+                                              "そのコピーが終わってから、もう一度実行してください。").arg(target));
+            return R::Fail(FileFailureText(work, QStringLiteral("lock file: %1").arg(int(workLock->error())),
+                                           QStringLiteral("ワークプレースのコピー")));
+        }
+        if (!RemoveWorkFile(work))
+            return R::Fail(FileFailureText(work, QStringLiteral("stale work file"), QStringLiteral("ワークプレースのコピー")));
+        if (const DbResult made = CreateWorkplaceFile(work, {ProgramFile(QStringLiteral("schema.sql"))}); !made) {
+            RemoveWorkFile(work);
             return R::Fail(made.error);
+        }
         madeFile = true;
     }
     auto failed = [](const QString& why) { return R::Fail(why); };
@@ -142,7 +179,7 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
     R outcome = [&]() -> R {
         CopyConnection to;
         if (const DbResult opened = makeTables ? OpenServerDatabase(target, to.name())
-                                               : OpenWorkplaceFile(target, to.name());
+                                               : OpenWorkplaceFile(toServer ? target : work, to.name());
             !opened)
             return failed(opened.error);
         const QSqlDatabase src = from.db();
@@ -282,8 +319,19 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
         return R::Ok(CopyOutcome{shown.rowsDone});
     }();
 
-    if (!outcome && madeFile)
-        QFile::remove(target);
+    if (madeFile && outcome) {
+        // The connection is closed: the work file is whole on the disk. A
+        // file that appeared at the target meanwhile is never replaced.
+        QFile whole(work);
+        if (!whole.rename(target)) {
+            const QString why = QFileInfo::exists(target)
+                                    ? QStringLiteral("コピー先のファイル「%1」が既にあります。別の名前を指定してください。").arg(target)
+                                    : FileFailureText(target, whole.errorString(), QStringLiteral("ワークプレースのコピー"));
+            outcome = R::Fail(why);
+        }
+    }
+    if (madeFile && !outcome)
+        RemoveWorkFile(work);
     return outcome;
 }
 

@@ -88,11 +88,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
     });
     // Settings that cannot be saved are said once, not dropped in silence.
     settingsNotice_ = SetSettingsWriteFailureHandler([this](const QString& path) {
-        Caution(this, QStringLiteral("設定ファイルに書き込めないため、設定を保存できませんでした"
-                                     "（このあとの変更も保存されません）。\n") +
-                          QDir::toNativeSeparators(path) +
-                          QStringLiteral("\n設定ファイルが読み取り専用や変更できない状態になっていないか、"
-                                         "フォルダーの書き込み権限とディスクの空き容量を確認してください。"));
+        Caution(this, SettingsWriteFailureText(path));
     });
     // The fonts are read beside the opening of the workplace, which needs
     // none; building the window needs both.

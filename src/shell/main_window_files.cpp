@@ -15,12 +15,15 @@
 #include "workplace/workplace_connect.h"
 #include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
+
+#include "shell/admin_login.h"
 #include "shell/main_window_state.h"
 #include "ui/messages.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -68,9 +71,11 @@ void MainWindow::ShowConnectFailure(const ConnectOutcome& outcome)
         Caution(this, QStringLiteral("サーバーのワークプレースに接続できませんでした。\n") +
                           OpenTroubleText(path, outcome.error));
     else
-        Caution(this, outcome.damaged
-                          ? QString(kMsgConnectFailed + QStringLiteral("\n\n") + DamagedFileMessage(path, false))
-                          : QString(kMsgConnectFailed + QLatin1Char('\n') + OpenTroubleText(path, outcome.error)));
+    {
+        const QString cause = outcome.damaged ? QStringLiteral("\n") + DamagedFileMessage(path, false)
+                                              : OpenTroubleText(path, outcome.error);
+        Caution(this, OpenFailureHeading(kMsgConnectFailed, cause) + QLatin1Char('\n') + cause);
+    }
     ShowRecoveryButtons(true);
     state_->connectionOpen = false;
     SetCommandsEnabled(false);
@@ -106,6 +111,9 @@ bool MainWindow::OpenDatabaseFile(const QString& path)
             Caution(this, DamagedFileMessage(path));
         else
             Inform(this, kMsgReadOnlyFile);
+    } else if (NewerFormatOf(path) == NewerFormat::ReadOnly) {
+        // It opens, but every write would be refused: said before the first one.
+        Inform(this, NewerFormatText(NewerFormat::ReadOnly));
     }
     if (!outcome.isBackupFile) {
         SettingsStore store;
@@ -232,12 +240,19 @@ void MainWindow::RunRebase(int baseHour)
 
 bool MainWindow::OpenAndOfferRebase(const QString& path, bool enableCommands)
 {
+    // A file open for reading only locked the window's layout whatever the
+    // login said; the next file opens as it would at a fresh start.
+    const bool wasReadOnly = state_->session.FileReadOnly;
     const bool opened = OpenDatabaseFile(path);
     Activate();
     if (!opened)
         return false;
     if (enableCommands)
         SetCommandsEnabled(true);
+    if (wasReadOnly && !state_->session.FileReadOnly && state_->session.Rights().CanEdit()) {
+        ApplyLoggedInLayout(this);
+        SetCommandsEnabled(true);
+    }
     OfferRebase();
     return true;
 }
@@ -343,8 +358,9 @@ void MainWindow::SaveAs()
             Inform(this, kMsgRetryWhenAvailable);
         return;
     }
-    OpenDatabaseFile(target);
-    Activate();
+    // The copy opens as opening it would: the advice for a read-only file
+    // is this very command, so the window must not stay locked after it.
+    OpenAndOfferRebase(target, true);
 }
 
 void MainWindow::ToggleNoAutoBackup()
@@ -379,8 +395,8 @@ void MainWindow::RepairDatabase()
     Inform(this, kMsgRepairBackupFirst);
     const QString copy = AskFileName(this, {FileDialogMode::Save, kTitleSaveAs,
                                             state_->session.DatabaseFolder, NewSaveFilter()});
-    auto failed = [this](const FileOpResult& why = FileOpResult::Ok(), const QString& target = {}) {
-        Caution(this, WithFileOpCause(kMsgRepairFailed, why, target));
+    auto failed = [this](const FileOpResult& why = FileOpResult::Ok()) {
+        Caution(this, WithFileOpCause(kMsgRepairFailed, why, {}));
         ShowRecoveryButtons(true);
     };
     if (copy.isEmpty()) {
@@ -400,15 +416,24 @@ void MainWindow::RepairDatabase()
         return;
     }
     FileOpResult result;
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     {
         BusyCursor busy;
         CloseDatabase();
         result = RepairWorkplaceFile(current, copy);
     }
     if (!result) {
-        // The original was not replaced; open it again as it was.
+        // The original was not replaced; open it again as it was. The
+        // user's copy is named only when this repair wrote it.
         OpenDatabaseFile(current);
-        failed(result, copy);
+        const QFileInfo written(copy);
+        const bool copyWritten = written.exists() && written.lastModified() >= started;
+        if (result.error.isEmpty())
+            failed(result);
+        else
+            Caution(this, kMsgRepairFailed + QStringLiteral("\n\n") +
+                              RepairFailureCause(current, result.error, copy, copyWritten));
+        ShowRecoveryButtons(true);
         Activate();
         return;
     }

@@ -4,6 +4,7 @@
 #include "data/server_address.h"
 #include "data/stored_date.h"
 #include "workplace/axis_choice.h"
+#include "data/storage_failure.h"
 #include "workplace/file_trouble.h"
 #include "workplace/session_state.h"
 #include "workplace/settings.h"
@@ -265,6 +266,9 @@ void MainWindow::FinishStartup(const QString& path, const ConnectOutcome& outcom
             Caution(this, DamagedFileMessage(path));
         else
             Inform(this, kMsgReadOnlyFile);
+    } else if (NewerFormatOf(path) == NewerFormat::ReadOnly) {
+        // It opens, but every write would be refused: said before the first one.
+        Inform(this, NewerFormatText(NewerFormat::ReadOnly));
     }
     startupDone_ = true;
 }
@@ -287,7 +291,7 @@ void MainWindow::StartupFailure(const QString& cause)
 {
     const QString text = IsServerAddress(state_->session.DatabasePath)
                              ? QStringLiteral("サーバーのワークプレースに接続できませんでした。「サーバーに接続」で接続先を確かめてください。")
-                             : QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。");
+                             : OpenFailureHeading(QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。"), cause);
     Caution(this, cause.isEmpty() ? text : text + QLatin1Char('\n') + cause);
     state_->connectionOpen = false;
     ShowRecoveryButtons(true);

@@ -3,6 +3,7 @@
 #include "shifts/maintenance_name_box.h"
 #include "shifts/shift_tool_support.h"
 #include "ui/click_label.h"
+#include "ui/elided_text.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -23,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -38,6 +40,19 @@ const QString kNoShifts = u"該当する期間のシフトが見つかりませ�
 const QString kNoRequests = u"該当する期間の休日希望日が見つかりません。"_s;
 
 int Px(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
+
+// Why a name left in the box put nobody on the request; empty when it did.
+QString WhyNobody(NameBoxOutcome outcome, const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    if (outcome == NameBoxOutcome::Several)
+        return u"「"_s + text +
+               u"」に当てはまる従業員が複数います。この休日希望日の氏名は未定です。一覧から氏名を選んでください。"_s;
+    if (outcome == NameBoxOutcome::Unknown)
+        return u"「"_s + text + u"」に当てはまる在籍中の従業員はいません。この休日希望日の氏名は未定です。"_s;
+    return {};
+}
 
 bool AskYes(QWidget* parent, const QString& text, const QString& title, QMessageBox::Icon icon = QMessageBox::Question)
 {
@@ -182,6 +197,11 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     requestGrid_->setColumnWidth(kDateColumn, Px(1420));
     requestGrid_->setColumnWidth(kNameColumn, Px(1550));
     requestGrid_->setMinimumWidth(Px(1420 + 1550 + 600));
+    // A long name is cut with an ellipsis on its one line and shown whole
+    // in its tooltip.
+    requestGrid_->setWordWrap(false);
+    requestGrid_->setTextElideMode(Qt::ElideRight);
+    requestGrid_->setItemDelegateForColumn(kNameColumn, new ElidedItemDelegate(requestGrid_));
     grids->addWidget(requestGrid_);
 
     shiftModel_ = new ShiftRowsModel(ToolPreviewColumns(),
@@ -269,9 +289,11 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     // Enter checks the name as leaving the box does (the exact name first),
     // then closes the box.
     auto* enterInName = new KeyWatcher(this, [this] {
-        if (nameBox_->Resolve() != NameBoxOutcome::Failed)
+        const NameBoxOutcome outcome = nameBox_->Resolve();
+        if (outcome != NameBoxOutcome::Failed)
             SaveRequestName();
         nameBox_->hide();
+        SayWhyNobody(outcome);
     });
     nameBox_->installEventFilter(enterInName);
     for (QWidget* child : nameBox_->findChildren<QWidget*>())
@@ -281,7 +303,10 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     for (QWidget* child : dateEditor_->findChildren<QWidget*>())
         child->installEventFilter(dbl);
     connect(nameBox_, &EmployeeNameBox::nameChanged, this, &HolidayRequestEditor::SaveRequestName);
-    connect(nameBox_, &EmployeeNameBox::left, this, &HolidayRequestEditor::SaveRequestName);
+    connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) {
+        SaveRequestName();
+        SayWhyNobody(outcome);
+    });
     connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { nameBox_->hide(); });
 }
 
@@ -442,6 +467,9 @@ void HolidayRequestEditor::EditRequestCell(int row, int column)
         }
         PlaceEditor(nameBox_, row, kNameColumn);
         nameBox_->setFocus();
+        // The name stands selected, as a name picked elsewhere does: what
+        // is typed next replaces it (and is completed), never appended to it.
+        nameBox_->lineEdit()->selectAll();
     } else if (column == kDateColumn) {
         {
             const QSignalBlocker quiet(dateEditor_);
@@ -526,6 +554,18 @@ void HolidayRequestEditor::SaveRequestName()
         FollowRequestInShiftList(r);
         followed_ = r.id;
     }
+}
+
+void HolidayRequestEditor::SayWhyNobody(NameBoxOutcome outcome)
+{
+    const int row = CurrentRequestRow();
+    if (!CanAdd() || row < 0 || row >= requests_.size() || requests_.at(row).employeeId != 0)
+        return;
+    const QString why = WhyNobody(outcome, nameBox_->currentText());
+    if (why.isEmpty())
+        return;
+    // Said once the focus has settled: the box may be losing it just now.
+    QTimer::singleShot(0, this, [this, why] { Inform(this, why); });
 }
 
 void HolidayRequestEditor::FollowRequestInShiftList(const HolidayRequest& request)
@@ -657,6 +697,17 @@ void HolidayRequestEditor::UnassignHolidayShifts()
     Activate();
 }
 
+void HolidayRequestEditor::ShowFirstUnnamedRequest()
+{
+    for (int row = 0; row < requests_.size(); ++row) {
+        if (requests_.at(row).employeeId != 0)
+            continue;
+        requestGrid_->setCurrentIndex(requestModel_->index(row, kNameColumn));
+        EditRequestCell(row, kNameColumn);
+        return;
+    }
+}
+
 void HolidayRequestEditor::OpenDayShiftEditor()
 {
     if (shiftModel_->rowCount() == 0)
@@ -683,9 +734,35 @@ void HolidayRequestEditor::ShowDayStatus()
     Activate();
 }
 
+int HolidayRequestEditor::UnnamedRequestCount() const
+{
+    // Every date: closing clears the requests without a person whatever
+    // period is shown.
+    const Loaded<HolidayRequest> all = divez::LoadPeriodRequests(db_, QDate(1, 1, 1), QDate(9999, 12, 31));
+    if (!all)
+        return -1;
+    int unnamed = 0;
+    for (const HolidayRequest& r : *all)
+        unnamed += r.employeeId == 0 ? 1 : 0;
+    return unnamed;
+}
+
 void HolidayRequestEditor::done(int result)
 {
     if (CanAdd()) {
+        // A request left without a person is cleared at closing, but never
+        // without a word: the user may keep the screen open and name it.
+        const int unnamed = UnnamedRequestCount();
+        if (unnamed != 0) {
+            const QString question =
+                unnamed > 0 ? u"氏名が未定の休日希望日が%1件あります。閉じると、これらの休日希望日は削除されます。"
+                              u"よろしいですか？"_s.arg(unnamed)
+                            : u"氏名が未定の休日希望日があれば、閉じると削除されます。よろしいですか？"_s;
+            if (!AskYes(this, question, u"Question"_s)) {
+                ShowFirstUnnamedRequest();
+                return;
+            }
+        }
         const DbResult purged = PurgeUnnamedRequests(db_);
         if (!purged)
             Inform(this, u"従業員のない休日希望日を削除できませんでした。\n"_s + purged.error);

@@ -30,6 +30,7 @@ class ScreenOpener;
 struct ScreenContext;
 
 class EmployeeNameBox;
+enum class NameBoxOutcome;
 class HolidayRequestEditor : public QDialog {
     Q_OBJECT
 public:
@@ -72,6 +73,11 @@ private:
     void FillRequestGrid();
     void FollowRequestInShiftList(const HolidayRequest& request);
     void SaveRequestName();
+    // Tells why the current request has nobody after its name box was left.
+    void SayWhyNobody(NameBoxOutcome outcome);
+    // Requests without a person, of every date (-1 when they cannot be read).
+    int UnnamedRequestCount() const;
+    void ShowFirstUnnamedRequest();
     void PlaceEditor(QWidget* editor, int row, int column);
     void HideEditors();
     void SelectShiftRow(int row);

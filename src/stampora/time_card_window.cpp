@@ -633,6 +633,10 @@ void TimeCardWindow::FinishStartUp()
         statusLine_->setText(u"ファイルが読み取り専用です。"_s);
         Caution(this, u"このファイルには打刻できません。\n"_s +
                           FileTroubleText({FileTrouble::ReadOnly, {}}));
+    } else if (!damaged_ && NewerFormatOf(settings_.databasePath) == NewerFormat::ReadOnly) {
+        // It reads, but every stamp would be refused: said before the first one.
+        statusLine_->setText(u"新しい形式のファイルです。"_s);
+        Caution(this, u"このファイルには打刻できません。\n"_s + NewerFormatText(NewerFormat::ReadOnly));
     }
 }
 
@@ -813,7 +817,10 @@ void TimeCardWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    SaveOwnSettings();
+    // The administrator's break choice lives in these settings: a file that
+    // takes none of them is told, not dropped in silence.
+    if (!SaveOwnSettings())
+        Caution(this, SettingsWriteFailureText(own_.FilePath()));
     gridModel_->clear();
     if (connected_) {
         CloseWorkplaceFile(connection_);
@@ -823,21 +830,25 @@ void TimeCardWindow::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void TimeCardWindow::SaveOwnSettings()
+bool TimeCardWindow::SaveOwnSettings()
 {
+    // Every write is tried, whichever fails.
+    bool written = true;
+    const auto keep = [&written](bool ok) { written = ok && written; };
     if (!isMinimized()) {
         const QRect frame = geometry();
-        own_.Write(keys::timecard::MainLeft, frame.left() * kTwipsPerPixel);
-        own_.Write(keys::timecard::MainTop, frame.top() * kTwipsPerPixel);
-        own_.Write(keys::timecard::AmainWindowWidth, width() * kTwipsPerPixel + kFrameWidthTwips);
-        own_.Write(keys::timecard::AmainWindowHeight, OuterHeightTwips());
+        keep(own_.Write(keys::timecard::MainLeft, frame.left() * kTwipsPerPixel));
+        keep(own_.Write(keys::timecard::MainTop, frame.top() * kTwipsPerPixel));
+        keep(own_.Write(keys::timecard::AmainWindowWidth, width() * kTwipsPerPixel + kFrameWidthTwips));
+        keep(own_.Write(keys::timecard::AmainWindowHeight, OuterHeightTwips()));
     }
-    own_.Write(keys::timecard::PictureFile, bannerPictureFile_);
-    own_.Write(keys::timecard::TimeCheck11,
-               automaticBreakBox_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    own_.Write(keys::timecard::TimeCheck22,
-               perEmployeeBox_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    own_.Sync();
+    keep(own_.Write(keys::timecard::PictureFile, bannerPictureFile_));
+    keep(own_.Write(keys::timecard::TimeCheck11,
+                    automaticBreakBox_->isChecked() ? CheckBox::Ticked : CheckBox::Clear));
+    keep(own_.Write(keys::timecard::TimeCheck22,
+                    perEmployeeBox_->isChecked() ? CheckBox::Ticked : CheckBox::Clear));
+    keep(own_.Sync());
+    return written;
 }
 
 }  // namespace divez

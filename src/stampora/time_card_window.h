@@ -88,7 +88,7 @@ private:
     void FollowFileBaseHour(const QSqlDatabase& db);
     void ShowDatingOption();
     void FillRuleLines();
-    void SaveOwnSettings();
+    bool SaveOwnSettings();  // false when the settings file took not all of them
     void Tick();
 
     void LookupEmployeeById(const QString& text);

@@ -182,6 +182,11 @@ FileTroubleFinding ClassifyFileTrouble(const QString& path, bool needsWrite)
         return found(FileTrouble::NotDatabase);
     if (head.size() < 100)
         return found(FileTrouble::Truncated);
+    // A newer program's file: SQLite reads it as no database at all, or
+    // refuses every write to it as if it were read-only.
+    const NewerFormat newer = NewerFormatOf(path);
+    if (newer == NewerFormat::Unreadable)
+        return found(FileTrouble::NewerFormat);
 
     Peek peek(path);
     if (peek.openCode() != SQLITE_OK)
@@ -215,6 +220,8 @@ FileTroubleFinding ClassifyFileTrouble(const QString& path, bool needsWrite)
     }
     if (checked != QStringList{QStringLiteral("ok")})
         return found(FileTrouble::Damaged);
+    if (needsWrite && newer == NewerFormat::ReadOnly)
+        return found(FileTrouble::NewerWriter);
     if (needsWrite && IsReadOnlyWorkplace(path))
         return found(FileTrouble::ReadOnly);
     return finding;
@@ -259,6 +266,10 @@ QString FileTroubleText(const FileTroubleFinding& finding)
                               "途中の書き込みが取り消されて元に戻ります。");
     case FileTrouble::ReadOnly:
         return QStringLiteral("ファイルまたはそのフォルダーが読み取り専用のため、書き込めません。");
+    case FileTrouble::NewerFormat:
+        return NewerFormatText(NewerFormat::Unreadable);
+    case FileTrouble::NewerWriter:
+        return NewerFormatText(NewerFormat::ReadOnly);
     }
     return {};
 }
@@ -288,7 +299,63 @@ QString CopyFailureCause(const QString& error, const QString& target)
         return error;
     if (!NeedsItsOwnRemedy(StorageCauseIn(error)))
         return {};
+    if (target.isEmpty())
+        return error;
     return error + QStringLiteral("\n（書き込み先: ") + QDir::toNativeSeparators(target) + QStringLiteral("）");
+}
+
+QString OpenFailureHeading(const QString& heading, const QString& cause)
+{
+    // The causes for which checking the file name is the advice.
+    static const FileTrouble kNameCauses[] = {FileTrouble::Missing, FileTrouble::NotReadable, FileTrouble::NotAFile,
+                                              FileTrouble::Empty, FileTrouble::NotDatabase, FileTrouble::OtherSchema};
+    static const QString kRepairAdvice = QStringLiteral("「データベースの修復(R)」");
+    const QString text = cause.trimmed();
+    // A damaged file's message points to the backup copy, whichever form it takes.
+    bool otherAdvice = text.contains(kRepairAdvice) || text.startsWith(QStringLiteral("ファイルが破損しています"));
+    for (const FileTrouble kind : {FileTrouble::Truncated, FileTrouble::Damaged, FileTrouble::Busy,
+                                   FileTrouble::HotJournal, FileTrouble::ReadOnly, FileTrouble::NewerFormat,
+                                   FileTrouble::NewerWriter}) {
+        if (text.startsWith(FileTroubleText({kind, {}})))
+            otherAdvice = true;
+    }
+    for (const FileTrouble kind : kNameCauses) {
+        if (text.startsWith(FileTroubleText({kind, {}})))
+            otherAdvice = false;
+    }
+    if (!otherAdvice)
+        return heading;
+    const qsizetype end = heading.indexOf(QChar(u'。'));
+    return end < 0 ? heading : heading.left(end + 1);
+}
+
+QString RepairFailureCause(const QString& path, const QString& error, const QString& copy, bool copyWritten)
+{
+    const FileTroubleFinding finding = ClassifyFileTrouble(path);
+    switch (finding.kind) {
+    case FileTrouble::Missing:
+    case FileTrouble::NotReadable:
+    case FileTrouble::NotAFile:
+    case FileTrouble::Empty:
+    case FileTrouble::NotDatabase:
+    case FileTrouble::OtherSchema:
+        return FileTroubleText(finding) +
+               QStringLiteral("データベースの修復で直せるのは、このシステムのワークプレースのファイルだけです。"
+                              "ワークプレースのファイル（.qrd）を開いてください。");
+    case FileTrouble::NewerFormat:
+    case FileTrouble::NewerWriter:
+        return FileTroubleText(finding);
+    default:
+        break;
+    }
+    // The repair's own failure: advising the repair again would send the
+    // user round in a circle.
+    static const QString kRunRepair = QStringLiteral("メインプログラムの「データベースの修復(R)」を行なってください。");
+    QString cause = CopyFailureCause(error, copyWritten ? copy : QString());
+    if (cause.isEmpty())
+        cause = ShownFailure(error);
+    cause.remove(kRunRepair);
+    return cause;
 }
 
 QString FileWriteFailureText(const QString& path)
@@ -305,6 +372,15 @@ QString FileWriteFailureText(const QString& path)
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kNearlyFullBytes)
         return StorageCauseText(StorageCause::DiskFull);
     return QStringLiteral("ファイルを書き込めませんでした: ") + QDir::toNativeSeparators(path);
+}
+
+QString SettingsWriteFailureText(const QString& path)
+{
+    return QStringLiteral("設定ファイルに書き込めないため、設定を保存できませんでした"
+                          "（このあとの変更も保存されません）。\n") +
+           QDir::toNativeSeparators(path) +
+           QStringLiteral("\n設定ファイルが読み取り専用や変更できない状態になっていないか、"
+                          "フォルダーの書き込み権限とディスクの空き容量を確認してください。");
 }
 
 QByteArray FileIdentity(const QString& path)

@@ -44,6 +44,17 @@ struct BadFileCase {
     Reaction dailora;
 };
 
+// The first line of the main program's and the viewer's failed open: its
+// advice to check the file name stands where the file may be the wrong one
+// (no workplace in it); where the cause advises otherwise (waiting, a
+// repair, a whole copy) only its first sentence does.
+const QString kConnectFailedFirst = QStringLiteral("データベースの接続に失敗しました。");
+QString ConnectHead(BadFileKind kind)
+{
+    const bool nameAdvice = kind == BadFileKind::Empty || kind == BadFileKind::Random || kind == BadFileKind::OtherSchema;
+    return nameAdvice ? kMsgConnectFailed : kConnectFailedFirst;
+}
+
 class BadFileOpenTest : public ::testing::TestWithParam<BadFileCase> {
 protected:
     void SetUp() override
@@ -90,6 +101,7 @@ protected:
     void ExpectCause(const QString& text, const QString& head, const char* words)
     {
         ASSERT_FALSE(text.isEmpty()) << Shown();
+        EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
         const QString cause = text.mid(head.size());
         ASSERT_TRUE(cause.startsWith(QLatin1Char('\n'))) << text.toStdString();
         EXPECT_TRUE(cause.contains(QString::fromUtf8(words))) << text.toStdString();
@@ -108,12 +120,12 @@ TEST_P(BadFileOpenTest, MainProgramOpenNamesTheCause)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
     QCoreApplication::processEvents();
     ASSERT_EQ(app.FileRequests().size(), 1);
-    const QString failure = MessageStartingWith(kMsgConnectFailed);
+    const QString failure = MessageStartingWith(kConnectFailedFirst);
     if (c.divez.opens) {
-        ExpectOpened(kMsgConnectFailed, c.divez);
+        ExpectOpened(kConnectFailedFirst, c.divez);
         EXPECT_TRUE(app.window().IsDatabaseOpen());
     } else {
-        ExpectCause(failure, kMsgConnectFailed, c.divez.says);
+        ExpectCause(failure, ConnectHead(c.kind), c.divez.says);
         EXPECT_FALSE(app.window().IsDatabaseOpen());
     }
     bad->Release();
@@ -165,11 +177,10 @@ TEST_P(BadFileOpenTest, ViewerNamesTheCause)
         while (viewer.WaitingToOpen() && !deadline.hasExpired())
             QTest::qWait(20);
         EXPECT_FALSE(viewer.WaitingToOpen());
-        const QString head = QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。");
         if (c.dailora.opens)
-            ExpectOpened(head, c.dailora);
+            ExpectOpened(kConnectFailedFirst, c.dailora);
         else
-            ExpectCause(MessageStartingWith(head), head, c.dailora.says);
+            ExpectCause(MessageStartingWith(kConnectFailedFirst), ConnectHead(c.kind), c.dailora.says);
         viewer.hide();
     }
     bad->Release();

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +23,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace divez {
 namespace {
@@ -106,6 +109,71 @@ TEST_F(DailoraWindowTest, OpensTheStoredFileOnTodayWithBarsAndSchedule)
     EXPECT_EQ(w->findChild<QLabel*>(u"Label1"_s)->text(), u"02:00"_s);
     EXPECT_TRUE(w->windowTitle().startsWith(u"今日のシフト  "_s));
     EXPECT_EQ(w->findChild<QLabel*>(u"Label18"_s)->text(), u"FILE NAME : test.qrd"_s);
+}
+
+// Another workplace moved over the open one: the viewer says so once and
+// shows the file that is at the path now, as a restart would.
+TEST_F(DailoraWindowTest, AWorkplaceReplacedUnderTheViewerIsToldAndTheNewOneShown)
+{
+    Messages messages;
+    auto w = Open();
+    ASSERT_EQ(w->RowCount(), 5);
+    const QString moved = wp.path() + u".new"_s;
+    {
+        test::TempWorkplace other(true);
+        other.Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + Day() +
+                  u"'; INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+                  u"(9101, '"_s + Day() + u"', 1, 1, '戊', '08:00', '12:00');"_s);
+        ASSERT_TRUE(QFile::copy(other.path(), moved));
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(moved).constData(), QFile::encodeName(wp.path()).constData()), 0);
+    const QString told = u"開いているファイルが、別のファイルに置き換えられました。"_s;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.shown.filter(told).isEmpty(); }, 10000))
+        << messages.shown.join(u'|').toStdString();
+    EXPECT_EQ(messages.shown.filter(told).size(), 1);
+    EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+    EXPECT_EQ(w->RowCount(), 1);
+    ASSERT_EQ(w->Bars().size(), 1);
+    EXPECT_EQ(w->Bars().first().text, u"08:00 - 12:00"_s);
+    // Said once: the file now shown is the one at the path.
+    QTest::qWait(2500);
+    EXPECT_EQ(messages.shown.filter(told).size(), 1);
+}
+
+// The open file moved away: said once, the day read before stays shown, and
+// nothing more is said once the file is back.
+TEST_F(DailoraWindowTest, AWorkplaceMovedAwayIsToldOnce)
+{
+    Messages messages;
+    auto w = Open();
+    ASSERT_EQ(w->RowCount(), 5);
+    const QString away = wp.path() + u".away"_s;
+    ASSERT_TRUE(QFile::rename(wp.path(), away));
+    const QString told = u"開いているファイルが見つかりません"_s;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.shown.filter(told).isEmpty(); }, 10000))
+        << messages.shown.join(u'|').toStdString();
+    QTest::qWait(2500);
+    EXPECT_EQ(messages.shown.filter(told).size(), 1);
+    EXPECT_EQ(w->RowCount(), 5);
+    ASSERT_TRUE(QFile::rename(away, wp.path()));
+    QTest::qWait(2500);
+    EXPECT_EQ(messages.shown.size(), 1) << messages.shown.join(u'|').toStdString();
+    EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+}
+
+// A settings file that takes nothing when the viewer closes is told.
+TEST_F(DailoraWindowTest, ClosingTellsThatItsPlaceCouldNotBeSaved)
+{
+    Messages messages;
+    auto w = Open();
+    const QString ini = SettingsStore(u"Dailora"_s).FilePath();
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkpath(ini + u"/kept"_s));
+    w->close();
+    QDir(ini).removeRecursively();
+    const QStringList told = messages.shown.filter(u"設定ファイルに書き込めないため"_s);
+    ASSERT_EQ(told.size(), 1) << messages.shown.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(ini))) << told.first().toStdString();
 }
 
 TEST_F(DailoraWindowTest, TheBaseHourFollowsTheHourTheFileRecords)
@@ -411,9 +479,10 @@ TEST_P(DailoraDamagedFileTest, SaysTheFileIsDamagedAndWritesNothing)
         EXPECT_EQ(w->ConnectionState(), u"Open"_s);
         EXPECT_EQ(w->RowCount(), 5);
     } else {
-        // The usual text first, then the cause.
+        // The usual text first, then the cause; the file name is not what
+        // is wrong with a damaged file, so its line does not ask to check it.
         EXPECT_EQ(w->ConnectionState(), u"Close"_s);
-        EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。ファイル名を確認してください。\n\n"_s));
+        EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。\n\nファイルが破損しています。"_s)) << text.toStdString();
     }
     w->findChild<QPushButton*>(u"Command3"_s)->click();
     w->close();
@@ -508,7 +577,7 @@ TEST_P(DailoraBusyFileTest, AWriterThatNeverLetsGoEndsInTheCause)
     EXPECT_EQ(w->ConnectionState(), u"Close"_s);
     ASSERT_EQ(messages.shown.size(), 1) << messages.shown.join(u"\n"_s).toStdString();
     const QString text = messages.shown.first();
-    EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。ファイル名を確認してください。\n他のプログラムがこのファイルに書き込み"_s))
+    EXPECT_TRUE(text.startsWith(u"データベースの接続に失敗しました。\n他のプログラムがこのファイルに書き込み"_s))
         << text.toStdString();
     EXPECT_TRUE(text.contains(u"開き直しましたが、書き込みが終わりませんでした。"_s)) << text.toStdString();
     EXPECT_FALSE(w->findChild<QLabel*>(u"Label10"_s)->text().contains(u"書き込み中"_s));

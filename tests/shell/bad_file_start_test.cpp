@@ -20,6 +20,10 @@ using test::BadFileKind;
 struct StartCase {
     BadFileKind kind;
     const char* cause;  // the start of the second line
+    // Whether the first line's advice to change the file name fits the
+    // cause (a file that is no workplace), or only its first sentence stays
+    // (the cause advises a repair, waiting, a whole copy).
+    bool nameAdvice;
 };
 
 class BadFileStartTest : public ::testing::TestWithParam<StartCase> {
@@ -54,7 +58,9 @@ TEST_P(BadFileStartTest, StartingOnItNamesTheCause)
         MainWindow window({bad.path()});
         EXPECT_FALSE(window.IsDatabaseOpen());
     }
-    const QString head = QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。\n");
+    const QString head = GetParam().nameAdvice
+                             ? QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。\n")
+                             : QStringLiteral("データベースの接続に失敗しました。\n");
     ASSERT_FALSE(texts.isEmpty());
     const QString& shown = texts.last();
     EXPECT_TRUE(shown.startsWith(head + QString::fromUtf8(GetParam().cause))) << shown.toStdString();
@@ -66,12 +72,12 @@ TEST_P(BadFileStartTest, StartingOnItNamesTheCause)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, BadFileStartTest,
-    ::testing::Values(StartCase{BadFileKind::Empty, "ファイルが空です"},
-                      StartCase{BadFileKind::Truncated, "ファイルが途中で切れています"},
-                      StartCase{BadFileKind::Random, "このファイルはデータベースではありません"},
-                      StartCase{BadFileKind::OtherSchema, "このファイルは別のプログラムのデータベースです"},
-                      StartCase{BadFileKind::OlderLayout, "古い形式のファイルです"},
-                      StartCase{BadFileKind::Locked, "他のプログラムがこのファイルに書き込み中です"}),
+    ::testing::Values(StartCase{BadFileKind::Empty, "ファイルが空です", true},
+                      StartCase{BadFileKind::Truncated, "ファイルが途中で切れています", false},
+                      StartCase{BadFileKind::Random, "このファイルはデータベースではありません", true},
+                      StartCase{BadFileKind::OtherSchema, "このファイルは別のプログラムのデータベースです", true},
+                      StartCase{BadFileKind::OlderLayout, "古い形式のファイルです", false},
+                      StartCase{BadFileKind::Locked, "他のプログラムがこのファイルに書き込み中です", false}),
     [](const ::testing::TestParamInfo<StartCase>& info) {
         return std::string(test::BadFileKindName(info.param.kind));
     });

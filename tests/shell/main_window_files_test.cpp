@@ -2,6 +2,7 @@
 // dialogs and questions.
 #include "data/database.h"
 #include "data/paths.h"
+#include "data/storage_failure.h"
 #include "workplace/rebase.h"
 #include "workplace/session_state.h"
 #include "workplace/file_lock.h"
@@ -26,11 +27,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -404,6 +408,96 @@ TEST_F(MainWindowFilesTest, AReadOnlyFileKeepsSaveAsReachable)
         EXPECT_TRUE(reachable(QString::fromLatin1(name))) << name;
 }
 
+// A folder this test cannot write even as the superuser: a small file
+// system of its own, mounted read-only once the file is in it. Empty when
+// the machine lets the test mount nothing.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& file)
+    {
+        if (!dir_.isValid() || !Run({QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                     QStringLiteral("size=8m"), QStringLiteral("tmpfs"), dir_.path()}))
+            return;
+        mounted_ = true;
+        path_ = dir_.filePath(QFileInfo(file).fileName());
+        if (!QFile::copy(file, path_) ||
+            !Run({QStringLiteral("-o"), QStringLiteral("remount,ro"), dir_.path()}))
+            path_.clear();
+    }
+    ~ReadOnlyFolder()
+    {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir_.path()});
+    }
+    const QString& FilePath() const { return path_; }
+
+private:
+    static bool Run(const QStringList& arguments)
+    {
+        QProcess p;
+        p.start(QStringLiteral("mount"), arguments);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    QString path_;
+};
+
+// What of the window a login decides: each command's state, the payroll
+// frame, the login button's caption.
+QStringList LoginLayout(MainWindow& window)
+{
+    QStringList seen;
+    for (const QStringList* names : {&LoggedInEnabledControls(), &LoggedOutDisabledControls()})
+        for (const QString& name : *names)
+            seen << name + QStringLiteral("=") + QString::number(ControlEnabled(&window, name).value_or(false));
+    auto* frame = window.findChild<QWidget*>(QStringLiteral("Frame4"));
+    seen << QStringLiteral("Frame4=") + QString::number(frame && frame->isVisibleTo(&window));
+    auto* login = window.findChild<QGroupBox*>(QStringLiteral("Frame1"));
+    seen << QStringLiteral("Frame1=") + (login ? login->title() : QString());
+    return seen;
+}
+
+// The advice for a read-only file is 名前を付けて保存: the copy it makes opens
+// as that copy opened afresh does (no password: every command usable), not
+// in the locked layout of the read-only file.
+TEST_F(MainWindowFilesTest, TheWritableCopyOfAReadOnlyFileOpensAsItWouldAfresh)
+{
+    const ReadOnlyFolder readOnly(sample_.path());
+    if (readOnly.FilePath().isEmpty())
+        GTEST_SKIP() << "no file system can be mounted here";
+    const QString copy = QFileInfo(sample_.path()).absolutePath() + QStringLiteral("/writable-copy.qrd");
+    QStringList fresh;
+    {
+        Script script;
+        MainWindow window({readOnly.FilePath()});
+        StubScreens(window);
+        window.WaitForBackup();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.IsDatabaseOpen());
+        ASSERT_TRUE(window.State().session.FileReadOnly);
+        EXPECT_TRUE(script.texts.contains(kMsgReadOnlyFile)) << script.texts.join(u'|').toStdString();
+        EXPECT_FALSE(ControlEnabled(&window, QStringLiteral("mnuShift")).value_or(true));
+        script.files << copy;
+        window.Command(QStringLiteral("mnuSave"))->trigger();
+        window.WaitForBackup();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window.DatabasePath(), copy) << script.texts.join(u'|').toStdString();
+        EXPECT_FALSE(window.State().session.FileReadOnly);
+        EXPECT_TRUE(window.State().session.Rights().CanEdit());
+        fresh = LoginLayout(window);
+    }
+    Script script;
+    MainWindow again({copy});
+    StubScreens(again);
+    again.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(again.IsDatabaseOpen());
+    EXPECT_EQ(fresh, LoginLayout(again));
+    EXPECT_TRUE(ControlEnabled(&again, QStringLiteral("mnuShift")).value_or(false));
+    EXPECT_EQ(again.findChild<QGroupBox*>(QStringLiteral("Frame1"))->title(), OpenLoginCaption());
+}
+
 // データベースの最適化 and データベースの修復 that fail say why under their
 // first line, as every other write of the file does.
 TEST_F(MainWindowFilesTest, CompactionThatFailsSaysWhy)
@@ -451,6 +545,66 @@ TEST_F(MainWindowFilesTest, RepairThatCannotWriteItsCopySaysWhy)
         << failed.first().toStdString();
 }
 
+// データベースの修復 of a file that is no database at all: the failure says
+// what the file is, does not send the user to the repair that just failed,
+// and names no copy, since none was written.
+TEST_F(MainWindowFilesTest, RepairOfAFileThatIsNoDatabaseSaysSo)
+{
+    Script script;
+    const QString bogus = sample_.folder() + QStringLiteral("/bogus.qrd");
+    {
+        QFile f(bogus);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(81920, 'q'));
+    }
+    MainWindow window({bogus});
+    StubScreens(window);
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window.IsDatabaseOpen());
+    window.show();
+    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Command23"));
+    ASSERT_NE(repair, nullptr);
+    ASSERT_TRUE(repair->isVisible());
+    script.texts.clear();
+    const QString copy = sample_.folder() + QStringLiteral("/bogus-backup.qrd");
+    script.files << copy;
+    QTest::mouseClick(repair, Qt::LeftButton);
+    window.WaitForBackup();
+    const QStringList failed = script.texts.filter(kMsgRepairFailed);
+    ASSERT_EQ(failed.size(), 1) << script.texts.join(u'|').toStdString();
+    EXPECT_TRUE(failed.first().startsWith(kMsgRepairFailed + QStringLiteral("\n\nこのファイルはデータベースではありません")))
+        << failed.first().toStdString();
+    EXPECT_FALSE(failed.first().contains(QStringLiteral("「データベースの修復(R)」を行なって"))) << failed.first().toStdString();
+    EXPECT_FALSE(failed.first().contains(QStringLiteral("書き込み先"))) << failed.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    // The failed open before it names the cause under a line that fits it.
+    EXPECT_TRUE(repair->isVisible());
+}
+
+// A workplace a newer program wrote opens (it reads), and says at once that
+// nothing can be written to it here, as every write then says.
+TEST_F(MainWindowFilesTest, ANewerProgramsFileIsToldWhenItOpens)
+{
+    Script script;
+    test::TempWorkplace newer(true);
+    {
+        QFile f(newer.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(18));
+        ASSERT_EQ(f.write("\x03", 1), 1);
+    }
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.WaitForBackup();
+    script.texts.clear();
+    script.files << newer.path();
+    window.Command(QStringLiteral("mnuOpen"))->trigger();
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.DatabasePath(), newer.path());
+    EXPECT_TRUE(script.texts.contains(NewerFormatText(NewerFormat::ReadOnly))) << script.texts.join(u'|').toStdString();
+}
+
 TEST_F(MainWindowFilesTest, ADamagedFileThatCannotBeLoadedSaysWhy)
 {
     Script script;
@@ -471,7 +625,7 @@ TEST_F(MainWindowFilesTest, ADamagedFileThatCannotBeLoadedSaysWhy)
     EXPECT_FALSE(window.IsDatabaseOpen());
     ASSERT_EQ(script.texts.size(), 1) << script.texts.join(u'|').toStdString();
     // The usual text, then the cause.
-    EXPECT_TRUE(script.texts.first().startsWith(kMsgConnectFailed + QStringLiteral("\n\nファイルが破損しています。")))
+    EXPECT_TRUE(script.texts.first().startsWith(QStringLiteral("データベースの接続に失敗しました。\n\nファイルが破損しています。")))
         << script.texts.first().toStdString();
     EXPECT_EQ(test::FileDigest(damaged.path()), damagedBytes);
     EXPECT_EQ(test::FileDigest(BackupCopyPath()), goodBackup);

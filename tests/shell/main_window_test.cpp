@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, AFileWithoutTheDutyTableAsksForARepair)
     EXPECT_FALSE(window.OpenDatabaseFile(wp.path()));
     EXPECT_EQ(messages.texts,
               (QStringList{QStringLiteral("現在使用中のファイルは更新する必要があります。「データベースの修復(R)」を行なってください。"),
-                           QStringLiteral("データベースの接続に失敗しました。ファイル名を確認してください。\n"
+                           QStringLiteral("データベースの接続に失敗しました。\n"
                                           "古い形式のファイルです（次のテーブルがありません: 担当）。"
                                           "メインプログラムの「データベースの修復(R)」を行なってください。")}));
     EXPECT_FALSE(window.IsDatabaseOpen());

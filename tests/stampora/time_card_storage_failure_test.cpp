@@ -107,6 +107,47 @@ TEST_P(TimeCardStorageFailureTest, TheClockInSaysTheCauseAndNoPressAgain)
     window.reset();
 }
 
+// A workplace a newer program wrote reads, but takes no stamp: the time
+// card says so when it starts and at the press, as a newer program's file,
+// not as a folder without the right to write.
+TEST(TimeCardNewerFileTest, ANewerProgramsFileIsToldAtTheStartAndAtTheStamp)
+{
+    test::FileWorkplace wp{true};
+    wp.Run(u"DELETE FROM 従業員情報; DELETE FROM 出勤簿;"
+           "INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (3, '佐藤花子', 0);"_s);
+    {
+        QFile f(wp.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(18));
+        ASSERT_EQ(f.write("\x03", 1), 1);
+    }
+    SettingsStore shared;
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    QStringList shown;
+    const MessageHandler previous = SetMessageHandler([&shown](QWidget*, const MessageRequest& r) {
+        shown << r.text;
+        return QMessageBox::Ok;
+    });
+    {
+        auto window = std::make_unique<TimeCardWindow>([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
+        window->StartUp();
+        ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        EXPECT_EQ(shown.first(), u"このファイルには打刻できません。\n"_s + NewerFormatText(NewerFormat::ReadOnly));
+        shown.clear();
+        auto* id = window->findChild<QLineEdit*>(u"Text2"_s);
+        auto* clockIn = window->findChild<QPushButton*>(u"Command2"_s);
+        ASSERT_TRUE(id && clockIn);
+        QTest::keyClicks(id, u"3"_s);
+        clockIn->click();
+        ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        EXPECT_TRUE(shown.first().startsWith(u"出勤を記録できませんでした。\n"_s)) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(NewerFormatText(NewerFormat::ReadOnly))) << shown.first().toStdString();
+        EXPECT_FALSE(shown.first().contains(u"書き込み権限"_s)) << shown.first().toStdString();
+    }
+    SetMessageHandler(previous);
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿"_s).toInt(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Causes, TimeCardStorageFailureTest,
                          ::testing::Values(CardCase{"DiskFull", StorageCause::DiskFull, FillTheFile},
                                            CardCase{"FileMoved", StorageCause::Moved, MoveTheFile}),

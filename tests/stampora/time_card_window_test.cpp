@@ -367,6 +367,26 @@ TEST_F(TimeCardWindowTest, ClosingAsksAndSavesTheOwnSettings)
     EXPECT_EQ(messages.requests.first().text, u"タイムカードを終了します。よろしいですか。"_s);
 }
 
+// The administrator's automatic break lives in the time card's own
+// settings: a settings file that takes nothing at closing is told once,
+// naming the file, and the window still closes.
+TEST_F(TimeCardWindowTest, ClosingTellsOnceThatItsSettingsCouldNotBeSaved)
+{
+    Open();
+    Find<QCheckBox>(u"Check1"_s)->setChecked(true);
+    // Something that is no file holds the settings file's place.
+    const QString ini = SettingsStore(u"Stampora"_s).FilePath();
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkpath(ini + u"/kept"_s));
+    messages.answer = QMessageBox::Yes;
+    EXPECT_TRUE(window->close());
+    QDir(ini).removeRecursively();
+    const QStringList told = messages.Texts().filter(u"設定ファイルに書き込めないため"_s);
+    ASSERT_EQ(told.size(), 1) << messages.Texts().join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(ini))) << told.first().toStdString();
+    EXPECT_EQ(messages.requests.last().icon, QMessageBox::Warning);
+}
+
 TEST_F(TimeCardWindowTest, PictureOfTheWindow)
 {
     // Saves the window as a picture when a folder is given, for a person to look at.

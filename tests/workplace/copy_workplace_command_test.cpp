@@ -263,6 +263,44 @@ TEST_F(CopyWorkplaceCommandTest, AStoppedCopyLeavesTheDatabaseEmpty)
     }
 }
 
+// A copy into a file killed while it writes leaves no target (nor any file
+// beside it that stands in the way), and the same command then copies it
+// whole; killed at any other moment the target is either absent or whole.
+TEST_F(CopyWorkplaceCommandTest, AKilledCopyIntoAFileLeavesNoTargetAndRunsAgain)
+{
+    const QString source = BigSource(dir, SampleCopy());
+    const QString target = dir.filePath(u"killed.qrd"_s);
+    QProcess copy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    copy.setProcessEnvironment(env);
+    copy.start(DivezProgram(), {u"--copy-workplace"_s, source, target});
+    ASSERT_TRUE(copy.waitForStarted());
+    // Killed once the first table's line is out: the copy is under way.
+    QByteArray out;
+    QDeadlineTimer deadline(60000);
+    while (!out.contains('\n') && !deadline.hasExpired() && copy.state() == QProcess::Running) {
+        copy.waitForReadyRead(20);
+        out += copy.readAllStandardOutput();
+    }
+    const bool killedWhileCopying = copy.state() == QProcess::Running && !out.contains("コピーしました");
+    copy.kill();
+    ASSERT_TRUE(copy.waitForFinished(60000));
+    const QStringList before = DumpedRows(source);
+    if (killedWhileCopying && QFileInfo::exists(target)) {
+        // The rename was the last thing it did: the file is the whole copy.
+        EXPECT_EQ(DumpedRows(target), before);
+        GTEST_SKIP() << "the copy ended before it was killed";
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+    const CommandRun again = RunDivez({u"--copy-workplace"_s, source, target});
+    ASSERT_TRUE(again.finished);
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.isEmpty()) << again.err.toStdString();
+    EXPECT_EQ(DumpedRows(target), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({u"killed.qrd*"_s}, QDir::Files | QDir::Hidden), QStringList{u"killed.qrd"_s});
+}
+
 // A password given in the target's address serves the copy, but the command
 // line every user of the machine can read loses it once the copy runs.
 TEST_F(CopyWorkplaceCommandTest, APasswordInTheAddressIsNotShownWhileItCopies)

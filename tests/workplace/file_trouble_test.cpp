@@ -96,5 +96,97 @@ TEST(FileTroubleCauseTest, ANamedPipeIsNoWorkplaceFile)
                              "ワークプレースのファイル（.qrd）を指定してください。"));
 }
 
+// A workplace a newer program wrote: told as such when it cannot be read,
+// and, for a program that must write, when it can only be read.
+TEST(FileTroubleCauseTest, ANewerProgramsFileIsToldAsANewerFormat)
+{
+    test::TempWorkplace sound{true};
+    QTemporaryDir dir;
+    const auto withVersions = [&](char write, char read) {
+        const QString path = dir.filePath(QStringLiteral("v%1%2.qrd").arg(int(write)).arg(int(read)));
+        EXPECT_TRUE(QFile::copy(sound.path(), path));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(18));
+        const char bytes[2] = {write, read};
+        EXPECT_EQ(f.write(bytes, 2), 2);
+        return path;
+    };
+    const QString unreadable = withVersions(3, 3);
+    EXPECT_EQ(ClassifyFileTrouble(unreadable).kind, FileTrouble::NewerFormat);
+    const QString line = OpenFailureCause(unreadable, QStringLiteral("file is not a database"));
+    EXPECT_TRUE(line.contains(QStringLiteral("新しい形式のデータベース"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("新しい版のプログラムで開いてください"))) << line.toStdString();
+
+    const QString readOnly = withVersions(3, 1);
+    EXPECT_EQ(ClassifyFileTrouble(readOnly).kind, FileTrouble::None);
+    EXPECT_EQ(ClassifyFileTrouble(readOnly, /*needsWrite=*/true).kind, FileTrouble::NewerWriter);
+    const QString writeLine = FileTroubleText(ClassifyFileTrouble(readOnly, true));
+    EXPECT_TRUE(writeLine.contains(QStringLiteral("書き込めません"))) << writeLine.toStdString();
+    EXPECT_FALSE(writeLine.contains(QStringLiteral("書き込み権限"))) << writeLine.toStdString();
+}
+
+// The first line of a failed open asks to check the file name only where
+// the cause under it is about which file it is.
+struct HeadingCase {
+    const char* cause;
+    bool keepsNameAdvice;
+};
+
+class OpenFailureHeadingTest : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(OpenFailureHeadingTest, FitsTheAdviceUnderIt)
+{
+    const QString heading = QStringLiteral("データベースの接続に失敗しました。ファイル名を変更してください。");
+    const QString shown = OpenFailureHeading(heading, QString::fromUtf8(GetParam().cause));
+    EXPECT_EQ(shown, GetParam().keepsNameAdvice ? heading : QStringLiteral("データベースの接続に失敗しました。"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OpenFailureHeadingTest,
+    ::testing::Values(
+        HeadingCase{"このファイルはデータベースではありません（中身が別の形式のデータです）。", true},
+        HeadingCase{"このファイルは別のプログラムのデータベースです（このシステムのテーブルがありません）。", true},
+        HeadingCase{"ファイルが見つかりません（移動または削除された可能性があります）。", true},
+        HeadingCase{"ファイルを読み取れません（フォルダーであるか、読み取る権限がありません）。", true},
+        HeadingCase{"ファイルが空です（0 バイト）。保存やコピーが最後まで終わらなかった可能性があります。", true},
+        HeadingCase{"ファイルの内容を読み込めませんでした。", true},
+        HeadingCase{"", true},
+        HeadingCase{"古い形式のファイルです（次のテーブルがありません: 担当）。メインプログラムの「データベースの修復(R)」を行なってください。", false},
+        HeadingCase{"\nファイルが破損しています。\n/x/店.qrd\n\n正常だったときのバックアップファイルはありません。", false},
+        HeadingCase{"ファイルが途中で切れています（中身が足りません）。コピーや保存が最後まで終わらなかった可能性があります。", false},
+        HeadingCase{"他のプログラムがこのファイルに書き込み中です。しばらく待ってから、もう一度開いてください。", false},
+        HeadingCase{"このファイルは、このプログラムより新しい形式のデータベースです（新しい版のプログラムで書き込まれています）。"
+                    "このプログラムでは開けません。新しい版のプログラムで開いてください。", false}));
+
+// A repair of a file it cannot read at all says what the file is, and
+// neither advises the repair that just failed nor names a copy never made.
+TEST(RepairFailureCauseTest, AFileThatIsNoDatabaseIsToldWithoutTheRepairsOwnAdvice)
+{
+    QTemporaryDir dir;
+    const QString bogus = dir.filePath(QStringLiteral("bogus.qrd"));
+    {
+        QFile f(bogus);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'x'));
+    }
+    const QString copy = dir.filePath(QStringLiteral("bogus-backup.qrd"));
+    const QString error = QStringLiteral("ファイルが破損しています（読み取れない部分があります）。"
+                                         "メインプログラムの「データベースの修復(R)」を行なってください。");
+    const QString cause = RepairFailureCause(bogus, error, copy, false);
+    EXPECT_TRUE(cause.startsWith(QStringLiteral("このファイルはデータベースではありません"))) << cause.toStdString();
+    EXPECT_FALSE(cause.contains(QStringLiteral("「データベースの修復(R)」を行なって"))) << cause.toStdString();
+    EXPECT_FALSE(cause.contains(QStringLiteral("書き込み先"))) << cause.toStdString();
+
+    // A sound workplace whose repair failed on the way: its cause without
+    // the circle, the copy named only once it was written.
+    test::TempWorkplace sound{true};
+    const QString full = QStringLiteral("ディスクの空き容量が足りないため、ファイルに書き込めませんでした。"
+                                        "ディスクの不要なファイルを削除して空き容量を増やしてから、もう一度実行してください。");
+    EXPECT_EQ(RepairFailureCause(sound.path(), full, copy, false), full);
+    EXPECT_TRUE(RepairFailureCause(sound.path(), full, copy, true).contains(QStringLiteral("（書き込み先: ")));
+    EXPECT_EQ(RepairFailureCause(sound.path(), error, copy, false),
+              QStringLiteral("ファイルが破損しています（読み取れない部分があります）。"));
+}
+
 }  // namespace
 }  // namespace divez

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTableView>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +335,115 @@ TEST_F(MaintenanceScreensTest, HolidayRequestNameTypedKeyByKey)
     QTest::keyClick(name, Qt::Key_Return);                 // leaves: the exact name
     EXPECT_EQ(screen.Requests().first().employeeId, 25);
     EXPECT_EQ(wp.Scalar(u"SELECT 氏名ID || 氏名 FROM 休日"_s).toString(), u"25田中"_s);
+}
+
+// A click on a request's name opens its box with the name selected, as a
+// person clicking a name to change it expects: one character committed by
+// the input method replaces the name and picks the one employee it starts.
+class HolidayRequestNameTest : public MaintenanceScreensTest {
+protected:
+    HolidayRequestNameTest()
+    {
+        wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (4, '高橋　美咲', 0);"
+               u"INSERT INTO 休日 (ID, 日付, 氏名ID, 氏名) VALUES (1, '2024-05-03', 1, '佐藤花子')"_s);
+    }
+    // Shows the screen active, as the main window opens it.
+    void Open(HolidayRequestEditor& screen)
+    {
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        grid = screen.findChild<QTableView*>(u"DataGrid1"_s);
+        name = screen.findChild<EmployeeNameBox*>(u"dbcName"_s);
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(name, nullptr);
+    }
+    void ClickName(int row)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 3));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_TRUE(name->isVisible());
+        ASSERT_TRUE(name->hasFocus());
+    }
+    QString Stored() const { return wp.Scalar(u"SELECT COALESCE(氏名ID, 0) || '/' || COALESCE(氏名, '') FROM 休日 WHERE ID = 1"_s).toString(); }
+    void Close(HolidayRequestEditor& screen)
+    {
+        QTest::mouseClick(screen.findChild<QPushButton*>(u"cmdClose"_s), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    QTableView* grid = nullptr;
+    EmployeeNameBox* name = nullptr;
+};
+
+TEST_F(HolidayRequestNameTest, ACharacterTypedAfterAClickReplacesTheName)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    ClickName(0);
+    EXPECT_EQ(name->lineEdit()->selectedText(), u"佐藤花子"_s);
+    test::ComposeKeys(QApplication::focusWidget(), u"高"_s);
+    EXPECT_EQ(name->currentText(), u"高橋　美咲"_s);
+    EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Close(screen);
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
+}
+
+// A name that names nobody is said at once, as the daily schedule says it;
+// closing asks before the request without a person goes, and いいえ keeps
+// the screen open on that request, whose name can then be given.
+TEST_F(HolidayRequestNameTest, ARequestLeftWithoutAPersonIsToldAndKeptUntilTheUserAgrees)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    ClickName(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);  // the caret after the name
+    test::ComposeKeys(QApplication::focusWidget(), u"高"_s);
+    EXPECT_EQ(name->currentText(), u"佐藤花子高"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().isEmpty(); }, 2000));
+    ASSERT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(messages.Texts().first(),
+              u"「佐藤花子高」に当てはまる在籍中の従業員はいません。この休日希望日の氏名は未定です。"_s);
+    EXPECT_EQ(Stored(), u"0/"_s);
+
+    messages.answers = {QMessageBox::No};
+    Close(screen);
+    ASSERT_EQ(messages.Texts().size(), 2);
+    EXPECT_EQ(messages.Texts().last(),
+              u"氏名が未定の休日希望日が1件あります。閉じると、これらの休日希望日は削除されます。よろしいですか？"_s);
+    EXPECT_EQ(messages.shown.last().buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日"_s).toInt(), 1);
+    // The screen stands on the request, its name box open for the name.
+    ASSERT_TRUE(name->isVisible());
+    name->setFocus(Qt::MouseFocusReason);
+    name->lineEdit()->selectAll();
+    test::ComposeKeys(QApplication::focusWidget(), u"鈴木"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Stored(), u"2/鈴木一郎"_s);
+    Close(screen);
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(messages.Texts().size(), 2);
+    EXPECT_EQ(Stored(), u"2/鈴木一郎"_s);
+}
+
+// A name too long for its column is cut and shown whole in a tooltip.
+TEST_F(HolidayRequestNameTest, ALongNameCutInTheListShowsWholeInItsTooltip)
+{
+    const QString longName = u"長谷川　アレクサンドラ明日香ヴィクトリア花子"_s;
+    wp.Run(u"UPDATE 休日 SET 氏名 = '%1' WHERE ID = 1"_s.arg(longName));
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    const QRect cell = grid->visualRect(grid->model()->index(0, 3));
+    ASSERT_LT(cell.width(), grid->fontMetrics().horizontalAdvance(longName));
+    QHelpEvent tip(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+    QCoreApplication::sendEvent(grid->viewport(), &tip);
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
 }
 
 TEST_F(MaintenanceScreensTest, HolidayRequestEditedInPlace)
