@@ -4,6 +4,7 @@
 #include "workplace/file_trouble.h"
 #include "stampora/twips.h"
 
+#include "data/database.h"
 #include "data/half_width.h"
 #include "data/server_address.h"
 #include "data/stored_date.h"
@@ -246,6 +247,18 @@ bool TimeCardWindow::RefuseStamp(const QString& stamp)
     return true;
 }
 
+bool TimeCardWindow::RefuseLatePress(const QString& stamp)
+{
+    if (!InputMayHaveWaitedForServer())
+        return false;
+    ForgetServerWaitForInput();
+    Inform(this, stamp + u"は記録していません。データベースサーバーの応答を待っている間に押されたため、"
+                         u"押された時刻が分かりません。\nもう一度「"_s +
+                     stamp + u"」を押してください。"_s);
+    RestoreFocus();
+    return true;
+}
+
 QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& error) const
 {
     const QString head = stamp + u"を記録できませんでした。\n"_s;
@@ -268,6 +281,8 @@ QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& er
 
 void TimeCardWindow::ClockIn()
 {
+    if (RefuseLatePress(u"出勤"_s))
+        return;
     // A base-hour or rounding change made in the main program applies at once.
     ReloadSharedSettings();
     // What is wrong with the file comes first: no name can be chosen from a
@@ -348,6 +363,8 @@ void TimeCardWindow::AppendGridRow(qint64 id)
 
 void TimeCardWindow::ClockOut()
 {
+    if (RefuseLatePress(u"退勤"_s))
+        return;
     ReloadSharedSettings();
     const QDateTime now = Now();
     const QDate today = now.date();

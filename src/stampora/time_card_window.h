@@ -105,6 +105,11 @@ private:
     // Says why no stamp can go into the file (not open, damaged, read-only)
     // and returns true; false when stamps can be written. `stamp`: 出勤 or 退勤.
     bool RefuseStamp(const QString& stamp);
+    // A press taken while the window waited for the server (it did not
+    // answer meanwhile) was given at a moment nobody knows: stored now it
+    // would carry a later time than the one clicked. Says so and returns
+    // true; the next press is stored with its own time.
+    bool RefuseLatePress(const QString& stamp);
     // The text after a write that failed: the file's trouble when it has
     // one, else the words to try again.
     QString WriteFailureText(const QString& stamp, const QString& error) const;
