@@ -5,6 +5,7 @@
 // workplace is shown with its short name in the title.
 #include "dailora/dailora_window.h"
 
+#include "data/database.h"
 #include "data/server_address.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -196,6 +199,45 @@ TEST_F(DailoraServerTest, AServerWorkplaceIsShownWithItsShortName)
     EXPECT_TRUE(window->windowTitle().endsWith(u"　－　"_s + WorkplaceShortName(wp.path())))
         << window->windowTitle().toStdString();
     EXPECT_EQ(Label(u"Label18"_s)->text(), u"FILE NAME : "_s + WorkplaceShortName(wp.path()));
+}
+
+
+// The viewer's look at the server every few seconds runs beside the window:
+// with every server process of the workplace stopped (a hung server, a
+// network cut), the window goes on drawing and answering the user.
+TEST_F(DailoraServerTest, ASilentServerNeverHoldsUpTheWindow)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(5000);
+    {
+        test::TempWorkplace wp(true, u"viewer-silent"_s, test::WorkplaceKind::Server);
+        Open(wp.path());
+        ASSERT_EQ(window->ConnectionState(), u"Open"_s) << shown.join(u"|"_s).toStdString();
+        const QString others = u"SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s;
+        // The window's connection and the look's own.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wp.Scalar(others).toString().split(u',').size() >= 2; }, 10000));
+        std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
+        for (const QString& pid : wp.Scalar(others).toString().split(u','))
+            stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid.toLongLong()));
+        QElapsedTimer since;
+        since.start();
+        QElapsedTimer gap;
+        gap.start();
+        qint64 longest = 0;
+        // Past the next look (every two seconds).
+        while (since.elapsed() < 3000) {
+            QTest::qWait(10);
+            longest = std::max(longest, gap.restart());
+        }
+        EXPECT_LT(longest, 1000) << "the window waited " << longest << " ms at once";
+        // The user's click is answered meanwhile.
+        QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+        EXPECT_TRUE(Label(u"Label18"_s)->isVisible());
+        stopped.clear();
+        window.reset();
+    }
+    SetServerAnswerLimitMs(0);
 }
 
 }  // namespace
