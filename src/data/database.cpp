@@ -962,6 +962,21 @@ DbResult ExecScript(const QSqlDatabase& db, const QString& script)
     return DbResult::Ok();
 }
 
+namespace {
+
+// Why an exec failed: Qt refuses a statement on a connection that is not
+// open (a server found gone and not back yet) with only a warning and no
+// error, which would read as success; the cause is then found from the
+// closed connection.
+QSqlError FailureOf(const QSqlQuery& q)
+{
+    if (q.lastError().isValid())
+        return q.lastError();
+    return QSqlError(QStringLiteral("database not open"), {}, QSqlError::ConnectionError);
+}
+
+}  // namespace
+
 DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     if (OnServer(db) && !InTransaction(db))
@@ -973,8 +988,7 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     if (OnServer(db) && values.isEmpty()) {
         const DbResult done = InTransaction(db) ? (query.exec(sql) ? DbResult::Ok() : DbResult::Fail(StorageFailureText(query)))
                                                 : RetryBusy(db, [&query, &sql] {
-                                                      query.exec(sql);
-                                                      return query.lastError();
+                                                      return query.exec(sql) ? QSqlError() : FailureOf(query);
                                                   });
         query.finish();
         return done;
@@ -987,10 +1001,7 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     // may run again; inside one, the caller's transaction decides.
     const bool standalone = !InTransaction(db) && (OnServer(db) || NativeHandle(db));
     if (standalone) {
-        const DbResult done = RetryBusy(db, [&query] {
-            query.exec();
-            return query.lastError();
-        });
+        const DbResult done = RetryBusy(db, [&query] { return query.exec() ? QSqlError() : FailureOf(query); });
         query.finish();
         return done;
     }
@@ -1187,12 +1198,12 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
         const DbResult begun = RetryOnServer(db_, [this] {
             QSqlQuery q(db_);
             if (!q.exec(QStringLiteral("BEGIN")))
-                return q.lastError();
+                return FailureOf(q);
             // Another program's writer may hold the lock for the busy
             // budget: that wait is no silence of the server.
             const LockWaitAllowance allowance(db_, BusyBudgetMs());
             if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLockKey))) {
-                const QSqlError error = q.lastError();
+                const QSqlError error = FailureOf(q);
                 QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
                 return error;
             }
