@@ -177,6 +177,8 @@ std::vector<std::unique_ptr<test::StoppedServerProcess>> StopTheCardsServer(cons
 
 int StampsOf(const test::TempWorkplace& wp, int id)
 {
+    // The fixture's own connection may have seen the server go and come.
+    EnsureConnected(wp.db()).Ignore();
     return wp.Scalar(u"SELECT count(*) FROM 出勤簿 WHERE 氏名ID = %1"_s.arg(id)).toInt();
 }
 
@@ -252,6 +254,43 @@ TEST_F(TimeCardServerTest, AStampPressedWhileTheWindowWaitedForTheServerIsNotSto
     QTest::qWait(600);
     QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
     EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before + 1);
+}
+
+// The server goes down while the card sits open: the number typed and the
+// stamp pressed say the server cannot be reached, as the start does; once
+// it is back the next press is stored.
+TEST_F(TimeCardServerTest, AServerDownDuringUseIsToldAsUnreachable)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"card-down"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    const int before = StampsOf(wp, 7);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    ASSERT_TRUE(test::StopServer());
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    const bool started = test::StartServer();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"従業員を読み込めませんでした。\n"_s)) << shown.first().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerUnreachable) << shown.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+
+    // Chosen while the server is up, pressed while it is down.
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    ASSERT_TRUE(test::StopServer());
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::StartServer());
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(u"出勤を記録できませんでした。\n"_s)) << shown.last().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.last()), StorageCause::ServerUnreachable) << shown.last().toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(StampsOf(wp, 7), before + 1);
 }
 
