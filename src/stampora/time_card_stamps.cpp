@@ -4,6 +4,7 @@
 #include "workplace/file_trouble.h"
 #include "stampora/twips.h"
 
+#include "data/content_mark.h"
 #include "data/database.h"
 #include "data/half_width.h"
 #include "data/server_address.h"
@@ -483,6 +484,9 @@ void TimeCardWindow::RefreshAttendanceGrid()
 {
     if (!connected_)
         return;
+    // A write another program makes after this read is seen at the next look.
+    if (follower_)
+        follower_->Rebase();
     // Before the base hour the business day that began yesterday is shown;
     // taken from the clock each time, so repeated refreshes never step
     // back further.

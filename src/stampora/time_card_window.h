@@ -27,6 +27,8 @@ class QWidget;
 
 namespace divez {
 
+class ContentFollower;
+
 class ClickLabel;
 class EmployeeNameBox;
 
@@ -175,6 +177,9 @@ private:
     QListWidget* scheduleList_ = nullptr;    // List3
     QListWidget* reservationList_ = nullptr; // List2
     QTimer* clockTimer_ = nullptr;           // tmrClock
+    // The day's stamps follow what other time cards (a shop's other PC)
+    // write meanwhile.
+    ContentFollower* follower_ = nullptr;
 };
 
 }  // namespace divez

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -292,6 +293,29 @@ TEST_F(TimeCardServerTest, AServerDownDuringUseIsToldAsUnreachable)
     QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
     EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(StampsOf(wp, 7), before + 1);
+}
+
+// Another time card (a shop's second PC) stamps: this card's list of the
+// day's stamps shows it within a few seconds, on a file as on a server.
+TEST_F(TimeCardServerTest, TheDaysStampsFollowAnotherTimeCard)
+{
+    for (const test::WorkplaceKind kind : {test::WorkplaceKind::File, test::WorkplaceKind::Server}) {
+        if (kind == test::WorkplaceKind::Server && !test::ServerAvailable())
+            continue;
+        SCOPED_TRACE(kind == test::WorkplaceKind::Server ? "server" : "file");
+        test::TempWorkplace wp(true, u"card-follow"_s, kind);
+        ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+        shared.Sync();
+        Open();
+        ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+        auto* grid = Find<QTableView>(u"DataGrid1"_s);
+        ASSERT_TRUE(grid);
+        const int before = grid->model()->rowCount();
+        wp.Run(u"INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻) VALUES ('2026-03-10', 7, '他の端末', '09:01')"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == before + 1; }, 10000))
+            << grid->model()->rowCount() << " rows, " << before << " before";
+        window.reset();
+    }
 }
 
 }  // namespace
