@@ -160,6 +160,9 @@ struct LoopBeat {
     // the input queued meanwhile is handled with the flag still up.
     std::atomic<bool> waitedForServer{false};
     std::atomic<qint64> resumedAt{-1};
+    // The last moment such a wait was seen: input queued during it is
+    // handled right after, never a second or more later.
+    std::atomic<qint64> lastWaitSeen{-1};
 
     void Beat()
     {
@@ -283,8 +286,10 @@ private:
                     continue;
                 }
                 const qint64 waited = now - w->waitingSince;
-                if (waited >= 1000 && w->beat)
+                if (waited >= 1000 && w->beat) {
+                    w->beat->lastWaitSeen = now;
                     w->beat->waitedForServer = true;
+                }
                 if (waited >= limit + w->extraMs.load()) {
                     w->cut = true;
 #ifndef _WIN32
@@ -571,7 +576,7 @@ QString ServerSilenceText(const QSqlDriver* driver)
 bool InputMayHaveWaitedForServer()
 {
     const std::shared_ptr<LoopBeat> beat = BeatOfThisThread();
-    return beat && beat->waitedForServer.load();
+    return beat && beat->waitedForServer.load() && SteadyMs() - beat->lastWaitSeen.load() < 1000;
 }
 
 void ForgetServerWaitForInput()

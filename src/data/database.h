@@ -94,9 +94,10 @@ void SetServerAnswerLimitMs(int ms);
 QString ServerSilenceText(const QSqlDriver* driver);
 
 // Whether, since the calling thread's event loop last sat idle, one of its
-// exchanges with a server kept it waiting (a second or more): input handled
-// now may have been given while the screen did not answer, so its moment is
-// not known. A time clock refuses such a press rather than store it late.
+// exchanges with a server kept it waiting (a second or more) and that wait
+// ended less than a second ago: input handled now may have been given while
+// the screen did not answer, so its moment is not known. A time clock
+// refuses such a press rather than store it late.
 bool InputMayHaveWaitedForServer();
 // The user has answered since (a message box): input from here on is new.
 void ForgetServerWaitForInput();
