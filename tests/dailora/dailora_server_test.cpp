@@ -14,6 +14,7 @@
 #include "support/server_cluster.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,7 +79,7 @@ protected:
         watch.setInterval(10);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (seen || !form || form->objectName() != u"ServerEntry"_s || !form->isVisible())
+            if (seen || !form || form->objectName() != u"ServerConnectDialog"_s || !form->isVisible())
                 return;
             seen = true;
             fill(form);
@@ -99,6 +100,17 @@ protected:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(box, text);
+    }
+    // The silent server's fields: nothing listens on port 1.
+    static void TypeSilentServer(QDialog* form)
+    {
+        Type(form, u"ServerHost"_s, u"127.0.0.1"_s);
+        Type(form, u"ServerPort"_s, u"1"_s);
+        Type(form, u"ServerDatabase"_s, u"cafe"_s);
+        Type(form, u"ServerUser"_s, u"tanaka"_s);
+        auto* tls = form->findChild<QComboBox*>(u"ServerTls"_s);
+        ASSERT_TRUE(tls);
+        tls->setCurrentIndex(tls->findText(u"使用しない"_s));
     }
     static void Press(QDialog* form, const QString& button)
     {
@@ -132,7 +144,7 @@ TEST_F(DailoraServerTest, TheServerLinkShowsWithTheFileNameLine)
     if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty()) {
         window->grab().save(QDir(out).filePath(u"dailora_server_link.png"_s));
         ChooseServer([&](QDialog* form) {
-            Type(form, u"ServerUri"_s, kSilentServer);
+            TypeSilentServer(form);
             form->grab().save(QDir(out).filePath(u"dailora_server_form.png"_s));
             Press(form, u"cmdCancel"_s);
         });
@@ -148,14 +160,16 @@ TEST_F(DailoraServerTest, AnAddressItCannotReadIsNamedAndTheFormStays)
     QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
     bool stayed = false;
     ASSERT_TRUE(ChooseServer([&](QDialog* form) {
-        Type(form, u"ServerUri"_s, u"postgresql://tanaka@127.0.0.1/"_s);
+        Type(form, u"ServerHost"_s, u"127.0.0.1"_s);
+        Type(form, u"ServerUser"_s, u"tanaka"_s);
+        Type(form, u"ServerDatabase"_s, QString());
         Press(form, u"cmdOK"_s);
         stayed = form->isVisible();
         Press(form, u"cmdCancel"_s);
     }));
     EXPECT_TRUE(stayed);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith(u"データベース名がありません。"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"データベース名を入力してください。"_s)) << shown.first().toStdString();
     // Cancelled: the file stays open.
     EXPECT_EQ(window->ConnectionState(), u"Open"_s);
 }
@@ -166,7 +180,7 @@ TEST_F(DailoraServerTest, AServerThatDoesNotAnswerIsToldInJapanese)
     Open(wp.path());
     QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
     ASSERT_TRUE(ChooseServer([&](QDialog* form) {
-        Type(form, u"ServerUri"_s, kSilentServer);
+        TypeSilentServer(form);
         Type(form, u"ServerPassword"_s, u"pw-typed"_s);
         EXPECT_EQ(form->findChild<QLineEdit*>(u"ServerPassword"_s)->echoMode(), QLineEdit::Password);
         Press(form, u"cmdOK"_s);
@@ -238,6 +252,35 @@ TEST_F(DailoraServerTest, ASilentServerNeverHoldsUpTheWindow)
         window.reset();
     }
     SetServerAnswerLimitMs(0);
+}
+
+// The server form is the main program's: its fields name a server
+// workplace, and the viewer shows it, named in the title.
+TEST_F(DailoraServerTest, TheFormOpensAServerWorkplace)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace file(true);
+    test::TempWorkplace wp(true, u"viewer-form"_s, test::WorkplaceKind::Server);
+    const Result<ServerAddress> address = ParseServerAddress(wp.path());
+    ASSERT_TRUE(address.ok) << address.error.toStdString();
+    Open(file.path());
+    QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+    ASSERT_TRUE(ChooseServer([&](QDialog* form) {
+        Type(form, u"ServerHost"_s, address->host);
+        Type(form, u"ServerPort"_s, QString::number(address->port));
+        Type(form, u"ServerDatabase"_s, address->database);
+        Type(form, u"ServerUser"_s, address->user);
+        auto* tls = form->findChild<QComboBox*>(u"ServerTls"_s);
+        ASSERT_TRUE(tls);
+        tls->setCurrentIndex(tls->findText(u"使用しない"_s));
+        Press(form, u"cmdOK"_s);
+    }));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(window->ConnectionState(), u"Open"_s);
+    EXPECT_TRUE(window->windowTitle().endsWith(u"　－　"_s + WorkplaceShortName(wp.path())))
+        << window->windowTitle().toStdString();
+    // For this run only: the stored workplace is still the file.
+    EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), file.path());
 }
 
 }  // namespace
