@@ -2,15 +2,22 @@
 // workplace already open reaches that copy, a start for another workplace
 // (the main program switched to another shop) gets a copy of its own, and
 // one workplace named two ways is one.
+#include "data/paths.h"
 #include "workplace/companions.h"
 #include "workplace/single_instance.h"
 #include "support/fixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace divez {
 namespace {
@@ -61,6 +68,68 @@ TEST(CompanionInstanceTest, AStartForAnotherWorkplaceGetsItsOwnCopy)
     EXPECT_TRUE(againA.ActivateFirst());
     EXPECT_TRUE(QTest::qWaitFor([&] { return activations == 1; }, 3000));
 }
+
+// The built companions, started as the main program starts them: the time
+// card or viewer of shop A runs; the main program switches to shop B and
+// starts it again: a copy for B starts beside A's; shop A once more: A's
+// copy is brought up and the start ends.
+class CompanionStartTest : public ::testing::TestWithParam<const char*> {};
+
+bool WaitForSocket(const QString& name, const QProcess& process)
+{
+    const QString path = SingleInstance::ServerName(name);
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && process.state() == QProcess::Running) {
+        if (QFileInfo::exists(path))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+std::unique_ptr<QProcess> StartCompanion(const QString& program, const QString& workplace)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, CompanionArguments(workplace));
+    return process;
+}
+
+TEST_P(CompanionStartTest, AStartForAnotherShopOpensItsOwnWindow)
+{
+    const QString name = QString::fromLatin1(GetParam());
+    const QString program = ProgramFile(name);
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build it first: " << program.toStdString();
+    test::TempWorkplace shopA(true, u"shop-a"_s);
+    test::TempWorkplace shopB(true, u"shop-b"_s);
+    const auto onA = StartCompanion(program, shopA.path());
+    ASSERT_TRUE(onA->waitForStarted(30000));
+    ASSERT_TRUE(WaitForSocket(CompanionInstanceName(name, shopA.path()), *onA));
+    const auto onB = StartCompanion(program, shopB.path());
+    ASSERT_TRUE(onB->waitForStarted(30000));
+    EXPECT_TRUE(WaitForSocket(CompanionInstanceName(name, shopB.path()), *onB));
+    EXPECT_EQ(onB->state(), QProcess::Running);
+    const auto againA = StartCompanion(program, shopA.path());
+    ASSERT_TRUE(againA->waitForStarted(30000));
+    EXPECT_TRUE(againA->waitForFinished(30000));
+    EXPECT_EQ(againA->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(againA->exitCode(), 0);
+    EXPECT_EQ(onA->state(), QProcess::Running);
+    for (QProcess* p : {onA.get(), onB.get()}) {
+        p->kill();
+        p->waitForFinished(30000);
+    }
+    // Killed, they leave their sockets as a crash does: taken away here.
+    for (const QString& left : {CompanionInstanceName(name, shopA.path()), CompanionInstanceName(name, shopB.path()),
+                                name}) {
+        QFile::remove(SingleInstance::ServerName(left));
+        QFile::remove(SingleInstance::ServerName(left) + u".lock"_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Companions, CompanionStartTest, ::testing::Values("Stampora", "Dailora"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace divez
