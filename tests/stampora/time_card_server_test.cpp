@@ -52,6 +52,9 @@ protected:
         window.reset();
         SetMessageHandler(previous_);
         SetServerAnswerLimitMs(0);
+        // A wait for the server a moment ago says nothing of the next
+        // test's presses.
+        ForgetServerWaitForInput();
     }
     void Open(const QString& handedOver = {})
     {
