@@ -333,6 +333,15 @@ WatchedConnection* WatchedOf(const QSqlDriver* driver)
     return conn ? static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)) : nullptr;
 }
 
+// The driver of a server connection carries the connection's name, so a
+// failure met on the driver finds its connection without asking for every
+// thread's (ServerConnectionOfDriver).
+void NameDriver(const QSqlDatabase& db)
+{
+    if (QSqlDriver* driver = db.driver())
+        driver->setObjectName(db.connectionName());
+}
+
 // Puts a connection just opened under the answer watch.
 void WatchAnswers(const QSqlDatabase& db)
 {
@@ -470,6 +479,7 @@ DbResult OpenServer(const QString& uri, const QString& connectionName, bool read
     };
     if (!db.open())
         return fail(ServerFailureText(db.lastError(), QStringLiteral("サーバーに接続 ") + ServerUri(*address)));
+    NameDriver(db);
     WatchAnswers(db);
     {
         QMutexLocker locked(&g_openServersLock);
@@ -587,6 +597,14 @@ void ForgetServerWaitForInput()
     }
 }
 
+void NoteInputWaitedForServer()
+{
+    if (const std::shared_ptr<LoopBeat> beat = BeatOfThisThread()) {
+        beat->lastWaitSeen = SteadyMs();
+        beat->waitedForServer = true;
+    }
+}
+
 void NoteServerAnswered(pg_conn* conn)
 {
     if (auto* watched = conn ? static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)) : nullptr)
@@ -663,14 +681,7 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql, QString* why)
 {
     if (!IsReadStatement(sql))
         return false;
-    QSqlDatabase db;
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase candidate = QSqlDatabase::database(name, false);
-        if (candidate.driver() == failed.driver()) {
-            db = candidate;
-            break;
-        }
-    }
+    QSqlDatabase db = ServerConnectionOfDriver(failed.driver());
     // A read refused for its own reasons (a missing table, no rights) is
     // not tried again: only one whose connection broke. The server's own
     // word that it ended the session (an administrator's stop, a restart:
@@ -1440,8 +1451,17 @@ DbResult OpenServerConnectionLike(const QString& source, const QString& connecti
     if (NoteOutage(connectionName, false))
         LogFailure(QStringLiteral("サーバーに接続"),
                    QStringLiteral("接続できるようになりました (") + connectionName + QLatin1Char(')'));
+    NameDriver(db);
     WatchAnswers(db);
     return DbResult::Ok();
+}
+
+QSqlDatabase ServerConnectionOfDriver(const QSqlDriver* driver)
+{
+    if (!driver || driver->objectName().isEmpty() || !QSqlDatabase::contains(driver->objectName()))
+        return {};
+    QSqlDatabase db = QSqlDatabase::database(driver->objectName(), false);
+    return db.driver() == driver ? db : QSqlDatabase();
 }
 
 DbResult OpenServerDatabase(const QString& uri, const QString& connectionName)

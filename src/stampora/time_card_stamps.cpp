@@ -7,6 +7,7 @@
 #include "data/content_mark.h"
 #include "data/database.h"
 #include "data/half_width.h"
+#include "data/server_work_beside.h"
 #include "data/server_address.h"
 #include "data/stored_date.h"
 #include "ui/employee_name_box.h"
@@ -83,6 +84,13 @@ std::optional<qint64> ReadEmployeeNumber(const QString& text)
 
 }  // namespace
 
+void TimeCardWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>& work)
+{
+    if (!beside_)
+        beside_ = std::make_unique<ServerWorkBeside>();
+    beside_->Run(QSqlDatabase::database(connection_, false), work);
+}
+
 // ---- Selection ----------------------------------------------------------------
 
 void TimeCardWindow::SetIdText(const QString& text)
@@ -121,9 +129,10 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
         idBox_->setCursorPosition(std::min(cursor, int(normal.size())));
     }
     selectedById_ = true;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QList<ClockEmployee> found;
-    if (const DbResult read = FindEmployeeById(db, *number, &found); !read) {
+    DbResult read;
+    WithDatabase([&](const QSqlDatabase& db) { read = FindEmployeeById(db, *number, &found); });
+    if (!read) {
         SetIdText(QString());
         nameBox_->ShowChoices({}, QString());
         shiftLine_->hide();
@@ -168,9 +177,10 @@ void TimeCardWindow::ShowTodaysShift()
     }
     workingDate_ = ShownBusinessDate(Now(), settings_.baseHour);
     std::optional<QPair<QString, QString>> shift;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!FirstShiftOfDay(db, *chosen, workingDate_, &shift))
-        shift.reset();
+    WithDatabase([&](const QSqlDatabase& db) {
+        if (!FirstShiftOfDay(db, *chosen, workingDate_, &shift))
+            shift.reset();
+    });
     shiftLine_->setText(TodaysShiftText(shift));
     shiftLine_->show();
 }
@@ -314,15 +324,15 @@ void TimeCardWindow::ClockIn()
     request.now = now.time();
     request.dayOffset = int(workingDate_.daysTo(today));
 
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    ClockInOutcome outcome = StoreClockIn(db, request);
+    ClockInOutcome outcome;
+    WithDatabase([&](const QSqlDatabase& db) { outcome = StoreClockIn(db, request); });
     if (outcome.status == ClockInStatus::NeedsConfirmation) {
         if (!AskCaution(this, u" 出勤履歴があります。続けますか？"_s)) {
             RestoreFocus();
             return;
         }
         request.furtherConfirmed = true;
-        outcome = StoreClockIn(db, request);
+        WithDatabase([&](const QSqlDatabase& db) { outcome = StoreClockIn(db, request); });
     }
     switch (outcome.status) {
     case ClockInStatus::Stored:
@@ -350,8 +360,9 @@ void TimeCardWindow::AppendGridRow(qint64 id)
     }
     QStringList columns;
     QList<QVariantList> rows;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!AttendanceRowById(db, id, &columns, &rows) || rows.isEmpty())
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) { read = AttendanceRowById(db, id, &columns, &rows).ok; });
+    if (!read || rows.isEmpty())
         return;
     QList<QStandardItem*> items;
     for (int c = 0; c < gridModel_->columnCount(); ++c) {
@@ -409,8 +420,8 @@ void TimeCardWindow::ClockOut()
 
     // The row is found and written in one transaction, so a row another
     // terminal completed a moment ago is seen here as completed.
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    ClockOutResult result = StoreClockOutOfDay(db, request);
+    ClockOutResult result;
+    WithDatabase([&](const QSqlDatabase& db) { result = StoreClockOutOfDay(db, request); });
     // Each yes is about the row as shown; when another terminal changed it
     // while the question was open, the person is asked again.
     while (result.status == ClockOutStatus::NeedsConfirmation) {
@@ -419,7 +430,7 @@ void TimeCardWindow::ClockOut()
             return;
         }
         request.agreedRedo = result.row;
-        result = StoreClockOutOfDay(db, request);
+        WithDatabase([&](const QSqlDatabase& db) { result = StoreClockOutOfDay(db, request); });
     }
     const bool rowFound = result.row.id != 0;
     if (rowFound && !result.onSearchDay)
@@ -503,8 +514,11 @@ void TimeCardWindow::RefreshAttendanceGrid()
     }
     QStringList columns;
     QList<QVariantList> rows;
-    if (!AttendanceGridRows(QSqlDatabase::database(connection_, false), workingDate_, filter,
-                            employeeId, &columns, &rows))
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) {
+        read = AttendanceGridRows(db, workingDate_, filter, employeeId, &columns, &rows).ok;
+    });
+    if (!read)
         return;
     gridModel_->clear();
     gridModel_->setHorizontalHeaderLabels(columns);
@@ -526,15 +540,21 @@ void TimeCardWindow::RefreshDayLists()
 {
     if (!connected_)
         return;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QStringList lines;
-    if (DayScheduleLines(db, workingDate_, &lines)) {
+    QStringList schedule;
+    QStringList reservations;
+    bool scheduleRead = false;
+    bool reservationsRead = false;
+    WithDatabase([&](const QSqlDatabase& db) {
+        scheduleRead = DayScheduleLines(db, workingDate_, &schedule).ok;
+        reservationsRead = DayReservationLines(db, workingDate_, &reservations).ok;
+    });
+    if (scheduleRead) {
         scheduleList_->clear();
-        scheduleList_->addItems(lines);
+        scheduleList_->addItems(schedule);
     }
-    if (DayReservationLines(db, workingDate_, &lines)) {
+    if (reservationsRead) {
         reservationList_->clear();
-        reservationList_->addItems(lines);
+        reservationList_->addItems(reservations);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "data/content_mark.h"
 #include "data/database.h"
 #include "data/server_address.h"
+#include "data/server_work_beside.h"
 #include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "data/workplace_kind.h"

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +29,7 @@ class QWidget;
 namespace divez {
 
 class ContentFollower;
+class ServerWorkBeside;
 
 class ClickLabel;
 class EmployeeNameBox;
@@ -180,6 +182,12 @@ private:
     // The day's stamps follow what other time cards (a shop's other PC)
     // write meanwhile.
     ContentFollower* follower_ = nullptr;
+    // The exchanges with a server run beside the window, so a server that
+    // does not answer never stops its clock.
+    std::unique_ptr<ServerWorkBeside> beside_;
+    // Runs `work` with the workplace's connection (beside the window on a
+    // server).
+    void WithDatabase(const std::function<void(const QSqlDatabase&)>& work);
 };
 
 }  // namespace divez

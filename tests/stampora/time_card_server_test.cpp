@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,37 @@ TEST_F(TimeCardServerTest, TheDaysStampsFollowAnotherTimeCard)
             << grid->model()->rowCount() << " rows, " << before << " before";
         window.reset();
     }
+}
+
+// While the card waits for a silent server the window goes on: its timers
+// fire and its clock is drawn; the user's keys wait until the answer.
+TEST_F(TimeCardServerTest, TheWindowGoesOnWhileTheServerIsSilent)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(2000);
+    test::TempWorkplace wp(true, u"card-goes-on"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    int ticks = 0;
+    QTimer beat;
+    beat.setInterval(50);
+    QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+    beat.start();
+    {
+        const auto stopped = StopTheCardsServer(wp);
+        ASSERT_FALSE(stopped.empty());
+        QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    }
+    beat.stop();
+    // About forty beats in the two seconds of waiting.
+    EXPECT_GE(ticks, 15);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
 }
 
 }  // namespace
