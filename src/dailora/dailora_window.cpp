@@ -8,6 +8,7 @@
 #include "dailora/viewer_store.h"
 #include "data/database.h"
 #include "data/server_address.h"
+#include "data/server_work_beside.h"
 #include "data/storage_failure.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
@@ -234,6 +235,13 @@ DailoraWindow::DailoraWindow(QWidget* parent)
 }
 
 DailoraWindow::~DailoraWindow() { CloseConnection(); }
+
+void DailoraWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>& work)
+{
+    if (!beside_)
+        beside_ = std::make_unique<ServerWorkBeside>();
+    beside_->Run(db_, work);
+}
 
 void DailoraWindow::BuildControls()
 {
@@ -663,7 +671,9 @@ void DailoraWindow::ShowTodaysSchedule()
 {
     schedule_->clear();
     QList<ScheduleEntry> entries;
-    if (!LoadScheduleEntries(db_, shownDate_, &entries) || entries.isEmpty()) {
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) { read = LoadScheduleEntries(db, shownDate_, &entries).ok; });
+    if (!read || entries.isEmpty()) {
         schedule_->hide();
         return;
     }
@@ -679,7 +689,9 @@ void DailoraWindow::ShowShiftTimeline()
     timeline_->setToolTip(shownDate_.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("　今日のシフト状況"));
     ShowCaption();
     QList<TodayShift> shifts;
-    if (!LoadTodayShifts(db_, shownDate_, dutyFilter_, &shifts))
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) { read = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts).ok; });
+    if (!read)
         shifts.clear();  // a day that cannot be read shows as one without shifts
     rowCount_ = static_cast<int>(shifts.size());
     ApplyLayout(ViewerLayoutFor(rowCount_, !schedule_->isHidden()));

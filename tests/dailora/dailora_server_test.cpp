@@ -248,6 +248,21 @@ TEST_F(DailoraServerTest, ASilentServerNeverHoldsUpTheWindow)
         // The user's click is answered meanwhile.
         QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
         EXPECT_TRUE(Label(u"Label18"_s)->isVisible());
+        // The next day is read beside the window: its timers go on while
+        // the server is silent, until the answer limit.
+        int ticks = 0;
+        QTimer beat;
+        beat.setInterval(50);
+        QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+        beat.start();
+        auto* next = window->findChild<QPushButton*>(u"Command3"_s);
+        ASSERT_TRUE(next);
+        QElapsedTimer stepped;
+        stepped.start();
+        QTest::mouseClick(next, Qt::LeftButton);
+        beat.stop();
+        EXPECT_GE(stepped.elapsed(), 4000);  // the limit passed: the read was cut
+        EXPECT_GE(ticks, 30);
         stopped.clear();
         window.reset();
     }
