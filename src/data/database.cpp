@@ -160,9 +160,9 @@ struct LoopBeat {
     // the input queued meanwhile is handled with the flag still up.
     std::atomic<bool> waitedForServer{false};
     std::atomic<qint64> resumedAt{-1};
-    // The last moment such a wait was seen: input queued during it is
-    // handled right after, never a second or more later.
-    std::atomic<qint64> lastWaitSeen{-1};
+    // Until when input counts as given during such a wait: input queued
+    // during it is handled right after it, never a second or more later.
+    std::atomic<qint64> lateUntil{-1};
 
     void Beat()
     {
@@ -287,7 +287,9 @@ private:
                 }
                 const qint64 waited = now - w->waitingSince;
                 if (waited >= 1000 && w->beat) {
-                    w->beat->lastWaitSeen = now;
+                    // The watch looks every tenth of a second: the wait may
+                    // have ended up to then before the input is handled.
+                    w->beat->lateUntil = now + 1000;
                     w->beat->waitedForServer = true;
                 }
                 if (waited >= limit + w->extraMs.load()) {
@@ -586,7 +588,7 @@ QString ServerSilenceText(const QSqlDriver* driver)
 bool InputMayHaveWaitedForServer()
 {
     const std::shared_ptr<LoopBeat> beat = BeatOfThisThread();
-    return beat && beat->waitedForServer.load() && SteadyMs() - beat->lastWaitSeen.load() < 1000;
+    return beat && beat->waitedForServer.load() && SteadyMs() < beat->lateUntil.load();
 }
 
 void ForgetServerWaitForInput()
@@ -600,7 +602,9 @@ void ForgetServerWaitForInput()
 void NoteInputWaitedForServer()
 {
     if (const std::shared_ptr<LoopBeat> beat = BeatOfThisThread()) {
-        beat->lastWaitSeen = SteadyMs();
+        // The input held back comes in at once after the wait: a press a
+        // moment later is the user's answer to what the window shows.
+        beat->lateUntil = SteadyMs() + 300;
         beat->waitedForServer = true;
     }
 }
