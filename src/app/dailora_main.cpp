@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
     window.UseWorkplaceFile(divez::WorkplaceFileArgument(arguments));
     guard.SetWindow(&window);
     window.show();
-    if (besideAnother)
+    if (besideAnother && !workplace.isEmpty())
         QTimer::singleShot(0, &window, [&window, workplace] {
             divez::Inform(&window, QStringLiteral("別のワークプレースの今日のシフトも起動しています。"
                                                   "このウィンドウは「%1」のシフトを表示します。")

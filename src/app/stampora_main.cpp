@@ -65,7 +65,7 @@ int main(int argc, char* argv[])
     window.UseWorkplaceFile(divez::WorkplaceFileArgument(arguments));
     guard.SetWindow(&window);
     window.show();
-    if (besideAnother)
+    if (besideAnother && !workplace.isEmpty())
         QTimer::singleShot(0, &window, [&window, workplace] {
             divez::Inform(&window, QStringLiteral("別のワークプレースのタイムカードも起動しています。"
                                                   "このタイムカードは「%1」に記録します。")
