@@ -10,7 +10,13 @@
 #include "ui/japanese_language.h"
 #include "ui/window_style.h"
 
+#include "data/server_address.h"
+#include "ui/messages.h"
+
 #include <QApplication>
+#include <QTimer>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -37,16 +43,31 @@ int main(int argc, char* argv[])
     divez::PressFocusedButtonsOnEnter(&app);
     // Frames drawn with plain lines: the first paint needs no paint threads.
     divez::InstallWindowStyle();
-    // A second start brings the running one to the front and ends before it
-    // reads a setting or touches the database.
-    divez::SingleInstance guard(QStringLiteral("Dailora"));
+    // A second start for the workplace already shown brings that viewer to
+    // the front and ends before it touches the database; a start for
+    // another workplace (the main program switched to another shop) opens
+    // its own, so the other shop's day is not taken for this one's.
+    const QString workplace = divez::WorkplaceOfStart(arguments);
+    divez::SingleInstance guard(divez::CompanionInstanceName(QStringLiteral("Dailora"), workplace));
     if (guard.IsSecondary() && guard.ActivateFirst())
         return 0;
+    // Whether a viewer of another workplace runs beside this one: the first
+    // of them all holds this name.
+    auto anyWorkplace = std::make_unique<divez::SingleInstance>(QStringLiteral("Dailora"));
+    const bool besideAnother = anyWorkplace->IsSecondary();
+    if (besideAnother)
+        anyWorkplace.reset();
     divez::DailoraWindow window;
     // The main program names the file it has open; started alone, the
     // window opens the stored last file.
     window.UseWorkplaceFile(divez::WorkplaceFileArgument(arguments));
     guard.SetWindow(&window);
     window.show();
+    if (besideAnother && !workplace.isEmpty())
+        QTimer::singleShot(0, &window, [&window, workplace] {
+            divez::Inform(&window, QStringLiteral("別のワークプレースの今日のシフトも起動しています。"
+                                                  "このウィンドウは「%1」のシフトを表示します。")
+                                       .arg(divez::WorkplaceDisplayName(workplace)));
+        });
     return app.exec();
 }

@@ -10,7 +10,13 @@
 #include "workplace/server_passwords.h"
 #include "workplace/single_instance.h"
 
+#include "data/server_address.h"
+#include "ui/messages.h"
+
 #include <QApplication>
+#include <QTimer>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -28,11 +34,20 @@ int main(int argc, char* argv[])
     divez::SendQtMessagesToLog();
     QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
     QApplication::setOrganizationName(QStringLiteral("divez"));
-    // A second start brings the running one to the front and ends before it
-    // reads or writes any setting.
-    divez::SingleInstance guard(QStringLiteral("Stampora"));
+    // A second start for the workplace already open brings that time card
+    // to the front and ends before it writes any setting; a start for
+    // another workplace (the main program switched to another shop) opens
+    // its own, so no stamp goes into the other shop.
+    const QString workplace = divez::WorkplaceOfStart(arguments);
+    divez::SingleInstance guard(divez::CompanionInstanceName(QStringLiteral("Stampora"), workplace));
     if (guard.IsSecondary() && guard.ActivateFirst())
         return 0;
+    // Whether a time card of another workplace runs beside this one: the
+    // first of them all holds this name.
+    auto anyWorkplace = std::make_unique<divez::SingleInstance>(QStringLiteral("Stampora"));
+    const bool besideAnother = anyWorkplace->IsSecondary();
+    if (besideAnother)
+        anyWorkplace.reset();
     // Japanese whatever the system's language: dates, standard buttons and
     // dialogs; without Qt's translations only its standard captions stay English.
     divez::InstallJapaneseLanguage().Ignore();
@@ -50,5 +65,11 @@ int main(int argc, char* argv[])
     window.UseWorkplaceFile(divez::WorkplaceFileArgument(arguments));
     guard.SetWindow(&window);
     window.show();
+    if (besideAnother && !workplace.isEmpty())
+        QTimer::singleShot(0, &window, [&window, workplace] {
+            divez::Inform(&window, QStringLiteral("別のワークプレースのタイムカードも起動しています。"
+                                                  "このタイムカードは「%1」に記録します。")
+                                       .arg(divez::WorkplaceDisplayName(workplace)));
+        });
     return app.exec();
 }

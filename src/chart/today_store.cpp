@@ -42,13 +42,14 @@ DbResult LoadScheduleEntries(const QSqlDatabase& db, const QDate& date, QList<Sc
 {
     out->clear();
     QSqlQuery q(db);
-    // Entries without a time first on the server too, where nulls would sort last.
-    if (!q.prepare(QStringLiteral(
-            "SELECT 開始時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻")))
-        return DbResult::Fail(StorageFailureText(q));
-    q.addBindValue(ToStoredDate(date));
-    if (!q.exec())
-        return DbResult::Fail(StorageFailureText(q));
+    q.setForwardOnly(true);
+    // Entries without a time first on the server too, where nulls would sort
+    // last; there in one exchange, as the day's shifts.
+    if (const DbResult ran = RunBoundQuery(
+            q, QStringLiteral("SELECT 開始時刻, 内容 FROM 予定表 WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻"),
+            {ToStoredDate(date)});
+        !ran)
+        return ran;
     while (q.next())
         out->append({OptionalText(q.value(0)), q.value(1).toString()});
     return DbResult::Ok();

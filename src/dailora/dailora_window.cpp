@@ -8,29 +8,25 @@
 #include "dailora/viewer_store.h"
 #include "data/database.h"
 #include "data/server_address.h"
+#include "data/server_work_beside.h"
 #include "data/storage_failure.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
+#include "ui/server_connect_dialog.h"
 #include "workplace/rebase.h"
 #include "workplace/settings.h"
 #include "workplace/workplace_file.h"
-
-#include "workplace/server_passwords.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDialogButtonBox>
 #include <QDir>
-#include <QFormLayout>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -50,45 +46,6 @@ const QString kAllDuties = QStringLiteral("すべての勤務担当");
 constexpr int kFileCheckMs = 2000;
 
 int Px(double twips) { return qRound(twips / kTwipsPerPx); }
-
-// The passwords typed into the server form, by the server's URI (which
-// carries none), for this run only.
-struct TypedServerPasswords {
-    QMutex mutex;
-    QHash<QString, QString> byUri;
-    bool installed = false;
-};
-
-TypedServerPasswords& TypedPasswords()
-{
-    static TypedServerPasswords passwords;
-    return passwords;
-}
-
-// The password typed for the server, else the one the main program sealed
-// for it, else none (libpq's password file).
-QString TypedPasswordFor(const ServerAddress& address)
-{
-    TypedServerPasswords& p = TypedPasswords();
-    {
-        const QMutexLocker lock(&p.mutex);
-        const auto typed = p.byUri.constFind(ServerUri(address));
-        if (typed != p.byUri.constEnd())
-            return *typed;
-    }
-    return StoredServerPassword(address);
-}
-
-void KeepTypedPassword(const ServerAddress& address)
-{
-    TypedServerPasswords& p = TypedPasswords();
-    const QMutexLocker lock(&p.mutex);
-    p.byUri.insert(ServerUri(address), address.password);
-    if (!p.installed) {
-        p.installed = true;
-        SetServerPasswordSource(&TypedPasswordFor);
-    }
-}
 
 // One workplace named twice: the same server address, or the same file.
 bool SameWorkplace(const QString& a, const QString& b)
@@ -290,6 +247,13 @@ DailoraWindow::DailoraWindow(QWidget* parent)
 }
 
 DailoraWindow::~DailoraWindow() { CloseConnection(); }
+
+void DailoraWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>& work)
+{
+    if (!beside_)
+        beside_ = std::make_unique<ServerWorkBeside>();
+    beside_->Run(db_, work);
+}
 
 void DailoraWindow::BuildControls()
 {
@@ -627,57 +591,19 @@ void DailoraWindow::OpenOtherDatabase()
 
 void DailoraWindow::OpenServerWorkplace()
 {
-    QDialog form(this);
-    form.setObjectName(QStringLiteral("ServerEntry"));
-    form.setWindowTitle(QStringLiteral("サーバーのワークプレースを開く"));
-    auto* caption = new QLabel(QStringLiteral("サーバーのワークプレースを、次の形で入力してください。\n"
-                                              "postgresql://ユーザー名@ホスト名:ポート/データベース名"),
-                               &form);
-    auto* address = new QLineEdit(&form);
-    address->setObjectName(QStringLiteral("ServerUri"));
-    address->setPlaceholderText(QStringLiteral("postgresql://ユーザー名@ホスト名:5432/データベース名?sslmode=require"));
+    // The main program's own form: the same fields, encryption choices and
+    // connection test, and the same keeping of the typed password.
+    ServerConnectDialog form(QStringLiteral("サーバーのワークプレースを開く"), this);
     if (IsServerAddress(databasePath_))
-        address->setText(databasePath_);
-    auto* password = new QLineEdit(&form);
-    password->setObjectName(QStringLiteral("ServerPassword"));
-    password->setEchoMode(QLineEdit::Password);
-    auto* fields = new QFormLayout;
-    auto* addressLabel = new QLabel(QStringLiteral("サーバー(&S):"), &form);
-    addressLabel->setBuddy(address);
-    auto* passwordLabel = new QLabel(QStringLiteral("パスワード(&P):"), &form);
-    passwordLabel->setBuddy(password);
-    fields->addRow(addressLabel, address);
-    fields->addRow(passwordLabel, password);
-    auto* buttons = new QDialogButtonBox(&form);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("cmdCancel"));
-    auto* outer = new QVBoxLayout(&form);
-    outer->addWidget(caption);
-    outer->addLayout(fields);
-    outer->addWidget(buttons);
-    form.setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 46);
-    ServerAddress chosen;
-    connect(buttons, &QDialogButtonBox::rejected, &form, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, &form, [&] {
-        const Result<ServerAddress> parsed = ParseServerAddress(address->text());
-        if (!parsed) {
-            Caution(&form, ShownFailure(parsed.error), QStringLiteral("Caution"));
-            return;
-        }
-        chosen = *parsed;
-        form.accept();
-    });
+        if (const Result<ServerAddress> shown = ParseServerAddress(databasePath_))
+            form.SetAddress(*shown);
     if (form.exec() != QDialog::Accepted)
         return;
-    // A password typed into the address is moved out of it: what is kept
-    // and shown is the address alone.
-    if (!password->text().isEmpty())
-        chosen.password = password->text();
-    if (!chosen.password.isEmpty())
-        KeepTypedPassword(chosen);
+    const ServerAddress chosen = form.Address();
+    // Nothing typed: the password in use (handed over by the main program,
+    // sealed, or libpq's file) stays the one used.
+    if (!chosen.password.isEmpty() && !KeepServerPassword(chosen, form.SavePassword()))
+        Caution(this, QStringLiteral("パスワードを保存できませんでした。このプログラムを終了するまでは記憶しています。"));
     // For this run only: the next start opens the stored workplace again.
     databasePath_ = ServerUri(chosen);
     OpenSharedDatabase();
@@ -760,7 +686,9 @@ void DailoraWindow::ShowTodaysSchedule()
 {
     schedule_->clear();
     QList<ScheduleEntry> entries;
-    if (!LoadScheduleEntries(db_, shownDate_, &entries) || entries.isEmpty()) {
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) { read = LoadScheduleEntries(db, shownDate_, &entries).ok; });
+    if (!read || entries.isEmpty()) {
         schedule_->hide();
         return;
     }
@@ -776,7 +704,9 @@ void DailoraWindow::ShowShiftTimeline()
     timeline_->setToolTip(shownDate_.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("　今日のシフト状況"));
     ShowCaption();
     QList<TodayShift> shifts;
-    if (!LoadTodayShifts(db_, shownDate_, dutyFilter_, &shifts))
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) { read = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts).ok; });
+    if (!read)
         shifts.clear();  // a day that cannot be read shows as one without shifts
     rowCount_ = static_cast<int>(shifts.size());
     ApplyLayout(ViewerLayoutFor(rowCount_, !schedule_->isHidden()));

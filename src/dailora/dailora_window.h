@@ -10,6 +10,7 @@
 #include <QTime>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -24,6 +25,7 @@ class QToolButton;
 namespace divez {
 
 class ContentFollower;
+class ServerWorkBeside;
 class ViewerTimeline;
 class ViewerUpDown;
 
@@ -141,6 +143,10 @@ private:
     QLabel* version_ = nullptr;        // lblVersion
     QTimer* timer_ = nullptr;          // Timer1
     ContentFollower* follower_ = nullptr;  // redraws when another program wrote
+    // The day's reads on a server run beside the window, so a server that
+    // does not answer never stops its clock.
+    std::unique_ptr<ServerWorkBeside> beside_;
+    void WithDatabase(const std::function<void(const QSqlDatabase&)>& work);
     QTimer* retryTimer_ = nullptr;     // the next open of a file being written
     QTimer* fileCheck_ = nullptr;      // whether the open file is still the one at its path
     QByteArray openedFileId_;          // FileIdentity of the file as opened

@@ -160,6 +160,9 @@ struct LoopBeat {
     // the input queued meanwhile is handled with the flag still up.
     std::atomic<bool> waitedForServer{false};
     std::atomic<qint64> resumedAt{-1};
+    // Until when input counts as given during such a wait: input queued
+    // during it is handled right after it, never a second or more later.
+    std::atomic<qint64> lateUntil{-1};
 
     void Beat()
     {
@@ -283,8 +286,12 @@ private:
                     continue;
                 }
                 const qint64 waited = now - w->waitingSince;
-                if (waited >= 1000 && w->beat)
+                if (waited >= 1000 && w->beat) {
+                    // The watch looks every tenth of a second: the wait may
+                    // have ended up to then before the input is handled.
+                    w->beat->lateUntil = now + 1000;
                     w->beat->waitedForServer = true;
+                }
                 if (waited >= limit + w->extraMs.load()) {
                     w->cut = true;
 #ifndef _WIN32
@@ -326,6 +333,15 @@ WatchedConnection* WatchedOf(const QSqlDriver* driver)
         return nullptr;
     PGconn* conn = *static_cast<PGconn* const*>(v.data());
     return conn ? static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)) : nullptr;
+}
+
+// The driver of a server connection carries the connection's name, so a
+// failure met on the driver finds its connection without asking for every
+// thread's (ServerConnectionOfDriver).
+void NameDriver(const QSqlDatabase& db)
+{
+    if (QSqlDriver* driver = db.driver())
+        driver->setObjectName(db.connectionName());
 }
 
 // Puts a connection just opened under the answer watch.
@@ -465,6 +481,7 @@ DbResult OpenServer(const QString& uri, const QString& connectionName, bool read
     };
     if (!db.open())
         return fail(ServerFailureText(db.lastError(), QStringLiteral("サーバーに接続 ") + ServerUri(*address)));
+    NameDriver(db);
     WatchAnswers(db);
     {
         QMutexLocker locked(&g_openServersLock);
@@ -571,7 +588,7 @@ QString ServerSilenceText(const QSqlDriver* driver)
 bool InputMayHaveWaitedForServer()
 {
     const std::shared_ptr<LoopBeat> beat = BeatOfThisThread();
-    return beat && beat->waitedForServer.load();
+    return beat && beat->waitedForServer.load() && SteadyMs() < beat->lateUntil.load();
 }
 
 void ForgetServerWaitForInput()
@@ -579,6 +596,16 @@ void ForgetServerWaitForInput()
     if (const std::shared_ptr<LoopBeat> beat = BeatOfThisThread()) {
         beat->waitedForServer = false;
         beat->resumedAt = -1;
+    }
+}
+
+void NoteInputWaitedForServer()
+{
+    if (const std::shared_ptr<LoopBeat> beat = BeatOfThisThread()) {
+        // The input held back comes in at once after the wait: a press a
+        // moment later is the user's answer to what the window shows.
+        beat->lateUntil = SteadyMs() + 300;
+        beat->waitedForServer = true;
     }
 }
 
@@ -658,14 +685,7 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql, QString* why)
 {
     if (!IsReadStatement(sql))
         return false;
-    QSqlDatabase db;
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase candidate = QSqlDatabase::database(name, false);
-        if (candidate.driver() == failed.driver()) {
-            db = candidate;
-            break;
-        }
-    }
+    QSqlDatabase db = ServerConnectionOfDriver(failed.driver());
     // A read refused for its own reasons (a missing table, no rights) is
     // not tried again: only one whose connection broke. The server's own
     // word that it ended the session (an administrator's stop, a restart:
@@ -962,6 +982,21 @@ DbResult ExecScript(const QSqlDatabase& db, const QString& script)
     return DbResult::Ok();
 }
 
+namespace {
+
+// Why an exec failed: Qt refuses a statement on a connection that is not
+// open (a server found gone and not back yet) with only a warning and no
+// error, which would read as success; the cause is then found from the
+// closed connection.
+QSqlError FailureOf(const QSqlQuery& q)
+{
+    if (q.lastError().isValid())
+        return q.lastError();
+    return QSqlError(QStringLiteral("database not open"), {}, QSqlError::ConnectionError);
+}
+
+}  // namespace
+
 DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     if (OnServer(db) && !InTransaction(db))
@@ -973,8 +1008,7 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     if (OnServer(db) && values.isEmpty()) {
         const DbResult done = InTransaction(db) ? (query.exec(sql) ? DbResult::Ok() : DbResult::Fail(StorageFailureText(query)))
                                                 : RetryBusy(db, [&query, &sql] {
-                                                      query.exec(sql);
-                                                      return query.lastError();
+                                                      return query.exec(sql) ? QSqlError() : FailureOf(query);
                                                   });
         query.finish();
         return done;
@@ -987,10 +1021,7 @@ DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& va
     // may run again; inside one, the caller's transaction decides.
     const bool standalone = !InTransaction(db) && (OnServer(db) || NativeHandle(db));
     if (standalone) {
-        const DbResult done = RetryBusy(db, [&query] {
-            query.exec();
-            return query.lastError();
-        });
+        const DbResult done = RetryBusy(db, [&query] { return query.exec() ? QSqlError() : FailureOf(query); });
         query.finish();
         return done;
     }
@@ -1187,12 +1218,12 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
         const DbResult begun = RetryOnServer(db_, [this] {
             QSqlQuery q(db_);
             if (!q.exec(QStringLiteral("BEGIN")))
-                return q.lastError();
+                return FailureOf(q);
             // Another program's writer may hold the lock for the busy
             // budget: that wait is no silence of the server.
             const LockWaitAllowance allowance(db_, BusyBudgetMs());
             if (!q.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriterLockKey))) {
-                const QSqlError error = q.lastError();
+                const QSqlError error = FailureOf(q);
                 QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
                 return error;
             }
@@ -1424,8 +1455,17 @@ DbResult OpenServerConnectionLike(const QString& source, const QString& connecti
     if (NoteOutage(connectionName, false))
         LogFailure(QStringLiteral("サーバーに接続"),
                    QStringLiteral("接続できるようになりました (") + connectionName + QLatin1Char(')'));
+    NameDriver(db);
     WatchAnswers(db);
     return DbResult::Ok();
+}
+
+QSqlDatabase ServerConnectionOfDriver(const QSqlDriver* driver)
+{
+    if (!driver || driver->objectName().isEmpty() || !QSqlDatabase::contains(driver->objectName()))
+        return {};
+    QSqlDatabase db = QSqlDatabase::database(driver->objectName(), false);
+    return db.driver() == driver ? db : QSqlDatabase();
 }
 
 DbResult OpenServerDatabase(const QString& uri, const QString& connectionName)

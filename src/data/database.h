@@ -94,12 +94,17 @@ void SetServerAnswerLimitMs(int ms);
 QString ServerSilenceText(const QSqlDriver* driver);
 
 // Whether, since the calling thread's event loop last sat idle, one of its
-// exchanges with a server kept it waiting (a second or more): input handled
-// now may have been given while the screen did not answer, so its moment is
-// not known. A time clock refuses such a press rather than store it late.
+// exchanges with a server kept it waiting (a second or more) and that wait
+// ended less than a second ago: input handled now may have been given while
+// the screen did not answer, so its moment is not known. A time clock
+// refuses such a press rather than store it late.
 bool InputMayHaveWaitedForServer();
 // The user has answered since (a message box): input from here on is new.
 void ForgetServerWaitForInput();
+// The calling thread waited a second or more for the server without handling
+// input (a work run beside, its input held back meanwhile): the input that
+// comes in next was given during the wait.
+void NoteInputWaitedForServer();
 
 // A reader of a stream from the server (a COPY) tells each piece it got, so
 // a long stream that flows is never taken for silence.
@@ -122,6 +127,11 @@ QString ServerWorkplaceScript();
 // server connection `source` (for a look beside the screen's thread); it is
 // under the answer watch as any. A refusal is logged once an outage.
 DbResult OpenServerConnectionLike(const QString& source, const QString& connectionName);
+
+// The named connection behind a server connection's driver (open or
+// closed), or an invalid one. Looks only at that name: the calling thread
+// owns the driver, and asking for another thread's connections is refused.
+QSqlDatabase ServerConnectionOfDriver(const QSqlDriver* driver);
 
 // Closes and removes a named connection (the handle must not be in use).
 void CloseWorkplaceFile(const QString& connectionName);

@@ -1,6 +1,7 @@
 #include "data/reservation_store.h"
 
 #include "data/database.h"
+#include "data/query_rows.h"
 #include "data/stored_date.h"
 #include "data/storage_failure.h"
 #include "data/workplace_kind.h"
@@ -48,12 +49,9 @@ Result<QSqlQuery> Run(const QSqlDatabase& db, const QString& sql, const QVariant
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        return Result<QSqlQuery>::Fail(StorageFailureText(q));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return Result<QSqlQuery>::Fail(StorageFailureText(q));
+    // On a server one exchange, not three for a prepared statement run once.
+    if (const DbResult ran = RunBoundQuery(q, sql, values); !ran)
+        return Result<QSqlQuery>::Fail(ran.error);
     return Result<QSqlQuery>::Ok(std::move(q));
 }
 

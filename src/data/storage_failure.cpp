@@ -469,13 +469,8 @@ void RenewBrokenConnection(const QSqlDriver* driver)
     // not at once: a server that does not answer would hold this one too.
     if (!IsServerDriver(driver) || !ServerSilenceText(driver).isEmpty())
         return;
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.driver() == driver) {
-            EnsureConnected(db).Ignore();
-            return;
-        }
-    }
+    if (const QSqlDatabase db = ServerConnectionOfDriver(driver); db.isValid())
+        EnsureConnected(db).Ignore();
 }
 
 // A statement that met a server connection which is not there (an earlier
@@ -488,14 +483,11 @@ QString ClosedConnectionText(const QSqlDriver* driver)
 {
     if (!IsServerDriver(driver) || driver->isOpen())
         return {};
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.driver() != driver)
-            continue;
-        const DbResult again = EnsureConnected(db);
-        return again ? StorageCauseText(StorageCause::ServerLost) : again.error;
-    }
-    return {};
+    const QSqlDatabase db = ServerConnectionOfDriver(driver);
+    if (!db.isValid())
+        return {};
+    const DbResult again = EnsureConnected(db);
+    return again ? StorageCauseText(StorageCause::ServerLost) : again.error;
 }
 
 // The cause of a failure on a server connection the program cut because

@@ -2,6 +2,8 @@
 
 #include "data/database.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -61,20 +63,36 @@ namespace {
 // Connections with a write transaction open on the server. A connection
 // that broke inside one must not be renewed under it: the statements that
 // follow would run outside the transaction, each on its own.
-QSet<QString>& OpenServerTransactions()
+// Written and read by the threads whose connections they are (a window's,
+// a work beside it, a backup): each look holds the lock.
+struct ServerTransactions {
+    QMutex lock;
+    QSet<QString> open;
+};
+
+ServerTransactions& OpenServerTransactions()
 {
-    static QSet<QString> open;
-    return open;
+    static ServerTransactions transactions;
+    return transactions;
+}
+
+bool HasOpenServerTransaction(const QString& connectionName)
+{
+    ServerTransactions& t = OpenServerTransactions();
+    const QMutexLocker hold(&t.lock);
+    return t.open.contains(connectionName);
 }
 
 }  // namespace
 
 void NoteServerTransaction(const QSqlDatabase& db, bool open)
 {
+    ServerTransactions& t = OpenServerTransactions();
+    const QMutexLocker hold(&t.lock);
     if (open)
-        OpenServerTransactions().insert(db.connectionName());
+        t.open.insert(db.connectionName());
     else
-        OpenServerTransactions().remove(db.connectionName());
+        t.open.remove(db.connectionName());
 }
 
 bool HasTable(const QSqlDatabase& db, const QString& table)
@@ -133,13 +151,13 @@ QString NullsFirst(const QSqlDatabase& db, const QString& column)
 
 bool InOpenedTransaction(const QSqlDatabase& db)
 {
-    return ServerHandle(db) ? OpenServerTransactions().contains(db.connectionName()) : InTransaction(db);
+    return ServerHandle(db) ? HasOpenServerTransaction(db.connectionName()) : InTransaction(db);
 }
 
 bool InTransaction(const QSqlDatabase& db)
 {
     if (PGconn* conn = ServerHandle(db)) {
-        if (OpenServerTransactions().contains(db.connectionName()))
+        if (HasOpenServerTransaction(db.connectionName()))
             return true;
         const PGTransactionStatusType status = PQtransactionStatus(conn);
         return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;

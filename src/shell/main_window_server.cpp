@@ -14,7 +14,7 @@
 #include "workplace/workplace_messages.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
-#include "shell/server_connect_dialog.h"
+#include "ui/server_connect_dialog.h"
 #include "ui/messages.h"
 
 #include <QAction>

@@ -19,7 +19,7 @@
 #include "shell/duty_choice.h"
 #include "shell/guarded_navigation.h"
 #include "shell/main_window_state.h"
-#include "shell/server_connect_dialog.h"
+#include "ui/server_connect_dialog.h"
 #include "chart/today_panel.h"
 #include "shell/window_controls.h"
 #include "ui/messages.h"

@@ -107,12 +107,15 @@ PurgeResult PurgeBlankShiftRows(const QSqlDatabase& db, const ShiftRowQuery& que
     // Every step away from a day comes here: a day with nothing to sweep is
     // left untouched (no write lock, no journal, no sync), so the time card
     // and the viewer are not held up and the file does not change.
-    if (!Run(q, u"SELECT 1 FROM シフト表"_s + where
-                    + u" AND (((氏名 IS NULL OR 氏名 = '') AND (氏名ID IS NULL OR 氏名ID <> 0))"
-                      " OR 出勤時刻 = '0' OR 退勤時刻 = '0'"
-                      " OR (出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00')) LIMIT 1"_s,
-             values))
-        return PurgeResult::Fail(StorageFailureText(q));
+    // On a server the look is one exchange, not a prepared statement's three.
+    if (const DbResult looked =
+            RunBoundQuery(q, u"SELECT 1 FROM シフト表"_s + where
+                                 + u" AND (((氏名 IS NULL OR 氏名 = '') AND (氏名ID IS NULL OR 氏名ID <> 0))"
+                                   " OR 出勤時刻 = '0' OR 退勤時刻 = '0'"
+                                   " OR (出勤時刻 IN ('00:00', 'e00:00') AND 退勤時刻 = '00:00')) LIMIT 1"_s,
+                          values);
+        !looked)
+        return PurgeResult::Fail(looked.error);
     const bool anything = q.next();
     q.finish();
     if (!anything)

@@ -4,7 +4,10 @@
 #include "workplace/file_trouble.h"
 #include "stampora/twips.h"
 
+#include "data/content_mark.h"
+#include "data/database.h"
 #include "data/half_width.h"
+#include "data/server_work_beside.h"
 #include "data/server_address.h"
 #include "data/stored_date.h"
 #include "ui/employee_name_box.h"
@@ -81,6 +84,13 @@ std::optional<qint64> ReadEmployeeNumber(const QString& text)
 
 }  // namespace
 
+void TimeCardWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>& work)
+{
+    if (!beside_)
+        beside_ = std::make_unique<ServerWorkBeside>();
+    beside_->Run(QSqlDatabase::database(connection_, false), work);
+}
+
 // ---- Selection ----------------------------------------------------------------
 
 void TimeCardWindow::SetIdText(const QString& text)
@@ -119,9 +129,10 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
         idBox_->setCursorPosition(std::min(cursor, int(normal.size())));
     }
     selectedById_ = true;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QList<ClockEmployee> found;
-    if (const DbResult read = FindEmployeeById(db, *number, &found); !read) {
+    DbResult read;
+    WithDatabase([&](const QSqlDatabase& db) { read = FindEmployeeById(db, *number, &found); });
+    if (!read) {
         SetIdText(QString());
         nameBox_->ShowChoices({}, QString());
         shiftLine_->hide();
@@ -167,9 +178,10 @@ void TimeCardWindow::ShowTodaysShift()
     }
     workingDate_ = ShownBusinessDate(Now(), settings_.baseHour);
     std::optional<QPair<QString, QString>> shift;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!FirstShiftOfDay(db, *chosen, workingDate_, &shift))
-        shift.reset();
+    WithDatabase([&](const QSqlDatabase& db) {
+        if (!FirstShiftOfDay(db, *chosen, workingDate_, &shift))
+            shift.reset();
+    });
     shiftLine_->setText(TodaysShiftText(shift));
     shiftLine_->show();
 }
@@ -257,6 +269,18 @@ bool TimeCardWindow::RefuseStamp(const QString& stamp)
     return true;
 }
 
+bool TimeCardWindow::RefuseLatePress(const QString& stamp)
+{
+    if (!InputMayHaveWaitedForServer())
+        return false;
+    ForgetServerWaitForInput();
+    Inform(this, stamp + u"は記録していません。データベースサーバーの応答を待っている間に押されたため、"
+                         u"押された時刻が分かりません。\nもう一度「"_s +
+                     stamp + u"」を押してください。"_s);
+    RestoreFocus();
+    return true;
+}
+
 QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& error) const
 {
     const QString head = stamp + u"を記録できませんでした。\n"_s;
@@ -279,6 +303,8 @@ QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& er
 
 void TimeCardWindow::ClockIn()
 {
+    if (RefuseLatePress(u"出勤"_s))
+        return;
     // A base-hour or rounding change made in the main program applies at once.
     ReloadSharedSettings();
     // What is wrong with the file comes first: no name can be chosen from a
@@ -309,15 +335,15 @@ void TimeCardWindow::ClockIn()
     request.now = now.time();
     request.dayOffset = int(workingDate_.daysTo(today));
 
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    ClockInOutcome outcome = StoreClockIn(db, request);
+    ClockInOutcome outcome;
+    WithDatabase([&](const QSqlDatabase& db) { outcome = StoreClockIn(db, request); });
     if (outcome.status == ClockInStatus::NeedsConfirmation) {
         if (!AskCaution(this, u" 出勤履歴があります。続けますか？"_s)) {
             RestoreFocus();
             return;
         }
         request.furtherConfirmed = true;
-        outcome = StoreClockIn(db, request);
+        WithDatabase([&](const QSqlDatabase& db) { outcome = StoreClockIn(db, request); });
     }
     switch (outcome.status) {
     case ClockInStatus::Stored:
@@ -345,8 +371,9 @@ void TimeCardWindow::AppendGridRow(qint64 id)
     }
     QStringList columns;
     QList<QVariantList> rows;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    if (!AttendanceRowById(db, id, &columns, &rows) || rows.isEmpty())
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) { read = AttendanceRowById(db, id, &columns, &rows).ok; });
+    if (!read || rows.isEmpty())
         return;
     QList<QStandardItem*> items;
     for (int c = 0; c < gridModel_->columnCount(); ++c) {
@@ -359,6 +386,8 @@ void TimeCardWindow::AppendGridRow(qint64 id)
 
 void TimeCardWindow::ClockOut()
 {
+    if (RefuseLatePress(u"退勤"_s))
+        return;
     ReloadSharedSettings();
     const QDateTime now = Now();
     const QDate today = now.date();
@@ -402,8 +431,8 @@ void TimeCardWindow::ClockOut()
 
     // The row is found and written in one transaction, so a row another
     // terminal completed a moment ago is seen here as completed.
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    ClockOutResult result = StoreClockOutOfDay(db, request);
+    ClockOutResult result;
+    WithDatabase([&](const QSqlDatabase& db) { result = StoreClockOutOfDay(db, request); });
     // Each yes is about the row as shown; when another terminal changed it
     // while the question was open, the person is asked again.
     while (result.status == ClockOutStatus::NeedsConfirmation) {
@@ -412,7 +441,7 @@ void TimeCardWindow::ClockOut()
             return;
         }
         request.agreedRedo = result.row;
-        result = StoreClockOutOfDay(db, request);
+        WithDatabase([&](const QSqlDatabase& db) { result = StoreClockOutOfDay(db, request); });
     }
     const bool rowFound = result.row.id != 0;
     if (rowFound && !result.onSearchDay)
@@ -477,6 +506,9 @@ void TimeCardWindow::RefreshAttendanceGrid()
 {
     if (!connected_)
         return;
+    // A write another program makes after this read is seen at the next look.
+    if (follower_)
+        follower_->Rebase();
     // Before the base hour the business day that began yesterday is shown;
     // taken from the clock each time, so repeated refreshes never step
     // back further.
@@ -493,8 +525,11 @@ void TimeCardWindow::RefreshAttendanceGrid()
     }
     QStringList columns;
     QList<QVariantList> rows;
-    if (!AttendanceGridRows(QSqlDatabase::database(connection_, false), workingDate_, filter,
-                            employeeId, &columns, &rows))
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) {
+        read = AttendanceGridRows(db, workingDate_, filter, employeeId, &columns, &rows).ok;
+    });
+    if (!read)
         return;
     gridModel_->clear();
     gridModel_->setHorizontalHeaderLabels(columns);
@@ -516,15 +551,21 @@ void TimeCardWindow::RefreshDayLists()
 {
     if (!connected_)
         return;
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QStringList lines;
-    if (DayScheduleLines(db, workingDate_, &lines)) {
+    QStringList schedule;
+    QStringList reservations;
+    bool scheduleRead = false;
+    bool reservationsRead = false;
+    WithDatabase([&](const QSqlDatabase& db) {
+        scheduleRead = DayScheduleLines(db, workingDate_, &schedule).ok;
+        reservationsRead = DayReservationLines(db, workingDate_, &reservations).ok;
+    });
+    if (scheduleRead) {
         scheduleList_->clear();
-        scheduleList_->addItems(lines);
+        scheduleList_->addItems(schedule);
     }
-    if (DayReservationLines(db, workingDate_, &lines)) {
+    if (reservationsRead) {
         reservationList_->clear();
-        reservationList_->addItems(lines);
+        reservationList_->addItems(reservations);
     }
 }
 

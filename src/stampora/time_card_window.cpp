@@ -2,8 +2,10 @@
 #include "workplace/file_trouble.h"
 #include "stampora/twips.h"
 
+#include "data/content_mark.h"
 #include "data/database.h"
 #include "data/server_address.h"
+#include "data/server_work_beside.h"
 #include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "data/workplace_kind.h"
@@ -623,6 +625,11 @@ void TimeCardWindow::FinishStartUp()
         perEmployeeBox_->setChecked(true);
 
     workingDate_ = Now().date();
+    if (!follower_)
+        follower_ = new ContentFollower(
+            this,
+            [this] { return connected_ ? QSqlDatabase::database(connection_, false) : QSqlDatabase(); },
+            [this] { RefreshAttendanceGrid(); });
     RefreshAttendanceGrid();
     RefreshDayLists();
     if (damaged_) {

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +27,9 @@ class QTimer;
 class QWidget;
 
 namespace divez {
+
+class ContentFollower;
+class ServerWorkBeside;
 
 class ClickLabel;
 class EmployeeNameBox;
@@ -106,6 +110,11 @@ private:
     // Says why no stamp can go into the file (not open, damaged, read-only)
     // and returns true; false when stamps can be written. `stamp`: 出勤 or 退勤.
     bool RefuseStamp(const QString& stamp);
+    // A press taken while the window waited for the server (it did not
+    // answer meanwhile) was given at a moment nobody knows: stored now it
+    // would carry a later time than the one clicked. Says so and returns
+    // true; the next press is stored with its own time.
+    bool RefuseLatePress(const QString& stamp);
     // The text after a write that failed: the file's trouble when it has
     // one, else the words to try again.
     QString WriteFailureText(const QString& stamp, const QString& error) const;
@@ -171,6 +180,15 @@ private:
     QListWidget* scheduleList_ = nullptr;    // List3
     QListWidget* reservationList_ = nullptr; // List2
     QTimer* clockTimer_ = nullptr;           // tmrClock
+    // The day's stamps follow what other time cards (a shop's other PC)
+    // write meanwhile.
+    ContentFollower* follower_ = nullptr;
+    // The exchanges with a server run beside the window, so a server that
+    // does not answer never stops its clock.
+    std::unique_ptr<ServerWorkBeside> beside_;
+    // Runs `work` with the workplace's connection (beside the window on a
+    // server).
+    void WithDatabase(const std::function<void(const QSqlDatabase&)>& work);
 };
 
 }  // namespace divez

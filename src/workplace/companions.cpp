@@ -1,10 +1,13 @@
 #include "workplace/companions.h"
 
 #include "workplace/server_passwords.h"
+#include "workplace/settings.h"
+#include "workplace/single_instance.h"
 
 #include "data/file_writer.h"
 #include "data/server_address.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +21,21 @@
 #endif
 
 namespace divez {
+
+QString WorkplaceOfStart(const QStringList& arguments)
+{
+    const QString handed = WorkplaceFileArgument(arguments);
+    return handed.isEmpty() ? SettingsStore().Read(keys::cdbFileName) : handed;
+}
+
+QString CompanionInstanceName(const QString& program, const QString& workplace)
+{
+    // A digest keeps the socket's path short whatever the path or address,
+    // and names no workplace in the runtime folder.
+    const QByteArray key = SingleInstance::WorkplaceKey(workplace).toUtf8();
+    return program + QLatin1Char('-') +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+}
 
 QString CompanionProgramPath(const QString& program, const QString& folder)
 {

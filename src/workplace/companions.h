@@ -49,6 +49,18 @@ QStringList CompanionArguments(const QString& workplaceFile);
 // is the program itself); empty when there is none.
 QString WorkplaceFileArgument(const QStringList& arguments);
 
+// The workplace a companion's start opens: the one handed over in its
+// arguments, else the stored last one.
+QString WorkplaceOfStart(const QStringList& arguments);
+
+// The name a companion's one-running-copy guard (SingleInstance) listens on
+// for `workplace`: the program's name and a digest of the workplace
+// (SingleInstance::WorkplaceKey), so a start for the workplace already open
+// brings that window to the front, and a start for another one (the main
+// program switched to another shop) opens its own window instead of
+// bringing up the other shop's.
+QString CompanionInstanceName(const QString& program, const QString& workplace);
+
 // The password of a server workplace handed to a companion goes through a
 // pipe the companion inherits, never its command line (which every user of
 // the machine can read) nor a file: the option names the pipe's descriptor

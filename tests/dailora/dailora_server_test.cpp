@@ -5,6 +5,7 @@
 // workplace is shown with its short name in the title.
 #include "dailora/dailora_window.h"
 
+#include "data/database.h"
 #include "data/server_address.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
@@ -13,8 +14,10 @@
 #include "support/server_cluster.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -75,7 +79,7 @@ protected:
         watch.setInterval(10);
         QObject::connect(&watch, &QTimer::timeout, [&] {
             auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (seen || !form || form->objectName() != u"ServerEntry"_s || !form->isVisible())
+            if (seen || !form || form->objectName() != u"ServerConnectDialog"_s || !form->isVisible())
                 return;
             seen = true;
             fill(form);
@@ -96,6 +100,17 @@ protected:
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClicks(box, text);
+    }
+    // The silent server's fields: nothing listens on port 1.
+    static void TypeSilentServer(QDialog* form)
+    {
+        Type(form, u"ServerHost"_s, u"127.0.0.1"_s);
+        Type(form, u"ServerPort"_s, u"1"_s);
+        Type(form, u"ServerDatabase"_s, u"cafe"_s);
+        Type(form, u"ServerUser"_s, u"tanaka"_s);
+        auto* tls = form->findChild<QComboBox*>(u"ServerTls"_s);
+        ASSERT_TRUE(tls);
+        tls->setCurrentIndex(tls->findText(u"使用しない"_s));
     }
     static void Press(QDialog* form, const QString& button)
     {
@@ -129,7 +144,7 @@ TEST_F(DailoraServerTest, TheServerLinkShowsWithTheFileNameLine)
     if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty()) {
         window->grab().save(QDir(out).filePath(u"dailora_server_link.png"_s));
         ChooseServer([&](QDialog* form) {
-            Type(form, u"ServerUri"_s, kSilentServer);
+            TypeSilentServer(form);
             form->grab().save(QDir(out).filePath(u"dailora_server_form.png"_s));
             Press(form, u"cmdCancel"_s);
         });
@@ -145,14 +160,16 @@ TEST_F(DailoraServerTest, AnAddressItCannotReadIsNamedAndTheFormStays)
     QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
     bool stayed = false;
     ASSERT_TRUE(ChooseServer([&](QDialog* form) {
-        Type(form, u"ServerUri"_s, u"postgresql://tanaka@127.0.0.1/"_s);
+        Type(form, u"ServerHost"_s, u"127.0.0.1"_s);
+        Type(form, u"ServerUser"_s, u"tanaka"_s);
+        Type(form, u"ServerDatabase"_s, QString());
         Press(form, u"cmdOK"_s);
         stayed = form->isVisible();
         Press(form, u"cmdCancel"_s);
     }));
     EXPECT_TRUE(stayed);
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.first().startsWith(u"データベース名がありません。"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"データベース名を入力してください。"_s)) << shown.first().toStdString();
     // Cancelled: the file stays open.
     EXPECT_EQ(window->ConnectionState(), u"Open"_s);
 }
@@ -163,7 +180,7 @@ TEST_F(DailoraServerTest, AServerThatDoesNotAnswerIsToldInJapanese)
     Open(wp.path());
     QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
     ASSERT_TRUE(ChooseServer([&](QDialog* form) {
-        Type(form, u"ServerUri"_s, kSilentServer);
+        TypeSilentServer(form);
         Type(form, u"ServerPassword"_s, u"pw-typed"_s);
         EXPECT_EQ(form->findChild<QLineEdit*>(u"ServerPassword"_s)->echoMode(), QLineEdit::Password);
         Press(form, u"cmdOK"_s);
@@ -196,6 +213,89 @@ TEST_F(DailoraServerTest, AServerWorkplaceIsShownWithItsShortName)
     EXPECT_TRUE(window->windowTitle().endsWith(u"　－　"_s + WorkplaceShortName(wp.path())))
         << window->windowTitle().toStdString();
     EXPECT_EQ(Label(u"Label18"_s)->text(), u"FILE NAME : "_s + WorkplaceShortName(wp.path()));
+}
+
+
+// The viewer's look at the server every few seconds runs beside the window:
+// with every server process of the workplace stopped (a hung server, a
+// network cut), the window goes on drawing and answering the user.
+TEST_F(DailoraServerTest, ASilentServerNeverHoldsUpTheWindow)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(5000);
+    {
+        test::TempWorkplace wp(true, u"viewer-silent"_s, test::WorkplaceKind::Server);
+        Open(wp.path());
+        ASSERT_EQ(window->ConnectionState(), u"Open"_s) << shown.join(u"|"_s).toStdString();
+        const QString others = u"SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s;
+        // The window's connection and the look's own.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wp.Scalar(others).toString().split(u',').size() >= 2; }, 10000));
+        std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
+        for (const QString& pid : wp.Scalar(others).toString().split(u','))
+            stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid.toLongLong()));
+        QElapsedTimer since;
+        since.start();
+        QElapsedTimer gap;
+        gap.start();
+        qint64 longest = 0;
+        // Past the next look (every two seconds).
+        while (since.elapsed() < 3000) {
+            QTest::qWait(10);
+            longest = std::max(longest, gap.restart());
+        }
+        EXPECT_LT(longest, 1000) << "the window waited " << longest << " ms at once";
+        // The user's click is answered meanwhile.
+        QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+        EXPECT_TRUE(Label(u"Label18"_s)->isVisible());
+        // The next day is read beside the window: its timers go on while
+        // the server is silent, until the answer limit.
+        int ticks = 0;
+        QTimer beat;
+        beat.setInterval(50);
+        QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+        beat.start();
+        auto* next = window->findChild<QPushButton*>(u"Command3"_s);
+        ASSERT_TRUE(next);
+        QElapsedTimer stepped;
+        stepped.start();
+        QTest::mouseClick(next, Qt::LeftButton);
+        beat.stop();
+        EXPECT_GE(stepped.elapsed(), 4000);  // the limit passed: the read was cut
+        EXPECT_GE(ticks, 30);
+        stopped.clear();
+        window.reset();
+    }
+    SetServerAnswerLimitMs(0);
+}
+
+// The server form is the main program's: its fields name a server
+// workplace, and the viewer shows it, named in the title.
+TEST_F(DailoraServerTest, TheFormOpensAServerWorkplace)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace file(true);
+    test::TempWorkplace wp(true, u"viewer-form"_s, test::WorkplaceKind::Server);
+    const Result<ServerAddress> address = ParseServerAddress(wp.path());
+    ASSERT_TRUE(address.ok) << address.error.toStdString();
+    Open(file.path());
+    QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+    ASSERT_TRUE(ChooseServer([&](QDialog* form) {
+        Type(form, u"ServerHost"_s, address->host);
+        Type(form, u"ServerPort"_s, QString::number(address->port));
+        Type(form, u"ServerDatabase"_s, address->database);
+        Type(form, u"ServerUser"_s, address->user);
+        auto* tls = form->findChild<QComboBox*>(u"ServerTls"_s);
+        ASSERT_TRUE(tls);
+        tls->setCurrentIndex(tls->findText(u"使用しない"_s));
+        Press(form, u"cmdOK"_s);
+    }));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(window->ConnectionState(), u"Open"_s);
+    EXPECT_TRUE(window->windowTitle().endsWith(u"　－　"_s + WorkplaceShortName(wp.path())))
+        << window->windowTitle().toStdString();
+    // For this run only: the stored workplace is still the file.
+    EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), file.path());
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "shell/companion_commands.h"
-#include "shell/server_connect_dialog.h"
+#include "ui/server_connect_dialog.h"
 #include "data/server_address.h"
 #include "workplace/settings.h"
 #include "workplace/companions.h"

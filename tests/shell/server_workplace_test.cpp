@@ -7,7 +7,7 @@
 #include "data/server_address.h"
 #include "data/workplace_kind.h"
 #include "shell/main_window.h"
-#include "shell/server_connect_dialog.h"
+#include "ui/server_connect_dialog.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/server_passwords.h"

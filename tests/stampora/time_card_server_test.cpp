@@ -5,7 +5,9 @@
 // on the server.
 #include "stampora/time_card_window.h"
 
+#include "data/database.h"
 #include "data/server_address.h"
+#include "data/storage_failure.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/settings.h"
@@ -13,15 +15,22 @@
 #include "support/server_cluster.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -43,6 +52,10 @@ protected:
     {
         window.reset();
         SetMessageHandler(previous_);
+        SetServerAnswerLimitMs(0);
+        // A wait for the server a moment ago says nothing of the next
+        // test's presses.
+        ForgetServerWaitForInput();
     }
     void Open(const QString& handedOver = {})
     {
@@ -141,6 +154,203 @@ TEST_F(TimeCardServerTest, TheFirstLookupAfterAServerRestartWorks)
     QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
     EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+}
+
+
+// The server processes of the workplace but the fixture's own: the time
+// card's.
+QList<qint64> TheCardsServer(const test::TempWorkplace& wp)
+{
+    const QString pids = wp.Scalar(u"SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
+                                   "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s)
+                             .toString();
+    QList<qint64> found;
+    for (const QString& pid : pids.split(u',', Qt::SkipEmptyParts))
+        found.append(pid.toLongLong());
+    return found;
+}
+
+// The time card's server processes stopped, as a hung server or a network
+// cut leaves them; each goes on when its object ends.
+std::vector<std::unique_ptr<test::StoppedServerProcess>> StopTheCardsServer(const test::TempWorkplace& wp)
+{
+    std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
+    for (const qint64 pid : TheCardsServer(wp))
+        stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid));
+    return stopped;
+}
+
+int StampsOf(const test::TempWorkplace& wp, int id)
+{
+    // The fixture's own connection may have seen the server go and come.
+    EnsureConnected(wp.db()).Ignore();
+    return wp.Scalar(u"SELECT count(*) FROM 出勤簿 WHERE 氏名ID = %1"_s.arg(id)).toInt();
+}
+
+// The server stops answering while the card sits open: the number typed is
+// told within the answer limit as a server that does not answer, named by
+// its place, and once it answers again the next number finds the person.
+TEST_F(TimeCardServerTest, AnIdTypedWhileTheServerIsSilentIsToldWithinTheLimitAndTheNextOneWorks)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(1000);
+    test::TempWorkplace wp(true, u"card-silent"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    {
+        const auto stopped = StopTheCardsServer(wp);
+        ASSERT_FALSE(stopped.empty());
+        QElapsedTimer waited;
+        waited.start();
+        QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+        EXPECT_LT(waited.elapsed(), 10000);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        EXPECT_TRUE(shown.first().startsWith(u"従業員を読み込めませんでした。\n"_s)) << shown.first().toStdString();
+        EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(test::ServerSocketFolder())) << shown.first().toStdString();
+        EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+    }
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
+    EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+}
+
+// A 出勤 pressed while the window waited for the server is handled only
+// once it answers, at a later moment than the press: it is refused and
+// said so, never stored with that later time. The next press is stored.
+TEST_F(TimeCardServerTest, AStampPressedWhileTheWindowWaitedForTheServerIsNotStoredLate)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(15000);
+    test::TempWorkplace wp(true, u"card-late"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
+    const int before = StampsOf(wp, 7);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    {
+        // Silent for three seconds, then answering again by itself.
+        const QList<qint64> pids = TheCardsServer(wp);
+        const auto stopped = StopTheCardsServer(wp);
+        ASSERT_FALSE(stopped.empty());
+        std::thread answerAgain([pids] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+            for (const qint64 pid : pids)
+                ::kill(pid_t(pid), SIGCONT);
+        });
+        QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+        answerAgain.join();
+        EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
+        // The press queued meanwhile comes in at once.
+        QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    }
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"出勤は記録していません。"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(u"もう一度「出勤」を押してください。"_s)) << shown.first().toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before);
+
+    // Pressed again with the window answering: stored with its own time.
+    QTest::qWait(600);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before + 1);
+}
+
+// The server goes down while the card sits open: the number typed and the
+// stamp pressed say the server cannot be reached, as the start does; once
+// it is back the next press is stored.
+TEST_F(TimeCardServerTest, AServerDownDuringUseIsToldAsUnreachable)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"card-down"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    const int before = StampsOf(wp, 7);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    ASSERT_TRUE(test::StopServer());
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    const bool started = test::StartServer();
+    ASSERT_TRUE(started);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"従業員を読み込めませんでした。\n"_s)) << shown.first().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerUnreachable) << shown.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+
+    // Chosen while the server is up, pressed while it is down.
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    ASSERT_TRUE(test::StopServer());
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    ASSERT_TRUE(test::StartServer());
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(u"出勤を記録できませんでした。\n"_s)) << shown.last().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.last()), StorageCause::ServerUnreachable) << shown.last().toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before + 1);
+}
+
+// Another time card (a shop's second PC) stamps: this card's list of the
+// day's stamps shows it within a few seconds, on a file as on a server.
+TEST_F(TimeCardServerTest, TheDaysStampsFollowAnotherTimeCard)
+{
+    for (const test::WorkplaceKind kind : {test::WorkplaceKind::File, test::WorkplaceKind::Server}) {
+        if (kind == test::WorkplaceKind::Server && !test::ServerAvailable())
+            continue;
+        SCOPED_TRACE(kind == test::WorkplaceKind::Server ? "server" : "file");
+        test::TempWorkplace wp(true, u"card-follow"_s, kind);
+        ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+        shared.Sync();
+        Open();
+        ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+        auto* grid = Find<QTableView>(u"DataGrid1"_s);
+        ASSERT_TRUE(grid);
+        const int before = grid->model()->rowCount();
+        wp.Run(u"INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻) VALUES ('2026-03-10', 7, '他の端末', '09:01')"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == before + 1; }, 10000))
+            << grid->model()->rowCount() << " rows, " << before << " before";
+        window.reset();
+    }
+}
+
+// While the card waits for a silent server the window goes on: its timers
+// fire and its clock is drawn; the user's keys wait until the answer.
+TEST_F(TimeCardServerTest, TheWindowGoesOnWhileTheServerIsSilent)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(2000);
+    test::TempWorkplace wp(true, u"card-goes-on"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    Open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    int ticks = 0;
+    QTimer beat;
+    beat.setInterval(50);
+    QObject::connect(&beat, &QTimer::timeout, [&ticks] { ++ticks; });
+    beat.start();
+    {
+        const auto stopped = StopTheCardsServer(wp);
+        ASSERT_FALSE(stopped.empty());
+        QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    }
+    beat.stop();
+    // About forty beats in the two seconds of waiting.
+    EXPECT_GE(ticks, 15);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // address it makes, the URI without the password, the CA file only for the
 // checked encryption, the connection test's Japanese answer, the checks of
 // OK, and captions that fit.
-#include "shell/server_connect_dialog.h"
+#include "ui/server_connect_dialog.h"
 
 #include "data/server_address.h"
 #include "support/cut_off.h"

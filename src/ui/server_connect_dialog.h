@@ -3,7 +3,8 @@
 // The form that names a workplace on a PostgreSQL server: host, port,
 // database, user, password and how the connection is encrypted, with a
 // connection test. The main window uses it to connect, and to choose the
-// server a file workplace is copied to.
+// server a file workplace is copied to; today's viewer to open a server
+// workplace.
 //
 // The address it gives is turned into the libpq URI by ServerUri(), which
 // never carries the password: the password reaches the connection through

@@ -1,4 +1,4 @@
-#include "shell/server_connect_dialog.h"
+#include "ui/server_connect_dialog.h"
 
 #include "data/storage_failure.h"
 #include "ui/messages.h"

@@ -1,0 +1,107 @@
+#include "data/server_work_beside.h"
+
+#include "data/database.h"
+#include "data/workplace_kind.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+
+namespace divez {
+namespace {
+
+// The work's own connection: one for each thread beside, named after it.
+QString BesideConnectionName()
+{
+    return QStringLiteral("divez-beside-%1").arg(quintptr(QThread::currentThread()), 0, 16);
+}
+
+// On the thread beside: the connection like `source` (made anew when the
+// window's address changed), renewed when the server closed it; invalid
+// with `why` when none can be had.
+QSqlDatabase OwnConnection(const QString& source, const QString& address, QString* why)
+{
+    const QString own = BesideConnectionName();
+    static thread_local QString openedFor;
+    if (openedFor != address || !QSqlDatabase::contains(own)) {
+        if (QSqlDatabase::contains(own))
+            CloseWorkplaceFile(own);
+        openedFor.clear();
+        if (const DbResult opened = OpenServerConnectionLike(source, own); !opened) {
+            *why = opened.error;
+            return {};
+        }
+        openedFor = address;
+    }
+    const QSqlDatabase db = QSqlDatabase::database(own, false);
+    if (const DbResult connected = EnsureConnected(db); !connected) {
+        *why = connected.error;
+        return {};
+    }
+    return db;
+}
+
+}  // namespace
+
+ServerWorkBeside::ServerWorkBeside() = default;
+
+ServerWorkBeside::~ServerWorkBeside()
+{
+    if (!thread_)
+        return;
+    QMetaObject::invokeMethod(worker_, [] { CloseWorkplaceFile(BesideConnectionName()); },
+                              Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete worker_;
+    delete thread_;
+}
+
+void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(const QSqlDatabase&)>& work)
+{
+    if (!OnServer(db) || InTransaction(db) || QThread::currentThread() == thread_) {
+        work(db);
+        return;
+    }
+    if (!thread_) {
+        thread_ = new QThread;
+        thread_->setObjectName(QStringLiteral("ServerWorkBeside"));
+        worker_ = new QObject;
+        worker_->moveToThread(thread_);
+        thread_->start();
+    }
+    const QString source = db.connectionName();
+    const QString address = QStringList{db.hostName(), QString::number(db.port()), db.databaseName(), db.userName(),
+                                        db.connectOptions()}
+                                .join(QLatin1Char('\n'));
+    QEventLoop loop;
+    QPointer<QEventLoop> waiting(&loop);
+    bool ended = false;
+    QElapsedTimer waited;
+    waited.start();
+    QMetaObject::invokeMethod(worker_, [&work, &ended, waiting, source, address] {
+        QString why;
+        const QSqlDatabase own = OwnConnection(source, address, &why);
+        // No connection of its own (the server down): the work goes to the
+        // window's connection, which tells the cause as at any statement.
+        if (own.isValid())
+            work(own);
+        else
+            QMetaObject::invokeMethod(
+                waiting, [&work, source] { work(QSqlDatabase::database(source, false)); },
+                Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(waiting, [&ended, waiting] {
+            ended = true;
+            waiting->quit();
+        });
+    });
+    while (!ended)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (waited.elapsed() >= 1000)
+        NoteInputWaitedForServer();
+}
+
+}  // namespace divez
