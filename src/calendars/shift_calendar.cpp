@@ -809,14 +809,25 @@ QString ShiftCalendar::GapText() const { return warningText_->toPlainText(); }
 
 void ShiftCalendar::done(int result)
 {
+    // The boxes reach the file in one write, and only when one of them is
+    // not stored as it stands: closing an unchanged calendar writes nothing.
     SettingsStore store;
-    store.Write(keys::mailCheck, outlook_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Write(keys::CalenCheck3, schedule_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Write(keys::CalenCheck4, reservations_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Write(keys::CalenCheck5, midnight_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Write(keys::CalenNickName, nickname_->isChecked() ? OnOff::On : OnOff::Off);
-    store.Write(keys::mnuCheckWeek, weekPreferred_->isChecked() ? OnOff::On : OnOff::Off);
-    store.Sync();
+    store.HoldWrites(true);
+    bool changed = false;
+    auto keep = [&store, &changed](const auto& setting, const auto& value) {
+        if (store.Contains(setting.key) && store.TryRead(setting) == value)
+            return;
+        store.Write(setting, value);
+        changed = true;
+    };
+    keep(keys::mailCheck, outlook_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    keep(keys::CalenCheck3, schedule_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    keep(keys::CalenCheck4, reservations_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    keep(keys::CalenCheck5, midnight_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    keep(keys::CalenNickName, nickname_->isChecked() ? OnOff::On : OnOff::Off);
+    keep(keys::mnuCheckWeek, weekPreferred_->isChecked() ? OnOff::On : OnOff::Off);
+    if (changed)
+        store.Sync();
     QDialog::done(result);
 }
 
