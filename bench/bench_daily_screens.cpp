@@ -29,6 +29,7 @@
 //   yardstick_ms            a fixed piece of arithmetic timed beside each
 //                           round, for how busy the machine was
 #include "data/database.h"
+#include "data/month_frame_rule.h"
 #include "data/stored_date.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
@@ -464,16 +465,20 @@ std::vector<ScreenBench> Screens()
                             TimeStep(r, [screen] { Click(screen, "Command2"); });
                         }
                     }});
-    // The month calendar: opened on the month, then a month on with ">",
-    // against the next month's rows by the calendar's own statement.
+    // The month calendar: opened on the month, then a month back with "<",
+    // each against the weeks it then shows read by the calendar's own
+    // statement.
     list.push_back({u"frmCalendarA"_s, [] { return std::make_unique<ScreenRequest>(DayScheduleRequest{kDay}); },
                     SetMonth,
                     [](QDialog* screen, Round& r) {
+                        const bool mondayFirst = current->window->State().session.WeekStartsMonday;
                         QDate month(kDay.year(), kDay.month(), 1);
                         for (int i = 0; i < 3; ++i) {
+                            // The weeks the calendar shows of the month before.
                             month = month.addMonths(-1);
-                            const QDate last(month.year(), month.month(), month.daysInMonth());
-                            r.sqliteMs.push_back(File().Read(kMonthSql, ToStoredDate(month), ToStoredDate(last)));
+                            const MonthFrame frame = MonthFrameFor(month, mondayFirst);
+                            r.sqliteMs.push_back(
+                                File().Read(kMonthSql, ToStoredDate(frame.start), ToStoredDate(frame.end)));
                             TimeStep(r, [screen] { Click(screen, "Command1"); });
                         }
                     }});
