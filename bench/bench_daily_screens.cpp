@@ -11,6 +11,9 @@
 //   open_ms / open_cpu_ms   from the call to the first paint: what the user
 //                           waits, and the work the program did in it (the
 //                           process's CPU time, every thread)
+//   first_open_ms           the first of those openings: on the first file,
+//                           the screen's first opening in the process, with
+//                           its fonts and styles still to be loaded
 //   budget_ms               the frame budget the step is held to (50 ms for
 //                           opening a daily screen, 16 ms for a wheel step)
 //   step_ms / step_cpu_ms   the screen's step as users step it (a day on, a
@@ -260,17 +263,45 @@ struct Round {
     double closeMs = 0;
 };
 
-// Times a step of the open screen to the frame that shows it.
+// Notes the paints of one window's widgets.
+class PaintSeen : public QObject {
+public:
+    explicit PaintSeen(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintSeen() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == window_)
+                ++paints;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+// Times a step of the open screen to the frame that shows it: its handler,
+// then the events it left until the window has been painted (a platform
+// that paces its frames paints a little later; a step that changed nothing
+// on screen is given up on after 200 ms and counted to its handler's end).
 template <typename Step>
-void TimeStep(Round& round, Step&& step)
+void TimeStep(QWidget* screen, Round& round, Step&& step)
 {
+    PaintSeen seen(screen);
     const double cpu = CpuMs();
     QElapsedTimer clock;
     clock.start();
     step();
-    round.workMs.push_back(Ms(clock));
+    const double work = Ms(clock);
+    round.workMs.push_back(work);
     Settle();
-    round.stepMs.push_back(Ms(clock));
+    while (seen.paints == 0 && clock.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Settle();
+    round.stepMs.push_back(seen.paints > 0 ? Ms(clock) : work);
     round.stepCpuMs.push_back(CpuMs() - cpu);
 }
 
@@ -419,6 +450,7 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
             ratios.push_back(steps / reads);
     }
     state.counters["open_ms"] = Median(openMs);
+    state.counters["first_open_ms"] = openMs.empty() ? 0 : openMs.front();
     state.counters["open_cpu_ms"] = Median(openCpu);
     state.counters["budget_ms"] = bench.budget;
     state.counters["close_ms"] = Median(closeMs);
@@ -462,7 +494,7 @@ std::vector<ScreenBench> Screens()
                         for (int i = 1; i <= 10; ++i) {
                             const QString day = ToStoredDate(kDay.addDays(i));
                             r.sqliteMs.push_back(File().Read(kDaySql, day, day));
-                            TimeStep(r, [screen] { Click(screen, "Command2"); });
+                            TimeStep(screen, r, [screen] { Click(screen, "Command2"); });
                         }
                     }});
     // The month calendar: opened on the month, then a month back with "<",
@@ -479,7 +511,7 @@ std::vector<ScreenBench> Screens()
                             const MonthFrame frame = MonthFrameFor(month, mondayFirst);
                             r.sqliteMs.push_back(
                                 File().Read(kMonthSql, ToStoredDate(frame.start), ToStoredDate(frame.end)));
-                            TimeStep(r, [screen] { Click(screen, "Command1"); });
+                            TimeStep(screen, r, [screen] { Click(screen, "Command1"); });
                         }
                     }});
     // The month calendar's wheel: three lines of every cell a step.
@@ -492,7 +524,7 @@ std::vector<ScreenBench> Screens()
                         QWidget* viewport = grid->viewport();
                         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
                         for (int i = 0; i < 10; ++i)
-                            TimeStep(r, [viewport, at] {
+                            TimeStep(screen, r, [viewport, at] {
                                 QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120),
                                                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
                                 QCoreApplication::sendEvent(viewport, &wheel);
@@ -514,7 +546,7 @@ std::vector<ScreenBench> Screens()
                             return;
                         to->setDate(QDate(kDay.year(), kDay.month(), kDay.daysInMonth()));
                         from->setDate(QDate(kDay.year(), kDay.month(), 1));
-                        TimeStep(r, [screen] { Click(screen, "Command3"); });
+                        TimeStep(screen, r, [screen] { Click(screen, "Command3"); });
                     },
                     50, false});
     // The work record over the file's last year, then three pages on.
@@ -522,7 +554,7 @@ std::vector<ScreenBench> Screens()
                     [](SessionState& s) { s.Period = {kLastDay.addDays(-364), kLastDay}; },
                     [](QDialog* screen, Round& r) {
                         for (int i = 0; i < 3; ++i)
-                            TimeStep(r, [screen] { Click(screen, "Command2"); });
+                            TimeStep(screen, r, [screen] { Click(screen, "Command2"); });
                     },
                     100, false});
     // The attendance book and the per-employee schedule over the month.
