@@ -390,9 +390,12 @@ void ShiftPaySummary::done(int result)
 {
     if (session_)
         session_->Period = SharedPeriod{fromEdit_->date(), toEdit_->date()};
+    // Written only when the box is not stored as it stands: closing an
+    // unchanged summary writes nothing.
     SettingsStore store;
-    store.Write(keys::frmFCheck1, skipSalaried_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Sync();
+    const CheckBox skip = skipSalaried_->isChecked() ? CheckBox::Ticked : CheckBox::Clear;
+    if (!store.Contains(keys::frmFCheck1.key) || store.TryRead(keys::frmFCheck1) != skip)
+        store.Write(keys::frmFCheck1, skip);
     QDialog::done(result);
 }
 
