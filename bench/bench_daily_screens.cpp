@@ -29,6 +29,9 @@
 //                           or the step (or, without one, the opening) to
 //                           its frame over the budget (goal 1)
 //   close_ms                from the close key until the screen is gone
+//   peak_over_before_MB     the most the resident size rose over what it was
+//                           before the opening, through the steps to the
+//                           close (the largest of the rounds)
 //   yardstick_ms            a fixed piece of arithmetic timed beside each
 //                           round, for how busy the machine was
 #include "data/database.h"
@@ -45,6 +48,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
@@ -75,6 +79,26 @@ const QDate kLastDay(2026, 12, 31);
 const QDate kDay(2026, 12, 11);
 
 double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// Resident sizes from /proc/self/status, in kB.
+qint64 StatusKb(const char* key)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Starts the peak resident size afresh from the present one.
+void ResetPeak()
+{
+    QFile f(u"/proc/self/clear_refs"_s);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
 
 double CpuMs()
 {
@@ -261,6 +285,7 @@ struct Round {
     std::vector<double> workMs;
     std::vector<double> sqliteMs;
     double closeMs = 0;
+    double peakMb = 0;
 };
 
 // Notes the paints of one window's widgets.
@@ -415,9 +440,12 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
             });
             stop.start(30000);
             const std::unique_ptr<ScreenRequest> request = bench.request ? bench.request() : nullptr;
+            const qint64 before = StatusKb("VmRSS:");
+            ResetPeak();
             run.Start();
             window.Open(bench.form, request ? *request : ScreenRequest{}, &window);
             round.closeMs = Ms(run.Clock());
+            round.peakMb = double(StatusKb("VmHWM:") - before) / 1024.0;
         }
         Settle();
         if (round.openMs < 0) {
@@ -428,7 +456,9 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
         rounds.push_back(std::move(round));
     }
     std::vector<double> openMs, openCpu, closeMs, stepMs, stepCpu, workMs, firstStep, sqlite, ratios;
+    double peakMb = 0;
     for (const Round& r : rounds) {
+        peakMb = std::max(peakMb, r.peakMb);
         openMs.push_back(r.openMs);
         openCpu.push_back(r.openCpuMs);
         closeMs.push_back(r.closeMs);
@@ -466,6 +496,7 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
     } else {
         state.counters["ratio"] = Median(stepMs.empty() ? openMs : stepMs) / bench.budget;
     }
+    state.counters["peak_over_before_MB"] = peakMb;
     state.counters["yardstick_ms"] = Median(yardsticks);
     state.counters["file_MB"] = open->file->megabytes();
 }
