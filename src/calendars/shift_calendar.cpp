@@ -437,7 +437,7 @@ void ShiftCalendar::BuildMonth()
     if (!off) {
         warningText_->clear();
         warning_->hide();
-        const auto gaps = FindShiftsOfDeletedEmployees(context_.db, frame_.start, frame_.end, session_->Duty.DutyId);
+        const auto gaps = LedgerGaps(frame_.start, frame_.end);
         if (gaps && !gaps->isEmpty()) {
             QString text;
             for (const LedgerGap& g : *gaps)
@@ -462,7 +462,7 @@ void ShiftCalendar::BuildWeek()
     const auto reservations = o.reservations ? LoadReservationEntries(context_.db, from, weekEnd)
                                              : Result<QList<ReservationEntry>>::Ok({});
     const auto gaps = off ? Result<QList<LedgerGap>>::Ok({})
-                          : FindShiftsOfDeletedEmployees(context_.db, weekStart_, weekEnd, session_->Duty.DutyId);
+                          : LedgerGaps(weekStart_, weekEnd);
     if (!shifts || !entries || !reservations || !gaps) {
         Caution(this, QStringLiteral("シフトを読み込めませんでした。"));
         return;
@@ -806,6 +806,19 @@ int ShiftCalendar::RowCount() const { return grid_->rowCount(); }
 bool ShiftCalendar::GapWarningShown() const { return !warning_->isHidden(); }
 QString ShiftCalendar::GapText() const { return warningText_->toPlainText(); }
 
+
+Result<QList<LedgerGap>> ShiftCalendar::LedgerGaps(const QDate& from, const QDate& to)
+{
+    const std::optional<ContentMark> mark = ReadContentMark(context_.db);
+    if (mark && noLedgerGaps_ && *mark == *noLedgerGaps_)
+        return Result<QList<LedgerGap>>::Ok({});
+    noLedgerGaps_.reset();
+    if (const auto any = AnyShiftOfDeletedEmployees(context_.db); any && !*any) {
+        noLedgerGaps_ = mark;
+        return Result<QList<LedgerGap>>::Ok({});
+    }
+    return FindShiftsOfDeletedEmployees(context_.db, from, to, session_->Duty.DutyId);
+}
 
 void ShiftCalendar::done(int result)
 {
