@@ -44,12 +44,24 @@ constexpr int kHeadingRowTwips = 400;
 
 QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-QString ForGrid(QString text)
+// A cell's lines end in CR LF, as its prints take them; the grid shows
+// them with LF alone and without the last ones. One pass over a busy day's
+// few hundred lines, with no search for the pair.
+QString ForGrid(const QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
+    QString shown(text.size(), Qt::Uninitialized);
+    QChar* to = shown.data();
+    const QChar* from = text.constData();
+    const QChar* const end = from + text.size();
+    for (; from < end; ++from) {
+        if (*from == u'\r' && from + 1 < end && from[1] == u'\n')
+            continue;
+        *to++ = *from;
+    }
+    shown.truncate(to - shown.constData());
+    while (shown.endsWith(QLatin1Char('\n')))
+        shown.chop(1);
+    return shown;
 }
 
 // Room under a cell's last line: the grid line and the cell's own edge.
