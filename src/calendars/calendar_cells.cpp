@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+
 namespace divez {
 
 namespace {
@@ -32,12 +35,21 @@ private:
     int best_ = 0;
 };
 
-QString MonthShiftLine(const ShiftCalendarRow& s, const CalendarOptions& o)
+// A shift's line of a month cell, written onto the cell's text: a busy
+// month has some ten thousand, so no line of its own is made first.
+void AppendMonthShiftLine(QString& cell, const ShiftCalendarRow& s, const CalendarOptions& o)
 {
-    QString line = QStringLiteral(" ") + Shown(s.start) + QStringLiteral(" - ") + s.end.value_or(QString());
-    if (!o.unassignedOnly)
-        line += QStringLiteral("  ") + (o.nicknames ? s.nickname : s.name).value_or(QString());
-    return line + kCrLf;
+    cell += QLatin1Char(' ');
+    cell += s.start.startsWith(QLatin1Char('e')) ? QStringView(s.start).mid(1, 5) : QStringView(s.start);
+    cell += QLatin1String(" - ");
+    if (s.end)
+        cell += *s.end;
+    if (!o.unassignedOnly) {
+        cell += QLatin1String("  ");
+        if (const std::optional<QString>& shown = o.nicknames ? s.nickname : s.name)
+            cell += *shown;
+    }
+    cell += kCrLf;
 }
 
 // A book row lent by the day before the shown range (an after-midnight start).
@@ -141,17 +153,20 @@ MonthCells BuildMonthShiftCells(const MonthFrame& f, const QList<ShiftCalendarRo
     const auto append = [&](const QDate& day, const QString& text) {
         cells.text[DayPosition(f, day.day())] += text;
     };
-    DayCounter counter;
+    // Lines counted by cell (a cell is one day of the month).
+    std::array<int, kMonthCells + 1> lines{};
+    int busiest = 0;
     // The day before's after-midnight rows come first in day 1, as they sort
     // before the month's own rows.
     for (const ShiftCalendarRow& s : shifts) {
         const auto day = TargetDay(s.date, s.start, o.midnightNextDay, f.start, f.end);
         if (!day)
             continue;
-        append(*day, MonthShiftLine(s, o));
-        counter.Add(*day);
+        const int at = DayPosition(f, day->day());
+        AppendMonthShiftLine(cells.text[at], s, o);
+        busiest = std::max(busiest, ++lines[at]);
     }
-    cells.counts.shifts = counter.Best(1);
+    cells.counts.shifts = std::max(busiest, 1);
     AddMonthBookLines(f, entries, reservations, o, cells.counts, append);
     return cells;
 }

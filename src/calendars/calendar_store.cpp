@@ -210,6 +210,24 @@ Result<QList<LedgerGap>> FindShiftsOfDeletedEmployees(const QSqlDatabase& db, co
     });
 }
 
+Result<bool> AnyShiftOfDeletedEmployees(const QSqlDatabase& db)
+{
+    // The same walk along the key index, stopped at the first key the
+    // ledger lacks.
+    const auto found = QueryRows<bool>(
+        db,
+        QStringLiteral("WITH RECURSIVE k(id) AS ("
+                       "SELECT (SELECT min(氏名ID) FROM シフト表) "
+                       "UNION ALL SELECT (SELECT min(氏名ID) FROM シフト表 WHERE 氏名ID > k.id) FROM k "
+                       "WHERE k.id IS NOT NULL) "
+                       "SELECT 1 FROM k WHERE id IS NOT NULL AND id <> 0 "
+                       "AND NOT EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = k.id) LIMIT 1"),
+        {}, [](const QSqlQuery&) { return true; });
+    if (!found)
+        return Result<bool>::FailFrom(found);
+    return Result<bool>::Ok(!found->isEmpty());
+}
+
 Result<QList<BookEntry>> LoadBookEntries(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
     return QueryRows<BookEntry>(

@@ -51,6 +51,9 @@ struct LedgerGap {
 };
 Result<QList<LedgerGap>> FindShiftsOfDeletedEmployees(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                       int dutyId);
+// Whether シフト表 holds a shift of someone gone from the ledger on any
+// date: when it holds none, no period has one.
+Result<bool> AnyShiftOfDeletedEmployees(const QSqlDatabase& db);
 
 struct BookEntry {
     QDate date;

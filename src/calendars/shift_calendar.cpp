@@ -44,12 +44,24 @@ constexpr int kHeadingRowTwips = 400;
 
 QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-QString ForGrid(QString text)
+// A cell's lines end in CR LF, as its prints take them; the grid shows
+// them with LF alone and without the last ones. One pass over a busy day's
+// few hundred lines, with no search for the pair.
+QString ForGrid(const QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    while (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
+    QString shown(text.size(), Qt::Uninitialized);
+    QChar* to = shown.data();
+    const QChar* from = text.constData();
+    const QChar* const end = from + text.size();
+    for (; from < end; ++from) {
+        if (*from == u'\r' && from + 1 < end && from[1] == u'\n')
+            continue;
+        *to++ = *from;
+    }
+    shown.truncate(to - shown.constData());
+    while (shown.endsWith(QLatin1Char('\n')))
+        shown.chop(1);
+    return shown;
 }
 
 // Room under a cell's last line: the grid line and the cell's own edge.
@@ -437,7 +449,7 @@ void ShiftCalendar::BuildMonth()
     if (!off) {
         warningText_->clear();
         warning_->hide();
-        const auto gaps = FindShiftsOfDeletedEmployees(context_.db, frame_.start, frame_.end, session_->Duty.DutyId);
+        const auto gaps = LedgerGaps(frame_.start, frame_.end);
         if (gaps && !gaps->isEmpty()) {
             QString text;
             for (const LedgerGap& g : *gaps)
@@ -462,7 +474,7 @@ void ShiftCalendar::BuildWeek()
     const auto reservations = o.reservations ? LoadReservationEntries(context_.db, from, weekEnd)
                                              : Result<QList<ReservationEntry>>::Ok({});
     const auto gaps = off ? Result<QList<LedgerGap>>::Ok({})
-                          : FindShiftsOfDeletedEmployees(context_.db, weekStart_, weekEnd, session_->Duty.DutyId);
+                          : LedgerGaps(weekStart_, weekEnd);
     if (!shifts || !entries || !reservations || !gaps) {
         Caution(this, QStringLiteral("シフトを読み込めませんでした。"));
         return;
@@ -812,16 +824,40 @@ bool ShiftCalendar::GapWarningShown() const { return !warning_->isHidden(); }
 QString ShiftCalendar::GapText() const { return warningText_->toPlainText(); }
 
 
+Result<QList<LedgerGap>> ShiftCalendar::LedgerGaps(const QDate& from, const QDate& to)
+{
+    const std::optional<ContentMark> mark = ReadContentMark(context_.db);
+    if (mark && noLedgerGaps_ && *mark == *noLedgerGaps_)
+        return Result<QList<LedgerGap>>::Ok({});
+    noLedgerGaps_.reset();
+    if (const auto any = AnyShiftOfDeletedEmployees(context_.db); any && !*any) {
+        noLedgerGaps_ = mark;
+        return Result<QList<LedgerGap>>::Ok({});
+    }
+    return FindShiftsOfDeletedEmployees(context_.db, from, to, session_->Duty.DutyId);
+}
+
 void ShiftCalendar::done(int result)
 {
+    // The boxes reach the file in one write, and only when one of them is
+    // not stored as it stands: closing an unchanged calendar writes nothing.
     SettingsStore store;
-    store.Write(keys::mailCheck, outlook_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Write(keys::CalenCheck3, schedule_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Write(keys::CalenCheck4, reservations_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Write(keys::CalenCheck5, midnight_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Write(keys::CalenNickName, nickname_->isChecked() ? OnOff::On : OnOff::Off);
-    store.Write(keys::mnuCheckWeek, weekPreferred_->isChecked() ? OnOff::On : OnOff::Off);
-    store.Sync();
+    store.HoldWrites(true);
+    bool changed = false;
+    auto keep = [&store, &changed](const auto& setting, const auto& value) {
+        if (store.Contains(setting.key) && store.TryRead(setting) == value)
+            return;
+        store.Write(setting, value);
+        changed = true;
+    };
+    keep(keys::mailCheck, outlook_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    keep(keys::CalenCheck3, schedule_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    keep(keys::CalenCheck4, reservations_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    keep(keys::CalenCheck5, midnight_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
+    keep(keys::CalenNickName, nickname_->isChecked() ? OnOff::On : OnOff::Off);
+    keep(keys::mnuCheckWeek, weekPreferred_->isChecked() ? OnOff::On : OnOff::Off);
+    if (changed)
+        store.Sync();
     QDialog::done(result);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "calendars/calendar_cells.h"
+#include "calendars/calendar_store.h"
+#include "data/content_mark.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -90,6 +94,7 @@ private:
     bool MondayFirst() const;
     void UpdateCaption();
     int OpenThrough(const QString& form, const ScreenRequest& request);
+    Result<QList<LedgerGap>> LedgerGaps(const QDate& from, const QDate& to);
 
     ScreenContext context_;
     SessionState fallbackSession_;
@@ -99,6 +104,9 @@ private:
     QDate chosen_;
     std::optional<int> chosenEmployee_;
     MonthFrame frame_;
+    // The file's mark when it was seen to hold no shift of anyone gone
+    // from the ledger; while nobody writes, a step asks no more.
+    std::optional<ContentMark> noLedgerGaps_;
     int rowHeightTwips_ = 1500;
     bool shown_ = false;
     bool closingAfterMail_ = false;

@@ -569,9 +569,12 @@ bool WeekdayShiftTable::UnlistedShown() const { return !warning_->isHidden(); }
 
 void WeekdayShiftTable::done(int result)
 {
+    // Written only when the box is not stored as it stands: closing an
+    // unchanged table writes nothing.
     SettingsStore store;
-    store.Write(keys::CalenD2Check5, midnight_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Sync();
+    const CheckBox midnight = midnight_->isChecked() ? CheckBox::Ticked : CheckBox::Clear;
+    if (!store.Contains(keys::CalenD2Check5.key) || store.TryRead(keys::CalenD2Check5) != midnight)
+        store.Write(keys::CalenD2Check5, midnight);
     QDialog::done(result);
 }
 

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace divez {
 
@@ -55,12 +56,30 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-QStandardItem* Cell(const QVariant& value, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+QStandardItem* NewCell(const QVariant& value, Qt::Alignment alignment)
 {
     auto* item = new QStandardItem;
     item->setData(value, Qt::DisplayRole);
     item->setTextAlignment(alignment);
     item->setEditable(false);
+    return item;
+}
+
+// A read-only cell. A rebuild fills some ten thousand of them: each is
+// copied from a cell of its alignment that already holds a value, its
+// alignment and its flags, so it takes its roles in one piece instead of
+// growing them one by one.
+QStandardItem* Cell(const QVariant& value, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    static const std::unique_ptr<QStandardItem> left(NewCell(0, Qt::AlignLeft | Qt::AlignVCenter));
+    static const std::unique_ptr<QStandardItem> right(NewCell(0, Qt::AlignRight | Qt::AlignVCenter));
+    const QStandardItem* like = alignment == (Qt::AlignLeft | Qt::AlignVCenter)    ? left.get()
+                                : alignment == (Qt::AlignRight | Qt::AlignVCenter) ? right.get()
+                                                                                   : nullptr;
+    if (!like)
+        return NewCell(value, alignment);
+    QStandardItem* item = like->clone();
+    item->setData(value, Qt::DisplayRole);
     return item;
 }
 
@@ -371,9 +390,12 @@ void ShiftPaySummary::done(int result)
 {
     if (session_)
         session_->Period = SharedPeriod{fromEdit_->date(), toEdit_->date()};
+    // Written only when the box is not stored as it stands: closing an
+    // unchanged summary writes nothing.
     SettingsStore store;
-    store.Write(keys::frmFCheck1, skipSalaried_->isChecked() ? CheckBox::Ticked : CheckBox::Clear);
-    store.Sync();
+    const CheckBox skip = skipSalaried_->isChecked() ? CheckBox::Ticked : CheckBox::Clear;
+    if (!store.Contains(keys::frmFCheck1.key) || store.TryRead(keys::frmFCheck1) != skip)
+        store.Write(keys::frmFCheck1, skip);
     QDialog::done(result);
 }
 

@@ -534,9 +534,12 @@ void DailyShiftSchedule::ShowCaptions()
     const DayCaption c = DayCaptionFor(day_);
     dateCaption_->setText(c.date);
     weekdayCaption_->setText(c.weekday);
+    // A style sheet set again, even the same one, has both captions'
+    // styles worked out anew: a day step keeps them while the colour stays.
     const QString style = c.red ? u"color: #c00000;"_s : QString();
-    dateCaption_->setStyleSheet(style);
-    weekdayCaption_->setStyleSheet(style);
+    for (QLabel* caption : {dateCaption_, weekdayCaption_})
+        if (caption->styleSheet() != style)
+            caption->setStyleSheet(style);
 }
 
 void DailyShiftSchedule::LeaveDay(const QDate& next)

@@ -473,7 +473,12 @@ Result<> ShiftScreenBase::StoreScrollPosition()
     if (!axisScroll_ || !profile_.Has(ProfileControl::ScrollRemembered))
         return Result<>::Ok();
     SettingsStore store;
-    if (!store.Write(keys::FlatScrollBar, axisScroll_->value()))
+    // A position already stored is not written again: most screens close
+    // where the last one was left.
+    const int value = axisScroll_->value();
+    if (store.Contains(keys::FlatScrollBar.key) && store.TryRead(keys::FlatScrollBar) == value)
+        return Result<>::Ok();
+    if (!store.Write(keys::FlatScrollBar, value))
         return Result<>::Fail(u"設定ファイルに書き込めませんでした。"_s);
     return Result<>::Ok();
 }

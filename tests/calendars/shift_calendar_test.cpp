@@ -1,6 +1,7 @@
 #include "calendars/calendar_cells.h"
 #include "calendars/month_frame.h"
 #include "calendars/shift_calendar.h"
+#include "data/database.h"
 #include "data/stored_date.h"
 #include "support/fixture.h"
 
@@ -342,6 +343,44 @@ TEST_F(ShiftCalendarNavigationTest, MonthButtonsStepTheMonthAndTheChosenDay)
     Trigger(*s, u"mnuWeek2"_s);
     EXPECT_EQ(s->WeekStart(), QDate(2026, 11, 1));
 }
+
+// A shift of someone gone from the ledger, written while the calendar is
+// open (by this program or another), shows in the warning at the next step,
+// though the steps before it found none.
+class ShiftCalendarGapWrittenTest : public ShiftCalendarNavigationTest,
+                                    public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ShiftCalendarGapWrittenTest, ShowsAtTheNextStep)
+{
+    const bool byAnotherProgram = GetParam();
+    auto s = Open(QDate(2030, 3, 12));
+    EXPECT_FALSE(s->GapWarningShown());
+    Click(*s, u"Command2"_s);
+    EXPECT_FALSE(s->GapWarningShown());
+    const QString sql =
+        u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('2030-03-12', 0, 999, '消えた人', '09:00', '12:00');"_s;
+    if (byAnotherProgram && !wp.onServer()) {
+        const QString other = u"calendar-other-program"_s;
+        ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
+        EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), sql).ok);
+        CloseWorkplaceFile(other);
+    } else {
+        wp.Run(sql);
+    }
+    Click(*s, u"Command1"_s);
+    EXPECT_TRUE(s->GapWarningShown());
+    EXPECT_EQ(s->GapText(), u"03 / 12 (火)　　消えた人\n"_s);
+    // Gone again: the warning goes with it.
+    wp.Run(u"DELETE FROM シフト表 WHERE 氏名ID = 999;"_s);
+    Click(*s, u"Command2"_s);
+    Click(*s, u"Command1"_s);
+    EXPECT_FALSE(s->GapWarningShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, ShiftCalendarGapWrittenTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? std::string("AnotherProgram") : std::string("ThisProgram");
+                         });
 
 TEST_F(ShiftCalendarNavigationTest, EnterInTheMonthPickerMovesToTheEmployeeBoxAndStepsNothing)
 {

@@ -303,6 +303,34 @@ Result<bool> HoldsExactly(const QSqlDatabase& db, const QList<PaymentScheduleRow
     return R::Ok(index == rows.size());
 }
 
+// Writes `rows` into the emptied 給料支払予定, keyed 1, 2, … in their order,
+// through one prepared statement: a rebuild writes a row an employee and
+// each would otherwise be parsed and planned anew.
+DbResult WriteClearedPaymentSchedule(const QSqlDatabase& db, const QList<PaymentScheduleRow>& rows)
+{
+    if (rows.isEmpty())
+        return DbResult::Ok();
+    const QStringList& columns = PaymentScheduleColumns();
+    QString placeholders = QStringLiteral("?");
+    for (int i = 1; i < columns.size(); ++i)
+        placeholders += QStringLiteral(", ?");
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT INTO 給料支払予定 (") + columns.join(QStringLiteral(", ")) +
+                   QStringLiteral(") VALUES (") + placeholders + QStringLiteral(")")))
+        return DbResult::Fail(StorageFailureText(q));
+    qint64 id = 0;
+    for (const PaymentScheduleRow& row : rows) {
+        q.bindValue(0, ++id);
+        const QVariantList values = StoredValues(row);
+        for (int c = 0; c < values.size(); ++c)
+            q.bindValue(c + 1, values.at(c));
+        if (!q.exec())
+            return DbResult::Fail(StorageFailureText(q));
+    }
+    q.finish();
+    return DbResult::Ok();
+}
+
 }  // namespace
 
 DbResult AppendPaymentScheduleRow(const QSqlDatabase& db, const PaymentScheduleRow& row)
@@ -331,10 +359,8 @@ Result<bool> ReplacePaymentSchedule(const QSqlDatabase& db, const QList<PaymentS
         return R::Fail(tx.Error());
     if (const DbResult cleared = ClearPaymentSchedule(db); !cleared)
         return R::FailFrom(cleared);
-    for (const PaymentScheduleRow& row : rows) {
-        if (const DbResult appended = AppendPaymentScheduleRow(db, row); !appended)
-            return R::FailFrom(appended);
-    }
+    if (const DbResult written = WriteClearedPaymentSchedule(db, rows); !written)
+        return R::FailFrom(written);
     if (const DbResult committed = tx.Commit(); !committed)
         return R::FailFrom(committed);
     return R::Ok(true);
@@ -557,10 +583,8 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
         return R::FailFrom(r);
     if (const DbResult r = ClearPaymentSchedule(db); !r)
         return R::FailFrom(r);
-    for (const PaymentScheduleRow& row : std::as_const(run.schedule.undivided)) {
-        if (const DbResult r = AppendPaymentScheduleRow(db, row); !r)
-            return R::FailFrom(r);
-    }
+    if (const DbResult r = WriteClearedPaymentSchedule(db, run.schedule.undivided); !r)
+        return R::FailFrom(r);
     if (const DbResult r = tx.Commit(); !r)
         return R::FailFrom(r);
     run.written = true;
