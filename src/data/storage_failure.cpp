@@ -552,7 +552,12 @@ StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText)
     // libpq's default mode a login refused over TLS is tried once more
     // without it, and that second refusal follows the first one's words:
     // the first attempt's cause is the true one.
-    if (const qsizetype plain = t.indexOf(u"no pg_hba.conf entry"); plain >= 0 && t.contains(u"no encryption")) {
+    // The server words it by its rules: no line for a plain connection, or
+    // a line that rejects one.
+    qsizetype plain = t.indexOf(u"no pg_hba.conf entry");
+    if (plain < 0)
+        plain = t.indexOf(u"pg_hba.conf rejects connection");
+    if (plain >= 0 && t.contains(u"no encryption")) {
         switch (const StorageCause first = ServerCauseOf({}, t.left(plain)); first) {
         case StorageCause::ServerLogin:
         case StorageCause::ServerNoDatabase:
@@ -589,6 +594,7 @@ StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText)
     // Refusals before any exchange carry no SQLSTATE, only libpq's words.
     if (t.contains(u"password authentication failed") ||
         (t.contains(u"role ") && t.contains(u"does not exist")) || t.contains(u"no pg_hba.conf entry") ||
+        t.contains(u"pg_hba.conf rejects connection") ||
         t.contains(u"authentication failed"))
         return StorageCause::ServerLogin;
     if (t.contains(u"database ") && t.contains(u"does not exist"))

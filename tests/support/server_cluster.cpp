@@ -335,3 +335,219 @@ bool StartServer() { return TheCluster().StartServer(); }
 bool RestartServer() { return TheCluster().StopServer() && TheCluster().StartServer(); }
 
 }  // namespace divez::test
+
+#include "support/local_servers.h"
+
+#include <QTcpServer>
+
+#include <functional>
+#include <utility>
+
+namespace divez::test {
+
+namespace {
+
+// A port on the loopback nobody listens on now.
+int FreeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// The TLS clusters of runs that died without removing theirs.
+void RemoveTlsClustersOfDeadRuns(const QString& bin, const std::function<bool(const QStringList&)>& pgCtl)
+{
+    const QDir tmp(QStringLiteral("/tmp"));
+    for (const QString& name : tmp.entryList({QStringLiteral("divez-pgtls-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = tmp.filePath(name);
+        QFile owner(folder + QStringLiteral("/owner"));
+        if (!owner.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 pid = owner.readAll().trimmed().toLongLong();
+        owner.close();
+        if (pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (!bin.isEmpty())
+            pgCtl({QStringLiteral("-D"), folder + QStringLiteral("/data"), QStringLiteral("-m"),
+                   QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+        QDir(folder).removeRecursively();
+    }
+}
+
+}  // namespace
+
+TlsServerCluster::TlsServerCluster(const QString& user, const QString& password, const QString& database)
+{
+    bin_ = BinaryFolder();
+    if (bin_.isEmpty()) {
+        why_ = QStringLiteral("no initdb/pg_ctl found (install postgresql)");
+        return;
+    }
+    asPostgres_ = geteuid() == 0;
+    RemoveTlsClustersOfDeadRuns(bin_, [this](const QStringList& args) {
+        return Run(bin_ + QStringLiteral("/pg_ctl"), args);
+    });
+    dir_ = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/divez-pgtls-XXXXXX"));
+    if (!dir_->isValid()) {
+        why_ = QStringLiteral("no temporary folder");
+        return;
+    }
+    const passwd* pw = asPostgres_ ? getpwnam("postgres") : nullptr;
+    if (asPostgres_ && !pw) {
+        why_ = QStringLiteral("running as root without a postgres user");
+        return;
+    }
+    const auto handOver = [&](const QString& path) {
+        return !pw || chown(QFile::encodeName(path).constData(), pw->pw_uid, pw->pw_gid) == 0;
+    };
+    if (!handOver(dir_->path())) {
+        why_ = QStringLiteral("cannot hand the folder to postgres");
+        return;
+    }
+    QFile owner(dir_->filePath(QStringLiteral("owner")));
+    if (owner.open(QIODevice::WriteOnly))
+        owner.write(QByteArray::number(qint64(getpid())));
+    owner.close();
+
+    // The superuser's password, in a file initdb reads and removed at once.
+    adminPassword_ = QString::number(QRandomGenerator::global()->generate64(), 36);
+    const QString pwfile = dir_->filePath(QStringLiteral("pwfile"));
+    {
+        QFile f(pwfile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(adminPassword_.toUtf8() + '\n') < 0) {
+            why_ = QStringLiteral("cannot write the password file");
+            return;
+        }
+    }
+    handOver(pwfile);
+    const QString data = dir_->filePath(QStringLiteral("data"));
+    const bool made = Run(bin_ + QStringLiteral("/initdb"),
+                          {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("tester"),
+                           QStringLiteral("--pwfile=") + pwfile, QStringLiteral("--auth=scram-sha-256"),
+                           QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C"),
+                           QStringLiteral("--no-sync")});
+    QFile::remove(pwfile);
+    if (!made) {
+        why_ = QStringLiteral("initdb failed: ") + output_;
+        return;
+    }
+    // Only TLS logins with a password; a plain connection is refused by a
+    // line of its own, as a server that requires TLS is set up.
+    QFile hba(data + QStringLiteral("/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        hba.write("hostssl all all 127.0.0.1/32 scram-sha-256\n"
+                  "hostnossl all all 127.0.0.1/32 reject\n") < 0) {
+        why_ = QStringLiteral("cannot write pg_hba.conf");
+        return;
+    }
+    hba.close();
+    handOver(hba.fileName());
+    // The server reads its key only when no one else can.
+    for (const auto& [from, to] : {std::pair{TestCertificatePath(), QStringLiteral("server.crt")},
+                                   std::pair{TestCertificateKeyPath(), QStringLiteral("server.key")}}) {
+        const QString target = data + QLatin1Char('/') + to;
+        if (!QFile::copy(from, target) ||
+            !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !handOver(target)) {
+            why_ = QStringLiteral("cannot copy the test certificate ") + from;
+            return;
+        }
+    }
+    // A port found free may be taken before the server binds it: a few tries.
+    for (int attempt = 0; attempt < 3 && !running_; ++attempt)
+        running_ = Start();
+    if (!running_) {
+        why_ = QStringLiteral("pg_ctl start failed: ") + output_;
+        return;
+    }
+
+    // The role and its database, made over TLS as any client would.
+    const QString name = QStringLiteral("tls-admin-") + QString::number(QRandomGenerator::global()->generate64());
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(port_);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(QStringLiteral("tester"));
+        db.setPassword(adminPassword_);
+        db.setConnectOptions(QStringLiteral("sslmode=require;connect_timeout=10"));
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            const QString quoted = QString(password).replace(QLatin1Char('\''), QStringLiteral("''"));
+            if (!q.exec(QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2'").arg(user, quoted)) ||
+                !q.exec(QStringLiteral("CREATE DATABASE \"%1\" OWNER \"%2\"").arg(database, user)))
+                error = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!error.isEmpty()) {
+        why_ = QStringLiteral("cannot make the role and database: ") + error;
+        Run(bin_ + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), data, QStringLiteral("-m"),
+                                                QStringLiteral("immediate"), QStringLiteral("-w"),
+                                                QStringLiteral("stop")});
+        running_ = false;
+    }
+}
+
+bool TlsServerCluster::Start()
+{
+    port_ = FreeLoopbackPort();
+    if (port_ <= 0)
+        return false;
+    const QString data = dir_->filePath(QStringLiteral("data"));
+    const QString options = QStringLiteral("-c listen_addresses='127.0.0.1' -c port=%1 -c unix_socket_directories='' "
+                                           "-c ssl=on -c ssl_cert_file='%2/server.crt' -c ssl_key_file='%2/server.key' "
+                                           "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
+                                           "-c shared_buffers=16MB -c max_connections=20")
+                                .arg(port_)
+                                .arg(data);
+    return Run(bin_ + QStringLiteral("/pg_ctl"),
+               {QStringLiteral("-D"), data, QStringLiteral("-l"), dir_->filePath(QStringLiteral("server.log")),
+                QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+                QStringLiteral("start")});
+}
+
+TlsServerCluster::~TlsServerCluster()
+{
+    if (running_)
+        Run(bin_ + QStringLiteral("/pg_ctl"),
+            {QStringLiteral("-D"), dir_->filePath(QStringLiteral("data")), QStringLiteral("-m"),
+             QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")});
+    // The temporary folder goes with dir_.
+}
+
+QString TlsServerCluster::folder() const { return dir_ ? dir_->path() : QString(); }
+
+bool TlsServerCluster::Run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (asPostgres_)
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                                                        QStringLiteral("--"), program} + args);
+    else
+        p.start(program, args);
+    const bool finished = p.waitForFinished(120000);
+    output_ = QString::fromLocal8Bit(p.readAll());
+    return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool TlsServerAvailable(const TlsServerCluster& cluster)
+{
+    if (cluster.running())
+        return true;
+    if (qEnvironmentVariable("CI") == QStringLiteral("true"))
+        ADD_FAILURE() << "PostgreSQL TLS test server is not available under CI: " << cluster.why().toStdString();
+    else
+        fprintf(stderr, "\n*** PostgreSQL TLS test server not available: %s ***\n", qPrintable(cluster.why()));
+    return false;
+}
+
+}  // namespace divez::test

@@ -8,6 +8,10 @@
 // theirs (scram-sha-256), so a wrong password can be tried.
 
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 class QSqlDatabase;
 
@@ -65,5 +69,48 @@ private:
     bool stopped_ = false;
     Safety* safety_ = nullptr;
 };
+
+// A second cluster of its own, for one test: it takes only TLS connections,
+// on 127.0.0.1 at a free port (no Unix socket, nothing beyond the loopback),
+// with the test certificate (localhost, 127.0.0.1). Every login needs a
+// password (scram-sha-256); a connection without TLS is refused. It has the
+// superuser "tester" and the role `user` with `password`, which owns the
+// database `database`. Started by the constructor, stopped and removed with
+// the object.
+class TlsServerCluster {
+public:
+    TlsServerCluster(const QString& user, const QString& password, const QString& database);
+    ~TlsServerCluster();
+    TlsServerCluster(const TlsServerCluster&) = delete;
+    TlsServerCluster& operator=(const TlsServerCluster&) = delete;
+
+    bool running() const { return running_; }
+    const QString& why() const { return why_; }
+    int port() const { return port_; }
+    // The folder of the cluster (gone once the object ends).
+    QString folder() const;
+
+private:
+    bool Run(const QString& program, const QStringList& args);
+    bool Start();
+
+    QString bin_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString adminPassword_;
+    bool asPostgres_ = false;
+    bool running_ = false;
+    int port_ = 0;
+    QString why_;
+    QString output_;
+};
+
+// Skips the calling test (or fails it under CI=true) when the TLS cluster
+// `cluster` did not start.
+bool TlsServerAvailable(const TlsServerCluster& cluster);
+#define DIVEZ_REQUIRE_TLS_SERVER(cluster)                                                \
+    do {                                                                                 \
+        if (!::divez::test::TlsServerAvailable(cluster))                                 \
+            GTEST_SKIP() << "PostgreSQL is not installed: TLS server tests not run";     \
+    } while (0)
 
 }  // namespace divez::test
