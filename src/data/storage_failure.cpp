@@ -642,9 +642,16 @@ QString ServerFailureText(const QSqlError& error, const QString& action, const Q
             return Opening(cause) + u"（サーバーの証明書は、接続先のホスト名「"_s + m.captured(1) +
                    u"」のものではありません）。接続先には証明書に書かれた名前を指定するか、"
                    u"サーバーの管理者に証明書を確認してもらってください。"_s;
-        if (const auto m = rootFile.match(words); m.hasMatch())
+        if (const auto m = rootFile.match(words); m.hasMatch()) {
+            // No file named: libpq looked for its own in the user's home.
+            if (m.captured(1).endsWith(u"/.postgresql/root.crt"_s))
+                return Opening(cause) + u"（サーバーの証明書を確認する設定ですが、認証局（CA）の証明書ファイルが"
+                                        u"指定されていません。既定の「"_s + m.captured(1) +
+                       u"」もありません）。接続の設定で認証局の証明書ファイルを指定してください"
+                       u"（アドレスでは sslrootcert=ファイルの場所）。"_s;
             return Opening(cause) + u"（認証局（CA）の証明書ファイル「"_s + m.captured(1) +
                    u"」がありません）。証明書ファイルの場所を確認してください。"_s;
+        }
         if (words.contains(u"certificate verify failed"_s, Qt::CaseInsensitive))
             return Opening(cause) + u"（サーバーの証明書を、指定の認証局（CA）の証明書で確認できません）。"
                                     u"証明書ファイルがこのサーバーの認証局のものか、サーバーの管理者に確認してください。"_s;

@@ -151,13 +151,17 @@ TEST_F(ServerTlsLoginTest, EachFailedCertificateCheckIsToldApart)
     EXPECT_EQ(texts.size(), 3);
 
     // No authority named at all: libpq looks for its own file in the
-    // user's home, and that it is missing is what is told.
+    // user's home; the user is told to name one.
     const passwd* pw = getpwuid(geteuid());
     const QString home = pw ? QString::fromLocal8Bit(pw->pw_dir) : QDir::homePath();
     if (!QFile::exists(home + u"/.postgresql/root.crt"_s) && !QFile::exists(QDir::homePath() + u"/.postgresql/root.crt"_s)) {
         const QString told = Refusal(Uri(kPassword, u"sslmode=verify-full"_s));
         EXPECT_EQ(StorageCauseIn(told), StorageCause::ServerTls) << told.toStdString();
-        EXPECT_TRUE(told.contains(u"root.crt」がありません"_s)) << told.toStdString();
+        EXPECT_TRUE(told.contains(u"証明書ファイルが指定されていません"_s)) << told.toStdString();
+        EXPECT_TRUE(told.contains(u"sslrootcert="_s)) << told.toStdString();
+        texts << told;
+        texts.removeDuplicates();
+        EXPECT_EQ(texts.size(), 4);
     }
 
     // The name is not checked in verify-ca: the same address connects.
