@@ -647,7 +647,7 @@ QString ServerFailureText(const QSqlError& error, const QString& action, const Q
             if (m.captured(1).endsWith(u"/.postgresql/root.crt"_s))
                 return Opening(cause) + u"（サーバーの証明書を確認する設定ですが、認証局（CA）の証明書ファイルが"
                                         u"指定されていません。既定の「"_s + m.captured(1) +
-                       u"」もありません）。接続の設定で認証局の証明書ファイルを指定してください"
+                       u"」もありません）。接続の設定の「CA 証明書」に認証局の証明書ファイルを指定してください"
                        u"（アドレスでは sslrootcert=ファイルの場所）。"_s;
             return Opening(cause) + u"（認証局（CA）の証明書ファイル「"_s + m.captured(1) +
                    u"」がありません）。証明書ファイルの場所を確認してください。"_s;
