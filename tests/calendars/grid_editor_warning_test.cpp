@@ -208,6 +208,16 @@ const End kBadTimeClick = [](QDialog&, QTableWidget& g, QWidget* e) {
     ClickCell(g, g.rowCount() - 1, 4);
 };
 
+// A year on with the arrow key (outside the period shown), then the key.
+End StepYearThen(Qt::Key key)
+{
+    return [key](QDialog&, QTableWidget&, QWidget* e) {
+        QTest::keyClick(e, Qt::Key_Home);
+        QTest::keyClick(e, Qt::Key_Up);
+        QTest::keyClick(e, key);
+    };
+}
+
 constexpr int kDate = 1, kStart = 2, kText = 4;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,6 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ScheduleDateClose", Screen::Schedule, kDate, kClose},
         EndCase{"ScheduleDateCalendar", Screen::Schedule, kDate, kCalendar},
         EndCase{"ScheduleDateCalendarEnter", Screen::Schedule, kDate, kCalendarThenEnter},
+        EndCase{"ScheduleDateStepEnter", Screen::Schedule, kDate, StepYearThen(Qt::Key_Return)},
+        EndCase{"ScheduleDateStepTab", Screen::Schedule, kDate, StepYearThen(Qt::Key_Tab)},
         EndCase{"ScheduleStartEnter", Screen::Schedule, kStart, kEnter},
         EndCase{"ScheduleStartBadEnter", Screen::Schedule, kStart, kBadTimeEnter},
         EndCase{"ScheduleStartBadClick", Screen::Schedule, kStart, kBadTimeClick},
@@ -237,6 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"ReservationDateClose", Screen::Reservation, kDate, kClose},
         EndCase{"ReservationDateCalendar", Screen::Reservation, kDate, kCalendar},
         EndCase{"ReservationDateCalendarEnter", Screen::Reservation, kDate, kCalendarThenEnter},
+        EndCase{"ReservationDateStepEnter", Screen::Reservation, kDate, StepYearThen(Qt::Key_Return)},
+        EndCase{"ReservationDateStepTab", Screen::Reservation, kDate, StepYearThen(Qt::Key_Tab)},
+        EndCase{"ReservationDateStepEscape", Screen::Reservation, kDate, StepYearThen(Qt::Key_Escape)},
         EndCase{"ReservationStartBadEnter", Screen::Reservation, kStart, kBadTimeEnter},
         EndCase{"ReservationStartBadClick", Screen::Reservation, kStart, kBadTimeClick},
         EndCase{"ReservationNameEnter", Screen::Reservation, kText, kEnter},
