@@ -227,7 +227,7 @@ Result<> ReplaceWithFile(const QString& made, const QString& target, const QStri
         return failed(EISDIR);
     const QByteArray realName = QFile::encodeName(real);
     const QByteArray madeName = QFile::encodeName(made);
-    const int fd = ::open(madeName.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(madeName.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return failed(errno);
     struct stat existing {};
