@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace divez {
@@ -630,10 +631,18 @@ void ReservationEntryDialog::CellChanged(QTableWidgetItem* item)
         }
         row.date = day;
         if (SaveRow(row) && (day < from_->date() || day > to_->date())) {
-            WidenPeriodTo(day);
-            const qint64 id = row.id;
-            LoadPeriod();
-            SetCurrentById(id);
+            auto widen = [this, day, id = row.id] {
+                WidenPeriodTo(day);
+                LoadPeriod();
+                SetCurrentById(id);
+            };
+            // A date from the cell's own box is still being committed: the
+            // list is made again once the grid has closed that box, so the
+            // grid is never asked to close a box it no longer has.
+            if (grid_->indexWidget(grid_->model()->index(r, c)))
+                QTimer::singleShot(0, this, widen);
+            else
+                widen();
         }
         return;
     }

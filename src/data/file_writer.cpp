@@ -215,4 +215,46 @@ Result<> WriteWholeFile(const QString& path, const QByteArray& bytes, const QStr
     return file.Commit();
 }
 
+Result<> ReplaceWithFile(const QString& made, const QString& target, const QString& action)
+{
+    const auto failed = [&](int systemError) {
+        return Result<>::Fail(FileFailureText(target, qt_error_string(systemError),
+                                              action.isEmpty() ? u"ファイルの置き換え"_s : action));
+    };
+    const QFileInfo given(target);
+    const QString real = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
+    if (QFileInfo(real).isDir())
+        return failed(EISDIR);
+    const QByteArray realName = QFile::encodeName(real);
+    const QByteArray madeName = QFile::encodeName(made);
+    const int fd = ::open(madeName.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    struct stat existing {};
+    if (::stat(realName.constData(), &existing) == 0) {
+        // A file the user made read-only is not replaced behind its back.
+        if (::access(realName.constData(), W_OK) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return failed(error);
+        }
+        if (::fchmod(fd, existing.st_mode & 07777) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return failed(error);
+        }
+    }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(error);
+    }
+    if (::close(fd) != 0)
+        return failed(errno);
+    if (::rename(madeName.constData(), realName.constData()) != 0)
+        return failed(errno);
+    SyncFolder(QFileInfo(real).absolutePath());
+    return Result<>::Ok();
+}
+
 }  // namespace divez

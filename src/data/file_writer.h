@@ -101,4 +101,12 @@ private:
 // A whole file written the same careful way.
 [[nodiscard]] Result<> WriteWholeFile(const QString& path, const QByteArray& bytes, const QString& action = {});
 
+// Puts `made`, a whole file another writer finished beside `target` (a
+// workplace copy), in the place of `target` in one rename, so there is
+// always the older file or the new one, never neither. `made` is put on
+// the disk first; a link is followed and a replaced file's permissions
+// carry over. On failure the target is as it was and `made` stays for the
+// caller to remove; the cause is FileFailureText's.
+[[nodiscard]] Result<> ReplaceWithFile(const QString& made, const QString& target, const QString& action = {});
+
 }  // namespace divez

@@ -4,6 +4,7 @@
 // file. The copying itself is the data layer's; this file asks the
 // questions, shows the progress and tells the outcome.
 #include "data/database.h"
+#include "data/file_writer.h"
 #include "data/server_address.h"
 #include "data/storage_failure.h"
 #include "data/workplace_copy.h"
@@ -269,18 +270,25 @@ void MainWindow::WriteToFile()
         return;
     }
     // The copy makes its file new; an existing one is replaced only once
-    // the copy beside it is whole.
-    const bool replacing = QFileInfo::exists(target);
-    const QString written = replacing ? SiblingWorkName(target) : target;
+    // the copy beside it is whole, by one rename over it, so a failure at
+    // any step leaves the older file as it was.
+    const QFileInfo chosen(target);
+    const bool replacing = chosen.exists() || chosen.isSymLink();
+    const QString written =
+        replacing ? SiblingWorkName(chosen.isSymLink() ? chosen.symLinkTarget() : target) : target;
     const CopyRun run = CopyWithProgress(this, QStringLiteral("ファイルに書き出しています…"), source, written);
     if (!run.result) {
         Caution(this, QStringLiteral("ファイルに書き出せませんでした。\n") + CopyFailureLines(run));
         return;
     }
-    if (replacing && (!QFile::remove(target) || !QFile::rename(written, target))) {
-        QFile::remove(written);
-        Caution(this, QStringLiteral("ファイルに書き出せませんでした。\n") + FileWriteFailureText(target));
-        return;
+    if (replacing) {
+        if (const Result<> replaced = ReplaceWithFile(written, target, QStringLiteral("ファイルに書き出す"));
+            !replaced) {
+            QFile::remove(written);
+            Caution(this, QStringLiteral("ファイルに書き出せませんでした。元のファイルは変更されていません。\n") +
+                              replaced.error);
+            return;
+        }
     }
     Inform(this, QStringLiteral("ファイルに書き出しました（%1 行）。\n%2")
                      .arg(run.result->rows)

@@ -1483,8 +1483,13 @@ bool EmployeeLedger::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            watched != grid1_ && watched != grid2_) {
+        // A grid keeps its Enter, the one its cell editor passes on too:
+        // moving the focus away would end that edit before the grid's own
+        // commit of it runs.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool inGrid = widget && (widget == grid1_ || widget == grid2_ || grid1_->isAncestorOf(widget) ||
+                                       grid2_->isAncestorOf(widget));
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !inGrid) {
             focusNextChild();
             return true;
         }

@@ -8,6 +8,7 @@
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "support/key_typing.h"
+#include "support/view_warnings.h"
 #include "ui/employee_name_box.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
@@ -945,6 +946,82 @@ INSTANTIATE_TEST_SUITE_P(Ends, AttendanceEditEndTest,
                                            EditEndCase{"TabRefused", u"99:99", Qt::Key_Tab},
                                            EditEndCase{"TabStored", u"18:30", Qt::Key_Tab}),
                          [](const ::testing::TestParamInfo<EditEndCase>& info) { return std::string(info.param.label); });
+
+// The other ways an edit ends: a click on another row or on the other grid,
+// a command that asks first, the book closed, the cell put back with Escape.
+struct LeaveCase {
+    const char* label;
+    const char* grid;  // the grid edited
+    std::function<void(AttendanceBook&)> leave;
+};
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.label; }
+class AttendanceEditLeaveTest : public AttendanceBookTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+void ClickRow(AttendanceBook& book, const char* name, int row)
+{
+    auto* grid = book.findChild<QTableView*>(QString::fromLatin1(name));
+    ASSERT_NE(grid, nullptr);
+    const QModelIndex cell = grid->model()->index(row, static_cast<int>(AttendanceColumn::Start));
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+}
+
+TEST_P(AttendanceEditLeaveTest, ACellEditEndsOnTheGridThatHasIt)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    AddRow(2, "2024-04-03", 2, u"佐藤花子", u"09:00", u"");
+    AddRow(3, "2024-04-04", 3, u"山田次郎", u"10:00", u"");
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    const MessageHandler scripted = SetMessageHandler([](QWidget* parent, const MessageRequest& r) {
+        QMessageBox box(r.icon, r.title, r.text, r.buttons, parent);
+        QTimer::singleShot(50, &box, [&box] { box.done(QMessageBox::No); });
+        box.exec();
+        return (r.buttons & QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    });
+    auto* grid = Child<QTableView>(*book, QString::fromLatin1(GetParam().grid));
+    ASSERT_TRUE(grid && grid->isVisible());
+    ASSERT_GT(grid->model()->rowCount(), 1);
+    const QModelIndex cell = grid->model()->index(0, static_cast<int>(AttendanceColumn::End));
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    test::ViewWarningWatch watch;
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, u"18:30"_s);
+    GetParam().leave(*book);
+    QTest::qWait(200);
+    book->hide();
+    book.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetMessageHandler(scripted);
+    EXPECT_TRUE(watch.Caught().isEmpty()) << watch.Joined().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaves, AttendanceEditLeaveTest,
+    ::testing::Values(
+        LeaveCase{"ListEscape", "DataGrid1", [](AttendanceBook&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        LeaveCase{"ListOtherRow", "DataGrid1", [](AttendanceBook& b) { ClickRow(b, "DataGrid1", 1); }},
+        LeaveCase{"ListToPanel", "DataGrid1", [](AttendanceBook& b) { ClickRow(b, "DataGrid2", 1); }},
+        LeaveCase{"PanelToList", "DataGrid2", [](AttendanceBook& b) { ClickRow(b, "DataGrid1", 1); }},
+        LeaveCase{"PanelEnter", "DataGrid2", [](AttendanceBook&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        LeaveCase{"PanelUpdate", "DataGrid2",
+                  [](AttendanceBook& b) { QTest::mouseClick(Child<QPushButton>(b, u"Command3"_s), Qt::LeftButton); }},
+        LeaveCase{"PanelDelete", "DataGrid2",
+                  [](AttendanceBook& b) { QTest::mouseClick(Child<QPushButton>(b, u"Command2"_s), Qt::LeftButton); }},
+        LeaveCase{"PanelClose", "DataGrid2",
+                  [](AttendanceBook& b) { QTest::mouseClick(Child<QPushButton>(b, u"Command1"_s), Qt::LeftButton); }},
+        LeaveCase{"ListDelete", "DataGrid1",
+                  [](AttendanceBook& b) { QTest::mouseClick(Child<QPushButton>(b, u"cmdMasterCancel"_s), Qt::LeftButton); }},
+        LeaveCase{"ListCloseButton", "DataGrid1",
+                  [](AttendanceBook& b) { QTest::mouseClick(Child<QPushButton>(b, u"cmdClose"_s), Qt::LeftButton); }},
+        LeaveCase{"ListCloseWindow", "DataGrid1", [](AttendanceBook& b) { b.close(); }},
+        LeaveCase{"PanelCloseWindow", "DataGrid2", [](AttendanceBook& b) { b.close(); }}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace divez

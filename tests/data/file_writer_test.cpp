@@ -239,5 +239,52 @@ TEST_F(FileWriterTest, ALinkIsFollowedAndStaysALink)
     EXPECT_EQ(test::FileBytes(target), "newer");
 }
 
+// A whole file made by another writer takes the older one's place in one
+// rename, with the older file's permissions; a link is followed.
+TEST_F(FileWriterTest, AFinishedFileReplacesTheOlderOneWithItsPermissions)
+{
+    const QString target = PathOf(u"本体.qrd"_s);
+    const QString made = PathOf(u".本体.new.qrd"_s);
+    ASSERT_TRUE(WriteWholeFile(target, "older"));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    ASSERT_TRUE(WriteWholeFile(made, "newer"));
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0644), 0);
+    const Result<> replaced = ReplaceWithFile(made, target);
+    ASSERT_TRUE(replaced) << replaced.error.toStdString();
+    EXPECT_EQ(test::FileBytes(target), "newer");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(Names(), QStringList{u"本体.qrd"_s});
+
+    const QString link = PathOf(u"link.qrd"_s);
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(WriteWholeFile(made, "newest"));
+    ASSERT_TRUE(ReplaceWithFile(made, link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::FileBytes(target), "newest");
+}
+
+// What cannot be put in place is told in Japanese; the older file and the
+// made one both stay as they were, for the caller to remove the made one.
+TEST_F(FileWriterTest, AFileThatCannotReplaceTheTargetLeavesBothAsTheyWere)
+{
+    const QString made = PathOf(u"made.qrd"_s);
+    ASSERT_TRUE(WriteWholeFile(made, "newer"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(u"フォルダー.qrd"_s));
+    const Result<> onFolder = ReplaceWithFile(made, PathOf(u"フォルダー.qrd"_s));
+    EXPECT_FALSE(onFolder);
+    EXPECT_FALSE(onFolder.error.isEmpty());
+    EXPECT_FALSE(onFolder.error.contains(qt_error_string(EISDIR))) << onFolder.error.toStdString();
+    EXPECT_TRUE(QFileInfo(PathOf(u"フォルダー.qrd"_s)).isDir());
+    EXPECT_EQ(test::FileBytes(made), "newer");
+
+    const QString target = PathOf(u"本体.qrd"_s);
+    ASSERT_TRUE(WriteWholeFile(target, "older"));
+    const Result<> missing = ReplaceWithFile(PathOf(u"gone.qrd"_s), target);
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(test::FileBytes(target), "older");
+}
+
 }  // namespace
 }  // namespace divez

@@ -36,6 +36,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -488,6 +493,144 @@ TEST_F(ServerClusterWorkplaceTest, WritingToAFileMakesAQrdThatOpensWithTheSameRo
     }
     CloseWorkplaceFile(u"written-again"_s);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"書き出し.qrd"_s});
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// An older file the system will not let anyone replace: read-only for a
+// user, immutable for the administrator (who may write anything else). Put
+// back as it was when the test ends, so the folder can be removed.
+class UnreplaceableFile {
+public:
+    explicit UnreplaceableFile(const QString& path) : path_(path)
+    {
+        if (::geteuid() != 0) {
+            made_ = QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+            return;
+        }
+        made_ = SetImmutable(true);
+    }
+    ~UnreplaceableFile()
+    {
+        if (::geteuid() == 0)
+            SetImmutable(false);
+        else
+            QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    UnreplaceableFile(const UnreplaceableFile&) = delete;
+    UnreplaceableFile& operator=(const UnreplaceableFile&) = delete;
+    bool Made() const { return made_; }
+
+private:
+    bool SetImmutable(bool on) const
+    {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return done;
+    }
+    QString path_;
+    bool made_ = false;
+};
+
+// An existing file the new copy cannot be put in place of, or a copy that
+// fails on the way: the older file stays byte for byte, the cause is told
+// in Japanese without the system's words, and no work file is left.
+TEST_F(ServerClusterWorkplaceTest, AFailedWriteOverAnOlderFileLeavesItByteForByte)
+{
+    test::TempWorkplace server(true, u"server-source"_s, test::WorkplaceKind::Server);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(u"書き出し.qrd"_s);
+    Answers answers;
+    MainWindow window({server.path()});
+    window.Activate();
+    ASSERT_TRUE(window.IsDatabaseOpen()) << answers.texts.join(u"\n"_s).toStdString();
+    answers.files << target;
+    window.Command(u"mnuWriteToFile"_s)->trigger();
+    ASSERT_TRUE(QFileInfo::exists(target)) << answers.texts.join(u"\n"_s).toStdString();
+    const QByteArray older = FileBytes(target);
+    ASSERT_FALSE(older.isEmpty());
+    server.Run(u"DELETE FROM 予定表;"_s);
+
+    {
+        UnreplaceableFile locked(target);
+        if (!locked.Made())
+            GTEST_SKIP() << "the file system takes neither a read-only nor an immutable file";
+        answers.texts.clear();
+        answers.files << target;
+        answers.answers << QMessageBox::Yes;  // replace it
+        window.Command(u"mnuWriteToFile"_s)->trigger();
+        ASSERT_FALSE(answers.texts.isEmpty());
+        const QString told = answers.texts.last();
+        EXPECT_TRUE(told.startsWith(u"ファイルに書き出せませんでした。元のファイルは変更されていません。\n"_s))
+            << told.toStdString();
+        EXPECT_FALSE(test::HasDriverSentence(told)) << told.toStdString();
+        EXPECT_FALSE(told.contains(u"Operation not permitted"_s) || told.contains(u"Permission denied"_s))
+            << told.toStdString();
+    }
+    EXPECT_EQ(FileBytes(target), older);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"書き出し.qrd"_s});
+
+    // A copy that fails on the way (a row the file's key refuses: the
+    // server's key was dropped and a row doubled) never reaches the older
+    // file either.
+    server.Run(u"DO $$ DECLARE c text; BEGIN SELECT conname INTO c FROM pg_constraint "
+               "WHERE conrelid = '担当'::regclass AND contype = 'p'; "
+               "EXECUTE format('ALTER TABLE 担当 DROP CONSTRAINT %I', c); END $$"_s);
+    server.Run(u"INSERT INTO 担当 (担当ID, 担当) SELECT 担当ID, 担当 FROM 担当 ORDER BY 担当ID LIMIT 1"_s);
+    answers.texts.clear();
+    answers.files << target;
+    answers.answers << QMessageBox::Yes;
+    window.Command(u"mnuWriteToFile"_s)->trigger();
+    ASSERT_FALSE(answers.texts.isEmpty());
+    EXPECT_TRUE(answers.texts.last().startsWith(u"ファイルに書き出せませんでした。"_s)) << answers.texts.last().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(answers.texts.last())) << answers.texts.last().toStdString();
+    EXPECT_EQ(FileBytes(target), older);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"書き出し.qrd"_s});
+}
+
+// A link chosen as the target: the file it points to is replaced where it
+// lies, the link stays a link, and nothing is left beside either.
+TEST_F(ServerClusterWorkplaceTest, WritingOverALinkReplacesTheFileItPointsTo)
+{
+    test::TempWorkplace server(true, u"server-source"_s, test::WorkplaceKind::Server);
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(u"本体.qrd"_s);
+    {
+        QFile older(real);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString link = folder.filePath(u"書き出し.qrd"_s);
+    ASSERT_TRUE(QFile::link(real, link));
+    Answers answers;
+    MainWindow window({server.path()});
+    window.Activate();
+    ASSERT_TRUE(window.IsDatabaseOpen()) << answers.texts.join(u"\n"_s).toStdString();
+    answers.files << link;
+    answers.answers << QMessageBox::Yes;
+    window.Command(u"mnuWriteToFile"_s)->trigger();
+    ASSERT_FALSE(answers.texts.isEmpty());
+    EXPECT_TRUE(answers.texts.last().startsWith(u"ファイルに書き出しました"_s)) << answers.texts.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(FileBytes(real).startsWith("SQLite format 3"));
+    // The replaced file's own rights, not a new file's.
+    EXPECT_EQ(QFile::permissions(real) & QFileDevice::Permissions(0x7077), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{u"書き出し.qrd"_s});
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"本体.qrd"_s});
 }
 
 }  // namespace
