@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,17 +64,8 @@ void SelectPart(QDateEdit* box, Part part)
 // emptied. The first piece is the lone digit ibus commits early.
 void IbusTypes(const QStringList& pieces)
 {
-    for (const QString& piece : pieces) {
-        for (int n = 1; n <= piece.size(); ++n) {
-            const QString shown = piece.left(n);
-            QInputMethodEvent compose(shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
-                                                                           int(shown.size()), QVariant())});
-            QCoreApplication::sendEvent(QApplication::focusObject(), &compose);
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(piece);
-        QCoreApplication::sendEvent(QApplication::focusObject(), &commit);
-    }
+    for (const QString& piece : pieces)
+        test::ComposeGrowingAndCommit(QApplication::focusObject(), piece);
 }
 
 // Mozc's whole composition committed at once (fcitx5, or a box whose part
