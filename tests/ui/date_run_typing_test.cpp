@@ -74,6 +74,28 @@ void MozcCommits(const QString& reading) { test::ComposeAndCommit(QApplication::
 
 QString Iso(const QDate& d) { return d.toString(Qt::ISODate); }
 
+// The screen with the box of `kind` focused and `part` of it selected, as
+// the user starts typing.
+void OpenWithPart(Screen& s, Box kind, const QDate& date, const QDate& other, Part part)
+{
+    MakeDateScreen(s, kind, date, other);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    SelectPart(s.box, part);
+}
+
+// A table of typing cases, run with the programs' date and number typing
+// installed as their mains install it.
+template <typename Case>
+class DateTypingTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        AcceptTypedDatesEverywhere(qApp);
+        AcceptFullWidthNumbersEverywhere(qApp);
+    }
+};
+
 // ---------------------------------------------------------------------------
 // The input method's early commit: the digits after it go on the same run.
 
@@ -89,24 +111,14 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
-class EarlyCommitTest : public ::testing::TestWithParam<SplitCase> {
-protected:
-    void SetUp() override
-    {
-        AcceptTypedDatesEverywhere(qApp);
-        AcceptFullWidthNumbersEverywhere(qApp);
-    }
-};
+class EarlyCommitTest : public DateTypingTest<SplitCase> {};
 
 TEST_P(EarlyCommitTest, TheRunIsReadWhole)
 {
     const SplitCase& c = GetParam();
     MessagesKept messages;
     Screen s;
-    MakeDateScreen(s, c.box, c.date, c.other);
-    if (HasFatalFailure())
-        return;
-    SelectPart(s.box, c.part);
+    OpenWithPart(s, c.box, c.date, c.other, c.part);
     if (HasFatalFailure())
         return;
     QList<QDate> heard;
@@ -182,10 +194,7 @@ TEST(EarlyCommitPause, ALoneDigitIsTakenAfterAPause)
     AcceptFullWidthNumbersEverywhere(qApp);
     MessagesKept messages;
     Screen s;
-    MakeDateScreen(s, Box::Plain, kToday);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    SelectPart(s.box, Part::Day);
+    OpenWithPart(s, Box::Plain, kToday, {}, Part::Day);
     if (::testing::Test::HasFatalFailure())
         return;
     QSignalSpy heard(s.box, &QDateEdit::dateChanged);
@@ -234,24 +243,14 @@ void TypeMonthAndDay(QDateEdit* box, Form form, const QDate& date)
     }
 }
 
-class MonthAndDayTest : public ::testing::TestWithParam<MonthDayCase> {
-protected:
-    void SetUp() override
-    {
-        AcceptTypedDatesEverywhere(qApp);
-        AcceptFullWidthNumbersEverywhere(qApp);
-    }
-};
+class MonthAndDayTest : public DateTypingTest<MonthDayCase> {};
 
 TEST_P(MonthAndDayTest, IsThatDayInTheShownYear)
 {
     const MonthDayCase& c = GetParam();
     MessagesKept messages;
     Screen s;
-    MakeDateScreen(s, c.box, c.date, c.other);
-    if (HasFatalFailure())
-        return;
-    SelectPart(s.box, Part::Year);
+    OpenWithPart(s, c.box, c.date, c.other, Part::Year);
     if (HasFatalFailure())
         return;
     QList<QDate> heard;
@@ -304,24 +303,14 @@ struct YearCase {
 
 void PrintTo(const YearCase& c, std::ostream* os) { *os << c.name; }
 
-class TypedYearTest : public ::testing::TestWithParam<YearCase> {
-protected:
-    void SetUp() override
-    {
-        AcceptTypedDatesEverywhere(qApp);
-        AcceptFullWidthNumbersEverywhere(qApp);
-    }
-};
+class TypedYearTest : public DateTypingTest<YearCase> {};
 
 TEST_P(TypedYearTest, FourDigitsOrNone)
 {
     const YearCase& c = GetParam();
     MessagesKept messages;
     Screen s;
-    MakeDateScreen(s, c.box, kToday);
-    if (HasFatalFailure())
-        return;
-    SelectPart(s.box, Part::Year);
+    OpenWithPart(s, c.box, kToday, {}, Part::Year);
     if (HasFatalFailure())
         return;
     if (c.mozc)
