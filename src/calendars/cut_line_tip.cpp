@@ -1,12 +1,10 @@
 #include "calendars/cut_line_tip.h"
 
-#include <QApplication>
+#include "ui/cell_text_layout.h"
+
 #include <QPoint>
-#include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTextLayout>
-#include <QTextOption>
-#include <QWidget>
 
 namespace divez {
 
@@ -14,19 +12,14 @@ QString CutLineUnder(const QStyleOptionViewItem& option, const QPoint& pos)
 {
     if (option.textElideMode == Qt::ElideNone || !option.rect.contains(pos) || option.text.isEmpty())
         return {};
-    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
-    const qreal width = qMax(0, option.rect.width() - 2 * margin);
+    const qreal width = CellTextWidth(option);
     // The lines stand one under the other from the cell's top, as the style
     // lays them out: each its own, never wrapped.
     QString text = option.text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const qreal below = pos.y() - option.rect.top();
-    QTextOption layoutOption;
-    layoutOption.setWrapMode(QTextOption::ManualWrap);
-    layoutOption.setTextDirection(option.direction);
     QTextLayout layout(text, option.font);
-    layout.setTextOption(layoutOption);
+    layout.setTextOption(CellLineOption(option));
     layout.beginLayout();
     qreal y = 0;
     QString found;

@@ -1,5 +1,7 @@
 #include "ui/cached_cell_delegate.h"
 
+#include "ui/cell_text_layout.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetrics>
@@ -59,13 +61,6 @@ const QStyle* StyleOf(const QStyleOptionViewItem& option)
     return option.widget ? option.widget->style() : QApplication::style();
 }
 
-// The width the style gives a cell's text: the cell less a margin each side.
-qreal TextWidth(const QStyleOptionViewItem& option)
-{
-    const int margin = StyleOf(option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
-    return qMax(0, option.rect.width() - 2 * margin);
-}
-
 // One line as the style draws it cut short with "…" to the room it has,
 // laid out on its own with the separator that ends it.
 std::shared_ptr<QTextLayout> ElidedLine(const QString& text, const QStyleOptionViewItem& option, qreal width)
@@ -77,9 +72,7 @@ std::shared_ptr<QTextLayout> ElidedLine(const QString& text, const QStyleOptionV
     QString elided = QFontMetrics(option.font).elidedText(bare, option.textElideMode, int(width));
     if (separated)
         elided += QChar::LineSeparator;
-    QTextOption layoutOption;
-    layoutOption.setWrapMode(QTextOption::ManualWrap);
-    layoutOption.setTextDirection(option.direction);
+    QTextOption layoutOption = CellLineOption(option);
     layoutOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
     auto layout = std::make_shared<QTextLayout>(elided, option.font);
     layout->setTextOption(layoutOption);
@@ -97,11 +90,8 @@ std::shared_ptr<QTextLayout> ElidedLine(const QString& text, const QStyleOptionV
 // own, with the separator that ends it, elided when wider than the room.
 qreal LineHeight(const QString& text, const QStyleOptionViewItem& option, qreal width)
 {
-    QTextOption layoutOption;
-    layoutOption.setWrapMode(QTextOption::ManualWrap);
-    layoutOption.setTextDirection(option.direction);
     QTextLayout layout(text, option.font);
-    layout.setTextOption(layoutOption);
+    layout.setTextOption(CellLineOption(option));
     layout.beginLayout();
     QTextLine first = layout.createLine();
     if (!first.isValid()) {
@@ -133,10 +123,8 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
 {
     if (kept.tops.isEmpty())
         kept.tops << 0;
-    const qreal width = TextWidth(kept.option);
-    QTextOption layoutOption;
-    layoutOption.setWrapMode(QTextOption::ManualWrap);
-    layoutOption.setTextDirection(kept.option.direction);
+    const qreal width = CellTextWidth(kept.option);
+    QTextOption layoutOption = CellLineOption(kept.option);
     layoutOption.setAlignment(QStyle::visualAlignment(kept.option.direction, kept.option.displayAlignment));
     const bool elides = kept.option.textElideMode != Qt::ElideNone;
     // A few dozen lines laid out together, each ending in its separator as
@@ -190,7 +178,7 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
 
 void CachedCellDelegate::ExactTo(Kept& kept, qsizetype line) const
 {
-    const qreal width = TextWidth(kept.option);
+    const qreal width = CellTextWidth(kept.option);
     const qsizetype end = qMin(line, kept.wide.size());
     for (qsizetype i = kept.exactTo; i < end; ++i) {
         if (!kept.wide.at(i))

@@ -16,14 +16,10 @@ namespace {
 
 using test::Find;
 
-class CalendarOnAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+class CalendarOnAFullDisk : public test::FullDiskTest<> {};
 
 TEST_P(CalendarOnAFullDisk, IsToldAndTheOlderFileStaysWhole)
 {
-    test::FullDisk disk(GetParam());
-    if (!disk.Ready()) {
-        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
-    }
     test::AppDriver app;
     const QString target = disk.PathOf(QStringLiteral("calendar.ics"));
     const QByteArray older = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n";
@@ -53,8 +49,7 @@ TEST_P(CalendarOnAFullDisk, IsToldAndTheOlderFileStaysWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, CalendarOnAFullDisk,
-                         ::testing::Values(test::FullDiskKind::Tmpfs, test::FullDiskKind::SizeLimit),
-                         [](const auto& info) { return std::string(test::FullDiskKindName(info.param)); });
+                         ::testing::ValuesIn(test::kFullDiskKinds), test::FullDiskCaseName);
 
 }  // namespace
 }  // namespace divez

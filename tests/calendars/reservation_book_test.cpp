@@ -4,6 +4,7 @@
 #include "calendars/reservation_entry_dialog.h"
 #include "data/reservation_store.h"
 #include "support/fixture.h"
+#include "support/key_typing.h"
 #include "staff/workplace_sql.h"
 #include "ui/messages.h"
 #include "workplace/session_state.h"
@@ -355,12 +356,7 @@ TEST_P(ReservationHalfWidthTest, StoredAsTheHalfWidthText)
     const QString typed = QString::fromUtf16(c.typed);
     if (std::string(c.name).ends_with("Whole")) {
         box->setFocus(Qt::MouseFocusReason);
-        QInputMethodEvent compose(typed, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
-                                                                       int(typed.size()), QVariant())});
-        QCoreApplication::sendEvent(box, &compose);
-        QInputMethodEvent commit;
-        commit.setCommitString(typed);
-        QCoreApplication::sendEvent(box, &commit);
+        test::ComposeAndCommit(box, typed);
     } else {
         TypeInto(box, typed);
     }

@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-using test::FullDisk;
 using test::FullDiskKind;
 
 QByteArray FileRows(qsizetype size)
@@ -53,15 +52,11 @@ const DiskCase kDiskCases[] = {
     {"LongFileThatFits", 256 * 1024 + 32768, 0, 256 * 1024 + 20000, 1000, true},
 };
 
-class FileWriterOnAFullDisk : public ::testing::TestWithParam<std::tuple<DiskCase, FullDiskKind>> {};
+class FileWriterOnAFullDisk : public test::FullDiskTest<std::tuple<DiskCase, FullDiskKind>, 1024 * 1024> {};
 
 TEST_P(FileWriterOnAFullDisk, TellsTheCauseAndLeavesTheOlderFileWhole)
 {
     const auto& [c, kind] = GetParam();
-    FullDisk disk(kind, 1024 * 1024);
-    if (!disk.Ready()) {
-        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
-    }
     const QString name = u"shift.txt"_s;
     const QByteArray older = FileRows(c.older).replace("108", "OLD");
     if (c.older > 0) {
@@ -108,11 +103,8 @@ TEST_P(FileWriterOnAFullDisk, TellsTheCauseAndLeavesTheOlderFileWhole)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileWriterOnAFullDisk,
                          ::testing::Combine(::testing::ValuesIn(kDiskCases),
-                                            ::testing::Values(FullDiskKind::Tmpfs, FullDiskKind::SizeLimit)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    test::FullDiskKindName(std::get<1>(info.param));
-                         });
+                                            ::testing::ValuesIn(test::kFullDiskKinds)),
+                         test::FullDiskRowCaseName<DiskCase>);
 
 class FileWriterTest : public ::testing::Test {
 protected:

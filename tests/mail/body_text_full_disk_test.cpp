@@ -13,14 +13,10 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-class BodyTextOnAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+class BodyTextOnAFullDisk : public test::FullDiskTest<> {};
 
 TEST_P(BodyTextOnAFullDisk, IsToldAndKeepsTheOlderFile)
 {
-    test::FullDisk disk(GetParam());
-    if (!disk.Ready()) {
-        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
-    }
     const QString path = disk.PathOf(u"body.txt"_s);
     ASSERT_TRUE(disk.Place(u"body.txt"_s, "older\r\nbody\r\n"));
     ASSERT_TRUE(disk.Fill(0));
@@ -43,8 +39,7 @@ TEST_P(BodyTextOnAFullDisk, IsToldAndKeepsTheOlderFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, BodyTextOnAFullDisk,
-                         ::testing::Values(test::FullDiskKind::Tmpfs, test::FullDiskKind::SizeLimit),
-                         [](const auto& info) { return std::string(test::FullDiskKindName(info.param)); });
+                         ::testing::ValuesIn(test::kFullDiskKinds), test::FullDiskCaseName);
 
 }  // namespace
 }  // namespace divez

@@ -15,14 +15,10 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-class RtfOnAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+class RtfOnAFullDisk : public test::FullDiskTest<> {};
 
 TEST_P(RtfOnAFullDisk, IsToldAndKeepsTheOlderFile)
 {
-    test::FullDisk disk(GetParam());
-    if (!disk.Ready()) {
-        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
-    }
     const QByteArray older = "{\\rtf1 older}";
     ASSERT_TRUE(disk.Place(u"body.rtf"_s, older));
     ASSERT_TRUE(disk.Fill(0));
@@ -38,8 +34,7 @@ TEST_P(RtfOnAFullDisk, IsToldAndKeepsTheOlderFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, RtfOnAFullDisk,
-                         ::testing::Values(test::FullDiskKind::Tmpfs, test::FullDiskKind::SizeLimit),
-                         [](const auto& info) { return std::string(test::FullDiskKindName(info.param)); });
+                         ::testing::ValuesIn(test::kFullDiskKinds), test::FullDiskCaseName);
 
 }  // namespace
 }  // namespace divez

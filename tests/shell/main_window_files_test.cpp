@@ -95,6 +95,26 @@ protected:
     QStringList opened;
 };
 
+// The window left on a file it could not open offers データベースの修復; a
+// click on it, the copy named `copy`, fails: `failed` is the one failure told.
+void RepairFromAFailedOpen(MainWindow& window, Script& script, const QString& copy, QString& failed)
+{
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window.IsDatabaseOpen());
+    window.show();
+    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Command23"));
+    ASSERT_NE(repair, nullptr);
+    ASSERT_TRUE(repair->isVisible());
+    script.texts.clear();
+    script.files << copy;
+    QTest::mouseClick(repair, Qt::LeftButton);
+    window.WaitForBackup();
+    const QStringList told = script.texts.filter(kMsgRepairFailed);
+    ASSERT_EQ(told.size(), 1) << script.texts.join(u'|').toStdString();
+    failed = told.first();
+}
+
 int Count(const MainWindow& w, const QString& sql)
 {
     QSqlQuery q(w.Database());
@@ -528,21 +548,12 @@ TEST_F(MainWindowFilesTest, RepairThatCannotWriteItsCopySaysWhy)
     old.Run(QStringLiteral("DROP TABLE 担当;"));
     MainWindow window({old.path()});
     StubScreens(window);
-    window.WaitForBackup();
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(window.IsDatabaseOpen());
-    window.show();
-    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Command23"));
-    ASSERT_NE(repair, nullptr);
-    ASSERT_TRUE(repair->isVisible());
-    script.texts.clear();
-    script.files << sample_.folder() + QStringLiteral("/no such folder/copy.qrd");
-    QTest::mouseClick(repair, Qt::LeftButton);
-    window.WaitForBackup();
-    const QStringList failed = script.texts.filter(kMsgRepairFailed);
-    ASSERT_EQ(failed.size(), 1) << script.texts.join(u'|').toStdString();
-    EXPECT_TRUE(failed.first().startsWith(kMsgRepairFailed + QStringLiteral("\n\n書き込み先のフォルダーが見つかりません")))
-        << failed.first().toStdString();
+    QString failed;
+    RepairFromAFailedOpen(window, script, sample_.folder() + QStringLiteral("/no such folder/copy.qrd"), failed);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(failed.startsWith(kMsgRepairFailed + QStringLiteral("\n\n書き込み先のフォルダーが見つかりません")))
+        << failed.toStdString();
 }
 
 // データベースの修復 of a file that is no database at all: the failure says
@@ -559,27 +570,18 @@ TEST_F(MainWindowFilesTest, RepairOfAFileThatIsNoDatabaseSaysSo)
     }
     MainWindow window({bogus});
     StubScreens(window);
-    window.WaitForBackup();
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(window.IsDatabaseOpen());
-    window.show();
-    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Command23"));
-    ASSERT_NE(repair, nullptr);
-    ASSERT_TRUE(repair->isVisible());
-    script.texts.clear();
     const QString copy = sample_.folder() + QStringLiteral("/bogus-backup.qrd");
-    script.files << copy;
-    QTest::mouseClick(repair, Qt::LeftButton);
-    window.WaitForBackup();
-    const QStringList failed = script.texts.filter(kMsgRepairFailed);
-    ASSERT_EQ(failed.size(), 1) << script.texts.join(u'|').toStdString();
-    EXPECT_TRUE(failed.first().startsWith(kMsgRepairFailed + QStringLiteral("\n\nこのファイルはデータベースではありません")))
-        << failed.first().toStdString();
-    EXPECT_FALSE(failed.first().contains(QStringLiteral("「データベースの修復(R)」を行なって"))) << failed.first().toStdString();
-    EXPECT_FALSE(failed.first().contains(QStringLiteral("書き込み先"))) << failed.first().toStdString();
+    QString failed;
+    RepairFromAFailedOpen(window, script, copy, failed);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(failed.startsWith(kMsgRepairFailed + QStringLiteral("\n\nこのファイルはデータベースではありません")))
+        << failed.toStdString();
+    EXPECT_FALSE(failed.contains(QStringLiteral("「データベースの修復(R)」を行なって"))) << failed.toStdString();
+    EXPECT_FALSE(failed.contains(QStringLiteral("書き込み先"))) << failed.toStdString();
     EXPECT_FALSE(QFileInfo::exists(copy));
     // The failed open before it names the cause under a line that fits it.
-    EXPECT_TRUE(repair->isVisible());
+    EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("Command23"))->isVisible());
 }
 
 // A workplace a newer program wrote opens (it reads), and says at once that

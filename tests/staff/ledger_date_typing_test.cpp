@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -91,30 +90,14 @@ void TypeInto(QLineEdit* box, Form form, const QString& typed)
     case Form::FullWidthKeys:
         test::TypeKeys(box, test::FullWidth(typed));
         break;
-    case Form::Mozc: {
-        // The reading grows underlined, then is committed whole.
-        for (int n = 1; n <= typed.size(); ++n) {
-            const QString shown = typed.left(n);
-            QInputMethodEvent compose(shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
-                                                                           int(shown.size()), QVariant())});
-            QCoreApplication::sendEvent(box, &compose);
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(typed);
-        QCoreApplication::sendEvent(box, &commit);
+    case Form::Mozc:
+        test::ComposeGrowingAndCommit(box, typed);
         break;
-    }
     case Form::IbusEachCharacter:
         // ibus with Mozc: each character shown underlined and committed
         // alone, the next one a composition of its own.
-        for (const QChar ch : typed) {
-            QInputMethodEvent compose(QString(ch), {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
-                                                                                 1, QVariant())});
-            QCoreApplication::sendEvent(box, &compose);
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(ch));
-            QCoreApplication::sendEvent(box, &commit);
-        }
+        for (const QChar ch : typed)
+            test::ComposeAndCommit(box, QString(ch));
         break;
     }
 }

@@ -12,7 +12,7 @@
 //              Works for any user, so every run has a full-disk case.
 // Older files are placed first (Place()), then Fill() leaves `free` bytes;
 // the limit only holds inside Hold(), so the test's own files are written
-// freely around it.
+// freely around it. FullDiskTest runs a case once on each kind.
 
 #include <QByteArray>
 #include <QDir>
@@ -27,6 +27,10 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
 
 namespace divez::test {
 
@@ -134,5 +138,43 @@ private:
     bool mounted_ = false;
     qint64 free_ = 0;
 };
+
+// Each kind, for a case's parameters.
+inline constexpr FullDiskKind kFullDiskKinds[] = {FullDiskKind::Tmpfs, FullDiskKind::SizeLimit};
+
+inline FullDiskKind KindOf(FullDiskKind kind) { return kind; }
+template <typename Row>
+FullDiskKind KindOf(const std::tuple<Row, FullDiskKind>& param)
+{
+    return std::get<1>(param);
+}
+
+// A case run on a disk of the kind in its parameter (the kind alone, or a
+// table's row and the kind) `bytes` large, skipped where that kind cannot
+// be made here.
+template <typename Param = FullDiskKind, qint64 bytes = 64 * 1024>
+class FullDiskTest : public ::testing::TestWithParam<Param> {
+protected:
+    void SetUp() override
+    {
+        if (!disk.Ready())
+            GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
+    }
+
+    FullDisk disk{KindOf(this->GetParam()), bytes};
+};
+
+// A case's name: its kind of disk.
+inline std::string FullDiskCaseName(const ::testing::TestParamInfo<FullDiskKind>& info)
+{
+    return FullDiskKindName(info.param);
+}
+
+// A case's name: its table row's name, then its kind of disk.
+template <typename Row>
+std::string FullDiskRowCaseName(const ::testing::TestParamInfo<std::tuple<Row, FullDiskKind>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + FullDiskKindName(std::get<1>(info.param));
+}
 
 }  // namespace divez::test

@@ -15,14 +15,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace divez::test {
 
 enum class EndOfEdit { Enter, Tab };
 
-// Types `text` into the cell at `index` and ends the edit with `end`. Returns
-// the texts of the message boxes shown meanwhile.
-inline QStringList TypeIntoCell(QAbstractItemView* grid, const QModelIndex& index,
-                                const QString& text, EndOfEdit end = EndOfEdit::Enter)
+// Opens the editor of the cell at `index` with its text selected, lets
+// `type` type into it and ends the edit with `end`. Returns the texts of the
+// message boxes shown meanwhile; `type` is not called when no editor opened.
+inline QStringList EditCell(QAbstractItemView* grid, const QModelIndex& index,
+                            const std::function<void(QLineEdit*)>& type, EndOfEdit end = EndOfEdit::Enter)
 {
     QStringList shown;
     QTimer dismisser;
@@ -55,13 +58,21 @@ inline QStringList TypeIntoCell(QAbstractItemView* grid, const QModelIndex& inde
         editor = grid->viewport()->findChild<QLineEdit*>();
     if (editor) {
         editor->selectAll();
-        QTest::keyClicks(editor, text);
+        type(editor);
         QTest::keyClick(editor, end == EndOfEdit::Enter ? Qt::Key_Return : Qt::Key_Tab);
     }
     // The commit may be queued; let it run, with its box, to the end.
     for (int i = 0; i < 20; ++i)
         QTest::qWait(20);
     return shown;
+}
+
+// Types `text` key by key into the cell at `index` and ends the edit with
+// `end`. Returns the texts of the message boxes shown meanwhile.
+inline QStringList TypeIntoCell(QAbstractItemView* grid, const QModelIndex& index,
+                                const QString& text, EndOfEdit end = EndOfEdit::Enter)
+{
+    return EditCell(grid, index, [&text](QLineEdit* editor) { QTest::keyClicks(editor, text); }, end);
 }
 
 }  // namespace divez::test

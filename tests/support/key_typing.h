@@ -74,6 +74,21 @@ inline void ComposeAndCommit(QWidget* widget, const QString& text)
     QCoreApplication::sendEvent(widget, &commit);
 }
 
+// As Mozc in hiragana mode: each key grows the underlined reading, then
+// the whole reading is committed (Return, or a key that ends it).
+inline void ComposeGrowingAndCommit(QObject* to, const QString& reading)
+{
+    for (int n = 1; n <= reading.size(); ++n) {
+        const QString shown = reading.left(n);
+        QInputMethodEvent compose(
+            shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(shown.size()), QVariant())});
+        QCoreApplication::sendEvent(to, &compose);
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(reading);
+    QCoreApplication::sendEvent(to, &commit);
+}
+
 // A whole word committed at once by the input method over the box's text
 // (Ctrl+A first, as a person selects what is there).
 inline void CommitOver(QWidget* widget, const QString& text)

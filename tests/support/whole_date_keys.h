@@ -86,16 +86,7 @@ inline void ClickIntoDate(QDateEdit* box, DateStart start)
 // commits it.
 inline void MozcTypes(QWidget* box, const QString& reading)
 {
-    QObject* to = QApplication::focusObject() ? QApplication::focusObject() : box;
-    for (int n = 1; n <= reading.size(); ++n) {
-        const QString shown = reading.left(n);
-        QInputMethodEvent compose(
-            shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(shown.size()), QVariant())});
-        QCoreApplication::sendEvent(to, &compose);
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(reading);
-    QCoreApplication::sendEvent(to, &commit);
+    ComposeGrowingAndCommit(QApplication::focusObject() ? QApplication::focusObject() : box, reading);
 }
 
 // Types `date` into the box in the form given; a box of months gets the

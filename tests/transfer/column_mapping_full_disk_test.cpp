@@ -13,14 +13,10 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-class ColumnMappingOnAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+class ColumnMappingOnAFullDisk : public test::FullDiskTest<> {};
 
 TEST_P(ColumnMappingOnAFullDisk, IsToldAndKeepsTheOlderMapping)
 {
-    test::FullDisk disk(GetParam());
-    if (!disk.Ready()) {
-        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
-    }
     const QByteArray userFolder = qgetenv("DIVEZ_USER_DIR");
     qputenv("DIVEZ_USER_DIR", QFile::encodeName(disk.Folder()));
     ColumnMapping mapping(MappingSize(MappingKind::Shift), MappingEntry{u"日付"_s, 1});
@@ -41,8 +37,7 @@ TEST_P(ColumnMappingOnAFullDisk, IsToldAndKeepsTheOlderMapping)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ColumnMappingOnAFullDisk,
-                         ::testing::Values(test::FullDiskKind::Tmpfs, test::FullDiskKind::SizeLimit),
-                         [](const auto& info) { return std::string(test::FullDiskKindName(info.param)); });
+                         ::testing::ValuesIn(test::kFullDiskKinds), test::FullDiskCaseName);
 
 }  // namespace
 }  // namespace divez

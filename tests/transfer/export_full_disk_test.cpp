@@ -46,15 +46,11 @@ const WriterCase kWriterCases[] = {
     {"LongExportOverAnOlderOne", 256 * 1024 + 16384, 3000, 256 * 1024 + 20000, true},
 };
 
-class ExportWritersOnAFullDisk : public ::testing::TestWithParam<std::tuple<WriterCase, FullDiskKind>> {};
+class ExportWritersOnAFullDisk : public test::FullDiskTest<std::tuple<WriterCase, FullDiskKind>, 1024 * 1024> {};
 
 TEST_P(ExportWritersOnAFullDisk, TellTheCauseAndKeepTheOlderFile)
 {
-    const auto& [c, kind] = GetParam();
-    FullDisk disk(kind, 1024 * 1024);
-    if (!disk.Ready()) {
-        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
-    }
+    const WriterCase& c = std::get<0>(GetParam());
     const QString path = disk.PathOf(u"shifts.txt"_s);
     const QByteArray older = QByteArray(c.older, 'o');
     if (c.older > 0) {
@@ -92,11 +88,8 @@ TEST_P(ExportWritersOnAFullDisk, TellTheCauseAndKeepTheOlderFile)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportWritersOnAFullDisk,
                          ::testing::Combine(::testing::ValuesIn(kWriterCases),
-                                            ::testing::Values(FullDiskKind::Tmpfs, FullDiskKind::SizeLimit)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    test::FullDiskKindName(std::get<1>(info.param));
-                         });
+                                            ::testing::ValuesIn(test::kFullDiskKinds)),
+                         test::FullDiskRowCaseName<WriterCase>);
 
 // The shift export screen, saved onto the full disk by its button: the
 // user is told why, and no short file is left as if it had been made.
@@ -164,11 +157,8 @@ TEST_P(ShiftExportOnAFullDisk, SaysTheDiskIsFullAndLeavesNoShortFile)
 INSTANTIATE_TEST_SUITE_P(Cases, ShiftExportOnAFullDisk,
                          ::testing::Combine(::testing::Values(FullDiskScreenCase{"Onto4KFree", 4096, false},
                                                               FullDiskScreenCase{"FullDiskOverAnOlderExport", 0, true}),
-                                            ::testing::Values(FullDiskKind::Tmpfs, FullDiskKind::SizeLimit)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    test::FullDiskKindName(std::get<1>(info.param));
-                         });
+                                            ::testing::ValuesIn(test::kFullDiskKinds)),
+                         test::FullDiskRowCaseName<FullDiskScreenCase>);
 
 }  // namespace
 }  // namespace divez

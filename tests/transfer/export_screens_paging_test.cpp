@@ -9,13 +9,13 @@
 #include "transfer/export_widgets.h"
 #include "transfer/table_export_dialog.h"
 #include "ui/date_typing.h"
+#include "support/key_typing.h"
 #include "ui/number_typing.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
-#include <QInputMethodEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -280,35 +280,47 @@ struct YearCase {
 
 void PrintTo(const YearCase& c, std::ostream* os) { *os << c.label; }
 
-void Compose(QWidget* box, const QString& preedit, const QString& commit)
-{
-    if (!preedit.isEmpty()) {
-        QInputMethodEvent compose(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
-                                                                         int(preedit.size()), QVariant())});
-        QCoreApplication::sendEvent(box, &compose);
-    }
-    QInputMethodEvent done;
-    done.setCommitString(commit);
-    QCoreApplication::sendEvent(box, &done);
-}
-
 void TypeYear(QDateEdit* box, YearForm form, const QString& year)
 {
-    QString full;
-    for (const QChar c : year)
-        full += QChar(char16_t(c.unicode() + 0xFEE0));
+    const QString full = test::FullWidth(year);
     switch (form) {
     case YearForm::Keys:
         QTest::keyClicks(box, year);
         break;
     case YearForm::FullWidthKeys:
-        for (const QChar c : full)
-            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        test::TypeKeys(box, full);
         break;
     case YearForm::MozcWhole:
-        Compose(box, full, full);
+        test::ComposeAndCommit(box, full);
         break;
     }
+}
+
+// The screen shown on a period a year after the rows (nothing to show),
+// its start focused with the year selected, as Tab leaves it.
+struct Period {
+    QDateEdit* from = nullptr;
+    QDateEdit* to = nullptr;
+};
+
+void ShowOnAnEmptyPeriod(const Screen& screen, Period& period)
+{
+    screen.dialog->show();
+    QApplication::setActiveWindow(screen.dialog.get());
+    period.from = screen.dialog->findChild<QDateEdit*>(u"DTPicker1"_s);
+    period.to = screen.dialog->findChild<QDateEdit*>(u"DTPicker2"_s);
+    ASSERT_NE(period.from, nullptr);
+    ASSERT_NE(period.to, nullptr);
+    AcceptTypedDates(period.from);
+    period.to->setDate(QDate(2014, 2, 3));
+    period.from->setDate(QDate(2014, 2, 1));
+    ExportGrid* grid = screen.grid;
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 0; }));
+    ASSERT_EQ(grid->RowCount(), 0);
+
+    period.from->setFocus(Qt::TabFocusReason);
+    period.from->setCurrentSection(QDateTimeEdit::YearSection);
+    period.from->setSelectedSection(QDateTimeEdit::YearSection);
 }
 
 class PeriodYearTyping : public ExportScreensPagingTest, public ::testing::WithParamInterface<YearCase> {};
@@ -318,23 +330,13 @@ TEST_P(PeriodYearTyping, TheGridFollowsWithoutAnotherKey)
     AcceptFullWidthNumbersEverywhere(qApp);
     test::Answers answers;
     Screen screen = GetParam().open(context_);
-    screen.dialog->show();
-    QApplication::setActiveWindow(screen.dialog.get());
+    Period period;
+    ShowOnAnEmptyPeriod(screen, period);
+    if (HasFatalFailure())
+        return;
     ExportGrid* grid = screen.grid;
-    auto* from = screen.dialog->findChild<QDateEdit*>(u"DTPicker1"_s);
-    auto* to = screen.dialog->findChild<QDateEdit*>(u"DTPicker2"_s);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    AcceptTypedDates(from);
-    // A period a year after the rows: nothing to show.
-    to->setDate(QDate(2014, 2, 3));
-    from->setDate(QDate(2014, 2, 1));
-    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 0; }));
-    ASSERT_EQ(grid->RowCount(), 0);
-
-    from->setFocus(Qt::TabFocusReason);
-    from->setCurrentSection(QDateTimeEdit::YearSection);
-    from->setSelectedSection(QDateTimeEdit::YearSection);
+    QDateEdit* from = period.from;
+    QDateEdit* to = period.to;
     TypeYear(from, GetParam().form, u"2013"_s);
     EXPECT_EQ(from->date(), QDate(2013, 2, 1));
     // Neither a key nor a click after the year: the grid reads the period
@@ -357,21 +359,13 @@ TEST_F(ExportScreensPagingTest, ARefusedTypingTakesTheGridBackToTheOldPeriod)
 {
     test::Answers answers;
     Screen screen = TableScreen(context_, TableExportDialog::Table::Attendance);
-    screen.dialog->show();
-    QApplication::setActiveWindow(screen.dialog.get());
+    Period period;
+    ShowOnAnEmptyPeriod(screen, period);
+    if (HasFatalFailure())
+        return;
     ExportGrid* grid = screen.grid;
-    auto* from = screen.dialog->findChild<QDateEdit*>(u"DTPicker1"_s);
-    auto* to = screen.dialog->findChild<QDateEdit*>(u"DTPicker2"_s);
-    ASSERT_NE(from, nullptr);
-    ASSERT_NE(to, nullptr);
-    AcceptTypedDates(from);
-    to->setDate(QDate(2014, 2, 3));
-    from->setDate(QDate(2014, 2, 1));
-    ASSERT_EQ(grid->RowCount(), 0);
-
-    from->setFocus(Qt::TabFocusReason);
-    from->setCurrentSection(QDateTimeEdit::YearSection);
-    from->setSelectedSection(QDateTimeEdit::YearSection);
+    QDateEdit* from = period.from;
+    QDateEdit* to = period.to;
     QTest::keyClicks(from, u"2013"_s);
     EXPECT_TRUE(QTest::qWaitFor([grid] { return grid->model()->rowCount() == 200; }, 3000));
     QTest::keyClicks(from, u"/13"_s);  // no 13th month

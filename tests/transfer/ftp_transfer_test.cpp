@@ -149,14 +149,10 @@ TEST_F(FtpTransferTest, RefusedCommandsFailAndLeaveNoHalfFile)
 
 // A download onto a full disk is told as such and leaves the older file of
 // that name whole.
-class FtpDownloadOntoAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+class FtpDownloadOntoAFullDisk : public test::FullDiskTest<> {};
 
 TEST_P(FtpDownloadOntoAFullDisk, IsToldAndKeepsTheOlderFile)
 {
-    test::FullDisk disk(GetParam());
-    if (!disk.Ready()) {
-        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
-    }
     QTemporaryDir root;
     ASSERT_TRUE(WriteAll(root.filePath(QStringLiteral("shifts.txt")), QByteArray(7618, 's')));
     test::LocalFtpServer server(root.path());
@@ -176,8 +172,7 @@ TEST_P(FtpDownloadOntoAFullDisk, IsToldAndKeepsTheOlderFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FtpDownloadOntoAFullDisk,
-                         ::testing::Values(test::FullDiskKind::Tmpfs, test::FullDiskKind::SizeLimit),
-                         [](const auto& info) { return std::string(test::FullDiskKindName(info.param)); });
+                         ::testing::ValuesIn(test::kFullDiskKinds), test::FullDiskCaseName);
 
 TEST_F(FtpTransferTest, SendsAPasswordOnlyInsideTls)
 {

@@ -6,151 +6,36 @@
 #include "ui/date_typing.h"
 #include "ui/messages.h"
 #include "ui/number_typing.h"
-#include "ui/period_pickers.h"
 
+#include "support/date_boxes.h"
 #include "support/key_typing.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace divez::date_run_test {
 namespace {
 
-const QString kDayFormat = u"yyyy/MM/dd"_s;
-const QString kWeekdayFormat = u"yyyy/MM/dd (ddd)"_s;
-const QString kMonthFormat = u"yyyy年 M月"_s;
-
-// The date boxes of the screens: a plain one (the daily schedule's 日付), a
-// period's from and to (the other end follows when the period would turn
-// round), a grid's date cell (the schedule book's 日付) and a box of months.
-enum class Box { Plain, PeriodFrom, PeriodTo, GridCell, Month };
+using Box = test::DateBox;
 // The part selected when the typing begins: the year as Tab, the box's
 // Alt key or a dialog's opening leaves it, the month or the day by a
 // double click on it, or the whole text as a refused date leaves it.
 enum class Part { Year, Month, Day, All };
 
-// The grid's date cell, edited with a date box as the schedule book does:
-// Enter takes the date into the cell.
-class DateCell final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* editor = new QDateEdit(parent);
-        editor->setObjectName(u"cellEditor"_s);
-        editor->setDisplayFormat(kDayFormat);
-        editor->setMinimumDate(QDate(2001, 1, 1));
-        editor->setCalendarPopup(true);
-        return editor;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QDateEdit*>(editor)->setDate(QDate::fromString(index.data().toString(), kDayFormat));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QDateEdit*>(editor)->date().toString(kDayFormat));
-    }
-};
+using Screen = test::DateScreen;
 
-struct Screen {
-    std::unique_ptr<QWidget> window;
-    QLineEdit* before = nullptr;
-    QDateEdit* from = nullptr;
-    QDateEdit* to = nullptr;
-    QDateEdit* box = nullptr;
-    QTableWidget* grid = nullptr;
-
-    QDate Taken() const
-    {
-        if (grid)
-            return QDate::fromString(grid->item(0, 0)->text(), kDayFormat);
-        return box->date();
-    }
-};
-
-QDateEdit* NewBox(QWidget* parent, const QDate& date, const QString& format)
-{
-    auto* box = new QDateEdit(date, parent);
-    box->setDisplayFormat(format);
-    box->setMinimumDate(QDate(2001, 1, 1));
-    box->setCalendarPopup(true);
-    box->setInputMethodHints(Qt::ImhPreferNumbers);
-    return box;
-}
-
-// The window with the box to type into focused as a user reaches it (Tab
-// from the field before it, the cell opened with F2), at `date`; a period's
-// other end at `other`.
-void MakeScreen(Screen& s, Box kind, const QDate& date, const QDate& other = {})
-{
-    s.window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(s.window.get());
-    s.before = new QLineEdit(s.window.get());
-    layout->addWidget(s.before);
-    switch (kind) {
-    case Box::Plain:
-    case Box::Month:
-        s.box = NewBox(s.window.get(), date, kind == Box::Month ? kMonthFormat : kDayFormat);
-        layout->addWidget(s.box);
-        break;
-    case Box::PeriodFrom:
-    case Box::PeriodTo: {
-        const bool from = kind == Box::PeriodFrom;
-        s.from = NewBox(s.window.get(), from ? date : other, kDayFormat);
-        s.to = NewBox(s.window.get(), from ? other : date, kWeekdayFormat);
-        layout->addWidget(s.from);
-        layout->addWidget(s.to);
-        QObject::connect(s.from, &QDateEdit::dateChanged, s.window.get(),
-                         [f = s.from, t = s.to] { KeepPeriodInOrder(f, t, true); });
-        QObject::connect(s.to, &QDateEdit::dateChanged, s.window.get(),
-                         [f = s.from, t = s.to] { KeepPeriodInOrder(f, t, false); });
-        s.box = from ? s.from : s.to;
-        if (!from)
-            QWidget::setTabOrder(s.before, s.to);
-        break;
-    }
-    case Box::GridCell:
-        s.grid = new QTableWidget(1, 1, s.window.get());
-        s.grid->setItemDelegate(new DateCell(s.grid));
-        s.grid->setItem(0, 0, new QTableWidgetItem(date.toString(kDayFormat)));
-        s.grid->horizontalHeader()->setDefaultSectionSize(160);
-        layout->addWidget(s.grid);
-        break;
-    }
-    s.window->resize(360, 200);
-    s.window->show();
-    QApplication::setActiveWindow(s.window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
-    if (s.grid) {
-        s.grid->setFocus();
-        s.grid->setCurrentCell(0, 0);
-        QTest::keyClick(s.grid, Qt::Key_F2);
-        s.box = s.grid->findChild<QDateEdit*>(u"cellEditor"_s);
-        ASSERT_NE(s.box, nullptr);
-    } else {
-        s.before->setFocus();
-        QTest::keyClick(s.before, Qt::Key_Tab);
-    }
-    ASSERT_TRUE(s.box->hasFocus());
-}
+using test::MakeDateScreen;
+using test::MessagesKept;
 
 // Selects a part of the focused box as the user does: the year by Tab
-// into the box (done by MakeScreen) or by a double click on it in a grid's
+// into the box (done by MakeDateScreen) or by a double click on it in a grid's
 // cell, the month and the day by a double click on their digits.
 void SelectPart(QDateEdit* box, Part part)
 {
@@ -179,42 +64,37 @@ void SelectPart(QDateEdit* box, Part part)
 // emptied. The first piece is the lone digit ibus commits early.
 void IbusTypes(const QStringList& pieces)
 {
-    for (const QString& piece : pieces) {
-        for (int n = 1; n <= piece.size(); ++n) {
-            const QString shown = piece.left(n);
-            QInputMethodEvent compose(shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
-                                                                           int(shown.size()), QVariant())});
-            QCoreApplication::sendEvent(QApplication::focusObject(), &compose);
-        }
-        QInputMethodEvent commit;
-        commit.setCommitString(piece);
-        QCoreApplication::sendEvent(QApplication::focusObject(), &commit);
-    }
+    for (const QString& piece : pieces)
+        test::ComposeGrowingAndCommit(QApplication::focusObject(), piece);
 }
 
 // Mozc's whole composition committed at once (fcitx5, or a box whose part
 // was not selected).
 void MozcCommits(const QString& reading) { test::ComposeAndCommit(QApplication::focusWidget(), reading); }
 
-class MessagesKept {
-public:
-    MessagesKept()
-    {
-        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
-            texts << r.text;
-            return QMessageBox::Ok;
-        });
-    }
-    ~MessagesKept() { SetMessageHandler(previous_); }
-    MessagesKept(const MessagesKept&) = delete;
-    MessagesKept& operator=(const MessagesKept&) = delete;
-    QStringList texts;
-
-private:
-    MessageHandler previous_;
-};
-
 QString Iso(const QDate& d) { return d.toString(Qt::ISODate); }
+
+// The screen with the box of `kind` focused and `part` of it selected, as
+// the user starts typing.
+void OpenWithPart(Screen& s, Box kind, const QDate& date, const QDate& other, Part part)
+{
+    MakeDateScreen(s, kind, date, other);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    SelectPart(s.box, part);
+}
+
+// A table of typing cases, run with the programs' date and number typing
+// installed as their mains install it.
+template <typename Case>
+class DateTypingTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override
+    {
+        AcceptTypedDatesEverywhere(qApp);
+        AcceptFullWidthNumbersEverywhere(qApp);
+    }
+};
 
 // ---------------------------------------------------------------------------
 // The input method's early commit: the digits after it go on the same run.
@@ -231,24 +111,14 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
-class EarlyCommitTest : public ::testing::TestWithParam<SplitCase> {
-protected:
-    void SetUp() override
-    {
-        AcceptTypedDatesEverywhere(qApp);
-        AcceptFullWidthNumbersEverywhere(qApp);
-    }
-};
+class EarlyCommitTest : public DateTypingTest<SplitCase> {};
 
 TEST_P(EarlyCommitTest, TheRunIsReadWhole)
 {
     const SplitCase& c = GetParam();
     MessagesKept messages;
     Screen s;
-    MakeScreen(s, c.box, c.date, c.other);
-    if (HasFatalFailure())
-        return;
-    SelectPart(s.box, c.part);
+    OpenWithPart(s, c.box, c.date, c.other, c.part);
     if (HasFatalFailure())
         return;
     QList<QDate> heard;
@@ -324,10 +194,7 @@ TEST(EarlyCommitPause, ALoneDigitIsTakenAfterAPause)
     AcceptFullWidthNumbersEverywhere(qApp);
     MessagesKept messages;
     Screen s;
-    MakeScreen(s, Box::Plain, kToday);
-    if (::testing::Test::HasFatalFailure())
-        return;
-    SelectPart(s.box, Part::Day);
+    OpenWithPart(s, Box::Plain, kToday, {}, Part::Day);
     if (::testing::Test::HasFatalFailure())
         return;
     QSignalSpy heard(s.box, &QDateEdit::dateChanged);
@@ -376,24 +243,14 @@ void TypeMonthAndDay(QDateEdit* box, Form form, const QDate& date)
     }
 }
 
-class MonthAndDayTest : public ::testing::TestWithParam<MonthDayCase> {
-protected:
-    void SetUp() override
-    {
-        AcceptTypedDatesEverywhere(qApp);
-        AcceptFullWidthNumbersEverywhere(qApp);
-    }
-};
+class MonthAndDayTest : public DateTypingTest<MonthDayCase> {};
 
 TEST_P(MonthAndDayTest, IsThatDayInTheShownYear)
 {
     const MonthDayCase& c = GetParam();
     MessagesKept messages;
     Screen s;
-    MakeScreen(s, c.box, c.date, c.other);
-    if (HasFatalFailure())
-        return;
-    SelectPart(s.box, Part::Year);
+    OpenWithPart(s, c.box, c.date, c.other, Part::Year);
     if (HasFatalFailure())
         return;
     QList<QDate> heard;
@@ -446,24 +303,14 @@ struct YearCase {
 
 void PrintTo(const YearCase& c, std::ostream* os) { *os << c.name; }
 
-class TypedYearTest : public ::testing::TestWithParam<YearCase> {
-protected:
-    void SetUp() override
-    {
-        AcceptTypedDatesEverywhere(qApp);
-        AcceptFullWidthNumbersEverywhere(qApp);
-    }
-};
+class TypedYearTest : public DateTypingTest<YearCase> {};
 
 TEST_P(TypedYearTest, FourDigitsOrNone)
 {
     const YearCase& c = GetParam();
     MessagesKept messages;
     Screen s;
-    MakeScreen(s, c.box, kToday);
-    if (HasFatalFailure())
-        return;
-    SelectPart(s.box, Part::Year);
+    OpenWithPart(s, c.box, kToday, {}, Part::Year);
     if (HasFatalFailure())
         return;
     if (c.mozc)
@@ -497,7 +344,7 @@ TEST(TakeTypedDate, ReadsAsTheBoxReadsARun)
 {
     MessagesKept messages;
     QDateEdit box(kToday);
-    box.setDisplayFormat(kDayFormat);
+    box.setDisplayFormat(test::kDateBoxDayFormat);
     box.setMinimumDate(QDate(2001, 1, 1));
     EXPECT_TRUE(TakeTypedDate(&box, u"１２・８"_s));
     EXPECT_EQ(box.date(), QDate(2026, 12, 8));

@@ -5,25 +5,20 @@
 #include "ui/date_typing.h"
 #include "ui/messages.h"
 #include "ui/number_typing.h"
-#include "ui/period_pickers.h"
 
+#include "support/date_boxes.h"
 #include "support/whole_date_keys.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <tuple>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,10 +26,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-// Each kind of date box of the screens: a plain one, a period's from and
-// to (the other end follows when the period would turn round), a grid's
-// date cell and a box of months.
-enum class Box { Plain, PeriodFrom, PeriodTo, GridCell, Month };
+using Box = test::DateBox;
 using Start = test::DateStart;
 using Form = test::DateForm;
 using test::ClickIntoDate;
@@ -45,138 +37,40 @@ const char* Name(Box b)
     return names[int(b)];
 }
 
-const QString kPlainFormat = u"yyyy/MM/dd"_s;
-const QString kMonthFormat = u"yyyy年 M月"_s;
-
-// The grid's date cell, edited with a date box as the screens' grids do.
-class DateCell final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* editor = new QDateEdit(parent);
-        editor->setObjectName(u"cellEditor"_s);
-        editor->setDisplayFormat(kPlainFormat);
-        editor->setMinimumDate(QDate(2001, 1, 1));
-        editor->setCalendarPopup(true);
-        return editor;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        static_cast<QDateEdit*>(editor)->setDate(QDate::fromString(index.data().toString(), kPlainFormat));
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        model->setData(index, static_cast<QDateEdit*>(editor)->date().toString(kPlainFormat));
-    }
-};
-
 // A window with the boxes of one kind, the box to type into focused as a
-// user focuses it (Tab from the field before, or the cell opened with F2).
-struct Screen {
-    std::unique_ptr<QWidget> window;
-    QLineEdit* before = nullptr;
-    QDateEdit* from = nullptr;
-    QDateEdit* to = nullptr;
-    QDateEdit* box = nullptr;
-    QTableWidget* grid = nullptr;
+// user focuses it, and the date to type into it.
+struct Screen : test::DateScreen {
     QDate expected;  // the date typed
     QDate other;     // the period's other end, which must not move
-
-    QDate Taken() const
-    {
-        if (grid)
-            return QDate::fromString(grid->item(0, 0)->text(), kPlainFormat);
-        return box->date();
-    }
 };
-
-QDateEdit* NewBox(QWidget* parent, const QDate& date, const QString& format)
-{
-    auto* box = new QDateEdit(date, parent);
-    box->setDisplayFormat(format);
-    box->setMinimumDate(QDate(2001, 1, 1));
-    box->setCalendarPopup(true);
-    box->setInputMethodHints(Qt::ImhPreferNumbers);
-    return box;
-}
 
 void MakeScreen(Screen& s, Box kind)
 {
-    s.window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(s.window.get());
-    s.before = new QLineEdit(s.window.get());
-    layout->addWidget(s.before);
+    const QDate shown(2026, 12, 18);
     switch (kind) {
     case Box::Plain:
-        s.box = NewBox(s.window.get(), QDate(2026, 12, 18), kPlainFormat);
-        layout->addWidget(s.box);
+    case Box::GridCell:
         s.expected = QDate(2026, 12, 10);
+        test::MakeDateScreen(s, kind, shown);
         break;
     case Box::PeriodFrom:
-    case Box::PeriodTo: {
-        s.from = NewBox(s.window.get(), QDate(2026, 12, 1), kPlainFormat);
-        s.to = NewBox(s.window.get(), QDate(2026, 12, 31), u"yyyy/MM/dd (ddd)"_s);
-        layout->addWidget(s.from);
-        layout->addWidget(s.to);
-        QObject::connect(s.from, &QDateEdit::dateChanged, s.window.get(),
-                         [from = s.from, to = s.to] { KeepPeriodInOrder(from, to, true); });
-        QObject::connect(s.to, &QDateEdit::dateChanged, s.window.get(),
-                         [from = s.from, to = s.to] { KeepPeriodInOrder(from, to, false); });
-        const bool from = kind == Box::PeriodFrom;
-        s.box = from ? s.from : s.to;
-        s.expected = from ? QDate(2026, 12, 10) : QDate(2026, 12, 20);
-        s.other = from ? s.to->date() : s.from->date();
-        if (!from)
-            QWidget::setTabOrder(s.before, s.to);
-        break;
-    }
-    case Box::GridCell:
-        s.grid = new QTableWidget(1, 1, s.window.get());
-        s.grid->setItemDelegate(new DateCell(s.grid));
-        s.grid->setItem(0, 0, new QTableWidgetItem(u"2026/12/18"_s));
-        s.grid->horizontalHeader()->setDefaultSectionSize(160);
-        layout->addWidget(s.grid);
         s.expected = QDate(2026, 12, 10);
+        s.other = QDate(2026, 12, 31);
+        test::MakeDateScreen(s, kind, QDate(2026, 12, 1), s.other);
+        break;
+    case Box::PeriodTo:
+        s.expected = QDate(2026, 12, 20);
+        s.other = QDate(2026, 12, 1);
+        test::MakeDateScreen(s, kind, QDate(2026, 12, 31), s.other);
         break;
     case Box::Month:
-        s.box = NewBox(s.window.get(), QDate(2026, 12, 18), kMonthFormat);
-        layout->addWidget(s.box);
         s.expected = QDate(2027, 3, 18);
+        test::MakeDateScreen(s, kind, shown);
         break;
     }
-    s.window->resize(360, 200);
-    s.window->show();
-    QApplication::setActiveWindow(s.window.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(s.window.get()));
-    if (s.grid) {
-        s.grid->setFocus();
-        s.grid->setCurrentCell(0, 0);
-        QTest::keyClick(s.grid, Qt::Key_F2);
-        s.box = s.grid->findChild<QDateEdit*>(u"cellEditor"_s);
-        ASSERT_NE(s.box, nullptr);
-    } else {
-        s.before->setFocus();
-        QTest::keyClick(s.before, Qt::Key_Tab);
-    }
-    ASSERT_TRUE(s.box->hasFocus());
 }
 
-class MessagesKept {
-public:
-    MessagesKept()
-    {
-        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
-            texts << r.text;
-            return QMessageBox::Ok;
-        });
-    }
-    ~MessagesKept() { SetMessageHandler(previous_); }
-    QStringList texts;
-
-private:
-    MessageHandler previous_;
-};
+using test::MessagesKept;
 
 using WholeDateCase = std::tuple<Box, Start, Form>;
 

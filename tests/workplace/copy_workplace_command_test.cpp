@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/fixture.h"
 #include "support/server_cluster.h"
 
@@ -38,6 +40,29 @@ struct CommandRun {
 QString DivezProgram()
 {
     return ProgramFile(u"divez"_s);
+}
+
+// Starts the built divez copying `source` into `target` in the background,
+// the platform left to the program.
+void StartCopy(QProcess& copy, const QString& source, const QString& target)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"QT_QPA_PLATFORM"_s);
+    copy.setProcessEnvironment(env);
+    copy.start(DivezProgram(), {u"--copy-workplace"_s, source, target});
+}
+
+// The running copy's output, read every `pollMs` until `enough` holds for
+// it, the copy ends or a minute is up.
+QByteArray ReadCopyUntil(QProcess& copy, int pollMs, const std::function<bool(const QByteArray&)>& enough)
+{
+    QByteArray out;
+    QDeadlineTimer deadline(60000);
+    while (!enough(out) && !deadline.hasExpired() && copy.state() == QProcess::Running) {
+        copy.waitForReadyRead(pollMs);
+        out += copy.readAllStandardOutput();
+    }
+    return out;
 }
 
 // Runs the built divez with `arguments`, with no display of any kind.
@@ -219,21 +244,14 @@ TEST_F(CopyWorkplaceCommandTest, AStoppedCopyLeavesTheDatabaseEmpty)
         SCOPED_TRACE(c.how);
         const QString uri = test::NewServerDatabase();
         const QString database = ParseServerAddress(uri)->database;
-        QProcess copy;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(u"QT_QPA_PLATFORM"_s);
-        copy.setProcessEnvironment(env);
-        copy.start(DivezProgram(), {u"--copy-workplace"_s, source, uri});
-        ASSERT_TRUE(copy.waitForStarted());
         // Stopped once the shifts are being written (the line of the table
         // before them is out).
-        QByteArray out;
-        QDeadlineTimer deadline(60000);
-        while (!QString::fromUtf8(out).contains(u"従業員情報: "_s) && !deadline.hasExpired() &&
-               copy.state() == QProcess::Running) {
-            copy.waitForReadyRead(100);
-            out += copy.readAllStandardOutput();
-        }
+        QProcess copy;
+        StartCopy(copy, source, uri);
+        ASSERT_TRUE(copy.waitForStarted());
+        const QByteArray out = ReadCopyUntil(copy, 100, [](const QByteArray& o) {
+            return QString::fromUtf8(o).contains(u"従業員情報: "_s);
+        });
         ASSERT_TRUE(QString::fromUtf8(out).contains(u"従業員情報: "_s)) << out.toStdString();
         ASSERT_EQ(copy.state(), QProcess::Running);
         if (c.kill) {
@@ -270,19 +288,11 @@ TEST_F(CopyWorkplaceCommandTest, AKilledCopyIntoAFileLeavesNoTargetAndRunsAgain)
 {
     const QString source = BigSource(dir, SampleCopy());
     const QString target = dir.filePath(u"killed.qrd"_s);
-    QProcess copy;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"QT_QPA_PLATFORM"_s);
-    copy.setProcessEnvironment(env);
-    copy.start(DivezProgram(), {u"--copy-workplace"_s, source, target});
-    ASSERT_TRUE(copy.waitForStarted());
     // Killed once the first table's line is out: the copy is under way.
-    QByteArray out;
-    QDeadlineTimer deadline(60000);
-    while (!out.contains('\n') && !deadline.hasExpired() && copy.state() == QProcess::Running) {
-        copy.waitForReadyRead(20);
-        out += copy.readAllStandardOutput();
-    }
+    QProcess copy;
+    StartCopy(copy, source, target);
+    ASSERT_TRUE(copy.waitForStarted());
+    const QByteArray out = ReadCopyUntil(copy, 20, [](const QByteArray& o) { return o.contains('\n'); });
     const bool killedWhileCopying = copy.state() == QProcess::Running && !out.contains("コピーしました");
     copy.kill();
     ASSERT_TRUE(copy.waitForFinished(60000));
@@ -311,19 +321,11 @@ TEST_F(CopyWorkplaceCommandTest, APasswordInTheAddressIsNotShownWhileItCopies)
     const qsizetype at = uri.indexOf(u'@');
     ASSERT_GT(at, 0) << uri.toStdString();
     const QString given = uri.left(at) + u":pw-on-the-line"_s + uri.mid(at);
-    QProcess copy;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"QT_QPA_PLATFORM"_s);
-    copy.setProcessEnvironment(env);
-    copy.start(DivezProgram(), {u"--copy-workplace"_s, source, given});
-    ASSERT_TRUE(copy.waitForStarted());
     // Once the first table's line is out the copy is under way.
-    QByteArray out;
-    QDeadlineTimer deadline(60000);
-    while (!out.contains('\n') && !deadline.hasExpired() && copy.state() == QProcess::Running) {
-        copy.waitForReadyRead(100);
-        out += copy.readAllStandardOutput();
-    }
+    QProcess copy;
+    StartCopy(copy, source, given);
+    ASSERT_TRUE(copy.waitForStarted());
+    const QByteArray out = ReadCopyUntil(copy, 100, [](const QByteArray& o) { return o.contains('\n'); });
     QFile procFile(u"/proc/%1/cmdline"_s.arg(copy.processId()));
     ASSERT_TRUE(procFile.open(QIODevice::ReadOnly));
     QByteArray shown = procFile.readAll();

@@ -17,14 +17,10 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-class DesktopShortcutOnAFullDisk : public ::testing::TestWithParam<test::FullDiskKind> {};
+class DesktopShortcutOnAFullDisk : public test::FullDiskTest<> {};
 
 TEST_P(DesktopShortcutOnAFullDisk, FailsWithItsCauseAndKeepsTheOlderShortcut)
 {
-    test::FullDisk disk(GetParam());
-    if (!disk.Ready()) {
-        GTEST_SKIP() << "no right to mount a tmpfs here; the size-limit case covers the full disk";
-    }
     const QString name = TimeCardShortcutName() + u".desktop"_s;
     const QByteArray older = "[Desktop Entry]\nType=Application\nName=old\n";
     ASSERT_TRUE(disk.Place(name, older));
@@ -38,8 +34,7 @@ TEST_P(DesktopShortcutOnAFullDisk, FailsWithItsCauseAndKeepsTheOlderShortcut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, DesktopShortcutOnAFullDisk,
-                         ::testing::Values(test::FullDiskKind::Tmpfs, test::FullDiskKind::SizeLimit),
-                         [](const auto& info) { return std::string(test::FullDiskKindName(info.param)); });
+                         ::testing::ValuesIn(test::kFullDiskKinds), test::FullDiskCaseName);
 
 TEST(DesktopShortcutWrite, ReplacesTheOlderOneWithAnExecutableEntry)
 {
