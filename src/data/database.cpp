@@ -344,12 +344,22 @@ void NameDriver(const QSqlDatabase& db)
         driver->setObjectName(db.connectionName());
 }
 
+// What the server says outside an answer (a notice, or the last words of a
+// session it ends: "terminating connection due to administrator command")
+// is the driver's text: it goes to the log, never to the user's screen or
+// the copy command's error output, which only carry the Japanese cause.
+void LogServerNotice(void*, const char* message)
+{
+    LogFailure(QStringLiteral("サーバーの通知"), QString::fromUtf8(message).trimmed());
+}
+
 // Puts a connection just opened under the answer watch.
 void WatchAnswers(const QSqlDatabase& db)
 {
     PGconn* conn = ServerConnection(db);
     if (!conn || PQinstanceData(conn, WatchEvents))
         return;
+    PQsetNoticeProcessor(conn, &LogServerNotice, nullptr);
     const QString host = db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
     const int port = db.port() > 0 ? db.port() : 5432;
     AnswerWatch::Instance().Add(conn, QStringLiteral("%1 のポート %2").arg(host).arg(port));

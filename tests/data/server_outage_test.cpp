@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <stdlib.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace divez {
@@ -176,6 +181,41 @@ TEST(ServerRefusalTest, EachFailedCertificateCheckIsToldApart)
     }
     texts.removeDuplicates();
     EXPECT_EQ(texts.size(), 3);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// What the server says outside an answer (a notice, the last words of a
+// session it ends) is the driver's own text: it goes to the log, and never
+// to the error output a user of the copy command reads.
+TEST(ServerNoticeTest, ANoticeGoesToTheLogAndNotToTheErrorOutput)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, {}, test::WorkplaceKind::Server);
+    const qsizetype from = LogLength();
+    std::fflush(stderr);
+    char path[] = "/tmp/divez-stderr-XXXXXX";
+    const int capture = ::mkstemp(path);
+    ASSERT_GE(capture, 0);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(capture, STDERR_FILENO);
+    QSqlQuery q(wp.db());
+    const bool ran = q.exec(u"DO $$ BEGIN RAISE WARNING 'divez notice probe'; END $$"_s);
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(capture);
+    QFile captured(QString::fromLocal8Bit(path));
+    ASSERT_TRUE(captured.open(QIODevice::ReadOnly));
+    const QByteArray printed = captured.readAll();
+    captured.remove();
+    ASSERT_TRUE(ran) << q.lastError().text().toStdString();
+    EXPECT_FALSE(printed.contains("divez notice probe")) << printed.toStdString();
+    EXPECT_TRUE(LogSince(from).contains(u"divez notice probe"_s)) << LogSince(from).toStdString();
 }
 
 }  // namespace
