@@ -153,6 +153,35 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
         RefreshAttendanceGrid();
 }
 
+Result<QList<NameBoxEmployee>> TimeCardWindow::LookupEmployeesByName(
+    DbResult (*find)(const QSqlDatabase&, const QString&, QList<ClockEmployee>*), const QString& text)
+{
+    using R = Result<QList<NameBoxEmployee>>;
+    if (!connected_)
+        return R::Ok({});
+    // Keys typed while a failed lookup was waited for come in at once after
+    // it: the box takes them as typed, without asking a server that has
+    // just not answered, and the next key asks again.
+    if (!nameLookupFailure_.isEmpty() && nameLookupToldAt_.isValid() && nameLookupToldAt_.elapsed() < 300)
+        return R::Fail(nameLookupFailure_);
+    nameLookupFailure_.clear();
+    QList<ClockEmployee> found;
+    DbResult read;
+    WithDatabase([&](const QSqlDatabase& db) { read = find(db, text, &found); });
+    if (!read) {
+        nameLookupFailure_ = read.error;
+        nameLookupToldAt_.invalidate();
+        // Not a name nobody has: the staff could not be read, and why.
+        Caution(this, u"従業員を読み込めませんでした。\n"_s + ShownFailure(read.error, u"従業員氏名の検索"_s));
+        nameLookupToldAt_.start();
+        return R::Fail(read.error);
+    }
+    QList<NameBoxEmployee> employees;
+    for (const ClockEmployee& e : found)
+        employees.append({e.id, e.name});
+    return R::Ok(employees);
+}
+
 void TimeCardWindow::SelectEmployeeByName()
 {
     if (!connected_)

@@ -190,18 +190,7 @@ void TimeCardWindow::BuildControls()
     nameCaption->setBuddy(nameBox_);
     // Active employees only; no lookup before the file is open.
     auto lookup = [this](DbResult (*find)(const QSqlDatabase&, const QString&, QList<ClockEmployee>*)) {
-        return [this, find](const QString& text) {
-            using R = Result<QList<NameBoxEmployee>>;
-            if (!connected_)
-                return R::Ok({});
-            QList<ClockEmployee> found;
-            if (const DbResult r = find(QSqlDatabase::database(connection_, false), text, &found); !r)
-                return R::Fail(r.error);
-            QList<NameBoxEmployee> employees;
-            for (const ClockEmployee& e : found)
-                employees.append({e.id, e.name});
-            return R::Ok(employees);
-        };
+        return [this, find](const QString& text) { return LookupEmployeesByName(find, text); };
     };
     nameBox_->SetLookups(lookup(&FindEmployeesByName), lookup(&FindEmployeesByExactName));
     connect(nameBox_, &EmployeeNameBox::nameChanged, this, &TimeCardWindow::SelectEmployeeByName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/payroll_rules.h"
+#include "ui/employee_name_box.h"
 #include "core/timecard/clock_rules.h"
 #include "core/timecard/time_card_settings.h"
 #include "core/timecard/time_card_store.h"
@@ -8,6 +9,7 @@
 #include "workplace/settings.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -32,7 +34,6 @@ class ContentFollower;
 class ServerWorkBeside;
 
 class ClickLabel;
-class EmployeeNameBox;
 
 // The time card's one window (form frmTimeCard): staff choose themselves by
 // number or name, see today's planned shift and clock in and out; the
@@ -96,6 +97,11 @@ private:
     void Tick();
 
     void LookupEmployeeById(const QString& text);
+    // The name box's lookup (`find`: by a part of the name or the whole
+    // name), beside the window on a server. A failure is told, once for the
+    // keys that were held back while it was waited for.
+    Result<QList<NameBoxEmployee>> LookupEmployeesByName(
+        DbResult (*find)(const QSqlDatabase&, const QString&, QList<ClockEmployee>*), const QString& text);
     void SelectEmployeeByName();
     void PickNameFromGrid(int row, int column);
     void ShowNameFromItsStart();
@@ -146,6 +152,11 @@ private:
     QDate workingDate_;
     bool selectedById_ = true;
     bool settingText_ = false;  // the program is setting the ID box's text
+    // The last failed name lookup: its cause, and when it was told (the
+    // keys held back during its wait come in right after and would wait
+    // for the same server again).
+    QString nameLookupFailure_;
+    QElapsedTimer nameLookupToldAt_;
     QString bannerPictureFile_;
 
     QWidget* banner_ = nullptr;

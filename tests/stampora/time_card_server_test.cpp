@@ -12,6 +12,7 @@
 #include "ui/messages.h"
 #include "workplace/settings.h"
 
+#include "support/key_typing.h"
 #include "support/server_cluster.h"
 
 #include <QComboBox>
@@ -20,9 +21,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +322,76 @@ TEST_F(TimeCardServerTest, TheDaysStampsFollowAnotherTimeCard)
         EXPECT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == before + 1; }, 10000))
             << grid->model()->rowCount() << " rows, " << before << " before";
         window.reset();
+    }
+}
+
+// A name typed while the server is silent, key by key or committed at once
+// by an input method: the window goes on (its clock drawn), the user is
+// told within the answer limit, once, that the server does not answer, by
+// host and port; once it answers the next name typed completes and fills
+// the ID.
+TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextOneWorks)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(1000);
+    test::TempWorkplace wp(true, u"card-name-silent"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0, 氏名 = '静野時子' WHERE 氏名ID = 7;"_s);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    const QString port = QString::number(QUrl(wp.path()).port(5432));
+    struct Way {
+        const char* name;
+        void (*type)(QWidget*, const QString&);
+    };
+    const Way ways[] = {{"key by key", &test::TypeKeys}, {"input method", &test::ComposeAndCommit}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        now = QDateTime(QDate(2026, 3, 10), QTime(9, 3));
+        Open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+        auto* box = Find<QComboBox>(u"dbcName"_s);
+        auto* clock = Find<QLabel>(u"lblDisp"_s);
+        // The time moves on a minute a beat: each clock text drawn meanwhile
+        // is a redraw.
+        QSet<QString> drawn;
+        QTimer beat;
+        beat.setInterval(100);
+        QObject::connect(&beat, &QTimer::timeout, [this, clock, &drawn] {
+            drawn.insert(clock->text());
+            now = now.addSecs(60);
+        });
+        beat.start();
+        {
+            const auto stopped = StopTheCardsServer(wp);
+            ASSERT_FALSE(stopped.empty());
+            QElapsedTimer waited;
+            waited.start();
+            way.type(box->lineEdit(), u"静野"_s);
+            EXPECT_LT(waited.elapsed(), 10000);
+        }
+        beat.stop();
+        EXPECT_GE(drawn.size(), 5);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        EXPECT_TRUE(shown.first().startsWith(u"従業員を読み込めませんでした。\n"_s)) << shown.first().toStdString();
+        EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(test::ServerSocketFolder() + u" のポート "_s + port))
+            << shown.first().toStdString();
+        EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+        EXPECT_FALSE(Find<QLineEdit>(u"Text2"_s)->text().contains(u"7"_s));
+
+        // The next name typed, a moment later, is looked up and completed.
+        QTest::qWait(400);
+        QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        way.type(box->lineEdit(), u"静野"_s);
+        EXPECT_EQ(box->currentText(), u"静野時子"_s);
+        EXPECT_EQ(Find<QLineEdit>(u"Text2"_s)->text(), u"7"_s);
+        EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        window.reset();
+        shown.clear();
+        ForgetServerWaitForInput();
     }
 }
 
