@@ -338,7 +338,7 @@ void TimeCardWindow::ClockIn()
     ReloadSharedSettings();
     // What is wrong with the file comes first: no name can be chosen from a
     // file that is not open, and no choice would make the stamp go in.
-    if (RefuseStamp(u"出勤"_s))
+    if (RefuseStamp(u"出勤"_s) || RefuseWithoutStartUpData(u"出勤"_s))
         return;
     const std::optional<ClockEmployee> employee = StampedEmployee();
     if (!employee) {
@@ -421,7 +421,7 @@ void TimeCardWindow::ClockOut()
     const QDateTime now = Now();
     const QDate today = now.date();
     workingDate_ = today;
-    if (RefuseStamp(u"退勤"_s))
+    if (RefuseStamp(u"退勤"_s) || RefuseWithoutStartUpData(u"退勤"_s))
         return;
     const std::optional<ClockEmployee> employee = StampedEmployee();
     if (!employee) {
@@ -533,7 +533,8 @@ void TimeCardWindow::ClockOut()
 
 void TimeCardWindow::RefreshAttendanceGrid()
 {
-    if (!connected_)
+    // Not before the start's reads: the server did not answer them.
+    if (!connected_ || startReadPending_)
         return;
     // A write another program makes after this read is seen at the next look.
     if (follower_)
@@ -578,7 +579,7 @@ void TimeCardWindow::RefreshAttendanceGrid()
 
 void TimeCardWindow::RefreshDayLists()
 {
-    if (!connected_)
+    if (!connected_ || startReadPending_)
         return;
     QStringList schedule;
     QStringList reservations;

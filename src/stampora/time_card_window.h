@@ -6,6 +6,7 @@
 #include "core/timecard/time_card_settings.h"
 #include "core/timecard/time_card_store.h"
 #include "workplace/file_lock.h"
+#include "workplace/rebase.h"
 #include "workplace/settings.h"
 
 #include <QDateTime>
@@ -90,7 +91,15 @@ private:
     // "Time Card", with the server workplace's short name when it is one.
     void ShowWorkplaceInTitle();
     void ReloadSharedSettings();
-    void FollowFileBaseHour(const QSqlDatabase& db);
+    void FollowFileBaseHour(const RecordedBaseHour& recorded);
+    // The start's reads (the file's base hour, the payroll rules and their
+    // texts), beside the window on a server; false (told, and tried again
+    // at the next press of `stamp`) when the server did not answer. An
+    // empty `stamp`: the start.
+    bool ReadStartUpData(const QString& stamp);
+    // Reads what the start could not before a stamp; true (told) when the
+    // server still does not answer.
+    bool RefuseWithoutStartUpData(const QString& stamp);
     void ShowDatingOption();
     void FillRuleLines();
     bool SaveOwnSettings();  // false when the settings file took not all of them
@@ -147,6 +156,7 @@ private:
     QString openTrouble_;    // why the file could not be opened (not connected)
     bool openRetryable_ = false;  // held by another program at start: a stamp opens it again
     bool started_ = false;
+    bool startReadPending_ = false;  // the server did not answer the start's reads
     WorkplaceFileLock lock_;
 
     QDate workingDate_;

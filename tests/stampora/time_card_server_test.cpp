@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -393,6 +395,73 @@ TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextO
         shown.clear();
         ForgetServerWaitForInput();
     }
+}
+
+// The server gives no answer to the start's reads (here: another program
+// holds the payroll rules locked beyond the answer limit): the window goes
+// on meanwhile, the user is told by host and port, and no stamp is stored
+// with rules not read; once the server answers, the next press reads them
+// and is stored.
+TEST_F(TimeCardServerTest, StartUpReadsTheServerDoesNotAnswerAreToldAndReadAgainAtTheNextStamp)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(1000);
+    test::TempWorkplace wp(true, u"card-start-silent"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"
+           "UPDATE 給料支払者 SET 会社名 = 'カフェ・サーバー';"_s);
+    const int before = StampsOf(wp, 7);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    ASSERT_TRUE(wp.db().transaction());
+    QSqlQuery lock(wp.db());
+    ASSERT_TRUE(lock.exec(u"LOCK TABLE 給料支払者 IN ACCESS EXCLUSIVE MODE"_s)) << lock.lastError().text().toStdString();
+
+    window = std::make_unique<TimeCardWindow>([this] { return now; });
+    auto* clock = Find<QLabel>(u"lblDisp"_s);
+    QSet<QString> drawn;
+    QTimer beat;
+    beat.setInterval(100);
+    QObject::connect(&beat, &QTimer::timeout, [this, clock, &drawn] {
+        drawn.insert(clock->text());
+        now = now.addSecs(60);
+    });
+    beat.start();
+    QElapsedTimer waited;
+    waited.start();
+    window->StartUp();
+    EXPECT_LT(waited.elapsed(), 10000);
+    beat.stop();
+    now = QDateTime(QDate(2026, 3, 10), QTime(9, 3));
+    EXPECT_GE(drawn.size(), 5);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"サーバーからタイムカードの設定（給料計算基準）を読み込めませんでした。\n"_s))
+        << shown.first().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(test::ServerSocketFolder() + u" のポート "_s +
+                                       QString::number(QUrl(wp.path()).port(5432))))
+        << shown.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"サーバーから設定を読み込めませんでした。"_s);
+
+    // Still no answer: the person is chosen, the press is refused and said so.
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    QTest::qWait(600);  // a press, not a key held back during the wait
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(u"サーバーからタイムカードの設定（給料計算基準）を読み込めないため、出勤を記録していません。\n"_s))
+        << shown.last().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.last()), StorageCause::ServerSilent) << shown.last().toStdString();
+    ASSERT_TRUE(wp.db().rollback());
+    EXPECT_EQ(StampsOf(wp, 7), before);
+
+    // The server answers again: the next press reads the rules and is stored.
+    QTest::qWait(600);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before + 1);
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"カフェ・サーバー"_s);
+    EXPECT_GE(Find<QTableView>(u"DataGrid1"_s)->model()->rowCount(), 1);
 }
 
 // While the card waits for a silent server the window goes on: its timers
