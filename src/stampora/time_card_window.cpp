@@ -576,6 +576,12 @@ bool TimeCardWindow::OpenServerWorkplace()
         statusLine_->setText(u"サーバーのワークプレースに接続できませんでした。"_s);
         const QString cause = ShownFailure(opened.error, u"タイムカードの接続"_s);
         openTrouble_ = cause.isEmpty() ? u"サーバーに接続できませんでした。"_s : cause;
+        // Which server it is, for the one who looks after it.
+        if (const Result<ServerAddress> address = ParseServerAddress(settings_.databasePath); address.ok)
+            openTrouble_ = u"接続先：%1 のポート %2（データベース「%3」）\n"_s.arg(address.value.host)
+                               .arg(address.value.port)
+                               .arg(address.value.database) +
+                           openTrouble_;
         openRetryable_ = true;
         Caution(this, u"サーバーのワークプレースに接続できませんでした。\n"_s + openTrouble_);
         return false;

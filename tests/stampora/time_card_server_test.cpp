@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -462,6 +463,62 @@ TEST_F(TimeCardServerTest, StartUpReadsTheServerDoesNotAnswerAreToldAndReadAgain
     EXPECT_EQ(StampsOf(wp, 7), before + 1);
     EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"カフェ・サーバー"_s);
     EXPECT_GE(Find<QTableView>(u"DataGrid1"_s)->model()->rowCount(), 1);
+}
+
+// The server's main process (the one that takes new connections): the
+// parent of the workplace's own server process.
+qint64 ServerMainProcess(const test::TempWorkplace& wp)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(test::BackendPid(wp.db())));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // pid (name) state ppid ...: the name may hold blanks, never ')'.
+    const QString line = QString::fromLatin1(stat.readAll());
+    const QStringList after = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+    return after.size() > 1 ? after.at(1).toLongLong() : 0;
+}
+
+// The server takes no new connection at the start (its main process
+// stopped): the start gives up within the connection limit and says so,
+// naming the workplace; the next press tries again and, with the server
+// answering, opens it.
+TEST_F(TimeCardServerTest, AServerThatTakesNoConnectionAtTheStartIsToldWithinTheLimit)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(1000);
+    test::TempWorkplace wp(true, u"card-no-connect"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    const qint64 main = ServerMainProcess(wp);
+    ASSERT_GT(main, 1);
+    {
+        test::StoppedServerProcess stopped(main);
+        ASSERT_TRUE(stopped.stopped());
+        QElapsedTimer waited;
+        waited.start();
+        Open();
+        EXPECT_LT(waited.elapsed(), 15000);
+    }
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。\n"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(test::ServerSocketFolder() + u" のポート "_s +
+                                       QString::number(QUrl(wp.path()).port(5432))))
+        << shown.first().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerUnreachable) << shown.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+
+    // Answering again: the press opens the workplace, the next one is stored.
+    const int before = StampsOf(wp, 7);
+    QTest::qWait(600);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(u"データベースに接続しました。"_s)) << shown.last().toStdString();
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    QTest::qWait(600);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before + 1);
 }
 
 // While the card waits for a silent server the window goes on: its timers
