@@ -10,6 +10,7 @@
 #include "data/server_work_beside.h"
 #include "data/server_address.h"
 #include "data/stored_date.h"
+#include "data/workplace_kind.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "workplace/workplace_connect.h"
@@ -536,8 +537,11 @@ void TimeCardWindow::RefreshAttendanceGrid()
     // Not before the start's reads: the server did not answer them.
     if (!connected_ || startReadPending_)
         return;
-    // A write another program makes after this read is seen at the next look.
-    if (follower_)
+    // A write another program makes after this read is seen at the next
+    // look: the mark is taken just before the read (on a server with it,
+    // beside the window).
+    const bool markBeside = follower_ && IsServerAddress(settings_.databasePath);
+    if (follower_ && !markBeside)
         follower_->Rebase();
     // Before the base hour the business day that began yesterday is shown;
     // taken from the clock each time, so repeated refreshes never step
@@ -556,11 +560,17 @@ void TimeCardWindow::RefreshAttendanceGrid()
     QStringList columns;
     QList<QVariantList> rows;
     bool read = false;
+    std::optional<ContentMark> mark;
     WithDatabase([&](const QSqlDatabase& db) {
+        if (markBeside && !InTransaction(db))
+            mark = ReadContentMark(db);
         read = AttendanceGridRows(db, workingDate_, filter, employeeId, &columns, &rows).ok;
     });
+    // Not read: the next look finds the change again.
     if (!read)
         return;
+    if (markBeside)
+        follower_->Rebase(mark);
     gridModel_->clear();
     gridModel_->setHorizontalHeaderLabels(columns);
     for (const QVariantList& row : rows) {

@@ -336,7 +336,7 @@ TEST_F(TimeCardServerTest, TheDaysStampsFollowAnotherTimeCard)
 TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextOneWorks)
 {
     DIVEZ_REQUIRE_SERVER();
-    SetServerAnswerLimitMs(1000);
+    SetServerAnswerLimitMs(1500);
     test::TempWorkplace wp(true, u"card-name-silent"_s, test::WorkplaceKind::Server);
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0, 氏名 = '静野時子' WHERE 氏名ID = 7;"_s);
     ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
@@ -345,10 +345,17 @@ TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextO
     struct Way {
         const char* name;
         void (*type)(QWidget*, const QString&);
+        bool perEmployee;  // the day's stamps listed for the one chosen
     };
-    const Way ways[] = {{"key by key", &test::TypeKeys}, {"input method", &test::ComposeAndCommit}};
+    const Way ways[] = {{"key by key", &test::TypeKeys, false},
+                        {"input method", &test::ComposeAndCommit, false},
+                        {"key by key, by employee", &test::TypeKeys, true},
+                        {"input method, by employee", &test::ComposeAndCommit, true}};
+    SettingsStore own(u"Stampora"_s);
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
+        ASSERT_TRUE(own.Write(keys::timecard::TimeCheck22, way.perEmployee ? CheckBox::Ticked : CheckBox::Clear));
+        own.Sync();
         now = QDateTime(QDate(2026, 3, 10), QTime(9, 3));
         Open();
         window->show();
@@ -358,13 +365,19 @@ TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextO
         auto* clock = Find<QLabel>(u"lblDisp"_s);
         // The time moves on a minute a beat: each clock text drawn meanwhile
         // is a redraw.
+        // The longest time the window's thread went without a beat: a wait
+        // for the server on that thread would be the whole answer limit.
         QSet<QString> drawn;
+        QElapsedTimer sinceBeat;
+        qint64 longestGap = 0;
         QTimer beat;
         beat.setInterval(100);
-        QObject::connect(&beat, &QTimer::timeout, [this, clock, &drawn] {
+        QObject::connect(&beat, &QTimer::timeout, [this, clock, &drawn, &sinceBeat, &longestGap] {
             drawn.insert(clock->text());
             now = now.addSecs(60);
+            longestGap = std::max(longestGap, sinceBeat.restart());
         });
+        sinceBeat.start();
         beat.start();
         {
             const auto stopped = StopTheCardsServer(wp);
@@ -376,6 +389,7 @@ TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextO
         }
         beat.stop();
         EXPECT_GE(drawn.size(), 5);
+        EXPECT_LT(longestGap, 1000);
         ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
         EXPECT_TRUE(shown.first().startsWith(u"従業員を読み込めませんでした。\n"_s)) << shown.first().toStdString();
         EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
