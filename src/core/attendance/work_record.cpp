@@ -235,27 +235,23 @@ public:
         return Add(text, byText_.insert(text, 0));
     }
 
-    // A text as SQLite holds it (UTF-8); a few recent texts of the column
-    // are looked at first, as a time column holds a handful of values.
+    // A text as SQLite holds it (UTF-8). The first few texts a column
+    // meets are looked at before any other, as a time column holds a
+    // handful of values.
     int OfUtf8(const char* text, int size, int column)
     {
-        Recent& recent = recent_[std::size_t(column)];
-        for (int i = 0; i < recent.count; ++i) {
-            const RecentText& r = recent.texts[std::size_t(i)];
-            if (r.size == size && std::memcmp(r.bytes.constData(), text, std::size_t(size)) == 0)
-                return r.number;
+        Firsts& firsts = firsts_[std::size_t(column)];
+        for (int i = 0; i < firsts.count; ++i) {
+            const FirstText& f = firsts.texts[std::size_t(i)];
+            if (f.bytes.size() == size && std::memcmp(f.bytes.constData(), text, std::size_t(size)) == 0)
+                return f.number;
         }
-        int number = 0;
-        if (const auto found = byUtf8_.constFind(QByteArray::fromRawData(text, size)); found != byUtf8_.cend()) {
-            number = *found;
-        } else {
-            number = Of(QString::fromUtf8(text, size));
-            byUtf8_.insert(QByteArray(text, size), number);
-        }
-        RecentText& slot = recent.texts[std::size_t(recent.next)];
-        slot = RecentText{QByteArray(text, size), size, number};
-        recent.next = (recent.next + 1) % int(recent.texts.size());
-        recent.count = std::min(recent.count + 1, int(recent.texts.size()));
+        if (const auto found = byUtf8_.constFind(QByteArray::fromRawData(text, size)); found != byUtf8_.cend())
+            return *found;
+        const int number = Of(QString::fromUtf8(text, size));
+        byUtf8_.insert(QByteArray(text, size), number);
+        if (firsts.count < int(firsts.texts.size()))
+            firsts.texts[std::size_t(firsts.count++)] = FirstText{QByteArray(text, size), number};
         return number;
     }
 
@@ -269,21 +265,19 @@ private:
         return number;
     }
 
-    struct RecentText {
+    struct FirstText {
         QByteArray bytes;
-        int size = 0;
         int number = 0;
     };
-    struct Recent {
-        std::array<RecentText, 8> texts;
+    struct Firsts {
+        std::array<FirstText, 8> texts;
         int count = 0;
-        int next = 0;
     };
 
     WorkRecordListData& data_;
     QHash<QString, int> byText_;
     QHash<QByteArray, int> byUtf8_;
-    std::array<Recent, 6> recent_;
+    std::array<Firsts, 6> firsts_;
 };
 
 // A row of one day with its start on the business-day axis, worked out once.
