@@ -453,7 +453,7 @@ void WorkRecordTable::RunComparison(bool keepCompared)
         QApplication::setOverrideCursor(Qt::WaitCursor);
 
         bool everyDayAttended = true;
-        entries_.clear();
+        entries_ = WorkRecordList();
         compared_.reset();
         if (listed)
             read = RunWorkRecordComparison(db_, query, entries_, &everyDayAttended);
@@ -613,7 +613,7 @@ void WorkRecordTable::PrintTable()
     const std::optional<ContentMark> mark = ReadContentMark(db_);
     QList<WorkRecordEntry> entries;
     if (ComparedHolds(query, listed, mark)) {
-        entries = entries_;
+        entries = entries_.Entries();
     } else if (listed) {
         if (const DbResult r = RunWorkRecordComparison(db_, query, entries); !r) {
             Inform(this, u"勤務実績を読み取れませんでした。\n"_s + r.error);

@@ -59,7 +59,7 @@ public:
     const LayoutProfile& Profile() const { return profile_; }
     bool Narrow() const { return profile_.pageSize == kNarrowWorkRecordPageSize; }
     // The entries of the last run and the page shown.
-    const QList<WorkRecordEntry>& Entries() const { return entries_; }
+    QList<WorkRecordEntry> Entries() const { return entries_.Entries(); }
     int PageStart() const { return pageStart_; }
     int ListedTotal() const { return int(entries_.size()); }
 
@@ -132,7 +132,7 @@ private:
     QPushButton* printButton_ = nullptr;    // Command3
     QPushButton* closeButton_ = nullptr;    // cmdClose
 
-    QList<WorkRecordEntry> entries_;
+    WorkRecordList entries_;
     // What entries_ were compared from: the inputs and the file's mark
     // taken before the read. A period of a year holds a hundred thousand
     // entries; a page of twenty is taken from them while both still hold.

@@ -100,6 +100,13 @@ void ContentFollower::Rebase()
     lastConnection_ = db.isValid() ? db.connectionName() : QString();
 }
 
+void ContentFollower::Rebase(const std::optional<ContentMark>& mark)
+{
+    const QSqlDatabase db = database_();
+    last_ = mark;
+    lastConnection_ = db.isValid() ? db.connectionName() : QString();
+}
+
 ContentFollower::~ContentFollower()
 {
     if (!lookThread_)

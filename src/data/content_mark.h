@@ -52,6 +52,9 @@ public:
     // The mark now becomes the one compared with: the viewer calls it just
     // before it reads, so a write made after that read is seen next time.
     void Rebase();
+    // The same with a mark the caller took itself just before its read (on
+    // a server: beside the window, so the window never waits for it).
+    void Rebase(const std::optional<ContentMark>& mark);
     static constexpr int kIntervalMs = 2000;
 
 private:

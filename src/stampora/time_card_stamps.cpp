@@ -10,6 +10,7 @@
 #include "data/server_work_beside.h"
 #include "data/server_address.h"
 #include "data/stored_date.h"
+#include "data/workplace_kind.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "workplace/workplace_connect.h"
@@ -151,6 +152,35 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
     ShowTodaysShift();
     if (perEmployeeBox_->isChecked())
         RefreshAttendanceGrid();
+}
+
+Result<QList<NameBoxEmployee>> TimeCardWindow::LookupEmployeesByName(
+    DbResult (*find)(const QSqlDatabase&, const QString&, QList<ClockEmployee>*), const QString& text)
+{
+    using R = Result<QList<NameBoxEmployee>>;
+    if (!connected_)
+        return R::Ok({});
+    // Keys typed while a failed lookup was waited for come in at once after
+    // it: the box takes them as typed, without asking a server that has
+    // just not answered, and the next key asks again.
+    if (!nameLookupFailure_.isEmpty() && nameLookupToldAt_.isValid() && nameLookupToldAt_.elapsed() < 300)
+        return R::Fail(nameLookupFailure_);
+    nameLookupFailure_.clear();
+    QList<ClockEmployee> found;
+    DbResult read;
+    WithDatabase([&](const QSqlDatabase& db) { read = find(db, text, &found); });
+    if (!read) {
+        nameLookupFailure_ = read.error;
+        nameLookupToldAt_.invalidate();
+        // Not a name nobody has: the staff could not be read, and why.
+        Caution(this, u"従業員を読み込めませんでした。\n"_s + ShownFailure(read.error, u"従業員氏名の検索"_s));
+        nameLookupToldAt_.start();
+        return R::Fail(read.error);
+    }
+    QList<NameBoxEmployee> employees;
+    for (const ClockEmployee& e : found)
+        employees.append({e.id, e.name});
+    return R::Ok(employees);
 }
 
 void TimeCardWindow::SelectEmployeeByName()
@@ -309,7 +339,7 @@ void TimeCardWindow::ClockIn()
     ReloadSharedSettings();
     // What is wrong with the file comes first: no name can be chosen from a
     // file that is not open, and no choice would make the stamp go in.
-    if (RefuseStamp(u"出勤"_s))
+    if (RefuseStamp(u"出勤"_s) || RefuseWithoutStartUpData(u"出勤"_s))
         return;
     const std::optional<ClockEmployee> employee = StampedEmployee();
     if (!employee) {
@@ -392,7 +422,7 @@ void TimeCardWindow::ClockOut()
     const QDateTime now = Now();
     const QDate today = now.date();
     workingDate_ = today;
-    if (RefuseStamp(u"退勤"_s))
+    if (RefuseStamp(u"退勤"_s) || RefuseWithoutStartUpData(u"退勤"_s))
         return;
     const std::optional<ClockEmployee> employee = StampedEmployee();
     if (!employee) {
@@ -504,10 +534,14 @@ void TimeCardWindow::ClockOut()
 
 void TimeCardWindow::RefreshAttendanceGrid()
 {
-    if (!connected_)
+    // Not before the start's reads: the server did not answer them.
+    if (!connected_ || startReadPending_)
         return;
-    // A write another program makes after this read is seen at the next look.
-    if (follower_)
+    // A write another program makes after this read is seen at the next
+    // look: the mark is taken just before the read (on a server with it,
+    // beside the window).
+    const bool markBeside = follower_ && IsServerAddress(settings_.databasePath);
+    if (follower_ && !markBeside)
         follower_->Rebase();
     // Before the base hour the business day that began yesterday is shown;
     // taken from the clock each time, so repeated refreshes never step
@@ -526,11 +560,17 @@ void TimeCardWindow::RefreshAttendanceGrid()
     QStringList columns;
     QList<QVariantList> rows;
     bool read = false;
+    std::optional<ContentMark> mark;
     WithDatabase([&](const QSqlDatabase& db) {
+        if (markBeside && !InTransaction(db))
+            mark = ReadContentMark(db);
         read = AttendanceGridRows(db, workingDate_, filter, employeeId, &columns, &rows).ok;
     });
+    // Not read: the next look finds the change again.
     if (!read)
         return;
+    if (markBeside)
+        follower_->Rebase(mark);
     gridModel_->clear();
     gridModel_->setHorizontalHeaderLabels(columns);
     for (const QVariantList& row : rows) {
@@ -549,7 +589,7 @@ void TimeCardWindow::RefreshAttendanceGrid()
 
 void TimeCardWindow::RefreshDayLists()
 {
-    if (!connected_)
+    if (!connected_ || startReadPending_)
         return;
     QStringList schedule;
     QStringList reservations;

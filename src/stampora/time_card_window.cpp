@@ -190,18 +190,7 @@ void TimeCardWindow::BuildControls()
     nameCaption->setBuddy(nameBox_);
     // Active employees only; no lookup before the file is open.
     auto lookup = [this](DbResult (*find)(const QSqlDatabase&, const QString&, QList<ClockEmployee>*)) {
-        return [this, find](const QString& text) {
-            using R = Result<QList<NameBoxEmployee>>;
-            if (!connected_)
-                return R::Ok({});
-            QList<ClockEmployee> found;
-            if (const DbResult r = find(QSqlDatabase::database(connection_, false), text, &found); !r)
-                return R::Fail(r.error);
-            QList<NameBoxEmployee> employees;
-            for (const ClockEmployee& e : found)
-                employees.append({e.id, e.name});
-            return R::Ok(employees);
-        };
+        return [this, find](const QString& text) { return LookupEmployeesByName(find, text); };
     };
     nameBox_->SetLookups(lookup(&FindEmployeesByName), lookup(&FindEmployeesByExactName));
     connect(nameBox_, &EmployeeNameBox::nameChanged, this, &TimeCardWindow::SelectEmployeeByName);
@@ -437,14 +426,13 @@ void TimeCardWindow::ShowDatingOption()
     }
 }
 
-void TimeCardWindow::FollowFileBaseHour(const QSqlDatabase& db)
+void TimeCardWindow::FollowFileBaseHour(const RecordedBaseHour& recorded)
 {
     // The file records the base hour its times follow, written with the
     // times themselves. Settings left behind by a base-hour change that
     // ended before it saved them follow the file, so no stamp is dated by
     // the wrong business day.
-    const BaseHourFollowUp followUp =
-        CompareWithFile(ReadRecordedBaseHour(db), settings_.baseHour, settings_.axisChoice);
+    const BaseHourFollowUp followUp = CompareWithFile(recorded, settings_.baseHour, settings_.axisChoice);
     if (!followUp.differs)
         return;
     const bool saved = SaveFollowedBaseHour(shared_, followUp);
@@ -588,6 +576,12 @@ bool TimeCardWindow::OpenServerWorkplace()
         statusLine_->setText(u"サーバーのワークプレースに接続できませんでした。"_s);
         const QString cause = ShownFailure(opened.error, u"タイムカードの接続"_s);
         openTrouble_ = cause.isEmpty() ? u"サーバーに接続できませんでした。"_s : cause;
+        // Which server it is, for the one who looks after it.
+        if (const Result<ServerAddress> address = ParseServerAddress(settings_.databasePath); address.ok)
+            openTrouble_ = u"接続先：%1 のポート %2（データベース「%3」）\n"_s.arg(address.value.host)
+                               .arg(address.value.port)
+                               .arg(address.value.database) +
+                           openTrouble_;
         openRetryable_ = true;
         Caution(this, u"サーバーのワークプレースに接続できませんでした。\n"_s + openTrouble_);
         return false;
@@ -605,19 +599,92 @@ void TimeCardWindow::ShowWorkplaceInTitle()
                        : u"Time Card"_s);
 }
 
+namespace {
+
+// A server that gave no answer, or none at all: asked again a moment later
+// it may answer.
+bool ServerDidNotAnswer(const QString& error)
+{
+    const StorageCause cause = StorageCauseIn(error);
+    return cause == StorageCause::ServerSilent || cause == StorageCause::ServerUnreachable ||
+           cause == StorageCause::ServerLost;
+}
+
+}  // namespace
+
+bool TimeCardWindow::ReadStartUpData(const QString& stamp)
+{
+    // Read beside the window in one go; a server that does not answer one
+    // of them is not asked the rest.
+    RecordedBaseHour recorded;
+    PayrollRules rules = rules_;
+    DbResult rulesRead;
+    RuleTexts texts;
+    DbResult textsRead;
+    QString unanswered;
+    WithDatabase([&](const QSqlDatabase& db) {
+        recorded = ReadRecordedBaseHour(db);
+        if (ServerDidNotAnswer(recorded.error)) {
+            unanswered = recorded.error;
+            return;
+        }
+        rulesRead = LoadPayrollRules(db, rules);
+        if (!rulesRead && ServerDidNotAnswer(rulesRead.error)) {
+            unanswered = rulesRead.error;
+            return;
+        }
+        textsRead = LoadRuleTexts(db, &texts);
+        if (!textsRead && ServerDidNotAnswer(textsRead.error))
+            unanswered = textsRead.error;
+    });
+    if (!unanswered.isEmpty()) {
+        // Stamps are computed with these rules: none goes in before they
+        // are read.
+        startReadPending_ = true;
+        const QString cause = ShownFailure(unanswered, u"タイムカードの起動"_s);
+        if (stamp.isEmpty()) {
+            statusLine_->setText(u"サーバーから設定を読み込めませんでした。"_s);
+            Caution(this, u"サーバーからタイムカードの設定（給料計算基準）を読み込めませんでした。\n"_s + cause +
+                              u"\n「出勤」か「退勤」を押すと、もう一度読み込みます。"_s);
+        } else {
+            Caution(this, u"サーバーからタイムカードの設定（給料計算基準）を読み込めないため、"_s + stamp +
+                              u"を記録していません。\n"_s + cause);
+        }
+        return false;
+    }
+    startReadPending_ = false;
+    FollowFileBaseHour(recorded);
+    rules_ = rules;
+    if (rulesRead)
+        statusLine_->setText(rules_.CompanyName);
+    ruleTexts_ = textsRead ? texts : RuleTexts{};
+    FillRuleLines();
+    return true;
+}
+
+bool TimeCardWindow::RefuseWithoutStartUpData(const QString& stamp)
+{
+    if (!startReadPending_)
+        return false;
+    if (!ReadStartUpData(stamp)) {
+        RestoreFocus();
+        return true;
+    }
+    // Read now: the lists the start left empty are read as well, and the
+    // press goes on with the rules just read.
+    RefreshAttendanceGrid();
+    RefreshDayLists();
+    return false;
+}
+
 void TimeCardWindow::FinishStartUp()
 {
-    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    FollowFileBaseHour(db);
-
-    nameBox_->Reset();
     selectedById_ = true;
-
-    if (LoadPayrollRules(db, rules_))
-        statusLine_->setText(rules_.CompanyName);
-    if (!LoadRuleTexts(db, &ruleTexts_))
-        ruleTexts_ = {};
-    FillRuleLines();
+    // A server that did not answer is not asked for the lists either; the
+    // name box looks names up at the first key.
+    const bool read = ReadStartUpData({});
+    if (read)
+        nameBox_->Reset();
 
     if (own_.Read(keys::timecard::TimeCheck11) == CheckBox::Ticked)
         automaticBreakBox_->setChecked(true);

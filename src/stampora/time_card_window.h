@@ -1,13 +1,16 @@
 #pragma once
 
 #include "data/payroll_rules.h"
+#include "ui/employee_name_box.h"
 #include "core/timecard/clock_rules.h"
 #include "core/timecard/time_card_settings.h"
 #include "core/timecard/time_card_store.h"
 #include "workplace/file_lock.h"
+#include "workplace/rebase.h"
 #include "workplace/settings.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <functional>
@@ -32,7 +35,6 @@ class ContentFollower;
 class ServerWorkBeside;
 
 class ClickLabel;
-class EmployeeNameBox;
 
 // The time card's one window (form frmTimeCard): staff choose themselves by
 // number or name, see today's planned shift and clock in and out; the
@@ -89,13 +91,26 @@ private:
     // "Time Card", with the server workplace's short name when it is one.
     void ShowWorkplaceInTitle();
     void ReloadSharedSettings();
-    void FollowFileBaseHour(const QSqlDatabase& db);
+    void FollowFileBaseHour(const RecordedBaseHour& recorded);
+    // The start's reads (the file's base hour, the payroll rules and their
+    // texts), beside the window on a server; false (told, and tried again
+    // at the next press of `stamp`) when the server did not answer. An
+    // empty `stamp`: the start.
+    bool ReadStartUpData(const QString& stamp);
+    // Reads what the start could not before a stamp; true (told) when the
+    // server still does not answer.
+    bool RefuseWithoutStartUpData(const QString& stamp);
     void ShowDatingOption();
     void FillRuleLines();
     bool SaveOwnSettings();  // false when the settings file took not all of them
     void Tick();
 
     void LookupEmployeeById(const QString& text);
+    // The name box's lookup (`find`: by a part of the name or the whole
+    // name), beside the window on a server. A failure is told, once for the
+    // keys that were held back while it was waited for.
+    Result<QList<NameBoxEmployee>> LookupEmployeesByName(
+        DbResult (*find)(const QSqlDatabase&, const QString&, QList<ClockEmployee>*), const QString& text);
     void SelectEmployeeByName();
     void PickNameFromGrid(int row, int column);
     void ShowNameFromItsStart();
@@ -141,11 +156,17 @@ private:
     QString openTrouble_;    // why the file could not be opened (not connected)
     bool openRetryable_ = false;  // held by another program at start: a stamp opens it again
     bool started_ = false;
+    bool startReadPending_ = false;  // the server did not answer the start's reads
     WorkplaceFileLock lock_;
 
     QDate workingDate_;
     bool selectedById_ = true;
     bool settingText_ = false;  // the program is setting the ID box's text
+    // The last failed name lookup: its cause, and when it was told (the
+    // keys held back during its wait come in right after and would wait
+    // for the same server again).
+    QString nameLookupFailure_;
+    QElapsedTimer nameLookupToldAt_;
     QString bannerPictureFile_;
 
     QWidget* banner_ = nullptr;

@@ -321,5 +321,93 @@ TEST(WorkRecordRun, ReadsBothTablesOfThePeriodAndScope)
     EXPECT_EQ(Listed(entries), QStringList{u"3:12"_s});
 }
 
+// The rows read keep their stored texts as they are, however many different
+// ones a column holds and in whatever order they come back: a null name
+// stays null, an open row's end stays empty, and a time met again after
+// twenty others is still itself.
+TEST(WorkRecordRun, KeepsEveryStoredTextOfTheRowsRead)
+{
+    test::TempWorkplace w;
+    QString sql = u"BEGIN; INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '青木', 0), (2, '井上', 0);"_s;
+    const QStringList names{u"青木"_s, u"青木 一郎"_s, u"ｱｵｷ"_s};
+    QStringList starts;
+    QStringList ends;
+    for (int i = 0; i < 40; ++i) {
+        const QDate day = QDate(2025, 4, 1).addDays(i);
+        starts << u"%1:%2"_s.arg(6 + i % 20 / 10, 2, 10, QLatin1Char('0')).arg(i % 10 * 5, 2, 10, QLatin1Char('0'));
+        ends << (i % 7 == 3 ? QString(u""_s) : u"1%1:%2"_s.arg(i % 20 / 4).arg(i % 4 * 15, 2, 10, QLatin1Char('0')));
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', 1, %3, '%4', '%5');"_s
+                   .arg(i + 1)
+                   .arg(day.toString(u"yyyy-MM-dd"_s))
+                   .arg(i % 4 == 0 ? u"NULL"_s : u"'"_s + names.at(i % 3) + u"'"_s)
+                   .arg(starts.last(), ends.last());
+    }
+    w.Run(sql + u"COMMIT;"_s);
+    WorkRecordList list;
+    const WorkRecordQuery q{QDate(2025, 4, 1), QDate(2025, 5, 10), std::nullopt, 0, 5};
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    ASSERT_EQ(list.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        const WorkRecordEntry e = list.at(i);
+        EXPECT_EQ(e.kind, WorkRecordKind::NoShift) << i;
+        EXPECT_EQ(e.row.id, i + 1) << i;
+        EXPECT_EQ(e.row.date, QDate(2025, 4, 1).addDays(i)) << i;
+        EXPECT_EQ(e.row.start, starts.at(i)) << i;
+        EXPECT_EQ(e.row.end, ends.at(i)) << i;
+        if (i % 4 == 0)
+            EXPECT_TRUE(e.row.name.isNull()) << i;
+        else
+            EXPECT_EQ(e.row.name, names.at(i % 3)) << i;
+    }
+}
+
+// The kept list and the whole entries agree entry for entry, and a page of
+// either is the same page.
+TEST(WorkRecordRun, KeptListGivesTheSameEntriesAndPages)
+{
+    test::TempWorkplace w;
+    QString sql = u"BEGIN; INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '青木', 0), (2, '井上', 0);"_s;
+    for (int i = 0; i < 30; ++i) {
+        const QString day = QDate(2025, 4, 1).addDays(i / 2).toString(u"yyyy-MM-dd"_s);
+        const int employee = 1 + i % 2;
+        const QString name = employee == 1 ? u"青木"_s : u"井上"_s;
+        if (i % 5 != 4)
+            sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %3, '%4', '%5', '17:00');"_s
+                       .arg(i + 1)
+                       .arg(day)
+                       .arg(employee)
+                       .arg(name, i % 3 == 0 ? u"09:40"_s : u"09:00"_s);
+        if (i % 7 != 6)
+            sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', 0, %3, '%4', '09:00', '17:00');"_s
+                       .arg(100 + i)
+                       .arg(day)
+                       .arg(employee)
+                       .arg(name);
+    }
+    w.Run(sql + u"COMMIT;"_s);
+    const WorkRecordQuery q{QDate(2025, 4, 1), QDate(2025, 4, 30), std::nullopt, 30, 5};
+    WorkRecordList list;
+    QList<WorkRecordEntry> whole;
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, whole).ok);
+    const QList<WorkRecordEntry> fromList = list.Entries();
+    ASSERT_EQ(fromList.size(), whole.size());
+    EXPECT_GT(whole.size(), 10);
+    EXPECT_EQ(Listed(fromList), Listed(whole));
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(list.at(i).row.start, whole.at(i).row.start) << i;
+        EXPECT_EQ(list.at(i).row.name, whole.at(i).row.name) << i;
+        EXPECT_EQ(list.at(i).planned.has_value(), whole.at(i).planned.has_value()) << i;
+    }
+    for (const int start : {0, 5, 10}) {
+        const WorkRecordPage a = WorkRecordPageOf(list, start, 5);
+        const WorkRecordPage b = WorkRecordPageOf(whole, start, 5);
+        EXPECT_EQ(Listed(a.rows), Listed(b.rows)) << start;
+        EXPECT_EQ(a.nextCaption, b.nextCaption) << start;
+        EXPECT_EQ(a.countText, b.countText) << start;
+        EXPECT_EQ(a.hasNext, b.hasNext) << start;
+    }
+}
+
 }  // namespace
 }  // namespace divez

@@ -12,17 +12,23 @@
 #include "ui/messages.h"
 #include "workplace/settings.h"
 
+#include "support/key_typing.h"
 #include "support/server_cluster.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +326,213 @@ TEST_F(TimeCardServerTest, TheDaysStampsFollowAnotherTimeCard)
             << grid->model()->rowCount() << " rows, " << before << " before";
         window.reset();
     }
+}
+
+// A name typed while the server is silent, key by key or committed at once
+// by an input method: the window goes on (its clock drawn), the user is
+// told within the answer limit, once, that the server does not answer, by
+// host and port; once it answers the next name typed completes and fills
+// the ID.
+TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextOneWorks)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(1500);
+    test::TempWorkplace wp(true, u"card-name-silent"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0, 氏名 = '静野時子' WHERE 氏名ID = 7;"_s);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    const QString port = QString::number(QUrl(wp.path()).port(5432));
+    struct Way {
+        const char* name;
+        void (*type)(QWidget*, const QString&);
+        bool perEmployee;  // the day's stamps listed for the one chosen
+    };
+    const Way ways[] = {{"key by key", &test::TypeKeys, false},
+                        {"input method", &test::ComposeAndCommit, false},
+                        {"key by key, by employee", &test::TypeKeys, true},
+                        {"input method, by employee", &test::ComposeAndCommit, true}};
+    SettingsStore own(u"Stampora"_s);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(own.Write(keys::timecard::TimeCheck22, way.perEmployee ? CheckBox::Ticked : CheckBox::Clear));
+        own.Sync();
+        now = QDateTime(QDate(2026, 3, 10), QTime(9, 3));
+        Open();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+        auto* box = Find<QComboBox>(u"dbcName"_s);
+        auto* clock = Find<QLabel>(u"lblDisp"_s);
+        // The time moves on a minute a beat: each clock text drawn meanwhile
+        // is a redraw.
+        // The longest time the window's thread went without a beat: a wait
+        // for the server on that thread would be the whole answer limit.
+        QSet<QString> drawn;
+        QElapsedTimer sinceBeat;
+        qint64 longestGap = 0;
+        QTimer beat;
+        beat.setInterval(100);
+        QObject::connect(&beat, &QTimer::timeout, [this, clock, &drawn, &sinceBeat, &longestGap] {
+            drawn.insert(clock->text());
+            now = now.addSecs(60);
+            longestGap = std::max(longestGap, sinceBeat.restart());
+        });
+        sinceBeat.start();
+        beat.start();
+        {
+            const auto stopped = StopTheCardsServer(wp);
+            ASSERT_FALSE(stopped.empty());
+            QElapsedTimer waited;
+            waited.start();
+            way.type(box->lineEdit(), u"静野"_s);
+            EXPECT_LT(waited.elapsed(), 10000);
+        }
+        beat.stop();
+        EXPECT_GE(drawn.size(), 5);
+        EXPECT_LT(longestGap, 1000);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        EXPECT_TRUE(shown.first().startsWith(u"従業員を読み込めませんでした。\n"_s)) << shown.first().toStdString();
+        EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(test::ServerSocketFolder() + u" のポート "_s + port))
+            << shown.first().toStdString();
+        EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+        EXPECT_FALSE(Find<QLineEdit>(u"Text2"_s)->text().contains(u"7"_s));
+
+        // The next name typed, a moment later, is looked up and completed.
+        QTest::qWait(400);
+        QTest::keyClick(box->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        way.type(box->lineEdit(), u"静野"_s);
+        EXPECT_EQ(box->currentText(), u"静野時子"_s);
+        EXPECT_EQ(Find<QLineEdit>(u"Text2"_s)->text(), u"7"_s);
+        EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        window.reset();
+        shown.clear();
+        ForgetServerWaitForInput();
+    }
+}
+
+// The server gives no answer to the start's reads (here: another program
+// holds the payroll rules locked beyond the answer limit): the window goes
+// on meanwhile, the user is told by host and port, and no stamp is stored
+// with rules not read; once the server answers, the next press reads them
+// and is stored.
+TEST_F(TimeCardServerTest, StartUpReadsTheServerDoesNotAnswerAreToldAndReadAgainAtTheNextStamp)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(1000);
+    test::TempWorkplace wp(true, u"card-start-silent"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"
+           "UPDATE 給料支払者 SET 会社名 = 'カフェ・サーバー';"_s);
+    const int before = StampsOf(wp, 7);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    ASSERT_TRUE(wp.db().transaction());
+    QSqlQuery lock(wp.db());
+    ASSERT_TRUE(lock.exec(u"LOCK TABLE 給料支払者 IN ACCESS EXCLUSIVE MODE"_s)) << lock.lastError().text().toStdString();
+
+    window = std::make_unique<TimeCardWindow>([this] { return now; });
+    auto* clock = Find<QLabel>(u"lblDisp"_s);
+    QSet<QString> drawn;
+    QTimer beat;
+    beat.setInterval(100);
+    QObject::connect(&beat, &QTimer::timeout, [this, clock, &drawn] {
+        drawn.insert(clock->text());
+        now = now.addSecs(60);
+    });
+    beat.start();
+    QElapsedTimer waited;
+    waited.start();
+    window->StartUp();
+    EXPECT_LT(waited.elapsed(), 10000);
+    beat.stop();
+    now = QDateTime(QDate(2026, 3, 10), QTime(9, 3));
+    EXPECT_GE(drawn.size(), 5);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"サーバーからタイムカードの設定（給料計算基準）を読み込めませんでした。\n"_s))
+        << shown.first().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(test::ServerSocketFolder() + u" のポート "_s +
+                                       QString::number(QUrl(wp.path()).port(5432))))
+        << shown.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"サーバーから設定を読み込めませんでした。"_s);
+
+    // Still no answer: the person is chosen, the press is refused and said so.
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    QTest::qWait(600);  // a press, not a key held back during the wait
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(u"サーバーからタイムカードの設定（給料計算基準）を読み込めないため、出勤を記録していません。\n"_s))
+        << shown.last().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.last()), StorageCause::ServerSilent) << shown.last().toStdString();
+    ASSERT_TRUE(wp.db().rollback());
+    EXPECT_EQ(StampsOf(wp, 7), before);
+
+    // The server answers again: the next press reads the rules and is stored.
+    QTest::qWait(600);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before + 1);
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"カフェ・サーバー"_s);
+    EXPECT_GE(Find<QTableView>(u"DataGrid1"_s)->model()->rowCount(), 1);
+}
+
+// The server's main process (the one that takes new connections): the
+// parent of the workplace's own server process.
+qint64 ServerMainProcess(const test::TempWorkplace& wp)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(test::BackendPid(wp.db())));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // pid (name) state ppid ...: the name may hold blanks, never ')'.
+    const QString line = QString::fromLatin1(stat.readAll());
+    const QStringList after = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+    return after.size() > 1 ? after.at(1).toLongLong() : 0;
+}
+
+// The server takes no new connection at the start (its main process
+// stopped): the start gives up within the connection limit and says so,
+// naming the workplace; the next press tries again and, with the server
+// answering, opens it.
+TEST_F(TimeCardServerTest, AServerThatTakesNoConnectionAtTheStartIsToldWithinTheLimit)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(1000);
+    test::TempWorkplace wp(true, u"card-no-connect"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
+    shared.Sync();
+    const qint64 main = ServerMainProcess(wp);
+    ASSERT_GT(main, 1);
+    {
+        test::StoppedServerProcess stopped(main);
+        ASSERT_TRUE(stopped.stopped());
+        QElapsedTimer waited;
+        waited.start();
+        Open();
+        EXPECT_LT(waited.elapsed(), 15000);
+    }
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。\n"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(test::ServerSocketFolder() + u" のポート "_s +
+                                       QString::number(QUrl(wp.path()).port(5432))))
+        << shown.first().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerUnreachable) << shown.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(shown.first())) << shown.first().toStdString();
+
+    // Answering again: the press opens the workplace, the next one is stored.
+    const int before = StampsOf(wp, 7);
+    QTest::qWait(600);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.last().startsWith(u"データベースに接続しました。"_s)) << shown.last().toStdString();
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    QTest::qWait(600);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before + 1);
 }
 
 // While the card waits for a silent server the window goes on: its timers

@@ -5,13 +5,22 @@
 #include "data/shift_row.h"
 #include "data/stored_date.h"
 #include "data/stored_time.h"
+#include "data/storage_failure.h"
 #include "data/text_rows.h"
+#include "data/workplace_kind.h"
 
+#include <QHash>
+#include <QLocale>
+#include <QMetaType>
+
+#include <sqlite3.h>
 
 #include <algorithm>
-#include <vector>
+#include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -85,9 +94,10 @@ std::optional<WorkRecordClock> ReadWorkRecordClock(QStringView text)
     return c;
 }
 
-std::optional<int> BusinessStartMinutes(QStringView start, int baseHour)
+namespace {
+
+std::optional<int> StartOnAxis(const std::optional<WorkRecordClock>& c, int baseHour)
 {
-    const auto c = ReadWorkRecordClock(start);
     if (!c)
         return std::nullopt;
     int minutes = c->hour * 60 + c->minute;
@@ -96,9 +106,8 @@ std::optional<int> BusinessStartMinutes(QStringView start, int baseHour)
     return minutes;
 }
 
-std::optional<int> BusinessEndMinutes(QStringView end, int startMinutes)
+std::optional<int> EndOnAxis(const std::optional<WorkRecordClock>& c, int startMinutes)
 {
-    const auto c = ReadWorkRecordClock(end);
     if (!c)
         return std::nullopt;
     int minutes = c->hour * 60 + c->minute + (c->marked ? 24 * 60 : 0);
@@ -107,30 +116,175 @@ std::optional<int> BusinessEndMinutes(QStringView end, int startMinutes)
     return minutes;
 }
 
-bool WorkRecordReachesThreshold(const WorkRecordRow& actual, const WorkRecordRow& planned, int thresholdMinutes,
-                                int baseHour)
+struct RowClocks {
+    std::optional<WorkRecordClock> start;
+    std::optional<WorkRecordClock> end;
+};
+
+bool ClocksReachThreshold(const RowClocks& actual, const RowClocks& planned, int thresholdMinutes, int baseHour)
 {
-    const auto actualStart = BusinessStartMinutes(actual.start, baseHour);
-    const auto plannedStart = BusinessStartMinutes(planned.start, baseHour);
+    const auto actualStart = StartOnAxis(actual.start, baseHour);
+    const auto plannedStart = StartOnAxis(planned.start, baseHour);
     if (!actualStart || !plannedStart)
         return true;
     if (std::abs(*actualStart - *plannedStart) >= thresholdMinutes)
         return true;
-    const auto actualEnd = BusinessEndMinutes(actual.end, *actualStart);
-    const auto plannedEnd = BusinessEndMinutes(planned.end, *plannedStart);
+    const auto actualEnd = EndOnAxis(actual.end, *actualStart);
+    const auto plannedEnd = EndOnAxis(planned.end, *plannedStart);
     if (!actualEnd || !plannedEnd)
         return true;
     return std::abs(*actualEnd - *plannedEnd) >= thresholdMinutes;
 }
 
+}  // namespace
+
+std::optional<int> BusinessStartMinutes(QStringView start, int baseHour)
+{
+    return StartOnAxis(ReadWorkRecordClock(start), baseHour);
+}
+
+std::optional<int> BusinessEndMinutes(QStringView end, int startMinutes)
+{
+    return EndOnAxis(ReadWorkRecordClock(end), startMinutes);
+}
+
+bool WorkRecordReachesThreshold(const WorkRecordRow& actual, const WorkRecordRow& planned, int thresholdMinutes,
+                                int baseHour)
+{
+    return ClocksReachThreshold({ReadWorkRecordClock(actual.start), ReadWorkRecordClock(actual.end)},
+                                {ReadWorkRecordClock(planned.start), ReadWorkRecordClock(planned.end)},
+                                thresholdMinutes, baseHour);
+}
+
 // ---- The comparison ---------------------------------------------------------------
 
+// A row as the list keeps it: its texts by their number in the list's texts
+// (-1 for a null text).
+struct PackedWorkRecordRow {
+    qint64 id = 0;
+    QDate date;
+    int employeeId = 0;
+    int name = -1;
+    int start = -1;
+    int end = -1;
+};
+
+struct PackedWorkRecordEntry {
+    int row = 0;
+    int planned = -1;  // the matched shift's row, -1 for none
+    WorkRecordKind kind = WorkRecordKind::NoShift;
+};
+
+struct WorkRecordListData {
+    QList<QString> texts;
+    std::vector<std::optional<WorkRecordClock>> clocks;  // each text read as a clock, once
+    std::vector<PackedWorkRecordRow> rows;
+    std::vector<PackedWorkRecordEntry> entries;
+
+    QString Text(int i) const { return i < 0 ? QString() : texts.at(i); }
+    const std::optional<WorkRecordClock>& Clock(int i) const
+    {
+        static const std::optional<WorkRecordClock> none;
+        return i < 0 ? none : clocks[std::size_t(i)];
+    }
+    WorkRecordRow Row(int i) const
+    {
+        const PackedWorkRecordRow& r = rows[std::size_t(i)];
+        return WorkRecordRow{r.id, r.date, r.employeeId, Text(r.name), Text(r.start), Text(r.end)};
+    }
+    WorkRecordEntry Entry(qsizetype i) const
+    {
+        const PackedWorkRecordEntry& e = entries[std::size_t(i)];
+        WorkRecordEntry out{e.kind, Row(e.row), std::nullopt};
+        if (e.planned >= 0)
+            out.planned = Row(e.planned);
+        return out;
+    }
+};
+
+WorkRecordList::WorkRecordList() = default;
+
+WorkRecordList::WorkRecordList(std::shared_ptr<const WorkRecordListData> data) : data_(std::move(data)) {}
+
+qsizetype WorkRecordList::size() const { return data_ ? qsizetype(data_->entries.size()) : 0; }
+
+WorkRecordEntry WorkRecordList::at(qsizetype i) const { return data_->Entry(i); }
+
+QList<WorkRecordEntry> WorkRecordList::Entries() const
+{
+    QList<WorkRecordEntry> out;
+    out.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        out.append(data_->Entry(i));
+    return out;
+}
+
 namespace {
+
+// Gives each distinct text of a read one number in the list's texts.
+class TextNumbers {
+public:
+    explicit TextNumbers(WorkRecordListData& data) : data_(data) {}
+
+    int Of(const QString& text)
+    {
+        if (text.isNull())
+            return -1;
+        if (const auto found = byText_.constFind(text); found != byText_.cend())
+            return *found;
+        return Add(text, byText_.insert(text, 0));
+    }
+
+    // A text as SQLite holds it (UTF-8). The first few texts a column
+    // meets are looked at before any other, as a time column holds a
+    // handful of values.
+    int OfUtf8(const char* text, int size, int column)
+    {
+        Firsts& firsts = firsts_[std::size_t(column)];
+        for (int i = 0; i < firsts.count; ++i) {
+            const FirstText& f = firsts.texts[std::size_t(i)];
+            if (f.bytes.size() == size && std::memcmp(f.bytes.constData(), text, std::size_t(size)) == 0)
+                return f.number;
+        }
+        if (const auto found = byUtf8_.constFind(QByteArray::fromRawData(text, size)); found != byUtf8_.cend())
+            return *found;
+        const int number = Of(QString::fromUtf8(text, size));
+        byUtf8_.insert(QByteArray(text, size), number);
+        if (firsts.count < int(firsts.texts.size()))
+            firsts.texts[std::size_t(firsts.count++)] = FirstText{QByteArray(text, size), number};
+        return number;
+    }
+
+private:
+    int Add(const QString& text, QHash<QString, int>::iterator at)
+    {
+        const int number = int(data_.texts.size());
+        data_.texts.append(text);
+        data_.clocks.push_back(ReadWorkRecordClock(text));
+        *at = number;
+        return number;
+    }
+
+    struct FirstText {
+        QByteArray bytes;
+        int number = 0;
+    };
+    struct Firsts {
+        std::array<FirstText, 8> texts;
+        int count = 0;
+    };
+
+    WorkRecordListData& data_;
+    QHash<QString, int> byText_;
+    QHash<QByteArray, int> byUtf8_;
+    std::array<Firsts, 6> firsts_;
+};
 
 // A row of one day with its start on the business-day axis, worked out once.
 struct KeyedRow {
     int start = 0;
-    const WorkRecordRow* row = nullptr;
+    qint64 id = 0;
+    int row = 0;
 };
 
 // Business-day order, ties by key, then as given; a start that cannot be
@@ -140,17 +294,8 @@ void SortByBusinessStart(std::vector<KeyedRow>& rows)
     std::stable_sort(rows.begin(), rows.end(), [](const KeyedRow& a, const KeyedRow& b) {
         if (a.start != b.start)
             return a.start < b.start;
-        return a.row->id < b.row->id;
+        return a.id < b.id;
     });
-}
-
-void Keyed(std::vector<KeyedRow>& out, const WorkRecordRow* const* rows, qsizetype count, int baseHour)
-{
-    out.clear();
-    out.reserve(std::size_t(count));
-    for (qsizetype i = 0; i < count; ++i)
-        out.push_back({BusinessStartMinutes(rows[i]->start, baseHour).value_or(INT_MAX), rows[i]});
-    SortByBusinessStart(out);
 }
 
 // What one day's comparison keeps between days, so that a long period
@@ -162,63 +307,129 @@ struct DayScratch {
     std::vector<std::pair<int, int>> seen;            // (employee, attendance rows met so far), by employee
 };
 
-void CompareDay(const WorkRecordRow* const* attendance, qsizetype attendanceCount, const WorkRecordRow* const* shifts,
-                qsizetype shiftCount, int thresholdMinutes, int baseHour, DayScratch& d, QList<WorkRecordEntry>& out)
-{
-    Keyed(d.attendance, attendance, attendanceCount, baseHour);
-    Keyed(d.shifts, shifts, shiftCount, baseHour);
-
-    d.shiftsOf.clear();
-    for (qsizetype i = 0; i < qsizetype(d.shifts.size()); ++i) {
-        if (d.shifts[std::size_t(i)].row->employeeId != 0)
-            d.shiftsOf.push_back({d.shifts[std::size_t(i)].row->employeeId, i});
+class Comparison {
+public:
+    Comparison(WorkRecordListData& data, int thresholdMinutes, int baseHour)
+        : d_(data), threshold_(thresholdMinutes), baseHour_(baseHour)
+    {
     }
-    std::sort(d.shiftsOf.begin(), d.shiftsOf.end());
-    d.seen.clear();
-    for (const KeyedRow& a : d.attendance)
-        d.seen.push_back({a.row->employeeId, 0});
-    std::sort(d.seen.begin(), d.seen.end());
-    d.seen.erase(std::unique(d.seen.begin(), d.seen.end()), d.seen.end());
 
-    for (const KeyedRow& k : d.attendance) {
-        const WorkRecordRow& a = *k.row;
-        auto met = std::lower_bound(d.seen.begin(), d.seen.end(), std::pair{a.employeeId, 0});
-        const int n = met->second++;
-        const auto first = a.employeeId != 0 ? std::lower_bound(d.shiftsOf.cbegin(), d.shiftsOf.cend(),
-                                                                std::pair<int, qsizetype>{a.employeeId, 0})
-                                             : d.shiftsOf.cend();
-        qsizetype count = 0;
-        for (auto it = first; it != d.shiftsOf.cend() && it->first == a.employeeId; ++it)
-            ++count;
-        if (a.employeeId == 0 || count == 0) {
-            out.append(WorkRecordEntry{WorkRecordKind::NoShift, a, std::nullopt});
-            continue;
+    // One day's entries from the rows numbered in `attendance` and `shifts`.
+    void Day(const int* attendance, qsizetype attendanceCount, const int* shifts, qsizetype shiftCount)
+    {
+        Keyed(s_.attendance, attendance, attendanceCount);
+        Keyed(s_.shifts, shifts, shiftCount);
+
+        s_.shiftsOf.clear();
+        for (qsizetype i = 0; i < qsizetype(s_.shifts.size()); ++i) {
+            const int employee = RowAt(s_.shifts[std::size_t(i)].row).employeeId;
+            if (employee != 0)
+                s_.shiftsOf.push_back({employee, i});
         }
-        const WorkRecordRow& s = *d.shifts[std::size_t((first + std::min<qsizetype>(n, count - 1))->second)].row;
-        if (WorkRecordReachesThreshold(a, s, thresholdMinutes, baseHour))
-            out.append(WorkRecordEntry{WorkRecordKind::Differs, a, s});
+        std::sort(s_.shiftsOf.begin(), s_.shiftsOf.end());
+        s_.seen.clear();
+        for (const KeyedRow& a : s_.attendance)
+            s_.seen.push_back({RowAt(a.row).employeeId, 0});
+        std::sort(s_.seen.begin(), s_.seen.end());
+        s_.seen.erase(std::unique(s_.seen.begin(), s_.seen.end()), s_.seen.end());
+
+        for (const KeyedRow& k : s_.attendance) {
+            const PackedWorkRecordRow& a = RowAt(k.row);
+            auto met = std::lower_bound(s_.seen.begin(), s_.seen.end(), std::pair{a.employeeId, 0});
+            const int n = met->second++;
+            const auto first = a.employeeId != 0 ? std::lower_bound(s_.shiftsOf.cbegin(), s_.shiftsOf.cend(),
+                                                                    std::pair<int, qsizetype>{a.employeeId, 0})
+                                                 : s_.shiftsOf.cend();
+            qsizetype count = 0;
+            for (auto it = first; it != s_.shiftsOf.cend() && it->first == a.employeeId; ++it)
+                ++count;
+            if (a.employeeId == 0 || count == 0) {
+                d_.entries.push_back({k.row, -1, WorkRecordKind::NoShift});
+                continue;
+            }
+            const int planned = s_.shifts[std::size_t((first + std::min<qsizetype>(n, count - 1))->second)].row;
+            const PackedWorkRecordRow& s = RowAt(planned);
+            if (ClocksReachThreshold({d_.Clock(a.start), d_.Clock(a.end)}, {d_.Clock(s.start), d_.Clock(s.end)},
+                                     threshold_, baseHour_))
+                d_.entries.push_back({k.row, planned, WorkRecordKind::Differs});
+        }
+        for (const KeyedRow& k : s_.shifts) {
+            const int employee = RowAt(k.row).employeeId;
+            if (employee == 0 ||
+                std::binary_search(s_.seen.cbegin(), s_.seen.cend(), std::pair{employee, 0},
+                                   [](const auto& x, const auto& y) { return x.first < y.first; }))
+                continue;
+            d_.entries.push_back({k.row, -1, WorkRecordKind::PlannedOnly});
+        }
     }
-    for (const KeyedRow& k : d.shifts) {
-        const WorkRecordRow& s = *k.row;
-        if (s.employeeId == 0 ||
-            std::binary_search(d.seen.cbegin(), d.seen.cend(), std::pair{s.employeeId, 0},
-                               [](const auto& x, const auto& y) { return x.first < y.first; }))
-            continue;
-        out.append(WorkRecordEntry{WorkRecordKind::PlannedOnly, s, std::nullopt});
+
+private:
+    const PackedWorkRecordRow& RowAt(int i) const { return d_.rows[std::size_t(i)]; }
+
+    void Keyed(std::vector<KeyedRow>& out, const int* rows, qsizetype count) const
+    {
+        out.clear();
+        out.reserve(std::size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            const PackedWorkRecordRow& r = RowAt(rows[i]);
+            out.push_back({StartOnAxis(d_.Clock(r.start), baseHour_).value_or(INT_MAX), r.id, rows[i]});
+        }
+        SortByBusinessStart(out);
+    }
+
+    WorkRecordListData& d_;
+    int threshold_;
+    int baseHour_;
+    DayScratch s_;
+};
+
+// The rows numbered from `first` to `last` - 1 in order of their day, as
+// given within a day.
+std::vector<int> ByDay(const WorkRecordListData& d, int first, int last)
+{
+    std::vector<int> out;
+    out.reserve(std::size_t(last - first));
+    for (int i = first; i < last; ++i)
+        out.push_back(i);
+    const auto earlier = [&d](int a, int b) { return d.rows[std::size_t(a)].date < d.rows[std::size_t(b)].date; };
+    if (!std::is_sorted(out.begin(), out.end(), earlier))
+        std::stable_sort(out.begin(), out.end(), earlier);
+    return out;
+}
+
+// Every entry of the period from the rows numbered below `shiftsFrom`
+// (attendance) and from it on (shifts).
+void ComparePeriod(WorkRecordListData& d, int shiftsFrom, const QDate& from, const QDate& to, int thresholdMinutes,
+                   int baseHour)
+{
+    if (!from.isValid() || !to.isValid() || to < from)
+        return;
+    const std::vector<int> a = ByDay(d, 0, shiftsFrom);
+    const std::vector<int> s = ByDay(d, shiftsFrom, int(d.rows.size()));
+    const auto dateOf = [&d](int row) { return d.rows[std::size_t(row)].date; };
+    Comparison compare(d, thresholdMinutes, baseHour);
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() || j < s.size()) {
+        const QDate day =
+            i < a.size() && (j >= s.size() || dateOf(a[i]) <= dateOf(s[j])) ? dateOf(a[i]) : dateOf(s[j]);
+        std::size_t iEnd = i;
+        while (iEnd < a.size() && dateOf(a[iEnd]) == day)
+            ++iEnd;
+        std::size_t jEnd = j;
+        while (jEnd < s.size() && dateOf(s[jEnd]) == day)
+            ++jEnd;
+        if (day >= from && day <= to)
+            compare.Day(a.data() + i, qsizetype(iEnd - i), s.data() + j, qsizetype(jEnd - j));
+        i = iEnd;
+        j = jEnd;
     }
 }
 
-// The rows of `rows` in order of their day, as given within a day.
-std::vector<const WorkRecordRow*> ByDay(const QList<WorkRecordRow>& rows)
+void Pack(WorkRecordListData& d, TextNumbers& numbers, const QList<WorkRecordRow>& rows)
 {
-    std::vector<const WorkRecordRow*> out;
-    out.reserve(std::size_t(rows.size()));
     for (const WorkRecordRow& r : rows)
-        out.push_back(&r);
-    std::stable_sort(out.begin(), out.end(), [](const WorkRecordRow* a, const WorkRecordRow* b) {
-        return a->date < b->date;
-    });
-    return out;
+        d.rows.push_back({r.id, r.date, r.employeeId, numbers.Of(r.name), numbers.Of(r.start), numbers.Of(r.end)});
 }
 
 }  // namespace
@@ -226,128 +437,272 @@ std::vector<const WorkRecordRow*> ByDay(const QList<WorkRecordRow>& rows)
 QList<WorkRecordEntry> CompareWorkRecordDay(QList<WorkRecordRow> attendance, QList<WorkRecordRow> shifts,
                                             int thresholdMinutes, int baseHour)
 {
-    QList<WorkRecordEntry> out;
-    std::vector<const WorkRecordRow*> a;
-    std::vector<const WorkRecordRow*> s;
-    for (const WorkRecordRow& r : attendance)
-        a.push_back(&r);
-    for (const WorkRecordRow& r : shifts)
-        s.push_back(&r);
-    DayScratch scratch;
-    CompareDay(a.data(), qsizetype(a.size()), s.data(), qsizetype(s.size()), thresholdMinutes, baseHour, scratch,
-               out);
-    return out;
+    auto d = std::make_shared<WorkRecordListData>();
+    TextNumbers numbers(*d);
+    Pack(*d, numbers, attendance);
+    Pack(*d, numbers, shifts);
+    std::vector<int> a(std::size_t(attendance.size()));
+    std::vector<int> s(std::size_t(shifts.size()));
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = int(i);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = int(a.size() + i);
+    Comparison(*d, thresholdMinutes, baseHour).Day(a.data(), qsizetype(a.size()), s.data(), qsizetype(s.size()));
+    return WorkRecordList(std::move(d)).Entries();
 }
 
 QList<WorkRecordEntry> CompareWorkRecordPeriod(const QList<WorkRecordRow>& attendance,
                                                const QList<WorkRecordRow>& shifts, const QDate& from,
                                                const QDate& to, int thresholdMinutes, int baseHour)
 {
-    QList<WorkRecordEntry> out;
-    if (!from.isValid() || !to.isValid() || to < from)
-        return out;
-    const std::vector<const WorkRecordRow*> a = ByDay(attendance);
-    const std::vector<const WorkRecordRow*> s = ByDay(shifts);
-    DayScratch scratch;
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() || j < s.size()) {
-        const QDate day = i < a.size() && (j >= s.size() || a[i]->date <= s[j]->date) ? a[i]->date : s[j]->date;
-        std::size_t iEnd = i;
-        while (iEnd < a.size() && a[iEnd]->date == day)
-            ++iEnd;
-        std::size_t jEnd = j;
-        while (jEnd < s.size() && s[jEnd]->date == day)
-            ++jEnd;
-        if (day >= from && day <= to)
-            CompareDay(a.data() + i, qsizetype(iEnd - i), s.data() + j, qsizetype(jEnd - j), thresholdMinutes,
-                       baseHour, scratch, out);
-        i = iEnd;
-        j = jEnd;
-    }
-    return out;
+    auto d = std::make_shared<WorkRecordListData>();
+    TextNumbers numbers(*d);
+    Pack(*d, numbers, attendance);
+    Pack(*d, numbers, shifts);
+    ComparePeriod(*d, int(attendance.size()), from, to, thresholdMinutes, baseHour);
+    return WorkRecordList(std::move(d)).Entries();
 }
 
 namespace {
 
-// The period's rows of one table as the comparison reads them, by day. Texts
-// repeat down a long period (names, times, days) and are shared.
-DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
-                          QList<WorkRecordRow>& rows, qsizetype* days)
+QString ComparedRowsSql(const QString& table, const WorkRecordQuery& query, QVariantList& values)
 {
     QString sql = u"SELECT ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻 FROM "_s + table +
                   u" WHERE 日付 >= ? AND 日付 <= ?"_s;
-    QVariantList values{ToStoredDate(query.from), ToStoredDate(query.to)};
+    values = {ToStoredDate(query.from), ToStoredDate(query.to)};
     if (query.employeeId) {
         sql += u" AND 氏名ID = ?"_s;
         values << *query.employeeId;
     }
-    sql += u" ORDER BY 日付"_s;
+    return sql + u" ORDER BY 日付"_s;
+}
+
+// Counts the days of a read as they change down its rows.
+class DayCounter {
+public:
+    explicit DayCounter(qsizetype* days) : days_(days)
+    {
+        if (days_)
+            *days_ = 0;
+    }
+    void Changed()
+    {
+        if (days_)
+            ++*days_;
+    }
+
+private:
+    qsizetype* days_;
+};
+
+// The period's rows of one table through the reader that serves any
+// workplace (a server's too).
+DbResult ReadComparedRowsOf(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
+                            WorkRecordListData& d, TextNumbers& numbers, qsizetype* days)
+{
+    QVariantList values;
+    const QString sql = ComparedRowsSql(table, query, values);
     TextRows read(db);
     if (const DbResult ran = read.Run(sql, values); !ran)
         return ran;
     QString dayText;
     QDate day;
-    if (days)
-        *days = 0;
+    DayCounter counter(days);
     while (read.Next()) {
-        WorkRecordRow row;
+        PackedWorkRecordRow row;
         row.id = read.Integer(0);
         if (QString text = read.SharedText(1); text != dayText || dayText.isNull()) {
             day = FromStoredDate(text);
             dayText = text;
-            if (days)
-                ++*days;
+            counter.Changed();
         }
         row.date = day;
         row.employeeId = int(read.Integer(2));
-        row.name = read.SharedText(3);
-        row.start = read.SharedText(4);
-        row.end = read.SharedText(5);
-        rows.append(std::move(row));
+        row.name = numbers.Of(read.SharedText(3));
+        row.start = numbers.Of(read.SharedText(4));
+        row.end = numbers.Of(read.SharedText(5));
+        d.rows.push_back(row);
     }
     return read.Done();
 }
 
+// The same read on a workplace file, on the connection's own SQLite handle:
+// a year of a large workplace is two hundred thousand rows, and each of its
+// texts is looked at as UTF-8 and given its number without being converted
+// again. A text reads as the other reader gives it.
+class FileRowReader {
+public:
+    FileRowReader(sqlite3* handle, WorkRecordListData& d, TextNumbers& numbers)
+        : handle_(handle), d_(d), numbers_(numbers)
+    {
+    }
+    ~FileRowReader()
+    {
+        if (statement_)
+            sqlite3_finalize(statement_);
+    }
+    FileRowReader(const FileRowReader&) = delete;
+    FileRowReader& operator=(const FileRowReader&) = delete;
+
+    DbResult Read(const QString& table, const WorkRecordQuery& query, qsizetype* days)
+    {
+        QVariantList values;
+        const QByteArray sql = ComparedRowsSql(table, query, values).toUtf8();
+        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) != SQLITE_OK ||
+            !statement_)
+            return DbResult::Fail(StorageFailureText(handle_));
+        for (int i = 0; i < values.size(); ++i) {
+            int rc = SQLITE_OK;
+            if (values.at(i).metaType().id() == QMetaType::QString) {
+                const QByteArray text = values.at(i).toString().toUtf8();
+                rc = sqlite3_bind_text(statement_, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            } else {
+                rc = sqlite3_bind_int64(statement_, i + 1, values.at(i).toLongLong());
+            }
+            if (rc != SQLITE_OK)
+                return DbResult::Fail(StorageFailureText(handle_));
+        }
+        QByteArray dayBytes;
+        bool dayNull = true;
+        QDate day;
+        DayCounter counter(days);
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
+            PackedWorkRecordRow row;
+            row.id = sqlite3_column_int64(statement_, 0);
+            if (sqlite3_column_type(statement_, 1) == SQLITE_NULL) {
+                day = QDate();
+                dayNull = true;
+                counter.Changed();
+            } else {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, 1));
+                const int size = sqlite3_column_bytes(statement_, 1);
+                if (dayNull || dayBytes.size() != size || std::memcmp(dayBytes.constData(), text, std::size_t(size)) != 0) {
+                    dayBytes = QByteArray(text, size);
+                    dayNull = false;
+                    day = FromStoredDate(TextAt(1));
+                    counter.Changed();
+                }
+            }
+            row.date = day;
+            row.employeeId = int(sqlite3_column_int64(statement_, 2));
+            row.name = NumberAt(3);
+            row.start = NumberAt(4);
+            row.end = NumberAt(5);
+            d_.rows.push_back(row);
+        }
+        if (rc != SQLITE_DONE)
+            return DbResult::Fail(StorageFailureText(handle_));
+        return DbResult::Ok();
+    }
+
+private:
+    // The column's text as the other reader makes it: a Null is a null
+    // text, a real number its shortest text.
+    QString TextAt(int column) const
+    {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_FLOAT:
+            return QString::number(sqlite3_column_double(statement_, column), 'g', QLocale::FloatingPointShortest);
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                                     sqlite3_column_bytes(statement_, column));
+        }
+    }
+
+    int NumberAt(int column)
+    {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_NULL:
+            return -1;
+        case SQLITE_FLOAT:
+            return numbers_.Of(TextAt(column));
+        default:
+            return numbers_.OfUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                                   sqlite3_column_bytes(statement_, column), column);
+        }
+    }
+
+    sqlite3* handle_;
+    WorkRecordListData& d_;
+    TextNumbers& numbers_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
+                          WorkRecordListData& d, TextNumbers& numbers, qsizetype* days)
+{
+    if (sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db))
+        return FileRowReader(handle, d, numbers).Read(table, query, days);
+    return ReadComparedRowsOf(db, table, query, d, numbers, days);
+}
+
 }  // namespace
 
-DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& query,
-                                 QList<WorkRecordEntry>& entries, bool* everyDayAttended)
+DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& query, WorkRecordList& entries,
+                                 bool* everyDayAttended)
 {
-    entries.clear();
+    entries = WorkRecordList();
     if (everyDayAttended)
         *everyDayAttended = true;
     if (!query.from.isValid() || !query.to.isValid() || query.to < query.from)
         return DbResult::Ok();
-    QList<WorkRecordRow> attendance;
+    auto d = std::make_shared<WorkRecordListData>();
+    TextNumbers numbers(*d);
     qsizetype attendedDays = 0;
-    if (const DbResult r = ReadComparedRows(db, u"出勤簿"_s, query, attendance, &attendedDays); !r)
+    if (const DbResult r = ReadComparedRows(db, u"出勤簿"_s, query, *d, numbers, &attendedDays); !r)
         return r;
     if (everyDayAttended)
         *everyDayAttended = attendedDays == query.from.daysTo(query.to) + 1;
-    QList<WorkRecordRow> shifts;
-    if (const DbResult r = ReadComparedRows(db, u"シフト表"_s, query, shifts, nullptr); !r)
+    const int shiftsFrom = int(d->rows.size());
+    if (const DbResult r = ReadComparedRows(db, u"シフト表"_s, query, *d, numbers, nullptr); !r)
         return r;
-    entries = CompareWorkRecordPeriod(attendance, shifts, query.from, query.to, query.thresholdMinutes,
-                                      query.baseHour);
+    ComparePeriod(*d, shiftsFrom, query.from, query.to, query.thresholdMinutes, query.baseHour);
+    entries = WorkRecordList(std::move(d));
     return DbResult::Ok();
+}
+
+DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& query,
+                                 QList<WorkRecordEntry>& entries, bool* everyDayAttended)
+{
+    WorkRecordList list;
+    const DbResult r = RunWorkRecordComparison(db, query, list, everyDayAttended);
+    entries = list.Entries();
+    return r;
 }
 
 // ---- Pages ------------------------------------------------------------------------
 
-WorkRecordPage WorkRecordPageOf(const QList<WorkRecordEntry>& entries, int pageStart, int pageSize)
+namespace {
+
+template <class EntryAt>
+WorkRecordPage PageOf(qsizetype total, int pageStart, int pageSize, EntryAt entryAt)
 {
     WorkRecordPage p;
     p.start = std::max(0, pageStart);
     p.end = p.start + std::max(1, pageSize);
-    p.total = int(entries.size());
+    p.total = int(total);
     for (int i = p.start; i < p.end && i < p.total; ++i)
-        p.rows.append(entries.at(i));
+        p.rows.append(entryAt(i));
     p.hasNext = p.total > p.end;
     const int remaining = p.total > p.end ? p.total - p.end : p.total;
     p.nextCaption = u"次の "_s + QString::number(remaining) + u" 件(&N)"_s;
     p.countText = QString::number(p.total) + u" 件"_s;
     return p;
+}
+
+}  // namespace
+
+WorkRecordPage WorkRecordPageOf(const QList<WorkRecordEntry>& entries, int pageStart, int pageSize)
+{
+    return PageOf(entries.size(), pageStart, pageSize, [&entries](int i) { return entries.at(i); });
+}
+
+WorkRecordPage WorkRecordPageOf(const WorkRecordList& entries, int pageStart, int pageSize)
+{
+    return PageOf(entries.size(), pageStart, pageSize, [&entries](int i) { return entries.at(i); });
 }
 
 // ---- Texts ------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 
 namespace divez {
@@ -107,6 +108,28 @@ QList<WorkRecordEntry> CompareWorkRecordPeriod(const QList<WorkRecordRow>& atten
                                                const QList<WorkRecordRow>& shifts, const QDate& from,
                                                const QDate& to, int thresholdMinutes, int baseHour);
 
+// The entries of a comparison as one screen keeps them: each row once, its
+// texts shared with every other row holding the same, and an entry a few
+// numbers naming its rows. A year of a large workplace lists a hundred
+// thousand entries, of which a screen shows twenty at a time; an entry is
+// made whole only when it is asked for. Copies share the same entries.
+struct WorkRecordListData;
+class WorkRecordList {
+public:
+    WorkRecordList();
+    explicit WorkRecordList(std::shared_ptr<const WorkRecordListData> data);
+
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    // The entry numbered `i` (0 <= i < size()).
+    WorkRecordEntry at(qsizetype i) const;
+    // Every entry, in order.
+    QList<WorkRecordEntry> Entries() const;
+
+private:
+    std::shared_ptr<const WorkRecordListData> data_;
+};
+
 struct WorkRecordQuery {
     QDate from;
     QDate to;
@@ -119,6 +142,8 @@ struct WorkRecordQuery {
 // Reads the period's attendance and shifts and compares them. Only reads.
 // everyDayAttended (when given) tells whether each day of the period has
 // an attendance row in the scope.
+[[nodiscard]] DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& query,
+                                               WorkRecordList& entries, bool* everyDayAttended = nullptr);
 [[nodiscard]] DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& query,
                                                QList<WorkRecordEntry>& entries, bool* everyDayAttended = nullptr);
 
@@ -137,6 +162,7 @@ struct WorkRecordPage {
     QString countText;            // "N 件"
 };
 WorkRecordPage WorkRecordPageOf(const QList<WorkRecordEntry>& entries, int pageStart, int pageSize);
+WorkRecordPage WorkRecordPageOf(const WorkRecordList& entries, int pageStart, int pageSize);
 
 // ---- Texts ------------------------------------------------------------------------
 
