@@ -465,6 +465,8 @@ ShiftRowQuery DailyShiftSchedule::RowQuery() const
     return q;
 }
 
+QList<ShiftRow> DailyShiftSchedule::LoadRows() const { return LoadShiftRows(db(), RowQuery(), &sweepLook_); }
+
 ShiftRow DailyShiftSchedule::NewRow() const
 {
     ShiftRow row;
@@ -544,8 +546,9 @@ void DailyShiftSchedule::ShowCaptions()
 
 void DailyShiftSchedule::LeaveDay(const QDate& next)
 {
-    // The day that is left is swept first (only with rights).
-    if (model()->rowCount() > 0)
+    // The day that is left is swept first (only with rights), unless it was
+    // read with nothing to sweep and nobody has written since.
+    if (model()->rowCount() > 0 && !SweepKnownNeedless(db(), RowQuery(), sweepLook_))
         PurgeBlankRows();
     day_ = next;
     {

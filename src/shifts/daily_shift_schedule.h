@@ -121,6 +121,7 @@ public:
 
 protected:
     ShiftRowQuery RowQuery() const override;
+    QList<ShiftRow> LoadRows() const override;
     ShiftRow NewRow() const override;
     CellEditOutcome EditName(int row, const QString& text) override;
     void RowsLoaded() override;
@@ -152,6 +153,8 @@ private:
     bool addWaiting_ = false;
     QList<Duty> duties_;
     QList<StaffName> staff_;
+    // What the last read of the day showed the sweep of the day left.
+    mutable ShiftRowsSweepLook sweepLook_;
 
     QDateEdit* picker_ = nullptr;
     QLabel* dateCaption_ = nullptr;     // Text17
