@@ -164,15 +164,25 @@ QString TextRows::SharedText(int column)
     constexpr qsizetype kKeptPerColumn = 4096;
     if (shared_.size() <= column)
         shared_.resize(column + 1);
-    QHash<QByteArray, QString>& kept = shared_[column];
+    Shared& shared = shared_[column];
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     const int size = sqlite3_column_bytes(statement_, column);
+    const QByteArrayView bytes(text, size);
+    if (!shared.lastText.isNull() && bytes == shared.lastBytes)
+        return shared.lastText;
+    QHash<QByteArray, QString>& kept = shared.kept;
     // Looked up without a copy: the key points into SQLite's row.
-    if (const auto found = kept.constFind(QByteArray::fromRawData(text, size)); found != kept.cend())
+    if (const auto found = kept.constFind(QByteArray::fromRawData(text, size)); found != kept.cend()) {
+        shared.lastBytes = found.key();
+        shared.lastText = *found;
         return *found;
+    }
     QString converted = QString::fromUtf8(text, size);
-    if (kept.size() < kKeptPerColumn)
-        kept.insert(QByteArray(text, size), converted);
+    if (kept.size() < kKeptPerColumn) {
+        const auto added = kept.insert(QByteArray(text, size), converted);
+        shared.lastBytes = added.key();
+        shared.lastText = converted;
+    }
     return converted;
 }
 

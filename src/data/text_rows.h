@@ -82,8 +82,14 @@ private:
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     std::optional<QSqlQuery> query_;  // the driver's way
-    // The texts met so far, by column, keyed by their stored bytes.
-    QList<QHash<QByteArray, QString>> shared_;
+    // The texts met so far, by column, keyed by their stored bytes, and the
+    // last one each column gave: a sorted read repeats it row after row.
+    struct Shared {
+        QHash<QByteArray, QString> kept;
+        QByteArray lastBytes;
+        QString lastText;
+    };
+    QList<Shared> shared_;
     DbResult failure_ = DbResult::Ok();
 };
 

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -536,12 +537,21 @@ void DailyShiftSchedule::ShowCaptions()
     const DayCaption c = DayCaptionFor(day_);
     dateCaption_->setText(c.date);
     weekdayCaption_->setText(c.weekday);
-    // A style sheet set again, even the same one, has both captions'
-    // styles worked out anew: a day step keeps them while the colour stays.
-    const QString style = c.red ? u"color: #c00000;"_s : QString();
-    for (QLabel* caption : {dateCaption_, weekdayCaption_})
-        if (caption->styleSheet() != style)
-            caption->setStyleSheet(style);
+    // The red of a Sunday or a holiday is the captions' text colour in
+    // their palette: a style sheet would have both captions' styles worked
+    // out anew on every change of colour, a step's work spent on a colour.
+    if (c.red == redCaptions_)
+        return;
+    redCaptions_ = c.red;
+    for (QLabel* caption : {dateCaption_, weekdayCaption_}) {
+        if (!c.red) {
+            caption->setPalette(QPalette());
+            continue;
+        }
+        QPalette red = caption->palette();
+        red.setColor(QPalette::WindowText, QColor(0xc0, 0x00, 0x00));
+        caption->setPalette(red);
+    }
 }
 
 void DailyShiftSchedule::LeaveDay(const QDate& next)

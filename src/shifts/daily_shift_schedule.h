@@ -159,6 +159,7 @@ private:
     QDateEdit* picker_ = nullptr;
     QLabel* dateCaption_ = nullptr;     // Text17
     QLabel* weekdayCaption_ = nullptr;  // Text9
+    bool redCaptions_ = false;          // the two above shown in red
     QLabel* dutyCaption_ = nullptr;     // lblTantou
     QPushButton* addButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
