@@ -23,8 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPalette>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -537,9 +537,9 @@ void DailyShiftSchedule::ShowCaptions()
     const DayCaption c = DayCaptionFor(day_);
     dateCaption_->setText(c.date);
     weekdayCaption_->setText(c.weekday);
-    // The red of a Sunday or a holiday is the captions' text colour in
-    // their palette: a style sheet would have both captions' styles worked
-    // out anew on every change of colour, a step's work spent on a colour.
+    // The red of a Sunday or a holiday goes in the captions' palette: a
+    // style sheet, set on each change of colour, would have their styles
+    // worked out anew every time, the dearest part of a step's captions.
     if (c.red == redCaptions_)
         return;
     redCaptions_ = c.red;
