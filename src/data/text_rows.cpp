@@ -164,15 +164,25 @@ QString TextRows::SharedText(int column)
     constexpr qsizetype kKeptPerColumn = 4096;
     if (shared_.size() <= column)
         shared_.resize(column + 1);
-    QHash<QByteArray, QString>& kept = shared_[column];
+    Shared& shared = shared_[column];
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     const int size = sqlite3_column_bytes(statement_, column);
+    const QByteArrayView bytes(text, size);
+    if (!shared.lastText.isNull() && bytes == shared.lastBytes)
+        return shared.lastText;
+    QHash<QByteArray, QString>& kept = shared.kept;
     // Looked up without a copy: the key points into SQLite's row.
-    if (const auto found = kept.constFind(QByteArray::fromRawData(text, size)); found != kept.cend())
+    if (const auto found = kept.constFind(QByteArray::fromRawData(text, size)); found != kept.cend()) {
+        shared.lastBytes = found.key();
+        shared.lastText = *found;
         return *found;
+    }
     QString converted = QString::fromUtf8(text, size);
-    if (kept.size() < kKeptPerColumn)
-        kept.insert(QByteArray(text, size), converted);
+    if (kept.size() < kKeptPerColumn) {
+        const auto added = kept.insert(QByteArray(text, size), converted);
+        shared.lastBytes = added.key();
+        shared.lastText = converted;
+    }
     return converted;
 }
 
@@ -188,6 +198,66 @@ qint64 TextRows::Integer(int column) const
     if (query_)
         return query_->value(column).toLongLong();
     return statement_ ? sqlite3_column_int64(statement_, column) : 0;
+}
+
+QVariant TextRows::Value(int column) const
+{
+    if (query_)
+        return query_->value(column);
+    if (!statement_)
+        return {};
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement_, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement_, column));
+    case SQLITE_TEXT:
+        return QVariant(Text(column));
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+        return QVariant(QByteArray(bytes, sqlite3_column_bytes(statement_, column)));
+    }
+    default:
+        return {};
+    }
+}
+
+qint64 TextRows::WholeNumber(int column) const
+{
+    if (statement_) {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_INTEGER: return sqlite3_column_int64(statement_, column);
+        case SQLITE_NULL: return 0;
+        default: break;
+        }
+    }
+    return Value(column).toLongLong();
+}
+
+double TextRows::Number(int column) const
+{
+    if (statement_) {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: return sqlite3_column_double(statement_, column);
+        case SQLITE_NULL: return 0;
+        default: break;
+        }
+    }
+    return Value(column).toDouble();
+}
+
+TextRows::StoredKind TextRows::Kind(int column) const
+{
+    if (!statement_)
+        return StoredKind::Unknown;
+    switch (sqlite3_column_type(statement_, column)) {
+    case SQLITE_NULL: return StoredKind::Null;
+    case SQLITE_INTEGER: return StoredKind::Integer;
+    case SQLITE_FLOAT: return StoredKind::Real;
+    case SQLITE_TEXT: return StoredKind::Text;
+    default: return StoredKind::Bytes;
+    }
 }
 
 }  // namespace divez

@@ -22,6 +22,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include <optional>
@@ -56,6 +57,23 @@ public:
     std::optional<QString> OptionalSharedText(int column);
     // A whole number; a Null reads as 0.
     qint64 Integer(int column) const;
+    // The value as the driver hands it over (a whole number, a fraction, a
+    // text, bytes; a Null as an empty value), for the few values stored in a
+    // kind other than their column's, which then convert as the driver's do.
+    QVariant Value(int column) const;
+    // A whole number as the driver's value turns into one: a fraction
+    // rounded, a text read as Qt reads it; a Null reads as 0.
+    qint64 WholeNumber(int column) const;
+    // A number as the driver's value turns into one; a Null reads as 0.
+    double Number(int column) const;
+
+    // How the file holds the value; Unknown when the read goes the driver's
+    // way, which does not tell. Asked before the value is read: reading it
+    // in another kind (a number as a text) converts it where it is held.
+    enum class StoredKind { Unknown, Null, Integer, Real, Text, Bytes };
+    StoredKind Kind(int column) const;
+    // True when the read runs on the file itself (not the driver's way).
+    bool ReadsFile() const { return statement_ != nullptr; }
 
 private:
     void Finalize();
@@ -64,8 +82,14 @@ private:
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     std::optional<QSqlQuery> query_;  // the driver's way
-    // The texts met so far, by column, keyed by their stored bytes.
-    QList<QHash<QByteArray, QString>> shared_;
+    // The texts met so far, by column, keyed by their stored bytes, and the
+    // last one each column gave: a sorted read repeats it row after row.
+    struct Shared {
+        QHash<QByteArray, QString> kept;
+        QByteArray lastBytes;
+        QString lastText;
+    };
+    QList<Shared> shared_;
     DbResult failure_ = DbResult::Ok();
 };
 

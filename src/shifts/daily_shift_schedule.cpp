@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -465,6 +466,8 @@ ShiftRowQuery DailyShiftSchedule::RowQuery() const
     return q;
 }
 
+QList<ShiftRow> DailyShiftSchedule::LoadRows() const { return LoadShiftRows(db(), RowQuery(), &sweepLook_); }
+
 ShiftRow DailyShiftSchedule::NewRow() const
 {
     ShiftRow row;
@@ -534,18 +537,28 @@ void DailyShiftSchedule::ShowCaptions()
     const DayCaption c = DayCaptionFor(day_);
     dateCaption_->setText(c.date);
     weekdayCaption_->setText(c.weekday);
-    // A style sheet set again, even the same one, has both captions'
-    // styles worked out anew: a day step keeps them while the colour stays.
-    const QString style = c.red ? u"color: #c00000;"_s : QString();
-    for (QLabel* caption : {dateCaption_, weekdayCaption_})
-        if (caption->styleSheet() != style)
-            caption->setStyleSheet(style);
+    // The red of a Sunday or a holiday goes in the captions' palette: a
+    // style sheet, set on each change of colour, would have their styles
+    // worked out anew every time, the dearest part of a step's captions.
+    if (c.red == redCaptions_)
+        return;
+    redCaptions_ = c.red;
+    for (QLabel* caption : {dateCaption_, weekdayCaption_}) {
+        if (!c.red) {
+            caption->setPalette(QPalette());
+            continue;
+        }
+        QPalette red = caption->palette();
+        red.setColor(QPalette::WindowText, QColor(0xc0, 0x00, 0x00));
+        caption->setPalette(red);
+    }
 }
 
 void DailyShiftSchedule::LeaveDay(const QDate& next)
 {
-    // The day that is left is swept first (only with rights).
-    if (model()->rowCount() > 0)
+    // The day that is left is swept first (only with rights), unless it was
+    // read with nothing to sweep and nobody has written since.
+    if (model()->rowCount() > 0 && !SweepKnownNeedless(db(), RowQuery(), sweepLook_))
         PurgeBlankRows();
     day_ = next;
     {

@@ -121,6 +121,7 @@ public:
 
 protected:
     ShiftRowQuery RowQuery() const override;
+    QList<ShiftRow> LoadRows() const override;
     ShiftRow NewRow() const override;
     CellEditOutcome EditName(int row, const QString& text) override;
     void RowsLoaded() override;
@@ -152,10 +153,13 @@ private:
     bool addWaiting_ = false;
     QList<Duty> duties_;
     QList<StaffName> staff_;
+    // What the last read of the day showed the sweep of the day left.
+    mutable ShiftRowsSweepLook sweepLook_;
 
     QDateEdit* picker_ = nullptr;
     QLabel* dateCaption_ = nullptr;     // Text17
     QLabel* weekdayCaption_ = nullptr;  // Text9
+    bool redCaptions_ = false;          // the two above shown in red
     QLabel* dutyCaption_ = nullptr;     // lblTantou
     QPushButton* addButton_ = nullptr;
     QPushButton* deleteButton_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -59,12 +60,23 @@ std::optional<StaffName> MatchStaff(const QList<StaffName>& staff, const QString
 
 QStringList UnscheduledStaff(const QList<StaffName>& staff, const QList<ShiftRow>& rows)
 {
-    QStringList names;
-    for (const StaffName& s : staff)
-        names.append(s.name);
+    // Each row's name takes one employee of that name off the list, the
+    // first still on it: the rows' names are counted once, rather than the
+    // list searched for every row of a day.
+    QHash<QString, int> held;
+    held.reserve(rows.size());
     for (const ShiftRow& r : rows)
         if (r.name)
-            names.removeOne(*r.name);
+            ++held[*r.name];
+    QStringList names;
+    names.reserve(staff.size());
+    for (const StaffName& s : staff) {
+        if (const auto found = held.find(s.name); found != held.end() && *found > 0) {
+            --*found;
+            continue;
+        }
+        names.append(s.name);
+    }
     return names;
 }
 

@@ -5,6 +5,8 @@
 #include "core/shifts/time_cell.h"
 #include "data/query_rows.h"
 #include "data/storage_failure.h"
+#include "data/text_rows.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -44,6 +46,30 @@ bool Run(QSqlQuery& q, const QString& sql, const QVariantList& values)
     return q.exec();
 }
 
+// How the file holds the values the sweep judges a row by, taken before
+// any of them is read: reading a value in another kind converts it.
+struct SweepKinds {
+    TextRows::StoredKind employee, name, start, end;
+};
+
+// Whether the sweep would change or delete the row just read, judged as
+// its statements judge it. A value held in a kind other than its column's
+// counts as one the sweep may touch, so that the sweep looks for itself.
+bool SweptByPurge(const SweepKinds& k, qint64 employeeKey, const ShiftRow& row)
+{
+    using Kind = TextRows::StoredKind;
+    const auto textOrNull = [](Kind kind) { return kind == Kind::Text || kind == Kind::Null; };
+    if (!textOrNull(k.name) || !textOrNull(k.start) || !textOrNull(k.end) ||
+        (k.employee != Kind::Integer && k.employee != Kind::Null))
+        return true;
+    const bool nameless = !row.name || row.name->isEmpty();
+    if (nameless && (k.employee == Kind::Null || employeeKey != 0))
+        return true;
+    if (row.start == u"0"_s || row.end == u"0"_s)
+        return true;
+    return row.end == u"00:00"_s && (row.start == u"00:00"_s || row.start == u"e00:00"_s);
+}
+
 CellEditOutcome Outcome(const RowCalculationResult& r)
 {
     switch (r.status) {
@@ -58,22 +84,69 @@ CellEditOutcome Outcome(const RowCalculationResult& r)
 
 }  // namespace
 
-QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query)
+QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query, ShiftRowsSweepLook* look)
 {
+    if (look)
+        *look = ShiftRowsSweepLook{query.date, query.dutyId, std::nullopt, true};
+    // The mark before the read: a write that comes in between moves the
+    // mark, so it is never taken for rows the read did not see.
+    const std::optional<ContentMark> mark = look && !OnServer(db) ? ReadContentMark(db) : std::nullopt;
     QVariantList values;
-    const QString sql = u"SELECT * FROM シフト表"_s + Where(query, values) + OrderBy(query.order);
-    QSqlQuery q(db);
-    // Read once, front to back: no copy of every row kept for stepping back.
-    q.setForwardOnly(true);
+    const QString sql = u"SELECT ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間,"
+                        " 早朝時間, 深夜時間, 特別手当, 通勤 FROM シフト表"_s
+                        + Where(query, values) + OrderBy(query.order);
+    // Read once, front to back, texts as stored; the read is let go at its
+    // end, so the time card can write.
+    TextRows r(db);
     QList<ShiftRow> rows;
-    if (!RunBoundQuery(q, sql, values))
+    if (!r.Run(sql, values))
         return rows;
-    ShiftRowReader reader;
-    while (q.next())
-        rows << reader.Read(q);
-    // Let go of the read at once, so the time card can write.
-    q.finish();
+    bool anythingToSweep = false;
+    QString dayText;
+    QDate day;
+    while (r.Next()) {
+        const SweepKinds kinds =
+            anythingToSweep ? SweepKinds{} : SweepKinds{r.Kind(3), r.Kind(4), r.Kind(5), r.Kind(6)};
+        ShiftRow& row = rows.emplace_back();
+        row.id = r.WholeNumber(0);
+        // Every row of a day holds the same day: read into a date once.
+        if (const QString text = r.SharedText(1); text.isNull() || text != dayText) {
+            dayText = text;
+            day = FromStoredDate(text);
+        }
+        row.date = day;
+        if (!r.IsNull(2))
+            row.dutyId = int(r.WholeNumber(2));
+        const qint64 employeeKey = r.WholeNumber(3);
+        row.employeeId = int(employeeKey);
+        row.name = r.OptionalText(4);
+        row.start = r.SharedText(5);
+        row.end = r.SharedText(6);
+        row.breakMinutes = int(r.WholeNumber(7));
+        row.workedHours = r.Number(8);
+        row.overtimeHours = r.Number(9);
+        row.earlyHours = r.Number(10);
+        row.nightHours = r.Number(11);
+        row.specialAllowance = int(r.WholeNumber(12));
+        row.commute = int(r.WholeNumber(13));
+        if (!anythingToSweep)
+            anythingToSweep = SweptByPurge(kinds, employeeKey, row);
+    }
+    // A read cut short keeps what it read, as the screens always had it;
+    // nothing is known of the rows it did not reach.
+    if (look && mark && r.Done()) {
+        look->mark = mark;
+        look->anythingToSweep = anythingToSweep;
+    }
     return rows;
+}
+
+bool SweepKnownNeedless(const QSqlDatabase& db, const ShiftRowQuery& query, const ShiftRowsSweepLook& look)
+{
+    if (look.anythingToSweep || !look.mark || look.date != query.date || look.dutyId != query.dutyId)
+        return false;
+    const std::optional<ContentMark> now = ReadContentMark(db);
+    return now && *now == *look.mark;
 }
 
 DbResult DeleteShiftRow(const QSqlDatabase& db, qint64 id)

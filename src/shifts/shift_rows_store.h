@@ -5,6 +5,7 @@
 // the blank-row purge. No widgets and no messages: the screens word the
 // outcome. Every value reaches SQL as a bound parameter.
 
+#include "data/content_mark.h"
 #include "data/database.h"
 #include "data/payroll_rules.h"
 #include "data/shift_row.h"
@@ -32,8 +33,26 @@ struct ShiftRowQuery {
     Order order = Order::TimesThenEmployee;
 };
 
-// The rows of a query; an empty list when the table cannot be read.
-QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query);
+// What a read of a query's rows showed the blank-row sweep: whether any of
+// them is a row the sweep changes, and the file's content as it stood. Kept
+// by a screen between its read and its sweep of the same rows, so a sweep of
+// rows that were read with nothing to do and that nobody wrote since is no
+// second look at the file.
+struct ShiftRowsSweepLook {
+    QDate date;
+    std::optional<int> dutyId;
+    std::optional<ContentMark> mark;  // unset: nothing known (a server, a read that failed)
+    bool anythingToSweep = true;
+};
+
+// The rows of a query; an empty list when the table cannot be read. With
+// `look`, what the read saw for the sweep is told there.
+QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query,
+                              ShiftRowsSweepLook* look = nullptr);
+
+// True when `look` shows the query's rows as read had nothing to sweep and
+// the file has not changed since: PurgeBlankShiftRows would find nothing.
+bool SweepKnownNeedless(const QSqlDatabase& db, const ShiftRowQuery& query, const ShiftRowsSweepLook& look);
 
 // Deletes one row by its key.
 DbResult DeleteShiftRow(const QSqlDatabase& db, qint64 id);

@@ -74,6 +74,47 @@ TEST_F(TextRowsTest, RepeatedTextsAreShared)
     EXPECT_EQ(names, (QStringList{u"山田　花子"_s, QString(), u"Ａｂｃ𠮷"_s}));
 }
 
+// The values of every stored kind, in every column kind, convert as the
+// driver's own values do, and the file's kind is told before a value is read.
+TEST_F(TextRowsTest, NumbersOfEveryKindConvertAsTheDriversDo)
+{
+    if (wp.onServer())
+        GTEST_SKIP() << "a server column holds its own kind only";
+    wp.Run(u"DELETE FROM シフト表;"
+           "INSERT INTO シフト表 (ID, 休憩時間, 勤務時間, 氏名, 出勤時刻) VALUES "
+           "(1, 45, 7.5, '12', 'x'), (2, 2.5, 8, '7.75', NULL), (3, '30', '6.25', X'3435', '1e3'), "
+           "(4, NULL, NULL, NULL, '-3')"_s);
+    const QString sql = u"SELECT 休憩時間, 勤務時間, 氏名, 出勤時刻 FROM シフト表 ORDER BY ID"_s;
+    QSqlQuery q(wp.db());
+    ASSERT_TRUE(q.exec(sql));
+    TextRows rows(wp.db());
+    ASSERT_TRUE(rows.Run(sql, {}));
+    using Kind = TextRows::StoredKind;
+    const QList<QList<Kind>> kinds{{Kind::Integer, Kind::Real, Kind::Text, Kind::Text},
+                                   {Kind::Real, Kind::Real, Kind::Text, Kind::Null},
+                                   {Kind::Integer, Kind::Real, Kind::Bytes, Kind::Text},
+                                   {Kind::Null, Kind::Null, Kind::Null, Kind::Text}};
+    int row = 0;
+    while (rows.Next()) {
+        ASSERT_TRUE(q.next());
+        ASSERT_TRUE(rows.ReadsFile());
+        for (int c = 0; c < 4; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << row + 1 << " column " << c);
+            EXPECT_EQ(rows.Kind(c), kinds.at(row).at(c));
+            // A Null is an empty value here, one typed by its column there.
+            EXPECT_EQ(rows.Value(c).isNull(), q.isNull(c));
+            if (!q.isNull(c)) {
+                EXPECT_EQ(rows.Value(c), q.value(c));
+            }
+            EXPECT_EQ(rows.WholeNumber(c), q.value(c).toLongLong());
+            EXPECT_DOUBLE_EQ(rows.Number(c), q.value(c).toDouble());
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, 4);
+    EXPECT_TRUE(rows.Done());
+}
+
 struct BoundCase {
     const char* name;
     QString condition;

@@ -5,6 +5,9 @@
 #include "support/fixture.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -181,6 +184,40 @@ TEST_F(DailyScheduleTest, CaptionsAndWeekdayColumns)
     EXPECT_EQ(WeekdayTableColumn(QDate(2024, 5, 12), false), 0);
     EXPECT_EQ(WeekdayTableColumn(QDate(2024, 5, 12), true), 6);
     EXPECT_EQ(WeekdayTemplateDateFor(QDate(2024, 1, 1)), QDate(2000, 1, 1));
+}
+
+// The date and weekday captions show a Sunday or a holiday in red, and go
+// back to the ordinary colour on the next working day, as stepped with the
+// day buttons.
+TEST_F(DailyScheduleTest, RedDaysShowTheirCaptionsInRed)
+{
+    auto s = Open();
+    s->show();
+    auto* next = s->findChild<QPushButton*>(u"Command2"_s);
+    auto* date = s->findChild<QLabel*>(u"Text17"_s);
+    auto* weekday = s->findChild<QLabel*>(u"Text9"_s);
+    ASSERT_TRUE(next && date && weekday);
+    const auto shownRed = [](QLabel* label) {
+        const QImage image = label->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+    // Friday, Saturday, Sunday, then Monday the 13th.
+    for (const bool red : {false, false, true, false}) {
+        SCOPED_TRACE(s->ShownDate().toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(shownRed(date), red);
+        EXPECT_EQ(shownRed(weekday), red);
+        QTest::mouseClick(next, Qt::LeftButton);
+    }
+    // A holiday on a weekday (the substitute holiday of 2024-05-06) is red too.
+    s->ShowDay(QDate(2024, 5, 6));
+    EXPECT_TRUE(shownRed(date));
+    EXPECT_TRUE(shownRed(weekday));
 }
 
 TEST_F(DailyScheduleTest, ScreenshotWithBars)
