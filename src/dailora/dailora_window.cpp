@@ -10,6 +10,7 @@
 #include "data/server_address.h"
 #include "data/server_work_beside.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/server_connect_dialog.h"
@@ -676,19 +677,39 @@ void DailoraWindow::Redraw()
 {
     if (connectionState_ != QStringLiteral("Open"))
         return;
-    if (follower_)
+    // A write another program makes after these reads is seen at the next
+    // look: the mark is taken just before them (on a server with them,
+    // beside the window, so a server that stops answering never stops the
+    // window's clock there).
+    const bool markBeside = follower_ && IsServerAddress(databasePath_);
+    if (follower_ && !markBeside)
         follower_->Rebase();
-    ShowTodaysSchedule();
-    ShowShiftTimeline();
+    QList<ScheduleEntry> entries;
+    QList<TodayShift> shifts;
+    bool entriesRead = false;
+    bool shiftsRead = false;
+    std::optional<ContentMark> mark;
+    WithDatabase([&](const QSqlDatabase& db) {
+        if (markBeside && !InTransaction(db))
+            mark = ReadContentMark(db);
+        entriesRead = LoadScheduleEntries(db, shownDate_, &entries).ok;
+        shiftsRead = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts).ok;
+    });
+    // A day not read keeps the last mark, so the change is not taken as seen.
+    if (markBeside && entriesRead && shiftsRead)
+        follower_->Rebase(mark);
+    if (!entriesRead)
+        entries.clear();
+    if (!shiftsRead)
+        shifts.clear();  // a day that cannot be read shows as one without shifts
+    ShowTodaysSchedule(entries);
+    ShowShiftTimeline(shifts);
 }
 
-void DailoraWindow::ShowTodaysSchedule()
+void DailoraWindow::ShowTodaysSchedule(const QList<ScheduleEntry>& entries)
 {
     schedule_->clear();
-    QList<ScheduleEntry> entries;
-    bool read = false;
-    WithDatabase([&](const QSqlDatabase& db) { read = LoadScheduleEntries(db, shownDate_, &entries).ok; });
-    if (!read || entries.isEmpty()) {
+    if (entries.isEmpty()) {
         schedule_->hide();
         return;
     }
@@ -697,17 +718,12 @@ void DailoraWindow::ShowTodaysSchedule()
     schedule_->show();
 }
 
-void DailoraWindow::ShowShiftTimeline()
+void DailoraWindow::ShowShiftTimeline(const QList<TodayShift>& shifts)
 {
     timeline_->SetAxisText(TodayAxisText(baseHour_));
     UpdateNowLine();
     timeline_->setToolTip(shownDate_.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral("　今日のシフト状況"));
     ShowCaption();
-    QList<TodayShift> shifts;
-    bool read = false;
-    WithDatabase([&](const QSqlDatabase& db) { read = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts).ok; });
-    if (!read)
-        shifts.clear();  // a day that cannot be read shows as one without shifts
     rowCount_ = static_cast<int>(shifts.size());
     ApplyLayout(ViewerLayoutFor(rowCount_, !schedule_->isHidden()));
     if (layout_.scroller) {
@@ -734,7 +750,10 @@ void DailoraWindow::ShowCaption()
 void DailoraWindow::ScrollShiftRows(int lastRow)
 {
     QList<TodayShift> shifts;
-    if (connectionState_ != QStringLiteral("Open") || !LoadTodayShifts(db_, shownDate_, dutyFilter_, &shifts)) {
+    bool read = false;
+    if (connectionState_ == QStringLiteral("Open"))
+        WithDatabase([&](const QSqlDatabase& db) { read = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts).ok; });
+    if (!read) {
         timeline_->SetBars({});
         return;
     }

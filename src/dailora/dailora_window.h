@@ -102,8 +102,8 @@ private:
     void TryOpenDatabase();
     void RetryOpen();
     void Redraw();
-    void ShowTodaysSchedule();
-    void ShowShiftTimeline();
+    void ShowTodaysSchedule(const QList<ScheduleEntry>& entries);
+    void ShowShiftTimeline(const QList<TodayShift>& shifts);
     void ApplyLayout(const ViewerLayout& layout);
     void ResetDutyPicker();
     void FollowFileBaseHour();

@@ -7,6 +7,7 @@
 
 #include "data/database.h"
 #include "data/server_address.h"
+#include "data/stored_date.h"
 #include "support/fixture.h"
 #include "ui/messages.h"
 #include "workplace/settings.h"
@@ -263,6 +264,69 @@ TEST_F(DailoraServerTest, ASilentServerNeverHoldsUpTheWindow)
         beat.stop();
         EXPECT_GE(stepped.elapsed(), 4000);  // the limit passed: the read was cut
         EXPECT_GE(ticks, 30);
+        stopped.clear();
+        window.reset();
+    }
+    SetServerAnswerLimitMs(0);
+}
+
+// A change another connection makes is redrawn by the viewer; the day and
+// the change mark are read beside the window. With the window's and those
+// reads' server processes stopped while the look's still answers, the
+// redraw the look starts never stops the window's clock.
+TEST_F(DailoraServerTest, ARedrawOnASilentServerNeverHoldsUpTheWindow)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(5000);
+    {
+        test::TempWorkplace wp(true, u"viewer-redraw"_s, test::WorkplaceKind::Server);
+        const QString day = ToStoredDate(QDate::currentDate());
+        wp.Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + day + u"';"
+               u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+               u"(9101, '"_s + day + u"', 1, 1, '甲', '09:00', '17:00');"_s);
+        Open(wp.path());
+        ASSERT_EQ(window->ConnectionState(), u"Open"_s) << shown.join(u"|"_s).toStdString();
+        ASSERT_EQ(window->RowCount(), 1);
+        const auto addShift = [&](int id) {
+            wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+                   u"(%1, '%2', 1, 1, '甲', '10:00', '12:00');"_s.arg(id).arg(day));
+        };
+        // Each change is seen once and redrawn: the mark handed over with
+        // the rows makes the next change count as new.
+        addShift(9102);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 2; }, 10000));
+        addShift(9103);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 10000));
+        // The window's connection, the one its reads run on, and the look's
+        // (opened last, at the first look).
+        const QString others = u"SELECT string_agg(pid::text, ',' ORDER BY backend_start) FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wp.Scalar(others).toString().split(u',').size() >= 3; }, 10000));
+        QStringList pids = wp.Scalar(others).toString().split(u',');
+        pids.removeLast();  // the look goes on answering
+        std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
+        for (const QString& pid : pids)
+            stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid.toLongLong()));
+        addShift(9104);
+        // Past the next look and the answer limit of the redraw it starts.
+        // The window's timers tell whether its thread ran: the redraw's wait
+        // runs inside this loop's own.
+        QElapsedTimer gap;
+        gap.start();
+        qint64 longest = 0;
+        QTimer beat;
+        beat.setInterval(20);
+        QObject::connect(&beat, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+        beat.start();
+        QElapsedTimer since;
+        since.start();
+        while (since.elapsed() < 8500)
+            QTest::qWait(10);
+        beat.stop();
+        longest = std::max(longest, gap.elapsed());
+        EXPECT_LT(longest, 1000) << "the window waited " << longest << " ms at once";
+        QTest::mouseClick(Label(u"Label10"_s), Qt::LeftButton);
+        EXPECT_TRUE(Label(u"Label18"_s)->isVisible());
         stopped.clear();
         window.reset();
     }
