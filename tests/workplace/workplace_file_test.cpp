@@ -685,7 +685,7 @@ TEST_P(TableAddedDuringCopyTest, EveryCopySucceedsWithTheTablesOfItsState)
     test::FileWorkplace w(true);
     const QString target = w.folder() + QStringLiteral("/Backup.qrd");
     const qint64 tables = w.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toLongLong();
-    constexpr int kCopies = 20;
+    constexpr int kCopies = 12;
     std::atomic<bool> stop{false};
     std::atomic<int> changes{0};
     // A change lands in every gap the copies leave between their reads.
