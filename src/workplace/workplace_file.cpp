@@ -69,18 +69,22 @@ FileOpResult Failed(const QString& why)
     return FileOpResult::Fail(FileOpStatus::Failed, why);
 }
 
-// The user tables of a database ("main" or an attached schema).
-QStringList TableNames(const QSqlDatabase& db, const QString& schema = QStringLiteral("main"))
+// The user tables of a database ("main" or an attached schema). A query that
+// fails is a failure of its own: read as "no tables", it would be told as a
+// file that lacks them, or would leave nothing to check.
+Result<QStringList> TableNames(const QSqlDatabase& db, const QString& schema = QStringLiteral("main"))
 {
     QStringList names;
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT name FROM ") + Quoted(schema) +
-               QStringLiteral(".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
-                              "ESCAPE '\\' ORDER BY name"))) {
-        while (q.next())
-            names << q.value(0).toString();
-    }
-    return names;
+    if (!q.exec(QStringLiteral("SELECT name FROM ") + Quoted(schema) +
+                QStringLiteral(".sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                               "ESCAPE '\\' ORDER BY name")))
+        return Result<QStringList>::Fail(StorageFailureText(q, QStringLiteral("テーブルの一覧の読み取り")));
+    while (q.next())
+        names << q.value(0).toString();
+    if (q.lastError().isValid())
+        return Result<QStringList>::Fail(StorageFailureText(q, QStringLiteral("テーブルの一覧の読み取り")));
+    return Result<QStringList>::Ok(names);
 }
 
 bool RowCount(const QSqlDatabase& db, const QString& schema, const QString& table, qint64* count)
@@ -94,15 +98,20 @@ bool RowCount(const QSqlDatabase& db, const QString& schema, const QString& tabl
     return true;
 }
 
-QMap<QString, qint64> RowCounts(const QSqlDatabase& db)
+Result<QMap<QString, qint64>> RowCounts(const QSqlDatabase& db)
 {
+    using Counts = Result<QMap<QString, qint64>>;
+    const Result<QStringList> tables = TableNames(db);
+    if (!tables)
+        return Counts::FailFrom(tables);
     QMap<QString, qint64> counts;
-    for (const QString& table : TableNames(db)) {
-        qint64 n = -1;
-        RowCount(db, QStringLiteral("main"), table, &n);
-        counts.insert(table, n);
+    for (const QString& table : *tables) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM main.") + Quoted(table)) || !q.next())
+            return Counts::Fail(StorageFailureText(q, QStringLiteral("行数の読み取り")));
+        counts.insert(table, q.value(0).toLongLong());
     }
-    return counts;
+    return Counts::Ok(counts);
 }
 
 // Opens a finished work file on its own and checks that it is a sound
@@ -119,15 +128,19 @@ FileOpResult CheckCopy(const QString& path, const QStringList& expectedTables,
             q.value(0).toString() != QStringLiteral("ok"))
             return Failed(QStringLiteral("コピーしたファイルが壊れています: ") + path);
     }
-    const QStringList tables = TableNames(copy.db());
+    const Result<QStringList> tables = TableNames(copy.db());
+    if (!tables)
+        return Failed(tables.error);
     for (const QString& t : expectedTables) {
-        if (!tables.contains(t))
+        if (!tables->contains(t))
             return Failed(QStringLiteral("コピーしたファイルにテーブルがありません: ") + t);
     }
     if (expectedCounts) {
-        const QMap<QString, qint64> counts = RowCounts(copy.db());
+        const Result<QMap<QString, qint64>> counts = RowCounts(copy.db());
+        if (!counts)
+            return Failed(counts.error);
         for (auto it = expectedCounts->cbegin(); it != expectedCounts->cend(); ++it) {
-            if (counts.value(it.key(), -2) != it.value())
+            if (counts->value(it.key(), -2) != it.value())
                 return Failed(QStringLiteral("コピーしたファイルの行数が一致しません: ") + it.key());
         }
     }
@@ -334,11 +347,75 @@ constexpr int kStepPauseMs = 2;
 // The pause after a step that found the source locked by a writer.
 constexpr int kBusyPauseMs = 50;
 
+// The names of the tables of `source`, read on the handle the copy reads.
+int ReadTableNames(sqlite3* source, QStringList* tables)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(source,
+                                "SELECT name FROM main.sqlite_master WHERE type = 'table' AND "
+                                "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                                -1, &statement, nullptr);
+    QStringList names;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            names << QString::fromUtf8(text ? text : "");
+        }
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        return rc;
+    *tables = names;
+    return SQLITE_OK;
+}
+
+// The outcome of one step of a copy.
+struct CopyStep {
+    int rc = SQLITE_OK;
+    bool sourceFailed = false;  // the read of the source's tables failed, not the step
+    QString why;                // then the driver's words for it
+};
+
+// One step of the copy inside a read of the source begun here, with the
+// names of the source's tables read in that same read: the step that ends
+// the copy has copied the very state those names are of. Read after the
+// copy, they would be those of a later state (another connection adding a
+// table as the program starts), and a sound copy would be refused as
+// lacking a table it never had. The read ends before the step returns, so
+// writers still get in between two steps.
+CopyStep StepWithTables(sqlite3* source, sqlite3_backup* backup, int pages, QStringList* tables)
+{
+    CopyStep step;
+    // A transaction the caller holds open already keeps one state throughout.
+    const bool ownRead = sqlite3_get_autocommit(source) != 0;
+    if (ownRead) {
+        step.rc = sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr);
+        if (step.rc != SQLITE_OK) {
+            step.sourceFailed = true;
+            step.rc = sqlite3_extended_errcode(source);
+            step.why = QString::fromUtf8(sqlite3_errmsg(source));
+            return step;
+        }
+    }
+    step.rc = ReadTableNames(source, tables);
+    if (step.rc != SQLITE_OK) {
+        step.sourceFailed = true;
+        step.rc = sqlite3_extended_errcode(source);
+        step.why = QString::fromUtf8(sqlite3_errmsg(source));
+    } else {
+        step.rc = sqlite3_backup_step(backup, pages);
+    }
+    if (ownRead && sqlite3_exec(source, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(source, "ROLLBACK", nullptr, nullptr, nullptr);
+    return step;
+}
+
 // Copies the live database behind `source` into a fresh file through the
 // backup API, which reads one consistent state even while others write:
 // when another connection writes between two steps, SQLite starts the copy
 // over, so the finished copy never mixes the states before and after.
-DbResult BackupInto(sqlite3* source, const QString& workPath)
+// `tables` gets the tables of the state copied, which the copy must hold.
+DbResult BackupInto(sqlite3* source, const QString& workPath, QStringList* tables)
 {
     if (!CreatePrivateFile(workPath))
         return DbResult::Fail(FileWriteFailureText(workPath));
@@ -364,10 +441,13 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
     int waited = 0;
     int restarts = 0;
     int copied = 0;  // pages copied so far of the current pass
+    CopyStep step;
     for (;;) {
         const int pages = restarts < kBackupCopyRestarts ? kBackupStepPages : -1;
-        rc = sqlite3_backup_step(backup, pages);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        step = StepWithTables(source, backup, pages, tables);
+        rc = step.rc;
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
             if (waited >= budgetMs)
                 break;
             sqlite3_sleep(kBusyPauseMs);
@@ -392,6 +472,12 @@ DbResult BackupInto(sqlite3* source, const QString& workPath)
     const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
     const int finished = sqlite3_extended_errcode(dest);
     sqlite3_close(dest);
+    if (step.sourceFailed) {
+        tables->clear();
+        return DbResult::Fail(StorageFailureText(rc, step.why,
+                                                 QString::fromUtf8(sqlite3_db_filename(source, "main")),
+                                                 QStringLiteral("ファイルのコピー")));
+    }
     if (rc != SQLITE_DONE || finished != SQLITE_OK)
         return DbResult::Fail(rc == SQLITE_DONE
                                   ? StorageFailureText(finished, why, workPath, QStringLiteral("ファイルのコピー"))
@@ -428,11 +514,12 @@ FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
     const QString work = target + QStringLiteral(".copying");
     if (!RemoveStale(work))
         return Failed(QStringLiteral("作業ファイルを削除できません: ") + work);
-    if (const DbResult copied = BackupInto(handle, work); !copied) {
+    QStringList copiedTables;
+    if (const DbResult copied = BackupInto(handle, work, &copiedTables); !copied) {
         RemoveStale(work);
         return Failed(copied.error);
     }
-    FileOpResult checked = CheckCopy(work, TableNames(source), expectedCounts);
+    FileOpResult checked = CheckCopy(work, copiedTables, expectedCounts);
     if (checked)
         TakePermissions(work, modeFrom.isEmpty() ? target : modeFrom, source.databaseName());
     if (checked)
@@ -470,7 +557,10 @@ FileOpResult CopyWorkplaceIntoFile(const QString& source, const QString& target)
         PrivateConnection copy(workPath, true);
         if (!copy.result())
             return Failed(copy.result().error);
-        counts = RowCounts(copy.db());
+        const Result<QMap<QString, qint64>> read = RowCounts(copy.db());
+        if (!read)
+            return Failed(read.error);
+        counts = *read;
     }
     qint64 rows = 0;
     for (const qint64 n : std::as_const(counts))
@@ -695,7 +785,10 @@ FileOpResult CompactWorkplaceFile(const QString& path)
         PrivateConnection source(path, false);
         if (!source.result())
             return Failed(source.result().error);
-        counts = RowCounts(source.db());
+        const Result<QMap<QString, qint64>> read = RowCounts(source.db());
+        if (!read)
+            return Failed(read.error);
+        counts = *read;
         tables = counts.keys();
         // VACUUM INTO fills an empty file as it finds it, rights and all.
         if (!CreatePrivateFile(work))
@@ -842,7 +935,10 @@ FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& user
         PrivateConnection source(currentPath, false);
         if (!source.result())
             return Failed(source.result().error);
-        const QMap<QString, qint64> counts = RowCounts(source.db());
+        const Result<QMap<QString, qint64>> read = RowCounts(source.db());
+        if (!read)
+            return Failed(read.error);
+        const QMap<QString, qint64>& counts = *read;
         if (FileOpResult copied = CopyLiveDatabase(source.db(), userCopyPath, &counts); !copied)
             return copied;
         QStringList needed = RepairCopiedTables();

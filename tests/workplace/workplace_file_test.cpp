@@ -19,6 +19,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace divez {
 namespace {
 
@@ -667,6 +671,77 @@ TEST_P(SteppedBackupTest, WritersGetInBetweenStepsAndTheCopyIsOneWholeState)
 
 INSTANTIATE_TEST_SUITE_P(Writes, SteppedBackupTest, ::testing::ValuesIn(kSteppedCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// ---- A table added while the copy is taken ---------------------------------
+
+// Another program adding a table to the file and dropping it again, over and
+// over, the whole time copies are taken (as a program brings an older file up
+// to date at start-up): each copy holds one whole state, with the table or
+// without it, and is never refused as lacking a table its state did not have.
+class TableAddedDuringCopyTest : public ::testing::TestWithParam<CopySource> {};
+
+TEST_P(TableAddedDuringCopyTest, EveryCopySucceedsWithTheTablesOfItsState)
+{
+    test::FileWorkplace w(true);
+    const QString target = w.folder() + QStringLiteral("/Backup.qrd");
+    const qint64 tables = w.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'")).toLongLong();
+    constexpr int kCopies = 12;
+    std::atomic<bool> stop{false};
+    std::atomic<int> changes{0};
+    // A change lands in every gap the copies leave between their reads.
+    std::thread writer([&] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(w.path()).constData(), &db, SQLITE_OPEN_READWRITE,
+                            nullptr) == SQLITE_OK) {
+            // Waiting without sleeping, it holds its claim on the file
+            // meanwhile, so the first moment no copy reads is its own.
+            sqlite3_busy_handler(
+                db,
+                [](void* stopped, int) {
+                    std::this_thread::yield();
+                    return static_cast<std::atomic<bool>*>(stopped)->load() ? 0 : 1;
+                },
+                &stop);
+            bool present = false;
+            while (!stop.load()) {
+                const char* sql = present ? "DROP TABLE added" : "CREATE TABLE added(x)";
+                if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
+                    present = !present;
+                    ++changes;
+                    // A moment for the copies, which do wait in their busy handlers.
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            }
+        }
+        sqlite3_close(db);
+    });
+    QStringList refused;
+    for (int i = 0; i < kCopies; ++i) {
+        const FileOpResult r = GetParam() == CopySource::ClosedFile ? MakeBackupCopyOfFile(w.path(), target)
+                                                                    : MakeBackupCopy(w.db(), target);
+        if (!r.ok())
+            refused << r.error;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(refused.isEmpty()) << refused.size() << " of " << kCopies << " copies refused:\n"
+                                   << refused.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(changes.load(), 0);
+    // The last copy is whole, with or without the table.
+    EXPECT_EQ(IntegrityAsOpened(target), QStringLiteral("ok"));
+    EXPECT_EQ(CountIn(target, QStringLiteral("SELECT count(*) FROM シフト表")),
+              w.Scalar(QStringLiteral("SELECT count(*) FROM シフト表")).toLongLong());
+    const qint64 copied = CountIn(target, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+    EXPECT_TRUE(copied == tables || copied == tables + 1) << copied;
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".copying")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TableAddedDuringCopyTest,
+                         ::testing::Values(CopySource::ClosedFile, CopySource::OpenConnection),
+                         [](const auto& info) {
+                             return std::string(info.param == CopySource::ClosedFile ? "FileNotOpenHere"
+                                                                                     : "OpenConnection");
+                         });
 
 }  // namespace
 }  // namespace divez
