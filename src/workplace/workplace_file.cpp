@@ -373,8 +373,23 @@ int ReadTableNames(sqlite3* source, QStringList* tables)
 struct CopyStep {
     int rc = SQLITE_OK;
     bool sourceFailed = false;  // the read of the source's tables failed, not the step
-    QString why;                // then the driver's words for it
+    QString why;                // then its cause in Japanese (empty while it only waits)
 };
+
+// A failed read of the source, told in Japanese at once while the driver's
+// words are still the source's own; a read that only has to wait (another
+// program writing) is tried again and told, if ever, when the wait runs out.
+void TakeSourceFailure(sqlite3* source, CopyStep* step)
+{
+    step->sourceFailed = true;
+    step->rc = sqlite3_extended_errcode(source);
+    const int primary = step->rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return;
+    step->why = StorageFailureText(step->rc, QString::fromUtf8(sqlite3_errmsg(source)),
+                                   QString::fromUtf8(sqlite3_db_filename(source, "main")),
+                                   QStringLiteral("ファイルのコピー"));
+}
 
 // One step of the copy inside a read of the source begun here, with the
 // names of the source's tables read in that same read: the step that ends
@@ -391,17 +406,13 @@ CopyStep StepWithTables(sqlite3* source, sqlite3_backup* backup, int pages, QStr
     if (ownRead) {
         step.rc = sqlite3_exec(source, "BEGIN", nullptr, nullptr, nullptr);
         if (step.rc != SQLITE_OK) {
-            step.sourceFailed = true;
-            step.rc = sqlite3_extended_errcode(source);
-            step.why = QString::fromUtf8(sqlite3_errmsg(source));
+            TakeSourceFailure(source, &step);
             return step;
         }
     }
     step.rc = ReadTableNames(source, tables);
     if (step.rc != SQLITE_OK) {
-        step.sourceFailed = true;
-        step.rc = sqlite3_extended_errcode(source);
-        step.why = QString::fromUtf8(sqlite3_errmsg(source));
+        TakeSourceFailure(source, &step);
     } else {
         step.rc = sqlite3_backup_step(backup, pages);
     }
@@ -474,7 +485,9 @@ DbResult BackupInto(sqlite3* source, const QString& workPath, QStringList* table
     sqlite3_close(dest);
     if (step.sourceFailed) {
         tables->clear();
-        return DbResult::Fail(StorageFailureText(rc, step.why,
+        if (!step.why.isEmpty())
+            return DbResult::Fail(step.why);
+        return DbResult::Fail(StorageFailureText(rc, QString::fromUtf8(sqlite3_errstr(rc)),
                                                  QString::fromUtf8(sqlite3_db_filename(source, "main")),
                                                  QStringLiteral("ファイルのコピー")));
     }
