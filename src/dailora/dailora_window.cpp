@@ -546,6 +546,9 @@ void DailoraWindow::TryOpenDatabase()
     // The file as opened: another one put at its path later is told apart.
     openedFileId_ = server ? QByteArray() : FileIdentity(databasePath_);
     fileTroubleTold_ = false;
+    dayRead_ = false;
+    readTroubleShown_ = false;
+    company_->setToolTip(QString());
     Redraw();
     // What could be read is shown; the message says why it may be incomplete.
     if (checked.damaged)
@@ -688,22 +691,62 @@ void DailoraWindow::Redraw()
     QList<TodayShift> shifts;
     bool entriesRead = false;
     bool shiftsRead = false;
+    QString entriesFailure;
+    QString shiftsFailure;
     std::optional<ContentMark> mark;
     WithDatabase([&](const QSqlDatabase& db) {
         if (markBeside && !InTransaction(db))
             mark = ReadContentMark(db);
-        entriesRead = LoadScheduleEntries(db, shownDate_, &entries).ok;
-        shiftsRead = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts).ok;
+        const DbResult entriesResult = LoadScheduleEntries(db, shownDate_, &entries);
+        entriesRead = entriesResult.ok;
+        entriesFailure = entriesResult.error;
+        // A server that left the first read unanswered is not asked again.
+        if (!entriesRead)
+            return;
+        const DbResult shiftsResult = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts);
+        shiftsRead = shiftsResult.ok;
+        shiftsFailure = shiftsResult.error;
     });
-    // A day not read keeps the last mark, so the change is not taken as seen.
-    if (markBeside && entriesRead && shiftsRead)
+    if (!entriesRead || !shiftsRead) {
+        KeepDayShown(!entriesRead ? entriesFailure : shiftsFailure);
+        return;
+    }
+    if (markBeside)
         follower_->Rebase(mark);
-    if (!entriesRead)
-        entries.clear();
-    if (!shiftsRead)
-        shifts.clear();  // a day that cannot be read shows as one without shifts
+    dayRead_ = true;
+    if (readTroubleShown_) {
+        readTroubleShown_ = false;
+        company_->setText(companyName_);
+        company_->setToolTip(QString());
+    }
     ShowTodaysSchedule(entries);
     ShowShiftTimeline(shifts);
+}
+
+void DailoraWindow::KeepDayShown(const QString& failure)
+{
+    // The day last read stays up rather than one that looks empty. The mark
+    // the look compares with becomes one no read settles, so the next look
+    // that reaches the workplace reads the day again even when nobody
+    // wrote meanwhile. Said on the status line, not in a box: the looks come
+    // every two seconds while the server stays away.
+    if (follower_)
+        follower_->Rebase(ContentMark{0, 0, /*settled=*/false});
+    const QString cause = ShownFailure(failure, QStringLiteral("今日のシフトの読み込み"));
+    QString shortCause = cause.section(QChar(u'。'), 0, 0).section(QChar(u'（'), 0, 0);
+    if (shortCause.isEmpty())
+        shortCause = QStringLiteral("読み込めませんでした");
+    if (dayRead_) {
+        company_->setText(QStringLiteral("表示は前回読み込んだ内容です（") + shortCause + QStringLiteral("）"));
+    } else {
+        // Nothing of this workplace was read yet: another one's day is not left up.
+        ShowTodaysSchedule({});
+        ShowShiftTimeline({});
+        company_->setText(QStringLiteral("今日のシフトを読み込めませんでした（") + shortCause + QStringLiteral("）"));
+    }
+    company_->setToolTip(QStringLiteral("今日のシフトを読み込めませんでした。\n") + cause +
+                         QStringLiteral("\n読み込めるようになると、自動で表示し直します。"));
+    readTroubleShown_ = true;
 }
 
 void DailoraWindow::ShowTodaysSchedule(const QList<ScheduleEntry>& entries)
@@ -750,11 +793,12 @@ void DailoraWindow::ShowCaption()
 void DailoraWindow::ScrollShiftRows(int lastRow)
 {
     QList<TodayShift> shifts;
-    bool read = false;
-    if (connectionState_ == QStringLiteral("Open"))
-        WithDatabase([&](const QSqlDatabase& db) { read = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts).ok; });
+    if (connectionState_ != QStringLiteral("Open"))
+        return;
+    DbResult read;
+    WithDatabase([&](const QSqlDatabase& db) { read = LoadTodayShifts(db, shownDate_, dutyFilter_, &shifts); });
     if (!read) {
-        timeline_->SetBars({});
+        KeepDayShown(read.error);
         return;
     }
     const int rows = static_cast<int>(shifts.size());

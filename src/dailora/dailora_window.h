@@ -102,6 +102,9 @@ private:
     void TryOpenDatabase();
     void RetryOpen();
     void Redraw();
+    // A read of the day that failed: what is shown stays, the status line
+    // names the cause, and the next look reads the day again.
+    void KeepDayShown(const QString& failure);
     void ShowTodaysSchedule(const QList<ScheduleEntry>& entries);
     void ShowShiftTimeline(const QList<TodayShift>& shifts);
     void ApplyLayout(const ViewerLayout& layout);
@@ -151,6 +154,8 @@ private:
     QTimer* fileCheck_ = nullptr;      // whether the open file is still the one at its path
     QByteArray openedFileId_;          // FileIdentity of the file as opened
     bool fileTroubleTold_ = false;     // the file's absence was said
+    bool dayRead_ = false;             // a day of the open workplace is shown
+    bool readTroubleShown_ = false;    // the status line says the day shown is an older read
     int retriesLeft_ = 0;
 };
 

@@ -333,6 +333,61 @@ TEST_F(DailoraServerTest, ARedrawOnASilentServerNeverHoldsUpTheWindow)
     SetServerAnswerLimitMs(0);
 }
 
+// A redraw the server leaves unanswered keeps the day last read, names the
+// cause on the status line (no box at every look), and once the server
+// answers again the change is shown without another change.
+TEST_F(DailoraServerTest, ARedrawTheServerLeavesUnansweredKeepsTheDayAndComesLater)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(3000);
+    {
+        test::TempWorkplace wp(true, u"viewer-keep"_s, test::WorkplaceKind::Server);
+        const QString day = ToStoredDate(QDate::currentDate());
+        const auto addShift = [&](int id) {
+            wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+                   u"(%1, '%2', 1, 1, '甲', '10:00', '12:00');"_s.arg(id).arg(day));
+        };
+        wp.Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + day + u"';"_s);
+        addShift(9201);
+        Open(wp.path());
+        ASSERT_EQ(window->ConnectionState(), u"Open"_s) << shown.join(u"|"_s).toStdString();
+        ASSERT_EQ(window->RowCount(), 1);
+        QLabel* status = Label(u"Label10"_s);
+        ASSERT_TRUE(status);
+        const QString company = status->text();
+        // The window's connection, its reads' and the look's (opened last).
+        const QString others = u"SELECT string_agg(pid::text, ',' ORDER BY backend_start) FROM pg_stat_activity "
+                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return wp.Scalar(others).toString().split(u',').size() >= 3; }, 10000));
+        QStringList pids = wp.Scalar(others).toString().split(u',');
+        pids.removeLast();  // the look goes on answering
+        std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
+        for (const QString& pid : pids)
+            stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid.toLongLong()));
+        addShift(9202);
+        // The look sees the change, the redraw it starts gets no answer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().contains(u"データベースサーバーが応答しません"_s); },
+                                    15000))
+            << status->text().toStdString();
+        EXPECT_TRUE(status->text().startsWith(u"表示は前回読み込んだ内容です"_s)) << status->text().toStdString();
+        EXPECT_TRUE(status->toolTip().contains(u"秒待っても応答がありませんでした"_s)) << status->toolTip().toStdString();
+        // The day read before stays shown.
+        EXPECT_EQ(window->RowCount(), 1);
+        EXPECT_EQ(window->Bars().size(), 1);
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+        // The server answers again (the stopped processes go on, or the
+        // reads' connection was renewed): the change comes without another.
+        stopped.clear();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 2; }, 20000)) << status->text().toStdString();
+        EXPECT_EQ(window->Bars().size(), 2);
+        EXPECT_EQ(status->text(), company);
+        EXPECT_TRUE(status->toolTip().isEmpty());
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+        window.reset();
+    }
+    SetServerAnswerLimitMs(0);
+}
+
 // The server form is the main program's: its fields name a server
 // workplace, and the viewer shows it, named in the title.
 TEST_F(DailoraServerTest, TheFormOpensAServerWorkplace)
