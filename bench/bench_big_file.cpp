@@ -35,6 +35,7 @@
 // The steps held to a budget of their own also print `yardstick_ms`: a fixed
 // piece of arithmetic timed between their rounds, for how busy the machine
 // was meanwhile.
+#include "bench_files.h"
 #include "attendance/attendance_book.h"
 #include "attendance/attendance_rows_model.h"
 #include "calendars/shift_calendar.h"
@@ -74,6 +75,10 @@
 namespace {
 
 using namespace divez;
+using bench::Ms;
+using bench::StatusKb;
+using bench::ResetPeak;
+using bench::YardstickMs;
 using namespace Qt::Literals::StringLiterals;
 
 constexpr int kEmployees = 300;
@@ -83,42 +88,6 @@ const QDate kLastDay(2026, 12, 31);
 QString ProgramDir()
 {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../bin"_s);
-}
-
-// Resident sizes from /proc/self/status, in kB.
-qint64 StatusKb(const char* key)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-void ResetPeak()
-{
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
-
-// A fixed piece of arithmetic, timed between a step's rounds: the screens'
-// budgets are absolute, so beside each figure stands what this machine did
-// with its own time meanwhile (a loaded machine shows in both).
-double YardstickMs()
-{
-    QElapsedTimer clock;
-    clock.start();
-    double sum = 0;
-    for (int i = 0; i < 2000000; ++i) {
-        sum = sum * 0.999999 + double(i & 1023);
-        benchmark::DoNotOptimize(sum);
-    }
-    return Ms(clock);
 }
 
 // The big workplace, made once: the sample's tables and rules, then the
@@ -131,31 +100,7 @@ public:
         ok_ = CreateWorkplaceFile(path_, WorkplaceScripts(true)).ok && OpenWorkplaceFile(path_, connection).ok;
         if (!ok_)
             return;
-        const int days = int(kFirstDay.daysTo(kLastDay)) + 1;
-        ok_ = ExecScript(QSqlDatabase::database(connection, false), QStringLiteral(
-                                 "BEGIN;"
-                                 "DELETE FROM シフト表; DELETE FROM 出勤簿; DELETE FROM 従業員情報 WHERE 氏名ID <> 0;"
-                                 "WITH RECURSIVE e(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM e WHERE i < %1) "
-                                 "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) "
-                                 "SELECT i, '従業員　' || printf('%03d', i), 'E' || i, 0 FROM e;"
-                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                                 "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, "
-                                 "残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
-                                 "SELECT date('%3', '+' || (i / %1) || ' days'), 1 + i % 3, i % %1 + 1, "
-                                 "'従業員　' || printf('%03d', i % %1 + 1), printf('%02d:00', 6 + i % 6), "
-                                 "printf('%02d:30', 14 + i % 8), 60, 7.5, 0, 0, 0, 0, 500 FROM n;"
-                                 "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %4) "
-                                 "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "
-                                 "SELECT date('%5', '+' || (i / %1) || ' days'), i % %1 + 1, "
-                                 "'従業員　' || printf('%03d', i % %1 + 1), printf('%02d:00', 6 + i % 6), "
-                                 "printf('%02d:30', 14 + i % 8), 60, 7.5, 1 FROM n;"
-                                 "COMMIT;")
-                                 .arg(kEmployees)
-                                 .arg(qint64(days) * kEmployees - 1)
-                                 .arg(ToStoredDate(kFirstDay))
-                                 .arg(730 * kEmployees - 1)
-                                 .arg(ToStoredDate(kLastDay.addDays(-729))))
-                  .ok;
+        ok_ = ExecScript(QSqlDatabase::database(connection, false), bench::FillWorkplaceSql(kEmployees, kFirstDay, kLastDay, 730)).ok;
         CloseWorkplaceFile(connection);
     }
     bool ok() const { return ok_; }

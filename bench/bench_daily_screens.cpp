@@ -34,6 +34,7 @@
 //                           close (the largest of the rounds)
 //   yardstick_ms            a fixed piece of arithmetic timed beside each
 //                           round, for how busy the machine was
+#include "bench_files.h"
 #include "data/database.h"
 #include "data/month_frame_rule.h"
 #include "data/stored_date.h"
@@ -72,51 +73,21 @@
 namespace {
 
 using namespace divez;
+using bench::Ms;
+using bench::StatusKb;
+using bench::ResetPeak;
+using bench::YardstickMs;
 using namespace Qt::Literals::StringLiterals;
 
 const QDate kLastDay(2026, 12, 31);
 // The day and month the screens open on: a Friday of the file's last month.
 const QDate kDay(2026, 12, 11);
 
-double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
-
-// Resident sizes from /proc/self/status, in kB.
-qint64 StatusKb(const char* key)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Starts the peak resident size afresh from the present one.
-void ResetPeak()
-{
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 double CpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double YardstickMs()
-{
-    QElapsedTimer clock;
-    clock.start();
-    double sum = 0;
-    for (int i = 0; i < 2000000; ++i) {
-        sum = sum * 0.999999 + double(i & 1023);
-        benchmark::DoNotOptimize(sum);
-    }
-    return Ms(clock);
 }
 
 double Median(std::vector<double> v)
@@ -145,33 +116,8 @@ public:
         if (!ok_)
             return;
         const QDate first(kLastDay.year() - years + 1, 1, 1);
-        const int days = int(first.daysTo(kLastDay)) + 1;
         const int attendanceDays = years >= 10 ? 730 : 365;
-        ok_ = ExecScript(QSqlDatabase::database(connection, false),
-                         QStringLiteral(
-                             "BEGIN;"
-                             "DELETE FROM シフト表; DELETE FROM 出勤簿; DELETE FROM 従業員情報 WHERE 氏名ID <> 0;"
-                             "WITH RECURSIVE e(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM e WHERE i < %1) "
-                             "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) "
-                             "SELECT i, '従業員　' || printf('%03d', i), 'E' || i, 0 FROM e;"
-                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                             "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, "
-                             "残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
-                             "SELECT date('%3', '+' || (i / %1) || ' days'), 1 + i % 3, i % %1 + 1, "
-                             "'従業員　' || printf('%03d', i % %1 + 1), printf('%02d:00', 6 + i % 6), "
-                             "printf('%02d:30', 14 + i % 8), 60, 7.5, 0, 0, 0, 0, 500 FROM n;"
-                             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %4) "
-                             "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "
-                             "SELECT date('%5', '+' || (i / %1) || ' days'), i % %1 + 1, "
-                             "'従業員　' || printf('%03d', i % %1 + 1), printf('%02d:00', 6 + i % 6), "
-                             "printf('%02d:30', 14 + i % 8), 60, 7.5, 1 FROM n;"
-                             "COMMIT;")
-                             .arg(staff)
-                             .arg(qint64(days) * staff - 1)
-                             .arg(ToStoredDate(first))
-                             .arg(qint64(attendanceDays) * staff - 1)
-                             .arg(ToStoredDate(kLastDay.addDays(-(attendanceDays - 1)))))
-                  .ok;
+        ok_ = ExecScript(QSqlDatabase::database(connection, false), bench::FillWorkplaceSql(staff, first, kLastDay, attendanceDays)).ok;
         CloseWorkplaceFile(connection);
         if (ok_)
             ok_ = sqlite3_open_v2(path_.toUtf8().constData(), &raw_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;

@@ -11,6 +11,7 @@
 // program on a Unix socket under /tmp; the workplaces are made as files as
 // the file benchmarks make them and copied onto new databases of it. Without
 // PostgreSQL the server cases are skipped and say why.
+#include "bench_files.h"
 #include "core/payroll/monthly_tax_table.h"
 #include "core/payroll/payment_schedule.h"
 #include "core/transfer/export_store.h"
@@ -50,6 +51,8 @@
 namespace {
 
 using namespace divez;
+using bench::StatusKb;
+using bench::ResetPeak;
 
 enum class Holder { File, Server };
 
@@ -530,26 +533,6 @@ void PayMonthRebuild(benchmark::State& state, Holder holder)
 }
 BENCHMARK_CAPTURE(PayMonthRebuild, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK_CAPTURE(PayMonthRebuild, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
-
-// Resident sizes from /proc/self/status, in kB.
-qint64 StatusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Sets the peak resident size back to the present one.
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // 3. The shift export of 102,528 shifts to a CSV file, streamed as the
 // screen runs it, beside the tool writing the same SELECT as CSV. Its

@@ -5,6 +5,7 @@
 // within twice the shell. The export's memory is its peak resident size
 // above what the process held before it started (counter peak_MB), for
 // 100k and for 400k rows: the goal is at most 64 MB, the same for both.
+#include "bench_files.h"
 #include "data/stored_date.h"
 #include "core/transfer/export_files.h"
 #include "core/transfer/export_store.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using namespace divez;
+using bench::StatusKb;
+using bench::ResetPeak;
 
 constexpr int kRows = 102528;
 
@@ -30,26 +33,6 @@ QString SelectSql()
 {
     return QStringLiteral("SELECT * FROM シフト表 WHERE 日付 >= '%1' AND 日付 <= '%2' ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID ASC")
         .arg(ToStoredDate(kFrom), ToStoredDate(kTo));
-}
-
-// Resident sizes from /proc/self/status, in kB.
-qint64 StatusKb(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-// Sets the peak resident size back to the present one.
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 // The export as the screen runs it: rows from the read straight to the file.
