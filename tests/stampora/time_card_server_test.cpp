@@ -76,6 +76,21 @@ protected:
         EXPECT_TRUE(w) << name.toStdString();
         return w;
     }
+    // The workplace the card opens at its start, as the settings name it.
+    bool UseWorkplace(const QString& path)
+    {
+        if (!shared.Write(keys::cdbFileName, path))
+            return false;
+        shared.Sync();
+        return true;
+    }
+    // The clock-in button pressed a moment after the last press, so it counts
+    // as a press of its own.
+    void PressStampAfterAPause()
+    {
+        QTest::qWait(600);
+        QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    }
 
     SettingsStore shared;
     QStringList shown;
@@ -108,8 +123,7 @@ TEST_F(TimeCardServerTest, AServerThatDoesNotAnswerIsToldAtTheStartAndTriedAgain
 TEST_F(TimeCardServerTest, TheHandedOverServerIsTheOneOpenedAndNamed)
 {
     test::TempWorkplace wp(true);
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     Open(kSilentServer);
     EXPECT_EQ(window->windowTitle(), u"Time Card　－　cafe@127.0.0.1"_s);
     ASSERT_EQ(shown.size(), 1);
@@ -119,8 +133,7 @@ TEST_F(TimeCardServerTest, TheHandedOverServerIsTheOneOpenedAndNamed)
 TEST_F(TimeCardServerTest, AFileKeepsThePlainTitle)
 {
     test::TempWorkplace wp(true);
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     Open();
     EXPECT_EQ(window->windowTitle(), u"Time Card"_s);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
@@ -133,8 +146,7 @@ TEST_F(TimeCardServerTest, AServerWorkplaceOpensWithItsStaffAndIsNamedInTheTitle
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"
            "UPDATE 給料支払者 SET 会社名 = 'カフェ・サーバー';"_s);
     const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     Open();
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(window->windowTitle(), u"Time Card　－　"_s + WorkplaceShortName(wp.path()));
@@ -152,8 +164,7 @@ TEST_F(TimeCardServerTest, TheFirstLookupAfterAServerRestartWorks)
     test::TempWorkplace wp(true, u"card-restart"_s, test::WorkplaceKind::Server);
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
     const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     Open();
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
     ASSERT_TRUE(test::RestartServer());
@@ -203,8 +214,7 @@ TEST_F(TimeCardServerTest, AnIdTypedWhileTheServerIsSilentIsToldWithinTheLimitAn
     test::TempWorkplace wp(true, u"card-silent"_s, test::WorkplaceKind::Server);
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
     const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     Open();
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
     {
@@ -236,8 +246,7 @@ TEST_F(TimeCardServerTest, AStampPressedWhileTheWindowWaitedForTheServerIsNotSto
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
     const QString name = wp.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = 7"_s).toString();
     const int before = StampsOf(wp, 7);
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     Open();
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
     {
@@ -262,8 +271,7 @@ TEST_F(TimeCardServerTest, AStampPressedWhileTheWindowWaitedForTheServerIsNotSto
     EXPECT_EQ(StampsOf(wp, 7), before);
 
     // Pressed again with the window answering: stored with its own time.
-    QTest::qWait(600);
-    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    PressStampAfterAPause();
     EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(StampsOf(wp, 7), before + 1);
 }
@@ -277,8 +285,7 @@ TEST_F(TimeCardServerTest, AServerDownDuringUseIsToldAsUnreachable)
     test::TempWorkplace wp(true, u"card-down"_s, test::WorkplaceKind::Server);
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
     const int before = StampsOf(wp, 7);
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     Open();
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
     ASSERT_TRUE(test::StopServer());
@@ -339,8 +346,7 @@ TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextO
     SetServerAnswerLimitMs(1500);
     test::TempWorkplace wp(true, u"card-name-silent"_s, test::WorkplaceKind::Server);
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0, 氏名 = '静野時子' WHERE 氏名ID = 7;"_s);
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     const QString port = QString::number(QUrl(wp.path()).port(5432));
     struct Way {
         const char* name;
@@ -425,8 +431,7 @@ TEST_F(TimeCardServerTest, StartUpReadsTheServerDoesNotAnswerAreToldAndReadAgain
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"
            "UPDATE 給料支払者 SET 会社名 = 'カフェ・サーバー';"_s);
     const int before = StampsOf(wp, 7);
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     ASSERT_TRUE(wp.db().transaction());
     QSqlQuery lock(wp.db());
     ASSERT_TRUE(lock.exec(u"LOCK TABLE 給料支払者 IN ACCESS EXCLUSIVE MODE"_s)) << lock.lastError().text().toStdString();
@@ -471,8 +476,7 @@ TEST_F(TimeCardServerTest, StartUpReadsTheServerDoesNotAnswerAreToldAndReadAgain
     EXPECT_EQ(StampsOf(wp, 7), before);
 
     // The server answers again: the next press reads the rules and is stored.
-    QTest::qWait(600);
-    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    PressStampAfterAPause();
     EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(StampsOf(wp, 7), before + 1);
     EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u"カフェ・サーバー"_s);
@@ -502,8 +506,7 @@ TEST_F(TimeCardServerTest, AServerThatTakesNoConnectionAtTheStartIsToldWithinThe
     SetServerAnswerLimitMs(1000);
     test::TempWorkplace wp(true, u"card-no-connect"_s, test::WorkplaceKind::Server);
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     const qint64 main = ServerMainProcess(wp);
     ASSERT_GT(main, 1);
     {
@@ -524,13 +527,11 @@ TEST_F(TimeCardServerTest, AServerThatTakesNoConnectionAtTheStartIsToldWithinThe
 
     // Answering again: the press opens the workplace, the next one is stored.
     const int before = StampsOf(wp, 7);
-    QTest::qWait(600);
-    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    PressStampAfterAPause();
     ASSERT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
     EXPECT_TRUE(shown.last().startsWith(u"データベースに接続しました。"_s)) << shown.last().toStdString();
     QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
-    QTest::qWait(600);
-    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    PressStampAfterAPause();
     EXPECT_EQ(shown.size(), 2) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(StampsOf(wp, 7), before + 1);
 }
@@ -543,8 +544,7 @@ TEST_F(TimeCardServerTest, TheWindowGoesOnWhileTheServerIsSilent)
     SetServerAnswerLimitMs(2000);
     test::TempWorkplace wp(true, u"card-goes-on"_s, test::WorkplaceKind::Server);
     wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 7;"_s);
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
-    shared.Sync();
+    ASSERT_TRUE(UseWorkplace(wp.path()));
     Open();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
