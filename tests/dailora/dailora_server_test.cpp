@@ -39,6 +39,26 @@ namespace {
 
 const QString kSilentServer = u"postgresql://tanaka@127.0.0.1:1/cafe?sslmode=disable"_s;
 
+// A shift of two hours on `day`, written beside the viewer.
+void AddShift(test::TempWorkplace& wp, int id, const QString& day)
+{
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           u"(%1, '%2', 1, 1, '甲', '10:00', '12:00');"_s.arg(id).arg(day));
+}
+
+// Stops the server processes of the window's connection and its reads',
+// once all three are there; the look's (opened last) goes on answering.
+void StopAllButTheLook(test::TempWorkplace& wp, std::vector<std::unique_ptr<test::StoppedServerProcess>>& stopped)
+{
+    const QString others = u"SELECT string_agg(pid::text, ',' ORDER BY backend_start) FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wp.Scalar(others).toString().split(u',').size() >= 3; }, 10000));
+    QStringList pids = wp.Scalar(others).toString().split(u',');
+    pids.removeLast();
+    for (const QString& pid : pids)
+        stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid.toLongLong()));
+}
+
 class DailoraServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -287,10 +307,7 @@ TEST_F(DailoraServerTest, ARedrawOnASilentServerNeverHoldsUpTheWindow)
         Open(wp.path());
         ASSERT_EQ(window->ConnectionState(), u"Open"_s) << shown.join(u"|"_s).toStdString();
         ASSERT_EQ(window->RowCount(), 1);
-        const auto addShift = [&](int id) {
-            wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
-                   u"(%1, '%2', 1, 1, '甲', '10:00', '12:00');"_s.arg(id).arg(day));
-        };
+        const auto addShift = [&](int id) { AddShift(wp, id, day); };
         // Each change is seen once and redrawn: the mark handed over with
         // the rows makes the next change count as new.
         addShift(9102);
@@ -299,14 +316,8 @@ TEST_F(DailoraServerTest, ARedrawOnASilentServerNeverHoldsUpTheWindow)
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 3; }, 10000));
         // The window's connection, the one its reads run on, and the look's
         // (opened last, at the first look).
-        const QString others = u"SELECT string_agg(pid::text, ',' ORDER BY backend_start) FROM pg_stat_activity "
-                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wp.Scalar(others).toString().split(u',').size() >= 3; }, 10000));
-        QStringList pids = wp.Scalar(others).toString().split(u',');
-        pids.removeLast();  // the look goes on answering
         std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
-        for (const QString& pid : pids)
-            stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid.toLongLong()));
+        ASSERT_NO_FATAL_FAILURE(StopAllButTheLook(wp, stopped));
         addShift(9104);
         // Past the next look and the answer limit of the redraw it starts.
         // The window's timers tell whether its thread ran: the redraw's wait
@@ -343,10 +354,7 @@ TEST_F(DailoraServerTest, ARedrawTheServerLeavesUnansweredKeepsTheDayAndComesLat
     {
         test::TempWorkplace wp(true, u"viewer-keep"_s, test::WorkplaceKind::Server);
         const QString day = ToStoredDate(QDate::currentDate());
-        const auto addShift = [&](int id) {
-            wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
-                   u"(%1, '%2', 1, 1, '甲', '10:00', '12:00');"_s.arg(id).arg(day));
-        };
+        const auto addShift = [&](int id) { AddShift(wp, id, day); };
         wp.Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + day + u"';"_s);
         addShift(9201);
         Open(wp.path());
@@ -356,14 +364,8 @@ TEST_F(DailoraServerTest, ARedrawTheServerLeavesUnansweredKeepsTheDayAndComesLat
         ASSERT_TRUE(status);
         const QString company = status->text();
         // The window's connection, its reads' and the look's (opened last).
-        const QString others = u"SELECT string_agg(pid::text, ',' ORDER BY backend_start) FROM pg_stat_activity "
-                               "WHERE datname = current_database() AND pid <> pg_backend_pid()"_s;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return wp.Scalar(others).toString().split(u',').size() >= 3; }, 10000));
-        QStringList pids = wp.Scalar(others).toString().split(u',');
-        pids.removeLast();  // the look goes on answering
         std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
-        for (const QString& pid : pids)
-            stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid.toLongLong()));
+        ASSERT_NO_FATAL_FAILURE(StopAllButTheLook(wp, stopped));
         addShift(9202);
         // The look sees the change, the redraw it starts gets no answer.
         EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().contains(u"データベースサーバーが応答しません"_s); },
