@@ -47,6 +47,18 @@ QString BinaryFolder()
     return onPath.isEmpty() ? QString() : QFileInfo(onPath).absolutePath();
 }
 
+// Whether the run that made a cluster folder has ended: its owner file names
+// a process that is no longer there. A folder without one is left alone.
+bool OwnerIsGone(const QString& folder)
+{
+    QFile owner(folder + QStringLiteral("/owner"));
+    if (!owner.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 pid = owner.readAll().trimmed().toLongLong();
+    owner.close();
+    return pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 class Cluster {
 public:
     Cluster()
@@ -142,12 +154,7 @@ public:
         const QDir tmp(QStringLiteral("/tmp"));
         for (const QString& name : tmp.entryList({QStringLiteral("divez-pg-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QString folder = tmp.filePath(name);
-            QFile owner(folder + QStringLiteral("/owner"));
-            if (!owner.open(QIODevice::ReadOnly))
-                continue;
-            const qint64 pid = owner.readAll().trimmed().toLongLong();
-            owner.close();
-            if (pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            if (!OwnerIsGone(folder))
                 continue;
             Run(bin_ + QStringLiteral("/pg_ctl"), {QStringLiteral("-D"), folder + QStringLiteral("/data"),
                                                    QStringLiteral("-m"), QStringLiteral("immediate"),
@@ -364,12 +371,7 @@ void RemoveTlsClustersOfDeadRuns(const QString& bin, const std::function<bool(co
     const QDir tmp(QStringLiteral("/tmp"));
     for (const QString& name : tmp.entryList({QStringLiteral("divez-pgtls-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString folder = tmp.filePath(name);
-        QFile owner(folder + QStringLiteral("/owner"));
-        if (!owner.open(QIODevice::ReadOnly))
-            continue;
-        const qint64 pid = owner.readAll().trimmed().toLongLong();
-        owner.close();
-        if (pid <= 0 || kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        if (!OwnerIsGone(folder))
             continue;
         if (!bin.isEmpty())
             pgCtl({QStringLiteral("-D"), folder + QStringLiteral("/data"), QStringLiteral("-m"),
