@@ -565,15 +565,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
         qputenv("DIVEZ_PROGRAM_DIR",
                 QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../bin"_s).toLocal8Bit());
-    // Questions are answered with what changes nothing; file dialogs cancelled.
-    SetMessageHandler([](QWidget*, const MessageRequest& r) {
-        if (r.buttons.testFlag(QMessageBox::No))
-            return QMessageBox::No;
-        if (r.buttons.testFlag(QMessageBox::Cancel))
-            return QMessageBox::Cancel;
-        return QMessageBox::Ok;
-    });
-    SetFileHandler([](QWidget*, const FileRequest&) { return QString(); });
+    bench::AnswerWithWhatChangesNothing();
     benchmark::Initialize(&argc, argv);
     static const std::vector<ScreenBench> screens = Screens();
     // One file after another, every screen on each.

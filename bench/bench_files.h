@@ -5,6 +5,7 @@
 // big workplace file filled in four statements.
 
 #include "data/stored_date.h"
+#include "ui/messages.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -81,6 +82,19 @@ inline QString FillWorkplaceSql(int staff, const QDate& first, const QDate& last
         .arg(ToStoredDate(first))
         .arg(qint64(attendanceDays) * staff - 1)
         .arg(ToStoredDate(last.addDays(-(attendanceDays - 1))));
+}
+
+// Questions are answered with what changes nothing; file dialogs cancelled.
+inline void AnswerWithWhatChangesNothing()
+{
+    SetMessageHandler([](QWidget*, const MessageRequest& r) {
+        if (r.buttons.testFlag(QMessageBox::No))
+            return QMessageBox::No;
+        if (r.buttons.testFlag(QMessageBox::Cancel))
+            return QMessageBox::Cancel;
+        return QMessageBox::Ok;
+    });
+    SetFileHandler([](QWidget*, const FileRequest&) { return QString(); });
 }
 
 }  // namespace divez::bench

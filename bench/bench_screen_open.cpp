@@ -6,6 +6,7 @@
 // one, SlowestScreen, whose `slowest_ms` counter is the goal's figure.
 // Message boxes are answered with the answer that changes nothing, file
 // dialogs are cancelled; forms that start programs or pages are left out.
+#include "bench_files.h"
 #include "month_workplace.h"
 #include "shell/main_window.h"
 #include "ui/messages.h"
@@ -154,14 +155,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
         qputenv("DIVEZ_PROGRAM_DIR",
                 QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin")).toLocal8Bit());
-    SetMessageHandler([](QWidget*, const MessageRequest& r) {
-        if (r.buttons.testFlag(QMessageBox::No))
-            return QMessageBox::No;
-        if (r.buttons.testFlag(QMessageBox::Cancel))
-            return QMessageBox::Cancel;
-        return QMessageBox::Ok;
-    });
-    SetFileHandler([](QWidget*, const FileRequest&) { return QString(); });
+    bench::AnswerWithWhatChangesNothing();
     benchmark::Initialize(&argc, argv);
     // The forms are those the main window's table holds; listing them needs
     // no file, so a throw-away window made on the sample names them.
