@@ -2,6 +2,7 @@
 
 #include "core/transfer/table_text.h"
 #include "data/file_writer.h"
+#include "data/storage_failure.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -110,7 +111,8 @@ bool SaveBodyTextFile(QWidget* parent, const QString& folder, const BodyText& te
     }
     if (const Result<> written = WriteWholeFile(path, BodyTextFileBytes(text, encoding), QStringLiteral("本文の保存"));
         !written) {
-        Inform(parent, QStringLiteral("「") + path + QStringLiteral("」に保存できませんでした。\n") + written.error);
+        Inform(parent, QStringLiteral("「") + path + QStringLiteral("」に保存できませんでした。\n") +
+                           ShownFailure(written.error, QStringLiteral("本文の保存")));
         return false;
     }
     return true;
