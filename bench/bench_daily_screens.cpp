@@ -1,10 +1,25 @@
 // The daily screens as users meet them: each opened through the main
 // window's screen table on a workplace file of 50, 150 or 300 employees kept
-// for 1 or 10 years, timed from the call to its first painted frame
-// (offscreen), then stepped as a user steps it, then closed. The files are
-// made at the bench's start in a temporary folder (every employee a shift
-// every day; attendance over the last year, over the last two for a file of
-// ten years) and nothing of them is kept.
+// for 1 or 10 years, timed from the call to its first painted frame, then
+// stepped as a user steps it, then closed. The files are made at the bench's
+// start in a temporary folder (every employee a shift every day; attendance
+// over the last year, over the last two for a file of ten years) and nothing
+// of them is kept.
+//
+// Two ways to run it:
+//   offscreen (the default when QT_QPA_PLATFORM is not set): no display is
+//     needed; the windows are painted into memory that is reused from one
+//     opening to the next.
+//       taskset -c 11-13 build/bench/bench_daily_screens
+//   in a real window on an X server: every opening pays for a new window's
+//     backing store (a fresh shared-memory image, its pages touched for the
+//     first time by the first paint), the window manager's placing and
+//     maximising, and the trip to the server, as a user's opening does.
+//       Xvfb :84 -screen 0 1366x768x24 -nolisten tcp &
+//       DISPLAY=:84 openbox &
+//       QT_QPA_PLATFORM=xcb DISPLAY=:84 taskset -c 11-13 build/bench/bench_daily_screens
+//   Either way --benchmark_filter='MonthCalendar.*staff:300/years:10' picks
+//   screens and files. Note the 1-minute load (uptime) beside the figures.
 //
 // Each benchmark is one screen on one file (`staff`, `years`); its rounds
 // open the screen afresh. Counters, medians over the rounds:
@@ -59,6 +74,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -215,6 +231,12 @@ Open* Use(int staff, int years)
     open->window->show();
     open->window->Activate();
     open->window->WaitForBackup();
+    // On a real display the window is shown once the server has mapped it.
+    QElapsedTimer mapped;
+    mapped.start();
+    while (mapped.elapsed() < 5000 &&
+           !(open->window->windowHandle() && open->window->windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     Settle();
     if (!open->window->IsDatabaseOpen())
         return nullptr;
@@ -269,8 +291,12 @@ void TimeStep(QWidget* screen, Round& round, Step&& step)
     const double work = Ms(clock);
     round.workMs.push_back(work);
     Settle();
+    // Waits without spinning (the wait's CPU is not the step's work); the
+    // timer wakes the wait when nothing comes to paint.
+    QTimer wake;
+    wake.start(20);
     while (seen.paints == 0 && clock.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Settle();
     round.stepMs.push_back(seen.paints > 0 ? Ms(clock) : work);
     round.stepCpuMs.push_back(CpuMs() - cpu);
@@ -293,7 +319,10 @@ void Click(QDialog* screen, const char* name)
 // Watches the application for the screen's first paint; once it has been
 // painted (the whole window: the zero timer runs after the paint is done),
 // the steps run inside the screen's own loop, then the screen is closed
-// with Escape and the time to its end noted.
+// with Escape and the time to its end noted. The steps run from a timer,
+// not from a queued call: on xcb the events a step posts (the repaint it
+// asks for) are not delivered while a queued call is being delivered, so a
+// step would never be seen painted.
 class ScreenRun : public QObject {
 public:
     using Steps = std::function<void(QDialog*, Round&)>;
@@ -321,7 +350,10 @@ protected:
             return false;
         fired_ = true;
         QPointer<QDialog> guard(dialog);
-        QTimer::singleShot(0, dialog, [this, guard] {
+        auto* painted = new QTimer(dialog);
+        painted->setSingleShot(true);
+        painted->start(0);
+        QObject::connect(painted, &QTimer::timeout, dialog, [this, guard] {
             round_.openMs = Ms(clock_);
             round_.openCpuMs = CpuMs() - cpu_;
             if (!guard)
