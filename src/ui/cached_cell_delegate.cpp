@@ -176,6 +176,32 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
     }
 }
 
+std::shared_ptr<QTextLayout> CachedCellDelegate::CutLine(const QString& text, const QStyleOptionViewItem& look,
+                                                      qreal width) const
+{
+    // A month of a large workplace has a few thousand such lines, so the
+    // kept ones are let go now and then rather than grow without end.
+    constexpr qsizetype kMostKept = 20000;
+    QString key;
+    key.reserve(text.size() + 64);
+    key += text;
+    key += QChar(0);
+    key += look.font.key();
+    key += QChar(0);
+    key += QString::number(width, 'g', 17);
+    key += QChar(0);
+    key += QString::number(int(look.textElideMode)) + QLatin1Char(',') + QString::number(int(look.direction)) +
+           QLatin1Char(',') + QString::number(int(look.displayAlignment));
+    if (const auto found = cut_.constFind(key); found != cut_.cend())
+        return *found;
+    if (cut_.size() >= kMostKept)
+        cut_.clear();
+    ++cutLaidOut_;
+    auto layout = ElidedLine(text, look, width);
+    cut_.insert(key, layout);
+    return layout;
+}
+
 void CachedCellDelegate::ExactTo(Kept& kept, qsizetype line) const
 {
     const qreal width = CellTextWidth(kept.option);
@@ -183,7 +209,7 @@ void CachedCellDelegate::ExactTo(Kept& kept, qsizetype line) const
     for (qsizetype i = kept.exactTo; i < end; ++i) {
         if (!kept.wide.at(i))
             continue;
-        const auto elided = ElidedLine(kept.lines.at(i), kept.option, width);
+        const auto elided = CutLine(kept.lines.at(i), kept.option, width);
         kept.elided.insert(i, elided);
         const qreal drawn = elided->lineCount() > 0 ? elided->lineAt(0).height() : 0;
         const qreal gap = drawn - (kept.tops.at(i + 1) - kept.tops.at(i));

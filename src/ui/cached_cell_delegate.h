@@ -36,7 +36,11 @@ public:
 
     // Drops every kept picture and measure (the memory, not the look: the
     // next paint draws them again).
-    void Forget() { kept_.clear(); }
+    void Forget()
+    {
+        kept_.clear();
+        cut_.clear();
+    }
     int KeptCount() const { return int(kept_.size()); }
     // How many cells with text were drawn through the standard delegate so
     // far (each one's shown lines laid out again).
@@ -48,6 +52,10 @@ public:
     // foot, a cell's single line, text drawn whole) rather than drawn from
     // the lines measured and kept.
     qint64 StyledLines() const { return styledLines_; }
+    // How many lines too wide for their cell were cut short and laid out so
+    // far: a line the same in several cells (one person's shift on many
+    // days) is cut once for all of them.
+    qint64 CutLinesLaidOut() const { return cutLaidOut_; }
 
 private:
     struct Kept {
@@ -83,10 +91,17 @@ private:
     // Makes the tops of the lines up to `line` exact where lines too wide
     // were taken as high as they are whole.
     void ExactTo(Kept& kept, qsizetype line) const;
+    // The line `text` of a cell looking like `look` as drawn cut short to
+    // `width`, laid out once for every cell that holds it.
+    std::shared_ptr<QTextLayout> CutLine(const QString& text, const QStyleOptionViewItem& look, qreal width) const;
     // Draws the band [top, bottom) of the cell into a new kept picture.
     void DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const;
 
     mutable QHash<quint64, Kept> kept_;
+    // Lines cut short, by the line and everything that shapes its cut (the
+    // font, the room, the elision, the direction and the alignment).
+    mutable QHash<QString, std::shared_ptr<QTextLayout>> cut_;
+    mutable qint64 cutLaidOut_ = 0;
     mutable int drawn_ = 0;
     mutable qint64 drawnLines_ = 0;
     mutable qint64 styledLines_ = 0;

@@ -205,6 +205,37 @@ TEST(CachedCellDelegate, TallCellShowsEveryLineAsScrolled)
     EXPECT_LE(grid.rowViewportPosition(0) + grid.rowHeight(0), grid.viewport()->height());
 }
 
+// The same lines in several cells, too wide for them: each line is cut
+// short once for all the cells that hold it, and every cell still looks
+// as the standard drawing makes it.
+TEST(CachedCellDelegate, CutsALineSharedByCellsOnce)
+{
+    QTableWidget grid(1, 4);
+    auto* kept = new DayMarksDelegate<CachedCellDelegate>(&grid);
+    grid.setItemDelegate(kept);
+    grid.setWordWrap(false);
+    constexpr int kLines = 6;
+    QString shared;
+    for (int line = 0; line < kLines; ++line)
+        shared += u"\n 06:00 - 14:30  従業員　%1"_s.arg(line, 3, 10, QLatin1Char('0'));
+    for (int c = 0; c < 4; ++c) {
+        auto* item = new QTableWidgetItem(u"  %1  "_s.arg(c + 1) + shared);
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid.setItem(0, c, item);
+        grid.setColumnWidth(c, 90);
+    }
+    grid.setRowHeight(0, (kLines + 2) * QFontMetrics(grid.font()).lineSpacing());
+    grid.resize(500, 300);
+    grid.show();
+
+    EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
+    EXPECT_EQ(kept->CutLinesLaidOut(), kLines);
+    // A cell of another width cuts its lines anew, to its own room.
+    grid.setColumnWidth(3, 80);
+    EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
+    EXPECT_EQ(kept->CutLinesLaidOut(), 2 * kLines);
+}
+
 TEST(CachedCellDelegate, DrawsAChangedCellAgain)
 {
     QTableWidget grid(2, 2);
