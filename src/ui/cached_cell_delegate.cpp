@@ -16,6 +16,10 @@
 namespace divez {
 namespace {
 
+// A month of a large workplace has a few thousand distinct lines: the lines
+// kept for every cell are let go now and then rather than grow without end.
+constexpr qsizetype kMostKeptLines = 20000;
+
 // Everything in a view item's options that shapes its drawing, compared
 // field by field (the palette by value: the delegate sets its text colour
 // into a fresh copy every time).
@@ -134,7 +138,36 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
     constexpr qsizetype kChunk = 24;
     while (kept.tops.size() <= kept.lines.size() && kept.tops.last() < below) {
         const qsizetype first = kept.tops.size() - 1;
-        const qsizetype end = qMin(kept.lines.size(), first + kChunk);
+        // Lines some cell has already shown too wide need no layout here:
+        // they are drawn from their cut layouts, which also set their
+        // places (ExactTo), and until then they stand as high as they were
+        // measured whole.
+        if (elides) {
+            qsizetype known = first;
+            QList<qreal> heights;
+            while (known < kept.lines.size() && known - first < kChunk) {
+                const auto found = wideHeights_.constFind(LineKey(kept.lines.at(known), kept.option, width));
+                if (found == wideHeights_.cend())
+                    break;
+                heights << *found;
+                ++known;
+            }
+            if (known > first) {
+                kept.chunks << nullptr;
+                kept.chunkFirst << first;
+                for (const qreal h : heights) {
+                    kept.tops << kept.tops.last() + h;
+                    kept.wide << true;
+                }
+                continue;
+            }
+        }
+        // The lines laid out together stop before the next one known wide.
+        qsizetype end = first + 1;
+        while (end < qMin(kept.lines.size(), first + kChunk) &&
+               !(elides && wideHeights_.contains(LineKey(kept.lines.at(end), kept.option, width))))
+            ++end;
+        measuredLines_ += end - first;
         QString text;
         for (qsizetype i = first; i < end; ++i)
             text += kept.lines.at(i);
@@ -168,6 +201,13 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
             }
             layout.reset();
         }
+        if (layout) {
+            if (wideHeights_.size() >= kMostKeptLines)
+                wideHeights_.clear();
+            for (qsizetype i = 0; i < wide.size(); ++i)
+                if (wide.at(i))
+                    wideHeights_.insert(LineKey(kept.lines.at(first + i), kept.option, width), heights.at(i));
+        }
         kept.chunks << layout;
         kept.chunkFirst << first;
         for (const qreal h : heights)
@@ -176,25 +216,29 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
     }
 }
 
+QString CachedCellDelegate::LineKey(const QString& text, const QStyleOptionViewItem& look, qreal width) const
+{
+    if (lookKeyFont_ != look.font || lookKeyWidth_ != width || lookKeyMode_ != look.textElideMode ||
+        lookKeyDirection_ != look.direction || lookKeyAlignment_ != look.displayAlignment || lookKey_.isEmpty()) {
+        lookKeyFont_ = look.font;
+        lookKeyWidth_ = width;
+        lookKeyMode_ = look.textElideMode;
+        lookKeyDirection_ = look.direction;
+        lookKeyAlignment_ = look.displayAlignment;
+        lookKey_ = QChar(0) + look.font.key() + QChar(0) + QString::number(width, 'g', 17) + QChar(0) +
+                   QString::number(int(look.textElideMode)) + QLatin1Char(',') + QString::number(int(look.direction)) +
+                   QLatin1Char(',') + QString::number(int(look.displayAlignment));
+    }
+    return text + lookKey_;
+}
+
 std::shared_ptr<QTextLayout> CachedCellDelegate::CutLine(const QString& text, const QStyleOptionViewItem& look,
                                                       qreal width) const
 {
-    // A month of a large workplace has a few thousand such lines, so the
-    // kept ones are let go now and then rather than grow without end.
-    constexpr qsizetype kMostKept = 20000;
-    QString key;
-    key.reserve(text.size() + 64);
-    key += text;
-    key += QChar(0);
-    key += look.font.key();
-    key += QChar(0);
-    key += QString::number(width, 'g', 17);
-    key += QChar(0);
-    key += QString::number(int(look.textElideMode)) + QLatin1Char(',') + QString::number(int(look.direction)) +
-           QLatin1Char(',') + QString::number(int(look.displayAlignment));
+    const QString key = LineKey(text, look, width);
     if (const auto found = cut_.constFind(key); found != cut_.cend())
         return *found;
-    if (cut_.size() >= kMostKept)
+    if (cut_.size() >= kMostKeptLines)
         cut_.clear();
     ++cutLaidOut_;
     auto layout = ElidedLine(text, look, width);

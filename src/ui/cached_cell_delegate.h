@@ -17,6 +17,7 @@
 // shapes the cell (text, font, colours, size, state) differs from when it
 // was kept, or the band shown leaves the one kept. UI thread only.
 
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -40,6 +41,7 @@ public:
     {
         kept_.clear();
         cut_.clear();
+        wideHeights_.clear();
     }
     int KeptCount() const { return int(kept_.size()); }
     // How many cells with text were drawn through the standard delegate so
@@ -56,6 +58,9 @@ public:
     // far: a line the same in several cells (one person's shift on many
     // days) is cut once for all of them.
     qint64 CutLinesLaidOut() const { return cutLaidOut_; }
+    // How many lines were laid out whole to be measured so far: a line
+    // some cell already showed too wide is not measured again.
+    qint64 MeasuredLines() const { return measuredLines_; }
 
 private:
     struct Kept {
@@ -91,6 +96,10 @@ private:
     // Makes the tops of the lines up to `line` exact where lines too wide
     // were taken as high as they are whole.
     void ExactTo(Kept& kept, qsizetype line) const;
+    // What tells one line of a cell from another in the kept lines: the
+    // text, and everything that shapes its cut (the font, the room, the
+    // elision, the direction and the alignment).
+    QString LineKey(const QString& text, const QStyleOptionViewItem& look, qreal width) const;
     // The line `text` of a cell looking like `look` as drawn cut short to
     // `width`, laid out once for every cell that holds it.
     std::shared_ptr<QTextLayout> CutLine(const QString& text, const QStyleOptionViewItem& look, qreal width) const;
@@ -98,10 +107,18 @@ private:
     void DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const;
 
     mutable QHash<quint64, Kept> kept_;
-    // Lines cut short, by the line and everything that shapes its cut (the
-    // font, the room, the elision, the direction and the alignment).
+    // Lines cut short, by LineKey, as drawn and as high as they are whole.
     mutable QHash<QString, std::shared_ptr<QTextLayout>> cut_;
+    mutable QHash<QString, qreal> wideHeights_;
+    // The last look's part of LineKey, made once for all its lines.
+    mutable QFont lookKeyFont_;
+    mutable qreal lookKeyWidth_ = -1;
+    mutable Qt::TextElideMode lookKeyMode_ = Qt::ElideNone;
+    mutable Qt::LayoutDirection lookKeyDirection_ = Qt::LeftToRight;
+    mutable Qt::Alignment lookKeyAlignment_;
+    mutable QString lookKey_;
     mutable qint64 cutLaidOut_ = 0;
+    mutable qint64 measuredLines_ = 0;
     mutable int drawn_ = 0;
     mutable qint64 drawnLines_ = 0;
     mutable qint64 styledLines_ = 0;

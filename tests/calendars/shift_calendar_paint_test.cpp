@@ -205,19 +205,22 @@ TEST(CachedCellDelegate, TallCellShowsEveryLineAsScrolled)
     EXPECT_LE(grid.rowViewportPosition(0) + grid.rowHeight(0), grid.viewport()->height());
 }
 
-// The same lines in several cells, too wide for them: each line is cut
-// short once for all the cells that hold it, and every cell still looks
-// as the standard drawing makes it.
+// The same lines in several cells, too wide for them: each line is
+// measured and cut short once for all the cells that hold it, and every
+// cell still looks as the standard drawing makes it.
 TEST(CachedCellDelegate, CutsALineSharedByCellsOnce)
 {
     QTableWidget grid(1, 4);
     auto* kept = new DayMarksDelegate<CachedCellDelegate>(&grid);
     grid.setItemDelegate(kept);
     grid.setWordWrap(false);
-    constexpr int kLines = 6;
+    grid.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // More lines than the window shows, each in every cell, with a short
+    // one that fits among them.
+    constexpr int kLines = 40;
     QString shared;
     for (int line = 0; line < kLines; ++line)
-        shared += u"\n 06:00 - 14:30  従業員　%1"_s.arg(line, 3, 10, QLatin1Char('0'));
+        shared += line == 4 ? u"\n 09:00"_s : u"\n 06:00 - 14:30  従業員　%1"_s.arg(line, 3, 10, QLatin1Char('0'));
     for (int c = 0; c < 4; ++c) {
         auto* item = new QTableWidgetItem(u"  %1  "_s.arg(c + 1) + shared);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -226,14 +229,33 @@ TEST(CachedCellDelegate, CutsALineSharedByCellsOnce)
     }
     grid.setRowHeight(0, (kLines + 2) * QFontMetrics(grid.font()).lineSpacing());
     grid.resize(500, 300);
+    // The first cell alone: what it measures and cuts to show its lines.
+    for (int c = 1; c < 4; ++c)
+        grid.item(0, c)->setText(QString());
     grid.show();
-
     EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
-    EXPECT_EQ(kept->CutLinesLaidOut(), kLines);
+    const qint64 cut = kept->CutLinesLaidOut();
+    const qint64 measured = kept->MeasuredLines();
+    EXPECT_GT(cut, 5);
+    // The others, the same lines under their own day lines, cut no line
+    // again and measure only their day line and the short line.
+    for (int c = 1; c < 4; ++c)
+        grid.item(0, c)->setText(u"  %1  "_s.arg(c + 1) + shared);
+    EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
+    EXPECT_EQ(kept->CutLinesLaidOut(), cut);
+    EXPECT_EQ(kept->MeasuredLines(), measured + 3 * 2);
+    // Scrolled down a page at a time, every cell still looks as drawn whole.
+    QScrollBar* bar = grid.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    while (bar->value() < bar->maximum()) {
+        QTest::keyClick(bar, Qt::Key_PageDown);
+        ASSERT_EQ(grid.grab().toImage(), StandardLook(&grid)) << "at " << bar->value();
+    }
     // A cell of another width cuts its lines anew, to its own room.
+    const qint64 before = kept->CutLinesLaidOut();
     grid.setColumnWidth(3, 80);
     EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
-    EXPECT_EQ(kept->CutLinesLaidOut(), 2 * kLines);
+    EXPECT_GT(kept->CutLinesLaidOut(), before);
 }
 
 TEST(CachedCellDelegate, DrawsAChangedCellAgain)
