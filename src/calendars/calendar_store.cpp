@@ -157,22 +157,32 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // The rows come a day at a time: each day's text is read into a date once.
     QString dayText;
     QDate day;
-    auto read = ReadTextRows<ReadShift>(db, sql, values, [&dayText, &day](TextRows& r) {
-        const QString text = r.SharedText(0);
+    TextRows reader(db);
+    if (const DbResult ran = reader.Run(sql, values); !ran)
+        return R::FailFrom(ran);
+    // Room for a shift a day of everyone in the ledger, so a busy month is
+    // read without its list being moved again and again as it grows (room
+    // never written costs no memory).
+    constexpr qsizetype kMostReserved = 1 << 16;
+    const qsizetype days = qMax<qint64>(1, from.daysTo(to) + 1);
+    QList<ReadShift> read;
+    read.reserve(qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->size() : 1)));
+    while (reader.Next()) {
+        const QString text = reader.SharedText(0);
         if (text != dayText) {
             dayText = text;
             day = FromStoredDate(text);
         }
-        return ReadShift{dayText, r.Integer(5), 0, -1,
-                         ShiftCalendarRow{day, r.SharedText(1), r.OptionalSharedText(2), int(r.Integer(3)),
-                                          r.OptionalSharedText(4), std::nullopt}};
-    });
-    if (!read)
-        return R::FailFrom(read);
+        read.append(ReadShift{dayText, reader.Integer(5), 0, -1,
+                              ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2),
+                                               int(reader.Integer(3)), reader.OptionalSharedText(4), std::nullopt}});
+    }
+    if (const DbResult done = reader.Done(); !done)
+        return R::FailFrom(done);
     QList<ShiftCalendarRow> rows;
-    rows.reserve(read->size());
-    for (const qsizetype at : ListedOrder(*read)) {
-        ReadShift& r = (*read)[at];
+    rows.reserve(read.size());
+    for (const qsizetype at : ListedOrder(read)) {
+        ReadShift& r = read[at];
         if (ledger) {
             // A named shift is listed only while its employee is in the
             // ledger (retired included).
