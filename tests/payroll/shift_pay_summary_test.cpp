@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -297,6 +298,42 @@ TEST_F(ShiftPaySummaryTest, FrozenNamesFollowScrolling)
     screen->DetailGrid()->verticalScrollBar()->setValue(20);
     ASSERT_EQ(screen->DetailGrid()->verticalScrollBar()->value(), 20) << screen->DetailGrid()->height();
     EXPECT_EQ(screen->NameGrid()->verticalScrollBar()->value(), 20);
+}
+
+// Widening the period and updating shows the grids exactly as a summary
+// opened on the wider period shows them: rows, columns, hidden columns,
+// widths and scroll bars all follow the new rows, none is left from before.
+TEST_F(ShiftPaySummaryTest, AWidenedPeriodLooksAsOpenedOnIt)
+{
+    for (int i = 0; i < 40; ++i)
+        w.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) VALUES ('2026-05-%1', %2, 1, '山田', 1, 1);"_s
+                  .arg(10 + i % 20)
+                  .arg(100 + i));
+    for (int i = 0; i < 40; ++i)
+        w.Run(u"INSERT INTO 担当 (担当ID, 担当) VALUES (%1, 'd%1')"_s.arg(100 + i));
+    session.Period = {QDate(2026, 5, 2), QDate(2026, 5, 2)};
+    auto widened = Open();
+    QApplication::processEvents();
+    const int dayRows = widened->DetailModel()->rowCount();
+    widened->SetPeriod(QDate(2026, 5, 1), QDate(2026, 5, 31));
+    QTest::mouseClick(widened->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_GT(widened->DetailModel()->rowCount(), dayRows + 30);
+    EXPECT_EQ(widened->DetailGrid()->verticalHeader()->count(), widened->DetailModel()->rowCount());
+    EXPECT_EQ(widened->NameGrid()->verticalHeader()->count(), widened->DetailModel()->rowCount());
+    EXPECT_GT(widened->DetailGrid()->verticalScrollBar()->maximum(), 0);
+
+    session.Period = {QDate(2026, 5, 1), QDate(2026, 5, 31)};
+    auto opened = Open();
+    QApplication::processEvents();
+    EXPECT_EQ(widened->DetailGrid()->grab().toImage(), opened->DetailGrid()->grab().toImage());
+    EXPECT_EQ(widened->NameGrid()->grab().toImage(), opened->NameGrid()->grab().toImage());
+    // Scrolled the same way, both still show the same rows.
+    widened->DetailGrid()->verticalScrollBar()->setValue(15);
+    opened->DetailGrid()->verticalScrollBar()->setValue(15);
+    QApplication::processEvents();
+    EXPECT_EQ(widened->DetailGrid()->grab().toImage(), opened->DetailGrid()->grab().toImage());
+    EXPECT_EQ(widened->NameGrid()->grab().toImage(), opened->NameGrid()->grab().toImage());
 }
 
 TEST_F(ShiftPaySummaryTest, PrintDrawsTheShownRows)
