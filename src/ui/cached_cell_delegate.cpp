@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPalette>
 #include <QStyle>
 #include <QTextLayout>
 #include <QTextOption>
@@ -23,9 +24,33 @@ constexpr qsizetype kMostKeptLines = 20000;
 // Everything in a view item's options that shapes its drawing, compared
 // field by field (the palette by value: the delegate sets its text colour
 // into a fresh copy every time).
+// Whether a palette gives every role the same brush in an active window as
+// in an inactive one: then a window's activation changes nothing drawn.
+bool SameWhenActive(const QPalette& palette)
+{
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        if (r != QPalette::NoRole && palette.brush(QPalette::Active, r) != palette.brush(QPalette::Inactive, r))
+            return false;
+    }
+    return true;
+}
+
+// The states two looks differ in that change the drawing: the window's
+// activation only picks the palette's colours, so where those are the same
+// a window that opens inactive and is then activated (as a real window is,
+// a moment after its first paint) keeps its cells' pictures.
+bool SameState(const QStyleOptionViewItem& a, const QStyleOptionViewItem& b)
+{
+    const QStyle::State differ = a.state ^ b.state;
+    if (differ == QStyle::State_None)
+        return true;
+    return differ == QStyle::State_Active && SameWhenActive(a.palette);
+}
+
 bool SameLook(const QStyleOptionViewItem& a, const QStyleOptionViewItem& b)
 {
-    return a.rect.size() == b.rect.size() && a.text == b.text && a.state == b.state &&
+    return a.rect.size() == b.rect.size() && a.text == b.text && SameState(a, b) &&
            a.features == b.features && a.font == b.font && a.palette == b.palette &&
            a.backgroundBrush == b.backgroundBrush && a.displayAlignment == b.displayAlignment &&
            a.decorationAlignment == b.decorationAlignment && a.decorationPosition == b.decorationPosition &&
@@ -225,7 +250,7 @@ QString CachedCellDelegate::LineKey(const QString& text, const QStyleOptionViewI
         lookKeyMode_ = look.textElideMode;
         lookKeyDirection_ = look.direction;
         lookKeyAlignment_ = look.displayAlignment;
-        lookKey_ = QChar(0) + look.font.key() + QChar(0) + QString::number(width, 'g', 17) + QChar(0) +
+        lookKey_ = QChar(0) + look.font.toString() + QChar(0) + QString::number(width, 'g', 17) + QChar(0) +
                    QString::number(int(look.textElideMode)) + QLatin1Char(',') + QString::number(int(look.direction)) +
                    QLatin1Char(',') + QString::number(int(look.displayAlignment));
     }
@@ -417,8 +442,10 @@ void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     Kept& kept = kept_[key];
     const bool sameText = !kept.picture.isNull() && kept.pixelRatio == ratio && kept.underneath == underneath &&
                           SameLook(kept.option, look);
-    // A kept cell may have moved (the grid scrolled): it is drawn where it is.
+    // A kept cell may have moved (the grid scrolled): it is drawn where it
+    // is, in the state it is now in.
     kept.option.rect = look.rect;
+    kept.option.state = look.state;
     if (!sameText) {
         ++drawn_;
         kept.option = look;

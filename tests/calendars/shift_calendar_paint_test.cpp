@@ -258,6 +258,68 @@ TEST(CachedCellDelegate, CutsALineSharedByCellsOnce)
     EXPECT_GT(kept->CutLinesLaidOut(), before);
 }
 
+// A window shown inactive and then activated (a real window is activated a
+// moment after its first paint): where the palette is the same either way,
+// no cell is drawn again; where it is not, every cell is, in its new colours.
+struct ActivationCase {
+    const char* name;
+    bool textDiffersWhenInactive;
+};
+
+class CachedCellActivation : public ::testing::TestWithParam<ActivationCase> {};
+
+TEST_P(CachedCellActivation, DrawsACellAgainOnlyWhenActivationChangesIt)
+{
+    QWidget other;
+    other.show();
+    QTableWidget grid(2, 3);
+    auto* kept = new DayMarksDelegate<CachedCellDelegate>(&grid);
+    grid.setItemDelegate(kept);
+    grid.setWordWrap(false);
+    QPalette palette = grid.palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role)
+        if (QPalette::ColorRole(role) != QPalette::NoRole)
+            palette.setBrush(QPalette::Inactive, QPalette::ColorRole(role),
+                             palette.brush(QPalette::Active, QPalette::ColorRole(role)));
+    if (GetParam().textDiffersWhenInactive)
+        palette.setColor(QPalette::Inactive, QPalette::Text, Qt::darkRed);
+    grid.setPalette(palette);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(u"  %1  \n 06:00 - 14:30  従業員　%2"_s.arg(r * 3 + c + 1).arg(c));
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            grid.setItem(r, c, item);
+        }
+    grid.resize(400, 200);
+    grid.show();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(&other);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(grid.isActiveWindow());
+    const QImage inactive = grid.grab().toImage();
+    EXPECT_EQ(inactive, StandardLook(&grid));
+    const int drawn = kept->DrawnCount();
+    ASSERT_GT(drawn, 0);
+
+    QApplication::setActiveWindow(&grid);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid.isActiveWindow());
+    const QImage active = grid.grab().toImage();
+    EXPECT_EQ(active, StandardLook(&grid));
+    if (GetParam().textDiffersWhenInactive) {
+        EXPECT_EQ(kept->DrawnCount(), drawn + grid.rowCount() * grid.columnCount());
+        EXPECT_NE(active, inactive);
+    } else {
+        EXPECT_EQ(kept->DrawnCount(), drawn);
+        EXPECT_EQ(active, inactive);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, CachedCellActivation,
+                         ::testing::Values(ActivationCase{"SameEitherWay", false},
+                                           ActivationCase{"TextDarkerWhenInactive", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CachedCellDelegate, DrawsAChangedCellAgain)
 {
     QTableWidget grid(2, 2);
