@@ -21,9 +21,6 @@ namespace {
 // kept for every cell are let go now and then rather than grow without end.
 constexpr qsizetype kMostKeptLines = 20000;
 
-// Everything in a view item's options that shapes its drawing, compared
-// field by field (the palette by value: the delegate sets its text colour
-// into a fresh copy every time).
 // Whether a palette gives every role the same brush in an active window as
 // in an inactive one: then a window's activation changes nothing drawn.
 bool SameWhenActive(const QPalette& palette)
@@ -48,6 +45,9 @@ bool SameState(const QStyleOptionViewItem& a, const QStyleOptionViewItem& b)
     return differ == QStyle::State_Active && SameWhenActive(a.palette);
 }
 
+// Everything in a view item's options that shapes its drawing, compared
+// field by field (the palette by value: the delegate sets its text colour
+// into a fresh copy every time).
 bool SameLook(const QStyleOptionViewItem& a, const QStyleOptionViewItem& b)
 {
     return a.rect.size() == b.rect.size() && a.text == b.text && SameState(a, b) &&

@@ -11,11 +11,15 @@
 // from those layouts where the panel, the colours and the places are the
 // style's own; what the style would set otherwise (the lines at a cell's
 // foot) it draws itself, as the text of a cell that starts where they
-// start. So scrolling lays out only the lines that come into view. The
-// picture looks exactly as the standard delegate draws the cell (the tests
-// compare them pixel for pixel); it is drawn afresh whenever anything that
-// shapes the cell (text, font, colours, size, state) differs from when it
-// was kept, or the band shown leaves the one kept. UI thread only.
+// start. So scrolling lays out only the lines that come into view. A line
+// too wide for its cell, cut short with "…", is measured and cut once for
+// every cell that holds it (one person's shift on many days of a month).
+// The picture looks exactly as the standard delegate draws the cell (the
+// tests compare them pixel for pixel); it is drawn afresh whenever anything
+// that shapes the cell (text, font, colours, size, state) differs from when
+// it was kept, or the band shown leaves the one kept; a window's activation
+// alone, where the palette is the same either way, changes nothing. UI
+// thread only.
 
 #include <QFont>
 #include <QHash>
