@@ -235,38 +235,72 @@ public:
         return Add(text, byText_.insert(text, 0));
     }
 
-    // A text as SQLite holds it (UTF-8). The first few texts a column
-    // meets are looked at before any other, as a time column holds a
-    // handful of values.
+    // A text as SQLite holds it (UTF-8), of the row of `employee`. An
+    // employee's rows mostly repeat the texts of the row before (the name
+    // always, the times often), so that text is looked at first; then the
+    // first few texts the column met, as a time column holds a handful of
+    // values; then every text read so far.
+    int OfUtf8(const char* text, int size, int column, qint64 employee)
+    {
+        int* last = nullptr;
+        if (employee >= 0 && employee < kEmployeesRemembered) {
+            const std::size_t at = std::size_t(employee) * kColumns + std::size_t(column);
+            if (at >= lastOf_.size())
+                lastOf_.resize(std::max(at + 1, lastOf_.size() * 2), -1);
+            last = &lastOf_[at];
+            if (*last >= 0 && SameBytes(utf8_[std::size_t(*last)], text, size))
+                return *last;
+        }
+        const int number = OfUtf8(text, size, column);
+        if (last)
+            *last = number;
+        return number;
+    }
+
     int OfUtf8(const char* text, int size, int column)
     {
         Firsts& firsts = firsts_[std::size_t(column)];
         for (int i = 0; i < firsts.count; ++i) {
             const FirstText& f = firsts.texts[std::size_t(i)];
-            if (f.bytes.size() == size && std::memcmp(f.bytes.constData(), text, std::size_t(size)) == 0)
+            if (SameBytes(utf8_[std::size_t(f.number)], text, size))
                 return f.number;
         }
         if (const auto found = byUtf8_.constFind(QByteArray::fromRawData(text, size)); found != byUtf8_.cend())
             return *found;
+        const QByteArray bytes(text, size);
         const int number = Of(QString::fromUtf8(text, size));
-        byUtf8_.insert(QByteArray(text, size), number);
-        if (firsts.count < int(firsts.texts.size()))
-            firsts.texts[std::size_t(firsts.count++)] = FirstText{QByteArray(text, size), number};
+        byUtf8_.insert(bytes, number);
+        if (number < 0)
+            return number;
+        // A text first met as a number's text keeps its bytes from here on.
+        if (utf8_[std::size_t(number)].isNull())
+            utf8_[std::size_t(number)] = bytes;
+        if (firsts.count < int(firsts.texts.size()) && utf8_[std::size_t(number)] == bytes)
+            firsts.texts[std::size_t(firsts.count++)] = FirstText{number};
         return number;
     }
 
 private:
+    static constexpr std::size_t kColumns = 6;
+    // Employee numbers above this are looked up as any other text.
+    static constexpr qint64 kEmployeesRemembered = 1 << 16;
+
+    static bool SameBytes(const QByteArray& known, const char* text, int size)
+    {
+        return !known.isNull() && known.size() == size && std::memcmp(known.constData(), text, std::size_t(size)) == 0;
+    }
+
     int Add(const QString& text, QHash<QString, int>::iterator at)
     {
         const int number = int(data_.texts.size());
         data_.texts.append(text);
         data_.clocks.push_back(ReadWorkRecordClock(text));
+        utf8_.emplace_back();
         *at = number;
         return number;
     }
 
     struct FirstText {
-        QByteArray bytes;
         int number = 0;
     };
     struct Firsts {
@@ -277,7 +311,9 @@ private:
     WorkRecordListData& data_;
     QHash<QString, int> byText_;
     QHash<QByteArray, int> byUtf8_;
-    std::array<Firsts, 6> firsts_;
+    std::vector<QByteArray> utf8_;  // each text's UTF-8 as read, null until read so
+    std::array<Firsts, kColumns> firsts_;
+    std::vector<int> lastOf_;  // per employee and column: the number of the text last read, -1 for none
 };
 
 // A row of one day with its start on the business-day axis, worked out once.
@@ -285,16 +321,20 @@ struct KeyedRow {
     int start = 0;
     qint64 id = 0;
     int row = 0;
+    int given = 0;  // place among the day's rows as given
 };
 
 // Business-day order, ties by key, then as given; a start that cannot be
-// read goes last.
+// read goes last. The place as given decides the last ties, so a plain sort
+// (which needs no buffer of its own for each day) keeps that order.
 void SortByBusinessStart(std::vector<KeyedRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const KeyedRow& a, const KeyedRow& b) {
+    std::sort(rows.begin(), rows.end(), [](const KeyedRow& a, const KeyedRow& b) {
         if (a.start != b.start)
             return a.start < b.start;
-        return a.id < b.id;
+        if (a.id != b.id)
+            return a.id < b.id;
+        return a.given < b.given;
     });
 }
 
@@ -372,7 +412,7 @@ private:
         out.reserve(std::size_t(count));
         for (qsizetype i = 0; i < count; ++i) {
             const PackedWorkRecordRow& r = RowAt(rows[i]);
-            out.push_back({StartOnAxis(d_.Clock(r.start), baseHour_).value_or(INT_MAX), r.id, rows[i]});
+            out.push_back({StartOnAxis(d_.Clock(r.start), baseHour_).value_or(INT_MAX), r.id, rows[i], int(i)});
         }
         SortByBusinessStart(out);
     }
@@ -407,6 +447,7 @@ void ComparePeriod(WorkRecordListData& d, int shiftsFrom, const QDate& from, con
     const std::vector<int> a = ByDay(d, 0, shiftsFrom);
     const std::vector<int> s = ByDay(d, shiftsFrom, int(d.rows.size()));
     const auto dateOf = [&d](int row) { return d.rows[std::size_t(row)].date; };
+    d.entries.reserve(d.rows.size());  // at most one entry a row
     Comparison compare(d, thresholdMinutes, baseHour);
     std::size_t i = 0;
     std::size_t j = 0;
@@ -544,7 +585,9 @@ public:
     FileRowReader(const FileRowReader&) = delete;
     FileRowReader& operator=(const FileRowReader&) = delete;
 
-    DbResult Read(const QString& table, const WorkRecordQuery& query, qsizetype* days)
+    // `tables` is this read and those still to come into the same rows:
+    // room is made for all of them at once, as their rows come alike.
+    DbResult Read(const QString& table, const WorkRecordQuery& query, qsizetype* days, int tables)
     {
         QVariantList values;
         const QByteArray sql = ComparedRowsSql(table, query, values).toUtf8();
@@ -566,29 +609,39 @@ public:
         bool dayNull = true;
         QDate day;
         DayCounter counter(days);
+        const std::size_t firstRow = d_.rows.size();
+        qsizetype daysMet = 0;
         int rc = SQLITE_OK;
         while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
+            // Each column is taken once as a value and looked at from there:
+            // every column call of the statement's own costs as much as the
+            // look itself, and a year is two hundred thousand rows of six.
             PackedWorkRecordRow row;
             row.id = sqlite3_column_int64(statement_, 0);
-            if (sqlite3_column_type(statement_, 1) == SQLITE_NULL) {
+            sqlite3_value* date = sqlite3_column_value(statement_, 1);
+            if (sqlite3_value_type(date) == SQLITE_NULL) {
                 day = QDate();
                 dayNull = true;
                 counter.Changed();
+                ++daysMet;
             } else {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, 1));
-                const int size = sqlite3_column_bytes(statement_, 1);
+                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(date));
+                const int size = sqlite3_value_bytes(date);
                 if (dayNull || dayBytes.size() != size || std::memcmp(dayBytes.constData(), text, std::size_t(size)) != 0) {
                     dayBytes = QByteArray(text, size);
                     dayNull = false;
-                    day = FromStoredDate(TextAt(1));
+                    day = FromStoredDate(TextOf(date));
                     counter.Changed();
+                    if (++daysMet == 2)
+                        Reserve(firstRow, query, tables);
                 }
             }
             row.date = day;
-            row.employeeId = int(sqlite3_column_int64(statement_, 2));
-            row.name = NumberAt(3);
-            row.start = NumberAt(4);
-            row.end = NumberAt(5);
+            const qint64 employee = sqlite3_column_int64(statement_, 2);
+            row.employeeId = int(employee);
+            row.name = NumberOf(sqlite3_column_value(statement_, 3), 3, employee);
+            row.start = NumberOf(sqlite3_column_value(statement_, 4), 4, employee);
+            row.end = NumberOf(sqlite3_column_value(statement_, 5), 5, employee);
             d_.rows.push_back(row);
         }
         if (rc != SQLITE_DONE)
@@ -597,31 +650,46 @@ public:
     }
 
 private:
-    // The column's text as the other reader makes it: a Null is a null
-    // text, a real number its shortest text.
-    QString TextAt(int column) const
+    // Room for the whole period once its first day is read, reckoned from
+    // that day's rows; a period that holds more grows as ever.
+    void Reserve(std::size_t firstRow, const WorkRecordQuery& query, int tables)
     {
-        switch (sqlite3_column_type(statement_, column)) {
+        const qint64 perDay = qint64(d_.rows.size() - firstRow);
+        const qint64 days = query.from.daysTo(query.to) + 1;
+        const qint64 wanted =
+            qint64(d_.rows.size()) + std::min<qint64>((perDay * days * 5 / 4 + 64) * std::max(1, tables), kMostReserved);
+        if (wanted > qint64(d_.rows.capacity()))
+            d_.rows.reserve(std::size_t(wanted));
+    }
+    static constexpr qint64 kMostReserved = 8 << 20;
+
+    // The value's text as the other reader makes it: a Null is a null
+    // text, a real number its shortest text.
+    static QString TextOf(sqlite3_value* value)
+    {
+        switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             return {};
         case SQLITE_FLOAT:
-            return QString::number(sqlite3_column_double(statement_, column), 'g', QLocale::FloatingPointShortest);
-        default:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-                                     sqlite3_column_bytes(statement_, column));
+            return QString::number(sqlite3_value_double(value), 'g', QLocale::FloatingPointShortest);
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            return QString::fromUtf8(text, sqlite3_value_bytes(value));
+        }
         }
     }
 
-    int NumberAt(int column)
+    int NumberOf(sqlite3_value* value, int column, qint64 employee)
     {
-        switch (sqlite3_column_type(statement_, column)) {
+        switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             return -1;
         case SQLITE_FLOAT:
-            return numbers_.Of(TextAt(column));
-        default:
-            return numbers_.OfUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-                                   sqlite3_column_bytes(statement_, column), column);
+            return numbers_.Of(TextOf(value));
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            return numbers_.OfUtf8(text, sqlite3_value_bytes(value), column, employee);
+        }
         }
     }
 
@@ -632,10 +700,10 @@ private:
 };
 
 DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
-                          WorkRecordListData& d, TextNumbers& numbers, qsizetype* days)
+                          WorkRecordListData& d, TextNumbers& numbers, qsizetype* days, int tables)
 {
     if (sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db))
-        return FileRowReader(handle, d, numbers).Read(table, query, days);
+        return FileRowReader(handle, d, numbers).Read(table, query, days, tables);
     return ReadComparedRowsOf(db, table, query, d, numbers, days);
 }
 
@@ -652,12 +720,12 @@ DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& 
     auto d = std::make_shared<WorkRecordListData>();
     TextNumbers numbers(*d);
     qsizetype attendedDays = 0;
-    if (const DbResult r = ReadComparedRows(db, u"出勤簿"_s, query, *d, numbers, &attendedDays); !r)
+    if (const DbResult r = ReadComparedRows(db, u"出勤簿"_s, query, *d, numbers, &attendedDays, 2); !r)
         return r;
     if (everyDayAttended)
         *everyDayAttended = attendedDays == query.from.daysTo(query.to) + 1;
     const int shiftsFrom = int(d->rows.size());
-    if (const DbResult r = ReadComparedRows(db, u"シフト表"_s, query, *d, numbers, nullptr); !r)
+    if (const DbResult r = ReadComparedRows(db, u"シフト表"_s, query, *d, numbers, nullptr, 1); !r)
         return r;
     ComparePeriod(*d, shiftsFrom, query.from, query.to, query.thresholdMinutes, query.baseHour);
     entries = WorkRecordList(std::move(d));
