@@ -361,6 +361,109 @@ TEST(WorkRecordRun, KeepsEveryStoredTextOfTheRowsRead)
     }
 }
 
+// Rows as a workplace may hold them, each read back with its texts as
+// stored: a name shared by two employees, an employee's name that changes
+// from one row to the next and back, null and empty texts between equal
+// ones, rows without an employee, and employee numbers far apart.
+struct StoredRowCase {
+    const char* employee;  // SQL text of 氏名ID
+    const char* name;      // SQL text of 氏名
+    const char* start;
+    const char* end;
+    int employeeId;
+    const char* shownName;  // nullptr: a null name
+    const char* shownStart;
+    const char* shownEnd;
+};
+
+const StoredRowCase kStoredRows[] = {
+    {"1", "'青木'", "'09:00'", "'17:00'", 1, "青木", "09:00", "17:00"},
+    {"1", "'青木'", "'09:00'", "'17:00'", 1, "青木", "09:00", "17:00"},
+    {"1", "'青木 一郎'", "'09:00'", "''", 1, "青木 一郎", "09:00", ""},
+    {"1", "NULL", "NULL", "NULL", 1, nullptr, nullptr, nullptr},
+    {"1", "'青木'", "'e01:00'", "'05:00'", 1, "青木", "e01:00", "05:00"},
+    {"2", "'青木'", "'10:00'", "'18:00'", 2, "青木", "10:00", "18:00"},
+    {"2", "'青木'", "'09:00'", "'17:00'", 2, "青木", "09:00", "17:00"},
+    {"0", "NULL", "'09:00'", "'17:00'", 0, nullptr, "09:00", "17:00"},
+    {"NULL", "'青木'", "'09:00'", "'17:00'", 0, "青木", "09:00", "17:00"},
+    {"70000", "'遠藤'", "'09:00'", "'17:00'", 70000, "遠藤", "09:00", "17:00"},
+    {"70000", "'遠藤 二郎'", "'09:00'", "'17:00'", 70000, "遠藤 二郎", "09:00", "17:00"},
+    {"-3", "'負'", "'09:00'", "'17:00'", -3, "負", "09:00", "17:00"},
+    {"3", "''", "''", "''", 3, "", "", ""},
+    {"3", "'井上'", "'09:00'", "'17:00'", 3, "井上", "09:00", "17:00"},
+    {"3", "''", "'09:00'", "'17:00'", 3, "", "09:00", "17:00"},
+    {"1", "'青木'", "'09:00'", "'17:00'", 1, "青木", "09:00", "17:00"},
+};
+
+void ExpectRowsAsStored(const WorkRecordList& list, const StoredRowCase* cases, int count)
+{
+    ASSERT_EQ(list.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const StoredRowCase& c = cases[i];
+        const WorkRecordEntry e = list.at(i);
+        EXPECT_EQ(e.row.id, i + 1) << i;
+        EXPECT_EQ(e.row.date, kDay.addDays(i)) << i;
+        EXPECT_EQ(e.row.employeeId, c.employeeId) << i;
+        const auto same = [i](const QString& read, const char* shown) {
+            if (!shown)
+                EXPECT_TRUE(read.isNull()) << i << " " << read.toStdString();
+            else
+                EXPECT_EQ(read, QString::fromUtf8(shown)) << i;
+        };
+        same(e.row.name, c.shownName);
+        same(e.row.start, c.shownStart);
+        same(e.row.end, c.shownEnd);
+    }
+}
+
+QString StoredRowsSql(const StoredRowCase* cases, int count)
+{
+    QString sql = u"BEGIN;"_s;
+    for (int i = 0; i < count; ++i)
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %3, %4, %5, %6);"_s
+                   .arg(i + 1)
+                   .arg(kDay.addDays(i).toString(u"yyyy-MM-dd"_s))
+                   .arg(QString::fromUtf8(cases[i].employee), QString::fromUtf8(cases[i].name),
+                        QString::fromUtf8(cases[i].start), QString::fromUtf8(cases[i].end));
+    return sql + u"COMMIT;"_s;
+}
+
+TEST(WorkRecordRun, EdgeRowsReadAsStored)
+{
+    test::TempWorkplace w;
+    const int count = int(std::size(kStoredRows));
+    w.Run(StoredRowsSql(kStoredRows, count));
+    WorkRecordList list;
+    const WorkRecordQuery q{kDay, kDay.addDays(count - 1), std::nullopt, 0, 5};
+    bool everyDay = false;
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
+    EXPECT_TRUE(everyDay);
+    ExpectRowsAsStored(list, kStoredRows, count);
+}
+
+// A file from before the columns had their types keeps numbers as numbers:
+// a time stored as a number reads as that number's shortest text, and the
+// text it makes is the same text when an employee's next row stores it as
+// a text.
+TEST(WorkRecordRun, NumbersInTimeColumnsReadAsTheirText)
+{
+    test::FileWorkplace w;
+    w.Run(u"DROP TABLE 出勤簿; CREATE TABLE 出勤簿 (ID INTEGER PRIMARY KEY, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻);"_s);
+    const StoredRowCase numbers[] = {
+        {"1", "'青木'", "9.5", "17.0", 1, "青木", "9.5", "17"},
+        {"1", "'青木'", "'9.5'", "'17'", 1, "青木", "9.5", "17"},
+        {"1", "'青木'", "9", "17", 1, "青木", "9", "17"},
+        {"1", "'青木'", "9.5", "NULL", 1, "青木", "9.5", nullptr},
+        {"2", "'井上'", "0.25", "'17:00'", 2, "井上", "0.25", "17:00"},
+    };
+    const int count = int(std::size(numbers));
+    w.Run(StoredRowsSql(numbers, count));
+    WorkRecordList list;
+    const WorkRecordQuery q{kDay, kDay.addDays(count - 1), std::nullopt, 0, 5};
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    ExpectRowsAsStored(list, numbers, count);
+}
+
 // The kept list and the whole entries agree entry for entry, and a page of
 // either is the same page.
 TEST(WorkRecordRun, KeptListGivesTheSameEntriesAndPages)
