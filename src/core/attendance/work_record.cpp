@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -221,6 +222,31 @@ QList<WorkRecordEntry> WorkRecordList::Entries() const
 
 namespace {
 
+// Whether two runs of `size` bytes are the same. The texts of a row (a
+// date, a time, a name) are a few bytes to a few tens, and each row
+// compares several: those of up to sixteen bytes are compared in two words
+// each, without a call.
+inline bool SameBytes(const char* a, const char* b, std::size_t size)
+{
+    if (size >= 8 && size <= 16) {
+        std::uint64_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + size - 8, 8);
+        std::memcpy(&b1, b + size - 8, 8);
+        return a0 == b0 && a1 == b1;
+    }
+    if (size >= 4 && size < 8) {
+        std::uint32_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + size - 4, 4);
+        std::memcpy(&b1, b + size - 4, 4);
+        return a0 == b0 && a1 == b1;
+    }
+    return size == 0 || std::memcmp(a, b, size) == 0;
+}
+
 // Gives each distinct text of a read one number in the list's texts.
 class TextNumbers {
 public:
@@ -248,7 +274,7 @@ public:
             if (at >= lastOf_.size())
                 lastOf_.resize(std::max(at + 1, lastOf_.size() * 2), -1);
             last = &lastOf_[at];
-            if (*last >= 0 && SameBytes(utf8_[std::size_t(*last)], text, size))
+            if (*last >= 0 && Known(*last, text, size))
                 return *last;
         }
         const int number = OfUtf8(text, size, column);
@@ -262,7 +288,7 @@ public:
         Firsts& firsts = firsts_[std::size_t(column)];
         for (int i = 0; i < firsts.count; ++i) {
             const FirstText& f = firsts.texts[std::size_t(i)];
-            if (SameBytes(utf8_[std::size_t(f.number)], text, size))
+            if (Known(f.number, text, size))
                 return f.number;
         }
         if (const auto found = byUtf8_.constFind(QByteArray::fromRawData(text, size)); found != byUtf8_.cend())
@@ -273,8 +299,10 @@ public:
         if (number < 0)
             return number;
         // A text first met as a number's text keeps its bytes from here on.
-        if (utf8_[std::size_t(number)].isNull())
+        if (utf8_[std::size_t(number)].isNull()) {
             utf8_[std::size_t(number)] = bytes;
+            utf8At_[std::size_t(number)] = Utf8Text{utf8_[std::size_t(number)].constData(), size};
+        }
         if (firsts.count < int(firsts.texts.size()) && utf8_[std::size_t(number)] == bytes)
             firsts.texts[std::size_t(firsts.count++)] = FirstText{number};
         return number;
@@ -285,9 +313,11 @@ private:
     // Employee numbers above this are looked up as any other text.
     static constexpr qint64 kEmployeesRemembered = 1 << 16;
 
-    static bool SameBytes(const QByteArray& known, const char* text, int size)
+    // Whether the text numbered `number` was read as these very bytes.
+    bool Known(int number, const char* text, int size) const
     {
-        return !known.isNull() && known.size() == size && std::memcmp(known.constData(), text, std::size_t(size)) == 0;
+        const Utf8Text& known = utf8At_[std::size_t(number)];
+        return known.size == size && SameBytes(known.bytes, text, std::size_t(size));
     }
 
     int Add(const QString& text, QHash<QString, int>::iterator at)
@@ -296,6 +326,7 @@ private:
         data_.texts.append(text);
         data_.clocks.push_back(ReadWorkRecordClock(text));
         utf8_.emplace_back();
+        utf8At_.emplace_back();
         *at = number;
         return number;
     }
@@ -312,6 +343,13 @@ private:
     QHash<QString, int> byText_;
     QHash<QByteArray, int> byUtf8_;
     std::vector<QByteArray> utf8_;  // each text's UTF-8 as read, null until read so
+    // The same bytes as a pointer and a size (-1 while not read so), as
+    // every row looks them up.
+    struct Utf8Text {
+        const char* bytes = nullptr;
+        int size = -1;
+    };
+    std::vector<Utf8Text> utf8At_;
     std::array<Firsts, kColumns> firsts_;
     std::vector<int> lastOf_;  // per employee and column: the number of the text last read, -1 for none
 };
@@ -627,7 +665,7 @@ public:
             } else {
                 const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(date));
                 const int size = sqlite3_value_bytes(date);
-                if (dayNull || dayBytes.size() != size || std::memcmp(dayBytes.constData(), text, std::size_t(size)) != 0) {
+                if (dayNull || dayBytes.size() != size || !SameBytes(dayBytes.constData(), text, std::size_t(size))) {
                     dayBytes = QByteArray(text, size);
                     dayNull = false;
                     day = FromStoredDate(TextOf(date));
