@@ -3,6 +3,8 @@
 #include "core/attendance/work_record.h"
 #include "support/fixture.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -439,6 +441,109 @@ TEST(WorkRecordRun, EdgeRowsReadAsStored)
     ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
     EXPECT_TRUE(everyDay);
     ExpectRowsAsStored(list, kStoredRows, count);
+}
+
+// Whether every day of the period has attendance, with every employee and
+// with one, over reads one after another on the same connection.
+TEST(WorkRecordRun, TellsWhetherEveryDayOfThePeriodIsAttended)
+{
+    test::TempWorkplace w;
+    w.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(1, '2025-04-01', 1, '青木', '09:00', '17:00'), (2, '2025-04-02', 2, '井上', '09:00', '17:00'),"
+          "(3, '2025-04-02', 1, '青木', '09:00', '17:00'), (4, '2025-04-04', 1, '青木', '09:00', '17:00'),"
+          "(5, '2025-04-03', 2, '井上', '09:00', '17:00');"_s);
+    const struct {
+        QDate from;
+        QDate to;
+        std::optional<int> employee;
+        bool everyDay;
+        qsizetype listed;
+    } cases[] = {
+        {kDay, kDay.addDays(3), std::nullopt, true, 5},
+        {kDay, kDay.addDays(4), std::nullopt, false, 5},
+        {kDay, kDay.addDays(3), 1, false, 3},
+        {kDay.addDays(1), kDay.addDays(2), 2, true, 2},
+        {kDay.addDays(5), kDay.addDays(6), std::nullopt, false, 0},
+    };
+    for (const auto& c : cases) {
+        WorkRecordList list;
+        bool everyDay = !c.everyDay;
+        const WorkRecordQuery q{c.from, c.to, c.employee, 0, 5};
+        ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
+        EXPECT_EQ(everyDay, c.everyDay) << c.from.toString().toStdString() << " " << c.employee.value_or(0);
+        EXPECT_EQ(list.size(), c.listed) << c.from.toString().toStdString() << " " << c.employee.value_or(0);
+    }
+}
+
+// Rows kept in any order of their keys read as the same entries, whether
+// the file meets them by their day (through its index) or by their keys
+// (a file without the index): days, counts and order all alike.
+TEST(WorkRecordRun, RowsInAnyOrderOfTheFileCompareAlike)
+{
+    test::FileWorkplace w;
+    QString sql = u"BEGIN;"_s;
+    for (int i = 0; i < 24; ++i) {
+        const int id = (i * 7) % 24 + 1;  // keys out of the order of the days
+        const QString day = kDay.addDays(i / 3 + (i / 3 >= 4 ? 1 : 0)).toString(u"yyyy-MM-dd"_s);
+        const int employee = 1 + i % 3;
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %3, '社員%3', '%4', '17:00');"_s
+                   .arg(id)
+                   .arg(day)
+                   .arg(employee)
+                   .arg(i % 4 == 0 ? u"09:40"_s : u"09:00"_s);
+        if (i % 5 != 2)
+            sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %4, %3, '社員%3', '09:00', '17:00');"_s
+                       .arg(200 - id)
+                       .arg(day)
+                       .arg(employee == 3 ? 2 : employee)
+                       .arg(i % 3);
+    }
+    w.Run(sql + u"COMMIT;"_s);
+    const auto read = [&w](const WorkRecordQuery& q, bool& everyDay) {
+        WorkRecordList list;
+        EXPECT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
+        return Listed(list.Entries());
+    };
+    const WorkRecordQuery queries[] = {{kDay, kDay.addDays(8), std::nullopt, 30, 5},
+                                       {kDay, kDay.addDays(3), std::nullopt, 0, 5},
+                                       {kDay, kDay.addDays(8), 2, 0, 5}};
+    QList<QStringList> byDay;
+    QList<bool> everyDayByDay;
+    for (const WorkRecordQuery& q : queries) {
+        bool everyDay = false;
+        byDay << read(q, everyDay);
+        everyDayByDay << everyDay;
+        EXPECT_FALSE(byDay.last().isEmpty());
+    }
+    EXPECT_EQ(everyDayByDay, (QList<bool>{false, true, false}));
+    w.Run(u"DROP INDEX 出勤簿_日付; DROP INDEX シフト表_日付; DROP INDEX シフト表_氏名ID;"_s);
+    for (int i = 0; i < int(std::size(queries)); ++i) {
+        bool everyDay = !everyDayByDay.at(i);
+        EXPECT_EQ(read(queries[i], everyDay), byDay.at(i)) << i;
+        EXPECT_EQ(everyDay, everyDayByDay.at(i)) << i;
+    }
+}
+
+// The file's read leaves its connection as it found it for every other
+// statement: what it uses to take the rows answers any other use with an
+// error, and a read on a connection that lacks a table fails as a failure.
+TEST(WorkRecordRun, FileReadLeavesNothingOthersCanMisuse)
+{
+    test::FileWorkplace w;
+    w.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(1, '2025-04-01', 1, '青木', '09:00', '17:00');"_s);
+    const WorkRecordQuery q{kDay, kDay, std::nullopt, 0, 5};
+    WorkRecordList list;
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    ASSERT_EQ(list.size(), 1);
+    QSqlQuery other(w.db());
+    EXPECT_FALSE(other.exec(u"SELECT divez_work_record_row(1, '2025-04-01', 1, '青木', '09:00', '17:00')"_s));
+    other.finish();
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    EXPECT_EQ(list.size(), 1);
+    w.Run(u"DROP TABLE シフト表;"_s);
+    EXPECT_FALSE(RunWorkRecordComparison(w.db(), q, list).ok);
+    EXPECT_EQ(list.size(), 0);
 }
 
 // A file from before the columns had their types keeps numbers as numbers:

@@ -605,10 +605,32 @@ DbResult ReadComparedRowsOf(const QSqlDatabase& db, const QString& table, const 
     return read.Done();
 }
 
+// The SQL function through which the file's read takes its rows.
+constexpr char kTakeRowFunction[] = "divez_work_record_row";
+
+// The period's rows of one table, each handed to the SQL function as the
+// statement lists it, in the order of their day. The function stands in
+// the listed column, so it meets only the rows the filter lets through.
+QString TakenRowsSql(const QString& table, const WorkRecordQuery& query, QVariantList& values)
+{
+    QString filter = u"日付 >= ?1 AND 日付 <= ?2"_s;
+    values = {ToStoredDate(query.from), ToStoredDate(query.to)};
+    if (query.employeeId) {
+        filter += u" AND 氏名ID = ?3"_s;
+        values << *query.employeeId;
+    }
+    return u"SELECT "_s + QLatin1StringView(kTakeRowFunction) + u"(ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) FROM "_s +
+           table + u" WHERE "_s + filter + u" ORDER BY 日付"_s;
+}
+
 // The same read on a workplace file, on the connection's own SQLite handle:
-// a year of a large workplace is two hundred thousand rows, and each of its
-// texts is looked at as UTF-8 and given its number without being converted
-// again. A text reads as the other reader gives it.
+// a year of a large workplace is two hundred thousand rows. Each row is
+// handed to an SQL function of the read's own while the statement lists it,
+// so a row's six values are looked at where SQLite holds them, without a
+// call of the statement's for each (each such call costs as much as the
+// look itself); each of its texts is looked at as UTF-8 and given its
+// number without being converted again. A text reads as the other reader
+// gives it.
 class FileRowReader {
 public:
     FileRowReader(sqlite3* handle, WorkRecordListData& d, TextNumbers& numbers)
@@ -628,9 +650,8 @@ public:
     DbResult Read(const QString& table, const WorkRecordQuery& query, qsizetype* days, int tables)
     {
         QVariantList values;
-        const QByteArray sql = ComparedRowsSql(table, query, values).toUtf8();
-        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) != SQLITE_OK ||
-            !statement_)
+        const QByteArray sql = TakenRowsSql(table, query, values).toUtf8();
+        if (!Prepare(sql))
             return DbResult::Fail(StorageFailureText(handle_));
         for (int i = 0; i < values.size(); ++i) {
             int rc = SQLITE_OK;
@@ -643,59 +664,113 @@ public:
             if (rc != SQLITE_OK)
                 return DbResult::Fail(StorageFailureText(handle_));
         }
-        QByteArray dayBytes;
-        bool dayNull = true;
-        QDate day;
+        query_ = &query;
+        tables_ = tables;
+        firstRow_ = d_.rows.size();
         DayCounter counter(days);
-        const std::size_t firstRow = d_.rows.size();
-        qsizetype daysMet = 0;
+        counter_ = &counter;
         int rc = SQLITE_OK;
-        while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
-            // Each column is taken once as a value and looked at from there:
-            // every column call of the statement's own costs as much as the
-            // look itself, and a year is two hundred thousand rows of six.
-            PackedWorkRecordRow row;
-            row.id = sqlite3_column_int64(statement_, 0);
-            sqlite3_value* date = sqlite3_column_value(statement_, 1);
-            if (sqlite3_value_type(date) == SQLITE_NULL) {
-                day = QDate();
-                dayNull = true;
-                counter.Changed();
-                ++daysMet;
-            } else {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(date));
-                const int size = sqlite3_value_bytes(date);
-                if (dayNull || dayBytes.size() != size || !SameBytes(dayBytes.constData(), text, std::size_t(size))) {
-                    dayBytes = QByteArray(text, size);
-                    dayNull = false;
-                    day = FromStoredDate(TextOf(date));
-                    counter.Changed();
-                    if (++daysMet == 2)
-                        Reserve(firstRow, query, tables);
-                }
+        {
+            const Taking taking(this);
+            while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
             }
-            row.date = day;
-            const qint64 employee = sqlite3_column_int64(statement_, 2);
-            row.employeeId = int(employee);
-            row.name = NumberOf(sqlite3_column_value(statement_, 3), 3, employee);
-            row.start = NumberOf(sqlite3_column_value(statement_, 4), 4, employee);
-            row.end = NumberOf(sqlite3_column_value(statement_, 5), 5, employee);
-            d_.rows.push_back(row);
         }
+        counter_ = nullptr;
         if (rc != SQLITE_DONE)
             return DbResult::Fail(StorageFailureText(handle_));
+        // Rows are met in the order of their day, as the index holds them;
+        // met in any other, the days are counted as the distinct texts.
+        if (days && unordered_) {
+            std::sort(dayTexts_.begin(), dayTexts_.end());
+            *days = qsizetype(std::unique(dayTexts_.begin(), dayTexts_.end()) - dayTexts_.begin()) +
+                    (nullDayMet_ ? 1 : 0);
+        }
         return DbResult::Ok();
     }
 
+    // The SQL function: hands one row to the read running on this thread.
+    static void TakeRow(sqlite3_context* context, int count, sqlite3_value** values)
+    {
+        FileRowReader* reader = active;
+        if (!reader || count != 6) {
+            sqlite3_result_error(context, "work record rows are taken only by their read", -1);
+            return;
+        }
+        reader->Take(values);
+        sqlite3_result_int(context, 0);
+    }
+
 private:
+    // The reader whose statement is running on this thread.
+    static inline thread_local FileRowReader* active = nullptr;
+    struct Taking {
+        explicit Taking(FileRowReader* reader) : previous(active) { active = reader; }
+        ~Taking() { active = previous; }
+        Taking(const Taking&) = delete;
+        Taking& operator=(const Taking&) = delete;
+        FileRowReader* previous;
+    };
+
+    // Prepares the statement, first making the function known to a
+    // connection that has not met it.
+    bool Prepare(const QByteArray& sql)
+    {
+        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) == SQLITE_OK &&
+            statement_)
+            return true;
+        if (!std::strstr(sqlite3_errmsg(handle_), kTakeRowFunction))
+            return false;
+        if (sqlite3_create_function_v2(handle_, kTakeRowFunction, 6, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                       &FileRowReader::TakeRow, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+        return sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) == SQLITE_OK &&
+               statement_;
+    }
+
+    // One row: ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻.
+    void Take(sqlite3_value** v)
+    {
+        PackedWorkRecordRow row;
+        row.id = sqlite3_value_int64(v[0]);
+        if (sqlite3_value_type(v[1]) == SQLITE_NULL) {
+            day_ = QDate();
+            dayNull_ = true;
+            nullDayMet_ = true;
+            counter_->Changed();
+            ++daysMet_;
+        } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v[1]));
+            const int size = sqlite3_value_bytes(v[1]);
+            if (dayNull_ || dayBytes_.size() != size || !SameBytes(dayBytes_.constData(), text, std::size_t(size))) {
+                QByteArray bytes(text, size);
+                if (!dayNull_ && bytes < dayBytes_)
+                    unordered_ = true;
+                dayTexts_.push_back(bytes);
+                dayBytes_ = std::move(bytes);
+                dayNull_ = false;
+                day_ = FromStoredDate(TextOf(v[1]));
+                counter_->Changed();
+                if (++daysMet_ == 2)
+                    Reserve();
+            }
+        }
+        row.date = day_;
+        const qint64 employee = sqlite3_value_int64(v[2]);
+        row.employeeId = int(employee);
+        row.name = NumberOf(v[3], 3, employee);
+        row.start = NumberOf(v[4], 4, employee);
+        row.end = NumberOf(v[5], 5, employee);
+        d_.rows.push_back(row);
+    }
+
     // Room for the whole period once its first day is read, reckoned from
     // that day's rows; a period that holds more grows as ever.
-    void Reserve(std::size_t firstRow, const WorkRecordQuery& query, int tables)
+    void Reserve()
     {
-        const qint64 perDay = qint64(d_.rows.size() - firstRow);
-        const qint64 days = query.from.daysTo(query.to) + 1;
+        const qint64 perDay = qint64(d_.rows.size() - firstRow_);
+        const qint64 days = query_->from.daysTo(query_->to) + 1;
         const qint64 wanted =
-            qint64(d_.rows.size()) + std::min<qint64>((perDay * days * 5 / 4 + 64) * std::max(1, tables), kMostReserved);
+            qint64(d_.rows.size()) + std::min<qint64>((perDay * days * 5 / 4 + 64) * std::max(1, tables_), kMostReserved);
         if (wanted > qint64(d_.rows.capacity()))
             d_.rows.reserve(std::size_t(wanted));
     }
@@ -735,6 +810,17 @@ private:
     WorkRecordListData& d_;
     TextNumbers& numbers_;
     sqlite3_stmt* statement_ = nullptr;
+    const WorkRecordQuery* query_ = nullptr;
+    int tables_ = 1;
+    std::size_t firstRow_ = 0;
+    DayCounter* counter_ = nullptr;
+    QByteArray dayBytes_;
+    bool dayNull_ = true;
+    QDate day_;
+    qsizetype daysMet_ = 0;
+    std::vector<QByteArray> dayTexts_;  // each day text met, as it changed down the rows
+    bool unordered_ = false;
+    bool nullDayMet_ = false;
 };
 
 DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
