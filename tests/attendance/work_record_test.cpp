@@ -223,6 +223,46 @@ TEST(WorkRecordDay, AttendanceWithoutEmployeeHasNoPlannedShift)
     EXPECT_EQ(Listed(entries), QStringList{u"2:1"_s});
 }
 
+// A day of several employees, each with rows and shifts in any number,
+// gives the same entries whatever numbers its employees have: the usual
+// small ones, large ones, and numbers below zero.
+TEST(WorkRecordDay, SameEntriesWhateverTheEmployeeNumbers)
+{
+    struct Plain {
+        qint64 id;
+        int employee;  // 0: none
+        const char* start;
+        const char* end;
+    };
+    const Plain attendance[] = {{1, 1, "09:00", "17:00"}, {2, 2, "09:40", "17:00"}, {3, 1, "18:00", "21:00"},
+                                {4, 3, "10:00", "15:00"}, {5, 0, "09:00", "17:00"}, {6, 1, "22:00", "23:00"},
+                                {7, 4, "e01:00", "06:00"}, {8, 2, "13:00", ""}};
+    const Plain shifts[] = {{50, 1, "09:00", "17:00"}, {51, 2, "09:00", "17:00"}, {52, 1, "18:00", "20:00"},
+                            {53, 5, "10:00", "15:00"}, {54, 0, "09:00", "17:00"}, {55, 6, "08:00", "12:00"},
+                            {56, 4, "e00:30", "06:00"}, {57, 2, "12:00", "18:00"}, {58, 6, "13:00", "16:00"}};
+    const auto rows = [](const auto& plain, int (*number)(int)) {
+        QList<WorkRecordRow> out;
+        for (const Plain& p : plain)
+            out << WorkRecordRow{p.id, kDay, p.employee == 0 ? 0 : number(p.employee), u"社員"_s,
+                                 QString::fromLatin1(p.start), QString::fromLatin1(p.end)};
+        return out;
+    };
+    int (*const numbers[])(int) = {[](int e) { return e; }, [](int e) { return 100000 + e; },
+                                   [](int e) { return -e; }, [](int e) { return e == 6 ? 70000 : e; }};
+    for (const int threshold : {0, 30, 60}) {
+        const QStringList usual = Listed(CompareWorkRecordDay(rows(attendance, numbers[0]), rows(shifts, numbers[0]),
+                                                              threshold, 5));
+        EXPECT_EQ(usual.size() > 0, true);
+        for (int i = 1; i < int(std::size(numbers)); ++i)
+            EXPECT_EQ(Listed(CompareWorkRecordDay(rows(attendance, numbers[i]), rows(shifts, numbers[i]), threshold, 5)),
+                      usual)
+                << threshold << " " << i;
+    }
+    EXPECT_EQ(Listed(CompareWorkRecordDay(rows(attendance, numbers[0]), rows(shifts, numbers[0]), 0, 5)),
+              (QStringList{u"1:1<50"_s, u"2:5"_s, u"1:2<51"_s, u"2:4"_s, u"1:8<57"_s, u"1:3<52"_s, u"1:6<52"_s,
+                           u"1:7<56"_s, u"3:55"_s, u"3:53"_s, u"3:58"_s}));
+}
+
 TEST(WorkRecordPeriod, DayByDayAndNothingOutsideOrReversed)
 {
     const QList<WorkRecordRow> attendance{Row(2, 7, u"09:00"_s, u"17:00"_s, kDay.addDays(1)),

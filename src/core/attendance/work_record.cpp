@@ -397,7 +397,88 @@ public:
     {
         Keyed(s_.attendance, attendance, attendanceCount);
         Keyed(s_.shifts, shifts, shiftCount);
+        if (!MatchByEmployeeNumber())
+            MatchByLookups();
+    }
 
+private:
+    // The day's matching with a slot for each employee number: the usual
+    // numbers (0 up to kSlots) each have one, so a row finds its employee's
+    // shifts without a search. False, with nothing done, when a row of the
+    // day has another number.
+    bool MatchByEmployeeNumber()
+    {
+        int highest = 0;
+        for (const std::vector<KeyedRow>* rows : {&s_.attendance, &s_.shifts})
+            for (const KeyedRow& k : *rows) {
+                const int employee = RowAt(k.row).employeeId;
+                if (employee < 0 || employee >= kSlots)
+                    return false;
+                highest = std::max(highest, employee);
+            }
+        if (std::size_t(highest) >= slots_.size())
+            slots_.resize(std::size_t(highest) + 1);
+        if (++day_ == INT_MAX) {
+            std::fill(slots_.begin(), slots_.end(), EmployeeSlot{});
+            day_ = 1;
+        }
+        // Each employee's shifts in business-day order, one run of
+        // `placed` for each employee.
+        const auto slotOf = [this](int employee) -> EmployeeSlot& {
+            EmployeeSlot& slot = slots_[std::size_t(employee)];
+            if (slot.day != day_)
+                slot = EmployeeSlot{day_};
+            return slot;
+        };
+        for (const KeyedRow& k : s_.shifts)
+            if (const int employee = RowAt(k.row).employeeId; employee != 0)
+                ++slotOf(employee).count;
+        placed_.resize(s_.shifts.size());
+        int next = 0;
+        for (int i = 0; i < int(s_.shifts.size()); ++i) {
+            const int employee = RowAt(s_.shifts[std::size_t(i)].row).employeeId;
+            if (employee == 0)
+                continue;
+            EmployeeSlot& slot = slotOf(employee);
+            if (slot.first < 0) {
+                slot.first = next;
+                next += slot.count;
+            }
+            placed_[std::size_t(slot.first + slot.filled++)] = i;
+        }
+        for (const KeyedRow& k : s_.attendance) {
+            const PackedWorkRecordRow& a = RowAt(k.row);
+            EmployeeSlot* slot = a.employeeId != 0 ? &slotOf(a.employeeId) : nullptr;
+            if (!slot || slot->count == 0) {
+                d_.entries.push_back({k.row, -1, WorkRecordKind::NoShift});
+                continue;
+            }
+            slot->attended = true;
+            const int n = slot->met++;
+            const int planned =
+                s_.shifts[std::size_t(placed_[std::size_t(slot->first + std::min(n, slot->count - 1))])].row;
+            AddCompared(k.row, a, planned);
+        }
+        for (const KeyedRow& k : s_.shifts) {
+            const int employee = RowAt(k.row).employeeId;
+            if (employee == 0 || slots_[std::size_t(employee)].attended)
+                continue;
+            d_.entries.push_back({k.row, -1, WorkRecordKind::PlannedOnly});
+        }
+        return true;
+    }
+
+    void AddCompared(int row, const PackedWorkRecordRow& a, int planned)
+    {
+        const PackedWorkRecordRow& s = RowAt(planned);
+        if (ClocksReachThreshold({d_.Clock(a.start), d_.Clock(a.end)}, {d_.Clock(s.start), d_.Clock(s.end)},
+                                 threshold_, baseHour_))
+            d_.entries.push_back({row, planned, WorkRecordKind::Differs});
+    }
+
+    // The same matching for any employee numbers, by sorted lookups.
+    void MatchByLookups()
+    {
         s_.shiftsOf.clear();
         for (qsizetype i = 0; i < qsizetype(s_.shifts.size()); ++i) {
             const int employee = RowAt(s_.shifts[std::size_t(i)].row).employeeId;
@@ -426,10 +507,7 @@ public:
                 continue;
             }
             const int planned = s_.shifts[std::size_t((first + std::min<qsizetype>(n, count - 1))->second)].row;
-            const PackedWorkRecordRow& s = RowAt(planned);
-            if (ClocksReachThreshold({d_.Clock(a.start), d_.Clock(a.end)}, {d_.Clock(s.start), d_.Clock(s.end)},
-                                     threshold_, baseHour_))
-                d_.entries.push_back({k.row, planned, WorkRecordKind::Differs});
+            AddCompared(k.row, a, planned);
         }
         for (const KeyedRow& k : s_.shifts) {
             const int employee = RowAt(k.row).employeeId;
@@ -441,7 +519,6 @@ public:
         }
     }
 
-private:
     const PackedWorkRecordRow& RowAt(int i) const { return d_.rows[std::size_t(i)]; }
 
     void Keyed(std::vector<KeyedRow>& out, const int* rows, qsizetype count) const
@@ -455,10 +532,25 @@ private:
         SortByBusinessStart(out);
     }
 
+    // What one employee has on the day being matched; a slot last used on
+    // an earlier day counts as empty.
+    struct EmployeeSlot {
+        int day = 0;
+        int count = 0;     // shifts
+        int first = -1;    // where its shifts start in placed_
+        int filled = 0;
+        int met = 0;       // attendance rows matched so far
+        bool attended = false;
+    };
+    static constexpr int kSlots = 1 << 16;
+
     WorkRecordListData& d_;
     int threshold_;
     int baseHour_;
     DayScratch s_;
+    std::vector<EmployeeSlot> slots_;
+    std::vector<int> placed_;  // places in s_.shifts, by employee, each in business-day order
+    int day_ = 0;
 };
 
 // The rows numbered from `first` to `last` - 1 in order of their day, as
