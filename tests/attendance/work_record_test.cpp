@@ -3,6 +3,7 @@
 #include "core/attendance/work_record.h"
 #include "support/fixture.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -577,7 +578,9 @@ TEST(WorkRecordRun, FileReadLeavesNothingOthersCanMisuse)
     ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
     ASSERT_EQ(list.size(), 1);
     QSqlQuery other(w.db());
-    EXPECT_FALSE(other.exec(u"SELECT divez_work_record_row(1, '2025-04-01', 1, '青木', '09:00', '17:00')"_s));
+    EXPECT_FALSE(other.exec(u"SELECT divez_work_record_rows(1, '2025-04-01', 1, '青木', '09:00', '17:00')"_s));
+    EXPECT_TRUE(other.lastError().databaseText().contains(u"taken only by their read"_s))
+        << other.lastError().databaseText().toStdString();
     other.finish();
     ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
     EXPECT_EQ(list.size(), 1);

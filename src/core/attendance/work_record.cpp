@@ -698,11 +698,12 @@ DbResult ReadComparedRowsOf(const QSqlDatabase& db, const QString& table, const 
 }
 
 // The SQL function through which the file's read takes its rows.
-constexpr char kTakeRowFunction[] = "divez_work_record_row";
+constexpr char kTakeRowFunction[] = "divez_work_record_rows";
 
 // The period's rows of one table, each handed to the SQL function as the
-// statement lists it, in the order of their day. The function stands in
-// the listed column, so it meets only the rows the filter lets through.
+// statement walks it: the function sums up the rows the filter lets
+// through, so it meets those and no other, and the statement lists one row
+// in all. The rows come in the order of their day as the index holds them.
 QString TakenRowsSql(const QString& table, const WorkRecordQuery& query, QVariantList& values)
 {
     QString filter = u"日付 >= ?1 AND 日付 <= ?2"_s;
@@ -712,17 +713,17 @@ QString TakenRowsSql(const QString& table, const WorkRecordQuery& query, QVarian
         values << *query.employeeId;
     }
     return u"SELECT "_s + QLatin1StringView(kTakeRowFunction) + u"(ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) FROM "_s +
-           table + u" WHERE "_s + filter + u" ORDER BY 日付"_s;
+           table + u" WHERE "_s + filter;
 }
 
 // The same read on a workplace file, on the connection's own SQLite handle:
 // a year of a large workplace is two hundred thousand rows. Each row is
-// handed to an SQL function of the read's own while the statement lists it,
-// so a row's six values are looked at where SQLite holds them, without a
-// call of the statement's for each (each such call costs as much as the
-// look itself); each of its texts is looked at as UTF-8 and given its
-// number without being converted again. A text reads as the other reader
-// gives it.
+// handed to an SQL function of the read's own while the statement walks
+// the rows, so the whole read is one step of the statement and a row's six
+// values are looked at where SQLite holds them, without a call of the
+// statement's for each (each such call costs as much as the look itself);
+// each of its texts is looked at as UTF-8 and given its number without
+// being converted again. A text reads as the other reader gives it.
 class FileRowReader {
 public:
     FileRowReader(sqlite3* handle, WorkRecordListData& d, TextNumbers& numbers)
@@ -780,7 +781,8 @@ public:
         return DbResult::Ok();
     }
 
-    // The SQL function: hands one row to the read running on this thread.
+    // The SQL function, one row at a time: hands the row to the read
+    // running on this thread; it sums up to nothing.
     static void TakeRow(sqlite3_context* context, int count, sqlite3_value** values)
     {
         FileRowReader* reader = active;
@@ -789,8 +791,8 @@ public:
             return;
         }
         reader->Take(values);
-        sqlite3_result_int(context, 0);
     }
+    static void Taken(sqlite3_context* context) { sqlite3_result_int(context, 0); }
 
 private:
     // The reader whose statement is running on this thread.
@@ -813,7 +815,7 @@ private:
         if (!std::strstr(sqlite3_errmsg(handle_), kTakeRowFunction))
             return false;
         if (sqlite3_create_function_v2(handle_, kTakeRowFunction, 6, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                                       &FileRowReader::TakeRow, nullptr, nullptr, nullptr) != SQLITE_OK)
+                                       nullptr, &FileRowReader::TakeRow, &FileRowReader::Taken, nullptr) != SQLITE_OK)
             return false;
         return sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) == SQLITE_OK &&
                statement_;
