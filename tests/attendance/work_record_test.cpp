@@ -3,6 +3,9 @@
 #include "core/attendance/work_record.h"
 #include "support/fixture.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -221,6 +224,46 @@ TEST(WorkRecordDay, AttendanceWithoutEmployeeHasNoPlannedShift)
     EXPECT_EQ(Listed(entries), QStringList{u"2:1"_s});
 }
 
+// A day of several employees, each with rows and shifts in any number,
+// gives the same entries whatever numbers its employees have: the usual
+// small ones, large ones, and numbers below zero.
+TEST(WorkRecordDay, SameEntriesWhateverTheEmployeeNumbers)
+{
+    struct Plain {
+        qint64 id;
+        int employee;  // 0: none
+        const char* start;
+        const char* end;
+    };
+    const Plain attendance[] = {{1, 1, "09:00", "17:00"}, {2, 2, "09:40", "17:00"}, {3, 1, "18:00", "21:00"},
+                                {4, 3, "10:00", "15:00"}, {5, 0, "09:00", "17:00"}, {6, 1, "22:00", "23:00"},
+                                {7, 4, "e01:00", "06:00"}, {8, 2, "13:00", ""}};
+    const Plain shifts[] = {{50, 1, "09:00", "17:00"}, {51, 2, "09:00", "17:00"}, {52, 1, "18:00", "20:00"},
+                            {53, 5, "10:00", "15:00"}, {54, 0, "09:00", "17:00"}, {55, 6, "08:00", "12:00"},
+                            {56, 4, "e00:30", "06:00"}, {57, 2, "12:00", "18:00"}, {58, 6, "13:00", "16:00"}};
+    const auto rows = [](const auto& plain, int (*number)(int)) {
+        QList<WorkRecordRow> out;
+        for (const Plain& p : plain)
+            out << WorkRecordRow{p.id, kDay, p.employee == 0 ? 0 : number(p.employee), u"社員"_s,
+                                 QString::fromLatin1(p.start), QString::fromLatin1(p.end)};
+        return out;
+    };
+    int (*const numbers[])(int) = {[](int e) { return e; }, [](int e) { return 100000 + e; },
+                                   [](int e) { return -e; }, [](int e) { return e == 6 ? 70000 : e; }};
+    for (const int threshold : {0, 30, 60}) {
+        const QStringList usual = Listed(CompareWorkRecordDay(rows(attendance, numbers[0]), rows(shifts, numbers[0]),
+                                                              threshold, 5));
+        EXPECT_EQ(usual.size() > 0, true);
+        for (int i = 1; i < int(std::size(numbers)); ++i)
+            EXPECT_EQ(Listed(CompareWorkRecordDay(rows(attendance, numbers[i]), rows(shifts, numbers[i]), threshold, 5)),
+                      usual)
+                << threshold << " " << i;
+    }
+    EXPECT_EQ(Listed(CompareWorkRecordDay(rows(attendance, numbers[0]), rows(shifts, numbers[0]), 0, 5)),
+              (QStringList{u"1:1<50"_s, u"2:5"_s, u"1:2<51"_s, u"2:4"_s, u"1:8<57"_s, u"1:3<52"_s, u"1:6<52"_s,
+                           u"1:7<56"_s, u"3:55"_s, u"3:53"_s, u"3:58"_s}));
+}
+
 TEST(WorkRecordPeriod, DayByDayAndNothingOutsideOrReversed)
 {
     const QList<WorkRecordRow> attendance{Row(2, 7, u"09:00"_s, u"17:00"_s, kDay.addDays(1)),
@@ -359,6 +402,214 @@ TEST(WorkRecordRun, KeepsEveryStoredTextOfTheRowsRead)
         else
             EXPECT_EQ(e.row.name, names.at(i % 3)) << i;
     }
+}
+
+// Rows as a workplace may hold them, each read back with its texts as
+// stored: a name shared by two employees, an employee's name that changes
+// from one row to the next and back, null and empty texts between equal
+// ones, rows without an employee, and employee numbers far apart.
+struct StoredRowCase {
+    const char* employee;  // SQL text of 氏名ID
+    const char* name;      // SQL text of 氏名
+    const char* start;
+    const char* end;
+    int employeeId;
+    const char* shownName;  // nullptr: a null name
+    const char* shownStart;
+    const char* shownEnd;
+};
+
+const StoredRowCase kStoredRows[] = {
+    {"1", "'青木'", "'09:00'", "'17:00'", 1, "青木", "09:00", "17:00"},
+    {"1", "'青木'", "'09:00'", "'17:00'", 1, "青木", "09:00", "17:00"},
+    {"1", "'青木 一郎'", "'09:00'", "''", 1, "青木 一郎", "09:00", ""},
+    {"1", "NULL", "NULL", "NULL", 1, nullptr, nullptr, nullptr},
+    {"1", "'青木'", "'e01:00'", "'05:00'", 1, "青木", "e01:00", "05:00"},
+    {"2", "'青木'", "'10:00'", "'18:00'", 2, "青木", "10:00", "18:00"},
+    {"2", "'青木'", "'09:00'", "'17:00'", 2, "青木", "09:00", "17:00"},
+    {"0", "NULL", "'09:00'", "'17:00'", 0, nullptr, "09:00", "17:00"},
+    {"NULL", "'青木'", "'09:00'", "'17:00'", 0, "青木", "09:00", "17:00"},
+    {"70000", "'遠藤'", "'09:00'", "'17:00'", 70000, "遠藤", "09:00", "17:00"},
+    {"70000", "'遠藤 二郎'", "'09:00'", "'17:00'", 70000, "遠藤 二郎", "09:00", "17:00"},
+    {"-3", "'負'", "'09:00'", "'17:00'", -3, "負", "09:00", "17:00"},
+    {"3", "''", "''", "''", 3, "", "", ""},
+    {"3", "'井上'", "'09:00'", "'17:00'", 3, "井上", "09:00", "17:00"},
+    {"3", "''", "'09:00'", "'17:00'", 3, "", "09:00", "17:00"},
+    {"1", "'青木'", "'09:00'", "'17:00'", 1, "青木", "09:00", "17:00"},
+};
+
+void ExpectRowsAsStored(const WorkRecordList& list, const StoredRowCase* cases, int count)
+{
+    ASSERT_EQ(list.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const StoredRowCase& c = cases[i];
+        const WorkRecordEntry e = list.at(i);
+        EXPECT_EQ(e.row.id, i + 1) << i;
+        EXPECT_EQ(e.row.date, kDay.addDays(i)) << i;
+        EXPECT_EQ(e.row.employeeId, c.employeeId) << i;
+        const auto same = [i](const QString& read, const char* shown) {
+            if (!shown)
+                EXPECT_TRUE(read.isNull()) << i << " " << read.toStdString();
+            else
+                EXPECT_EQ(read, QString::fromUtf8(shown)) << i;
+        };
+        same(e.row.name, c.shownName);
+        same(e.row.start, c.shownStart);
+        same(e.row.end, c.shownEnd);
+    }
+}
+
+QString StoredRowsSql(const StoredRowCase* cases, int count)
+{
+    QString sql = u"BEGIN;"_s;
+    for (int i = 0; i < count; ++i)
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %3, %4, %5, %6);"_s
+                   .arg(i + 1)
+                   .arg(kDay.addDays(i).toString(u"yyyy-MM-dd"_s))
+                   .arg(QString::fromUtf8(cases[i].employee), QString::fromUtf8(cases[i].name),
+                        QString::fromUtf8(cases[i].start), QString::fromUtf8(cases[i].end));
+    return sql + u"COMMIT;"_s;
+}
+
+TEST(WorkRecordRun, EdgeRowsReadAsStored)
+{
+    test::TempWorkplace w;
+    const int count = int(std::size(kStoredRows));
+    w.Run(StoredRowsSql(kStoredRows, count));
+    WorkRecordList list;
+    const WorkRecordQuery q{kDay, kDay.addDays(count - 1), std::nullopt, 0, 5};
+    bool everyDay = false;
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
+    EXPECT_TRUE(everyDay);
+    ExpectRowsAsStored(list, kStoredRows, count);
+}
+
+// Whether every day of the period has attendance, with every employee and
+// with one, over reads one after another on the same connection.
+TEST(WorkRecordRun, TellsWhetherEveryDayOfThePeriodIsAttended)
+{
+    test::TempWorkplace w;
+    w.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(1, '2025-04-01', 1, '青木', '09:00', '17:00'), (2, '2025-04-02', 2, '井上', '09:00', '17:00'),"
+          "(3, '2025-04-02', 1, '青木', '09:00', '17:00'), (4, '2025-04-04', 1, '青木', '09:00', '17:00'),"
+          "(5, '2025-04-03', 2, '井上', '09:00', '17:00');"_s);
+    const struct {
+        QDate from;
+        QDate to;
+        std::optional<int> employee;
+        bool everyDay;
+        qsizetype listed;
+    } cases[] = {
+        {kDay, kDay.addDays(3), std::nullopt, true, 5},
+        {kDay, kDay.addDays(4), std::nullopt, false, 5},
+        {kDay, kDay.addDays(3), 1, false, 3},
+        {kDay.addDays(1), kDay.addDays(2), 2, true, 2},
+        {kDay.addDays(5), kDay.addDays(6), std::nullopt, false, 0},
+    };
+    for (const auto& c : cases) {
+        WorkRecordList list;
+        bool everyDay = !c.everyDay;
+        const WorkRecordQuery q{c.from, c.to, c.employee, 0, 5};
+        ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
+        EXPECT_EQ(everyDay, c.everyDay) << c.from.toString().toStdString() << " " << c.employee.value_or(0);
+        EXPECT_EQ(list.size(), c.listed) << c.from.toString().toStdString() << " " << c.employee.value_or(0);
+    }
+}
+
+// Rows kept in any order of their keys read as the same entries, whether
+// the file meets them by their day (through its index) or by their keys
+// (a file without the index): days, counts and order all alike.
+TEST(WorkRecordRun, RowsInAnyOrderOfTheFileCompareAlike)
+{
+    test::FileWorkplace w;
+    QString sql = u"BEGIN;"_s;
+    for (int i = 0; i < 24; ++i) {
+        const int id = (i * 7) % 24 + 1;  // keys out of the order of the days
+        const QString day = kDay.addDays(i / 3 + (i / 3 >= 4 ? 1 : 0)).toString(u"yyyy-MM-dd"_s);
+        const int employee = 1 + i % 3;
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %3, '社員%3', '%4', '17:00');"_s
+                   .arg(id)
+                   .arg(day)
+                   .arg(employee)
+                   .arg(i % 4 == 0 ? u"09:40"_s : u"09:00"_s);
+        if (i % 5 != 2)
+            sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %4, %3, '社員%3', '09:00', '17:00');"_s
+                       .arg(200 - id)
+                       .arg(day)
+                       .arg(employee == 3 ? 2 : employee)
+                       .arg(i % 3);
+    }
+    w.Run(sql + u"COMMIT;"_s);
+    const auto read = [&w](const WorkRecordQuery& q, bool& everyDay) {
+        WorkRecordList list;
+        EXPECT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
+        return Listed(list.Entries());
+    };
+    const WorkRecordQuery queries[] = {{kDay, kDay.addDays(8), std::nullopt, 30, 5},
+                                       {kDay, kDay.addDays(3), std::nullopt, 0, 5},
+                                       {kDay, kDay.addDays(8), 2, 0, 5}};
+    QList<QStringList> byDay;
+    QList<bool> everyDayByDay;
+    for (const WorkRecordQuery& q : queries) {
+        bool everyDay = false;
+        byDay << read(q, everyDay);
+        everyDayByDay << everyDay;
+        EXPECT_FALSE(byDay.last().isEmpty());
+    }
+    EXPECT_EQ(everyDayByDay, (QList<bool>{false, true, false}));
+    w.Run(u"DROP INDEX 出勤簿_日付; DROP INDEX シフト表_日付; DROP INDEX シフト表_氏名ID;"_s);
+    for (int i = 0; i < int(std::size(queries)); ++i) {
+        bool everyDay = !everyDayByDay.at(i);
+        EXPECT_EQ(read(queries[i], everyDay), byDay.at(i)) << i;
+        EXPECT_EQ(everyDay, everyDayByDay.at(i)) << i;
+    }
+}
+
+// The file's read leaves its connection as it found it for every other
+// statement: what it uses to take the rows answers any other use with an
+// error, and a read on a connection that lacks a table fails as a failure.
+TEST(WorkRecordRun, FileReadLeavesNothingOthersCanMisuse)
+{
+    test::FileWorkplace w;
+    w.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(1, '2025-04-01', 1, '青木', '09:00', '17:00');"_s);
+    const WorkRecordQuery q{kDay, kDay, std::nullopt, 0, 5};
+    WorkRecordList list;
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    ASSERT_EQ(list.size(), 1);
+    QSqlQuery other(w.db());
+    EXPECT_FALSE(other.exec(u"SELECT divez_work_record_rows(1, '2025-04-01', 1, '青木', '09:00', '17:00')"_s));
+    EXPECT_TRUE(other.lastError().databaseText().contains(u"taken only by their read"_s))
+        << other.lastError().databaseText().toStdString();
+    other.finish();
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    EXPECT_EQ(list.size(), 1);
+    w.Run(u"DROP TABLE シフト表;"_s);
+    EXPECT_FALSE(RunWorkRecordComparison(w.db(), q, list).ok);
+    EXPECT_EQ(list.size(), 0);
+}
+
+// A file from before the columns had their types keeps numbers as numbers:
+// a time stored as a number reads as that number's shortest text, and the
+// text it makes is the same text when an employee's next row stores it as
+// a text.
+TEST(WorkRecordRun, NumbersInTimeColumnsReadAsTheirText)
+{
+    test::FileWorkplace w;
+    w.Run(u"DROP TABLE 出勤簿; CREATE TABLE 出勤簿 (ID INTEGER PRIMARY KEY, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻);"_s);
+    const StoredRowCase numbers[] = {
+        {"1", "'青木'", "9.5", "17.0", 1, "青木", "9.5", "17"},
+        {"1", "'青木'", "'9.5'", "'17'", 1, "青木", "9.5", "17"},
+        {"1", "'青木'", "9", "17", 1, "青木", "9", "17"},
+        {"1", "'青木'", "9.5", "NULL", 1, "青木", "9.5", nullptr},
+        {"2", "'井上'", "0.25", "'17:00'", 2, "井上", "0.25", "17:00"},
+    };
+    const int count = int(std::size(numbers));
+    w.Run(StoredRowsSql(numbers, count));
+    WorkRecordList list;
+    const WorkRecordQuery q{kDay, kDay.addDays(count - 1), std::nullopt, 0, 5};
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    ExpectRowsAsStored(list, numbers, count);
 }
 
 // The kept list and the whole entries agree entry for entry, and a page of

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -221,6 +222,31 @@ QList<WorkRecordEntry> WorkRecordList::Entries() const
 
 namespace {
 
+// Whether two runs of `size` bytes are the same. The texts of a row (a
+// date, a time, a name) are a few bytes to a few tens, and each row
+// compares several: those of up to sixteen bytes are compared in two words
+// each, without a call.
+inline bool SameBytes(const char* a, const char* b, std::size_t size)
+{
+    if (size >= 8 && size <= 16) {
+        std::uint64_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + size - 8, 8);
+        std::memcpy(&b1, b + size - 8, 8);
+        return a0 == b0 && a1 == b1;
+    }
+    if (size >= 4 && size < 8) {
+        std::uint32_t a0, b0, a1, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + size - 4, 4);
+        std::memcpy(&b1, b + size - 4, 4);
+        return a0 == b0 && a1 == b1;
+    }
+    return size == 0 || std::memcmp(a, b, size) == 0;
+}
+
 // Gives each distinct text of a read one number in the list's texts.
 class TextNumbers {
 public:
@@ -235,38 +261,77 @@ public:
         return Add(text, byText_.insert(text, 0));
     }
 
-    // A text as SQLite holds it (UTF-8). The first few texts a column
-    // meets are looked at before any other, as a time column holds a
-    // handful of values.
+    // A text as SQLite holds it (UTF-8), of the row of `employee`. An
+    // employee's rows mostly repeat the texts of the row before (the name
+    // always, the times often), so that text is looked at first; then the
+    // first few texts the column met, as a time column holds a handful of
+    // values; then every text read so far.
+    int OfUtf8(const char* text, int size, int column, qint64 employee)
+    {
+        int* last = nullptr;
+        if (employee >= 0 && employee < kEmployeesRemembered) {
+            const std::size_t at = std::size_t(employee) * kColumns + std::size_t(column);
+            if (at >= lastOf_.size())
+                lastOf_.resize(std::max(at + 1, lastOf_.size() * 2), -1);
+            last = &lastOf_[at];
+            if (*last >= 0 && Known(*last, text, size))
+                return *last;
+        }
+        const int number = OfUtf8(text, size, column);
+        if (last)
+            *last = number;
+        return number;
+    }
+
     int OfUtf8(const char* text, int size, int column)
     {
         Firsts& firsts = firsts_[std::size_t(column)];
         for (int i = 0; i < firsts.count; ++i) {
             const FirstText& f = firsts.texts[std::size_t(i)];
-            if (f.bytes.size() == size && std::memcmp(f.bytes.constData(), text, std::size_t(size)) == 0)
+            if (Known(f.number, text, size))
                 return f.number;
         }
         if (const auto found = byUtf8_.constFind(QByteArray::fromRawData(text, size)); found != byUtf8_.cend())
             return *found;
+        const QByteArray bytes(text, size);
         const int number = Of(QString::fromUtf8(text, size));
-        byUtf8_.insert(QByteArray(text, size), number);
-        if (firsts.count < int(firsts.texts.size()))
-            firsts.texts[std::size_t(firsts.count++)] = FirstText{QByteArray(text, size), number};
+        byUtf8_.insert(bytes, number);
+        if (number < 0)
+            return number;
+        // A text first met as a number's text keeps its bytes from here on.
+        if (utf8_[std::size_t(number)].isNull()) {
+            utf8_[std::size_t(number)] = bytes;
+            utf8At_[std::size_t(number)] = Utf8Text{utf8_[std::size_t(number)].constData(), size};
+        }
+        if (firsts.count < int(firsts.texts.size()) && utf8_[std::size_t(number)] == bytes)
+            firsts.texts[std::size_t(firsts.count++)] = FirstText{number};
         return number;
     }
 
 private:
+    static constexpr std::size_t kColumns = 6;
+    // Employee numbers above this are looked up as any other text.
+    static constexpr qint64 kEmployeesRemembered = 1 << 16;
+
+    // Whether the text numbered `number` was read as these very bytes.
+    bool Known(int number, const char* text, int size) const
+    {
+        const Utf8Text& known = utf8At_[std::size_t(number)];
+        return known.size == size && SameBytes(known.bytes, text, std::size_t(size));
+    }
+
     int Add(const QString& text, QHash<QString, int>::iterator at)
     {
         const int number = int(data_.texts.size());
         data_.texts.append(text);
         data_.clocks.push_back(ReadWorkRecordClock(text));
+        utf8_.emplace_back();
+        utf8At_.emplace_back();
         *at = number;
         return number;
     }
 
     struct FirstText {
-        QByteArray bytes;
         int number = 0;
     };
     struct Firsts {
@@ -277,7 +342,16 @@ private:
     WorkRecordListData& data_;
     QHash<QString, int> byText_;
     QHash<QByteArray, int> byUtf8_;
-    std::array<Firsts, 6> firsts_;
+    std::vector<QByteArray> utf8_;  // each text's UTF-8 as read, null until read so
+    // The same bytes as a pointer and a size (-1 while not read so), as
+    // every row looks them up.
+    struct Utf8Text {
+        const char* bytes = nullptr;
+        int size = -1;
+    };
+    std::vector<Utf8Text> utf8At_;
+    std::array<Firsts, kColumns> firsts_;
+    std::vector<int> lastOf_;  // per employee and column: the number of the text last read, -1 for none
 };
 
 // A row of one day with its start on the business-day axis, worked out once.
@@ -285,16 +359,20 @@ struct KeyedRow {
     int start = 0;
     qint64 id = 0;
     int row = 0;
+    int given = 0;  // place among the day's rows as given
 };
 
 // Business-day order, ties by key, then as given; a start that cannot be
-// read goes last.
+// read goes last. The place as given decides the last ties, so a plain sort
+// (which needs no buffer of its own for each day) keeps that order.
 void SortByBusinessStart(std::vector<KeyedRow>& rows)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const KeyedRow& a, const KeyedRow& b) {
+    std::sort(rows.begin(), rows.end(), [](const KeyedRow& a, const KeyedRow& b) {
         if (a.start != b.start)
             return a.start < b.start;
-        return a.id < b.id;
+        if (a.id != b.id)
+            return a.id < b.id;
+        return a.given < b.given;
     });
 }
 
@@ -319,7 +397,88 @@ public:
     {
         Keyed(s_.attendance, attendance, attendanceCount);
         Keyed(s_.shifts, shifts, shiftCount);
+        if (!MatchByEmployeeNumber())
+            MatchByLookups();
+    }
 
+private:
+    // The day's matching with a slot for each employee number: the usual
+    // numbers (0 up to kSlots) each have one, so a row finds its employee's
+    // shifts without a search. False, with nothing done, when a row of the
+    // day has another number.
+    bool MatchByEmployeeNumber()
+    {
+        int highest = 0;
+        for (const std::vector<KeyedRow>* rows : {&s_.attendance, &s_.shifts})
+            for (const KeyedRow& k : *rows) {
+                const int employee = RowAt(k.row).employeeId;
+                if (employee < 0 || employee >= kSlots)
+                    return false;
+                highest = std::max(highest, employee);
+            }
+        if (std::size_t(highest) >= slots_.size())
+            slots_.resize(std::size_t(highest) + 1);
+        if (++day_ == INT_MAX) {
+            std::fill(slots_.begin(), slots_.end(), EmployeeSlot{});
+            day_ = 1;
+        }
+        // Each employee's shifts in business-day order, one run of
+        // `placed` for each employee.
+        const auto slotOf = [this](int employee) -> EmployeeSlot& {
+            EmployeeSlot& slot = slots_[std::size_t(employee)];
+            if (slot.day != day_)
+                slot = EmployeeSlot{day_};
+            return slot;
+        };
+        for (const KeyedRow& k : s_.shifts)
+            if (const int employee = RowAt(k.row).employeeId; employee != 0)
+                ++slotOf(employee).count;
+        placed_.resize(s_.shifts.size());
+        int next = 0;
+        for (int i = 0; i < int(s_.shifts.size()); ++i) {
+            const int employee = RowAt(s_.shifts[std::size_t(i)].row).employeeId;
+            if (employee == 0)
+                continue;
+            EmployeeSlot& slot = slotOf(employee);
+            if (slot.first < 0) {
+                slot.first = next;
+                next += slot.count;
+            }
+            placed_[std::size_t(slot.first + slot.filled++)] = i;
+        }
+        for (const KeyedRow& k : s_.attendance) {
+            const PackedWorkRecordRow& a = RowAt(k.row);
+            EmployeeSlot* slot = a.employeeId != 0 ? &slotOf(a.employeeId) : nullptr;
+            if (!slot || slot->count == 0) {
+                d_.entries.push_back({k.row, -1, WorkRecordKind::NoShift});
+                continue;
+            }
+            slot->attended = true;
+            const int n = slot->met++;
+            const int planned =
+                s_.shifts[std::size_t(placed_[std::size_t(slot->first + std::min(n, slot->count - 1))])].row;
+            AddCompared(k.row, a, planned);
+        }
+        for (const KeyedRow& k : s_.shifts) {
+            const int employee = RowAt(k.row).employeeId;
+            if (employee == 0 || slots_[std::size_t(employee)].attended)
+                continue;
+            d_.entries.push_back({k.row, -1, WorkRecordKind::PlannedOnly});
+        }
+        return true;
+    }
+
+    void AddCompared(int row, const PackedWorkRecordRow& a, int planned)
+    {
+        const PackedWorkRecordRow& s = RowAt(planned);
+        if (ClocksReachThreshold({d_.Clock(a.start), d_.Clock(a.end)}, {d_.Clock(s.start), d_.Clock(s.end)},
+                                 threshold_, baseHour_))
+            d_.entries.push_back({row, planned, WorkRecordKind::Differs});
+    }
+
+    // The same matching for any employee numbers, by sorted lookups.
+    void MatchByLookups()
+    {
         s_.shiftsOf.clear();
         for (qsizetype i = 0; i < qsizetype(s_.shifts.size()); ++i) {
             const int employee = RowAt(s_.shifts[std::size_t(i)].row).employeeId;
@@ -348,10 +507,7 @@ public:
                 continue;
             }
             const int planned = s_.shifts[std::size_t((first + std::min<qsizetype>(n, count - 1))->second)].row;
-            const PackedWorkRecordRow& s = RowAt(planned);
-            if (ClocksReachThreshold({d_.Clock(a.start), d_.Clock(a.end)}, {d_.Clock(s.start), d_.Clock(s.end)},
-                                     threshold_, baseHour_))
-                d_.entries.push_back({k.row, planned, WorkRecordKind::Differs});
+            AddCompared(k.row, a, planned);
         }
         for (const KeyedRow& k : s_.shifts) {
             const int employee = RowAt(k.row).employeeId;
@@ -363,7 +519,6 @@ public:
         }
     }
 
-private:
     const PackedWorkRecordRow& RowAt(int i) const { return d_.rows[std::size_t(i)]; }
 
     void Keyed(std::vector<KeyedRow>& out, const int* rows, qsizetype count) const
@@ -372,15 +527,30 @@ private:
         out.reserve(std::size_t(count));
         for (qsizetype i = 0; i < count; ++i) {
             const PackedWorkRecordRow& r = RowAt(rows[i]);
-            out.push_back({StartOnAxis(d_.Clock(r.start), baseHour_).value_or(INT_MAX), r.id, rows[i]});
+            out.push_back({StartOnAxis(d_.Clock(r.start), baseHour_).value_or(INT_MAX), r.id, rows[i], int(i)});
         }
         SortByBusinessStart(out);
     }
+
+    // What one employee has on the day being matched; a slot last used on
+    // an earlier day counts as empty.
+    struct EmployeeSlot {
+        int day = 0;
+        int count = 0;     // shifts
+        int first = -1;    // where its shifts start in placed_
+        int filled = 0;
+        int met = 0;       // attendance rows matched so far
+        bool attended = false;
+    };
+    static constexpr int kSlots = 1 << 16;
 
     WorkRecordListData& d_;
     int threshold_;
     int baseHour_;
     DayScratch s_;
+    std::vector<EmployeeSlot> slots_;
+    std::vector<int> placed_;  // places in s_.shifts, by employee, each in business-day order
+    int day_ = 0;
 };
 
 // The rows numbered from `first` to `last` - 1 in order of their day, as
@@ -407,6 +577,7 @@ void ComparePeriod(WorkRecordListData& d, int shiftsFrom, const QDate& from, con
     const std::vector<int> a = ByDay(d, 0, shiftsFrom);
     const std::vector<int> s = ByDay(d, shiftsFrom, int(d.rows.size()));
     const auto dateOf = [&d](int row) { return d.rows[std::size_t(row)].date; };
+    d.entries.reserve(d.rows.size());  // at most one entry a row
     Comparison compare(d, thresholdMinutes, baseHour);
     std::size_t i = 0;
     std::size_t j = 0;
@@ -526,10 +697,33 @@ DbResult ReadComparedRowsOf(const QSqlDatabase& db, const QString& table, const 
     return read.Done();
 }
 
+// The SQL function through which the file's read takes its rows.
+constexpr char kTakeRowFunction[] = "divez_work_record_rows";
+
+// The period's rows of one table, each handed to the SQL function as the
+// statement walks it: the function sums up the rows the filter lets
+// through, so it meets those and no other, and the statement lists one row
+// in all. The rows come in the order of their day as the index holds them.
+QString TakenRowsSql(const QString& table, const WorkRecordQuery& query, QVariantList& values)
+{
+    QString filter = u"日付 >= ?1 AND 日付 <= ?2"_s;
+    values = {ToStoredDate(query.from), ToStoredDate(query.to)};
+    if (query.employeeId) {
+        filter += u" AND 氏名ID = ?3"_s;
+        values << *query.employeeId;
+    }
+    return u"SELECT "_s + QLatin1StringView(kTakeRowFunction) + u"(ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) FROM "_s +
+           table + u" WHERE "_s + filter;
+}
+
 // The same read on a workplace file, on the connection's own SQLite handle:
-// a year of a large workplace is two hundred thousand rows, and each of its
-// texts is looked at as UTF-8 and given its number without being converted
-// again. A text reads as the other reader gives it.
+// a year of a large workplace is two hundred thousand rows. Each row is
+// handed to an SQL function of the read's own while the statement walks
+// the rows, so the whole read is one step of the statement and a row's six
+// values are looked at where SQLite holds them, without a call of the
+// statement's for each (each such call costs as much as the look itself);
+// each of its texts is looked at as UTF-8 and given its number without
+// being converted again. A text reads as the other reader gives it.
 class FileRowReader {
 public:
     FileRowReader(sqlite3* handle, WorkRecordListData& d, TextNumbers& numbers)
@@ -544,12 +738,13 @@ public:
     FileRowReader(const FileRowReader&) = delete;
     FileRowReader& operator=(const FileRowReader&) = delete;
 
-    DbResult Read(const QString& table, const WorkRecordQuery& query, qsizetype* days)
+    // `tables` is this read and those still to come into the same rows:
+    // room is made for all of them at once, as their rows come alike.
+    DbResult Read(const QString& table, const WorkRecordQuery& query, qsizetype* days, int tables)
     {
         QVariantList values;
-        const QByteArray sql = ComparedRowsSql(table, query, values).toUtf8();
-        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) != SQLITE_OK ||
-            !statement_)
+        const QByteArray sql = TakenRowsSql(table, query, values).toUtf8();
+        if (!Prepare(sql))
             return DbResult::Fail(StorageFailureText(handle_));
         for (int i = 0; i < values.size(); ++i) {
             int rc = SQLITE_OK;
@@ -562,66 +757,146 @@ public:
             if (rc != SQLITE_OK)
                 return DbResult::Fail(StorageFailureText(handle_));
         }
-        QByteArray dayBytes;
-        bool dayNull = true;
-        QDate day;
+        query_ = &query;
+        tables_ = tables;
+        firstRow_ = d_.rows.size();
         DayCounter counter(days);
+        counter_ = &counter;
         int rc = SQLITE_OK;
-        while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
-            PackedWorkRecordRow row;
-            row.id = sqlite3_column_int64(statement_, 0);
-            if (sqlite3_column_type(statement_, 1) == SQLITE_NULL) {
-                day = QDate();
-                dayNull = true;
-                counter.Changed();
-            } else {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, 1));
-                const int size = sqlite3_column_bytes(statement_, 1);
-                if (dayNull || dayBytes.size() != size || std::memcmp(dayBytes.constData(), text, std::size_t(size)) != 0) {
-                    dayBytes = QByteArray(text, size);
-                    dayNull = false;
-                    day = FromStoredDate(TextAt(1));
-                    counter.Changed();
-                }
+        {
+            const Taking taking(this);
+            while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
             }
-            row.date = day;
-            row.employeeId = int(sqlite3_column_int64(statement_, 2));
-            row.name = NumberAt(3);
-            row.start = NumberAt(4);
-            row.end = NumberAt(5);
-            d_.rows.push_back(row);
         }
+        counter_ = nullptr;
         if (rc != SQLITE_DONE)
             return DbResult::Fail(StorageFailureText(handle_));
+        // Rows are met in the order of their day, as the index holds them;
+        // met in any other, the days are counted as the distinct texts.
+        if (days && unordered_) {
+            std::sort(dayTexts_.begin(), dayTexts_.end());
+            *days = qsizetype(std::unique(dayTexts_.begin(), dayTexts_.end()) - dayTexts_.begin()) +
+                    (nullDayMet_ ? 1 : 0);
+        }
         return DbResult::Ok();
     }
 
-private:
-    // The column's text as the other reader makes it: a Null is a null
-    // text, a real number its shortest text.
-    QString TextAt(int column) const
+    // The SQL function, one row at a time: hands the row to the read
+    // running on this thread; it sums up to nothing.
+    static void TakeRow(sqlite3_context* context, int count, sqlite3_value** values)
     {
-        switch (sqlite3_column_type(statement_, column)) {
+        FileRowReader* reader = active;
+        if (!reader || count != 6) {
+            sqlite3_result_error(context, "work record rows are taken only by their read", -1);
+            return;
+        }
+        reader->Take(values);
+    }
+    static void Taken(sqlite3_context* context) { sqlite3_result_int(context, 0); }
+
+private:
+    // The reader whose statement is running on this thread.
+    static inline thread_local FileRowReader* active = nullptr;
+    struct Taking {
+        explicit Taking(FileRowReader* reader) : previous(active) { active = reader; }
+        ~Taking() { active = previous; }
+        Taking(const Taking&) = delete;
+        Taking& operator=(const Taking&) = delete;
+        FileRowReader* previous;
+    };
+
+    // Prepares the statement, first making the function known to a
+    // connection that has not met it.
+    bool Prepare(const QByteArray& sql)
+    {
+        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) == SQLITE_OK &&
+            statement_)
+            return true;
+        if (!std::strstr(sqlite3_errmsg(handle_), kTakeRowFunction))
+            return false;
+        if (sqlite3_create_function_v2(handle_, kTakeRowFunction, 6, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                       nullptr, &FileRowReader::TakeRow, &FileRowReader::Taken, nullptr) != SQLITE_OK)
+            return false;
+        return sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) == SQLITE_OK &&
+               statement_;
+    }
+
+    // One row: ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻.
+    void Take(sqlite3_value** v)
+    {
+        PackedWorkRecordRow row;
+        row.id = sqlite3_value_int64(v[0]);
+        if (sqlite3_value_type(v[1]) == SQLITE_NULL) {
+            day_ = QDate();
+            dayNull_ = true;
+            nullDayMet_ = true;
+            counter_->Changed();
+            ++daysMet_;
+        } else {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v[1]));
+            const int size = sqlite3_value_bytes(v[1]);
+            if (dayNull_ || dayBytes_.size() != size || !SameBytes(dayBytes_.constData(), text, std::size_t(size))) {
+                QByteArray bytes(text, size);
+                if (!dayNull_ && bytes < dayBytes_)
+                    unordered_ = true;
+                dayTexts_.push_back(bytes);
+                dayBytes_ = std::move(bytes);
+                dayNull_ = false;
+                day_ = FromStoredDate(TextOf(v[1]));
+                counter_->Changed();
+                if (++daysMet_ == 2)
+                    Reserve();
+            }
+        }
+        row.date = day_;
+        const qint64 employee = sqlite3_value_int64(v[2]);
+        row.employeeId = int(employee);
+        row.name = NumberOf(v[3], 3, employee);
+        row.start = NumberOf(v[4], 4, employee);
+        row.end = NumberOf(v[5], 5, employee);
+        d_.rows.push_back(row);
+    }
+
+    // Room for the whole period once its first day is read, reckoned from
+    // that day's rows; a period that holds more grows as ever.
+    void Reserve()
+    {
+        const qint64 perDay = qint64(d_.rows.size() - firstRow_);
+        const qint64 days = query_->from.daysTo(query_->to) + 1;
+        const qint64 wanted =
+            qint64(d_.rows.size()) + std::min<qint64>((perDay * days * 5 / 4 + 64) * std::max(1, tables_), kMostReserved);
+        if (wanted > qint64(d_.rows.capacity()))
+            d_.rows.reserve(std::size_t(wanted));
+    }
+    static constexpr qint64 kMostReserved = 8 << 20;
+
+    // The value's text as the other reader makes it: a Null is a null
+    // text, a real number its shortest text.
+    static QString TextOf(sqlite3_value* value)
+    {
+        switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             return {};
         case SQLITE_FLOAT:
-            return QString::number(sqlite3_column_double(statement_, column), 'g', QLocale::FloatingPointShortest);
-        default:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-                                     sqlite3_column_bytes(statement_, column));
+            return QString::number(sqlite3_value_double(value), 'g', QLocale::FloatingPointShortest);
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            return QString::fromUtf8(text, sqlite3_value_bytes(value));
+        }
         }
     }
 
-    int NumberAt(int column)
+    int NumberOf(sqlite3_value* value, int column, qint64 employee)
     {
-        switch (sqlite3_column_type(statement_, column)) {
+        switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             return -1;
         case SQLITE_FLOAT:
-            return numbers_.Of(TextAt(column));
-        default:
-            return numbers_.OfUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
-                                   sqlite3_column_bytes(statement_, column), column);
+            return numbers_.Of(TextOf(value));
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            return numbers_.OfUtf8(text, sqlite3_value_bytes(value), column, employee);
+        }
         }
     }
 
@@ -629,13 +904,24 @@ private:
     WorkRecordListData& d_;
     TextNumbers& numbers_;
     sqlite3_stmt* statement_ = nullptr;
+    const WorkRecordQuery* query_ = nullptr;
+    int tables_ = 1;
+    std::size_t firstRow_ = 0;
+    DayCounter* counter_ = nullptr;
+    QByteArray dayBytes_;
+    bool dayNull_ = true;
+    QDate day_;
+    qsizetype daysMet_ = 0;
+    std::vector<QByteArray> dayTexts_;  // each day text met, as it changed down the rows
+    bool unordered_ = false;
+    bool nullDayMet_ = false;
 };
 
 DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
-                          WorkRecordListData& d, TextNumbers& numbers, qsizetype* days)
+                          WorkRecordListData& d, TextNumbers& numbers, qsizetype* days, int tables)
 {
     if (sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db))
-        return FileRowReader(handle, d, numbers).Read(table, query, days);
+        return FileRowReader(handle, d, numbers).Read(table, query, days, tables);
     return ReadComparedRowsOf(db, table, query, d, numbers, days);
 }
 
@@ -652,12 +938,12 @@ DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& 
     auto d = std::make_shared<WorkRecordListData>();
     TextNumbers numbers(*d);
     qsizetype attendedDays = 0;
-    if (const DbResult r = ReadComparedRows(db, u"出勤簿"_s, query, *d, numbers, &attendedDays); !r)
+    if (const DbResult r = ReadComparedRows(db, u"出勤簿"_s, query, *d, numbers, &attendedDays, 2); !r)
         return r;
     if (everyDayAttended)
         *everyDayAttended = attendedDays == query.from.daysTo(query.to) + 1;
     const int shiftsFrom = int(d->rows.size());
-    if (const DbResult r = ReadComparedRows(db, u"シフト表"_s, query, *d, numbers, nullptr); !r)
+    if (const DbResult r = ReadComparedRows(db, u"シフト表"_s, query, *d, numbers, nullptr, 1); !r)
         return r;
     ComparePeriod(*d, shiftsFrom, query.from, query.to, query.thresholdMinutes, query.baseHour);
     entries = WorkRecordList(std::move(d));
