@@ -429,11 +429,13 @@ DbResult ShiftScreenBase::DeleteRowAt(int row)
     return r;
 }
 
-bool ShiftScreenBase::PurgeBlankRows()
+bool ShiftScreenBase::PurgeBlankRows() { return PurgeBlankRows(RowQuery()); }
+
+bool ShiftScreenBase::PurgeBlankRows(const ShiftRowQuery& query)
 {
     if (!CanEdit())
         return true;
-    const PurgeResult purged = PurgeBlankShiftRows(db_, RowQuery());
+    const PurgeResult purged = PurgeBlankShiftRows(db_, query);
     if (!purged)
         Caution(this, u"空白のシフトを整理できませんでした。\n"_s + purged.error);
     return purged.ok;
@@ -540,25 +542,31 @@ void ShiftScreenBase::OnCurrentChanged()
     SyncTimeSpinner();
 }
 
-QList<StaffName> ShiftScreenBase::LoadStaffForChart()
+QList<StaffName> ShiftScreenBase::LoadStaffForChart(const std::optional<ContentMark>& known)
 {
     // The ledger changes only when the file does: a step to another day that
     // wrote nothing keeps the list read last, while any write here (the
     // ledger opened from this screen) or another program's commit has it
     // read again. An empty list (no staff, or a read that failed) is not kept.
-    const std::optional<ContentMark> mark = ReadContentMark(db_);
-    if (!mark || !chartStaffMark_ || *mark != *chartStaffMark_ || chartStaff_.isEmpty()) {
+    // A mark taken by the read just made is as good as one taken now: what
+    // the screen shows is the file as that read found it.
+    const std::optional<ContentMark> mark = known ? known : ReadContentMark(db_);
+    const bool kept = mark && chartStaffMark_ && *mark == *chartStaffMark_ && !chartStaff_.isEmpty();
+    if (!kept) {
         chartStaff_ = LoadActiveStaff(db_);
         chartStaffMark_ = mark;
     }
-    QList<StaffName> staff = chartStaff_;
-    if (chart_) {
+    // The chart keeps the names it was given: a list kept as it was needs
+    // no second telling.
+    if (chart_ && (!kept || !chartNamesGiven_)) {
         QStringList active;
-        for (const StaffName& s : staff)
+        active.reserve(chartStaff_.size());
+        for (const StaffName& s : chartStaff_)
             active << s.name;
         chart_->setActiveNames(active);
+        chartNamesGiven_ = true;
     }
-    return staff;
+    return chartStaff_;
 }
 
 void ShiftScreenBase::FillBasicShiftPicker(QComboBox* picker) const
