@@ -93,8 +93,9 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
                         " 早朝時間, 深夜時間, 特別手当, 通勤 FROM シフト表"_s
                         + Where(query, values) + OrderBy(query.order);
     // Read once, front to back, texts as stored; the read is let go at its
-    // end, so the time card can write.
-    TextRows r(db);
+    // end, so the time card can write. A day's rows are few: on a server
+    // they come in one piece.
+    TextRows r(db, TextRows::Rows::Few);
     QList<ShiftRow> rows;
     if (!r.Run(sql, values))
         return rows;
