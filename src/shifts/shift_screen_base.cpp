@@ -281,12 +281,37 @@ void ShiftScreenBase::PlaceNameEcho()
 void ShiftScreenBase::ApplyColumnWidths()
 {
     const QList<ShiftColumn>& cols = model_->columns();
+    QHeaderView* header = grid_->horizontalHeader();
+    QList<int> targets;
+    targets.reserve(cols.size());
+    for (const ShiftColumn& col : cols)
+        targets << col.widthTwips;
+    // Every read sets the columns anew; when the grid still has the widths
+    // it was given last (the captions' fit included) for the same columns
+    // in the same header font, setting and fitting them again changes
+    // nothing, and measuring the captions is the dearest part of a reload.
+    // A column the user has dragged since is given its width again.
+    if (targets == appliedTargets_ && header->font() == appliedFont_ && header->style() == appliedStyle_) {
+        bool same = true;
+        for (int c = 0; same && c < cols.size(); ++c) {
+            const bool hidden = cols[c].widthTwips <= 0;
+            same = grid_->isColumnHidden(c) == hidden && (hidden || grid_->columnWidth(c) == appliedWidths_.value(c));
+        }
+        if (same)
+            return;
+    }
     for (int c = 0; c < cols.size(); ++c) {
         grid_->setColumnHidden(c, cols[c].widthTwips <= 0);
         if (cols[c].widthTwips > 0)
             grid_->setColumnWidth(c, Pixels(cols[c].widthTwips));
     }
     FitColumnsToCaptions(grid_);
+    appliedTargets_ = targets;
+    appliedFont_ = header->font();
+    appliedStyle_ = header->style();
+    appliedWidths_.clear();
+    for (int c = 0; c < cols.size(); ++c)
+        appliedWidths_ << grid_->columnWidth(c);
 }
 
 QList<ShiftRow> ShiftScreenBase::LoadRows() const { return LoadShiftRows(db_, RowQuery()); }

@@ -21,6 +21,7 @@
 #include "shifts/shift_screen_settings.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QSqlDatabase>
 
 #include <functional>
@@ -216,6 +217,13 @@ private:
     QList<StaffName> chartStaff_;
     std::optional<ContentMark> chartStaffMark_;
     bool chartNamesGiven_ = false;  // the chart holds chartStaff_'s names
+    // The columns as last set: their widths in twips, the widths in pixels
+    // the grid then had (the captions' fit included), its header's font
+    // and style.
+    QList<int> appliedTargets_;
+    QList<int> appliedWidths_;
+    QFont appliedFont_;
+    const QStyle* appliedStyle_ = nullptr;
 };
 
 }  // namespace divez

@@ -19,7 +19,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-const QDate kMonday(2024, 5, 13);
+const QDate kChangesMonday(2024, 5, 13);
 
 struct ChangeCase {
     const char* name;
@@ -58,13 +58,13 @@ TEST_P(DayStepChanges, TheNextStepShowsWhatAnotherProgramWrote)
 {
     const ChangeCase& c = GetParam();
     ShiftScreenSettings settings;
-    DailyShiftSchedule screen(wp.db(), settings, EditRights::Full(), nullptr, kMonday);
+    DailyShiftSchedule screen(wp.db(), settings, EditRights::Full(), nullptr, kChangesMonday);
     screen.show();
     auto* next = screen.findChild<QPushButton*>(u"Command2"_s);
     ASSERT_TRUE(next);
     // A first step that finds nothing new: what it read is kept.
     QTest::mouseClick(next, Qt::LeftButton);
-    ASSERT_EQ(screen.ShownDate(), kMonday.addDays(1));
+    ASSERT_EQ(screen.ShownDate(), kChangesMonday.addDays(1));
     ASSERT_EQ(screen.model()->rowCount(), 1);
     ASSERT_EQ(screen.UnscheduledStaffNames(), QStringList{u"佐藤"_s});
 
@@ -75,7 +75,7 @@ TEST_P(DayStepChanges, TheNextStepShowsWhatAnotherProgramWrote)
         CloseWorkplaceFile(other);
     }
     QTest::mouseClick(next, Qt::LeftButton);
-    EXPECT_EQ(screen.ShownDate(), kMonday.addDays(2));
+    EXPECT_EQ(screen.ShownDate(), kChangesMonday.addDays(2));
     EXPECT_EQ(screen.model()->rowCount(), c.rows);
     EXPECT_EQ(screen.UnscheduledStaffNames(), c.unscheduled);
     EXPECT_EQ(Tuesday(), QString::fromUtf8(c.tuesday));
