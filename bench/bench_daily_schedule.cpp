@@ -1,12 +1,15 @@
 // Loading a busy day into the daily schedule and painting it must stay
 // under 50 ms, so that stepping from day to day feels immediate. A day of
 // 300 shifts (far more than a shop plans) is read, listed and painted.
+#include "bench_files.h"
+#include "chart/layout_profile.h"
 #include "data/database.h"
 #include "shifts/daily_shift_schedule.h"
 #include "chart/shift_chart.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QSqlQuery>
@@ -82,6 +85,52 @@ void BM_LoadAndPaintDay(benchmark::State& state)
 }
 
 BENCHMARK(BM_LoadAndPaintDay)->Unit(benchmark::kMillisecond);
+
+// The day step as the medium layout takes it on a shown window, without
+// the main window around it: a workplace of `staff` employees, each with a
+// shift every day of a year, stepped on with ">>" day after day. Timed is
+// the button's handler alone (the read, the rows, the sweep's look at the
+// day left); the paint it leaves is let run untimed. For finding where a
+// step's fixed cost goes (a profile of many steps); the screen benchmark
+// times the step as users see it.
+void BM_DayStepShown(benchmark::State& state)
+{
+    const int staff = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"steps.qrd"_s);
+    const QDate first(2026, 1, 1);
+    const QDate last(2026, 12, 31);
+    const QString connection = u"bench-steps"_s;
+    if (!CreateWorkplaceFile(path, WorkplaceScripts(true)).ok || !OpenWorkplaceFile(path, connection).ok ||
+        !ExecScript(QSqlDatabase::database(connection, false), bench::FillWorkplaceSql(staff, first, last, 1)).ok) {
+        state.SkipWithError("the workplace file could not be built");
+        return;
+    }
+    {
+        ShiftScreenSettings settings;
+        settings.baseHour = 8;
+        DailyShiftSchedule screen(QSqlDatabase::database(connection, false), settings, EditRights::Full(), nullptr,
+                                  first, ProfileFor(u"frmShiftB1x"));
+        screen.show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        for (auto _ : state) {
+            if (screen.ShownDate() >= last) {
+                screen.ShowDay(first);
+                QCoreApplication::processEvents();
+            }
+            QElapsedTimer clock;
+            clock.start();
+            screen.ShowNextDay();
+            state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+            QCoreApplication::processEvents();
+        }
+        state.counters["rows"] = screen.model()->rowCount();
+    }
+    CloseWorkplaceFile(connection);
+}
+
+BENCHMARK(BM_DayStepShown)->Arg(50)->Arg(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

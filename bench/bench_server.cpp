@@ -3,7 +3,10 @@
 // summary's month rebuild and the shift export, each measured on a server
 // reached over its local Unix socket beside `psql` running the same SQL
 // (starting, connecting, reading, writing its output). The goal is the
-// program within 2× psql (counter `ratio`). The same work on the workplace
+// program within 2× psql (counter `ratio`). Each server row also holds the
+// program against the same reads in a warm libpq session on its own
+// connection, with no tool's start in it (counter `ratio_libpq`, goal 1.5).
+// The same work on the workplace
 // file, beside the sqlite3 shell, is measured with it, so that the file's
 // ratio can be read off the same run.
 //
@@ -45,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 
@@ -356,6 +360,103 @@ bool Ready(benchmark::State& state, const Site& site, Holder holder)
     return true;
 }
 
+// ---- The warm libpq yardstick ------------------------------------------------
+
+// The libpq connection under a server workplace's connection.
+PGconn* LibpqOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.data());
+}
+
+// Runs each statement on `conn` as a connected client does (one exchange,
+// every value of every row read); false when one failed.
+bool LibpqRead(PGconn* conn, const QList<QByteArray>& statements)
+{
+    bool ok = true;
+    for (const QByteArray& sql : statements) {
+        PGresult* result = PQexec(conn, sql.constData());
+        ok = ok && (PQresultStatus(result) == PGRES_TUPLES_OK || PQresultStatus(result) == PGRES_COMMAND_OK);
+        for (int r = 0; r < PQntuples(result); ++r)
+            for (int c = 0; c < PQnfields(result); ++c)
+                benchmark::DoNotOptimize(PQgetvalue(result, r, c));
+        PQclear(result);
+    }
+    return ok;
+}
+
+// The program's work beside the same reads in a warm libpq session on the
+// program's own connection, in turns, `rounds` of each: counters libpq_ms
+// (a round of the reads) and ratio_libpq (the work over the reads; goal
+// 1.5). `work` gives the nanoseconds it counts as its own (its whole run
+// when it gives nothing).
+void LibpqYardstick(benchmark::State& state, const QSqlDatabase& db, const QList<QByteArray>& statements,
+                    const std::function<qint64()>& work, int rounds)
+{
+    PGconn* conn = LibpqOf(db);
+    if (!conn || statements.isEmpty())
+        return;
+    qint64 libpqNs = 0;
+    qint64 programNs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        if (!LibpqRead(conn, statements)) {
+            state.counters["libpq_failed"] = 1;
+            return;
+        }
+        libpqNs += t.nsecsElapsed();
+        programNs += work();
+    }
+    state.counters["libpq_ms"] = double(libpqNs) / rounds / 1e6;
+    state.counters["ratio_libpq"] = libpqNs > 0 ? double(programNs) / double(libpqNs) : 0.0;
+}
+
+// The reads a piece of work sends the server: each SELECT of its exchanges
+// as libpq's trace of the connection shows them (its other statements, a
+// transaction's begin and end, are no reads and have no yardstick).
+QList<QByteArray> ReadsSentBy(const QSqlDatabase& db, const std::function<void()>& work)
+{
+    QList<QByteArray> reads;
+    PGconn* conn = LibpqOf(db);
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* trace = conn ? open_memstream(&text, &size) : nullptr;
+    if (!trace)
+        return reads;
+    PQtrace(conn, trace);
+    PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
+    work();
+    PQuntrace(conn);
+    std::fclose(trace);
+    // A query message is a line "F <length> Query "<text>"" (a text's
+    // bytes past plain ASCII may be written as a backslash, x, two digits).
+    for (const QByteArray& line : QByteArray(text, qsizetype(size)).split('\n')) {
+        const qsizetype at = line.indexOf("\tQuery\t");
+        const qsizetype open = at < 0 ? -1 : line.indexOf('"', at);
+        const qsizetype close = line.lastIndexOf('"');
+        if (!line.startsWith("F\t") || open < 0 || close <= open)
+            continue;
+        const QByteArray quoted = line.mid(open + 1, close - open - 1);
+        QByteArray sql;
+        for (qsizetype i = 0; i < quoted.size(); ++i) {
+            if (quoted.at(i) == '\\' && i + 3 < quoted.size() && quoted.at(i + 1) == 'x') {
+                sql += char(quoted.mid(i + 2, 2).toInt(nullptr, 16));
+                i += 3;
+            } else {
+                sql += quoted.at(i);
+            }
+        }
+        const QByteArray head = sql.trimmed().left(6).toUpper();
+        if (head.startsWith("SELECT") || head.startsWith("WITH"))
+            reads << sql;
+    }
+    std::free(text);
+    return reads;
+}
+
 QList<qint64> RowIds(const QList<ShiftRow>& rows)
 {
     QList<qint64> ids;
@@ -396,28 +497,12 @@ void DayLoad(benchmark::State& state, Holder holder)
         // The yardstick without psql's start: the same statement in a
         // connected libpq session (the program's own connection), every
         // value read, taking turns with the program's load.
-        PGconn* conn = nullptr;
-        if (const QVariant h = db.driver()->handle(); h.isValid())
-            conn = *static_cast<PGconn* const*>(h.data());
-        const QByteArray sql = select.toUtf8();
-        qint64 libpqNs = 0;
-        qint64 programNs = 0;
-        constexpr int kRounds = 50;
-        for (int round = 0; conn && round < kRounds; ++round) {
+        LibpqYardstick(state, db, {select.toUtf8()}, [&] {
             QElapsedTimer t;
             t.start();
-            PGresult* result = PQexec(conn, sql.constData());
-            for (int r = 0; r < PQntuples(result); ++r)
-                for (int c = 0; c < PQnfields(result); ++c)
-                    benchmark::DoNotOptimize(PQgetvalue(result, r, c));
-            PQclear(result);
-            libpqNs += t.nsecsElapsed();
-            t.start();
             benchmark::DoNotOptimize(LoadShiftRows(db, query));
-            programNs += t.nsecsElapsed();
-        }
-        state.counters["libpq_ms"] = double(libpqNs) / kRounds / 1e6;
-        state.counters["ratio_libpq"] = libpqNs > 0 ? double(programNs) / double(libpqNs) : 0.0;
+            return t.nsecsElapsed();
+        }, 50);
     }
 }
 BENCHMARK_CAPTURE(DayLoad, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
@@ -425,9 +510,10 @@ BENCHMARK_CAPTURE(DayLoad, server, Holder::Server)->Unit(benchmark::kMillisecond
 
 // The daily schedule's whole step onto the busy day and one paint, as the
 // day screen's benchmark times it on a file (goal: under 50 ms), here on
-// both. No tool does that work, so there is no yardstick: the other reads
-// of the step (the staff, the day's plans and reservations) each cost the
-// server a round trip that the day load above does not show.
+// both. No tool does that work; on the server its handler (the paint
+// aside) is held against the reads it sends (the day, the staff's mark,
+// the day's plans and reservations: counter reads_sent) run by a warm libpq
+// session, each a round trip that the day load above does not show.
 void DayScreenStep(benchmark::State& state, Holder holder)
 {
     if (!Ready(state, g_sites->day, holder))
@@ -455,10 +541,32 @@ void DayScreenStep(benchmark::State& state, Holder holder)
         if (!message.isEmpty())
             break;
     }
-    if (!message.isEmpty())
+    if (!message.isEmpty()) {
         Skip(state, QStringLiteral("the screen said: ") + message);
-    else if (rows != 300)
+        return;
+    }
+    if (rows != 300) {
         Skip(state, QStringLiteral("the screen listed %1 shifts, not 300").arg(rows));
+        return;
+    }
+    if (holder == Holder::Server) {
+        // The step's own work (the button's handler, without the paint)
+        // beside the reads it sends, run by a warm libpq session: each of
+        // the step's exchanges that libpq would make too.
+        const QSqlDatabase db = g_sites->day.Db(holder);
+        const QList<QByteArray> reads =
+            ReadsSentBy(db, [&] { test::CloseModalsWhile([&] { screen.ShowNextDay(); }, noteMessage); });
+        test::CloseModalsWhile([&] { screen.ShowPreviousDay(); }, noteMessage);
+        state.counters["reads_sent"] = double(reads.size());
+        LibpqYardstick(state, db, reads, [&] {
+            QElapsedTimer t;
+            t.start();
+            test::CloseModalsWhile([&] { screen.ShowNextDay(); }, noteMessage);
+            const qint64 ns = t.nsecsElapsed();
+            test::CloseModalsWhile([&] { screen.ShowPreviousDay(); }, noteMessage);
+            return ns;
+        }, 30);
+    }
 }
 BENCHMARK_CAPTURE(DayScreenStep, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK_CAPTURE(DayScreenStep, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
@@ -530,6 +638,18 @@ void PayMonthRebuild(benchmark::State& state, Holder holder)
             break;
     }
     pair.Report();
+    if (holder == Holder::Server && failure.isEmpty()) {
+        // The statements it reads with, in a warm libpq session.
+        QList<QByteArray> reads;
+        for (const QString& sql : PayRebuildReads())
+            reads << sql.toUtf8();
+        LibpqYardstick(state, db, reads, [&] {
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(BuildPaySchedule(db, request, g_sites->taxTable));
+            return t.nsecsElapsed();
+        }, 20);
+    }
 }
 BENCHMARK_CAPTURE(PayMonthRebuild, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK_CAPTURE(PayMonthRebuild, server, Holder::Server)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
@@ -584,6 +704,14 @@ void ShiftExport(benchmark::State& state, Holder holder)
             same = a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && a.readAll() == b.readAll();
         }
         state.counters["same_as_file"] = same ? 1.0 : 0.0;
+        // The same SELECT in a warm libpq session, every value read (no
+        // file written).
+        LibpqYardstick(state, db, {Inlined(query.sql, query.values).toUtf8()}, [&] {
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(StreamShiftCsvFile(db, path, query).ok);
+            return t.nsecsElapsed();
+        }, 5);
     }
 }
 BENCHMARK_CAPTURE(ShiftExport, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -38,18 +38,35 @@ std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db)
     sqlite3* handle = NativeHandle(db);
     if (!handle || !db.isOpen())
         return std::nullopt;
-    // data_version moves only with other connections' commits; this
-    // connection's own writes are counted apart.
+    // The pragma's read brings the connection's view of the file up to
+    // date (another connection's commit is found then); the mark is then
+    // taken as after any read.
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(handle, "PRAGMA data_version", -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         return std::nullopt;
     }
-    std::optional<ContentMark> mark;
-    if (sqlite3_step(statement) == SQLITE_ROW)
-        mark = ContentMark{sqlite3_total_changes64(handle), sqlite3_column_int64(statement, 0)};
+    const bool read = sqlite3_step(statement) == SQLITE_ROW;
     sqlite3_finalize(statement);
-    return mark;
+    return read ? ContentMarkOfLastRead(db) : std::nullopt;
+}
+
+std::optional<ContentMark> ContentMarkOfLastRead(const QSqlDatabase& db)
+{
+    if (OnServer(db))
+        return std::nullopt;
+    sqlite3* handle = NativeHandle(db);
+    if (!handle || !db.isOpen())
+        return std::nullopt;
+    // The file's data version as the last read found it: it moves with
+    // every commit, this connection's and any other's, and is brought up to
+    // date only as a read begins, so no look at the file is needed here.
+    // Rows written on this connection and not yet committed are counted
+    // apart.
+    unsigned int version = 0;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return ContentMark{sqlite3_total_changes64(handle), qint64(version)};
 }
 
 namespace {

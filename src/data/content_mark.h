@@ -35,6 +35,14 @@ struct ContentMark {
 // or held beyond the busy wait): the caller then reads afresh.
 std::optional<ContentMark> ReadContentMark(const QSqlDatabase& db);
 
+// On a workplace file: the mark of the file as the connection's last read
+// found it, taken right after that read with no look of its own at the
+// file, so it stands for exactly the rows that read gave (a write that came
+// after the read is not in it, and moves the next mark). It equals what
+// ReadContentMark would have given at that read. Nothing on a server or a
+// closed connection.
+std::optional<ContentMark> ContentMarkOfLastRead(const QSqlDatabase& db);
+
 // Follows a workplace that other programs (on this PC or another) write:
 // every few seconds it compares the connection's mark with the last one and
 // calls `changed` when someone wrote, so a viewer shows the day as it now

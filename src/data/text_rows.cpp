@@ -10,9 +10,15 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <QSqlResult>
+
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace divez {
 
@@ -53,9 +59,37 @@ int Bind(sqlite3_stmt* statement, int at, const QVariant& value)
     }
 }
 
+// The server's answer the driver holds for `query`: the whole of it, or the
+// current row's when it takes rows as they come.
+PGresult* AnswerOf(const QSqlQuery& query)
+{
+    const QSqlResult* result = query.result();
+    const QVariant h = result ? result->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+        return nullptr;
+    return *static_cast<PGresult* const*>(h.data());
+}
+
+// The catalogue's type numbers of the columns read without the driver.
+constexpr Oid kInt8 = 20;
+constexpr Oid kInt2 = 21;
+constexpr Oid kInt4 = 23;
+constexpr Oid kText = 25;
+constexpr Oid kFloat8 = 701;
+constexpr Oid kBpchar = 1042;
+constexpr Oid kVarchar = 1043;
+
+template <class Number>
+bool ParseWhole(const char* text, int size, Number* out)
+{
+    const char* end = text + size;
+    const auto [at, error] = std::from_chars(text, end, *out);
+    return error == std::errc() && at == end;
+}
+
 }  // namespace
 
-TextRows::TextRows(const QSqlDatabase& db) : db_(db) {}
+TextRows::TextRows(const QSqlDatabase& db, Rows rows) : db_(db), rows_(rows) {}
 
 TextRows::~TextRows() { Finalize(); }
 
@@ -71,12 +105,17 @@ DbResult TextRows::Run(const QString& sql, const QVariantList& values)
     Finalize();
     query_.reset();
     shared_.clear();
+    answer_ = nullptr;
+    serverTypes_.clear();
     failure_ = DbResult::Ok();
-    handle_ = OnServer(db_) ? nullptr : NativeHandle(db_);
+    const bool server = OnServer(db_);
+    handle_ = server ? nullptr : NativeHandle(db_);
     const bool direct = handle_ && std::all_of(values.cbegin(), values.cend(), BindsDirectly);
     if (!direct) {
         query_.emplace(db_);
-        query_->setForwardOnly(true);
+        // Rows taken as they come cost the server a message and the driver
+        // an answer each; a read of few rows takes them in one.
+        query_->setForwardOnly(!(server && rows_ == Rows::Few));
         return RunBoundQuery(*query_, sql, values);
     }
     const QByteArray utf8 = sql.toUtf8();
@@ -103,8 +142,19 @@ DbResult TextRows::Run(const QString& sql, const QVariantList& values)
 bool TextRows::Next()
 {
     if (query_) {
-        if (query_->next())
+        if (query_->next()) {
+            if (query_->driver() && query_->driver()->dbmsType() == QSqlDriver::PostgreSQL) {
+                // The whole answer stays the same row after row; one taken
+                // as it comes is a new answer for each row.
+                if (!answer_ || query_->isForwardOnly())
+                    answer_ = AnswerOf(*query_);
+                answerRow_ = query_->isForwardOnly() ? 0 : query_->at();
+                if (answer_ && answerRow_ >= PQntuples(answer_))
+                    answer_ = nullptr;
+            }
             return true;
+        }
+        answer_ = nullptr;
         if (query_->lastError().isValid() && failure_.ok)
             failure_ = DbResult::Fail(StorageFailureText(*query_));
         return false;
@@ -122,8 +172,41 @@ bool TextRows::Next()
 
 DbResult TextRows::Done() const { return failure_; }
 
+TextRows::ServerType TextRows::ServerTypeOf(int column) const
+{
+    if (!answer_ || column < 0 || column >= PQnfields(answer_))
+        return ServerType::Other;
+    if (serverTypes_.isEmpty()) {
+        serverTypes_.resize(PQnfields(answer_));
+        for (int c = 0; c < serverTypes_.size(); ++c) {
+            switch (PQftype(answer_, c)) {
+            case kText:
+            case kVarchar:
+            case kBpchar: serverTypes_[c] = ServerType::Text; break;
+            case kInt2:
+            case kInt4:
+            case kInt8: serverTypes_[c] = ServerType::Integer; break;
+            case kFloat8: serverTypes_[c] = ServerType::Real; break;
+            default: serverTypes_[c] = ServerType::Other; break;
+            }
+        }
+    }
+    return serverTypes_.at(column);
+}
+
+const char* TextRows::ServerValue(int column, int* size) const
+{
+    if (PQgetisnull(answer_, answerRow_, column))
+        return nullptr;
+    if (size)
+        *size = PQgetlength(answer_, answerRow_, column);
+    return PQgetvalue(answer_, answerRow_, column);
+}
+
 bool TextRows::IsNull(int column) const
 {
+    if (answer_ && column >= 0 && column < PQnfields(answer_))
+        return PQgetisnull(answer_, answerRow_, column) != 0;
     if (query_)
         return query_->isNull(column);
     return !statement_ || sqlite3_column_type(statement_, column) == SQLITE_NULL;
@@ -131,6 +214,13 @@ bool TextRows::IsNull(int column) const
 
 QString TextRows::Text(int column) const
 {
+    // A text and a whole number read as the driver makes them (its texts
+    // are UTF-8, its whole numbers digits); anything else is the driver's.
+    if (const ServerType type = ServerTypeOf(column); type == ServerType::Text || type == ServerType::Integer) {
+        int size = 0;
+        if (const char* value = ServerValue(column, &size))
+            return type == ServerType::Text ? QString::fromUtf8(value, size) : QString::fromLatin1(value, size);
+    }
     if (query_)
         return query_->value(column).toString();
     if (!statement_)
@@ -157,7 +247,15 @@ std::optional<QString> TextRows::OptionalText(int column) const
 
 QString TextRows::SharedText(int column)
 {
-    if (query_ || !statement_ || sqlite3_column_type(statement_, column) != SQLITE_TEXT)
+    const char* text = nullptr;
+    int size = 0;
+    if (statement_ && sqlite3_column_type(statement_, column) == SQLITE_TEXT) {
+        text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        size = sqlite3_column_bytes(statement_, column);
+    } else if (ServerTypeOf(column) == ServerType::Text) {
+        text = ServerValue(column, &size);
+    }
+    if (!text)
         return Text(column);
     // Enough for the times, days and names of a long read; past it, texts
     // are converted each as the others are.
@@ -165,8 +263,6 @@ QString TextRows::SharedText(int column)
     if (shared_.size() <= column)
         shared_.resize(column + 1);
     Shared& shared = shared_[column];
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-    const int size = sqlite3_column_bytes(statement_, column);
     const QByteArrayView bytes(text, size);
     if (!shared.lastText.isNull() && bytes == shared.lastBytes)
         return shared.lastText;
@@ -195,6 +291,13 @@ std::optional<QString> TextRows::OptionalSharedText(int column)
 
 qint64 TextRows::Integer(int column) const
 {
+    if (ServerTypeOf(column) == ServerType::Integer) {
+        int size = 0;
+        const char* value = ServerValue(column, &size);
+        qint64 number = 0;
+        if (!value || ParseWhole(value, size, &number))
+            return number;
+    }
     if (query_)
         return query_->value(column).toLongLong();
     return statement_ ? sqlite3_column_int64(statement_, column) : 0;
@@ -224,6 +327,8 @@ QVariant TextRows::Value(int column) const
 
 qint64 TextRows::WholeNumber(int column) const
 {
+    if (ServerTypeOf(column) == ServerType::Integer)
+        return Integer(column);
     if (statement_) {
         switch (sqlite3_column_type(statement_, column)) {
         case SQLITE_INTEGER: return sqlite3_column_int64(statement_, column);
@@ -236,6 +341,25 @@ qint64 TextRows::WholeNumber(int column) const
 
 double TextRows::Number(int column) const
 {
+    if (const ServerType type = ServerTypeOf(column); type == ServerType::Integer || type == ServerType::Real) {
+        int size = 0;
+        const char* value = ServerValue(column, &size);
+        if (!value)
+            return 0;
+        if (type == ServerType::Integer) {
+            qint64 whole = 0;
+            if (ParseWhole(value, size, &whole))
+                return double(whole);
+        } else {
+            // The server's printed real read back as the driver reads it
+            // (to the nearest double); its words for the special values
+            // are the driver's to read.
+            double real = 0;
+            const auto [at, error] = std::from_chars(value, value + size, real);
+            if (error == std::errc() && at == value + size && std::isfinite(real))
+                return real;
+        }
+    }
     if (statement_) {
         switch (sqlite3_column_type(statement_, column)) {
         case SQLITE_INTEGER:

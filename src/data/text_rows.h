@@ -7,7 +7,11 @@
 // driver's way turns every value into UTF-16 inside SQLite, one character at
 // a time, and wraps it in a QVariant, which costs as much as the read itself.
 // On a server, or with a bound value the file's way does not take, it reads
-// through the driver as QueryRows does (one exchange, a lost read run again).
+// through the driver as QueryRows does (one exchange, a lost read run again);
+// on a server the numbers and texts are then taken from the server's answer
+// as the driver would make them, without a driver value for each. A read of
+// few rows (a day) may ask for them in one piece, which spares the server's
+// rows coming one message each.
 //
 //   TextRows rows(db);
 //   if (DbResult ran = rows.Run(sql, values); !ran) return Fail(ran.error);
@@ -29,12 +33,16 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_result;
 
 namespace divez {
 
 class TextRows {
 public:
-    explicit TextRows(const QSqlDatabase& db);
+    // How many rows a read gives: a long read on a server takes its rows
+    // as they come, a short one takes them in one piece.
+    enum class Rows { Many, Few };
+    explicit TextRows(const QSqlDatabase& db, Rows rows = Rows::Many);
     ~TextRows();
     TextRows(const TextRows&) = delete;
     TextRows& operator=(const TextRows&) = delete;
@@ -77,8 +85,18 @@ public:
 
 private:
     void Finalize();
+    // The server's answer for the row the driver stands on; false (and the
+    // driver's own value) for a column of a type it does not read itself.
+    const char* ServerValue(int column, int* size = nullptr) const;
+    enum class ServerType : unsigned char { Other, Text, Integer, Real };
+    ServerType ServerTypeOf(int column) const;
 
     QSqlDatabase db_;
+    Rows rows_ = Rows::Many;
+    // On a server: the answer holding the current row, and that row in it.
+    pg_result* answer_ = nullptr;
+    int answerRow_ = 0;
+    mutable QList<ServerType> serverTypes_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     std::optional<QSqlQuery> query_;  // the driver's way

@@ -483,8 +483,9 @@ void DailyShiftSchedule::RowsLoaded()
     // A new read of the day (a day step, a reload, an activation) starts
     // without a picker over the grid.
     pickers_->Hide();
-    // The ledger may have changed since the last day: read the staff afresh.
-    staff_ = LoadStaffForChart();
+    // The ledger may have changed since the last day: read the staff afresh
+    // when the file moved since (the day's read just took its mark).
+    staff_ = LoadStaffForChart(sweepLook_.mark);
 
     if (staffList_) {
         staffList_->clear();
@@ -556,10 +557,15 @@ void DailyShiftSchedule::ShowCaptions()
 
 void DailyShiftSchedule::LeaveDay(const QDate& next)
 {
-    // The day that is left is swept first (only with rights), unless it was
-    // read with nothing to sweep and nobody has written since.
-    if (model()->rowCount() > 0 && !SweepKnownNeedless(db(), RowQuery(), sweepLook_))
-        PurgeBlankRows();
+    // The day that is left is swept (only with rights), unless it was read
+    // with nothing to sweep and nobody has written since. Whether anybody
+    // wrote is told by the next day's read, which takes the file's mark as
+    // it reads: the sweep touches the day left only, never the rows the
+    // next day shows, so it may come after that read and then costs no look
+    // of its own when there is nothing to do.
+    const bool leftRows = model()->rowCount() > 0;
+    const ShiftRowQuery left = RowQuery();
+    const ShiftRowsSweepLook leftLook = sweepLook_;
     day_ = next;
     {
         const QSignalBlocker block(picker_);
@@ -567,6 +573,8 @@ void DailyShiftSchedule::LeaveDay(const QDate& next)
     }
     ShowCaptions();
     Reload();
+    if (leftRows && !SweepKnownNeedless(left, leftLook, sweepLook_.mark))
+        PurgeBlankRows(left);
 }
 
 void DailyShiftSchedule::ShowPreviousDay() { LeaveDay(day_.addDays(-1)); }

@@ -2,6 +2,7 @@
 
 #include "data/reservation_store.h"
 
+#include "data/query_rows.h"
 #include "data/record_ids.h"
 #include "data/stored_date.h"
 #include "data/holidays.h"
@@ -180,10 +181,10 @@ QStringList DayLines(const QSqlDatabase& db, const QString& table, const QString
     QStringList lines;
     QSqlQuery q(db);
     // Lines without a time first, as the file sorts nulls; the server would put them last.
-    q.prepare(u"SELECT 開始時刻, "_s + textColumn + u" FROM "_s + table +
-              u" WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻"_s);
-    q.addBindValue(ToStoredDate(day));
-    if (!q.exec())
+    // On a server the read is one exchange, not a prepared statement's three.
+    if (!RunBoundQuery(q, u"SELECT 開始時刻, "_s + textColumn + u" FROM "_s + table +
+                              u" WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻"_s,
+                       {ToStoredDate(day)}))
         return lines;
     while (q.next()) {
         const QString start = q.value(0).toString();

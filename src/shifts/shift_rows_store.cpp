@@ -88,16 +88,14 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
 {
     if (look)
         *look = ShiftRowsSweepLook{query.date, query.dutyId, std::nullopt, true};
-    // The mark before the read: a write that comes in between moves the
-    // mark, so it is never taken for rows the read did not see.
-    const std::optional<ContentMark> mark = look && !OnServer(db) ? ReadContentMark(db) : std::nullopt;
     QVariantList values;
     const QString sql = u"SELECT ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間,"
                         " 早朝時間, 深夜時間, 特別手当, 通勤 FROM シフト表"_s
                         + Where(query, values) + OrderBy(query.order);
     // Read once, front to back, texts as stored; the read is let go at its
-    // end, so the time card can write.
-    TextRows r(db);
+    // end, so the time card can write. A day's rows are few: on a server
+    // they come in one piece.
+    TextRows r(db, TextRows::Rows::Few);
     QList<ShiftRow> rows;
     if (!r.Run(sql, values))
         return rows;
@@ -134,9 +132,14 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
     }
     // A read cut short keeps what it read, as the screens always had it;
     // nothing is known of the rows it did not reach.
-    if (look && mark && r.Done()) {
-        look->mark = mark;
-        look->anythingToSweep = anythingToSweep;
+    if (look && r.Done()) {
+        // The file as this read found it, taken after it without a look of
+        // its own: a write that came after the read moves the next mark.
+        // A server gives no mark.
+        if (const std::optional<ContentMark> mark = ContentMarkOfLastRead(db)) {
+            look->mark = mark;
+            look->anythingToSweep = anythingToSweep;
+        }
     }
     return rows;
 }
@@ -145,7 +148,14 @@ bool SweepKnownNeedless(const QSqlDatabase& db, const ShiftRowQuery& query, cons
 {
     if (look.anythingToSweep || !look.mark || look.date != query.date || look.dutyId != query.dutyId)
         return false;
-    const std::optional<ContentMark> now = ReadContentMark(db);
+    return SweepKnownNeedless(query, look, ReadContentMark(db));
+}
+
+bool SweepKnownNeedless(const ShiftRowQuery& query, const ShiftRowsSweepLook& look,
+                        const std::optional<ContentMark>& now)
+{
+    if (look.anythingToSweep || !look.mark || look.date != query.date || look.dutyId != query.dutyId)
+        return false;
     return now && *now == *look.mark;
 }
 

@@ -46,13 +46,19 @@ struct ShiftRowsSweepLook {
 };
 
 // The rows of a query; an empty list when the table cannot be read. With
-// `look`, what the read saw for the sweep is told there.
+// `look`, what the read saw for the sweep is told there; its mark is that of
+// the file as the read found it (no look of its own at the file).
 QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query,
                               ShiftRowsSweepLook* look = nullptr);
 
 // True when `look` shows the query's rows as read had nothing to sweep and
 // the file has not changed since: PurgeBlankShiftRows would find nothing.
 bool SweepKnownNeedless(const QSqlDatabase& db, const ShiftRowQuery& query, const ShiftRowsSweepLook& look);
+// The same against a mark the caller took since (another read's look): the
+// file unchanged from `look` up to `now`. Nothing known (`now` unset) is a
+// change.
+bool SweepKnownNeedless(const ShiftRowQuery& query, const ShiftRowsSweepLook& look,
+                        const std::optional<ContentMark>& now);
 
 // Deletes one row by its key.
 DbResult DeleteShiftRow(const QSqlDatabase& db, qint64 id);

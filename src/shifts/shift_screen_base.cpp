@@ -281,12 +281,37 @@ void ShiftScreenBase::PlaceNameEcho()
 void ShiftScreenBase::ApplyColumnWidths()
 {
     const QList<ShiftColumn>& cols = model_->columns();
+    QHeaderView* header = grid_->horizontalHeader();
+    QList<int> targets;
+    targets.reserve(cols.size());
+    for (const ShiftColumn& col : cols)
+        targets << col.widthTwips;
+    // Every read sets the columns anew; when the grid still has the widths
+    // it was given last (the captions' fit included) for the same columns
+    // in the same header font, setting and fitting them again changes
+    // nothing, and measuring the captions is the dearest part of a reload.
+    // A column the user has dragged since is given its width again.
+    if (targets == appliedTargets_ && header->font() == appliedFont_ && header->style() == appliedStyle_) {
+        bool same = true;
+        for (int c = 0; same && c < cols.size(); ++c) {
+            const bool hidden = cols[c].widthTwips <= 0;
+            same = grid_->isColumnHidden(c) == hidden && (hidden || grid_->columnWidth(c) == appliedWidths_.value(c));
+        }
+        if (same)
+            return;
+    }
     for (int c = 0; c < cols.size(); ++c) {
         grid_->setColumnHidden(c, cols[c].widthTwips <= 0);
         if (cols[c].widthTwips > 0)
             grid_->setColumnWidth(c, Pixels(cols[c].widthTwips));
     }
     FitColumnsToCaptions(grid_);
+    appliedTargets_ = targets;
+    appliedFont_ = header->font();
+    appliedStyle_ = header->style();
+    appliedWidths_.clear();
+    for (int c = 0; c < cols.size(); ++c)
+        appliedWidths_ << grid_->columnWidth(c);
 }
 
 QList<ShiftRow> ShiftScreenBase::LoadRows() const { return LoadShiftRows(db_, RowQuery()); }
@@ -429,11 +454,13 @@ DbResult ShiftScreenBase::DeleteRowAt(int row)
     return r;
 }
 
-bool ShiftScreenBase::PurgeBlankRows()
+bool ShiftScreenBase::PurgeBlankRows() { return PurgeBlankRows(RowQuery()); }
+
+bool ShiftScreenBase::PurgeBlankRows(const ShiftRowQuery& query)
 {
     if (!CanEdit())
         return true;
-    const PurgeResult purged = PurgeBlankShiftRows(db_, RowQuery());
+    const PurgeResult purged = PurgeBlankShiftRows(db_, query);
     if (!purged)
         Caution(this, u"空白のシフトを整理できませんでした。\n"_s + purged.error);
     return purged.ok;
@@ -540,25 +567,31 @@ void ShiftScreenBase::OnCurrentChanged()
     SyncTimeSpinner();
 }
 
-QList<StaffName> ShiftScreenBase::LoadStaffForChart()
+QList<StaffName> ShiftScreenBase::LoadStaffForChart(const std::optional<ContentMark>& known)
 {
     // The ledger changes only when the file does: a step to another day that
     // wrote nothing keeps the list read last, while any write here (the
     // ledger opened from this screen) or another program's commit has it
     // read again. An empty list (no staff, or a read that failed) is not kept.
-    const std::optional<ContentMark> mark = ReadContentMark(db_);
-    if (!mark || !chartStaffMark_ || *mark != *chartStaffMark_ || chartStaff_.isEmpty()) {
+    // A mark taken by the read just made is as good as one taken now: what
+    // the screen shows is the file as that read found it.
+    const std::optional<ContentMark> mark = known ? known : ReadContentMark(db_);
+    const bool kept = mark && chartStaffMark_ && *mark == *chartStaffMark_ && !chartStaff_.isEmpty();
+    if (!kept) {
         chartStaff_ = LoadActiveStaff(db_);
         chartStaffMark_ = mark;
     }
-    QList<StaffName> staff = chartStaff_;
-    if (chart_) {
+    // The chart keeps the names it was given: a list kept as it was needs
+    // no second telling.
+    if (chart_ && (!kept || !chartNamesGiven_)) {
         QStringList active;
-        for (const StaffName& s : staff)
+        active.reserve(chartStaff_.size());
+        for (const StaffName& s : chartStaff_)
             active << s.name;
         chart_->setActiveNames(active);
+        chartNamesGiven_ = true;
     }
-    return staff;
+    return chartStaff_;
 }
 
 void ShiftScreenBase::FillBasicShiftPicker(QComboBox* picker) const

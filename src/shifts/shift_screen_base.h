@@ -21,6 +21,7 @@
 #include "shifts/shift_screen_settings.h"
 
 #include <QDialog>
+#include <QFont>
 #include <QSqlDatabase>
 
 #include <functional>
@@ -90,6 +91,8 @@ public:
     // The sweep run when the screen changes its rows or closes (nothing
     // without rights). Returns false when the database refused it.
     bool PurgeBlankRows();
+    // The same on the rows of `query` (a day already left).
+    bool PurgeBlankRows(const ShiftRowQuery& query);
 
 protected:
     // ---- What the families fill in ----
@@ -132,8 +135,9 @@ protected:
 
     // ---- Commands the day screens share ----
     // The active staff, read again only when the file has changed since the
-    // last read, and their names given to the chart.
-    QList<StaffName> LoadStaffForChart();
+    // last read, and their names given to the chart. `known` is a mark the
+    // caller has just taken (its rows' read); without one the file is asked.
+    QList<StaffName> LoadStaffForChart(const std::optional<ContentMark>& known = std::nullopt);
     // The basic-shift picker: every basic shift, none chosen, its caption
     // "基本シフト" shown in place of a choice.
     void FillBasicShiftPicker(QComboBox* picker) const;
@@ -212,6 +216,14 @@ private:
     // The staff as last read, and the file's mark at that read.
     QList<StaffName> chartStaff_;
     std::optional<ContentMark> chartStaffMark_;
+    bool chartNamesGiven_ = false;  // the chart holds chartStaff_'s names
+    // The columns as last set: their widths in twips, the widths in pixels
+    // the grid then had (the captions' fit included), its header's font
+    // and style.
+    QList<int> appliedTargets_;
+    QList<int> appliedWidths_;
+    QFont appliedFont_;
+    const QStyle* appliedStyle_ = nullptr;
 };
 
 }  // namespace divez

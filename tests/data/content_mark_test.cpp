@@ -44,6 +44,40 @@ void OnOtherConnection(const test::TempWorkplace& wp, const QString& sql)
     CloseWorkplaceFile(other);
 }
 
+// On a file, the mark taken after a read without a look of its own is the
+// one a look would have given then, and moves as that one does.
+TEST_P(ContentMarkTest, MarkOfTheLastReadMovesOnlyWithWrites)
+{
+    test::TempWorkplace wp;
+    if (wp.onServer()) {
+        EXPECT_FALSE(ContentMarkOfLastRead(wp.db()).has_value());
+        return;
+    }
+    wp.Scalar(u"SELECT COUNT(*) FROM シフト表"_s);
+    const std::optional<ContentMark> before = ContentMarkOfLastRead(wp.db());
+    ASSERT_TRUE(before.has_value());
+    EXPECT_TRUE(ReadContentMark(wp.db()) == before);
+    GetParam().between(wp);
+    const std::optional<ContentMark> after = ReadContentMark(wp.db());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(*before != *after, GetParam().moves);
+}
+
+// Another program's commit after the read is not in the read's mark: the
+// next look tells it, though nothing was read in between.
+TEST(ContentMarkOfLastRead, ACommitAfterTheReadIsNotInIt)
+{
+    test::FileWorkplace wp;
+    wp.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s);
+    OnOtherConnection(wp, u"INSERT INTO 従業員情報 (氏名ID, 氏名) VALUES (1, '山田')"_s);
+    const std::optional<ContentMark> read = ContentMarkOfLastRead(wp.db());
+    ASSERT_TRUE(read.has_value());
+    const std::optional<ContentMark> now = ReadContentMark(wp.db());
+    ASSERT_TRUE(now.has_value());
+    EXPECT_NE(*read, *now);
+    EXPECT_TRUE(ContentMarkOfLastRead(wp.db()) == now);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContentMarkTest,
     ::testing::Values(
@@ -107,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ContentFollowerTest,
 TEST(ContentMarkClosed, NothingWithoutAnOpenFile)
 {
     EXPECT_FALSE(ReadContentMark(QSqlDatabase()).has_value());
+    EXPECT_FALSE(ContentMarkOfLastRead(QSqlDatabase()).has_value());
 }
 
 }  // namespace

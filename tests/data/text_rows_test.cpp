@@ -4,8 +4,13 @@
 #include "data/storage_failure.h"
 #include "data/text_rows.h"
 #include "support/fixture.h"
+#include "support/server_cluster.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +59,84 @@ TEST_F(TextRowsTest, ValuesReadAsTheDriverReadsThem)
     EXPECT_EQ(count, 3);
     EXPECT_TRUE(rows.Done());
 }
+
+// On a server, every kind of value a read may give, also those a column of
+// the workplace never holds (a sum, a truth), in a read of many rows and in
+// one of few: each reads as the driver's own value does.
+struct ValueKindCase {
+    const char* label;
+    const char* expression;
+};
+
+void PrintTo(const ValueKindCase& c, std::ostream* os) { *os << c.label; }
+
+class TextRowsValueKinds : public ::testing::TestWithParam<std::tuple<ValueKindCase, TextRows::Rows>> {};
+
+TEST_P(TextRowsValueKinds, ReadAsTheDriverReadsThem)
+{
+    DIVEZ_REQUIRE_SERVER();
+    const auto& [c, size] = GetParam();
+    test::TempWorkplace wp(false, {}, test::WorkplaceKind::Server);
+    // Three rows: the value, the value again, and a Null of its kind.
+    const QString value = QString::fromUtf8(c.expression);
+    const QString sql = u"SELECT v FROM (SELECT 1 AS k, "_s + value + u" AS v UNION ALL SELECT 2, "_s + value
+                        + u" UNION ALL SELECT 3, NULL) AS t ORDER BY k"_s;
+    QSqlQuery q(wp.db());
+    ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    TextRows rows(wp.db(), size);
+    ASSERT_TRUE(rows.Run(sql, {}));
+    int count = 0;
+    while (rows.Next()) {
+        ASSERT_TRUE(q.next());
+        ++count;
+        const QVariant v = q.value(0);
+        SCOPED_TRACE(testing::Message() << "row " << count << ": " << v.toString().toStdString());
+        EXPECT_EQ(rows.IsNull(0), q.isNull(0));
+        EXPECT_EQ(rows.Text(0), v.toString());
+        EXPECT_EQ(rows.Text(0).isNull(), v.toString().isNull());
+        EXPECT_EQ(rows.SharedText(0), v.toString());
+        EXPECT_EQ(rows.OptionalText(0).has_value(), !q.isNull(0));
+        EXPECT_EQ(rows.Integer(0), v.toLongLong());
+        EXPECT_EQ(rows.WholeNumber(0), v.toLongLong());
+        // Not a number equals nothing, itself neither.
+        if (std::isnan(v.toDouble())) {
+            EXPECT_TRUE(std::isnan(rows.Number(0)));
+            EXPECT_EQ(rows.Value(0).metaType(), v.metaType());
+        } else {
+            EXPECT_EQ(rows.Number(0), v.toDouble());
+            EXPECT_EQ(rows.Value(0), v);
+        }
+    }
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(rows.Done());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TextRowsValueKinds,
+    ::testing::Combine(
+        ::testing::Values(ValueKindCase{"Text", "'09:00'"}, ValueKindCase{"WideText", "'山田　花子𠮷'"},
+                          ValueKindCase{"EmptyText", "''"}, ValueKindCase{"Digits", "'0042'"},
+                          ValueKindCase{"Whole", "CAST(42 AS INTEGER)"},
+                          ValueKindCase{"NegativeWhole", "CAST(-9007199254740993 AS BIGINT)"},
+                          ValueKindCase{"SmallWhole", "CAST(-7 AS SMALLINT)"},
+                          ValueKindCase{"Real", "CAST(7.5 AS DOUBLE PRECISION)"},
+                          ValueKindCase{"Tenth", "CAST(0.1 AS DOUBLE PRECISION)"},
+                          ValueKindCase{"Third", "CAST(1 AS DOUBLE PRECISION) / 3"},
+                          ValueKindCase{"HugeReal", "CAST(1e300 AS DOUBLE PRECISION)"},
+                          ValueKindCase{"TinyReal", "CAST(1.5e-7 AS DOUBLE PRECISION)"},
+                          ValueKindCase{"WholeReal", "CAST(8 AS DOUBLE PRECISION)"},
+                          ValueKindCase{"NegativeZero", "CAST('-0' AS DOUBLE PRECISION)"},
+                          ValueKindCase{"NotANumber", "CAST('NaN' AS DOUBLE PRECISION)"},
+                          ValueKindCase{"Infinite", "CAST('-Infinity' AS DOUBLE PRECISION)"},
+                          ValueKindCase{"ShortReal", "CAST(0.1 AS REAL)"},
+                          ValueKindCase{"Sum", "(SELECT SUM(x) FROM (SELECT CAST(3 AS BIGINT) AS x) AS s)"},
+                          ValueKindCase{"Fraction", "CAST(2.50 AS NUMERIC)"}, ValueKindCase{"Truth", "(1 = 1)"}),
+        ::testing::Values(TextRows::Rows::Many, TextRows::Rows::Few)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).label)
+               + (std::get<1>(info.param) == TextRows::Rows::Few ? "_Few" : "_Many");
+    });
 
 // A text that repeats down the read is one string, held once.
 TEST_F(TextRowsTest, RepeatedTextsAreShared)
