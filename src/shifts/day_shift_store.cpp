@@ -175,35 +175,48 @@ DayCaption DayCaptionFor(const QDate& day)
 
 namespace {
 
-QStringList DayLines(const QSqlDatabase& db, const QString& table, const QString& textColumn,
-                     const QString& suffix, const QDate& day)
+Result<QStringList> DayLines(const QSqlDatabase& db, const QString& table, const QString& textColumn,
+                             const QString& suffix, const QDate& day)
 {
     QStringList lines;
     QSqlQuery q(db);
     // Lines without a time first, as the file sorts nulls; the server would put them last.
     // On a server the read is one exchange, not a prepared statement's three.
-    if (!RunBoundQuery(q, u"SELECT 開始時刻, "_s + textColumn + u" FROM "_s + table +
-                              u" WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻"_s,
-                       {ToStoredDate(day)}))
-        return lines;
+    if (const DbResult ran = RunBoundQuery(q, u"SELECT 開始時刻, "_s + textColumn + u" FROM "_s + table +
+                                                  u" WHERE 日付 = ? ORDER BY 開始時刻 IS NOT NULL, 開始時刻"_s,
+                                           {ToStoredDate(day)});
+        !ran)
+        return Result<QStringList>::Fail(ran.error);
     while (q.next()) {
         const QString start = q.value(0).toString();
         const QString text = q.value(1).isNull() ? QString() : q.value(1).toString() + suffix;
         lines.append(start.isEmpty() ? QString(u"   "_s + text) : QString(u"   "_s + start + u"  "_s + text));
     }
-    return lines;
+    if (q.lastError().isValid())
+        return Result<QStringList>::Fail(StorageFailureText(q));
+    return Result<QStringList>::Ok(lines);
+}
+
+// A list that could not be read says so in its own place, with the cause,
+// rather than standing empty as a day without plans would.
+QStringList LinesOrFailure(const Result<QStringList>& read, const QString& what)
+{
+    if (read)
+        return read.value;
+    return {u"   "_s + what + u"を読み込めませんでした。"_s,
+            u"   "_s + ShownFailure(read.error, what + u"の読み込み"_s).split(u'\n').join(u' ')};
 }
 
 }  // namespace
 
 QStringList DayScheduleLines(const QSqlDatabase& db, const QDate& day)
 {
-    return DayLines(db, u"予定表"_s, u"内容"_s, QString(), day);
+    return LinesOrFailure(DayLines(db, u"予定表"_s, u"内容"_s, QString(), day), u"予定"_s);
 }
 
 QStringList DayReservationLines(const QSqlDatabase& db, const QDate& day)
 {
-    return ReservationDayLines(db, day).ValueOr({});
+    return LinesOrFailure(ReservationDayLines(db, day), u"予約"_s);
 }
 
 ZeroSweep SweepZeroTimeRows(const QSqlDatabase& db, const QList<ShiftRow>& rows)

@@ -8,6 +8,7 @@
 #include "shift_screen_support.h"
 #include "support/fixture.h"
 
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -99,6 +100,53 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"NameTakenOnTheDayLeft", "UPDATE シフト表 SET 氏名 = NULL WHERE ID = 2", 1, {u"山田"_s},
                    "2/0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// The day's plans and reservations that cannot be read are said so in their
+// lists, not shown as a day without any.
+struct UnreadListCase {
+    const char* name;
+    const char* table;  // taken away by another program before the step
+    const char* list;   // the list that tells it
+    const char* first;  // its first line
+};
+
+void PrintTo(const UnreadListCase& c, std::ostream* os) { *os << c.name; }
+
+class DayListsUnread : public ::testing::TestWithParam<UnreadListCase> {
+protected:
+    test::TempWorkplace wp;
+    test::ScriptedMessages messages;
+};
+
+TEST_P(DayListsUnread, TheListSaysItCouldNotBeRead)
+{
+    const UnreadListCase& c = GetParam();
+    ShiftScreenSettings settings;
+    DailyShiftSchedule screen(wp.db(), settings, EditRights::Full(), nullptr, kChangesMonday);
+    screen.show();
+    auto* next = screen.findChild<QPushButton*>(u"Command2"_s);
+    auto* list = screen.findChild<QListWidget*>(QString::fromUtf8(c.list));
+    ASSERT_TRUE(next && list);
+    const QString other = u"day-lists-other-program"_s;
+    ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
+    EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false),
+                           u"ALTER TABLE "_s + QString::fromUtf8(c.table) + u" RENAME TO 取り外し"_s)
+                    .ok);
+    CloseWorkplaceFile(other);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(screen.ShownDate(), kChangesMonday.addDays(1));
+    ASSERT_GE(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QString::fromUtf8(c.first));
+    EXPECT_FALSE(list->item(1)->text().trimmed().isEmpty());
+    EXPECT_FALSE(list->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DayListsUnread,
+                         ::testing::Values(UnreadListCase{"Plans", "予定表", "List3", "   予定を読み込めませんでした。"},
+                                           UnreadListCase{"Reservations", "予約表", "List2",
+                                                          "   予約を読み込めませんでした。"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez
