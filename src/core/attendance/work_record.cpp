@@ -806,17 +806,17 @@ private:
     };
 
     // Prepares the statement, first making the function known to a
-    // connection that has not met it.
+    // connection that has not met it. A statement that fails for any other
+    // cause fails again after that, and its own cause is the one told.
     bool Prepare(const QByteArray& sql)
     {
         if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) == SQLITE_OK &&
             statement_)
             return true;
-        if (!std::strstr(sqlite3_errmsg(handle_), kTakeRowFunction))
-            return false;
-        if (sqlite3_create_function_v2(handle_, kTakeRowFunction, 6, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                                       nullptr, &FileRowReader::TakeRow, &FileRowReader::Taken, nullptr) != SQLITE_OK)
-            return false;
+        // Refused only while another statement of the connection runs it,
+        // when it is known already; the second prepare tells either way.
+        sqlite3_create_function_v2(handle_, kTakeRowFunction, 6, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr,
+                                   &FileRowReader::TakeRow, &FileRowReader::Taken, nullptr);
         return sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &statement_, nullptr) == SQLITE_OK &&
                statement_;
     }
