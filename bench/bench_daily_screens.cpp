@@ -50,12 +50,18 @@
 //   yardstick_ms            a fixed piece of arithmetic timed beside each
 //                           round, for how busy the machine was
 #include "bench_files.h"
+#include "core/printing/print_canvas.h"
 #include "data/database.h"
 #include "data/month_frame_rule.h"
 #include "data/stored_date.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
+#include "ui/button_enter.h"
+#include "ui/date_typing.h"
+#include "ui/japanese_language.h"
 #include "ui/messages.h"
+#include "ui/number_typing.h"
+#include "ui/window_style.h"
 #include "ui/screen_requests.h"
 
 #include <QAbstractScrollArea>
@@ -594,6 +600,15 @@ int main(int argc, char** argv)
     qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", user.filePath(u"config"_s).toLocal8Bit());
     QApplication app(argc, argv);
+    // The application as divez sets it up: its language (the date boxes'
+    // texts and the locale they parse with), its key filters and its style,
+    // so each screen paints and steps as the user's does.
+    InstallJapaneseLanguage().Ignore();
+    AcceptTypedDatesEverywhere(&app);
+    AcceptFullWidthNumbersEverywhere(&app);
+    PressFocusedButtonsOnEnter(&app);
+    InstallWindowStyle();
+    InstallPrintFontSubstitutes();
     if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
         qputenv("DIVEZ_PROGRAM_DIR",
                 QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../bin"_s).toLocal8Bit());
