@@ -300,6 +300,13 @@ int main(int argc, char** argv)
     qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
+    // The main window of WindowStart is built as the program builds it: in
+    // its language and its style (the platform style alone would hand each
+    // frame's picture to the paint threads, which the program never waits on).
+    InstallJapaneseLanguage().Ignore();
+    AcceptTypedDatesEverywhere(&app);
+    InstallWindowStyle();
+    InstallPrintFontSubstitutes();
     if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
         qputenv("DIVEZ_PROGRAM_DIR", ProgramDir().toLocal8Bit());
     benchmark::Initialize(&argc, argv);
