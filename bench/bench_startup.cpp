@@ -11,6 +11,11 @@
 // same two inside one process (without the application's own start), to
 // show what the main window itself costs. The automatic backup copy runs in
 // the background and is waited for outside the timing.
+// Without a platform named it runs offscreen. With QT_QPA_PLATFORM=xcb and a
+// DISPLAY (an X server with a window manager) the children inherit both and
+// open real windows, so the first paint then waits for the window to be
+// mapped and exposed, as a user's start does; there the fonts' read is
+// hidden behind the X connection, offscreen it is not.
 #include "core/printing/print_canvas.h"
 #include "data/database.h"
 #include "shell/main_window.h"
