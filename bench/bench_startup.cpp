@@ -11,6 +11,11 @@
 // same two inside one process (without the application's own start), to
 // show what the main window itself costs. The automatic backup copy runs in
 // the background and is waited for outside the timing.
+// Without a platform named it runs offscreen. With QT_QPA_PLATFORM=xcb and a
+// DISPLAY (an X server with a window manager) the children inherit both and
+// open real windows, so the first paint then waits for the window to be
+// mapped and exposed, as a user's start does; there the fonts' read is
+// hidden behind the X connection, offscreen it is not.
 #include "core/printing/print_canvas.h"
 #include "data/database.h"
 #include "shell/main_window.h"
@@ -300,6 +305,13 @@ int main(int argc, char** argv)
     qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
+    // The main window of WindowStart is built as the program builds it: in
+    // its language and its style (the platform style alone would hand each
+    // frame's picture to the paint threads, which the program never waits on).
+    InstallJapaneseLanguage().Ignore();
+    AcceptTypedDatesEverywhere(&app);
+    InstallWindowStyle();
+    InstallPrintFontSubstitutes();
     if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
         qputenv("DIVEZ_PROGRAM_DIR", ProgramDir().toLocal8Bit());
     benchmark::Initialize(&argc, argv);

@@ -97,6 +97,8 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
     RegisterScreens();
     BuildMenus();
     BuildToolbar();
+    // The panels measure the window's first text.
+    WaitForFontConfigurationRead();
     BuildPanels();
     LoadMainWindow(std::move(opening), order);
 }

@@ -54,6 +54,11 @@ void StartFontConfigurationRead()
     TheConfigurationRead().Start();
 }
 
+void WaitForFontConfigurationRead()
+{
+    TheConfigurationRead().Wait();
+}
+
 FontDatabasePreload::FontDatabasePreload()
 {
     // The font database belongs to the platform layer of a GUI application.

@@ -17,6 +17,13 @@ namespace divez {
 // at exit, whoever else has waited for it.
 void StartFontConfigurationRead();
 
+// Waits until the configuration read started above has ended (at once when
+// none was started or it has ended). The first text measured before then
+// would not wait for it: fontconfig would read the whole configuration a
+// second time on the measuring thread, beside the read already under way.
+// Call it before a thread measures its first text.
+void WaitForFontConfigurationRead();
+
 // Reads the list of fonts on a thread of its own (after the configuration
 // read, when one was started), so that the caller's work that needs no font
 // (opening the workplace file) runs meanwhile; the first text measured then

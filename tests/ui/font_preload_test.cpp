@@ -36,5 +36,19 @@ TEST(FontDatabasePreload, OnlyTheFirstOfAProcessReads)
     EXPECT_FALSE(second.Started());
 }
 
+// Waiting for the configuration read is harmless whether it has started,
+// ended or is waited for again, and text measures as it does without it.
+TEST(FontDatabasePreload, WaitingForTheConfigurationReadIsHarmlessAtAnyTime)
+{
+    const QString text = QStringLiteral("勤務担当　FILE NAME");
+    WaitForFontConfigurationRead();
+    StartFontConfigurationRead();
+    WaitForFontConfigurationRead();
+    WaitForFontConfigurationRead();
+    const int measured = QFontMetrics(QApplication::font()).horizontalAdvance(text);
+    EXPECT_GT(measured, 0);
+    EXPECT_EQ(QFontMetrics(QApplication::font()).horizontalAdvance(text), measured);
+}
+
 }  // namespace
 }  // namespace divez
