@@ -1,8 +1,9 @@
 // Start-up must not grow with the workplace file and must cost little more
 // than the least a Qt program does with it. ProgramStart: this program run
 // again as a child, from its start until its first window is painted, once
-// as divez starts (its fonts read beside the application's start, the main
-// window shown, its file checked after the first paint) and once as a
+// through divez's own start (the very function its main runs: the fonts read
+// beside the application's start, the single-instance guard, the main window
+// shown, its file checked after the first paint) and once as a
 // minimal Qt program that opens the same file, reads the employees and the
 // company name, shows them in a window of the same size and is painted; the
 // two take turns in each round.
@@ -18,6 +19,7 @@
 // hidden behind the X connection, offscreen it is not.
 #include "core/printing/print_canvas.h"
 #include "data/database.h"
+#include "shell/divez_start.h"
 #include "shell/main_window.h"
 #include "ui/date_typing.h"
 #include "ui/font_preload.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -209,34 +212,54 @@ void WindowStart(benchmark::State& state)
 BENCHMARK(WindowStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(10);
 
-// The child's part: start as `kind` does on `path`, say "painted" on the
-// first paint and end.
-int RunChild(int argc, char** argv, const QString& kind, const QString& path)
-{
-    if (kind == QStringLiteral("divez"))
-        StartFontConfigurationRead();
-    QApplication app(argc, argv);
-    std::unique_ptr<QWidget> window;
-    if (kind == QStringLiteral("divez")) {
-        InstallJapaneseLanguage().Ignore();
-        AcceptTypedDatesEverywhere(&app);
-        InstallWindowStyle();
-        InstallPrintFontSubstitutes();
-        auto* main = new MainWindow(QStringList{path}, nullptr, MainWindow::StartOrder::WindowFirst);
-        window.reset(main);
-        PaintWatch watch(main);
-        main->show();
-        WaitForPaint(watch);
-        std::fputs("painted\n", stdout);
-        std::fflush(stdout);
-        QCoreApplication::processEvents();
-        main->WaitForBackup();
-    } else {
-        MinimalStartMs(path);
-        std::fputs("painted\n", stdout);
-        std::fflush(stdout);
+// Says "painted" once the window's first paint is done, then lets the
+// program end as soon as what the start left to write is written.
+class FirstPaintSaid : public QObject {
+public:
+    explicit FirstPaintSaid(MainWindow& window) : QObject(&window), window_(window)
+    {
+        window.installEventFilter(this);
     }
-    window.reset();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || said_)
+            return false;
+        said_ = true;
+        watched->event(event);  // the paint itself, then the word
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
+        QTimer::singleShot(0, &window_, [this] {
+            window_.WaitForBackup();
+            QCoreApplication::quit();
+        });
+        return true;
+    }
+
+private:
+    MainWindow& window_;
+    bool said_ = false;
+};
+
+// The child's part: start as `kind` does on `path`, say "painted" on the
+// first paint and end. divez starts through its own start, line for line
+// as its main runs it, on the file alone as its command line.
+int RunChild(char** argv, const QString& kind, const QString& path)
+{
+    if (kind == QStringLiteral("divez")) {
+        QByteArray program(argv[0]);
+        QByteArray file = path.toLocal8Bit();
+        char* args[] = {program.data(), file.data(), nullptr};
+        DivezStartHooks hooks;
+        hooks.shown = [](MainWindow& window) { new FirstPaintSaid(window); };
+        return RunDivez(2, args, hooks);
+    }
+    int argc = 1;
+    QApplication app(argc, argv);
+    MinimalStartMs(path);
+    std::fputs("painted\n", stdout);
+    std::fflush(stdout);
     return 0;
 }
 
@@ -299,10 +322,21 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string(argv[1]) == "--child") {
         // A child keeps the parent's folders (the same settings, the same
         // backup place), as a second start of the program would.
-        return RunChild(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return RunChild(argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QTemporaryDir user;
     qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
+    // A desktop gives each user a runtime folder in memory, where divez keeps
+    // its single-instance lock; both children start with such a folder of
+    // their own, never a real user's.
+    std::unique_ptr<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                               : QDir::tempPath();
+        runtime = std::make_unique<QTemporaryDir>(base + QStringLiteral("/divez-bench-XXXXXX"));
+        QFile::setPermissions(runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
+    }
     qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
     // The main window of WindowStart is built as the program builds it: in

@@ -1,20 +1,10 @@
-#include "core/printing/print_canvas.h"
-#include "data/program_log.h"
 #include "data/server_address.h"
 #include "data/storage_failure.h"
 #include "data/workplace_copy.h"
+#include "data/program_log.h"
+#include "shell/divez_start.h"
 #include "workplace/server_passwords.h"
-#include "workplace/single_instance.h"
-#include "shell/main_window.h"
 
-#include "ui/button_enter.h"
-#include "ui/date_typing.h"
-#include "ui/font_preload.h"
-#include "ui/number_typing.h"
-#include "ui/japanese_language.h"
-#include "ui/window_style.h"
-
-#include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -105,40 +95,5 @@ int main(int argc, char* argv[])
     if (argc >= 2 && std::strcmp(argv[1], kCopyWorkplaceOption) == 0)
         return CopyWorkplaceCommand(argc, argv);
 
-    // The fonts' configuration is read while the application starts.
-    divez::StartFontConfigurationRead();
-    QApplication app(argc, argv);
-    // Taken before the command line, which every user of the machine can
-    // read, loses the passwords a URI carries.
-    const QStringList arguments = QCoreApplication::arguments();
-    divez::HidePasswordsOnCommandLine(argc, argv);
-    // A server workplace connects with the password sealed for it, when
-    // there is one (else libpq's own password file).
-    divez::InstallServerPasswordSource();
-    // Japanese whatever the desktop speaks; without Qt's translations only its
-    // standard captions stay English.
-    divez::InstallJapaneseLanguage().Ignore();
-    // Date boxes take "20261201" and a retyped day as a Japanese user types them.
-    divez::AcceptTypedDatesEverywhere(&app);
-    divez::AcceptFullWidthNumbersEverywhere(&app);
-    // A focused button runs on Enter as on Space.
-    divez::PressFocusedButtonsOnEnter(&app);
-    // Frames drawn with plain lines: the first paint needs no paint threads.
-    divez::InstallWindowStyle();
-    QApplication::setApplicationName(QStringLiteral("divez"));
-    divez::SendQtMessagesToLog();
-    QApplication::setApplicationVersion(QStringLiteral(DIVEZ_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("divez"));
-    // A second start brings the running one to the front and ends before it
-    // reads or writes any setting or file.
-    divez::SingleInstance guard(QStringLiteral("divez"));
-    if (guard.IsSecondary() && guard.ActivateFirst())
-        return 0;
-    divez::InstallPrintFontSubstitutes();
-    // The window appears first; the file's page check and the activation
-    // follow its first paint.
-    divez::MainWindow window(arguments.mid(1), nullptr, divez::MainWindow::StartOrder::WindowFirst);
-    guard.SetWindow(&window);
-    window.show();
-    return app.exec();
+    return divez::RunDivez(argc, argv);
 }
