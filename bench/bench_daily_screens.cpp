@@ -99,27 +99,13 @@ using bench::Ms;
 using bench::StatusKb;
 using bench::ResetPeak;
 using bench::YardstickMs;
+using bench::CpuMs;
+using bench::Median;
 using namespace Qt::Literals::StringLiterals;
 
 const QDate kLastDay(2026, 12, 31);
 // The day and month the screens open on: a Friday of the file's last month.
 const QDate kDay(2026, 12, 11);
-
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void Settle()
 {

@@ -14,9 +14,31 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace divez::bench {
 
 inline double Ms(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// The process's CPU time in milliseconds, every thread: the work a step cost.
+inline double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+inline double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // Resident sizes from /proc/self/status, in kB.
 inline qint64 StatusKb(const char* key)

@@ -35,6 +35,8 @@
 namespace {
 
 using namespace divez;
+using bench::CpuMs;
+using bench::Median;
 using namespace Qt::Literals::StringLiterals;
 
 // A month of plans and attendance in April 2030 for the fixture's fifty
@@ -93,21 +95,6 @@ void BM_CompareMonthOfFiftyEmployees(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CompareMonthOfFiftyEmployees)->Unit(benchmark::kMillisecond);
-
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // Both tables' rows of the period, every column read, by SQLite itself.
 double SqliteReadMs(sqlite3* handle, const QDate& from, const QDate& to)

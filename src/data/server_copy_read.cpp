@@ -1,4 +1,5 @@
 #include "data/server_copy_read.h"
+#include "data/server_type_numbers.h"
 
 #include "data/database.h"
 #include "data/query_rows.h"
@@ -17,15 +18,7 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-// The type numbers of the server's catalogue the copy read takes.
-constexpr Oid kBool = 16;
-constexpr Oid kInt8 = 20;
-constexpr Oid kInt2 = 21;
-constexpr Oid kInt4 = 23;
-constexpr Oid kText = 25;
-constexpr Oid kFloat8 = 701;
-constexpr Oid kBpchar = 1042;
-constexpr Oid kVarchar = 1043;
+using namespace server_type;
 
 // The opening of a binary copy: its mark, then two 32-bit numbers (flags,
 // the length of an extension that follows).

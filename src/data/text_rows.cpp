@@ -1,4 +1,5 @@
 #include "data/text_rows.h"
+#include "data/server_type_numbers.h"
 
 #include "data/database.h"
 #include "data/query_rows.h"
@@ -70,14 +71,7 @@ PGresult* AnswerOf(const QSqlQuery& query)
     return *static_cast<PGresult* const*>(h.data());
 }
 
-// The catalogue's type numbers of the columns read without the driver.
-constexpr Oid kInt8 = 20;
-constexpr Oid kInt2 = 21;
-constexpr Oid kInt4 = 23;
-constexpr Oid kText = 25;
-constexpr Oid kFloat8 = 701;
-constexpr Oid kBpchar = 1042;
-constexpr Oid kVarchar = 1043;
+using namespace server_type;
 
 template <class Number>
 bool ParseWhole(const char* text, int size, Number* out)
