@@ -32,6 +32,15 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
+// What another program writes to the file on its own connection.
+void WriteAsAnotherProgram(const QString& path, const QString& sql)
+{
+    const QString other = u"day-step-other-program"_s;
+    ASSERT_TRUE(OpenWorkplaceFile(path, other).ok);
+    EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), sql).ok);
+    CloseWorkplaceFile(other);
+}
+
 class DayStepChanges : public ::testing::TestWithParam<ChangeCase> {
 protected:
     void SetUp() override
@@ -69,12 +78,8 @@ TEST_P(DayStepChanges, TheNextStepShowsWhatAnotherProgramWrote)
     ASSERT_EQ(screen.model()->rowCount(), 1);
     ASSERT_EQ(screen.UnscheduledStaffNames(), QStringList{u"佐藤"_s});
 
-    if (*c.otherProgram) {
-        const QString other = u"day-step-other-program"_s;
-        ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
-        EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), QString::fromUtf8(c.otherProgram)).ok);
-        CloseWorkplaceFile(other);
-    }
+    if (*c.otherProgram)
+        WriteAsAnotherProgram(wp.path(), QString::fromUtf8(c.otherProgram));
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(screen.ShownDate(), kChangesMonday.addDays(2));
     EXPECT_EQ(screen.model()->rowCount(), c.rows);
@@ -128,12 +133,7 @@ TEST_P(DayListsUnread, TheListSaysItCouldNotBeRead)
     auto* next = screen.findChild<QPushButton*>(u"Command2"_s);
     auto* list = screen.findChild<QListWidget*>(QString::fromUtf8(c.list));
     ASSERT_TRUE(next && list);
-    const QString other = u"day-lists-other-program"_s;
-    ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
-    EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false),
-                           u"ALTER TABLE "_s + QString::fromUtf8(c.table) + u" RENAME TO 取り外し"_s)
-                    .ok);
-    CloseWorkplaceFile(other);
+    WriteAsAnotherProgram(wp.path(), u"ALTER TABLE "_s + QString::fromUtf8(c.table) + u" RENAME TO 取り外し"_s);
     QTest::mouseClick(next, Qt::LeftButton);
     EXPECT_EQ(screen.ShownDate(), kChangesMonday.addDays(1));
     ASSERT_GE(list->count(), 2);
