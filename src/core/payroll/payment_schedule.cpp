@@ -138,26 +138,53 @@ Result<HourSums> SumShiftHours(const QSqlDatabase& db, const ShiftHourFilter& fi
     return R::Ok(SumsAt(q, 0));
 }
 
-Result<QHash<EmployeeDutyKey, HourSums>> SumShiftHoursByEmployeeAndDuty(const QSqlDatabase& db, const QDate& from,
-                                                                       const QDate& to)
+namespace {
+
+// The period's sums by employee and duty, and whether any of those
+// employees is missing from the ledger. Whether an employee is listed is
+// asked once a group, not once a shift, so a rebuild learns that no shift
+// of the period belongs to somebody gone without reading the period again.
+struct GroupedSums {
+    QHash<EmployeeDutyKey, HourSums> sums;
+    bool someUnlisted = false;
+};
+
+Result<GroupedSums> SumShiftHoursGrouped(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
-    using R = Result<QHash<EmployeeDutyKey, HourSums>>;
+    using R = Result<GroupedSums>;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT 氏名ID, COALESCE(担当ID, 0), ") + kSumColumns +
-                   QStringLiteral(" FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? AND 氏名ID IS NOT NULL AND 氏名ID <> 0 "
-                                  "GROUP BY 氏名ID, COALESCE(担当ID, 0)")))
+    if (!q.prepare(QStringLiteral("SELECT s.氏名ID, COALESCE(s.担当ID, 0), ") + kSumColumns +
+                   QStringLiteral(", EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID) "
+                                  "FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? "
+                                  "AND s.氏名ID IS NOT NULL AND s.氏名ID <> 0 "
+                                  "GROUP BY s.氏名ID, COALESCE(s.担当ID, 0)")))
         return R::Fail(StorageFailureText(q));
     q.addBindValue(ToStoredDate(from));
     q.addBindValue(ToStoredDate(to));
     if (!q.exec())
         return R::Fail(StorageFailureText(q));
-    QHash<EmployeeDutyKey, HourSums> sums;
-    while (q.next())
-        sums.insert(EmployeeDutyKey{q.value(0).toInt(), q.value(1).toInt()}, SumsAt(q, 2));
+    GroupedSums grouped;
+    while (q.next()) {
+        grouped.sums.insert(EmployeeDutyKey{q.value(0).toInt(), q.value(1).toInt()}, SumsAt(q, 2));
+        if (!q.value(8).toBool())
+            grouped.someUnlisted = true;
+    }
     if (q.lastError().isValid())
         return R::Fail(StorageFailureText(q));
-    return R::Ok(std::move(sums));
+    return R::Ok(std::move(grouped));
+}
+
+}  // namespace
+
+Result<QHash<EmployeeDutyKey, HourSums>> SumShiftHoursByEmployeeAndDuty(const QSqlDatabase& db, const QDate& from,
+                                                                       const QDate& to)
+{
+    using R = Result<QHash<EmployeeDutyKey, HourSums>>;
+    auto grouped = SumShiftHoursGrouped(db, from, to);
+    if (!grouped)
+        return R::FailFrom(grouped);
+    return R::Ok(std::move(grouped->sums));
 }
 
 Result<QHash<int, HourSums>> SumShiftHoursByEmployee(const QSqlDatabase& db, const QDate& from, const QDate& to,
@@ -539,17 +566,23 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
     input.duties = std::move(*duties);
     // A shift without a duty is summed as the default duty: the same figures
     // whether or not the rebuild may store that normalisation.
-    auto sums = SumShiftHoursByEmployeeAndDuty(db, request.from, request.to);
-    if (!sums)
-        return R::FailFrom(sums);
-    input.sums = std::move(*sums);
-    auto unlisted = ReadUnlistedShifts(db, request.from, request.to);
-    if (!unlisted)
-        return R::FailFrom(unlisted);
+    auto grouped = SumShiftHoursGrouped(db, request.from, request.to);
+    if (!grouped)
+        return R::FailFrom(grouped);
+    input.sums = std::move(grouped->sums);
+    // The shifts of people gone from the ledger are listed one by one only
+    // when the sums found some: most periods have none.
+    QList<UnlistedShift> unlisted;
+    if (grouped->someUnlisted) {
+        auto found = ReadUnlistedShifts(db, request.from, request.to);
+        if (!found)
+            return R::FailFrom(found);
+        unlisted = std::move(*found);
+    }
 
     PayScheduleRun run;
     run.schedule = ComputePlannedSchedule(input, table);
-    run.unlisted = std::move(*unlisted);
+    run.unlisted = std::move(unlisted);
     if (!request.mayWrite)
         return R::Ok(std::move(run));
 
