@@ -338,19 +338,22 @@ DbResult WriteClearedPaymentSchedule(const QSqlDatabase& db, const QList<Payment
     if (rows.isEmpty())
         return DbResult::Ok();
     const QStringList& columns = PaymentScheduleColumns();
-    QString placeholders = QStringLiteral("?");
-    for (int i = 1; i < columns.size(); ++i)
-        placeholders += QStringLiteral(", ?");
+    // Named placeholders, their names made once: binding by position has
+    // the SQL layer spell each position's name anew for every value bound.
+    QStringList names;
+    names.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+        names.append(QStringLiteral(":v%1").arg(i));
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("INSERT INTO 給料支払予定 (") + columns.join(QStringLiteral(", ")) +
-                   QStringLiteral(") VALUES (") + placeholders + QStringLiteral(")")))
+                   QStringLiteral(") VALUES (") + names.join(QStringLiteral(", ")) + QStringLiteral(")")))
         return DbResult::Fail(StorageFailureText(q));
     qint64 id = 0;
     for (const PaymentScheduleRow& row : rows) {
-        q.bindValue(0, ++id);
+        q.bindValue(names.at(0), ++id);
         const QVariantList values = StoredValues(row);
         for (int c = 0; c < values.size(); ++c)
-            q.bindValue(c + 1, values.at(c));
+            q.bindValue(names.at(c + 1), values.at(c));
         if (!q.exec())
             return DbResult::Fail(StorageFailureText(q));
     }
