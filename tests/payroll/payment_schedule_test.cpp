@@ -459,6 +459,64 @@ INSTANTIATE_TEST_SUITE_P(
                          false}),
     [](const ::testing::TestParamInfo<RebuildAgainCase>& info) { return std::string(info.param.name); });
 
+// Every column a rebuild writes is the one a row appended on its own stores.
+TEST_F(PayScheduleRebuild, EveryColumnAsARowAppendedAlone)
+{
+    w.Run(u"UPDATE 従業員情報 SET 厚生年金 = 1500, 社会保険 = 900 WHERE 氏名ID = 1"_s);
+    const auto run = Build(true);
+    ASSERT_TRUE(run) << run.error.toStdString();
+    ASSERT_EQ(run->schedule.undivided.size(), 2);
+    const QString everyColumn = u"SELECT "_s + PaymentScheduleColumns().join(u", "_s) +
+                                u", typeof(勤務日数), typeof(勤務時間), typeof(調整), typeof(時給) FROM 給料支払予定 ORDER BY ID"_s;
+    const QString written = test::StoredRowsText(w, everyColumn, u","_s, u"|"_s);
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    for (const PaymentScheduleRow& row : run->schedule.undivided)
+        ASSERT_TRUE(AppendPaymentScheduleRow(w.db(), row));
+    EXPECT_EQ(written, test::StoredRowsText(w, everyColumn, u","_s, u"|"_s));
+    EXPECT_TRUE(written.contains(u"2026-05-01"_s)) << written.toStdString();
+}
+
+// The shifts of people gone from the ledger are listed in date order
+// whenever the period has some, and not otherwise.
+struct UnlistedCase {
+    const char* name;
+    const char* change;  // SQL run before the rebuild; empty for none
+    const char* listed;  // "date name" lines, "|" between
+};
+
+void PrintTo(const UnlistedCase& c, std::ostream* os) { *os << c.name; }
+
+class PayScheduleUnlisted : public PayScheduleRebuild, public ::testing::WithParamInterface<UnlistedCase> {};
+
+TEST_P(PayScheduleUnlisted, ListedInDateOrder)
+{
+    const UnlistedCase& c = GetParam();
+    if (*c.change)
+        w.Run(QString::fromUtf8(c.change));
+    for (const bool mayWrite : {false, true}) {
+        const auto run = Build(mayWrite);
+        ASSERT_TRUE(run) << run.error.toStdString();
+        QStringList lines;
+        for (const UnlistedShift& shift : run->unlisted)
+            lines << shift.date.toString(Qt::ISODate) + u" "_s + shift.name;
+        EXPECT_EQ(lines.join(u"|"_s), QString::fromUtf8(c.listed)) << "mayWrite " << mayWrite;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayScheduleUnlisted,
+    ::testing::Values(
+        UnlistedCase{"OneGone", "", "2026-05-31 消えた人"},
+        UnlistedCase{"NoneGone", "DELETE FROM シフト表 WHERE 氏名ID = 9", ""},
+        UnlistedCase{"GoneOutsideThePeriodOnly", "UPDATE シフト表 SET 日付 = '2026-06-30' WHERE 氏名ID = 9", ""},
+        UnlistedCase{"AListedOneRemoved", "DELETE FROM 従業員情報 WHERE 氏名ID = 2",
+                     "2026-05-04 B|2026-05-31 消えた人"},
+        UnlistedCase{"GoneInTwoDuties",
+                     "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) VALUES "
+                     "('2026-05-07', 1, 9, '消えた人', 3, 1), ('2026-05-01', NULL, 9, '消えた人', 2, 1)",
+                     "2026-05-01 消えた人|2026-05-07 消えた人|2026-05-31 消えた人"}),
+    [](const ::testing::TestParamInfo<UnlistedCase>& info) { return std::string(info.param.name); });
+
 TEST_F(PayScheduleRebuild, ShiftHourSumsFollowTheFilter)
 {
     const auto all = SumShiftHours(w.db(), {kFrom, kTo, std::nullopt, std::nullopt});
