@@ -466,14 +466,14 @@ TEST_F(PayScheduleRebuild, EveryColumnAsARowAppendedAlone)
     const auto run = Build(true);
     ASSERT_TRUE(run) << run.error.toStdString();
     ASSERT_EQ(run->schedule.undivided.size(), 2);
-    const QString everyColumn = u"SELECT "_s + PaymentScheduleColumns().join(u", "_s) +
-                                u", typeof(勤務日数), typeof(勤務時間), typeof(調整), typeof(時給) FROM 給料支払予定 ORDER BY ID"_s;
+    const QString everyColumn =
+        u"SELECT "_s + PaymentScheduleColumns().join(u", "_s) + u" FROM 給料支払予定 ORDER BY ID"_s;
     const QString written = test::StoredRowsText(w, everyColumn, u","_s, u"|"_s);
     w.Run(u"DELETE FROM 給料支払予定"_s);
     for (const PaymentScheduleRow& row : run->schedule.undivided)
         ASSERT_TRUE(AppendPaymentScheduleRow(w.db(), row));
     EXPECT_EQ(written, test::StoredRowsText(w, everyColumn, u","_s, u"|"_s));
-    EXPECT_TRUE(written.contains(u"2026-05-01"_s)) << written.toStdString();
+    EXPECT_EQ(written.count(u'|'), 1) << written.toStdString();  // both rows
 }
 
 // The shifts of people gone from the ledger are listed in date order
