@@ -699,4 +699,11 @@ QString ShownFailure(const QString& error, const QString& action)
     return StorageFailureText(SQLITE_ERROR, error, {}, action);
 }
 
+QString KnownStorageCause(const QString& error, const QString& action)
+{
+    if (StorageCauseIn(error) != StorageCause::None)
+        return error;
+    return StorageFailureText(SQLITE_ERROR, error, {}, action);
+}
+
 }  // namespace divez

@@ -108,5 +108,10 @@ QString NewerFormatText(NewerFormat kind);
 // driver's own words have come up instead ("database or disk is full"),
 // the cause they name, with the words going to the log.
 QString ShownFailure(const QString& error, const QString& action = {});
+// Stricter, for a text that may come from any driver: one of the storage
+// layer's own causes as it stands; any other text (a driver's words in
+// English or in Qt's own Japanese) goes to the log under `action`, and the
+// general cause is given instead.
+QString KnownStorageCause(const QString& error, const QString& action = {});
 
 }  // namespace divez

@@ -37,18 +37,6 @@ namespace {
 const QString kNotSelected = u"従業員氏名が選択されていません。"_s;
 const QString kHoursError = u"休憩時間または勤務時間に誤りがあります。"_s;
 
-// The staff could not be read: the message names the cause in Japanese. A
-// failure whose text is none of the storage layer's known causes (a
-// driver's words, in English or in Qt's own Japanese) is logged and told as
-// the general cause, never shown as it came.
-QString EmployeeReadFailureText(const QString& error, const QString& action)
-{
-    const QString cause = StorageCauseIn(error) != StorageCause::None
-                              ? error
-                              : StorageFailureText(SQLITE_ERROR, error, {}, action);
-    return u"従業員を読み込めませんでした。\n"_s + cause;
-}
-
 // Grid column widths in twips, by column name (0 hides a column).
 int GridColumnTwips(const QString& column)
 {
@@ -152,7 +140,8 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
         nameBox_->ShowChoices({}, QString());
         shiftLine_->hide();
         // Not a missing choice: the staff could not be read, and why.
-        Caution(this, EmployeeReadFailureText(read.error, u"氏名IDの検索"_s));
+        const QString cause = KnownStorageCause(read.error, u"氏名IDの検索"_s);
+        Caution(this, u"従業員を読み込めませんでした。\n"_s + cause);
         return;
     }
     // The number chose the person: the name box shows them without looking
@@ -187,7 +176,8 @@ Result<QList<NameBoxEmployee>> TimeCardWindow::LookupEmployeesByName(
         nameLookupFailure_ = read.error;
         nameLookupToldAt_.invalidate();
         // Not a name nobody has: the staff could not be read, and why.
-        Caution(this, EmployeeReadFailureText(read.error, u"従業員氏名の検索"_s));
+        const QString cause = KnownStorageCause(read.error, u"従業員氏名の検索"_s);
+        Caution(this, u"従業員を読み込めませんでした。\n"_s + cause);
         nameLookupToldAt_.start();
         return R::Fail(read.error);
     }
