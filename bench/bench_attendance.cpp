@@ -3,6 +3,7 @@
 // employees (1,500 rows, a few still open) is read and listed, and the list
 // painted once.
 #include "attendance/attendance_book.h"
+#include "bench_main.h"
 #include "attendance/attendance_rows_model.h"
 #include "month_workplace.h"
 #include "workplace/session_state.h"
@@ -67,16 +68,9 @@ BENCHMARK(BM_LoadMonthOfAttendance)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir userDir;  // nothing of a real user's folder is touched
-    qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", userDir.path().toLocal8Bit());
+    divez::bench::BenchFolders folders;
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
-        qputenv("DIVEZ_PROGRAM_DIR", (QCoreApplication::applicationDirPath() + u"/../bin"_s).toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    divez::bench::BenchFolders::FindProgramFolder();
+    divez::bench::RunBenchmarks(&argc, argv);
     return 0;
 }

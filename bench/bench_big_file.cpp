@@ -36,6 +36,7 @@
 // piece of arithmetic timed between their rounds, for how busy the machine
 // was meanwhile.
 #include "bench_files.h"
+#include "bench_main.h"
 #include "attendance/attendance_book.h"
 #include "attendance/attendance_rows_model.h"
 #include "calendars/shift_calendar.h"
@@ -84,11 +85,6 @@ using namespace Qt::Literals::StringLiterals;
 constexpr int kEmployees = 300;
 const QDate kFirstDay(2017, 1, 1);
 const QDate kLastDay(2026, 12, 31);
-
-QString ProgramDir()
-{
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../bin"_s);
-}
 
 // The big workplace, made once: the sample's tables and rules, then the
 // employees, the shifts and the attendance in three statements.
@@ -641,16 +637,9 @@ BENCHMARK(AttendanceYearOpen)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir user;  // nothing of a real user's folder is touched
-    qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", user.filePath(u"config"_s).toLocal8Bit());
+    divez::bench::BenchFolders folders;
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
-        qputenv("DIVEZ_PROGRAM_DIR", ProgramDir().toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    divez::bench::BenchFolders::FindProgramFolder();
+    divez::bench::RunBenchmarks(&argc, argv);
     return 0;
 }

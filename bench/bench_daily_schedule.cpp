@@ -2,6 +2,7 @@
 // under 50 ms, so that stepping from day to day feels immediate. A day of
 // 300 shifts (far more than a shop plans) is read, listed and painted.
 #include "bench_files.h"
+#include "bench_main.h"
 #include "chart/layout_profile.h"
 #include "data/database.h"
 #include "shifts/daily_shift_schedule.h"
@@ -136,16 +137,9 @@ BENCHMARK(BM_DayStepShown)->Arg(50)->Arg(300)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir userDir;  // nothing of a real user's folder is touched
-    qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
+    divez::bench::BenchFolders folders;
     QApplication app(argc, argv);
-    // The schema scripts sit in the build output folder beside bench/.
-    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
-        qputenv("DIVEZ_PROGRAM_DIR", (QCoreApplication::applicationDirPath() + u"/../bin"_s).toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    divez::bench::BenchFolders::FindProgramFolder();
+    divez::bench::RunBenchmarks(&argc, argv);
     return 0;
 }

@@ -50,18 +50,13 @@
 //   yardstick_ms            a fixed piece of arithmetic timed beside each
 //                           round, for how busy the machine was
 #include "bench_files.h"
-#include "core/printing/print_canvas.h"
+#include "bench_main.h"
 #include "data/database.h"
 #include "data/month_frame_rule.h"
 #include "data/stored_date.h"
 #include "shell/main_window.h"
 #include "shell/main_window_state.h"
-#include "ui/button_enter.h"
-#include "ui/date_typing.h"
-#include "ui/japanese_language.h"
 #include "ui/messages.h"
-#include "ui/number_typing.h"
-#include "ui/window_style.h"
 #include "ui/screen_requests.h"
 
 #include <QAbstractScrollArea>
@@ -580,24 +575,10 @@ const char* NameOf(size_t index, const QString& form)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir user;  // nothing of a real user's folder is touched
-    qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", user.filePath(u"config"_s).toLocal8Bit());
+    bench::BenchFolders folders;
     QApplication app(argc, argv);
-    // The application as divez sets it up: its language (the date boxes'
-    // texts and the locale they parse with), its key filters and its style,
-    // so each screen paints and steps as the user's does.
-    InstallJapaneseLanguage().Ignore();
-    AcceptTypedDatesEverywhere(&app);
-    AcceptFullWidthNumbersEverywhere(&app);
-    PressFocusedButtonsOnEnter(&app);
-    InstallWindowStyle();
-    InstallPrintFontSubstitutes();
-    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
-        qputenv("DIVEZ_PROGRAM_DIR",
-                QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(u"../bin"_s).toLocal8Bit());
+    bench::SetUpAsDivez(app);
+    bench::BenchFolders::FindProgramFolder();
     bench::AnswerWithWhatChangesNothing();
     benchmark::Initialize(&argc, argv);
     static const std::vector<ScreenBench> screens = Screens();

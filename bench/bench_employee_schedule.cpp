@@ -2,6 +2,7 @@
 // under 16 ms, so that picking an employee or changing the period feels
 // immediate. About 300 shifts of one person over a year are read, listed
 // and painted, on the base-hour and on the 0-24 layout.
+#include "bench_main.h"
 #include "chart/layout_profile.h"
 #include "data/database.h"
 #include "shifts/employee_schedule_screen.h"
@@ -90,18 +91,9 @@ BENCHMARK(BM_EmployeeYearDayAxis)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Nothing of a real user's folder or settings is touched.
-    QTemporaryDir userDir;
-    qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", userDir.filePath(u"config"_s).toLocal8Bit());
+    divez::bench::BenchFolders folders;
     QApplication app(argc, argv);
-    // The schema scripts sit in the build output folder beside bench/.
-    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
-        qputenv("DIVEZ_PROGRAM_DIR", (QCoreApplication::applicationDirPath() + u"/../bin"_s).toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    divez::bench::BenchFolders::FindProgramFolder();
+    divez::bench::RunBenchmarks(&argc, argv);
     return 0;
 }

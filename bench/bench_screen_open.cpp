@@ -7,6 +7,7 @@
 // Message boxes are answered with the answer that changes nothing, file
 // dialogs are cancelled; forms that start programs or pages are left out.
 #include "bench_files.h"
+#include "bench_main.h"
 #include "month_workplace.h"
 #include "shell/main_window.h"
 #include "ui/messages.h"
@@ -146,15 +147,9 @@ void SlowestScreen(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir user;
-    qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toLocal8Bit());
+    bench::BenchFolders folders;
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
-        qputenv("DIVEZ_PROGRAM_DIR",
-                QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin")).toLocal8Bit());
+    bench::BenchFolders::FindProgramFolder();
     bench::AnswerWithWhatChangesNothing();
     benchmark::Initialize(&argc, argv);
     // The forms are those the main window's table holds; listing them needs

@@ -15,6 +15,7 @@
 // the file benchmarks make them and copied onto new databases of it. Without
 // PostgreSQL the server cases are skipped and say why.
 #include "bench_files.h"
+#include "bench_main.h"
 #include "core/payroll/monthly_tax_table.h"
 #include "core/payroll/payment_schedule.h"
 #include "core/transfer/export_store.h"
@@ -721,12 +722,7 @@ BENCHMARK_CAPTURE(ShiftExport, server, Holder::Server)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir userDir;  // nothing of a real user's folder is touched
-    qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
-    // The screens read their settings; keep the user's own out of the run.
-    qputenv("XDG_CONFIG_HOME", userDir.path().toLocal8Bit());
+    bench::BenchFolders folders;
     QApplication app(argc, argv);
     // The schema scripts (also the server's, made from the file's) sit in
     // the build output folder beside bench/.

@@ -17,14 +17,10 @@
 // open real windows, so the first paint then waits for the window to be
 // mapped and exposed, as a user's start does; there the fonts' read is
 // hidden behind the X connection, offscreen it is not.
-#include "core/printing/print_canvas.h"
+#include "bench_main.h"
 #include "data/database.h"
 #include "shell/divez_start.h"
 #include "shell/main_window.h"
-#include "ui/date_typing.h"
-#include "ui/font_preload.h"
-#include "ui/japanese_language.h"
-#include "ui/window_style.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,11 +46,6 @@
 namespace {
 
 using namespace divez;
-
-QString ProgramDir()
-{
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin"));
-}
 
 // A workplace file (the sample) grown by `rows` shift rows of about 120
 // bytes each: 150,000 rows make a file of about 18 MB, 1,750,000 one of
@@ -317,15 +308,12 @@ BENCHMARK(ProgramStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 4 && std::string(argv[1]) == "--child") {
-        // A child keeps the parent's folders (the same settings, the same
-        // backup place), as a second start of the program would.
+        // A child keeps the parent's platform and folders (the same
+        // settings, the same backup place), as a second start would.
         return RunChild(argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
-    QTemporaryDir user;
-    qputenv("DIVEZ_USER_DIR", user.path().toLocal8Bit());
+    bench::BenchFolders folders;
     // A desktop gives each user a runtime folder in memory, where divez keeps
     // its single-instance lock; both children start with such a folder of
     // their own, never a real user's.
@@ -337,19 +325,12 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime->path().toLocal8Bit());
     }
-    qputenv("XDG_CONFIG_HOME", user.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
     // The main window of WindowStart is built as the program builds it: in
     // its language and its style (the platform style alone would hand each
     // frame's picture to the paint threads, which the program never waits on).
-    InstallJapaneseLanguage().Ignore();
-    AcceptTypedDatesEverywhere(&app);
-    InstallWindowStyle();
-    InstallPrintFontSubstitutes();
-    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
-        qputenv("DIVEZ_PROGRAM_DIR", ProgramDir().toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::SetUpAsDivez(app);
+    bench::BenchFolders::FindProgramFolder();
+    bench::RunBenchmarks(&argc, argv);
     return 0;
 }

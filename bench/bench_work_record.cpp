@@ -9,6 +9,7 @@
 // process's CPU time) beside the same yardstick taken in turns with it, so
 // that a busy machine shows in both (ratio).
 #include "attendance/work_record_table.h"
+#include "bench_main.h"
 #include "bench_files.h"
 #include "chart/layout_profile.h"
 #include "core/attendance/work_record.h"
@@ -294,18 +295,11 @@ BENCHMARK(BM_OpenYearScreen)->Arg(300)->Unit(benchmark::kMillisecond)->UseManual
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir userDir;  // nothing of a real user's folder is touched
-    qputenv("DIVEZ_USER_DIR", userDir.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", userDir.path().toLocal8Bit());
+    divez::bench::BenchFolders folders;
     QApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("DIVEZ_PROGRAM_DIR"))
-        qputenv("DIVEZ_PROGRAM_DIR", (QCoreApplication::applicationDirPath() + u"/../bin"_s).toLocal8Bit());
-    bench::AnswerWithWhatChangesNothing();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    divez::bench::BenchFolders::FindProgramFolder();
+    divez::bench::AnswerWithWhatChangesNothing();
+    divez::bench::RunBenchmarks(&argc, argv);
     YearFile::Release();
     return 0;
 }
