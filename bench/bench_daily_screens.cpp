@@ -43,6 +43,10 @@
 //   ratio                   the step's work over its yardstick (goal 1.5),
 //                           or the step (or, without one, the opening) to
 //                           its frame over the budget (goal 1)
+//   open_sqlite_ms          for a screen whose opening reads a long period
+//                           (the work record's year): the rows that opening
+//                           reads, read by SQLite's C API as sqlite_ms is
+//   open_ratio              the opening's work over open_sqlite_ms
 //   close_ms                from the close key until the screen is gone
 //   peak_over_before_MB     the most the resident size rose over what it was
 //                           before the opening, through the steps to the
@@ -373,6 +377,8 @@ struct ScreenBench {
     ScreenRun::Steps steps;
     double budget = 50;
     bool stepAgainstSqlite = true;
+    // What the opening reads, read by SQLite itself; none for most screens.
+    std::function<double()> openRead;
 };
 
 void RunScreen(benchmark::State& state, const ScreenBench& bench)
@@ -385,6 +391,7 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
     MainWindow& window = *open->window;
     std::vector<Round> rounds;
     std::vector<double> yardsticks;
+    std::vector<double> openReads;
     for (auto _ : state) {
         yardsticks.push_back(YardstickMs());
         SessionState& session = window.State().session;
@@ -413,6 +420,8 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
             round.peakMb = double(StatusKb("VmHWM:") - before) / 1024.0;
         }
         Settle();
+        if (bench.openRead)
+            openReads.push_back(bench.openRead());
         if (round.openMs < 0) {
             state.SkipWithError("the screen was never painted");
             return;
@@ -448,6 +457,10 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
     state.counters["first_open_ms"] = openMs.empty() ? 0 : openMs.front();
     state.counters["open_cpu_ms"] = Median(openCpu);
     state.counters["budget_ms"] = bench.budget;
+    if (!openReads.empty()) {
+        state.counters["open_sqlite_ms"] = Median(openReads);
+        state.counters["open_ratio"] = Median(openCpu) / std::max(Median(openReads), 0.001);
+    }
     state.counters["close_ms"] = Median(closeMs);
     if (!stepMs.empty()) {
         state.counters["step_ms"] = Median(stepMs);
@@ -467,6 +480,12 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
 }
 
 const char* const kDaySql = "SELECT * FROM シフト表 WHERE 日付 = ? ORDER BY 出勤時刻, 退勤時刻, 氏名ID";
+// The work record's two statements over its period: every attendance row
+// and every planned shift of the period, the columns it compares.
+const char* const kRecordAttendanceSql =
+    "SELECT ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻 FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?";
+const char* const kRecordShiftsSql =
+    "SELECT ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻 FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?";
 // The month calendar's own statement over a month.
 const char* const kMonthSql =
     "SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s WHERE s.氏名ID <> 0 "
@@ -552,7 +571,11 @@ std::vector<ScreenBench> Screens()
                         for (int i = 0; i < 3; ++i)
                             TimeStep(screen, r, [screen] { Click(screen, "Command2"); });
                     },
-                    100, false});
+                    100, false, [] {
+                        const QString from = ToStoredDate(kLastDay.addDays(-364));
+                        const QString to = ToStoredDate(kLastDay);
+                        return File().Read(kRecordAttendanceSql, from, to) + File().Read(kRecordShiftsSql, from, to);
+                    }});
     // The attendance book and the per-employee schedule over the month.
     list.push_back({u"frmInput"_s, nullptr, SetMonth, [](QDialog*, Round&) {}});
     list.push_back({u"frmShiftC1x"_s, nullptr, SetMonth, [](QDialog*, Round&) {}});
