@@ -13,6 +13,7 @@
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -135,6 +136,33 @@ QList<QVariant> Sums(const QList<PaymentScheduleRow>& rows)
     }
     return {worked, overtime, early, night, hourly, special, commuting, net};
 }
+
+// Keeps a grid from repainting when only its window's activation changed.
+// An item view repaints its whole viewport on every activation change,
+// whatever the palette; a window that is painted before the window manager
+// activates it would so paint its grids twice before the user sees them.
+// Where the palette's active and inactive colours are the same, the second
+// paint would give the very same pixels; where they differ, the grid
+// repaints as before.
+class SameLookWhenActivated final : public QObject {
+public:
+    explicit SameLookWhenActivated(QObject* parent) : QObject(parent) {}
+
+    void Watch(QAbstractItemView* view) { view->viewport()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+            return false;
+        auto* viewport = qobject_cast<QWidget*>(watched);
+        auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+        if (!view || !viewport->children().isEmpty())
+            return false;
+        return view->palette().isEqual(QPalette::Active, QPalette::Inactive) &&
+               viewport->palette().isEqual(QPalette::Active, QPalette::Inactive);
+    }
+};
 
 }  // namespace
 
@@ -332,6 +360,9 @@ void ShiftPaySummary::BuildUi()
     connect(dutyCaption_, &ClickLabel::clicked, this, &ShiftPaySummary::ChooseDuty);
     connect(hideUnlisted, &QPushButton::clicked, unlistedFrame_, &QWidget::hide);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    auto* sameLook = new SameLookWhenActivated(this);
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        sameLook->Watch(view);
     ApplyLayout();
 }
 

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -335,6 +336,79 @@ TEST_F(ShiftPaySummaryTest, AWidenedPeriodLooksAsOpenedOnIt)
     EXPECT_EQ(widened->DetailGrid()->grab().toImage(), opened->DetailGrid()->grab().toImage());
     EXPECT_EQ(widened->NameGrid()->grab().toImage(), opened->NameGrid()->grab().toImage());
 }
+
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintCount() override
+    {
+        if (widget_)
+            widget_->removeEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+};
+
+struct ActivationCase {
+    const char* name;
+    bool inactiveColoursDiffer;
+    bool repainted;
+};
+
+class ShiftPaySummaryActivationTest : public ShiftPaySummaryTest,
+                                      public ::testing::WithParamInterface<ActivationCase> {};
+
+// A window shown before the window manager activates it is painted, then
+// activated. Where the grid looks the same either way it is not painted
+// again (the pixels would be the same); where the inactive colours differ it
+// is, so it never shows the colours of the other state.
+TEST_P(ShiftPaySummaryActivationTest, GridsRepaintOnActivationOnlyWhenTheyWouldLookDifferent)
+{
+    const ActivationCase& c = GetParam();
+    auto screen = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QTableView* grid = screen->DetailGrid();
+    if (c.inactiveColoursDiffer) {
+        QPalette palette = grid->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Base, QColor(200, 255, 200));
+        grid->setPalette(palette);
+    }
+    QTest::qWait(50);
+    const QImage active = grid->grab().toImage();
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(screen->isActiveWindow());
+    PaintCount viewport(grid->viewport());
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QTest::qWait(50);
+    EXPECT_EQ(viewport.paints > 0, c.repainted);
+    if (!c.repainted) {
+        // What the grid would have been painted with, inactive, is what it shows.
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_EQ(grid->grab().toImage(), active);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ShiftPaySummaryActivationTest,
+                         ::testing::Values(ActivationCase{"SameColours", false, false},
+                                           ActivationCase{"InactiveColoursDiffer", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShiftPaySummaryTest, PrintDrawsTheShownRows)
 {
