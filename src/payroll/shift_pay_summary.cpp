@@ -320,25 +320,6 @@ void ShiftPaySummary::BuildUi()
         names->setValue(value);
     });
 
-    unlistedFrame_ = new QFrame(this);
-    unlistedFrame_->setObjectName(QStringLiteral("Frame2"));
-    unlistedFrame_->setGeometry(PxRect({2520, 3765, 3960, 1455}));
-    unlistedFrame_->setStyleSheet(QStringLiteral("QFrame#Frame2 { background: rgb(255, 232, 232); "
-                                                 "border: 1px solid rgb(255, 128, 128); }"));
-    auto* unlistedCaption = new QLabel(QStringLiteral("削除された従業員が登録されています。"), unlistedFrame_);
-    unlistedCaption->setObjectName(QStringLiteral("Label15"));
-    unlistedCaption->setGeometry(PxRect({240, 60, 3255, 300}));
-    unlistedText_ = new QPlainTextEdit(unlistedFrame_);
-    unlistedText_->setObjectName(QStringLiteral("Text38"));
-    unlistedText_->setReadOnly(true);
-    unlistedText_->setGeometry(PxRect({240, 360, 3495, 855}));
-    unlistedText_->setStyleSheet(QStringLiteral("background: rgb(255, 192, 192);"));
-    auto* hideUnlisted = new QPushButton(QStringLiteral("×"), unlistedFrame_);
-    hideUnlisted->setObjectName(QStringLiteral("Command4"));
-    hideUnlisted->setGeometry(PxRect({3600, 0, 375, 255}));
-    hideUnlisted->setStyleSheet(QStringLiteral("background: rgb(255, 128, 128); font-weight: bold;"));
-    unlistedFrame_->hide();
-
     closeButton_ = new QPushButton(QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("cmdClose"));
 
@@ -358,7 +339,6 @@ void ShiftPaySummary::BuildUi()
             refreshButton_->setFocus();
     });
     connect(dutyCaption_, &ClickLabel::clicked, this, &ShiftPaySummary::ChooseDuty);
-    connect(hideUnlisted, &QPushButton::clicked, unlistedFrame_, &QWidget::hide);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
     auto* sameLook = new SameLookWhenActivated(this);
     for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
@@ -381,6 +361,35 @@ void ShiftPaySummary::ApplyLayout()
     if (option.width() < needed)
         option.adjust(option.width() - needed - 8, 0, 0, 0);
     skipSalaried_->setGeometry(option);
+    if (unlistedFrame_)
+        unlistedFrame_->raise();
+}
+
+void ShiftPaySummary::BuildUnlistedNotice()
+{
+    unlistedFrame_ = new QFrame(this);
+    unlistedFrame_->setObjectName(QStringLiteral("Frame2"));
+    unlistedFrame_->setGeometry(PxRect({2520, 3765, 3960, 1455}));
+    unlistedFrame_->setStyleSheet(QStringLiteral("QFrame#Frame2 { background: rgb(255, 232, 232); "
+                                                 "border: 1px solid rgb(255, 128, 128); }"));
+    auto* unlistedCaption = new QLabel(QStringLiteral("削除された従業員が登録されています。"), unlistedFrame_);
+    unlistedCaption->setObjectName(QStringLiteral("Label15"));
+    unlistedCaption->setGeometry(PxRect({240, 60, 3255, 300}));
+    unlistedText_ = new QPlainTextEdit(unlistedFrame_);
+    unlistedText_->setObjectName(QStringLiteral("Text38"));
+    unlistedText_->setReadOnly(true);
+    unlistedText_->setGeometry(PxRect({240, 360, 3495, 855}));
+    unlistedText_->setStyleSheet(QStringLiteral("background: rgb(255, 192, 192);"));
+    auto* hideUnlisted = new QPushButton(QStringLiteral("×"), unlistedFrame_);
+    hideUnlisted->setObjectName(QStringLiteral("Command4"));
+    hideUnlisted->setGeometry(PxRect({3600, 0, 375, 255}));
+    hideUnlisted->setStyleSheet(QStringLiteral("background: rgb(255, 128, 128); font-weight: bold;"));
+
+    connect(hideUnlisted, &QPushButton::clicked, unlistedFrame_, &QWidget::hide);
+    // Reached by Tab where it stands on screen: after the grids, before Close.
+    setTabOrder(detailGrid_, unlistedText_);
+    setTabOrder(unlistedText_, hideUnlisted);
+    setTabOrder(hideUnlisted, closeButton_);
     unlistedFrame_->raise();
 }
 
@@ -435,8 +444,8 @@ QDate ShiftPaySummary::To() const { return toEdit_->date(); }
 QString ShiftPaySummary::DayCountText() const { return dayCount_->text(); }
 QString ShiftPaySummary::DutyCaption() const { return dutyCaption_->text(); }
 bool ShiftPaySummary::DutyCaptionShown() const { return !dutyCaption_->isHidden(); }
-QString ShiftPaySummary::UnlistedText() const { return unlistedText_->toPlainText(); }
-bool ShiftPaySummary::UnlistedShown() const { return !unlistedFrame_->isHidden(); }
+QString ShiftPaySummary::UnlistedText() const { return unlistedText_ ? unlistedText_->toPlainText() : QString(); }
+bool ShiftPaySummary::UnlistedShown() const { return unlistedFrame_ && !unlistedFrame_->isHidden(); }
 bool ShiftPaySummary::UnknownDutyWarningShown() const { return !unknownDutyWarning_->isHidden(); }
 
 void ShiftPaySummary::SetPeriod(const QDate& from, const QDate& to)
@@ -499,8 +508,10 @@ void ShiftPaySummary::RebuildSchedule()
         request.mayWrite = context_.rights.CanEdit();
         built = BuildPaySchedule(context_.db, request, table_);
     }
-    unlistedText_->clear();
-    unlistedFrame_->hide();
+    if (unlistedFrame_) {
+        unlistedText_->clear();
+        unlistedFrame_->hide();
+    }
     if (!built) {
         run_ = PayScheduleRun{};
         FillGrids();
@@ -513,8 +524,14 @@ void ShiftPaySummary::RebuildSchedule()
     QString text;
     for (const UnlistedShift& shift : std::as_const(run_.unlisted))
         text += UnlistedShiftLine(shift) + QLatin1Char('\n');
-    unlistedText_->setPlainText(text);
-    unlistedFrame_->setVisible(!text.isEmpty());
+    // The notice is made the first time there is something to tell: most
+    // periods have no such shifts, and the screen opens without it.
+    if (!text.isEmpty() && !unlistedFrame_)
+        BuildUnlistedNotice();
+    if (unlistedFrame_) {
+        unlistedText_->setPlainText(text);
+        unlistedFrame_->setVisible(!text.isEmpty());
+    }
     // The two passes add the same hours in different orders: only a real
     // difference (hours of a duty that is not in 担当) shows the warning.
     unknownDutyWarning_->setVisible(std::abs(run_.schedule.undividedHours - run_.schedule.perDutyHours) > 1e-6);
@@ -624,7 +641,8 @@ void ShiftPaySummary::ChooseDuty()
     if (!session_ || !session_->PerDutyMode || !context_.opener || !context_.duties || context_.duties->size() <= 1)
         return;
     context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId}, this);
-    unlistedFrame_->hide();
+    if (unlistedFrame_)
+        unlistedFrame_->hide();
     // Back on the screen: the activation rebuilds with the duty now chosen.
     Activate();
 }

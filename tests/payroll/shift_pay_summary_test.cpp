@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFrame>
 #include <QHeaderView>
 #include <QPointer>
 #include <QProcess>
@@ -335,6 +336,55 @@ TEST_F(ShiftPaySummaryTest, AWidenedPeriodLooksAsOpenedOnIt)
     QApplication::processEvents();
     EXPECT_EQ(widened->DetailGrid()->grab().toImage(), opened->DetailGrid()->grab().toImage());
     EXPECT_EQ(widened->NameGrid()->grab().toImage(), opened->NameGrid()->grab().toImage());
+}
+
+// The deleted-employee notice shows over the details grid, its text and
+// its close box reached by Tab after the grids and before the close
+// button; closed with ×, it stays closed until a rebuild finds such
+// shifts again, and a period without them never shows it.
+TEST_F(ShiftPaySummaryTest, DeletedEmployeeNoticeSitsBetweenTheGridsAndClose)
+{
+    auto screen = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(screen->UnlistedShown());
+    auto* frame = screen->findChild<QFrame*>(u"Frame2"_s);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->geometry().intersects(screen->DetailGrid()->geometry()));
+    // Over the grid: the notice is what a click there reaches.
+    EXPECT_EQ(screen->childAt(frame->geometry().center())->window(), screen.get());
+    EXPECT_TRUE(frame->isAncestorOf(screen->childAt(frame->geometry().center())));
+    QStringList order;
+    QWidget* w = screen.get();
+    do {
+        w = w->nextInFocusChain();
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            order << w->objectName();
+    } while (w != screen.get());
+    const auto at = [&](const QString& name) { return order.indexOf(name); };
+    EXPECT_LT(at(u"DataGrid1"_s), at(u"Text38"_s)) << order.join(u' ').toStdString();
+    EXPECT_LT(at(u"Text38"_s), at(u"Command4"_s)) << order.join(u' ').toStdString();
+    EXPECT_LT(at(u"Command4"_s), at(u"cmdClose"_s)) << order.join(u' ').toStdString();
+    EXPECT_GE(at(u"DataGrid1"_s), 0) << order.join(u' ').toStdString();
+
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command4"_s), Qt::LeftButton);
+    EXPECT_FALSE(screen->UnlistedShown());
+    EXPECT_FALSE(frame->isVisible());
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_TRUE(screen->UnlistedShown());
+    EXPECT_EQ(screen->UnlistedText(), u"05 / 31 (日)　　消えた人\n"_s);
+
+    screen->SetPeriod(QDate(2026, 5, 1), QDate(2026, 5, 30));
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_FALSE(screen->UnlistedShown());
+    EXPECT_TRUE(screen->UnlistedText().isEmpty());
+
+    session.Period = {QDate(2026, 5, 1), QDate(2026, 5, 30)};
+    auto without = Open();
+    EXPECT_FALSE(without->UnlistedShown());
+    EXPECT_TRUE(without->UnlistedText().isEmpty());
+    // Nothing to tell: the notice is not even made.
+    EXPECT_EQ(without->findChild<QFrame*>(u"Frame2"_s), nullptr);
 }
 
 // Counts the paints of a widget.
