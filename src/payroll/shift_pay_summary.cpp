@@ -21,10 +21,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -136,6 +138,69 @@ QList<QVariant> Sums(const QList<PaymentScheduleRow>& rows)
     }
     return {worked, overtime, early, night, hourly, special, commuting, net};
 }
+
+// A grid's column heading that remembers the sizes its texts need. The
+// summary's headings are the same few dozen texts at every opening and every
+// rebuild, and the header asks for their sizes over and over (for its own
+// height, for the designed widths widened to their heading), each time
+// laying the text out anew. A size depends only on the text, the font, the
+// style and the orientation; any heading with a size, font or picture of its
+// own, or a sort mark, is measured as before.
+class RememberingHeader final : public QHeaderView {
+public:
+    RememberingHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QAbstractItemModel* m = model();
+        // Only under the application's own style with no style sheet: a
+        // sheet can change a heading's padding without changing its style.
+        if (!m || style() != QApplication::style() || !qApp->styleSheet().isEmpty() || isSortIndicatorShown() || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        ensurePolished();
+        const QVariant text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole);
+        if (text.isValid() && text.typeId() != QMetaType::QString)
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const Key key{text.toString(), font().key(), style(), orientation(), layoutDirection(),
+                      devicePixelRatio()};
+        if (const auto found = Sizes().constFind(key); found != Sizes().cend())
+            return *found;
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        Sizes().insert(key, size);
+        return size;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QString font;
+        const QStyle* style;
+        Qt::Orientation orientation;
+        Qt::LayoutDirection direction;
+        qreal ratio;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.text, k.font, k.style, int(k.orientation), int(k.direction), k.ratio);
+    }
+    // GUI thread only, as the widgets are. The sizes are forgotten when the
+    // application's style is replaced (a style once gone could hand its
+    // address to the next).
+    static QHash<Key, QSize>& Sizes()
+    {
+        static QHash<Key, QSize> sizes;
+        static QPointer<QStyle> seen;
+        if (!seen || seen != QApplication::style()) {
+            sizes.clear();
+            seen = QApplication::style();
+        }
+        return sizes;
+    }
+};
 
 // Keeps a grid from repainting when only its window's activation changed.
 // An item view repaints its whole viewport on every activation change,
@@ -289,6 +354,11 @@ void ShiftPaySummary::BuildUi()
     auto makeGrid = [this](const QString& name) {
         auto* grid = new QTableView(this);
         grid->setObjectName(name);
+        // The heading as the grid makes its own, remembering its sizes.
+        auto* heading = new RememberingHeader(Qt::Horizontal, grid);
+        heading->setSectionsClickable(true);
+        heading->setHighlightSections(true);
+        grid->setHorizontalHeader(heading);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->verticalHeader()->setDefaultSectionSize(Px(345));
         grid->verticalHeader()->hide();

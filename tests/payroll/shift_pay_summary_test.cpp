@@ -387,6 +387,40 @@ TEST_F(ShiftPaySummaryTest, DeletedEmployeeNoticeSitsBetweenTheGridsAndClose)
     EXPECT_EQ(without->findChild<QFrame*>(u"Frame2"_s), nullptr);
 }
 
+// Every heading of the grids asks for the room a plain heading of the same
+// texts and font asks for, at each opening and after the font changes.
+TEST_F(ShiftPaySummaryTest, HeadingsNeedWhatPlainHeadingsNeed)
+{
+    const auto compare = [](QTableView* grid) {
+        QTableView plain;
+        plain.setFont(grid->font());
+        plain.setModel(grid->model());
+        plain.ensurePolished();
+        QHeaderView* mine = grid->horizontalHeader();
+        QHeaderView* theirs = plain.horizontalHeader();
+        ASSERT_GT(mine->count(), 0);
+        for (int c = 0; c < mine->count(); ++c) {
+            if (mine->isSectionHidden(c))
+                continue;
+            EXPECT_EQ(mine->sectionSizeHint(c), theirs->sectionSizeHint(c)) << grid->objectName().toStdString() << c;
+        }
+        EXPECT_EQ(mine->sizeHint().height(), theirs->sizeHint().height()) << grid->objectName().toStdString();
+        EXPECT_TRUE(mine->sectionsClickable());
+        EXPECT_TRUE(mine->highlightSections());
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        auto screen = Open();
+        QApplication::processEvents();
+        for (const char* name : {"DataGrid1", "DataGrid2", "DataGrid3", "DataGrid4"})
+            compare(screen->findChild<QTableView*>(QString::fromLatin1(name)));
+        QFont bigger = screen->DetailGrid()->font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 1.6);
+        screen->DetailGrid()->setFont(bigger);
+        QApplication::processEvents();
+        compare(screen->DetailGrid());
+    }
+}
+
 // Counts the paints of a widget.
 class PaintCount : public QObject {
 public:
