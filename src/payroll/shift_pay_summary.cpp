@@ -225,7 +225,20 @@ protected:
         if (!view || !viewport->children().isEmpty())
             return false;
         return view->palette().isEqual(QPalette::Active, QPalette::Inactive) &&
-               viewport->palette().isEqual(QPalette::Active, QPalette::Inactive);
+               viewport->palette().isEqual(QPalette::Active, QPalette::Inactive) && !SheetTellsActive(view);
+    }
+
+private:
+    // A style sheet can give an active window a look of its own (":active")
+    // without a palette of its own: such a grid repaints as before.
+    static bool SheetTellsActive(const QWidget* widget)
+    {
+        const auto tells = [](const QString& sheet) { return sheet.contains(u"active", Qt::CaseInsensitive); };
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            if (tells(w->styleSheet()))
+                return true;
+        }
+        return tells(qApp->styleSheet());
     }
 };
 

@@ -446,6 +446,7 @@ private:
 struct ActivationCase {
     const char* name;
     bool inactiveColoursDiffer;
+    const char* sheet;  // a style sheet given to the grid; empty for none
     bool repainted;
 };
 
@@ -467,6 +468,8 @@ TEST_P(ShiftPaySummaryActivationTest, GridsRepaintOnActivationOnlyWhenTheyWouldL
         palette.setColor(QPalette::Inactive, QPalette::Base, QColor(200, 255, 200));
         grid->setPalette(palette);
     }
+    if (*c.sheet)
+        grid->setStyleSheet(QString::fromUtf8(c.sheet));
     QTest::qWait(50);
     const QImage active = grid->grab().toImage();
 
@@ -490,8 +493,12 @@ TEST_P(ShiftPaySummaryActivationTest, GridsRepaintOnActivationOnlyWhenTheyWouldL
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, ShiftPaySummaryActivationTest,
-                         ::testing::Values(ActivationCase{"SameColours", false, false},
-                                           ActivationCase{"InactiveColoursDiffer", true, true}),
+                         ::testing::Values(ActivationCase{"SameColours", false, "", false},
+                                           ActivationCase{"InactiveColoursDiffer", true, "", true},
+                                           ActivationCase{"SheetOfItsOwn", false, "QTableView { color: navy; }", false},
+                                           ActivationCase{"SheetWithAnActiveLook", false,
+                                                          "QTableView:!active { background: rgb(240, 240, 240); }",
+                                                          true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShiftPaySummaryTest, PrintDrawsTheShownRows)
