@@ -156,7 +156,8 @@ protected:
         QAbstractItemModel* m = model();
         // Only under the application's own style with no style sheet: a
         // sheet can change a heading's padding without changing its style.
-        if (!m || style() != QApplication::style() || !qApp->styleSheet().isEmpty() || isSortIndicatorShown() || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+        if (!m || style() != QApplication::style() || !qApp->styleSheet().isEmpty() || isSortIndicatorShown() ||
+            m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
             m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
             m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
             return QHeaderView::sectionSizeFromContents(logicalIndex);
