@@ -13,6 +13,7 @@
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -20,10 +21,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -135,6 +138,110 @@ QList<QVariant> Sums(const QList<PaymentScheduleRow>& rows)
     }
     return {worked, overtime, early, night, hourly, special, commuting, net};
 }
+
+// A grid's column heading that remembers the sizes its texts need. The
+// summary's headings are the same few dozen texts at every opening and every
+// rebuild, and the header asks for their sizes over and over (for its own
+// height, for the designed widths widened to their heading), each time
+// laying the text out anew. A size depends only on the text, the font, the
+// style and the orientation; any heading with a size, font or picture of its
+// own, or a sort mark, is measured as before.
+class RememberingHeader final : public QHeaderView {
+public:
+    RememberingHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        QAbstractItemModel* m = model();
+        // Only under the application's own style with no style sheet: a
+        // sheet can change a heading's padding without changing its style.
+        if (!m || style() != QApplication::style() || !qApp->styleSheet().isEmpty() || isSortIndicatorShown() ||
+            m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid() ||
+            m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        ensurePolished();
+        const QVariant text = m->headerData(logicalIndex, orientation(), Qt::DisplayRole);
+        if (text.isValid() && text.typeId() != QMetaType::QString)
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        const Key key{text.toString(), font().key(), style(), orientation(), layoutDirection(),
+                      devicePixelRatio()};
+        if (const auto found = Sizes().constFind(key); found != Sizes().cend())
+            return *found;
+        const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+        Sizes().insert(key, size);
+        return size;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QString font;
+        const QStyle* style;
+        Qt::Orientation orientation;
+        Qt::LayoutDirection direction;
+        qreal ratio;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& k, size_t seed = 0)
+    {
+        return qHashMulti(seed, k.text, k.font, k.style, int(k.orientation), int(k.direction), k.ratio);
+    }
+    // GUI thread only, as the widgets are. The sizes are forgotten when the
+    // application's style is replaced (a style once gone could hand its
+    // address to the next).
+    static QHash<Key, QSize>& Sizes()
+    {
+        static QHash<Key, QSize> sizes;
+        static QPointer<QStyle> seen;
+        if (!seen || seen != QApplication::style()) {
+            sizes.clear();
+            seen = QApplication::style();
+        }
+        return sizes;
+    }
+};
+
+// Keeps a grid from repainting when only its window's activation changed.
+// An item view repaints its whole viewport on every activation change,
+// whatever the palette; a window that is painted before the window manager
+// activates it would so paint its grids twice before the user sees them.
+// Where the palette's active and inactive colours are the same, the second
+// paint would give the very same pixels; where they differ, the grid
+// repaints as before.
+class SameLookWhenActivated final : public QObject {
+public:
+    explicit SameLookWhenActivated(QObject* parent) : QObject(parent) {}
+
+    void Watch(QAbstractItemView* view) { view->viewport()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
+            return false;
+        auto* viewport = qobject_cast<QWidget*>(watched);
+        auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
+        if (!view || !viewport->children().isEmpty())
+            return false;
+        return view->palette().isEqual(QPalette::Active, QPalette::Inactive) &&
+               viewport->palette().isEqual(QPalette::Active, QPalette::Inactive) && !SheetTellsActive(view);
+    }
+
+private:
+    // A style sheet can give an active window a look of its own (":active")
+    // without a palette of its own: such a grid repaints as before.
+    static bool SheetTellsActive(const QWidget* widget)
+    {
+        const auto tells = [](const QString& sheet) { return sheet.contains(u"active", Qt::CaseInsensitive); };
+        for (const QWidget* w = widget; w; w = w->parentWidget()) {
+            if (tells(w->styleSheet()))
+                return true;
+        }
+        return tells(qApp->styleSheet());
+    }
+};
 
 }  // namespace
 
@@ -261,6 +368,11 @@ void ShiftPaySummary::BuildUi()
     auto makeGrid = [this](const QString& name) {
         auto* grid = new QTableView(this);
         grid->setObjectName(name);
+        // The heading as the grid makes its own, remembering its sizes.
+        auto* heading = new RememberingHeader(Qt::Horizontal, grid);
+        heading->setSectionsClickable(true);
+        heading->setHighlightSections(true);
+        grid->setHorizontalHeader(heading);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->verticalHeader()->setDefaultSectionSize(Px(345));
         grid->verticalHeader()->hide();
@@ -292,25 +404,6 @@ void ShiftPaySummary::BuildUi()
         names->setValue(value);
     });
 
-    unlistedFrame_ = new QFrame(this);
-    unlistedFrame_->setObjectName(QStringLiteral("Frame2"));
-    unlistedFrame_->setGeometry(PxRect({2520, 3765, 3960, 1455}));
-    unlistedFrame_->setStyleSheet(QStringLiteral("QFrame#Frame2 { background: rgb(255, 232, 232); "
-                                                 "border: 1px solid rgb(255, 128, 128); }"));
-    auto* unlistedCaption = new QLabel(QStringLiteral("削除された従業員が登録されています。"), unlistedFrame_);
-    unlistedCaption->setObjectName(QStringLiteral("Label15"));
-    unlistedCaption->setGeometry(PxRect({240, 60, 3255, 300}));
-    unlistedText_ = new QPlainTextEdit(unlistedFrame_);
-    unlistedText_->setObjectName(QStringLiteral("Text38"));
-    unlistedText_->setReadOnly(true);
-    unlistedText_->setGeometry(PxRect({240, 360, 3495, 855}));
-    unlistedText_->setStyleSheet(QStringLiteral("background: rgb(255, 192, 192);"));
-    auto* hideUnlisted = new QPushButton(QStringLiteral("×"), unlistedFrame_);
-    hideUnlisted->setObjectName(QStringLiteral("Command4"));
-    hideUnlisted->setGeometry(PxRect({3600, 0, 375, 255}));
-    hideUnlisted->setStyleSheet(QStringLiteral("background: rgb(255, 128, 128); font-weight: bold;"));
-    unlistedFrame_->hide();
-
     closeButton_ = new QPushButton(QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("cmdClose"));
 
@@ -330,8 +423,10 @@ void ShiftPaySummary::BuildUi()
             refreshButton_->setFocus();
     });
     connect(dutyCaption_, &ClickLabel::clicked, this, &ShiftPaySummary::ChooseDuty);
-    connect(hideUnlisted, &QPushButton::clicked, unlistedFrame_, &QWidget::hide);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+    auto* sameLook = new SameLookWhenActivated(this);
+    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+        sameLook->Watch(view);
     ApplyLayout();
 }
 
@@ -350,6 +445,35 @@ void ShiftPaySummary::ApplyLayout()
     if (option.width() < needed)
         option.adjust(option.width() - needed - 8, 0, 0, 0);
     skipSalaried_->setGeometry(option);
+    if (unlistedFrame_)
+        unlistedFrame_->raise();
+}
+
+void ShiftPaySummary::BuildUnlistedNotice()
+{
+    unlistedFrame_ = new QFrame(this);
+    unlistedFrame_->setObjectName(QStringLiteral("Frame2"));
+    unlistedFrame_->setGeometry(PxRect({2520, 3765, 3960, 1455}));
+    unlistedFrame_->setStyleSheet(QStringLiteral("QFrame#Frame2 { background: rgb(255, 232, 232); "
+                                                 "border: 1px solid rgb(255, 128, 128); }"));
+    auto* unlistedCaption = new QLabel(QStringLiteral("削除された従業員が登録されています。"), unlistedFrame_);
+    unlistedCaption->setObjectName(QStringLiteral("Label15"));
+    unlistedCaption->setGeometry(PxRect({240, 60, 3255, 300}));
+    unlistedText_ = new QPlainTextEdit(unlistedFrame_);
+    unlistedText_->setObjectName(QStringLiteral("Text38"));
+    unlistedText_->setReadOnly(true);
+    unlistedText_->setGeometry(PxRect({240, 360, 3495, 855}));
+    unlistedText_->setStyleSheet(QStringLiteral("background: rgb(255, 192, 192);"));
+    auto* hideUnlisted = new QPushButton(QStringLiteral("×"), unlistedFrame_);
+    hideUnlisted->setObjectName(QStringLiteral("Command4"));
+    hideUnlisted->setGeometry(PxRect({3600, 0, 375, 255}));
+    hideUnlisted->setStyleSheet(QStringLiteral("background: rgb(255, 128, 128); font-weight: bold;"));
+
+    connect(hideUnlisted, &QPushButton::clicked, unlistedFrame_, &QWidget::hide);
+    // Reached by Tab where it stands on screen: after the grids, before Close.
+    setTabOrder(detailGrid_, unlistedText_);
+    setTabOrder(unlistedText_, hideUnlisted);
+    setTabOrder(hideUnlisted, closeButton_);
     unlistedFrame_->raise();
 }
 
@@ -404,8 +528,8 @@ QDate ShiftPaySummary::To() const { return toEdit_->date(); }
 QString ShiftPaySummary::DayCountText() const { return dayCount_->text(); }
 QString ShiftPaySummary::DutyCaption() const { return dutyCaption_->text(); }
 bool ShiftPaySummary::DutyCaptionShown() const { return !dutyCaption_->isHidden(); }
-QString ShiftPaySummary::UnlistedText() const { return unlistedText_->toPlainText(); }
-bool ShiftPaySummary::UnlistedShown() const { return !unlistedFrame_->isHidden(); }
+QString ShiftPaySummary::UnlistedText() const { return unlistedText_ ? unlistedText_->toPlainText() : QString(); }
+bool ShiftPaySummary::UnlistedShown() const { return unlistedFrame_ && !unlistedFrame_->isHidden(); }
 bool ShiftPaySummary::UnknownDutyWarningShown() const { return !unknownDutyWarning_->isHidden(); }
 
 void ShiftPaySummary::SetPeriod(const QDate& from, const QDate& to)
@@ -468,8 +592,10 @@ void ShiftPaySummary::RebuildSchedule()
         request.mayWrite = context_.rights.CanEdit();
         built = BuildPaySchedule(context_.db, request, table_);
     }
-    unlistedText_->clear();
-    unlistedFrame_->hide();
+    if (unlistedFrame_) {
+        unlistedText_->clear();
+        unlistedFrame_->hide();
+    }
     if (!built) {
         run_ = PayScheduleRun{};
         FillGrids();
@@ -482,8 +608,14 @@ void ShiftPaySummary::RebuildSchedule()
     QString text;
     for (const UnlistedShift& shift : std::as_const(run_.unlisted))
         text += UnlistedShiftLine(shift) + QLatin1Char('\n');
-    unlistedText_->setPlainText(text);
-    unlistedFrame_->setVisible(!text.isEmpty());
+    // The notice is made the first time there is something to tell: most
+    // periods have no such shifts, and the screen opens without it.
+    if (!text.isEmpty() && !unlistedFrame_)
+        BuildUnlistedNotice();
+    if (unlistedFrame_) {
+        unlistedText_->setPlainText(text);
+        unlistedFrame_->setVisible(!text.isEmpty());
+    }
     // The two passes add the same hours in different orders: only a real
     // difference (hours of a duty that is not in 担当) shows the warning.
     unknownDutyWarning_->setVisible(std::abs(run_.schedule.undividedHours - run_.schedule.perDutyHours) > 1e-6);
@@ -593,7 +725,8 @@ void ShiftPaySummary::ChooseDuty()
     if (!session_ || !session_->PerDutyMode || !context_.opener || !context_.duties || context_.duties->size() <= 1)
         return;
     context_.opener->Open(QStringLiteral("frmSplashA"), DutyChoiceRequest{session_->Duty.DutyId}, this);
-    unlistedFrame_->hide();
+    if (unlistedFrame_)
+        unlistedFrame_->hide();
     // Back on the screen: the activation rebuilds with the duty now chosen.
     Activate();
 }

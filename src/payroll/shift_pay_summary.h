@@ -97,6 +97,7 @@ protected:
 private:
     void BuildUi();
     void ApplyLayout();
+    void BuildUnlistedNotice();
     void UpdateDayCount();
     void ShowDutyCaption();
     void FillGrids();

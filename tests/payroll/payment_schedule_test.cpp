@@ -476,6 +476,59 @@ TEST_F(PayScheduleRebuild, EveryColumnAsARowAppendedAlone)
     EXPECT_EQ(written.count(u'|'), 1) << written.toStdString();  // both rows
 }
 
+// Rows stored by a whole rebuild hold the very values and kinds of value
+// (integer, real, text, NULL) that the same rows appended one by one hold:
+// empty and absent texts, absent hours and pay, fractions and large amounts.
+TEST(PayScheduleStore, ReplacedRowsStoreWhatAppendedRowsStore)
+{
+    test::TempWorkplace w;
+    PayHistoryRow pay;
+    pay.basePay = 123456789012;
+    pay.net = -5;
+    pay.hourlyRate = 1015;
+    pay.adjustmentLabel = u"ホール"_s;
+    QList<PaymentScheduleRow> rows(4);
+    rows[0].employeeId = 7;
+    rows[0].name = u"山田　花子"_s;
+    rows[0].from = kFrom;
+    rows[0].to = kTo;
+    rows[0].hours = HourSums{2.0, 7.75, 0.0, std::nullopt, 1.5, std::nullopt};
+    rows[0].pay = pay;
+    rows[0].dutyName = u"ホール"_s;
+    rows[0].dutyId = 1;
+    rows[1].from = kFrom;  // hours-only, everything else absent
+    rows[1].name = QString();
+    rows[2].employeeId = 0;
+    rows[2].name = u""_s;
+    rows[2].from = kTo;
+    rows[2].to = kTo;
+    rows[2].pay = PayHistoryRow{};
+    rows[2].dutyName = u""_s;
+    rows[2].dutyId = 0;
+    rows[3] = rows[0];
+    rows[3].hours.worked = 1e-3;
+
+    const QString everyColumn = [&]() -> QString {
+        QStringList columns;
+        for (const QString& c : PaymentScheduleColumns())
+            columns << (w.onServer() ? c : u"quote("_s + c + u") || typeof("_s + c + u")"_s);
+        return u"SELECT "_s + columns.join(u", "_s) + u" FROM 給料支払予定 ORDER BY ID"_s;
+    }();
+    for (const PaymentScheduleRow& row : rows)
+        ASSERT_TRUE(AppendPaymentScheduleRow(w.db(), row));
+    const QString appended = test::StoredRowsText(w, everyColumn, u","_s, u"|"_s);
+    ASSERT_EQ(appended.count(u'|'), 3) << appended.toStdString();
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    const auto replaced = ReplacePaymentSchedule(w.db(), rows);
+    ASSERT_TRUE(replaced) << replaced.error.toStdString();
+    EXPECT_TRUE(*replaced);
+    EXPECT_EQ(test::StoredRowsText(w, everyColumn, u","_s, u"|"_s), appended);
+    // And what is stored is taken for the same rows: nothing is written again.
+    const auto again = ReplacePaymentSchedule(w.db(), rows);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+}
+
 // The shifts of people gone from the ledger are listed in date order
 // whenever the period has some, and not otherwise.
 struct UnlistedCase {

@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFrame>
 #include <QHeaderView>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -335,6 +337,169 @@ TEST_F(ShiftPaySummaryTest, AWidenedPeriodLooksAsOpenedOnIt)
     EXPECT_EQ(widened->DetailGrid()->grab().toImage(), opened->DetailGrid()->grab().toImage());
     EXPECT_EQ(widened->NameGrid()->grab().toImage(), opened->NameGrid()->grab().toImage());
 }
+
+// The deleted-employee notice shows over the details grid, its text and
+// its close box reached by Tab after the grids and before the close
+// button; closed with ×, it stays closed until a rebuild finds such
+// shifts again, and a period without them never shows it.
+TEST_F(ShiftPaySummaryTest, DeletedEmployeeNoticeSitsBetweenTheGridsAndClose)
+{
+    auto screen = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    ASSERT_TRUE(screen->UnlistedShown());
+    auto* frame = screen->findChild<QFrame*>(u"Frame2"_s);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->geometry().intersects(screen->DetailGrid()->geometry()));
+    // Over the grid: the notice is what a click there reaches.
+    EXPECT_EQ(screen->childAt(frame->geometry().center())->window(), screen.get());
+    EXPECT_TRUE(frame->isAncestorOf(screen->childAt(frame->geometry().center())));
+    QStringList order;
+    QWidget* w = screen.get();
+    do {
+        w = w->nextInFocusChain();
+        if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty())
+            order << w->objectName();
+    } while (w != screen.get());
+    const auto at = [&](const QString& name) { return order.indexOf(name); };
+    EXPECT_LT(at(u"DataGrid1"_s), at(u"Text38"_s)) << order.join(u' ').toStdString();
+    EXPECT_LT(at(u"Text38"_s), at(u"Command4"_s)) << order.join(u' ').toStdString();
+    EXPECT_LT(at(u"Command4"_s), at(u"cmdClose"_s)) << order.join(u' ').toStdString();
+    EXPECT_GE(at(u"DataGrid1"_s), 0) << order.join(u' ').toStdString();
+
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command4"_s), Qt::LeftButton);
+    EXPECT_FALSE(screen->UnlistedShown());
+    EXPECT_FALSE(frame->isVisible());
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_TRUE(screen->UnlistedShown());
+    EXPECT_EQ(screen->UnlistedText(), u"05 / 31 (日)　　消えた人\n"_s);
+
+    screen->SetPeriod(QDate(2026, 5, 1), QDate(2026, 5, 30));
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_FALSE(screen->UnlistedShown());
+    EXPECT_TRUE(screen->UnlistedText().isEmpty());
+
+    session.Period = {QDate(2026, 5, 1), QDate(2026, 5, 30)};
+    auto without = Open();
+    EXPECT_FALSE(without->UnlistedShown());
+    EXPECT_TRUE(without->UnlistedText().isEmpty());
+    // Nothing to tell: the notice is not even made.
+    EXPECT_EQ(without->findChild<QFrame*>(u"Frame2"_s), nullptr);
+}
+
+// Every heading of the grids asks for the room a plain heading of the same
+// texts and font asks for, at each opening and after the font changes.
+TEST_F(ShiftPaySummaryTest, HeadingsNeedWhatPlainHeadingsNeed)
+{
+    const auto compare = [](QTableView* grid) {
+        QTableView plain;
+        plain.setFont(grid->font());
+        plain.setModel(grid->model());
+        plain.ensurePolished();
+        QHeaderView* mine = grid->horizontalHeader();
+        QHeaderView* theirs = plain.horizontalHeader();
+        ASSERT_GT(mine->count(), 0);
+        for (int c = 0; c < mine->count(); ++c) {
+            if (mine->isSectionHidden(c))
+                continue;
+            EXPECT_EQ(mine->sectionSizeHint(c), theirs->sectionSizeHint(c)) << grid->objectName().toStdString() << c;
+        }
+        EXPECT_EQ(mine->sizeHint().height(), theirs->sizeHint().height()) << grid->objectName().toStdString();
+        EXPECT_TRUE(mine->sectionsClickable());
+        EXPECT_TRUE(mine->highlightSections());
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        auto screen = Open();
+        QApplication::processEvents();
+        for (const char* name : {"DataGrid1", "DataGrid2", "DataGrid3", "DataGrid4"})
+            compare(screen->findChild<QTableView*>(QString::fromLatin1(name)));
+        QFont bigger = screen->DetailGrid()->font();
+        bigger.setPointSizeF(bigger.pointSizeF() * 1.6);
+        screen->DetailGrid()->setFont(bigger);
+        QApplication::processEvents();
+        compare(screen->DetailGrid());
+    }
+}
+
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintCount() override
+    {
+        if (widget_)
+            widget_->removeEventFilter(this);
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> widget_;
+};
+
+struct ActivationCase {
+    const char* name;
+    bool inactiveColoursDiffer;
+    const char* sheet;  // a style sheet given to the grid; empty for none
+    bool repainted;
+};
+
+class ShiftPaySummaryActivationTest : public ShiftPaySummaryTest,
+                                      public ::testing::WithParamInterface<ActivationCase> {};
+
+// A window shown before the window manager activates it is painted, then
+// activated. Where the grid looks the same either way it is not painted
+// again (the pixels would be the same); where the inactive colours differ it
+// is, so it never shows the colours of the other state.
+TEST_P(ShiftPaySummaryActivationTest, GridsRepaintOnActivationOnlyWhenTheyWouldLookDifferent)
+{
+    const ActivationCase& c = GetParam();
+    auto screen = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QTableView* grid = screen->DetailGrid();
+    if (c.inactiveColoursDiffer) {
+        QPalette palette = grid->palette();
+        palette.setColor(QPalette::Inactive, QPalette::Base, QColor(200, 255, 200));
+        grid->setPalette(palette);
+    }
+    if (*c.sheet)
+        grid->setStyleSheet(QString::fromUtf8(c.sheet));
+    QTest::qWait(50);
+    const QImage active = grid->grab().toImage();
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(screen->isActiveWindow());
+    PaintCount viewport(grid->viewport());
+    screen->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    QTest::qWait(50);
+    EXPECT_EQ(viewport.paints > 0, c.repainted);
+    if (!c.repainted) {
+        // What the grid would have been painted with, inactive, is what it shows.
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        EXPECT_EQ(grid->grab().toImage(), active);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, ShiftPaySummaryActivationTest,
+                         ::testing::Values(ActivationCase{"SameColours", false, "", false},
+                                           ActivationCase{"InactiveColoursDiffer", true, "", true},
+                                           ActivationCase{"SheetOfItsOwn", false, "QTableView { color: navy; }", false},
+                                           ActivationCase{"SheetWithAnActiveLook", false,
+                                                          "QTableView:!active { background: rgb(240, 240, 240); }",
+                                                          true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShiftPaySummaryTest, PrintDrawsTheShownRows)
 {

@@ -149,5 +149,47 @@ TEST(SoundTableTest, RefusedFileKeepsTheTableLoadedBefore)
     EXPECT_TRUE(MonthlyWithholding(table, request).Found());
 }
 
+// Opened again and again, a table is what its file holds at each opening:
+// a file changed in place (to the same length) gives its new amounts, a
+// damaged one is refused, the sound one read again gives the first amounts.
+TEST(SoundTableTest, EveryLoadReadsTheFileAsItIsThen)
+{
+    const auto taxAt = [](const MonthlyTaxTable& table) {
+        const MonthlyTaxRow* row = table.Find(106000);
+        return row ? row->primaryMicros[0] : -1;
+    };
+    const TableFolder sound;
+    MonthlyTaxTable first;
+    ASSERT_TRUE(LoadMonthlyTaxTable(sound.Path(), first).ok);
+    const qint64 shipped = taxAt(first);
+    ASSERT_GT(shipped, 0);
+
+    QStringList lines = test::ShippedTableLines(kMonthlyTaxTableFileName);
+    ASSERT_GT(lines.size(), 2);
+    const QString amount = lines[1].section(u'\t', 3, 3);
+    QString other = amount;
+    other[0] = other[0] == u'9' ? u'8' : u'9';
+    lines[1] = WithField(lines[1], 3, other);
+    ASSERT_TRUE(test::WriteTableFile(sound.Path(), kMonthlyTaxTableFileName, lines));
+    MonthlyTaxTable changed;
+    ASSERT_TRUE(LoadMonthlyTaxTable(sound.Path(), changed).ok);
+    EXPECT_NE(taxAt(changed), shipped);
+    EXPECT_EQ(taxAt(changed), taxAt(MonthlyTaxTable::FromFileBytes([&] {
+                  QFile file(QDir(sound.Path()).filePath(kMonthlyTaxTableFileName));
+                  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+              }())));
+
+    const TableFolder cut(kMonthlyTaxTableFileName, test::CutToFortyBrackets);
+    MonthlyTaxTable refused;
+    EXPECT_FALSE(LoadMonthlyTaxTable(cut.Path(), refused).ok);
+    EXPECT_TRUE(refused.IsEmpty());
+
+    const TableFolder again;
+    MonthlyTaxTable reread;
+    ASSERT_TRUE(LoadMonthlyTaxTable(again.Path(), reread).ok);
+    EXPECT_EQ(taxAt(reread), shipped);
+    EXPECT_EQ(reread.Rows().size(), first.Rows().size());
+}
+
 }  // namespace
 }  // namespace divez

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace divez {
 
@@ -211,6 +213,20 @@ DbResult LoadMonthlyTaxTable(const QString& folder, MonthlyTaxTable& table)
                                   .arg(kMonthlyTaxTableFileName, path));
     }
     const QByteArray bytes = file.readAll();
+    // Every screen that prices pay reads the file as it opens. The same
+    // bytes check and read the same way wherever they lie, so the table
+    // last accepted is taken again when the file still holds exactly its
+    // bytes; any other content is checked and read afresh.
+    static QMutex acceptedLock;
+    static QByteArray acceptedBytes;
+    static MonthlyTaxTable accepted;
+    {
+        const QMutexLocker locker(&acceptedLock);
+        if (!acceptedBytes.isNull() && acceptedBytes == bytes) {
+            table = accepted;
+            return DbResult::Ok();
+        }
+    }
     if (DbResult checked = CheckMonthlyTaxTable(bytes, path); !checked)
         return checked;
     MonthlyTaxTable loaded = MonthlyTaxTable::FromFileBytes(bytes);
@@ -220,6 +236,11 @@ DbResult LoadMonthlyTaxTable(const QString& folder, MonthlyTaxTable& table)
     if (!usable) {
         return DbResult::Fail(QStringLiteral("源泉徴収税額表のファイル（%1）に税額の行がありません。\n%2")
                                   .arg(kMonthlyTaxTableFileName, path));
+    }
+    {
+        const QMutexLocker locker(&acceptedLock);
+        acceptedBytes = bytes;
+        accepted = loaded;
     }
     table = std::move(loaded);
     return DbResult::Ok();

@@ -4,15 +4,19 @@
 #include "data/stored_date.h"
 #include "core/payroll/pay_history_store.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace divez {
@@ -330,14 +334,66 @@ Result<bool> HoldsExactly(const QSqlDatabase& db, const QList<PaymentScheduleRow
     return R::Ok(index == rows.size());
 }
 
+// Binds a value as the SQL layer binds it: NULL for a null value or a null
+// text, whole numbers as integers, reals as reals, anything else as text.
+bool BindStoredValue(sqlite3_stmt* stmt, int index, const QVariant& value)
+{
+    if (StoresNull(value))
+        return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, value.toDouble()) == SQLITE_OK;
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    }
+}
+
 // Writes `rows` into the emptied 給料支払予定, keyed 1, 2, … in their order,
 // through one prepared statement: a rebuild writes a row an employee and
-// each would otherwise be parsed and planned anew.
+// each would otherwise be parsed and planned anew. On a file the statement
+// is SQLite's own, its values bound straight from the rows: the SQL layer's
+// binding costs more than the insert itself. A server has no native
+// statement; one prepared QSqlQuery does the same there.
 DbResult WriteClearedPaymentSchedule(const QSqlDatabase& db, const QList<PaymentScheduleRow>& rows)
 {
     if (rows.isEmpty())
         return DbResult::Ok();
     const QStringList& columns = PaymentScheduleColumns();
+    if (!OnServer(db)) {
+        sqlite3* handle = NativeHandle(db);
+        if (!handle)
+            return DbResult::Fail(QStringLiteral("データベースが開かれていません。"));
+        QString placeholders;
+        for (int i = 0; i < columns.size(); ++i)
+            placeholders += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        const QByteArray sql = (QStringLiteral("INSERT INTO 給料支払予定 (") + columns.join(QStringLiteral(", ")) +
+                                QStringLiteral(") VALUES (") + placeholders + QStringLiteral(")"))
+                                   .toUtf8();
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return DbResult::Fail(StorageFailureText(handle));
+        }
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert(raw, sqlite3_finalize);
+        qint64 id = 0;
+        for (const PaymentScheduleRow& row : rows) {
+            bool bound = sqlite3_bind_int64(insert.get(), 1, ++id) == SQLITE_OK;
+            const QVariantList values = StoredValues(row);
+            for (int c = 0; bound && c < values.size(); ++c)
+                bound = BindStoredValue(insert.get(), c + 2, values.at(c));
+            if (!bound || sqlite3_step(insert.get()) != SQLITE_DONE)
+                return DbResult::Fail(StorageFailureText(handle));
+            sqlite3_reset(insert.get());
+        }
+        return DbResult::Ok();
+    }
     // Named placeholders, their names made once: binding by position has
     // the SQL layer spell each position's name anew for every value bound.
     QStringList names;
