@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace divez {
 
@@ -76,10 +78,21 @@ void RankTimes(QList<ReadShift>& read)
     }
 }
 
+// What orders a shift on its day, packed beside its position so that a
+// day's few hundred are sorted without reaching into the rows themselves.
+struct DayKey {
+    int startRank = 0;
+    int endRank = -1;
+    int employeeId = 0;
+    qint64 id = 0;
+    qsizetype at = 0;
+    auto Order() const { return std::tie(startRank, endRank, employeeId, id); }
+};
+
 // The positions of `read` in the calendar's order: by day as stored, then
 // as on one day. The date index hands the rows over a day at a time, so
-// only each day's few hundred are sorted, by position (a row is too big to
-// move about).
+// only each day's few hundred are sorted, and a day already in order (rows
+// written in that order) is only looked over.
 QList<qsizetype> ListedOrder(QList<ReadShift>& read)
 {
     RankTimes(read);
@@ -97,11 +110,24 @@ QList<qsizetype> ListedOrder(QList<ReadShift>& read)
         });
         return order;
     }
+    std::vector<DayKey> keys;
     for (qsizetype first = 0; first < order.size();) {
         qsizetype last = first + 1;
-        while (last < order.size() && read[last].dayText == read[first].dayText)
+        // Rows of one day share the one text the read made of it.
+        while (last < order.size() && (read[last].dayText.constData() == read[first].dayText.constData() ||
+                                       read[last].dayText == read[first].dayText))
             ++last;
-        std::sort(order.begin() + first, order.begin() + last, onItsDay);
+        keys.clear();
+        for (qsizetype i = first; i < last; ++i) {
+            const ReadShift& r = read[i];
+            keys.push_back(DayKey{r.startRank, r.endRank, r.row.employeeId, r.id, i});
+        }
+        const auto before = [](const DayKey& a, const DayKey& b) { return a.Order() < b.Order(); };
+        if (!std::is_sorted(keys.cbegin(), keys.cend(), before)) {
+            std::sort(keys.begin(), keys.end(), before);
+            for (qsizetype i = first; i < last; ++i)
+                order[i] = keys[size_t(i - first)].at;
+        }
         first = last;
     }
     return order;
@@ -125,15 +151,14 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // hundred rows read once, and the rows are put in order here.
     std::optional<QHash<int, std::optional<QString>>> ledger;
     if (!f.unassignedOnly) {
-        const auto people = QueryRows<std::pair<int, std::optional<QString>>>(
-            db, QStringLiteral("SELECT 氏名ID, 愛称 FROM 従業員情報"), {},
-            [](const QSqlQuery& q) { return std::pair{q.value(0).toInt(), OptionalText(q.value(1))}; });
-        if (!people)
-            return R::FailFrom(people);
+        TextRows people(db);
+        if (const DbResult ran = people.Run(QStringLiteral("SELECT 氏名ID, 愛称 FROM 従業員情報"), {}); !ran)
+            return R::FailFrom(ran);
         ledger.emplace();
-        ledger->reserve(people->size());
-        for (const auto& [id, nickname] : *people)
-            ledger->insert(id, nickname);
+        while (people.Next())
+            ledger->insert(int(people.WholeNumber(0)), people.OptionalText(1));
+        if (const DbResult done = people.Done(); !done)
+            return R::FailFrom(done);
     }
     QString sql = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s ");
     QVariantList values;

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace divez {
@@ -447,7 +448,9 @@ void ShiftCalendar::BuildMonth()
     grid_->setUpdatesEnabled(true);
 
     if (!off) {
-        warningText_->clear();
+        // Emptying an empty note still lays its document out again.
+        if (!warningText_->document()->isEmpty())
+            warningText_->clear();
         warning_->hide();
         const auto gaps = LedgerGaps(frame_.start, frame_.end);
         if (gaps && !gaps->isEmpty()) {
