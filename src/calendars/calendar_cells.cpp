@@ -162,7 +162,9 @@ MonthCells BuildMonthShiftCells(const MonthFrame& f, const QList<ShiftCalendarRo
         const auto day = TargetDay(s.date, s.start, o.midnightNextDay, f.start, f.end);
         if (!day)
             continue;
-        const int at = DayPosition(f, day->day());
+        // The frame starts on the month's first day: a day's place follows
+        // from its distance to it, without working out its calendar date.
+        const int at = DayPosition(f, int(f.start.daysTo(*day)) + 1);
         AppendMonthShiftLine(cells.text[at], s, o);
         busiest = std::max(busiest, ++lines[at]);
     }
