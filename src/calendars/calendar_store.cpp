@@ -116,6 +116,59 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& key
     }
 }
 
+// The ledger's nicknames by employee, looked up once for every shift of a
+// month: a ledger's keys are a few hundred small numbers, so they index a
+// table; keys far apart or below zero are found by hash.
+class Ledger {
+public:
+    explicit Ledger(const QList<std::pair<qint64, std::optional<QString>>>& people)
+    {
+        qint64 most = -1;
+        bool small = true;
+        for (const auto& [id, nickname] : people) {
+            small = small && id >= 0 && id <= kMostIndexed;
+            most = qMax(most, id);
+        }
+        size_ = people.size();
+        if (small) {
+            at_.assign(size_t(most + 1), -1);
+            for (const auto& [id, nickname] : people) {
+                int& at = at_[size_t(id)];
+                if (at < 0) {
+                    at = int(nicknames_.size());
+                    nicknames_.push_back(nickname);
+                } else {
+                    nicknames_[size_t(at)] = nickname;  // the last row of a key, as a hash keeps it
+                }
+            }
+            return;
+        }
+        hashed_.emplace();
+        for (const auto& [id, nickname] : people)
+            hashed_->insert(id, nickname);
+    }
+    // The nickname of `id`'s row (none when the row has none); nothing when
+    // nobody in the ledger has that key.
+    const std::optional<QString>* Find(qint64 id) const
+    {
+        if (hashed_) {
+            const auto found = hashed_->constFind(id);
+            return found == hashed_->cend() ? nullptr : &*found;
+        }
+        if (id < 0 || id >= qint64(at_.size()) || at_[size_t(id)] < 0)
+            return nullptr;
+        return &nicknames_[size_t(at_[size_t(id)])];
+    }
+    qsizetype Size() const { return size_; }
+
+private:
+    static constexpr qint64 kMostIndexed = 1 << 16;
+    std::vector<int> at_;
+    std::vector<std::optional<QString>> nicknames_;
+    std::optional<QHash<qint64, std::optional<QString>>> hashed_;
+    qsizetype size_ = 0;
+};
+
 }  // namespace
 }  // namespace divez
 
@@ -129,16 +182,17 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // to the ledger and sorting them in the query costs the database twice
     // what reading them along the date index does; the ledger is a few
     // hundred rows read once, and the rows are put in order here.
-    std::optional<QHash<int, std::optional<QString>>> ledger;
+    std::optional<Ledger> ledger;
     if (!f.unassignedOnly) {
         TextRows people(db);
         if (const DbResult ran = people.Run(QStringLiteral("SELECT 氏名ID, 愛称 FROM 従業員情報"), {}); !ran)
             return R::FailFrom(ran);
-        ledger.emplace();
+        QList<std::pair<qint64, std::optional<QString>>> read;
         while (people.Next())
-            ledger->insert(int(people.WholeNumber(0)), people.OptionalText(1));
+            read.append({people.WholeNumber(0), people.OptionalText(1)});
         if (const DbResult done = people.Done(); !done)
             return R::FailFrom(done);
+        ledger.emplace(read);
     }
     QString sql = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s ");
     QVariantList values;
@@ -167,7 +221,7 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // never written costs no memory).
     constexpr qsizetype kMostReserved = 1 << 16;
     const qsizetype days = qMax<qint64>(1, from.daysTo(to) + 1);
-    const qsizetype room = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->size() : 1));
+    const qsizetype room = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1));
     QList<ShiftCalendarRow> rows;
     rows.reserve(room);
     std::vector<ListedKey> keys;
@@ -184,8 +238,8 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
         const int employee = int(reader.Integer(3));
         std::optional<QString> nickname;
         if (ledger) {
-            const auto person = ledger->constFind(employee);
-            if (person == ledger->cend())
+            const std::optional<QString>* person = ledger->Find(employee);
+            if (!person)
                 continue;
             nickname = *person;
         }

@@ -200,5 +200,36 @@ INSTANTIATE_TEST_SUITE_P(StoredOrders, CalendarStoreOrderTest,
                                            StoredOrderCase{"both days the other way", true, true},
                                            StoredOrderCase{"one day of each", false, true}));
 
+
+// The ledger's keys, small and close together as a ledger's are, or far
+// apart, or below zero: a named shift is listed with its nickname while
+// its key is in the ledger, and left out once it is not.
+struct LedgerKeysCase {
+    const char* what;
+    int kept;     // in the ledger, with a nickname
+    int gone;     // not in the ledger
+};
+
+class CalendarStoreLedgerTest : public CalendarStoreTest, public ::testing::WithParamInterface<LedgerKeysCase> {};
+
+TEST_P(CalendarStoreLedgerTest, ShiftsAreListedByTheLedgersKeysWhateverTheirSize)
+{
+    const LedgerKeysCase& c = GetParam();
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (%1, '遠野', 'トオ', 0);"_s.arg(c.kept));
+    Shift(1, "2024-05-02", c.kept, u"遠野"_s, "09:00", "17:00");
+    Shift(2, "2024-05-02", c.gone, u"消えた人"_s, "09:00", "17:00");
+    Shift(3, "2024-05-02", 1, u"青木"_s, "10:00", "18:00");
+    const auto rows = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 31), {});
+    ASSERT_TRUE(rows) << rows.error.toStdString();
+    EXPECT_EQ(ListedAll(rows), (QStringList{u"05-02 09:00-17:00 #%1 遠野/トオ"_s.arg(c.kept),
+                                            u"05-02 10:00-18:00 #1 青木/アオ"_s}))
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(LedgerKeys, CalendarStoreLedgerTest,
+                         ::testing::Values(LedgerKeysCase{"small keys", 7, 8},
+                                           LedgerKeysCase{"a key far past the others", 5000000, 4999999},
+                                           LedgerKeysCase{"a key below zero", -3, -4}));
+
 }  // namespace
 }  // namespace divez
