@@ -96,6 +96,19 @@ int RowPixels(const QTableWidget* grid, int twips)
     return RowPixelsFor(grid, twips, lines);
 }
 
+// Gives the grid's columns `headings`, leaving them be where they already
+// read so.
+void SetHeadings(QTableWidget* grid, const QStringList& headings)
+{
+    for (int c = 0; c < headings.size(); ++c) {
+        const QTableWidgetItem* item = grid->horizontalHeaderItem(c);
+        if (!item || item->text() != headings.at(c)) {
+            grid->setHorizontalHeaderLabels(headings);
+            return;
+        }
+    }
+}
+
 // Makes a cell current without scrolling the grid to it: the view opens at
 // its top whatever cell the build leaves current.
 void SetCurrentInPlace(QTableWidget* grid, int row, int column)
@@ -435,9 +448,11 @@ void ShiftCalendar::BuildMonth()
     const MonthCells cells = off ? BuildMonthOffDutyCells(frame_, *shifts, Candidates(), *entries, *reservations, o)
                                  : BuildMonthShiftCells(frame_, *shifts, *entries, *reservations, o);
     grid_->setUpdatesEnabled(false);
-    grid_->clear();
+    // The headings stay while they read the same (a month after a month):
+    // made again, they are measured again for the heading row.
+    grid_->clearContents();
     grid_->setColumnCount(7);
-    grid_->setHorizontalHeaderLabels(MonthHeadings(MondayFirst()));
+    SetHeadings(grid_, MonthHeadings(MondayFirst()));
     grid_->setRowCount(frame_.weekRows);
     int busiest = 1;
     for (int k = 1; k <= frame_.weekRows * 7; ++k) {
