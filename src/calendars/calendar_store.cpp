@@ -12,7 +12,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <numeric>
 #include <tuple>
 #include <utility>
 #include <vector>
