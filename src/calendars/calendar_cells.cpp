@@ -35,21 +35,20 @@ private:
     int best_ = 0;
 };
 
-// A shift's line of a month cell, written onto the cell's text: a busy
-// month has some ten thousand, so no line of its own is made first.
+// A shift's line of a month cell, written onto the cell's text in one
+// piece: a busy month has some ten thousand, so no line of its own is made
+// first and the cell grows once a line.
 void AppendMonthShiftLine(QString& cell, const ShiftCalendarRow& s, const CalendarOptions& o)
 {
-    cell += QLatin1Char(' ');
-    cell += s.start.startsWith(QLatin1Char('e')) ? QStringView(s.start).mid(1, 5) : QStringView(s.start);
-    cell += QLatin1String(" - ");
-    if (s.end)
-        cell += *s.end;
-    if (!o.unassignedOnly) {
-        cell += QLatin1String("  ");
-        if (const std::optional<QString>& shown = o.nicknames ? s.nickname : s.name)
-            cell += *shown;
+    const QStringView start = s.start.startsWith(QLatin1Char('e')) ? QStringView(s.start).mid(1, 5) : QStringView(s.start);
+    const QStringView end = s.end ? QStringView(*s.end) : QStringView();
+    if (o.unassignedOnly) {
+        cell += QLatin1Char(' ') % start % QLatin1String(" - ") % end % QLatin1String("\r\n");
+        return;
     }
-    cell += kCrLf;
+    const std::optional<QString>& shown = o.nicknames ? s.nickname : s.name;
+    const QStringView name = shown ? QStringView(*shown) : QStringView();
+    cell += QLatin1Char(' ') % start % QLatin1String(" - ") % end % QLatin1String("  ") % name % QLatin1String("\r\n");
 }
 
 // A book row lent by the day before the shown range (an after-midnight start).
@@ -162,7 +161,9 @@ MonthCells BuildMonthShiftCells(const MonthFrame& f, const QList<ShiftCalendarRo
         const auto day = TargetDay(s.date, s.start, o.midnightNextDay, f.start, f.end);
         if (!day)
             continue;
-        const int at = DayPosition(f, day->day());
+        // The frame starts on the month's first day: a day's place follows
+        // from its distance to it, without working out its calendar date.
+        const int at = DayPosition(f, int(f.start.daysTo(*day)) + 1);
         AppendMonthShiftLine(cells.text[at], s, o);
         busiest = std::max(busiest, ++lines[at]);
     }

@@ -12,35 +12,27 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <numeric>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace divez {
 
 namespace {
 
-// A shift as read, with what orders it: the stored day's text, the places
-// of its start and end among the period's times, and the row's key.
-struct ReadShift {
-    QString dayText;
-    qint64 id = 0;
+// What orders a shift, beside the row it orders: its day text (by its place
+// among the texts read), the places of its start and end among the
+// period's times, its employee and its key. Kept apart from the rows so
+// that a day's few hundred are compared without reaching into the rows.
+struct ListedKey {
+    int day = 0;
     int startRank = 0;
     int endRank = -1;  // none: before every end
-    ShiftCalendarRow row;
+    int employeeId = 0;
+    qint64 id = 0;
+    qsizetype at = 0;
+    auto OnItsDay() const { return std::tie(startRank, endRank, employeeId, id); }
 };
-
-// Start, end (none first), employee, row: the order the calendar lists the
-// shifts of one day in.
-bool ListedBeforeOnItsDay(const ReadShift& a, const ReadShift& b)
-{
-    if (a.startRank != b.startRank)
-        return a.startRank < b.startRank;
-    if (a.endRank != b.endRank)
-        return a.endRank < b.endRank;
-    if (a.row.employeeId != b.row.employeeId)
-        return a.row.employeeId < b.row.employeeId;
-    return a.id < b.id;
-}
 
 // Gives each shift the places of its start and end among the times the
 // period holds, in the order of their texts: a period of ten thousand shifts
@@ -48,7 +40,7 @@ bool ListedBeforeOnItsDay(const ReadShift& a, const ReadShift& b)
 // step of the sort. Times read from a file are shared, one string to a
 // text, so they are told apart by where their characters lie; equal texts
 // held apart (as a server's read gives them) get the same place all the same.
-void RankTimes(QList<ReadShift>& read)
+void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys)
 {
     QHash<const QChar*, int> rankOf;
     QStringList times;
@@ -58,10 +50,10 @@ void RankTimes(QList<ReadShift>& read)
             times << time;
         }
     };
-    for (const ReadShift& r : read) {
-        note(r.row.start);
-        if (r.row.end)
-            note(*r.row.end);
+    for (const ShiftCalendarRow& r : rows) {
+        note(r.start);
+        if (r.end)
+            note(*r.end);
     }
     std::sort(times.begin(), times.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
     int rank = -1;
@@ -70,48 +62,114 @@ void RankTimes(QList<ReadShift>& read)
             ++rank;
         rankOf[times.at(i).constData()] = rank;
     }
-    for (ReadShift& r : read) {
-        r.startRank = rankOf.value(r.row.start.constData());
-        r.endRank = r.row.end ? rankOf.value(r.row.end->constData()) : -1;
+    for (ListedKey& k : keys) {
+        const ShiftCalendarRow& r = rows.at(k.at);
+        k.startRank = rankOf.value(r.start.constData());
+        k.endRank = r.end ? rankOf.value(r.end->constData()) : -1;
     }
 }
 
-// The positions of `read` in the calendar's order: by day as stored, then
-// as on one day. The date index hands the rows over a day at a time, so
-// only each day's few hundred are sorted, by position (a row is too big to
-// move about).
-QList<qsizetype> ListedOrder(QList<ReadShift>& read)
+// Puts `rows` (with `keys`, one a row in the same order) in the calendar's
+// order: by day as stored, then start, end (none first), employee and key.
+// `days` are the day texts in the order first read. The date index hands
+// the rows over a day at a time in the order of their texts (`daysInOrder`),
+// so only each day's few hundred are sorted, where they lie, and a day
+// already in order (rows written in that order) is only looked over.
+void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys, const QStringList& days,
+                      bool daysInOrder)
 {
-    RankTimes(read);
-    QList<qsizetype> order(read.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    const auto onItsDay = [&read](qsizetype a, qsizetype b) { return ListedBeforeOnItsDay(read[a], read[b]); };
-    const bool daysInOrder = std::is_sorted(read.cbegin(), read.cend(), [](const ReadShift& a, const ReadShift& b) {
-        return a.dayText < b.dayText;
-    });
+    if (keys.empty())
+        return;
+    RankTimes(rows, keys);
+    const auto onItsDay = [](const ListedKey& a, const ListedKey& b) { return a.OnItsDay() < b.OnItsDay(); };
     if (!daysInOrder) {
-        std::sort(order.begin(), order.end(), [&read, &onItsDay](qsizetype a, qsizetype b) {
-            if (const int c = read[a].dayText.compare(read[b].dayText); c != 0)
-                return c < 0;
+        std::sort(keys.begin(), keys.end(), [&days, &onItsDay](const ListedKey& a, const ListedKey& b) {
+            if (a.day != b.day)
+                if (const int c = days.at(a.day).compare(days.at(b.day)); c != 0)
+                    return c < 0;
             return onItsDay(a, b);
         });
-        return order;
+        QList<ShiftCalendarRow> listed;
+        listed.reserve(rows.size());
+        for (const ListedKey& k : keys)
+            listed.append(std::move(rows[k.at]));
+        rows = std::move(listed);
+        return;
     }
-    for (qsizetype first = 0; first < order.size();) {
-        qsizetype last = first + 1;
-        while (last < order.size() && read[last].dayText == read[first].dayText)
+    std::vector<ShiftCalendarRow> day;
+    for (size_t first = 0; first < keys.size();) {
+        size_t last = first + 1;
+        while (last < keys.size() && keys[last].day == keys[first].day)
             ++last;
-        std::sort(order.begin() + first, order.begin() + last, onItsDay);
+        const auto from = keys.begin() + qsizetype(first);
+        const auto to = keys.begin() + qsizetype(last);
+        if (!std::is_sorted(from, to, onItsDay)) {
+            std::sort(from, to, onItsDay);
+            day.clear();
+            for (auto k = from; k != to; ++k)
+                day.push_back(std::move(rows[k->at]));
+            for (size_t i = 0; i < day.size(); ++i)
+                rows[qsizetype(first + i)] = std::move(day[i]);
+        }
         first = last;
     }
-    return order;
 }
+
+// The ledger's nicknames by employee, looked up once for every shift of a
+// month: a ledger's keys are a few hundred small numbers, so they index a
+// table; keys far apart or below zero are found by hash.
+class Ledger {
+public:
+    explicit Ledger(const QList<std::pair<qint64, std::optional<QString>>>& people)
+    {
+        qint64 most = -1;
+        bool small = true;
+        for (const auto& [id, nickname] : people) {
+            small = small && id >= 0 && id <= kMostIndexed;
+            most = qMax(most, id);
+        }
+        size_ = people.size();
+        if (small) {
+            at_.assign(size_t(most + 1), -1);
+            for (const auto& [id, nickname] : people) {
+                int& at = at_[size_t(id)];
+                if (at < 0) {
+                    at = int(nicknames_.size());
+                    nicknames_.push_back(nickname);
+                } else {
+                    nicknames_[size_t(at)] = nickname;  // the last row of a key, as a hash keeps it
+                }
+            }
+            return;
+        }
+        hashed_.emplace();
+        for (const auto& [id, nickname] : people)
+            hashed_->insert(id, nickname);
+    }
+    // The nickname of `id`'s row (none when the row has none); nothing when
+    // nobody in the ledger has that key.
+    const std::optional<QString>* Find(qint64 id) const
+    {
+        if (hashed_) {
+            const auto found = hashed_->constFind(id);
+            return found == hashed_->cend() ? nullptr : &*found;
+        }
+        if (id < 0 || id >= qint64(at_.size()) || at_[size_t(id)] < 0)
+            return nullptr;
+        return &nicknames_[size_t(at_[size_t(id)])];
+    }
+    qsizetype Size() const { return size_; }
+
+private:
+    static constexpr qint64 kMostIndexed = 1 << 16;
+    std::vector<int> at_;
+    std::vector<std::optional<QString>> nicknames_;
+    std::optional<QHash<qint64, std::optional<QString>>> hashed_;
+    qsizetype size_ = 0;
+};
 
 }  // namespace
 }  // namespace divez
-
-// Read into a list of some ten thousand, grown by moving its block.
-Q_DECLARE_TYPEINFO(divez::ReadShift, Q_RELOCATABLE_TYPE);
 
 namespace divez {
 
@@ -123,17 +181,17 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // to the ledger and sorting them in the query costs the database twice
     // what reading them along the date index does; the ledger is a few
     // hundred rows read once, and the rows are put in order here.
-    std::optional<QHash<int, std::optional<QString>>> ledger;
+    std::optional<Ledger> ledger;
     if (!f.unassignedOnly) {
-        const auto people = QueryRows<std::pair<int, std::optional<QString>>>(
-            db, QStringLiteral("SELECT 氏名ID, 愛称 FROM 従業員情報"), {},
-            [](const QSqlQuery& q) { return std::pair{q.value(0).toInt(), OptionalText(q.value(1))}; });
-        if (!people)
-            return R::FailFrom(people);
-        ledger.emplace();
-        ledger->reserve(people->size());
-        for (const auto& [id, nickname] : *people)
-            ledger->insert(id, nickname);
+        TextRows people(db);
+        if (const DbResult ran = people.Run(QStringLiteral("SELECT 氏名ID, 愛称 FROM 従業員情報"), {}); !ran)
+            return R::FailFrom(ran);
+        QList<std::pair<qint64, std::optional<QString>>> read;
+        while (people.Next())
+            read.append({people.WholeNumber(0), people.OptionalText(1)});
+        if (const DbResult done = people.Done(); !done)
+            return R::FailFrom(done);
+        ledger.emplace(read);
     }
     QString sql = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s ");
     QVariantList values;
@@ -154,9 +212,6 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     }
     sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL");
     values << ToStoredDate(from) << ToStoredDate(to);
-    // The rows come a day at a time: each day's text is read into a date once.
-    QString dayText;
-    QDate day;
     TextRows reader(db);
     if (const DbResult ran = reader.Run(sql, values); !ran)
         return R::FailFrom(ran);
@@ -165,34 +220,43 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // never written costs no memory).
     constexpr qsizetype kMostReserved = 1 << 16;
     const qsizetype days = qMax<qint64>(1, from.daysTo(to) + 1);
-    QList<ReadShift> read;
-    read.reserve(qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->size() : 1)));
+    const qsizetype room = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1));
+    QList<ShiftCalendarRow> rows;
+    rows.reserve(room);
+    std::vector<ListedKey> keys;
+    keys.reserve(size_t(room));
+    // The rows come a day at a time: each day's text is read into a date
+    // once, and the texts are seen to come in their order.
+    QStringList dayTexts;
+    QString dayText;
+    QDate day;
+    bool daysInOrder = true;
     while (reader.Next()) {
+        // A named shift is listed only while its employee is in the ledger
+        // (retired included); the others are passed over as they come.
+        const int employee = int(reader.Integer(3));
+        std::optional<QString> nickname;
+        if (ledger) {
+            const std::optional<QString>* person = ledger->Find(employee);
+            if (!person)
+                continue;
+            nickname = *person;
+        }
         const QString text = reader.SharedText(0);
-        if (text != dayText) {
+        if (dayTexts.isEmpty() || (text.constData() != dayText.constData() && text != dayText)) {
+            if (!dayTexts.isEmpty() && text < dayText)
+                daysInOrder = false;
             dayText = text;
             day = FromStoredDate(text);
+            dayTexts << text;
         }
-        read.append(ReadShift{dayText, reader.Integer(5), 0, -1,
-                              ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2),
-                                               int(reader.Integer(3)), reader.OptionalSharedText(4), std::nullopt}});
+        keys.push_back(ListedKey{int(dayTexts.size() - 1), 0, -1, employee, reader.Integer(5), rows.size()});
+        rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
+                                     reader.OptionalSharedText(4), std::move(nickname)});
     }
     if (const DbResult done = reader.Done(); !done)
         return R::FailFrom(done);
-    QList<ShiftCalendarRow> rows;
-    rows.reserve(read.size());
-    for (const qsizetype at : ListedOrder(read)) {
-        ReadShift& r = read[at];
-        if (ledger) {
-            // A named shift is listed only while its employee is in the
-            // ledger (retired included).
-            const auto person = ledger->constFind(r.row.employeeId);
-            if (person == ledger->cend())
-                continue;
-            r.row.nickname = *person;
-        }
-        rows.append(std::move(r.row));
-    }
+    PutInListedOrder(rows, keys, dayTexts, daysInOrder);
     return R::Ok(std::move(rows));
 }
 

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace divez {
@@ -45,22 +46,30 @@ constexpr int kHeadingRowTwips = 400;
 QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // A cell's lines end in CR LF, as its prints take them; the grid shows
-// them with LF alone and without the last ones. One pass over a busy day's
-// few hundred lines, with no search for the pair.
-QString ForGrid(const QString& text)
+// them with LF alone and without the last ones. The text between the pairs
+// is copied a line at a time, and `lines` (when asked) is given the lines
+// shown, so a busy day's few hundred lines are passed over once.
+QString ForGrid(const QString& text, int* lines = nullptr)
 {
-    QString shown(text.size(), Qt::Uninitialized);
-    QChar* to = shown.data();
-    const QChar* from = text.constData();
-    const QChar* const end = from + text.size();
-    for (; from < end; ++from) {
-        if (*from == u'\r' && from + 1 < end && from[1] == u'\n')
-            continue;
-        *to++ = *from;
+    QString shown;
+    shown.reserve(text.size());
+    const QChar* const begin = text.constData();
+    const qsizetype size = text.size();
+    qsizetype from = 0;
+    while (from < size) {
+        const qsizetype cr = text.indexOf(u'\r', from);
+        if (cr < 0) {
+            shown.append(begin + from, size - from);
+            break;
+        }
+        const bool pair = cr + 1 < size && begin[cr + 1] == u'\n';
+        shown.append(begin + from, cr - from + (pair ? 0 : 1));
+        from = cr + 1;
     }
-    shown.truncate(to - shown.constData());
     while (shown.endsWith(QLatin1Char('\n')))
         shown.chop(1);
+    if (lines)
+        *lines = int(shown.count(QLatin1Char('\n'))) + 1;
     return shown;
 }
 
@@ -69,7 +78,14 @@ constexpr int kCellSparePx = 3;
 
 // One height for every row of the grid, in pixels: the twips of the row rule
 // are written for 12-pixel lines, so where the grid's font spaces its lines
-// wider the busiest cell's lines set the height and none of them is cut.
+// wider the busiest cell's `lines` set the height and none of them is cut.
+int RowPixelsFor(const QTableWidget* grid, int twips, int lines)
+{
+    const QFontMetrics metrics(grid->font());
+    return qMax(twips / kTwipsPerPx, qMax(1, lines) * metrics.lineSpacing() + kCellSparePx);
+}
+
+// The same with the lines counted in the grid's cells.
 int RowPixels(const QTableWidget* grid, int twips)
 {
     int lines = 1;
@@ -77,8 +93,20 @@ int RowPixels(const QTableWidget* grid, int twips)
         for (int c = 0; c < grid->columnCount(); ++c)
             if (const QTableWidgetItem* item = grid->item(r, c))
                 lines = qMax(lines, int(item->text().count(QLatin1Char('\n'))) + 1);
-    const QFontMetrics metrics(grid->font());
-    return qMax(twips / kTwipsPerPx, lines * metrics.lineSpacing() + kCellSparePx);
+    return RowPixelsFor(grid, twips, lines);
+}
+
+// Gives the grid's columns `headings`, leaving them be where they already
+// read so.
+void SetHeadings(QTableWidget* grid, const QStringList& headings)
+{
+    for (int c = 0; c < headings.size(); ++c) {
+        const QTableWidgetItem* item = grid->horizontalHeaderItem(c);
+        if (!item || item->text() != headings.at(c)) {
+            grid->setHorizontalHeaderLabels(headings);
+            return;
+        }
+    }
 }
 
 // Makes a cell current without scrolling the grid to it: the view opens at
@@ -420,18 +448,23 @@ void ShiftCalendar::BuildMonth()
     const MonthCells cells = off ? BuildMonthOffDutyCells(frame_, *shifts, Candidates(), *entries, *reservations, o)
                                  : BuildMonthShiftCells(frame_, *shifts, *entries, *reservations, o);
     grid_->setUpdatesEnabled(false);
-    grid_->clear();
+    // The headings stay while they read the same (a month after a month):
+    // made again, they are measured again for the heading row.
+    grid_->clearContents();
     grid_->setColumnCount(7);
-    grid_->setHorizontalHeaderLabels(MonthHeadings(MondayFirst()));
+    SetHeadings(grid_, MonthHeadings(MondayFirst()));
     grid_->setRowCount(frame_.weekRows);
+    int busiest = 1;
     for (int k = 1; k <= frame_.weekRows * 7; ++k) {
-        auto* item = new QTableWidgetItem(ForGrid(cells.text[k]));
+        int lines = 1;
+        auto* item = new QTableWidgetItem(ForGrid(cells.text[k], &lines));
+        busiest = qMax(busiest, lines);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
         grid_->setItem((k - 1) / 7, (k - 1) % 7, item);
     }
     SizeMonthColumns();
     rowHeightTwips_ = MonthRowHeightTwips(frame_.weekRows, cells.counts.Total());
-    const int rowPixels = RowPixels(grid_, rowHeightTwips_);
+    const int rowPixels = RowPixelsFor(grid_, rowHeightTwips_, busiest);
     for (int r = 0; r < frame_.weekRows; ++r)
         grid_->setRowHeight(r, rowPixels);
     const QDate today = QDate::currentDate();
@@ -447,7 +480,9 @@ void ShiftCalendar::BuildMonth()
     grid_->setUpdatesEnabled(true);
 
     if (!off) {
-        warningText_->clear();
+        // Emptying an empty note still lays its document out again.
+        if (!warningText_->document()->isEmpty())
+            warningText_->clear();
         warning_->hide();
         const auto gaps = LedgerGaps(frame_.start, frame_.end);
         if (gaps && !gaps->isEmpty()) {

@@ -161,8 +161,18 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
     // too wide is drawn cut short with "…"; it is taken as high as it is
     // whole until a band below it needs its exact place (ExactTo).
     constexpr qsizetype kChunk = 24;
+    // No more are laid out together than reach `below` at the font's line
+    // spacing, and the few lines the drawing looks past a band: a band's
+    // first drawing lays out little beyond what shows. Lines set taller
+    // than the spacing only take one more round.
+    constexpr qsizetype kLookedPast = 4;
+    const qreal spacing = QFontMetricsF(kept.option.font).lineSpacing();
     while (kept.tops.size() <= kept.lines.size() && kept.tops.last() < below) {
         const qsizetype first = kept.tops.size() - 1;
+        const qsizetype chunk =
+            spacing > 0 ? qBound<qsizetype>(1, qsizetype(std::ceil((below - kept.tops.last()) / spacing)) + kLookedPast,
+                                            kChunk)
+                        : kChunk;
         // Lines some cell has already shown too wide need no layout here:
         // they are drawn from their cut layouts, which also set their
         // places (ExactTo), and until then they stand as high as they were
@@ -170,7 +180,7 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
         if (elides) {
             qsizetype known = first;
             QList<qreal> heights;
-            while (known < kept.lines.size() && known - first < kChunk) {
+            while (known < kept.lines.size() && known - first < chunk) {
                 const auto found = wideHeights_.constFind(LineKey(kept.lines.at(known), kept.option, width));
                 if (found == wideHeights_.cend())
                     break;
@@ -189,7 +199,7 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
         }
         // The lines laid out together stop before the next one known wide.
         qsizetype end = first + 1;
-        while (end < qMin(kept.lines.size(), first + kChunk) &&
+        while (end < qMin(kept.lines.size(), first + chunk) &&
                !(elides && wideHeights_.contains(LineKey(kept.lines.at(end), kept.option, width))))
             ++end;
         measuredLines_ += end - first;

@@ -7,8 +7,32 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QStyle>
 
 namespace divez {
+
+namespace {
+
+using HintSettings = EmployeeNameBox::HintSettings;
+
+struct KeptHint {
+    QStringList texts;
+    bool icons = false;
+    HintSettings settings;
+    QSize hint;
+};
+
+// The sizes measured lately, the latest first: the same screens open again
+// and again on the same names, and each would measure every name twice
+// (before its first show and again at it) for a size that comes out the same.
+QList<KeptHint>& KeptHints()
+{
+    static QList<KeptHint> kept;
+    return kept;
+}
+constexpr qsizetype kMostKeptHints = 16;
+
+}  // namespace
 
 EmployeeNameBox::EmployeeNameBox(QWidget* parent) : QComboBox(parent)
 {
@@ -20,6 +44,97 @@ EmployeeNameBox::EmployeeNameBox(QWidget* parent) : QComboBox(parent)
     connect(this, &QComboBox::editTextChanged, this, &EmployeeNameBox::HandleTextChange);
     connect(this, qOverload<int>(&QComboBox::activated), this, &EmployeeNameBox::HandleActivated);
     lineEdit()->installEventFilter(this);
+}
+
+EmployeeNameBox::HintSettings EmployeeNameBox::HintSettingsOf(const QComboBox& box)
+{
+    HintSettings in;
+    in.font = box.font().key();
+    in.families = box.font().families();
+    in.dpiX = box.logicalDpiX();
+    in.dpiY = box.logicalDpiY();
+    in.style = box.style();
+    in.styleName = QString::fromLatin1(box.style()->metaObject()->className());
+    in.policy = int(box.sizeAdjustPolicy());
+    in.minimumChars = box.minimumContentsLength();
+    in.iconSize = box.iconSize();
+    in.placeholder = box.placeholderText();
+    in.editable = box.isEditable();
+    in.frame = box.hasFrame();
+    in.direction = box.layoutDirection();
+    return in;
+}
+
+QSize EmployeeNameBox::sizeHint() const
+{
+    // The combo measures its names at its first ask and keeps that size
+    // until its font, its style or one of its settings changes (and once at
+    // its first show); a size it is about to measure afresh is taken from a
+    // box measured on the very same names and settings, and then kept as
+    // the combo would keep its own. Under a style sheet the rules may differ
+    // from one box to the next, so such a box always measures.
+    if (answered_) {
+        if (HintSettingsOf(*this) == answeredSettings_)
+            return *answered_;
+        // A setting changed: the combo, which has measured nothing yet,
+        // measures now.
+        answered_.reset();
+        hintUnmeasured_ = true;
+    }
+    if (!hintUnmeasured_)
+        return QComboBox::sizeHint();
+    const bool keeps = qstrcmp(style()->metaObject()->className(), "QStyleSheetStyle") != 0;
+    QList<KeptHint>& kept = KeptHints();
+    KeptHint mine;
+    if (keeps) {
+        const int count = this->count();
+        mine.texts.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            mine.texts << itemText(i);
+            mine.icons = mine.icons || !itemIcon(i).isNull();
+        }
+        mine.settings = HintSettingsOf(*this);
+        for (const KeptHint& k : kept)
+            if (k.icons == mine.icons && k.settings == mine.settings && k.texts == mine.texts) {
+                answered_ = k.hint;
+                answeredSettings_ = k.settings;
+                return k.hint;
+            }
+    }
+    const QSize hint = QComboBox::sizeHint();
+    hintUnmeasured_ = false;
+    ++nameMeasures_;
+    if (keeps) {
+        mine.hint = hint;
+        kept.prepend(std::move(mine));
+        if (kept.size() > kMostKeptHints)
+            kept.removeLast();
+    }
+    return hint;
+}
+
+void EmployeeNameBox::ForgetHint()
+{
+    hintUnmeasured_ = true;
+    answered_.reset();
+}
+
+void EmployeeNameBox::showEvent(QShowEvent* event)
+{
+    const bool first = !shownOnce_;
+    shownOnce_ = true;
+    QComboBox::showEvent(event);
+    // The combo forgets its size at its first show and measures again.
+    if (first && sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow)
+        ForgetHint();
+}
+
+void EmployeeNameBox::changeEvent(QEvent* event)
+{
+    QComboBox::changeEvent(event);
+    // A new font or style makes the combo measure its names again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        ForgetHint();
 }
 
 void EmployeeNameBox::SetLookups(Lookup containing, Lookup exact)

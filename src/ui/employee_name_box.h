@@ -3,12 +3,15 @@
 #include "data/result.h"
 
 #include <QComboBox>
+#include <QSize>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+
+class QStyle;
 
 namespace divez {
 
@@ -105,6 +108,33 @@ public:
     // Runs the leaving check now (the screen's own Enter or button handling).
     NameBoxOutcome Resolve();
 
+    // The combo's own size, measured over every listed name only when no
+    // box of the same names, font and style has been measured before.
+    QSize sizeHint() const override;
+    // How many times this box had every name measured (for its tests).
+    int NameMeasures() const { return nameMeasures_; }
+
+    // What the combo's own size comes from, but for the names it lists: the
+    // font and screen they are measured in, and the style and settings
+    // around them.
+    struct HintSettings {
+        QString font;
+        QStringList families;
+        int dpiX = 0;
+        int dpiY = 0;
+        const QStyle* style = nullptr;
+        QString styleName;
+        int policy = 0;
+        int minimumChars = 0;
+        QSize iconSize;
+        QString placeholder;
+        bool editable = false;
+        bool frame = false;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool operator==(const HintSettings&) const = default;
+    };
+    static HintSettings HintSettingsOf(const QComboBox& box);
+
 signals:
     // The text changed (typed or set) and the box has looked it up and, with
     // one match, completed it.
@@ -118,6 +148,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void HandleTextChange(const QString& text);
@@ -131,6 +163,8 @@ private:
     void NoteTextBeforeInput();
 
     bool StandsForEveryone(const QString& text) const;
+    // The combo measures its names afresh at its next ask.
+    void ForgetHint();
 
     Lookup containing_;
     Lookup exact_;
@@ -146,6 +180,16 @@ private:
     bool composing_ = false;             // an input method shows a preedit
     bool listStale_ = false;             // a list rebuild waits for the preedit to end
     bool resolving_ = false;
+    // Whether the combo holds no size of its own (it measures the names
+    // at its next ask): only then is a size kept from an earlier measure
+    // the one it would give.
+    mutable bool hintUnmeasured_ = true;
+    // The size taken from an earlier box while the combo itself has measured
+    // nothing, and the settings it was taken under.
+    mutable std::optional<QSize> answered_;
+    mutable HintSettings answeredSettings_;
+    bool shownOnce_ = false;
+    mutable int nameMeasures_ = 0;
 };
 
 }  // namespace divez

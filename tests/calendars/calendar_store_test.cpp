@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace divez {
 namespace {
 
@@ -150,6 +152,84 @@ TEST_F(CalendarStoreTest, AMissingLedgerIsToldNotEmpty)
     EXPECT_FALSE(test::HasDriverSentence(rows.error)) << rows.error.toStdString();
     EXPECT_FALSE(rows.error.isEmpty());
 }
+
+
+// Each day's rows as the file hands them over: already in the listed order
+// (keys given in that order), the other way round, or a day of each; every
+// way the calendar lists them as the database's own sort does.
+struct StoredOrderCase {
+    const char* what;
+    bool reversedOnDay1;
+    bool reversedOnDay2;
+};
+
+class CalendarStoreOrderTest : public CalendarStoreTest, public ::testing::WithParamInterface<StoredOrderCase> {};
+
+TEST_P(CalendarStoreOrderTest, ADaysRowsInAnyStoredOrderAreListedTheSame)
+{
+    const StoredOrderCase& c = GetParam();
+    // In listed order: start, end (none first), employee.
+    const QList<std::tuple<int, const char*, const char*>> day{
+        {2, "08:00", nullptr}, {1, "08:00", "12:00"}, {2, "08:00", "12:00"}, {1, "09:30", "15:00"},
+        {3, "09:30", "17:00"}, {1, "e01:00", "05:00"}};
+    const auto store = [this, &day](const char* date, bool reversed, int firstId) {
+        for (qsizetype i = 0; i < day.size(); ++i) {
+            const auto& [employee, start, end] = day.at(i);
+            const int id = reversed ? firstId + int(day.size() - i) : firstId + int(i);
+            Shift(id, date, employee, u"人"_s + QString::number(employee), start, end);
+        }
+    };
+    store("2024-05-02", c.reversedOnDay1, 100);
+    store("2024-05-03", c.reversedOnDay2, 200);
+    const auto rows = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 31), {});
+    ASSERT_TRUE(rows) << rows.error.toStdString();
+    QStringList expected;
+    for (const char* date : {"05-02", "05-03"})
+        for (const auto& [employee, start, end] : day) {
+            const QString nickname = employee == 1 ? u"アオ"_s : employee == 2 ? u"null"_s : u"ウエ"_s;
+            expected << u"%1 %2-%3 #%4 人%4/%5"_s.arg(QString::fromLatin1(date), QString::fromLatin1(start),
+                                                     end ? QString::fromLatin1(end) : u"null"_s)
+                            .arg(employee)
+                            .arg(nickname);
+        }
+    EXPECT_EQ(ListedAll(rows), expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredOrders, CalendarStoreOrderTest,
+                         ::testing::Values(StoredOrderCase{"both days in order", false, false},
+                                           StoredOrderCase{"both days the other way", true, true},
+                                           StoredOrderCase{"one day of each", false, true}));
+
+
+// The ledger's keys, small and close together as a ledger's are, or far
+// apart, or below zero: a named shift is listed with its nickname while
+// its key is in the ledger, and left out once it is not.
+struct LedgerKeysCase {
+    const char* what;
+    int kept;     // in the ledger, with a nickname
+    int gone;     // not in the ledger
+};
+
+class CalendarStoreLedgerTest : public CalendarStoreTest, public ::testing::WithParamInterface<LedgerKeysCase> {};
+
+TEST_P(CalendarStoreLedgerTest, ShiftsAreListedByTheLedgersKeysWhateverTheirSize)
+{
+    const LedgerKeysCase& c = GetParam();
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (%1, '遠野', 'トオ', 0);"_s.arg(c.kept));
+    Shift(1, "2024-05-02", c.kept, u"遠野"_s, "09:00", "17:00");
+    Shift(2, "2024-05-02", c.gone, u"消えた人"_s, "09:00", "17:00");
+    Shift(3, "2024-05-02", 1, u"青木"_s, "10:00", "18:00");
+    const auto rows = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 31), {});
+    ASSERT_TRUE(rows) << rows.error.toStdString();
+    EXPECT_EQ(ListedAll(rows), (QStringList{u"05-02 09:00-17:00 #%1 遠野/トオ"_s.arg(c.kept),
+                                            u"05-02 10:00-18:00 #1 青木/アオ"_s}))
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(LedgerKeys, CalendarStoreLedgerTest,
+                         ::testing::Values(LedgerKeysCase{"small keys", 7, 8},
+                                           LedgerKeysCase{"a key far past the others", 5000000, 4999999},
+                                           LedgerKeysCase{"a key below zero", -3, -4}));
 
 }  // namespace
 }  // namespace divez

@@ -205,6 +205,36 @@ TEST(CachedCellDelegate, TallCellShowsEveryLineAsScrolled)
     EXPECT_LE(grid.rowViewportPosition(0) + grid.rowHeight(0), grid.viewport()->height());
 }
 
+// A tall cell's first paint lays out about the lines that show, not a
+// round of lines past them; the cell looks as the standard drawing makes it
+// for windows of several heights.
+TEST(CachedCellDelegate, FirstPaintLaysOutLittleBeyondWhatShows)
+{
+    for (const int height : {120, 200, 330, 470}) {
+        QTableWidget grid(1, 1);
+        auto* kept = new DayMarksDelegate<CachedCellDelegate>(&grid);
+        grid.setItemDelegate(kept);
+        grid.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        grid.setWordWrap(false);
+        constexpr int kLines = 200;
+        QString text = u"  1  "_s;
+        for (int line = 1; line < kLines; ++line)
+            text += u"\n %1:00 - %2:30  従業員%3"_s.arg(6 + line % 6).arg(14 + line % 8).arg(line);
+        auto* item = new QTableWidgetItem(text);
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid.setItem(0, 0, item);
+        grid.setColumnWidth(0, 220);
+        const int spacing = QFontMetrics(grid.font()).lineSpacing();
+        grid.setRowHeight(0, kLines * spacing + 3);
+        grid.resize(300, height);
+        grid.show();
+        EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid)) << height;
+        const qint64 shown = grid.viewport()->height() / spacing + 1;
+        EXPECT_GE(kept->MeasuredLines(), shown) << height;
+        EXPECT_LE(kept->MeasuredLines(), shown + 6) << height;
+    }
+}
+
 // The same lines in several cells, too wide for them: each line is
 // measured and cut short once for all the cells that hold it, and every
 // cell still looks as the standard drawing makes it.

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace divez {
 namespace {
 
@@ -441,6 +443,43 @@ TEST_F(ShiftCalendarNavigationTest, WeekStepsKeepThePickersDayAndFollowOnlyANewM
     Trigger(*s, u"mnuCheckWeek"_s);
     EXPECT_EQ(Picker(*s), QDate(2026, 12, 1));
     EXPECT_EQ(s->windowTitle(), u"今月のシフト勤務予定表"_s);
+}
+
+// The heading row reads the weekdays of the view shown after every step
+// and switch: months stepped, the week and back, the week's first day
+// changed.
+TEST_F(ShiftCalendarNavigationTest, HeadingsFollowEveryStepAndSwitch)
+{
+    auto s = Open(QDate(2026, 12, 23));
+    auto* grid = Child<QTableWidget>(*s, u"MSFlexGrid1"_s);
+    const auto headings = [grid] {
+        QStringList texts;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            texts << (grid->horizontalHeaderItem(c) ? grid->horizontalHeaderItem(c)->text() : u"(none)"_s);
+        return texts;
+    };
+    const QStringList sundayFirst = MonthHeadings(false);
+    const QStringList mondayFirst = MonthHeadings(true);
+    const QStringList week{u"　"_s, u"　"_s};
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList expected;
+    };
+    const QList<Step> steps{
+        {"opened", [] {}, sundayFirst},
+        {"a month back", [&] { Click(*s, u"Command1"_s); }, sundayFirst},
+        {"a month on", [&] { Click(*s, u"Command2"_s); }, sundayFirst},
+        {"to the week", [&] { Trigger(*s, u"mnuWeek2"_s); }, week},
+        {"back to the month", [&] { Trigger(*s, u"mnuWeek2"_s); }, sundayFirst},
+        {"Monday first", [&] { Trigger(*s, u"mnuWeek"_s); }, mondayFirst},
+        {"a month back, Monday first", [&] { Click(*s, u"Command1"_s); }, mondayFirst},
+        {"Sunday first again", [&] { Trigger(*s, u"mnuWeek"_s); }, sundayFirst},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(headings(), step.expected) << step.what;
+    }
 }
 
 TEST_F(ShiftCalendarNavigationTest, NewFirstWeekdayAnchorsTheWeekAgainOnTheChosenDay)

@@ -4,6 +4,8 @@
 #include "support/popup_pick.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QStyleFactory>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -261,6 +263,137 @@ TEST_F(NameBoxTest, ChoicesShownByTheProgramAreNotLookedUpAgain)
     EXPECT_TRUE(box->currentText().isEmpty());
     EXPECT_FALSE(box->ChosenId());
     EXPECT_EQ(Listed().size(), kStaff.size());
+}
+
+
+// The sizes a box gives through a life: filled before its window shows,
+// filled again, shown, filled once more, its font made larger, its style
+// changed. A box of the same names measured before gives its size without
+// measuring; either way every size is the plain combo's.
+struct SizeCase {
+    const char* what;
+    QStringList first;
+    QStringList again;  // before the first show
+    QStringList later;  // after it
+};
+
+class NameBoxSizeTest : public ::testing::TestWithParam<SizeCase> {
+protected:
+    // The sizes of `box` along the life above, in a window of its own; a
+    // plain combo is set up as the name box sets itself up and filled as
+    // the name box fills its list, the name box lists what its lookup finds.
+    static QList<QSize> Life(QComboBox* box, const SizeCase& c)
+    {
+        auto* nameBox = qobject_cast<EmployeeNameBox*>(box);
+        QStringList listed;
+        if (nameBox)
+            nameBox->SetLookup([&listed](const QString&) {
+                QList<NameBoxEmployee> found;
+                for (const QString& name : listed)
+                    found.append({int(found.size()) + 1, name});
+                return Result<QList<NameBoxEmployee>>::Ok(found);
+            });
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        box->setParent(&window);
+        if (!nameBox) {
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setCompleter(nullptr);
+        }
+        layout->addWidget(box);
+        QList<QSize> sizes;
+        const auto fill = [box, nameBox, &listed](const QStringList& names) {
+            if (nameBox) {
+                listed = names;
+                nameBox->Relist();
+                return;
+            }
+            box->clear();
+            for (const QString& name : names)
+                box->addItem(name);
+            box->setCurrentIndex(-1);
+        };
+        fill(c.first);
+        sizes << box->sizeHint();
+        fill(c.again);
+        sizes << box->sizeHint();
+        window.show();
+        QCoreApplication::processEvents();
+        sizes << box->sizeHint();
+        fill(c.later);
+        sizes << box->sizeHint() << box->minimumSizeHint();
+        QFont larger = box->font();
+        larger.setPointSizeF(larger.pointSizeF() + 5);
+        box->setFont(larger);
+        sizes << box->sizeHint();
+        fill(c.first);
+        sizes << box->sizeHint();
+        std::unique_ptr<QStyle> style(QStyleFactory::create(u"Windows"_s));
+        box->setStyle(style.get());
+        sizes << box->sizeHint();
+        box->setStyle(nullptr);
+        sizes << box->sizeHint();
+        EXPECT_EQ(box->count(), c.first.size());
+        box->setParent(nullptr);
+        return sizes;
+    }
+};
+
+TEST_P(NameBoxSizeTest, SizesAreThePlainCombosWhetherMeasuredOrKept)
+{
+    const SizeCase& c = GetParam();
+    auto plain = std::make_unique<QComboBox>();
+    const QList<QSize> expected = Life(plain.get(), c);
+    auto measured = std::make_unique<EmployeeNameBox>();
+    EXPECT_EQ(Life(measured.get(), c), expected) << c.what;
+    // The same names again: sizes kept from the first box where it measured.
+    auto kept = std::make_unique<EmployeeNameBox>();
+    EXPECT_EQ(Life(kept.get(), c), expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NameLists, NameBoxSizeTest,
+    ::testing::Values(
+        SizeCase{"the widest last", {u"田中"_s, u"山田 花子"_s, u"佐藤　健太郎左衛門"_s}, {u"田中"_s}, {u"木村"_s}},
+        SizeCase{"the widest first, narrower ones after show",
+                 {u"長谷川　由紀子（パート）"_s, u"林"_s},
+                 {u"長谷川　由紀子（パート）"_s, u"林"_s, u"森"_s},
+                 {u"林"_s}},
+        SizeCase{"latin and kana mixed", {u"WWWWWW"_s, u"iiiiiiiiiiii"_s, u"ｶﾀｶﾅ ﾊﾝｶｸ"_s}, {u"ＷＷＷ"_s}, {}},
+        SizeCase{"same width, other texts", {u"山田一郎"_s, u"田中二郎"_s}, {u"佐藤三郎"_s, u"鈴木四郎"_s},
+                 {u"高橋五郎"_s}},
+        SizeCase{"an empty list", {}, {}, {u"すべての従業員"_s}},
+        SizeCase{"a longer name only after show", {u"林"_s}, {u"林"_s}, {u"林"_s, u"とても長い名前の従業員さん"_s}}));
+
+// A screen opens on the same names time after time: the names are
+// measured for the first box only, and once for it.
+TEST(NameBoxSize, OneMeasureForTheFirstBoxAndNoneForTheNext)
+{
+    // Names no box of this run has listed yet.
+    static int run = 0;
+    const QString mark = QString::number(++run);
+    const QStringList names{u"一度だけ測る 太郎"_s + mark, u"一度だけ測る 花子"_s + mark};
+    for (int round = 0; round < 2; ++round) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* box = new EmployeeNameBox(&window);
+        layout->addWidget(box);
+        box->SetLookup([&names](const QString&) {
+            return Result<QList<NameBoxEmployee>>::Ok({{1, names.at(0)}, {2, names.at(1)}});
+        });
+        box->Relist();
+        window.show();
+        QCoreApplication::processEvents();
+        // The first box may measure its empty list as it is made, then the
+        // names once (not again at its first show); the next, nothing.
+        if (round == 0) {
+            EXPECT_GE(box->NameMeasures(), 1);
+            EXPECT_LE(box->NameMeasures(), 2);
+        } else {
+            EXPECT_EQ(box->NameMeasures(), 0);
+        }
+    }
 }
 
 }  // namespace
