@@ -10,6 +10,7 @@
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
+#include "ui/same_look_on_activation.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 
@@ -203,46 +204,6 @@ private:
     }
 };
 
-// Keeps a grid from repainting when only its window's activation changed.
-// An item view repaints its whole viewport on every activation change,
-// whatever the palette; a window that is painted before the window manager
-// activates it would so paint its grids twice before the user sees them.
-// Where the palette's active and inactive colours are the same, the second
-// paint would give the very same pixels; where they differ, the grid
-// repaints as before.
-class SameLookWhenActivated final : public QObject {
-public:
-    explicit SameLookWhenActivated(QObject* parent) : QObject(parent) {}
-
-    void Watch(QAbstractItemView* view) { view->viewport()->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate)
-            return false;
-        auto* viewport = qobject_cast<QWidget*>(watched);
-        auto* view = viewport ? qobject_cast<QAbstractItemView*>(viewport->parentWidget()) : nullptr;
-        if (!view || !viewport->children().isEmpty())
-            return false;
-        return view->palette().isEqual(QPalette::Active, QPalette::Inactive) &&
-               viewport->palette().isEqual(QPalette::Active, QPalette::Inactive) && !SheetTellsActive(view);
-    }
-
-private:
-    // A style sheet can give an active window a look of its own (":active")
-    // without a palette of its own: such a grid repaints as before.
-    static bool SheetTellsActive(const QWidget* widget)
-    {
-        const auto tells = [](const QString& sheet) { return sheet.contains(u"active", Qt::CaseInsensitive); };
-        for (const QWidget* w = widget; w; w = w->parentWidget()) {
-            if (tells(w->styleSheet()))
-                return true;
-        }
-        return tells(qApp->styleSheet());
-    }
-};
-
 }  // namespace
 
 ShiftPaySummaryLayout ShiftPaySummaryLayoutFor(int w, int h)
@@ -424,9 +385,7 @@ void ShiftPaySummary::BuildUi()
     });
     connect(dutyCaption_, &ClickLabel::clicked, this, &ShiftPaySummary::ChooseDuty);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
-    auto* sameLook = new SameLookWhenActivated(this);
-    for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
-        sameLook->Watch(view);
+    KeepGridsOnActivation(this);
     ApplyLayout();
 }
 

@@ -23,6 +23,7 @@
 #include "staff/staff_screens.h"
 #include "transfer/export_screens.h"
 #include "transfer/import_screens.h"
+#include "ui/same_look_on_activation.h"
 #include "ui/screen_requests.h"
 #include "ui/tips_window.h"
 #include "workplace/companions.h"
@@ -161,6 +162,7 @@ void MainWindow::RegisterShellScreens()
 int MainWindow::RunModal(QDialog* screen)
 {
     QPointer<QDialog> guard(screen);
+    KeepGridsOnActivation(screen);
     ++modalDepth_;
     const int result = screen->exec();
     --modalDepth_;
