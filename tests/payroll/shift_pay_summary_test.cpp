@@ -5,6 +5,7 @@
 #include "core/payroll/payment_schedule_print.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
+#include "support/paint_count.h"
 #include "workplace_checks.h"
 #include "tax_table_files.h"
 #include "ui/messages.h"
@@ -421,27 +422,7 @@ TEST_F(ShiftPaySummaryTest, HeadingsNeedWhatPlainHeadingsNeed)
     }
 }
 
-// Counts the paints of a widget.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
-    ~PaintCount() override
-    {
-        if (widget_)
-            widget_->removeEventFilter(this);
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> widget_;
-};
+using test::PaintCount;
 
 struct ActivationCase {
     const char* name;

@@ -1,5 +1,7 @@
 #include "ui/same_look_on_activation.h"
 
+#include "support/paint_count.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
@@ -14,22 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
-    ~PaintCount() override { widget_->removeEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-
-private:
-    QWidget* widget_;
-};
+using test::PaintCount;
 
 struct ActivationCase {
     const char* name;
