@@ -10,7 +10,6 @@
 #include "ui/click_label.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
-#include "ui/same_look_on_activation.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 
@@ -385,7 +384,6 @@ void ShiftPaySummary::BuildUi()
     });
     connect(dutyCaption_, &ClickLabel::clicked, this, &ShiftPaySummary::ChooseDuty);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
-    KeepGridsOnActivation(this);
     ApplyLayout();
 }
 

@@ -6,6 +6,7 @@
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "support/paint_count.h"
+#include "ui/same_look_on_activation.h"
 #include "workplace_checks.h"
 #include "tax_table_files.h"
 #include "ui/messages.h"
@@ -442,6 +443,8 @@ TEST_P(ShiftPaySummaryActivationTest, GridsRepaintOnActivationOnlyWhenTheyWouldL
 {
     const ActivationCase& c = GetParam();
     auto screen = Open();
+    // As the screen table hands over every screen it opens.
+    KeepGridsOnActivation(screen.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
     QTableView* grid = screen->DetailGrid();
     if (c.inactiveColoursDiffer) {

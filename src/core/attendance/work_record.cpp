@@ -222,28 +222,29 @@ QList<WorkRecordEntry> WorkRecordList::Entries() const
 
 namespace {
 
+// Whether the first and the last word of two runs of `size` bytes (from
+// one word up to two) are the same: together they cover every byte.
+template <typename Word>
+inline bool SameEnds(const char* a, const char* b, std::size_t size)
+{
+    Word a0, b0, a1, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + size - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + size - sizeof(Word), sizeof(Word));
+    return a0 == b0 && a1 == b1;
+}
+
 // Whether two runs of `size` bytes are the same. The texts of a row (a
 // date, a time, a name) are a few bytes to a few tens, and each row
 // compares several: those of up to sixteen bytes are compared in two words
 // each, without a call.
 inline bool SameBytes(const char* a, const char* b, std::size_t size)
 {
-    if (size >= 8 && size <= 16) {
-        std::uint64_t a0, b0, a1, b1;
-        std::memcpy(&a0, a, 8);
-        std::memcpy(&b0, b, 8);
-        std::memcpy(&a1, a + size - 8, 8);
-        std::memcpy(&b1, b + size - 8, 8);
-        return a0 == b0 && a1 == b1;
-    }
-    if (size >= 4 && size < 8) {
-        std::uint32_t a0, b0, a1, b1;
-        std::memcpy(&a0, a, 4);
-        std::memcpy(&b0, b, 4);
-        std::memcpy(&a1, a + size - 4, 4);
-        std::memcpy(&b1, b + size - 4, 4);
-        return a0 == b0 && a1 == b1;
-    }
+    if (size >= 8 && size <= 16)
+        return SameEnds<std::uint64_t>(a, b, size);
+    if (size >= 4 && size < 8)
+        return SameEnds<std::uint32_t>(a, b, size);
     return size == 0 || std::memcmp(a, b, size) == 0;
 }
 
