@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 
@@ -475,8 +476,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace divez {
 namespace {
 
-// Counts the statements a file connection runs that read the attendance or
-// the shifts.
+// Counts the tables of attendance and shifts a file connection reads,
+// however many statements a read of either takes.
 class RecordReadCounter {
 public:
     explicit RecordReadCounter(const QSqlDatabase& db) : handle_(NativeHandle(db))
@@ -493,16 +494,18 @@ public:
     RecordReadCounter& operator=(const RecordReadCounter&) = delete;
 
     bool counting() const { return handle_ != nullptr; }
-    int reads = 0;
+    int reads() const { return int(tables_.size()); }
 
 private:
     static int Seen(unsigned, void* self, void*, void* sql)
     {
         const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-        if (text.contains(u"FROM 出勤簿"_s) || text.contains(u"FROM シフト表"_s))
-            ++static_cast<RecordReadCounter*>(self)->reads;
+        for (const QString& table : {u"出勤簿"_s, u"シフト表"_s})
+            if (text.contains(u"FROM "_s + table))
+                static_cast<RecordReadCounter*>(self)->tables_.insert(table);
         return 0;
     }
+    QSet<QString> tables_;
     sqlite3* handle_;
 };
 
@@ -511,7 +514,7 @@ private:
 struct NextPageCase {
     const char* name;
     std::function<void(test::TempWorkplace&, WorkRecordTable&)> meanwhile;
-    int reads;  // statements reading either table on 次の
+    int reads;  // tables read again on 次の
     QString count;
     QString nextCaption;
 };
@@ -554,7 +557,7 @@ TEST_P(WorkRecordNextPageTest, ComparesAgainOnlyWhatChanged)
     RecordReadCounter counter(w_.db());
     QTest::mouseClick(Child<QPushButton>(*t, "Command2"), Qt::LeftButton);
     if (counter.counting()) {
-        EXPECT_EQ(counter.reads, c.reads);
+        EXPECT_EQ(counter.reads(), c.reads);
     }
     EXPECT_EQ(t->PageStart(), 20);
     EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), c.count);

@@ -1,12 +1,16 @@
 // The work-record comparison: which rows are listed against which planned
 // shift, in which order, and how they fall on pages.
 #include "core/attendance/work_record.h"
+#include "data/database.h"
 #include "support/fixture.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -563,6 +567,179 @@ TEST(WorkRecordRun, RowsInAnyOrderOfTheFileCompareAlike)
         EXPECT_EQ(read(queries[i], everyDay), byDay.at(i)) << i;
         EXPECT_EQ(everyDay, everyDayByDay.at(i)) << i;
     }
+}
+
+// How a period's rows may lie in a file, each written in the order of its
+// keys: by their days, with days added to later, with the first day written
+// last, among the rows of other years, or with another day's rows between
+// them. Each compares as the same rows read by a plain statement and
+// compared in memory.
+struct FileLayoutCase {
+    const char* name;
+    // The order the rows of days 0 .. 13 (the period is days 2 .. 11) are
+    // written in: each number is a day, written for every employee.
+    std::vector<int> days;
+    bool walkedByKeys;  // whether the period is walked in the file's order
+};
+
+void PrintTo(const FileLayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class WorkRecordFileLayout : public ::testing::TestWithParam<FileLayoutCase> {};
+
+// The period's rows of one table by a plain statement.
+QList<WorkRecordRow> PlainRows(const QSqlDatabase& db, const QString& table, const QDate& from, const QDate& to)
+{
+    QSqlQuery q(db);
+    q.prepare(u"SELECT ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻 FROM "_s + table + u" WHERE 日付 >= ? AND 日付 <= ?"_s);
+    q.addBindValue(from.toString(u"yyyy-MM-dd"_s));
+    q.addBindValue(to.toString(u"yyyy-MM-dd"_s));
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    QList<WorkRecordRow> rows;
+    while (q.next())
+        rows << WorkRecordRow{q.value(0).toLongLong(), QDate::fromString(q.value(1).toString(), u"yyyy-MM-dd"_s),
+                              q.value(2).toInt(), q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+    return rows;
+}
+
+// Notes whether a statement of the connection walks a table by its keys.
+class KeyWalkWatch {
+public:
+    explicit KeyWalkWatch(const QSqlDatabase& db) : handle_(NativeHandle(db))
+    {
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &KeyWalkWatch::Seen, this);
+    }
+    ~KeyWalkWatch() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    KeyWalkWatch(const KeyWalkWatch&) = delete;
+    KeyWalkWatch& operator=(const KeyWalkWatch&) = delete;
+    bool walked = false;
+
+private:
+    static int Seen(unsigned, void* self, void*, void* sql)
+    {
+        if (QString::fromUtf8(static_cast<const char*>(sql)).contains(u"NOT INDEXED"_s))
+            static_cast<KeyWalkWatch*>(self)->walked = true;
+        return 0;
+    }
+    sqlite3* handle_;
+};
+
+TEST_P(WorkRecordFileLayout, ComparesAsThePlainRows)
+{
+    const FileLayoutCase& c = GetParam();
+    test::FileWorkplace w;
+    QString sql = u"BEGIN;"_s;
+    int id = 1;
+    for (const int day : c.days) {
+        const QString date = kDay.addDays(day).toString(u"yyyy-MM-dd"_s);
+        for (int employee = 1; employee <= 6; ++employee) {
+            // Some attendance differs from its shift, some has none, some
+            // shifts have no attendance.
+            if ((day + employee) % 5 != 0)
+                sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %3, '社員%3', '%4', '17:00');"_s
+                           .arg(id)
+                           .arg(date)
+                           .arg(employee)
+                           .arg((day * employee) % 3 == 0 ? u"09:40"_s : u"09:00"_s);
+            if ((day + employee) % 4 != 1)
+                sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', 1, %3, '社員%3', '09:00', '17:00');"_s
+                           .arg(id)
+                           .arg(date)
+                           .arg(employee);
+            ++id;
+        }
+    }
+    w.Run(sql + u"COMMIT;"_s);
+    const QDate from = kDay.addDays(2);
+    const QDate to = kDay.addDays(11);
+    for (const int threshold : {0, 30}) {
+        const WorkRecordQuery q{from, to, std::nullopt, threshold, 5};
+        WorkRecordList list;
+        bool everyDay = false;
+        KeyWalkWatch watch(w.db());
+        ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
+        EXPECT_EQ(watch.walked, c.walkedByKeys) << threshold;
+        EXPECT_TRUE(everyDay) << threshold;
+        const QList<WorkRecordEntry> expected =
+            CompareWorkRecordPeriod(PlainRows(w.db(), u"出勤簿"_s, from, to), PlainRows(w.db(), u"シフト表"_s, from, to),
+                                    from, to, threshold, 5);
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(Listed(list.Entries()), Listed(expected)) << threshold;
+    }
+}
+
+// Many days of other years before and after the period, written between
+// its days: the period's rows lie over far more of the file than they fill.
+std::vector<int> AmongOtherYears()
+{
+    std::vector<int> days;
+    for (int day = 0; day < 14; ++day) {
+        days.push_back(day);
+        for (int other = 0; other < 40; ++other)
+            days.push_back(400 + day * 40 + other);
+    }
+    return days;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WorkRecordFileLayout,
+    ::testing::Values(FileLayoutCase{"InDayOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true},
+                      FileLayoutCase{"DaysAddedLater", {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 4, 7}, true},
+                      FileLayoutCase{"FirstDayWrittenLast", {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2}, false},
+                      FileLayoutCase{"LastDayWrittenFirst", {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}, false},
+                      FileLayoutCase{"OtherDaysBetween", {0, 1, 2, 3, 4, 13, 5, 6, 7, 0, 8, 9, 10, 11, 12}, true},
+                      FileLayoutCase{"AmongOtherYears", AmongOtherYears(), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The period is read in one state of the file: a program that writes while
+// the read is under way waits until both tables are read.
+TEST(WorkRecordRun, OtherProgramsWriteAfterTheRead)
+{
+    test::FileWorkplace w;
+    QString sql = u"BEGIN;"_s;
+    for (int i = 0; i < 30; ++i)
+        sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', 1, '青木', '09:00', '17:00');"_s
+                   .arg(i + 1)
+                   .arg(kDay.addDays(i).toString(u"yyyy-MM-dd"_s));
+    w.Run(sql + u"COMMIT;"_s);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(w.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    struct Writer {
+        sqlite3* handle;
+        int tries = 0;
+        int refused = 0;
+        static int Seen(unsigned, void* self, void*, void* statement)
+        {
+            auto* writer = static_cast<Writer*>(self);
+            const QString text = QString::fromUtf8(static_cast<const char*>(statement));
+            if (!text.contains(u"FROM シフト表"_s))
+                return 0;
+            ++writer->tries;
+            if (sqlite3_exec(writer->handle,
+                             "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+                             "VALUES ('2025-04-02', 2, '井上', '09:00', '17:00')",
+                             nullptr, nullptr, nullptr) == SQLITE_BUSY)
+                ++writer->refused;
+            return 0;
+        }
+    } writer{other};
+    sqlite3* handle = NativeHandle(w.db());
+    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Writer::Seen, &writer);
+    WorkRecordList list;
+    const WorkRecordQuery q{kDay, kDay.addDays(29), std::nullopt, 0, 5};
+    const bool ran = RunWorkRecordComparison(w.db(), q, list).ok;
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(list.size(), 30);
+    EXPECT_GT(writer.tries, 0);
+    EXPECT_EQ(writer.refused, writer.tries);
+    // Once the read is done the write goes in, and the next read has it.
+    EXPECT_EQ(sqlite3_exec(other, "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+                                  "VALUES ('2025-04-02', 2, '井上', '09:00', '17:00')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list).ok);
+    EXPECT_EQ(list.size(), 31);
 }
 
 // The file's read leaves its connection as it found it for every other
