@@ -742,6 +742,93 @@ TEST(WorkRecordRun, OtherProgramsWriteAfterTheRead)
     EXPECT_EQ(list.size(), 31);
 }
 
+// A comparison made a few days at a time lists what the whole period's
+// comparison lists, whatever the size of its runs, on a file and a server;
+// a list taken on the way keeps the entries it had.
+TEST(WorkRecordRunInSteps, ListsWhatTheWholePeriodLists)
+{
+    test::TempWorkplace w;
+    QString sql = u"BEGIN;"_s;
+    int id = 1;
+    for (int day = 0; day < 20; ++day) {
+        const QString date = kDay.addDays(day).toString(u"yyyy-MM-dd"_s);
+        for (int employee = 1; employee <= 4; ++employee, ++id) {
+            if (day != 6 && (day + employee) % 6 != 0)
+                sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %3, '社員%3', '%4', '17:00');"_s
+                           .arg(id)
+                           .arg(date)
+                           .arg(employee)
+                           .arg(day % 3 == 0 ? u"09:40"_s : u"09:00"_s);
+            if ((day + employee) % 5 != 1)
+                sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', 1, %3, '社員%3', '09:00', '17:00');"_s
+                           .arg(id)
+                           .arg(date)
+                           .arg(employee);
+        }
+    }
+    w.Run(sql + u"COMMIT;"_s);
+    for (const int threshold : {0, 30}) {
+        const WorkRecordQuery q{kDay.addDays(1), kDay.addDays(17), std::nullopt, threshold, 5};
+        WorkRecordList whole;
+        bool everyDay = true;
+        ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, whole, &everyDay).ok);
+        EXPECT_FALSE(everyDay);  // day 6 has no attendance
+        for (const qsizetype rows : {qsizetype(1), qsizetype(20), qsizetype(100), WorkRecordRun::kRest}) {
+            WorkRecordRun run(q);
+            EXPECT_EQ(run.Days(), 17);
+            ASSERT_TRUE(run.Step(w.db(), rows).ok);
+            const WorkRecordList first = run.List();
+            const qsizetype firstSize = first.size();
+            const QStringList firstListed = Listed(first.Entries());
+            int steps = 1;
+            int done = run.DaysDone();
+            // Days before day 6 all have attendance.
+            EXPECT_EQ(run.EveryDayAttended(), run.DaysDone() < 5) << rows;
+            while (!run.Done()) {
+                ASSERT_TRUE(run.Step(w.db(), rows).ok);
+                EXPECT_GT(run.DaysDone(), done) << rows;
+                done = run.DaysDone();
+                ++steps;
+            }
+            EXPECT_EQ(run.DaysDone(), 17);
+            EXPECT_EQ(Listed(run.List().Entries()), Listed(whole.Entries())) << rows << " " << threshold;
+            EXPECT_EQ(run.EveryDayAttended(), everyDay);
+            EXPECT_EQ(first.size(), firstSize);
+            EXPECT_EQ(Listed(first.Entries()), firstListed);
+            EXPECT_EQ(Listed(first.Entries()), Listed(whole.Entries()).mid(0, firstSize));
+            if (rows == 1) {
+                EXPECT_EQ(steps, 17);
+            } else if (rows == WorkRecordRun::kRest) {
+                EXPECT_EQ(steps, 1);
+            }
+        }
+    }
+}
+
+// A run that cannot read lists nothing and is done; an empty period is
+// done before it starts.
+TEST(WorkRecordRunInSteps, FailureEndsTheRunWithNothingListed)
+{
+    test::FileWorkplace w;
+    w.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(1, '2025-04-01', 1, '青木', '09:00', '17:00'), (2, '2025-04-02', 1, '青木', '09:00', '17:00');"_s);
+    WorkRecordRun run({kDay, kDay.addDays(1), std::nullopt, 0, 5});
+    ASSERT_TRUE(run.Step(w.db(), 1).ok);
+    EXPECT_EQ(run.List().size(), 1);
+    EXPECT_FALSE(run.Done());
+    w.Run(u"DROP TABLE シフト表;"_s);
+    const DbResult failed = run.Step(w.db(), 1);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_TRUE(run.Done());
+    EXPECT_EQ(run.List().size(), 0);
+    WorkRecordRun empty({kDay.addDays(1), kDay, std::nullopt, 0, 5});
+    EXPECT_TRUE(empty.Done());
+    EXPECT_EQ(empty.Days(), 0);
+    EXPECT_TRUE(empty.Step(w.db(), 1).ok);
+    EXPECT_EQ(empty.List().size(), 0);
+}
+
 // The file's read leaves its connection as it found it for every other
 // statement: what it uses to take the rows answers any other use with an
 // error, and a read on a connection that lacks a table fails as a failure.

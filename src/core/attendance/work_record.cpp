@@ -205,9 +205,12 @@ struct WorkRecordListData {
 
 WorkRecordList::WorkRecordList() = default;
 
-WorkRecordList::WorkRecordList(std::shared_ptr<const WorkRecordListData> data) : data_(std::move(data)) {}
+WorkRecordList::WorkRecordList(std::shared_ptr<const WorkRecordListData> data)
+    : data_(std::move(data)), size_(data_ ? qsizetype(data_->entries.size()) : 0)
+{
+}
 
-qsizetype WorkRecordList::size() const { return data_ ? qsizetype(data_->entries.size()) : 0; }
+qsizetype WorkRecordList::size() const { return size_; }
 
 WorkRecordEntry WorkRecordList::at(qsizetype i) const { return data_->Entry(i); }
 
@@ -568,17 +571,20 @@ std::vector<int> ByDay(const WorkRecordListData& d, int first, int last)
     return out;
 }
 
-// Every entry of the period from the rows numbered below `shiftsFrom`
-// (attendance) and from it on (shifts).
+// Every entry of the period from the rows numbered from `attendanceFrom`
+// below `shiftsFrom` (attendance) and from it on (shifts).
 void ComparePeriod(WorkRecordListData& d, int shiftsFrom, const QDate& from, const QDate& to, int thresholdMinutes,
-                   int baseHour)
+                   int baseHour, int attendanceFrom = 0)
 {
     if (!from.isValid() || !to.isValid() || to < from)
         return;
-    const std::vector<int> a = ByDay(d, 0, shiftsFrom);
+    const std::vector<int> a = ByDay(d, attendanceFrom, shiftsFrom);
     const std::vector<int> s = ByDay(d, shiftsFrom, int(d.rows.size()));
     const auto dateOf = [&d](int row) { return d.rows[std::size_t(row)].date; };
-    d.entries.reserve(d.rows.size());  // at most one entry a row
+    // At most one entry a row; a comparison made a few days at a time
+    // grows its entries as a list grows.
+    if (d.entries.capacity() < d.rows.size())
+        d.entries.reserve(std::max(d.rows.size(), d.entries.capacity() * 2));
     Comparison compare(d, thresholdMinutes, baseHour);
     std::size_t i = 0;
     std::size_t j = 0;
@@ -971,7 +977,7 @@ private:
         const qint64 wanted =
             qint64(d_.rows.size()) + std::min<qint64>((perDay * days * 5 / 4 + 64) * std::max(1, tables_), kMostReserved);
         if (wanted > qint64(d_.rows.capacity()))
-            d_.rows.reserve(std::size_t(wanted));
+            d_.rows.reserve(std::max(std::size_t(wanted), d_.rows.capacity() * 2));
     }
     static constexpr qint64 kMostReserved = 8 << 20;
 
@@ -1058,30 +1064,85 @@ DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const Wo
 
 }  // namespace
 
+struct WorkRecordRun::State {
+    WorkRecordQuery query;
+    std::shared_ptr<WorkRecordListData> d = std::make_shared<WorkRecordListData>();
+    TextNumbers numbers{*d};
+    int days = 0;
+    int daysDone = 0;
+    qsizetype attendedDays = 0;
+    bool failed = false;
+};
+
+WorkRecordRun::WorkRecordRun(const WorkRecordQuery& query) : s_(std::make_unique<State>())
+{
+    s_->query = query;
+    if (query.from.isValid() && query.to.isValid() && query.to >= query.from)
+        s_->days = int(query.from.daysTo(query.to)) + 1;
+}
+
+WorkRecordRun::~WorkRecordRun() = default;
+
+const WorkRecordQuery& WorkRecordRun::Query() const { return s_->query; }
+bool WorkRecordRun::Done() const { return s_->failed || s_->daysDone >= s_->days; }
+int WorkRecordRun::Days() const { return s_->days; }
+int WorkRecordRun::DaysDone() const { return s_->daysDone; }
+qsizetype WorkRecordRun::RowsRead() const { return qsizetype(s_->d->rows.size()); }
+bool WorkRecordRun::EveryDayAttended() const { return s_->attendedDays == s_->daysDone; }
+WorkRecordList WorkRecordRun::List() const { return s_->failed ? WorkRecordList() : WorkRecordList(s_->d); }
+
+DbResult WorkRecordRun::Step(const QSqlDatabase& db, qsizetype rows)
+{
+    State& s = *s_;
+    if (Done())
+        return DbResult::Ok();
+    int days = s.days - s.daysDone;
+    if (rows != kRest && s.daysDone > 0) {
+        const qsizetype perDay = std::max<qsizetype>(1, RowsRead() / s.daysDone);
+        days = int(std::clamp<qsizetype>(rows / perDay, 1, days));
+    } else if (rows != kRest) {
+        days = 1;
+    }
+    WorkRecordQuery slice = s.query;
+    slice.from = s.query.from.addDays(s.daysDone);
+    slice.to = slice.from.addDays(days - 1);
+    WorkRecordListData& d = *s.d;
+    const int attendanceFrom = int(d.rows.size());
+    qsizetype attended = 0;
+    int shiftsFrom = 0;
+    DbResult read = DbResult::Ok();
+    {
+        const FileReadState state(db);
+        read = ReadComparedRows(db, u"出勤簿"_s, slice, d, s.numbers, &attended, 2);
+        shiftsFrom = int(d.rows.size());
+        if (read)
+            read = ReadComparedRows(db, u"シフト表"_s, slice, d, s.numbers, nullptr, 1);
+    }
+    if (!read) {
+        // Nothing half read is listed.
+        s.failed = true;
+        return read;
+    }
+    ComparePeriod(d, shiftsFrom, slice.from, slice.to, s.query.thresholdMinutes, s.query.baseHour, attendanceFrom);
+    s.attendedDays += attended;
+    s.daysDone += days;
+    return DbResult::Ok();
+}
+
 DbResult RunWorkRecordComparison(const QSqlDatabase& db, const WorkRecordQuery& query, WorkRecordList& entries,
                                  bool* everyDayAttended)
 {
     entries = WorkRecordList();
     if (everyDayAttended)
         *everyDayAttended = true;
-    if (!query.from.isValid() || !query.to.isValid() || query.to < query.from)
+    WorkRecordRun run(query);
+    if (run.Done())
         return DbResult::Ok();
-    auto d = std::make_shared<WorkRecordListData>();
-    TextNumbers numbers(*d);
-    qsizetype attendedDays = 0;
-    int shiftsFrom = 0;
-    {
-        const FileReadState state(db);
-        if (const DbResult r = ReadComparedRows(db, u"出勤簿"_s, query, *d, numbers, &attendedDays, 2); !r)
-            return r;
-        shiftsFrom = int(d->rows.size());
-        if (const DbResult r = ReadComparedRows(db, u"シフト表"_s, query, *d, numbers, nullptr, 1); !r)
-            return r;
-    }
+    if (const DbResult r = run.Step(db, WorkRecordRun::kRest); !r)
+        return r;
     if (everyDayAttended)
-        *everyDayAttended = attendedDays == query.from.daysTo(query.to) + 1;
-    ComparePeriod(*d, shiftsFrom, query.from, query.to, query.thresholdMinutes, query.baseHour);
-    entries = WorkRecordList(std::move(d));
+        *everyDayAttended = run.EveryDayAttended();
+    entries = run.List();
     return DbResult::Ok();
 }
 

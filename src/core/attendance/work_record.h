@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -117,6 +118,8 @@ struct WorkRecordListData;
 class WorkRecordList {
 public:
     WorkRecordList();
+    // The entries `data` holds now; any it is given later are not in this
+    // list.
     explicit WorkRecordList(std::shared_ptr<const WorkRecordListData> data);
 
     qsizetype size() const;
@@ -128,6 +131,7 @@ public:
 
 private:
     std::shared_ptr<const WorkRecordListData> data_;
+    qsizetype size_ = 0;
 };
 
 struct WorkRecordQuery {
@@ -137,6 +141,41 @@ struct WorkRecordQuery {
     int thresholdMinutes = 0;
     int baseHour = 0;
     bool operator==(const WorkRecordQuery&) const = default;
+};
+
+// A comparison made a few days at a time: a screen shows the first page of
+// a long period while the rest is still to be read, and its window goes on
+// between the runs. Each run reads both tables in one state of the file;
+// another program may write between two runs (the caller's content mark
+// tells). Lists taken from it share its rows: it and they stay on the
+// thread that runs it.
+class WorkRecordRun {
+public:
+    explicit WorkRecordRun(const WorkRecordQuery& query);
+    ~WorkRecordRun();
+    WorkRecordRun(const WorkRecordRun&) = delete;
+    WorkRecordRun& operator=(const WorkRecordRun&) = delete;
+
+    static constexpr qsizetype kRest = std::numeric_limits<qsizetype>::max();
+    // Reads and compares the next days: as many as hold about `rows` rows
+    // of both tables, judged by the days read so far, and one at least;
+    // kRest reads every day left. After a failure the run is done and
+    // holds nothing.
+    [[nodiscard]] DbResult Step(const QSqlDatabase& db, qsizetype rows);
+
+    const WorkRecordQuery& Query() const;
+    bool Done() const;
+    int Days() const;      // days of the period (0 when it is empty)
+    int DaysDone() const;  // days read and compared
+    qsizetype RowsRead() const;
+    // Whether every day compared has an attendance row in the scope.
+    bool EveryDayAttended() const;
+    // The entries of the days compared, in order.
+    WorkRecordList List() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 // Reads the period's attendance and shifts and compares them. Only reads.
