@@ -47,6 +47,14 @@
 //                           (the work record's year): the rows that opening
 //                           reads, read by SQLite's C API as sqlite_ms is
 //   open_ratio              the opening's work over open_sqlite_ms
+//   whole_ms / whole_cpu_ms for a screen that shows its first page before
+//                           the whole period is read (the work record's
+//                           year): from the call until the period's count
+//                           is shown, and the work done in it
+//   whole_ratio             whole_cpu_ms over open_sqlite_ms
+//   whole_longest_turn_ms   meanwhile, the longest the window's event loop
+//                           was held by one piece of the read (the largest
+//                           of the rounds)
 //   close_ms                from the close key until the screen is gone
 //   peak_over_before_MB     the most the resident size rose over what it was
 //                           before the opening, through the steps to the
@@ -72,6 +80,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -237,8 +246,13 @@ Open* Use(int staff, int years)
 
 // What one opening of a screen gave.
 struct Round {
+    QElapsedTimer sinceCall;  // started with the call that opens the screen
+    double callCpuMs = 0;
     double openMs = -1;
     double openCpuMs = 0;
+    double wholeMs = -1;
+    double wholeCpuMs = 0;
+    double longestTurnMs = 0;  // the longest the window waited for its loop meanwhile
     std::vector<double> stepMs;
     std::vector<double> stepCpuMs;
     std::vector<double> workMs;
@@ -327,6 +341,8 @@ public:
     {
         cpu_ = CpuMs();
         clock_.start();
+        round_.sinceCall.start();
+        round_.callCpuMs = cpu_;
     }
     QElapsedTimer& Clock() { return clock_; }
 
@@ -429,12 +445,19 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
         state.SetIterationTime(round.openMs / 1000.0);
         rounds.push_back(std::move(round));
     }
-    std::vector<double> openMs, openCpu, closeMs, stepMs, stepCpu, workMs, firstStep, sqlite, ratios;
+    std::vector<double> openMs, openCpu, closeMs, stepMs, stepCpu, workMs, firstStep, sqlite, ratios, wholeMs,
+        wholeCpu;
     double peakMb = 0;
+    double longestTurn = 0;
     for (const Round& r : rounds) {
         peakMb = std::max(peakMb, r.peakMb);
         openMs.push_back(r.openMs);
         openCpu.push_back(r.openCpuMs);
+        if (r.wholeMs >= 0) {
+            longestTurn = std::max(longestTurn, r.longestTurnMs);
+            wholeMs.push_back(r.wholeMs);
+            wholeCpu.push_back(r.wholeCpuMs);
+        }
         closeMs.push_back(r.closeMs);
         double steps = 0;
         double reads = 0;
@@ -460,6 +483,13 @@ void RunScreen(benchmark::State& state, const ScreenBench& bench)
     if (!openReads.empty()) {
         state.counters["open_sqlite_ms"] = Median(openReads);
         state.counters["open_ratio"] = Median(openCpu) / std::max(Median(openReads), 0.001);
+    }
+    if (!wholeMs.empty()) {
+        state.counters["whole_ms"] = Median(wholeMs);
+        state.counters["whole_cpu_ms"] = Median(wholeCpu);
+        state.counters["whole_longest_turn_ms"] = longestTurn;
+        if (!openReads.empty())
+            state.counters["whole_ratio"] = Median(wholeCpu) / std::max(Median(openReads), 0.001);
     }
     state.counters["close_ms"] = Median(closeMs);
     if (!stepMs.empty()) {
@@ -564,10 +594,25 @@ std::vector<ScreenBench> Screens()
                         TimeStep(screen, r, [screen] { Click(screen, "Command3"); });
                     },
                     50, false});
-    // The work record over the file's last year, then three pages on.
+    // The work record over the file's last year: its first page, then the
+    // period's count as the rest of the year comes in, then three pages on.
     list.push_back({u"frmShiftA1"_s, nullptr,
                     [](SessionState& s) { s.Period = {kLastDay.addDays(-364), kLastDay}; },
                     [](QDialog* screen, Round& r) {
+                        auto* count = screen->findChild<QLineEdit*>(u"Text1"_s);
+                        QElapsedTimer waited;
+                        waited.start();
+                        QTimer wake;  // a read that fails still ends the wait
+                        wake.start(20);
+                        QElapsedTimer turn;
+                        turn.start();
+                        while (count && count->text().isEmpty() && waited.elapsed() < 30000) {
+                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                            r.longestTurnMs = std::max(r.longestTurnMs, Ms(turn));
+                            turn.restart();
+                        }
+                        r.wholeMs = Ms(r.sinceCall);
+                        r.wholeCpuMs = CpuMs() - r.callCpuMs;
                         for (int i = 0; i < 3; ++i)
                             TimeStep(screen, r, [screen] { Click(screen, "Command2"); });
                     },

@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -102,6 +103,19 @@ FormPlaces PlacesFor(const LayoutProfile& p)
 
 QString AllText() { return AllEmployeesPick::AllText(); }
 
+// Rows read at once when a comparison starts, at least, before its first
+// page is shown; the rest is read afterwards, a run of days at a time of
+// about kRowsPerRun rows each, the window going on in between. A period
+// that holds no more than kRowsAtOnce rows is read at once in full, as a
+// month of a large workplace is. The first page is shown at the latest
+// once kMostAtOnce rows are read, as many of its rows as are found by then.
+constexpr qsizetype kRowsAtOnce = 4096;
+constexpr qsizetype kRowsPerRun = 16384;
+constexpr qsizetype kMostAtOnce = 32768;
+// A run over which another program wrote is made again from its start,
+// so the list is of one state of the file, this many times at most.
+constexpr int kMostRestarts = 2;
+
 }  // namespace
 
 WorkRecordTable::WorkRecordTable(const QSqlDatabase& db, SessionState& session, const LayoutProfile& profile,
@@ -112,6 +126,9 @@ WorkRecordTable::WorkRecordTable(const QSqlDatabase& db, SessionState& session, 
     setWindowTitle(u"勤務実績表"_s);
     BuildControls();
     LoadFromSession();
+    runTimer_ = new QTimer(this);
+    runTimer_->setInterval(0);
+    connect(runTimer_, &QTimer::timeout, this, &WorkRecordTable::StepRun);
 }
 
 WorkRecordTable::~WorkRecordTable() = default;
@@ -441,42 +458,177 @@ void WorkRecordTable::RunComparison(bool keepCompared)
     const WorkRecordQuery query = QueryOfInputs(listed);
     dayPicker_->setDate(fromPicker_->date());
 
+    // A page on while the period is still being read: the rest first.
+    if (keepCompared && run_ && listed && run_->Query() == query) {
+        FinishRun();
+        return;
+    }
     // Taken before the read: a write that lands during it moves the mark,
     // so the next page reads again rather than miss it.
     const std::optional<ContentMark> mark = ReadContentMark(db_);
-    DbResult read = DbResult::Ok();
-    if (!keepCompared || !ComparedHolds(query, listed, mark)) {
-        const int days = int(fromPicker_->date().daysTo(toPicker_->date())) + 1;
-        progress_->setRange(0, std::max(1, days));
-        progress_->setValue(0);
-        progress_->setVisible(true);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-
-        bool everyDayAttended = true;
-        entries_ = WorkRecordList();
-        compared_.reset();
-        if (listed)
-            read = RunWorkRecordComparison(db_, query, entries_, &everyDayAttended);
-        else
-            everyDayAttended = false;
-        if (read && mark)
-            compared_ = Compared{query, listed, *mark, everyDayAttended};
-
-        progress_->setValue(progress_->maximum());
-        QApplication::restoreOverrideCursor();
-        if (!Narrow())
-            progress_->setVisible(false);
-        if (dayLink_ && !everyDayAttended) {
+    if (keepCompared && ComparedHolds(query, listed, mark)) {
+        if (dayLink_ && !compared_->everyDayAttended) {
             dayLink_->setText(u"シフト状況　"_s);
             dayLink_->setEnabled(false);
         }
-    } else if (dayLink_ && !compared_->everyDayAttended) {
+        ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
+        return;
+    }
+    StopRun();
+    entries_ = WorkRecordList();
+    compared_.reset();
+    const int days = int(fromPicker_->date().daysTo(toPicker_->date())) + 1;
+    progress_->setRange(0, std::max(1, days));
+    progress_->setValue(0);
+    progress_->setVisible(true);
+    if (!listed) {
+        if (mark)
+            compared_ = Compared{query, listed, *mark, false};
+        progress_->setValue(progress_->maximum());
+        if (!Narrow())
+            progress_->setVisible(false);
+        if (dayLink_) {
+            dayLink_->setText(u"シフト状況　"_s);
+            dayLink_->setEnabled(false);
+        }
+        ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
+        return;
+    }
+    StartRun(query, mark);
+}
+
+void WorkRecordTable::StartRun(const WorkRecordQuery& query, const std::optional<ContentMark>& mark)
+{
+    run_ = std::make_unique<WorkRecordRun>(query);
+    runMark_ = mark;
+    runSteps_ = 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const qsizetype pageEnd = qsizetype(pageStart_) + profile_.pageSize;
+    DbResult read = DbResult::Ok();
+    while (read && !run_->Done() && run_->RowsRead() < kMostAtOnce &&
+           (run_->RowsRead() < kRowsAtOnce || run_->List().size() < pageEnd)) {
+        read = run_->Step(db_, kRowsAtOnce);
+        ++runSteps_;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!read) {
+        FailRun(read);
+        return;
+    }
+    if (run_->Done() && EndRun())
+        return;
+    ShowPageSoFar();
+    setCursor(Qt::BusyCursor);
+    runTimer_->start();
+}
+
+void WorkRecordTable::StepRun()
+{
+    if (!run_) {
+        runTimer_->stop();
+        return;
+    }
+    const qsizetype shownBefore = entries_.size();
+    const DbResult read = run_->Step(db_, kRowsPerRun);
+    ++runSteps_;
+    if (!read) {
+        FailRun(read);
+        return;
+    }
+    progress_->setValue(run_->DaysDone());
+    if (run_->Done() && EndRun())
+        return;
+    // A page not yet full takes the entries read since.
+    if (shownBefore < qsizetype(pageStart_) + profile_.pageSize)
+        ShowPageSoFar();
+}
+
+void WorkRecordTable::FinishRun()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    while (run_) {
+        if (!run_->Done()) {
+            const DbResult read = run_->Step(db_, WorkRecordRun::kRest);
+            ++runSteps_;
+            if (!read) {
+                QApplication::restoreOverrideCursor();
+                FailRun(read);
+                return;
+            }
+        }
+        if (EndRun())
+            break;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+bool WorkRecordTable::EndRun()
+{
+    // Read a few days at a time, the period may have been written to in
+    // between: a shift moved from one day to another would be met twice
+    // or not at all. Such a run is made again from its start.
+    if (runSteps_ > 1 && runRestarts_ < kMostRestarts) {
+        const std::optional<ContentMark> now = ReadContentMark(db_);
+        if (!runMark_ || !now || !(*runMark_ == *now)) {
+            ++runRestarts_;
+            run_ = std::make_unique<WorkRecordRun>(run_->Query());
+            runMark_ = now;
+            runSteps_ = 0;
+            progress_->setValue(0);
+            if (!runTimer_->isActive()) {
+                setCursor(Qt::BusyCursor);
+                runTimer_->start();
+            }
+            return false;
+        }
+    }
+    runTimer_->stop();
+    unsetCursor();
+    const bool everyDayAttended = run_->EveryDayAttended();
+    entries_ = run_->List();
+    if (runMark_)
+        compared_ = Compared{run_->Query(), true, *runMark_, everyDayAttended};
+    run_.reset();
+    runRestarts_ = 0;
+    progress_->setValue(progress_->maximum());
+    if (!Narrow())
+        progress_->setVisible(false);
+    if (dayLink_ && !everyDayAttended) {
         dayLink_->setText(u"シフト状況　"_s);
         dayLink_->setEnabled(false);
     }
     ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
-    if (!read)
-        Inform(this, u"勤務実績を読み取れませんでした。\n"_s + read.error);
+    return true;
+}
+
+void WorkRecordTable::FailRun(const DbResult& failed)
+{
+    StopRun();
+    entries_ = WorkRecordList();
+    compared_.reset();
+    progress_->setValue(progress_->maximum());
+    if (!Narrow())
+        progress_->setVisible(false);
+    ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
+    Inform(this, u"勤務実績を読み取れませんでした。\n"_s + failed.error);
+}
+
+void WorkRecordTable::StopRun()
+{
+    runTimer_->stop();
+    run_.reset();
+    runRestarts_ = 0;
+    unsetCursor();
+}
+
+void WorkRecordTable::ShowPageSoFar()
+{
+    entries_ = run_->List();
+    progress_->setValue(run_->DaysDone());
+    ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
+    countBox_->clear();
+    nextButton_->setText(u"次の "_s);
+    nextButton_->setVisible(false);
 }
 
 void WorkRecordTable::ShowPage(const WorkRecordPage& page)
@@ -587,6 +739,8 @@ void WorkRecordTable::OpenDayStatus()
 
 void WorkRecordTable::RequestPrint()
 {
+    if (run_)
+        FinishRun();
     if (entries_.isEmpty()) {
         Inform(this, u"該当する勤務実績表が見つかりません。"_s);
         return;
@@ -661,6 +815,7 @@ void WorkRecordTable::resizeEvent(QResizeEvent* event)
 
 void WorkRecordTable::done(int result)
 {
+    StopRun();
     session_.Period = SharedPeriod{fromPicker_->date(), toPicker_->date()};
     SettingsStore settings;
     if (!settings.Write(keys::shiftcomb2, threshold_->currentText()))

@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QTableWidget;
+class QTimer;
 
 namespace divez {
 
@@ -93,6 +96,19 @@ private:
     // it stands.
     bool ComparedHolds(const WorkRecordQuery& query, bool listed, const std::optional<ContentMark>& mark) const;
     void ShowPage(const WorkRecordPage& page);
+    // A long period is compared a few days at a time once its first page
+    // is shown; the window goes on meanwhile, without the count and the
+    // next button until the whole period is in.
+    void StartRun(const WorkRecordQuery& query, const std::optional<ContentMark>& mark);
+    void StepRun();
+    // The rest of the period at once (a page or the print asked for).
+    void FinishRun();
+    // The whole period compared: false when another program wrote while
+    // it was read a few days at a time, and the run has started over.
+    bool EndRun();
+    void FailRun(const DbResult& failed);
+    void StopRun();
+    void ShowPageSoFar();
     void FilterEmployees();
     void ShowThresholdCaption();
     void ChooseListedDay(int row, bool openView);
@@ -143,6 +159,11 @@ private:
         bool everyDayAttended = true;
     };
     std::optional<Compared> compared_;
+    std::unique_ptr<WorkRecordRun> run_;  // the comparison under way
+    std::optional<ContentMark> runMark_;  // the file's mark when it started
+    int runSteps_ = 0;
+    int runRestarts_ = 0;
+    QTimer* runTimer_ = nullptr;
     int pageStart_ = 0;
     bool shown_ = false;
 };

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -618,6 +619,200 @@ TEST_P(WorkRecordEscapeTest, EscapeClosesTheScreen)
 
 INSTANTIATE_TEST_SUITE_P(Focus, WorkRecordEscapeTest,
                          ::testing::Values("DTPicker1", "DTPicker2", "dbcName", "Combo2", "MSFlexGrid1", "Check2"));
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A period long enough to be read a few days at a time: 60 employees over
+// a year, each with attendance and a shift every day, some differing.
+class WorkRecordLongPeriodTest : public WorkRecordTableTest {
+protected:
+    void SetUp() override
+    {
+        WorkRecordTableTest::SetUp();
+        // Written in the statements any workplace takes, many rows each.
+        QString sql = u"BEGIN; DELETE FROM 出勤簿; DELETE FROM シフト表;"_s;
+        QStringList attendance;
+        QStringList shifts;
+        const auto flush = [&] {
+            sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "_s + attendance.join(u',') +
+                   u";INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "_s +
+                   shifts.join(u',') + u";"_s;
+            attendance.clear();
+            shifts.clear();
+        };
+        for (int n = 0; n < 365; ++n) {
+            const QString day = kFrom.addDays(n).toString(u"yyyy-MM-dd"_s);
+            for (int k = 1; k <= 60; ++k) {
+                const int id = 1 + n * 60 + k;
+                attendance << u"(%1, '%2', %3, '社員%3', '%4', '17:00')"_s.arg(id).arg(day).arg(k).arg(
+                    (n + k) % 7 == 0 ? u"09:40"_s : u"09:00"_s);
+                shifts << u"(%1, '%2', 0, %3, '社員%3', '09:00', '17:00')"_s.arg(id).arg(day).arg(k);
+            }
+            if (n % 10 == 9)
+                flush();
+        }
+        flush();
+        w_.Run(sql + u"COMMIT;"_s);
+        session_.Period = {kFrom, kTo};
+    }
+
+    // Shows the screen without waiting for anything: what the user sees
+    // the moment it opens.
+    std::unique_ptr<WorkRecordTable> OpenAtOnce()
+    {
+        auto screen = std::make_unique<WorkRecordTable>(w_.db(), session_, *ProfileFor(u"frmShiftA1"_s), &opener_);
+        screen->show();
+        return screen;
+    }
+
+    // The whole period as one comparison reads it now.
+    QStringList WholePeriod(int threshold = 0) const
+    {
+        WorkRecordList list;
+        EXPECT_TRUE(RunWorkRecordComparison(w_.db(), {kFrom, kTo, std::nullopt, threshold, 5}, list).ok);
+        QStringList ids;
+        for (const WorkRecordEntry& e : list.Entries())
+            ids << QString::number(int(e.kind)) + u":"_s + QString::number(e.row.id);
+        return ids;
+    }
+    static QStringList Listed(const WorkRecordTable& t)
+    {
+        QStringList ids;
+        for (const WorkRecordEntry& e : t.Entries())
+            ids << QString::number(int(e.kind)) + u":"_s + QString::number(e.row.id);
+        return ids;
+    }
+    static bool CountShown(WorkRecordTable& t) { return !Child<QLineEdit>(t, "Text1")->text().isEmpty(); }
+
+    static inline const QDate kFrom{2025, 4, 1};
+    static inline const QDate kTo{2026, 3, 31};
+};
+
+// The first page is there at once, without the count or the next button;
+// the rest of the year comes in while the window goes on, and then the
+// count, the next button and the very same first page stand as a whole
+// comparison gives them.
+TEST_F(WorkRecordLongPeriodTest, FirstPageAtOnceThenTheWholePeriod)
+{
+    const QStringList whole = WholePeriod();
+    ASSERT_EQ(whole.size(), 365 * 60);
+    auto t = OpenAtOnce();
+    EXPECT_EQ(GridRow(*t, 0).at(1), u"04/01 (火) "_s);
+    QStringList firstPage;
+    for (int r = 0; r < 20; ++r) {
+        firstPage << GridRow(*t, r).join(u'|');
+        EXPECT_FALSE(GridRow(*t, r).at(2).isEmpty()) << r;
+    }
+    EXPECT_FALSE(CountShown(*t));
+    EXPECT_FALSE(Child<QPushButton>(*t, "Command2")->isVisible());
+    auto* progress = Child<QProgressBar>(*t, "ProgressBar1");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_GT(progress->value(), 0);
+    EXPECT_LT(progress->value(), progress->maximum());
+    EXPECT_LT(t->ListedTotal(), whole.size());
+    EXPECT_EQ(t->cursor().shape(), Qt::BusyCursor);
+
+    QTRY_VERIFY_WITH_TIMEOUT(CountShown(*t), 20000);
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"21900 件"_s);
+    EXPECT_TRUE(Child<QPushButton>(*t, "Command2")->isVisible());
+    EXPECT_EQ(Child<QPushButton>(*t, "Command2")->text(), u"次の 21880 件(&N)"_s);
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(t->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(Listed(*t), whole);
+    for (int r = 0; r < 20; ++r)
+        EXPECT_EQ(GridRow(*t, r).join(u'|'), firstPage.at(r)) << r;
+    QTest::mouseClick(Child<QPushButton>(*t, "Command2"), Qt::LeftButton);
+    EXPECT_EQ(t->PageStart(), 20);
+    EXPECT_EQ(Child<QPushButton>(*t, "Command2")->text(), u"次の 21860 件(&N)"_s);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+}
+
+// Another program writes while the year is read a few days at a time: the
+// list that is shown in the end is the year as it then stands.
+TEST_F(WorkRecordLongPeriodTest, AWriteMeanwhileIsInTheList)
+{
+    auto t = OpenAtOnce();
+    ASSERT_FALSE(CountShown(*t));
+    const QString other = u"long-period-other-program"_s;
+    const QString sql =
+        u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (900000, '2025-04-02', 61, '新人', '05:30', '23:00');"
+        "UPDATE シフト表 SET 日付 = '2026-03-30', 氏名ID = 62, 氏名 = '応援' WHERE ID = 3;"_s;
+    if (w_.onServer()) {
+        w_.Run(sql);
+    } else {
+        ASSERT_TRUE(OpenWorkplaceFile(w_.path(), other).ok);
+        EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), sql).ok);
+        CloseWorkplaceFile(other);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(CountShown(*t), 20000);
+    const QStringList whole = WholePeriod();
+    EXPECT_EQ(whole.size(), 365 * 60 + 2);  // the new row, and the moved shift without attendance
+    EXPECT_EQ(Listed(*t), whole);
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"21902 件"_s);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+}
+
+// What the user may do while the year comes in: print it (the whole year
+// is read first and printed), compare it afresh, or close the screen.
+TEST_F(WorkRecordLongPeriodTest, PrintRefreshAndCloseMeanwhile)
+{
+    {
+        auto t = OpenAtOnce();
+        ASSERT_FALSE(CountShown(*t));
+        int printedRows = -1;
+        t->SetPrintConfirmer([](QWidget*) { return true; });
+        t->SetPrintRunner([&](const QString&, const std::function<void(PrintCanvas&)>&) {
+            printedRows = t->ListedTotal();
+            return true;
+        });
+        QTest::mouseClick(Child<QPushButton>(*t, "Command3"), Qt::LeftButton);
+        EXPECT_EQ(printedRows, 365 * 60);
+        EXPECT_TRUE(CountShown(*t));
+        EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"21900 件"_s);
+    }
+    {
+        auto t = OpenAtOnce();
+        Child<QComboBox>(*t, "Combo2")->setEditText(u"１５分"_s);
+        QTest::mouseClick(Child<QPushButton>(*t, "Command1"), Qt::LeftButton);
+        EXPECT_FALSE(CountShown(*t));
+        QTRY_VERIFY_WITH_TIMEOUT(CountShown(*t), 20000);
+        EXPECT_EQ(Listed(*t), WholePeriod(15));
+    }
+    {
+        auto t = OpenAtOnce();
+        ASSERT_FALSE(CountShown(*t));
+        QApplication::setActiveWindow(t.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(t->isVisible());
+        const int listed = t->ListedTotal();
+        QTest::qWait(50);
+        EXPECT_EQ(t->ListedTotal(), listed);  // nothing more is read once it is closed
+        EXPECT_FALSE(CountShown(*t));
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+}
+
+// A read that fails half way lists nothing and says why.
+TEST_F(WorkRecordLongPeriodTest, AFailureHalfWayListsNothingAndSaysSo)
+{
+    if (w_.onServer())
+        GTEST_SKIP() << "a server's table cannot be taken away from under a running read here";
+    auto t = OpenAtOnce();
+    ASSERT_FALSE(CountShown(*t));
+    w_.Run(u"DROP TABLE シフト表;"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!messages_.isEmpty(), 20000);
+    EXPECT_TRUE(messages_.first().startsWith(u"勤務実績を読み取れませんでした。"_s)) << messages_.first().toStdString();
+    EXPECT_FALSE(test::HasDriverSentence(messages_.first())) << messages_.first().toStdString();
+    EXPECT_EQ(t->ListedTotal(), 0);
+    EXPECT_TRUE(GridRow(*t, 0).at(2).isEmpty());
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"0 件"_s);
+    EXPECT_EQ(t->cursor().shape(), Qt::ArrowCursor);
+}
 
 }  // namespace
 }  // namespace divez
