@@ -96,7 +96,7 @@ public:
         ok_ = CreateWorkplaceFile(path_, WorkplaceScripts(true)).ok && OpenWorkplaceFile(path_, connection).ok;
         if (!ok_)
             return;
-        ok_ = ExecScript(QSqlDatabase::database(connection, false), bench::FillWorkplaceSql(kEmployees, kFirstDay, kLastDay, 730)).ok;
+        ok_ = bench::FillWorkplace(QSqlDatabase::database(connection, false), kEmployees, kFirstDay, kLastDay, 730);
         CloseWorkplaceFile(connection);
     }
     bool ok() const { return ok_; }

@@ -103,7 +103,7 @@ void BM_DayStepShown(benchmark::State& state)
     const QDate last(2026, 12, 31);
     const QString connection = u"bench-steps"_s;
     if (!CreateWorkplaceFile(path, WorkplaceScripts(true)).ok || !OpenWorkplaceFile(path, connection).ok ||
-        !ExecScript(QSqlDatabase::database(connection, false), bench::FillWorkplaceSql(staff, first, last, 1)).ok) {
+        !bench::FillWorkplace(QSqlDatabase::database(connection, false), staff, first, last, 1)) {
         state.SkipWithError("the workplace file could not be built");
         return;
     }

@@ -133,7 +133,7 @@ public:
             return;
         const QDate first(kLastDay.year() - years + 1, 1, 1);
         const int attendanceDays = years >= 10 ? 730 : 365;
-        ok_ = ExecScript(QSqlDatabase::database(connection, false), bench::FillWorkplaceSql(staff, first, kLastDay, attendanceDays)).ok;
+        ok_ = bench::FillWorkplace(QSqlDatabase::database(connection, false), staff, first, kLastDay, attendanceDays);
         CloseWorkplaceFile(connection);
         if (ok_)
             ok_ = sqlite3_open_v2(path_.toUtf8().constData(), &raw_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;

@@ -4,12 +4,15 @@
 // the wall clock in milliseconds, a fixed yardstick of arithmetic, and the
 // big workplace file filled in four statements.
 
+#include "data/database.h"
 #include "data/stored_date.h"
 #include "ui/messages.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -81,29 +84,49 @@ inline double YardstickMs()
 inline QString FillWorkplaceSql(int staff, const QDate& first, const QDate& last, int attendanceDays)
 {
     const int days = int(first.daysTo(last)) + 1;
-    return QStringLiteral(
-               "BEGIN;"
-               "DELETE FROM シフト表; DELETE FROM 出勤簿; DELETE FROM 従業員情報 WHERE 氏名ID <> 0;"
-               "WITH RECURSIVE e(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM e WHERE i < %1) "
-               "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) "
-               "SELECT i, '従業員　' || printf('%03d', i), 'E' || i, 0 FROM e;"
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-               "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, "
-               "残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
-               "SELECT date('%3', '+' || (i / %1) || ' days'), 1 + i % 3, i % %1 + 1, "
-               "'従業員　' || printf('%03d', i % %1 + 1), printf('%02d:00', 6 + i % 6), "
-               "printf('%02d:30', 14 + i % 8), 60, 7.5, 0, 0, 0, 0, 500 FROM n;"
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %4) "
-               "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "
-               "SELECT date('%5', '+' || (i / %1) || ' days'), i % %1 + 1, "
-               "'従業員　' || printf('%03d', i % %1 + 1), printf('%02d:00', 6 + i % 6), "
-               "printf('%02d:30', 14 + i % 8), 60, 7.5, 1 FROM n;"
-               "COMMIT;")
-        .arg(staff)
-        .arg(qint64(days) * staff - 1)
-        .arg(ToStoredDate(first))
-        .arg(qint64(attendanceDays) * staff - 1)
-        .arg(ToStoredDate(last.addDays(-(attendanceDays - 1))));
+    // Named stand-ins, not %1..%5: the SQL's own printf formats (%03d,
+    // %02d) would be taken for numbered ones by a chain of arg() calls.
+    QString sql = QStringLiteral(
+        "BEGIN;"
+        "DELETE FROM シフト表; DELETE FROM 出勤簿; DELETE FROM 従業員情報 WHERE 氏名ID <> 0;"
+        "WITH RECURSIVE e(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM e WHERE i < {staff}) "
+        "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) "
+        "SELECT i, '従業員　' || printf('%03d', i), 'E' || i, 0 FROM e;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {lastShift}) "
+        "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, "
+        "残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
+        "SELECT date('{first}', '+' || (i / {staff}) || ' days'), 1 + i % 3, i % {staff} + 1, "
+        "'従業員　' || printf('%03d', i % {staff} + 1), printf('%02d:00', 6 + i % 6), "
+        "printf('%02d:30', 14 + i % 8), 60, 7.5, 0, 0, 0, 0, 500 FROM n;"
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {lastAttendance}) "
+        "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "
+        "SELECT date('{firstAttended}', '+' || (i / {staff}) || ' days'), i % {staff} + 1, "
+        "'従業員　' || printf('%03d', i % {staff} + 1), printf('%02d:00', 6 + i % 6), "
+        "printf('%02d:30', 14 + i % 8), 60, 7.5, 1 FROM n;"
+        "COMMIT;");
+    sql.replace(QStringLiteral("{staff}"), QString::number(staff));
+    sql.replace(QStringLiteral("{lastShift}"), QString::number(qint64(days) * staff - 1));
+    sql.replace(QStringLiteral("{first}"), ToStoredDate(first));
+    sql.replace(QStringLiteral("{lastAttendance}"), QString::number(qint64(attendanceDays) * staff - 1));
+    sql.replace(QStringLiteral("{firstAttended}"), ToStoredDate(last.addDays(-(attendanceDays - 1))));
+    return sql;
+}
+
+// Fills the workplace as FillWorkplaceSql says, and tells whether it holds
+// what a shop's file holds: every employee under a name of their own on
+// the last day, with times a clock reads.
+inline bool FillWorkplace(const QSqlDatabase& db, int staff, const QDate& first, const QDate& last,
+                          int attendanceDays)
+{
+    if (!ExecScript(db, FillWorkplaceSql(staff, first, last, attendanceDays)).ok)
+        return false;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(DISTINCT 氏名), min(出勤時刻), max(退勤時刻) FROM シフト表 WHERE 日付 = '") +
+                ToStoredDate(last) + QStringLiteral("'")) ||
+        !q.next())
+        return false;
+    return q.value(0).toInt() == staff && q.value(1).toString() == QStringLiteral("06:00") &&
+           q.value(2).toString() == QStringLiteral("21:30");
 }
 
 // Questions are answered with what changes nothing; file dialogs cancelled.

@@ -160,7 +160,7 @@ private:
     {
         const QString path = dir_.filePath(u"year.qrd"_s);
         ok_ = CreateWorkplaceFile(path, WorkplaceScripts(true)).ok && OpenWorkplaceFile(path, connection_).ok &&
-              ExecScript(db(), bench::FillWorkplaceSql(staff, From(), To(), 365)).ok &&
+              bench::FillWorkplace(db(), staff, From(), To(), 365) &&
               sqlite3_open_v2(path.toUtf8().constData(), &raw_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
     }
 
