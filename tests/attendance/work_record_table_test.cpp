@@ -11,6 +11,7 @@
 #include "core/printing/print_canvas.h"
 #include "support/cut_off.h"
 #include "support/fixture.h"
+#include "support/statement_watch.h"
 #include "support/key_typing.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
@@ -481,33 +482,21 @@ namespace {
 // however many statements a read of either takes.
 class RecordReadCounter {
 public:
-    explicit RecordReadCounter(const QSqlDatabase& db) : handle_(NativeHandle(db))
+    explicit RecordReadCounter(const QSqlDatabase& db)
+        : watch_(db, [this](const QString& sql) {
+              for (const QString& table : {u"出勤簿"_s, u"シフト表"_s})
+                  if (sql.contains(u"FROM "_s + table))
+                      tables_.insert(table);
+          })
     {
-        if (handle_)
-            sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &RecordReadCounter::Seen, this);
     }
-    ~RecordReadCounter()
-    {
-        if (handle_)
-            sqlite3_trace_v2(handle_, 0, nullptr, nullptr);
-    }
-    RecordReadCounter(const RecordReadCounter&) = delete;
-    RecordReadCounter& operator=(const RecordReadCounter&) = delete;
 
-    bool counting() const { return handle_ != nullptr; }
+    bool counting() const { return watch_.watching(); }
     int reads() const { return int(tables_.size()); }
 
 private:
-    static int Seen(unsigned, void* self, void*, void* sql)
-    {
-        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-        for (const QString& table : {u"出勤簿"_s, u"シフト表"_s})
-            if (text.contains(u"FROM "_s + table))
-                static_cast<RecordReadCounter*>(self)->tables_.insert(table);
-        return 0;
-    }
     QSet<QString> tables_;
-    sqlite3* handle_;
+    test::StatementWatch watch_;
 };
 
 // What happens between the first page and 次の, and what the second page

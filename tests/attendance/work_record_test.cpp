@@ -3,6 +3,7 @@
 #include "core/attendance/work_record.h"
 #include "data/database.h"
 #include "support/fixture.h"
+#include "support/statement_watch.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -601,28 +602,6 @@ QList<WorkRecordRow> PlainRows(const QSqlDatabase& db, const QString& table, con
     return rows;
 }
 
-// Notes whether a statement of the connection walks a table by its keys.
-class KeyWalkWatch {
-public:
-    explicit KeyWalkWatch(const QSqlDatabase& db) : handle_(NativeHandle(db))
-    {
-        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &KeyWalkWatch::Seen, this);
-    }
-    ~KeyWalkWatch() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
-    KeyWalkWatch(const KeyWalkWatch&) = delete;
-    KeyWalkWatch& operator=(const KeyWalkWatch&) = delete;
-    bool walked = false;
-
-private:
-    static int Seen(unsigned, void* self, void*, void* sql)
-    {
-        if (QString::fromUtf8(static_cast<const char*>(sql)).contains(u"NOT INDEXED"_s))
-            static_cast<KeyWalkWatch*>(self)->walked = true;
-        return 0;
-    }
-    sqlite3* handle_;
-};
-
 TEST_P(WorkRecordFileLayout, ComparesAsThePlainRows)
 {
     const FileLayoutCase& c = GetParam();
@@ -655,9 +634,13 @@ TEST_P(WorkRecordFileLayout, ComparesAsThePlainRows)
         const WorkRecordQuery q{from, to, std::nullopt, threshold, 5};
         WorkRecordList list;
         bool everyDay = false;
-        KeyWalkWatch watch(w.db());
+        // Whether a statement walks a table by its keys.
+        bool walked = false;
+        const test::StatementWatch watch(w.db(), [&walked](const QString& sql) {
+            walked = walked || sql.contains(u"NOT INDEXED"_s);
+        });
         ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, list, &everyDay).ok);
-        EXPECT_EQ(watch.walked, c.walkedByKeys) << threshold;
+        EXPECT_EQ(walked, c.walkedByKeys) << threshold;
         EXPECT_TRUE(everyDay) << threshold;
         const QList<WorkRecordEntry> expected =
             CompareWorkRecordPeriod(PlainRows(w.db(), u"出勤簿"_s, from, to), PlainRows(w.db(), u"シフト表"_s, from, to),
@@ -703,35 +686,30 @@ TEST(WorkRecordRun, OtherProgramsWriteAfterTheRead)
     w.Run(sql + u"COMMIT;"_s);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(w.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    struct Writer {
-        sqlite3* handle;
-        int tries = 0;
-        int refused = 0;
-        static int Seen(unsigned, void* self, void*, void* statement)
-        {
-            auto* writer = static_cast<Writer*>(self);
-            const QString text = QString::fromUtf8(static_cast<const char*>(statement));
-            if (!text.contains(u"FROM シフト表"_s))
-                return 0;
-            ++writer->tries;
-            if (sqlite3_exec(writer->handle,
+    // At each read of the shifts, after the attendance was read, another
+    // program tries to write.
+    int tries = 0;
+    int refused = 0;
+    WorkRecordList list;
+    const WorkRecordQuery q{kDay, kDay.addDays(29), std::nullopt, 0, 5};
+    bool ran = false;
+    {
+        const test::StatementWatch watch(w.db(), [&](const QString& sql) {
+            if (!sql.contains(u"FROM シフト表"_s))
+                return;
+            ++tries;
+            if (sqlite3_exec(other,
                              "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
                              "VALUES ('2025-04-02', 2, '井上', '09:00', '17:00')",
                              nullptr, nullptr, nullptr) == SQLITE_BUSY)
-                ++writer->refused;
-            return 0;
-        }
-    } writer{other};
-    sqlite3* handle = NativeHandle(w.db());
-    sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &Writer::Seen, &writer);
-    WorkRecordList list;
-    const WorkRecordQuery q{kDay, kDay.addDays(29), std::nullopt, 0, 5};
-    const bool ran = RunWorkRecordComparison(w.db(), q, list).ok;
-    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+                ++refused;
+        });
+        ran = RunWorkRecordComparison(w.db(), q, list).ok;
+    }
     EXPECT_TRUE(ran);
     EXPECT_EQ(list.size(), 30);
-    EXPECT_GT(writer.tries, 0);
-    EXPECT_EQ(writer.refused, writer.tries);
+    EXPECT_GT(tries, 0);
+    EXPECT_EQ(refused, tries);
     // Once the read is done the write goes in, and the next read has it.
     EXPECT_EQ(sqlite3_exec(other, "INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
                                   "VALUES ('2025-04-02', 2, '井上', '09:00', '17:00')",

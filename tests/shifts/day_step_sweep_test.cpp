@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "shift_screen_support.h"
 #include "support/fixture.h"
+#include "support/statement_watch.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -26,24 +27,18 @@ const QDate kMonday(2024, 5, 13);
 // Counts the sweep's looks a connection makes at the shift table.
 class SweepLookCounter {
 public:
-    explicit SweepLookCounter(const QSqlDatabase& db) : handle_(NativeHandle(db))
+    explicit SweepLookCounter(const QSqlDatabase& db)
+        : watch_(db, [this](const QString& sql) {
+              if (sql.startsWith(u"SELECT 1 FROM シフト表"_s))
+                  ++looks;
+          })
     {
-        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &SweepLookCounter::Seen, this);
     }
-    ~SweepLookCounter() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
-    SweepLookCounter(const SweepLookCounter&) = delete;
-    SweepLookCounter& operator=(const SweepLookCounter&) = delete;
 
     int looks = 0;
 
 private:
-    static int Seen(unsigned, void* self, void*, void* sql)
-    {
-        if (QString::fromUtf8(static_cast<const char*>(sql)).startsWith(u"SELECT 1 FROM シフト表"_s))
-            ++static_cast<SweepLookCounter*>(self)->looks;
-        return 0;
-    }
-    sqlite3* handle_;
+    test::StatementWatch watch_;
 };
 
 // Another program (its own connection) writes to the file.

@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "shift_screen_support.h"
 #include "support/fixture.h"
+#include "support/statement_watch.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -27,25 +28,18 @@ const QDate kMonday(2024, 5, 13);
 // Counts the statements a connection runs that read the active staff.
 class StaffReadCounter {
 public:
-    explicit StaffReadCounter(const QSqlDatabase& db) : handle_(NativeHandle(db))
+    explicit StaffReadCounter(const QSqlDatabase& db)
+        : watch_(db, [this](const QString& sql) {
+              if (sql.contains(u"FROM 従業員情報 WHERE "_s + ActiveEmployeeCondition()))
+                  ++reads;
+          })
     {
-        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StaffReadCounter::Seen, this);
     }
-    ~StaffReadCounter() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
-    StaffReadCounter(const StaffReadCounter&) = delete;
-    StaffReadCounter& operator=(const StaffReadCounter&) = delete;
 
     int reads = 0;
 
 private:
-    static int Seen(unsigned, void* self, void*, void* sql)
-    {
-        const QString text = QString::fromUtf8(static_cast<const char*>(sql));
-        if (text.contains(u"FROM 従業員情報 WHERE "_s + ActiveEmployeeCondition()))
-            ++static_cast<StaffReadCounter*>(self)->reads;
-        return 0;
-    }
-    sqlite3* handle_;
+    test::StatementWatch watch_;
 };
 
 struct StepCase {
