@@ -251,8 +251,8 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
             dayTexts << text;
         }
         keys.push_back(ListedKey{int(dayTexts.size() - 1), 0, -1, employee, reader.Integer(5), rows.size()});
-        rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
-                                     reader.OptionalSharedText(4), std::move(nickname)});
+        rows.append(ShiftCalendarRow{day, reader.SharedTextOf(1, employee), reader.OptionalSharedTextOf(2, employee),
+                                     employee, reader.OptionalSharedTextOf(4, employee), std::move(nickname)});
     }
     if (const DbResult done = reader.Done(); !done)
         return R::FailFrom(done);

@@ -283,6 +283,50 @@ std::optional<QString> TextRows::OptionalSharedText(int column)
     return SharedText(column);
 }
 
+QString TextRows::SharedTextOf(int column, qint64 owner)
+{
+    if (!statement_ || owner < 0 || owner >= kOwnersRemembered ||
+        sqlite3_column_type(statement_, column) != SQLITE_TEXT)
+        return SharedText(column);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    if (shared_.size() <= column)
+        shared_.resize(column + 1);
+    Shared& shared = shared_[column];
+    const qsizetype at = 2 * owner;
+    if (shared.ownersTexts.size() <= at + 1) {
+        const qsizetype room =
+            std::min(2 * kOwnersRemembered, std::max<qsizetype>(at + 2, shared.ownersTexts.size() * 2));
+        shared.ownersTexts.resize(room);
+        shared.ownersBytes.resize(room);
+    }
+    const QByteArrayView bytes(text, size);
+    if (const QString& latest = shared.ownersTexts.at(at); !latest.isNull() && bytes == shared.ownersBytes.at(at))
+        return latest;
+    if (const QString& before = shared.ownersTexts.at(at + 1); !before.isNull() && bytes == shared.ownersBytes.at(at + 1)) {
+        shared.ownersTexts.swapItemsAt(at, at + 1);
+        shared.ownersBytes.swapItemsAt(at, at + 1);
+        return shared.ownersTexts.at(at);
+    }
+    QString read = SharedText(column);
+    // The bytes kept with the text are the shared list's own when it has
+    // the text; a copy otherwise.
+    shared.ownersTexts[at + 1] = std::move(shared.ownersTexts[at]);
+    shared.ownersBytes[at + 1] = std::move(shared.ownersBytes[at]);
+    shared.ownersBytes[at] = shared.lastText.isNull() || shared.lastText.constData() != read.constData()
+                                 ? QByteArray(text, size)
+                                 : shared.lastBytes;
+    shared.ownersTexts[at] = read;
+    return read;
+}
+
+std::optional<QString> TextRows::OptionalSharedTextOf(int column, qint64 owner)
+{
+    if (IsNull(column))
+        return std::nullopt;
+    return SharedTextOf(column, owner);
+}
+
 qint64 TextRows::Integer(int column) const
 {
     if (ServerTypeOf(column) == ServerType::Integer) {

@@ -63,6 +63,14 @@ public:
     // day), which then cost neither the conversion nor the memory again.
     QString SharedText(int column);
     std::optional<QString> OptionalSharedText(int column);
+    // The same, for a column whose text mostly repeats what the rows before
+    // of the same owner held (an employee's name, their usual times, down
+    // a read where the employees take turns): the last two texts the owner
+    // gave are looked at first. Owners from 0 below kOwnersRemembered are
+    // remembered.
+    QString SharedTextOf(int column, qint64 owner);
+    std::optional<QString> OptionalSharedTextOf(int column, qint64 owner);
+    static constexpr qint64 kOwnersRemembered = 1 << 16;
     // A whole number; a Null reads as 0.
     qint64 Integer(int column) const;
     // The value as the driver hands it over (a whole number, a fraction, a
@@ -106,6 +114,10 @@ private:
         QHash<QByteArray, QString> kept;
         QByteArray lastBytes;
         QString lastText;
+        // By owner: the last two texts each gave (the latest first), and
+        // their stored bytes.
+        QList<QByteArray> ownersBytes;
+        QList<QString> ownersTexts;
     };
     QList<Shared> shared_;
     DbResult failure_ = DbResult::Ok();

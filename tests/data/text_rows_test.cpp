@@ -157,6 +157,55 @@ TEST_F(TextRowsTest, RepeatedTextsAreShared)
     EXPECT_EQ(names, (QStringList{u"山田　花子"_s, QString(), u"Ａｂｃ𠮷"_s}));
 }
 
+// Texts read by their owner give what the plain read gives, whatever the
+// turns the owners take and however their texts change: an owner's text
+// that comes back after another, alternating texts, a text taken from
+// another owner, Nulls, numbers and owners out of the remembered range.
+TEST_F(TextRowsTest, TextsByOwnerReadAsTheirRows)
+{
+    QString sql = u"DELETE FROM シフト表; INSERT INTO シフト表 (ID, 日付, 氏名ID, 氏名, 出勤時刻) VALUES "_s;
+    const char* const names[] = {"'山田'", "'佐藤'", "'山田'", "NULL", "'佐藤 一郎'", "'山田'", "''", "'田中'"};
+    QStringList values;
+    int id = 1;
+    for (int round = 0; round < 6; ++round) {
+        for (const qint64 owner : {qint64(1), qint64(2), qint64(70000), qint64(-4), qint64(2)}) {
+            const char* name = names[(round * 3 + int(owner & 7)) % 8];
+            const QString start = round % 2 == 0 ? u"'09:00'"_s : (owner == 2 ? u"'10:00'"_s : u"9"_s);
+            values << u"(%1, '2024-05-01', %2, %3, %4)"_s.arg(id++).arg(owner).arg(QString::fromUtf8(name), start);
+        }
+    }
+    wp.Run(sql + values.join(u',') + u";"_s);
+    const QString read = u"SELECT 氏名ID, 氏名, 出勤時刻 FROM シフト表 ORDER BY ID"_s;
+    // One read after the other: a server connection runs one at a time.
+    QList<std::optional<QString>> expected;
+    {
+        TextRows plain(wp.db());
+        ASSERT_TRUE(plain.Run(read, {}));
+        while (plain.Next())
+            expected << plain.OptionalText(1) << plain.OptionalText(2);
+        ASSERT_TRUE(plain.Done());
+    }
+    ASSERT_EQ(expected.size(), 60);
+    TextRows byOwner(wp.db());
+    ASSERT_TRUE(byOwner.Run(read, {}));
+    int count = 0;
+    while (byOwner.Next()) {
+        const qint64 owner = byOwner.Integer(0);
+        for (const int c : {1, 2}) {
+            const std::optional<QString>& want = expected.at(2 * count + c - 1);
+            const std::optional<QString> got = byOwner.OptionalSharedTextOf(c, owner);
+            ASSERT_EQ(got.has_value(), want.has_value()) << count << " " << c;
+            if (want) {
+                EXPECT_EQ(*got, *want) << count << " " << c;
+                EXPECT_EQ(byOwner.SharedTextOf(c, owner), *want) << count << " " << c;
+            }
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, 30);
+    EXPECT_TRUE(byOwner.Done());
+}
+
 // The values of every stored kind, in every column kind, convert as the
 // driver's own values do, and the file's kind is told before a value is read.
 TEST_F(TextRowsTest, NumbersOfEveryKindConvertAsTheDriversDo)
