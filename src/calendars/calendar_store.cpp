@@ -251,8 +251,10 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
             dayTexts << text;
         }
         keys.push_back(ListedKey{int(dayTexts.size() - 1), 0, -1, employee, reader.Integer(5), rows.size()});
-        rows.append(ShiftCalendarRow{day, reader.SharedTextOf(1, employee), reader.OptionalSharedTextOf(2, employee),
-                                     employee, reader.OptionalSharedTextOf(4, employee), std::move(nickname)});
+        // An employee's name is the one their row before gave; times are
+        // a handful shared by everyone.
+        rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
+                                     reader.OptionalSharedTextOf(4, employee), std::move(nickname)});
     }
     if (const DbResult done = reader.Done(); !done)
         return R::FailFrom(done);

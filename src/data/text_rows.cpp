@@ -288,6 +288,12 @@ QString TextRows::SharedTextOf(int column, qint64 owner)
     if (!statement_ || owner < 0 || owner >= kOwnersRemembered ||
         sqlite3_column_type(statement_, column) != SQLITE_TEXT)
         return SharedText(column);
+    return StoredTextOf(column, owner);
+}
+
+// SharedTextOf for a column of the file's own read that holds a text.
+QString TextRows::StoredTextOf(int column, qint64 owner)
+{
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     const int size = sqlite3_column_bytes(statement_, column);
     if (shared_.size() <= column)
@@ -322,6 +328,18 @@ QString TextRows::SharedTextOf(int column, qint64 owner)
 
 std::optional<QString> TextRows::OptionalSharedTextOf(int column, qint64 owner)
 {
+    // The kind is asked once: each question of SQLite's costs as much as
+    // the look at the text itself.
+    if (statement_ && owner >= 0 && owner < kOwnersRemembered) {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_TEXT:
+            return StoredTextOf(column, owner);
+        default:
+            return SharedText(column);
+        }
+    }
     if (IsNull(column))
         return std::nullopt;
     return SharedTextOf(column, owner);

@@ -93,6 +93,7 @@ public:
 
 private:
     void Finalize();
+    QString StoredTextOf(int column, qint64 owner);
     // The server's answer for the row the driver stands on; false (and the
     // driver's own value) for a column of a type it does not read itself.
     const char* ServerValue(int column, int* size = nullptr) const;
