@@ -1,5 +1,7 @@
 #include "calendars/calendar_store.h"
 
+#include "data/day_span.h"
+
 #include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
@@ -193,28 +195,28 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
             return R::FailFrom(done);
         ledger.emplace(read);
     }
-    QString sql = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s ");
-    QVariantList values;
+    // Which shifts are listed, without their days.
+    QString which;
+    QVariantList whichValues;
     if (f.unassignedOnly) {
-        sql += QStringLiteral("WHERE s.氏名ID = 0");
+        which = QStringLiteral("s.氏名ID = 0");
     } else {
-        sql += QStringLiteral("WHERE s.氏名ID <> 0");
+        which = QStringLiteral("s.氏名ID <> 0");
         if (f.employeeId) {
-            sql += QStringLiteral(" AND s.氏名ID = ?");
-            values << *f.employeeId;
+            which += QStringLiteral(" AND s.氏名ID = ?");
+            whichValues << *f.employeeId;
             if (f.employeeNeedsName)
-                sql += QStringLiteral(" AND s.氏名 IS NOT NULL");
+                which += QStringLiteral(" AND s.氏名 IS NOT NULL");
         }
     }
     if (f.dutyId != 0) {
-        sql += QStringLiteral(" AND s.担当ID = ?");
-        values << f.dutyId;
+        which += QStringLiteral(" AND s.担当ID = ?");
+        whichValues << f.dutyId;
     }
-    sql += QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL");
-    values << ToStoredDate(from) << ToStoredDate(to);
-    TextRows reader(db);
-    if (const DbResult ran = reader.Run(sql, values); !ran)
-        return R::FailFrom(ran);
+    which += QStringLiteral(" AND s.出勤時刻 IS NOT NULL");
+    const QString columns = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID");
+    const QString fromText = ToStoredDate(from);
+    const QString toText = ToStoredDate(to);
     // Room for a shift a day of everyone in the ledger, so a busy month is
     // read without its list being moved again and again as it grows (room
     // never written costs no memory).
@@ -231,33 +233,77 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     QString dayText;
     QDate day;
     bool daysInOrder = true;
-    while (reader.Next()) {
-        // A named shift is listed only while its employee is in the ledger
-        // (retired included); the others are passed over as they come.
-        const int employee = int(reader.Integer(3));
-        std::optional<QString> nickname;
-        if (ledger) {
-            const std::optional<QString>* person = ledger->Find(employee);
-            if (!person)
+    qint64 periodRows = 0;  // rows of the period met, listed or not
+    // Takes the rows of one read; with `listedColumn`, every row of the
+    // period comes, that column telling whether it is listed.
+    const auto take = [&](const QString& sql, const QVariantList& values, int listedColumn) -> DbResult {
+        TextRows reader(db);
+        if (const DbResult ran = reader.Run(sql, values); !ran)
+            return ran;
+        while (reader.Next()) {
+            ++periodRows;
+            if (listedColumn >= 0 && reader.Integer(listedColumn) == 0)
                 continue;
-            nickname = *person;
+            // A named shift is listed only while its employee is in the ledger
+            // (retired included); the others are passed over as they come.
+            const int employee = int(reader.Integer(3));
+            std::optional<QString> nickname;
+            if (ledger) {
+                const std::optional<QString>* person = ledger->Find(employee);
+                if (!person)
+                    continue;
+                nickname = *person;
+            }
+            const QString text = reader.SharedText(0);
+            if (dayTexts.isEmpty() || (text.constData() != dayText.constData() && text != dayText)) {
+                if (!dayTexts.isEmpty() && text < dayText)
+                    daysInOrder = false;
+                dayText = text;
+                day = FromStoredDate(text);
+                dayTexts << text;
+            }
+            keys.push_back(ListedKey{int(dayTexts.size() - 1), 0, -1, employee, reader.Integer(5), rows.size()});
+            // An employee's name is the one their row before gave; times are
+            // a handful shared by everyone.
+            rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
+                                         reader.OptionalSharedTextOf(4, employee), std::move(nickname)});
         }
-        const QString text = reader.SharedText(0);
-        if (dayTexts.isEmpty() || (text.constData() != dayText.constData() && text != dayText)) {
-            if (!dayTexts.isEmpty() && text < dayText)
-                daysInOrder = false;
-            dayText = text;
-            day = FromStoredDate(text);
-            dayTexts << text;
-        }
-        keys.push_back(ListedKey{int(dayTexts.size() - 1), 0, -1, employee, reader.Integer(5), rows.size()});
-        // An employee's name is the one their row before gave; times are
-        // a handful shared by everyone.
-        rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
-                                     reader.OptionalSharedTextOf(4, employee), std::move(nickname)});
+        return reader.Done();
+    };
+    const QVariantList period = whichValues + QVariantList{fromText, toText};
+    // A month of every employee walks the file where its rows lie together
+    // (see DaySpan); one employee's shifts are read through their own index.
+    const bool everyone = !f.unassignedOnly && !f.employeeId;
+    const FileReadState state(db);
+    DaySpan span;
+    if (everyone) {
+        const Result<DaySpan> probed = ProbeDaySpan(db, QStringLiteral("シフト表"), fromText, toText);
+        if (!probed)
+            return R::FailFrom(probed);
+        span = *probed;
     }
-    if (const DbResult done = reader.Done(); !done)
-        return R::FailFrom(done);
+    if (span.walkable) {
+        if (span.rows > 0) {
+            const QString walked = columns + QStringLiteral(", (") + which +
+                                   QStringLiteral(") FROM シフト表 s NOT INDEXED WHERE s.rowid >= ? AND s.rowid <= ?"
+                                                  " AND s.日付 >= ? AND s.日付 <= ?");
+            if (const DbResult r = take(walked, whichValues + QVariantList{span.first, span.last, fromText, toText}, 6);
+                !r)
+                return R::FailFrom(r);
+            if (periodRows < span.rows) {
+                daysInOrder = false;
+                const QString rest = columns + QStringLiteral(" FROM シフト表 s WHERE ") + which +
+                                     QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND (+s.rowid < ? OR +s.rowid > ?)");
+                if (const DbResult r = take(rest, period + QVariantList{span.first, span.last}, -1); !r)
+                    return R::FailFrom(r);
+            }
+        }
+    } else {
+        const QString sql = columns + QStringLiteral(" FROM シフト表 s WHERE ") + which +
+                            QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ?");
+        if (const DbResult r = take(sql, period, -1); !r)
+            return R::FailFrom(r);
+    }
     PutInListedOrder(rows, keys, dayTexts, daysInOrder);
     return R::Ok(std::move(rows));
 }

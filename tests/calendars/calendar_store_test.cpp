@@ -2,12 +2,15 @@
 // listed in, the ledger's nicknames, and the shifts left out.
 #include "calendars/calendar_store.h"
 #include "support/fixture.h"
+#include "support/statement_watch.h"
 
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
+#include <vector>
 
 namespace divez {
 namespace {
@@ -200,6 +203,100 @@ INSTANTIATE_TEST_SUITE_P(StoredOrders, CalendarStoreOrderTest,
                                            StoredOrderCase{"both days the other way", true, true},
                                            StoredOrderCase{"one day of each", false, true}));
 
+
+// How a month's shifts may lie in the file, each day written in the order
+// of its keys: by their days, with days added to later, with the first day
+// written last, among the shifts of other years; with shifts the calendar
+// does not list (undecided, without a start, of someone gone, of another
+// duty) between them. Each way the calendar lists what the database's own
+// join and sort list.
+struct FileLayoutCase {
+    const char* name;
+    std::vector<int> days;  // the order days 0 .. 13 are written in (the month read is days 2 .. 11)
+    bool walkedByKeys;      // whether the month is walked in the file's order
+};
+
+void PrintTo(const FileLayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class CalendarFileLayout : public ::testing::TestWithParam<FileLayoutCase> {};
+
+TEST_P(CalendarFileLayout, ListsWhatTheDatabaseSortsAndJoins)
+{
+    test::FileWorkplace w;
+    w.Run(u"DELETE FROM シフト表; DELETE FROM 従業員情報;"
+          "INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES "
+          "(1, '青木', 'アオ', 0), (2, '井上', NULL, 0), (3, '上田', 'ウエ', -1), (4, '江藤', 'エト', 0);"_s);
+    const QDate first(2024, 5, 1);
+    QString sql = u"BEGIN;"_s;
+    int id = 1;
+    for (const int d : GetParam().days) {
+        const QString day = first.addDays(d).toString(u"yyyy-MM-dd"_s);
+        for (int k = 0; k < 7; ++k, ++id) {
+            // Employees 1-4 with their times, 9 gone from the ledger, 0 undecided.
+            const int employee = k < 4 ? k + 1 : (k == 4 ? 9 : 0);
+            const QString start = k == 3 && d % 3 == 0 ? u"NULL"_s
+                                  : k == 2 && d % 2 == 0 ? u"'e01:00'"_s
+                                                         : u"'%1:00'"_s.arg(8 + (d + k) % 4, 2, 10, QLatin1Char('0'));
+            const QString end = k == 1 && d % 4 == 1 ? u"NULL"_s : u"'1%1:30'"_s.arg((d * k) % 9);
+            sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+                   "(%1, '%2', %3, %4, '人%4', %5, %6);"_s.arg(id)
+                       .arg(day)
+                       .arg(1 + (d + k) % 2)
+                       .arg(employee)
+                       .arg(start, end);
+        }
+    }
+    w.Run(sql + u"COMMIT;"_s);
+    const QDate from = first.addDays(2);
+    const QDate to = first.addDays(11);
+    for (const int duty : {0, 2}) {
+        QSqlQuery q(w.db());
+        ASSERT_TRUE(q.exec(u"SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, e.愛称 FROM シフト表 s "
+                           "JOIN 従業員情報 e ON e.氏名ID = s.氏名ID WHERE s.氏名ID <> 0 AND s.出勤時刻 IS NOT NULL "
+                           "AND s.日付 >= '%1' AND s.日付 <= '%2' %3 ORDER BY s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.ID"_s
+                               .arg(from.toString(u"yyyy-MM-dd"_s), to.toString(u"yyyy-MM-dd"_s),
+                                    duty ? u"AND s.担当ID = %1"_s.arg(duty) : QString())));
+        QStringList expected;
+        while (q.next())
+            expected << u"%1 %2-%3 #%4 %5/%6"_s
+                            .arg(QDate::fromString(q.value(0).toString(), u"yyyy-MM-dd"_s).toString(u"MM-dd"_s),
+                                 q.value(1).toString(), q.isNull(2) ? u"null"_s : q.value(2).toString())
+                            .arg(q.value(3).toInt())
+                            .arg(q.value(4).toString(), q.isNull(5) ? u"null"_s : q.value(5).toString());
+        ASSERT_GT(expected.size(), 10);
+        CalendarShiftFilter filter;
+        filter.dutyId = duty;
+        bool walked = false;
+        std::optional<Result<QList<ShiftCalendarRow>>> rows;
+        {
+            const test::StatementWatch watch(w.db(), [&walked](const QString& sql) {
+                walked = walked || sql.contains(u"NOT INDEXED"_s);
+            });
+            rows = LoadCalendarShifts(w.db(), from, to, filter);
+        }
+        ASSERT_TRUE(*rows) << rows->error.toStdString();
+        EXPECT_EQ(ListedAll(*rows), expected) << duty;
+        EXPECT_EQ(walked, GetParam().walkedByKeys) << duty;
+    }
+}
+
+std::vector<int> DaysAmongOtherYears()
+{
+    std::vector<int> days;
+    for (int d = 0; d < 14; ++d) {
+        days.push_back(d);
+        for (int other = 0; other < 30; ++other)
+            days.push_back(400 + d * 30 + other);
+    }
+    return days;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CalendarFileLayout,
+                         ::testing::Values(FileLayoutCase{"InDayOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true},
+                                           FileLayoutCase{"DaysAddedLater", {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 4, 7}, true},
+                                           FileLayoutCase{"FirstDayWrittenLast", {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2}, false},
+                                           FileLayoutCase{"AmongOtherYears", DaysAmongOtherYears(), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The ledger's keys, small and close together as a ledger's are, or far
 // apart, or below zero: a named shift is listed with its nickname while

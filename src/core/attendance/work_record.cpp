@@ -2,6 +2,7 @@
 
 #include "core/attendance/attendance_print.h"
 #include "core/attendance/attendance_store.h"
+#include "data/day_span.h"
 #include "data/shift_row.h"
 #include "data/stored_date.h"
 #include "data/stored_time.h"
@@ -747,14 +748,16 @@ public:
 
     // `tables` is this read and those still to come into the same rows:
     // room is made for all of them at once, as their rows come alike.
-    DbResult Read(const QString& table, const WorkRecordQuery& query, qsizetype* days, int tables)
+    DbResult Read(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query, qsizetype* days,
+                  int tables)
     {
         query_ = &query;
         tables_ = tables;
         firstRow_ = d_.rows.size();
         DayCounter counter(days);
         counter_ = &counter;
-        const DbResult read = query.employeeId ? Walk(TakenRowsSql(table, query, values_)) : ReadWhole(table, query);
+        const DbResult read =
+            query.employeeId ? Walk(TakenRowsSql(table, query, values_)) : ReadWhole(db, table, query);
         counter_ = nullptr;
         if (!read)
             return read;
@@ -792,28 +795,20 @@ private:
         FileRowReader* previous;
     };
 
-    // Every employee's rows of the period. A workplace's rows mostly lie in
-    // the file in the order of their days, as months are planned and days
-    // are kept one after another; the period's rows then lie between the
-    // first day's first row and the last day's last, and are walked there
-    // in the order the file keeps them, without a look from the index into
-    // the table for each. The index tells how many rows the period holds:
-    // any that lie elsewhere (a day added to later) are then fetched
-    // through it. Rows spread over much more of the file than the period
-    // holds are read through the index alone, as before.
-    DbResult ReadWhole(const QString& table, const WorkRecordQuery& query)
+    // Every employee's rows of the period, walked in the file's order where
+    // they lie together (see DaySpan), through the index otherwise.
+    DbResult ReadWhole(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query)
     {
         const QVariantList days{ToStoredDate(query.from), ToStoredDate(query.to)};
-        Span span;
-        if (const DbResult probed = Probe(table, days, span); !probed)
-            return probed;
-        if (!span.usable) {
-            values_ = days;
+        const Result<DaySpan> probed = ProbeDaySpan(db, table, days.at(0).toString(), days.at(1).toString());
+        if (!probed)
+            return DbResult::Fail(probed.error);
+        const DaySpan& span = *probed;
+        values_ = days;
+        if (!span.walkable)
             return Walk(TakenRowsSql(table, query, values_));
-        }
         if (span.rows == 0)
             return DbResult::Ok();
-        values_ = days;
         values_ << span.first << span.last;
         const QString take = u"SELECT "_s + QLatin1StringView(kTakeRowFunction) +
                              u"(ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) FROM "_s + table;
@@ -823,60 +818,8 @@ private:
             return r;
         if (qint64(d_.rows.size() - firstRow_) >= span.rows)
             return DbResult::Ok();
-        // The unary plus keeps the planner from walking the rest of the
-        // table by its keys: the index finds the period's rows and the
-        // key each holds is looked at there.
         return Walk(take + u" WHERE 日付 >= ?1 AND 日付 <= ?2 AND (+rowid < ?3 OR +rowid > ?4)"_s);
     }
-
-    // How many rows the period holds, and the keys of the first day's
-    // first row and the last day's last, all from the index.
-    struct Span {
-        bool usable = false;  // the rows lie close enough together to be walked by their keys
-        qint64 rows = 0;
-        qint64 first = 0;
-        qint64 last = 0;
-    };
-    DbResult Probe(const QString& table, const QVariantList& days, Span& span)
-    {
-        const QString period = u" FROM "_s + table + u" WHERE 日付 >= ?1 AND 日付 <= ?2"_s;
-        const QByteArray sql =
-            (u"SELECT count(*), (SELECT min(rowid) FROM "_s + table + u" WHERE 日付 = (SELECT min(日付)"_s + period +
-             u")), (SELECT max(rowid) FROM "_s + table + u" WHERE 日付 = (SELECT max(日付)"_s + period + u"))"_s +
-             period)
-                .toUtf8();
-        sqlite3_stmt* probe = nullptr;
-        // A table without keys of its own (or a file that lacks the table:
-        // the read tells that) is read through the index.
-        if (sqlite3_prepare_v2(handle_, sql.constData(), int(sql.size()), &probe, nullptr) != SQLITE_OK || !probe) {
-            sqlite3_finalize(probe);
-            return DbResult::Ok();
-        }
-        int rc = Bind(probe, days);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(probe);
-        if (rc != SQLITE_ROW) {
-            const DbResult failed = DbResult::Fail(StorageFailureText(handle_));
-            sqlite3_finalize(probe);
-            return failed;
-        }
-        span.rows = sqlite3_column_int64(probe, 0);
-        const bool keyed = sqlite3_column_type(probe, 1) == SQLITE_INTEGER &&
-                           sqlite3_column_type(probe, 2) == SQLITE_INTEGER;
-        span.first = sqlite3_column_int64(probe, 1);
-        span.last = sqlite3_column_int64(probe, 2);
-        sqlite3_finalize(probe);
-        if (span.rows == 0) {
-            span.usable = true;
-        } else if (keyed && span.last >= span.first) {
-            // Rows of other days walked past on the way cost little as long
-            // as they are few beside the period's own.
-            const qint64 walked = span.last - span.first;
-            span.usable = walked < span.rows + span.rows / 4 + kFewRows;
-        }
-        return DbResult::Ok();
-    }
-    static constexpr qint64 kFewRows = 1024;
 
     // Steps `sql`, bound to values_, to its end: each row it lets through
     // is taken by the SQL function.
@@ -1029,36 +972,11 @@ private:
     bool nullDayMet_ = false;
 };
 
-// One state of the file for every statement of the comparison: a row
-// another program adds or moves while the period is read is met once or
-// not at all, and both tables are of the same moment. A transaction the
-// caller holds open keeps one state already.
-class FileReadState {
-public:
-    explicit FileReadState(const QSqlDatabase& db)
-        : handle_(OnServer(db) ? nullptr : NativeHandle(db))
-    {
-        if (handle_ && sqlite3_get_autocommit(handle_) != 0)
-            began_ = sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~FileReadState()
-    {
-        if (began_ && sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    FileReadState(const FileReadState&) = delete;
-    FileReadState& operator=(const FileReadState&) = delete;
-
-private:
-    sqlite3* handle_;
-    bool began_ = false;
-};
-
 DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
                           WorkRecordListData& d, TextNumbers& numbers, qsizetype* days, int tables)
 {
     if (sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db))
-        return FileRowReader(handle, d, numbers).Read(table, query, days, tables);
+        return FileRowReader(handle, d, numbers).Read(db, table, query, days, tables);
     return ReadComparedRowsOf(db, table, query, d, numbers, days);
 }
 

@@ -1,0 +1,58 @@
+#include "data/day_span.h"
+
+#include "data/database.h"
+#include "data/text_rows.h"
+#include "data/workplace_kind.h"
+
+#include <sqlite3.h>
+
+namespace divez {
+
+namespace {
+
+// Rows of other days walked past on the way cost little as long as they
+// are few beside the period's own.
+constexpr qint64 kFewRows = 1024;
+
+}  // namespace
+
+FileReadState::FileReadState(const QSqlDatabase& db) : handle_(OnServer(db) ? nullptr : NativeHandle(db))
+{
+    if (handle_ && sqlite3_get_autocommit(handle_) != 0)
+        began_ = sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+FileReadState::~FileReadState()
+{
+    if (began_ && sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to)
+{
+    using R = Result<DaySpan>;
+    DaySpan span;
+    if (OnServer(db))
+        return R::Ok(span);
+    const QString period = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 日付 >= ?1 AND 日付 <= ?2");
+    const QString sql = QStringLiteral("SELECT count(*), (SELECT min(rowid) FROM ") + table +
+                        QStringLiteral(" WHERE 日付 = (SELECT min(日付)") + period +
+                        QStringLiteral(")), (SELECT max(rowid) FROM ") + table +
+                        QStringLiteral(" WHERE 日付 = (SELECT max(日付)") + period + QStringLiteral("))") + period;
+    TextRows probe(db, TextRows::Rows::Few);
+    if (const DbResult ran = probe.Run(sql, {from, to}); !ran)
+        return R::FailFrom(ran);
+    if (!probe.Next())
+        return R::FailFrom(probe.Done());
+    span.rows = probe.Integer(0);
+    const bool keyed = probe.Kind(1) == TextRows::StoredKind::Integer && probe.Kind(2) == TextRows::StoredKind::Integer;
+    span.first = probe.Integer(1);
+    span.last = probe.Integer(2);
+    if (span.rows == 0)
+        span.walkable = true;
+    else if (keyed && span.last >= span.first)
+        span.walkable = span.last - span.first < span.rows + span.rows / 4 + kFewRows;
+    return R::Ok(span);
+}
+
+}  // namespace divez
