@@ -2,6 +2,7 @@
 // shift, in which order, and how they fall on pages.
 #include "core/attendance/work_record.h"
 #include "data/database.h"
+#include "support/day_layouts.h"
 #include "support/fixture.h"
 #include "support/statement_watch.h"
 
@@ -650,19 +651,6 @@ TEST_P(WorkRecordFileLayout, ComparesAsThePlainRows)
     }
 }
 
-// Many days of other years before and after the period, written between
-// its days: the period's rows lie over far more of the file than they fill.
-std::vector<int> AmongOtherYears()
-{
-    std::vector<int> days;
-    for (int day = 0; day < 14; ++day) {
-        days.push_back(day);
-        for (int other = 0; other < 40; ++other)
-            days.push_back(400 + day * 40 + other);
-    }
-    return days;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Layouts, WorkRecordFileLayout,
     ::testing::Values(FileLayoutCase{"InDayOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true},
@@ -670,7 +658,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileLayoutCase{"FirstDayWrittenLast", {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2}, false},
                       FileLayoutCase{"LastDayWrittenFirst", {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13}, false},
                       FileLayoutCase{"OtherDaysBetween", {0, 1, 2, 3, 4, 13, 5, 6, 7, 0, 8, 9, 10, 11, 12}, true},
-                      FileLayoutCase{"AmongOtherYears", AmongOtherYears(), false}),
+                      FileLayoutCase{"AmongOtherYears", test::DaysAmongOtherYears(14, 40), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The period is read in one state of the file: a program that writes while

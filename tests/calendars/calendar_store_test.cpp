@@ -1,6 +1,7 @@
 // The calendar's read of a period's shifts: the order a day's shifts are
 // listed in, the ledger's nicknames, and the shifts left out.
 #include "calendars/calendar_store.h"
+#include "support/day_layouts.h"
 #include "support/fixture.h"
 #include "support/statement_watch.h"
 
@@ -280,22 +281,11 @@ TEST_P(CalendarFileLayout, ListsWhatTheDatabaseSortsAndJoins)
     }
 }
 
-std::vector<int> DaysAmongOtherYears()
-{
-    std::vector<int> days;
-    for (int d = 0; d < 14; ++d) {
-        days.push_back(d);
-        for (int other = 0; other < 30; ++other)
-            days.push_back(400 + d * 30 + other);
-    }
-    return days;
-}
-
 INSTANTIATE_TEST_SUITE_P(Layouts, CalendarFileLayout,
                          ::testing::Values(FileLayoutCase{"InDayOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true},
                                            FileLayoutCase{"DaysAddedLater", {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 4, 7}, true},
                                            FileLayoutCase{"FirstDayWrittenLast", {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2}, false},
-                                           FileLayoutCase{"AmongOtherYears", DaysAmongOtherYears(), false}),
+                                           FileLayoutCase{"AmongOtherYears", test::DaysAmongOtherYears(14, 30), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The ledger's keys, small and close together as a ledger's are, or far
