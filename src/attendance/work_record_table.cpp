@@ -6,6 +6,7 @@
 #include "chart/shift_chart.h"
 #include "core/printing/print_canvas.h"
 #include "core/printing/printer_catalog.h"
+#include "data/storage_failure.h"
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
 #include "ui/all_employees_pick.h"
@@ -372,7 +373,7 @@ void WorkRecordTable::LoadFromSession()
 
     QList<AttendanceEmployee> employees;
     if (const DbResult r = AttendanceStore(db_).ActiveEmployees(employees); !r)
-        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
+        Inform(this, u"従業員の一覧を読み取れませんでした。\n"_s + ShownFailure(r.error));
     QList<NameBoxEmployee> choices;
     for (const AttendanceEmployee& e : employees)
         choices.append({e.id, e.name});
@@ -610,7 +611,7 @@ void WorkRecordTable::FailRun(const DbResult& failed)
     if (!Narrow())
         progress_->setVisible(false);
     ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
-    Inform(this, u"勤務実績を読み取れませんでした。\n"_s + failed.error);
+    Inform(this, u"勤務実績を読み取れませんでした。\n"_s + ShownFailure(failed.error));
 }
 
 void WorkRecordTable::StopRun()
@@ -770,7 +771,7 @@ void WorkRecordTable::PrintTable()
         entries = entries_.Entries();
     } else if (listed) {
         if (const DbResult r = RunWorkRecordComparison(db_, query, entries); !r) {
-            Inform(this, u"勤務実績を読み取れませんでした。\n"_s + r.error);
+            Inform(this, u"勤務実績を読み取れませんでした。\n"_s + ShownFailure(r.error));
             return;
         }
     }

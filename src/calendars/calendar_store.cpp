@@ -233,15 +233,22 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     QString dayText;
     QDate day;
     bool daysInOrder = true;
-    qint64 periodRows = 0;  // rows of the period met, listed or not
-    // Takes the rows of one read; with `listedColumn`, every row of the
-    // period comes, that column telling whether it is listed.
-    const auto take = [&](const QString& sql, const QVariantList& values, int listedColumn) -> DbResult {
+    // Takes the rows of one part of the read: a walk brings every row of
+    // the period in its span, its seventh column telling whether the row is
+    // listed. Gives the rows of the period met.
+    const auto take = [&](const DayPart& part) -> Result<qint64> {
+        const QString sql = part.walked ? QString(columns + QStringLiteral(", (") + which +
+                                                  QStringLiteral(") FROM シフト表 s") + part.indexHint +
+                                                  QStringLiteral(" WHERE ") + part.where)
+                                        : QString(columns + QStringLiteral(" FROM シフト表 s WHERE ") + which +
+                                                  QStringLiteral(" AND ") + part.where);
+        const int listedColumn = part.walked ? 6 : -1;
         TextRows reader(db);
-        if (const DbResult ran = reader.Run(sql, values); !ran)
-            return ran;
+        if (const DbResult ran = reader.Run(sql, whichValues + part.values); !ran)
+            return Result<qint64>::FailFrom(ran);
+        qint64 met = 0;
         while (reader.Next()) {
-            ++periodRows;
+            ++met;
             if (listedColumn >= 0 && reader.Integer(listedColumn) == 0)
                 continue;
             // A named shift is listed only while its employee is in the ledger
@@ -268,41 +275,18 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
             rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
                                          reader.OptionalSharedTextOf(4, employee), std::move(nickname)});
         }
-        return reader.Done();
+        if (const DbResult done = reader.Done(); !done)
+            return Result<qint64>::FailFrom(done);
+        return Result<qint64>::Ok(met);
     };
-    const QVariantList period = whichValues + QVariantList{fromText, toText};
-    // A month of every employee walks the file where its rows lie together
-    // (see DaySpan); one employee's shifts are read through their own index.
-    const bool everyone = !f.unassignedOnly && !f.employeeId;
+    // A month of every employee is read in the file's order where its rows
+    // lie together; one employee's shifts through their own index.
     const FileReadState state(db);
-    DaySpan span;
-    if (everyone) {
-        const Result<DaySpan> probed = ProbeDaySpan(db, QStringLiteral("シフト表"), fromText, toText);
-        if (!probed)
-            return R::FailFrom(probed);
-        span = *probed;
-    }
-    if (span.walkable) {
-        if (span.rows > 0) {
-            const QString walked = columns + QStringLiteral(", (") + which +
-                                   QStringLiteral(") FROM シフト表 s NOT INDEXED WHERE s.rowid >= ? AND s.rowid <= ?"
-                                                  " AND s.日付 >= ? AND s.日付 <= ?");
-            if (const DbResult r = take(walked, whichValues + QVariantList{span.first, span.last, fromText, toText}, 6);
-                !r)
-                return R::FailFrom(r);
-            if (periodRows < span.rows) {
-                daysInOrder = false;
-                const QString rest = columns + QStringLiteral(" FROM シフト表 s WHERE ") + which +
-                                     QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ? AND (+s.rowid < ? OR +s.rowid > ?)");
-                if (const DbResult r = take(rest, period + QVariantList{span.first, span.last}, -1); !r)
-                    return R::FailFrom(r);
-            }
-        }
-    } else {
-        const QString sql = columns + QStringLiteral(" FROM シフト表 s WHERE ") + which +
-                            QStringLiteral(" AND s.日付 >= ? AND s.日付 <= ?");
-        if (const DbResult r = take(sql, period, -1); !r)
-            return R::FailFrom(r);
+    if (!f.unassignedOnly && !f.employeeId) {
+        if (const DbResult read = ReadPeriodInParts(db, QStringLiteral("シフト表"), fromText, toText, take); !read)
+            return R::FailFrom(read);
+    } else if (const Result<qint64> read = take(PeriodByIndex(fromText, toText)); !read) {
+        return R::FailFrom(read);
     }
     PutInListedOrder(rows, keys, dayTexts, daysInOrder);
     return R::Ok(std::move(rows));

@@ -14,19 +14,14 @@ namespace {
 // are few beside the period's own.
 constexpr qint64 kFewRows = 1024;
 
-}  // namespace
-
-FileReadState::FileReadState(const QSqlDatabase& db) : handle_(OnServer(db) ? nullptr : NativeHandle(db))
-{
-    if (handle_ && sqlite3_get_autocommit(handle_) != 0)
-        began_ = sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-FileReadState::~FileReadState()
-{
-    if (began_ && sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
-}
+// Where the period's rows lie: how many there are, and the keys of the
+// first day's first row and the last day's last, all from the index.
+struct DaySpan {
+    bool walkable = false;  // the rows lie close enough together to be walked by their keys
+    qint64 rows = 0;
+    qint64 first = 0;
+    qint64 last = 0;
+};
 
 Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to)
 {
@@ -53,6 +48,55 @@ Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const
     else if (keyed && span.last >= span.first)
         span.walkable = span.last - span.first < span.rows + span.rows / 4 + kFewRows;
     return R::Ok(span);
+}
+
+}  // namespace
+
+FileReadState::FileReadState(const QSqlDatabase& db) : handle_(OnServer(db) ? nullptr : NativeHandle(db))
+{
+    if (handle_ && sqlite3_get_autocommit(handle_) != 0)
+        began_ = sqlite3_exec(handle_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+FileReadState::~FileReadState()
+{
+    if (began_ && sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(handle_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+DayPart PeriodByIndex(const QString& from, const QString& to)
+{
+    return DayPart{false, {}, QStringLiteral("日付 >= ? AND 日付 <= ?"), {from, to}};
+}
+
+DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
+                           const std::function<Result<qint64>(const DayPart& part)>& read)
+{
+    const Result<DaySpan> probed = ProbeDaySpan(db, table, from, to);
+    if (!probed)
+        return DbResult::Fail(probed.error);
+    const DaySpan& span = *probed;
+    if (!span.walkable) {
+        const Result<qint64> all = read(PeriodByIndex(from, to));
+        return all ? DbResult::Ok() : DbResult::Fail(all.error);
+    }
+    if (span.rows == 0)
+        return DbResult::Ok();
+    const Result<qint64> walked =
+        read(DayPart{true, QStringLiteral(" NOT INDEXED"),
+                     QStringLiteral("rowid >= ? AND rowid <= ? AND 日付 >= ? AND 日付 <= ?"),
+                     {span.first, span.last, from, to}});
+    if (!walked)
+        return DbResult::Fail(walked.error);
+    if (*walked >= span.rows)
+        return DbResult::Ok();
+    // The unary plus keeps the planner from walking the rest of the table
+    // by its keys: the index finds the period's rows, and the key each
+    // holds is looked at there.
+    const Result<qint64> rest =
+        read(DayPart{false, {}, QStringLiteral("日付 >= ? AND 日付 <= ? AND (+rowid < ? OR +rowid > ?)"),
+                     {from, to, span.first, span.last}});
+    return rest ? DbResult::Ok() : DbResult::Fail(rest.error);
 }
 
 }  // namespace divez

@@ -4,30 +4,13 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
+
+#include <functional>
 
 struct sqlite3;
 
 namespace divez {
-
-// Where a period's rows lie in a workplace file's table (the shifts, the
-// attendance: any with a day column 日付 and an index on it). A shop's rows
-// mostly lie in the file in the order of their days, as months are planned
-// and days are kept one after another: the period's rows then lie between
-// the first day's first row and the last day's last, and a long read walks
-// them there in the order the file keeps them, without a look from the index
-// into the table for each. How many rows the period holds comes from the
-// index alone; any that lie elsewhere (a day added to later) are then read
-// through it:
-//   ... NOT INDEXED WHERE rowid >= first AND rowid <= last AND <the period>
-//   ... WHERE <the period> AND (+rowid < first OR +rowid > last)
-// (the unary plus keeps the planner from walking the rest of the table by
-// its keys). A walk is worth it only for rows that lie close together.
-struct DaySpan {
-    bool walkable = false;  // the rows lie close enough together to be walked by their keys
-    qint64 rows = 0;        // the period's rows
-    qint64 first = 0;       // the key of the first day's first row
-    qint64 last = 0;        // the key of the last day's last row
-};
 
 // One state of a workplace file for every statement of a read while it
 // lives: a row another program adds or moves meanwhile is met once or not
@@ -45,8 +28,37 @@ private:
     bool began_ = false;
 };
 
-// The period from `from` to `to` (stored day texts) of `table`, read in
-// the caller's state of the file. Never walkable on a server.
-Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to);
+// A long read of a period's rows of a workplace table with a day column
+// 日付 and an index on it (the shifts, the attendance). A shop's rows mostly
+// lie in the file in the order of their days, as months are planned and
+// days are kept one after another: the period's rows then lie between the
+// first day's first row and the last day's last, and are walked there in
+// the order the file keeps them, without a look from the index into the
+// table for each. How many rows the period holds comes from the index
+// alone; any that lie elsewhere (a day added to later) are then read
+// through it. Rows spread over much more of the file than the period holds,
+// and a server's, are read through the index alone.
+//
+// The read is made of one part or, walked, two; the caller's statement for
+// a part is
+//   SELECT … FROM <table> [alias]<part.indexHint> WHERE <part.where> [AND …]
+// with part.values bound in order after any the caller binds before them.
+struct DayPart {
+    // A walk by the keys: every row of the period in the keys' span comes,
+    // whatever else the caller's statement asks of it, so the caller can
+    // count them (and tell apart the ones it lists in a column of its own).
+    bool walked = false;
+    QString indexHint;  // " NOT INDEXED" for a walk, empty otherwise
+    QString where;      // the part's rows of the period
+    QVariantList values;
+};
+// The whole period through the index, for a read that is not to walk.
+DayPart PeriodByIndex(const QString& from, const QString& to);
+
+// Reads the period from `from` to `to` (stored day texts) of `table` in
+// its parts, in the caller's state of the file: `read` runs the caller's
+// statement for a part and gives how many of the period's rows it met.
+DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
+                           const std::function<Result<qint64>(const DayPart& part)>& read);
 
 }  // namespace divez

@@ -711,17 +711,11 @@ constexpr char kTakeRowFunction[] = "divez_work_record_rows";
 // The period's rows of one table, each handed to the SQL function as the
 // statement walks it: the function sums up the rows the filter lets
 // through, so it meets those and no other, and the statement lists one row
-// in all. The rows come in the order of their day as the index holds them.
-QString TakenRowsSql(const QString& table, const WorkRecordQuery& query, QVariantList& values)
+// in all. The caller adds the filter.
+QString TakeRowsFrom(const QString& table)
 {
-    QString filter = u"日付 >= ?1 AND 日付 <= ?2"_s;
-    values = {ToStoredDate(query.from), ToStoredDate(query.to)};
-    if (query.employeeId) {
-        filter += u" AND 氏名ID = ?3"_s;
-        values << *query.employeeId;
-    }
     return u"SELECT "_s + QLatin1StringView(kTakeRowFunction) + u"(ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) FROM "_s +
-           table + u" WHERE "_s + filter;
+           table;
 }
 
 // The same read on a workplace file, on the connection's own SQLite handle:
@@ -756,8 +750,7 @@ public:
         firstRow_ = d_.rows.size();
         DayCounter counter(days);
         counter_ = &counter;
-        const DbResult read =
-            query.employeeId ? Walk(TakenRowsSql(table, query, values_)) : ReadWhole(db, table, query);
+        const DbResult read = ReadRows(db, table, query);
         counter_ = nullptr;
         if (!read)
             return read;
@@ -795,30 +788,23 @@ private:
         FileRowReader* previous;
     };
 
-    // Every employee's rows of the period, walked in the file's order where
-    // they lie together (see DaySpan), through the index otherwise.
-    DbResult ReadWhole(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query)
+    // One employee's rows through their own index; every employee's in
+    // the parts of a long read of the period.
+    DbResult ReadRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query)
     {
-        const QVariantList days{ToStoredDate(query.from), ToStoredDate(query.to)};
-        const Result<DaySpan> probed = ProbeDaySpan(db, table, days.at(0).toString(), days.at(1).toString());
-        if (!probed)
-            return DbResult::Fail(probed.error);
-        const DaySpan& span = *probed;
-        values_ = days;
-        if (!span.walkable)
-            return Walk(TakenRowsSql(table, query, values_));
-        if (span.rows == 0)
-            return DbResult::Ok();
-        values_ << span.first << span.last;
-        const QString take = u"SELECT "_s + QLatin1StringView(kTakeRowFunction) +
-                             u"(ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) FROM "_s + table;
-        if (const DbResult r =
-                Walk(take + u" NOT INDEXED WHERE rowid >= ?3 AND rowid <= ?4 AND 日付 >= ?1 AND 日付 <= ?2"_s);
-            !r)
-            return r;
-        if (qint64(d_.rows.size() - firstRow_) >= span.rows)
-            return DbResult::Ok();
-        return Walk(take + u" WHERE 日付 >= ?1 AND 日付 <= ?2 AND (+rowid < ?3 OR +rowid > ?4)"_s);
+        const QString from = ToStoredDate(query.from);
+        const QString to = ToStoredDate(query.to);
+        if (query.employeeId) {
+            values_ = {from, to, *query.employeeId};
+            return Walk(TakeRowsFrom(table) + u" WHERE 日付 >= ? AND 日付 <= ? AND 氏名ID = ?"_s);
+        }
+        return ReadPeriodInParts(db, table, from, to, [this, &table](const DayPart& part) -> Result<qint64> {
+            const std::size_t before = d_.rows.size();
+            values_ = part.values;
+            if (const DbResult r = Walk(TakeRowsFrom(table) + part.indexHint + u" WHERE "_s + part.where); !r)
+                return Result<qint64>::Fail(r.error);
+            return Result<qint64>::Ok(qint64(d_.rows.size() - before));
+        });
     }
 
     // Steps `sql`, bound to values_, to its end: each row it lets through
