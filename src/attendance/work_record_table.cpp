@@ -468,10 +468,8 @@ void WorkRecordTable::RunComparison(bool keepCompared)
     // so the next page reads again rather than miss it.
     const std::optional<ContentMark> mark = ReadContentMark(db_);
     if (keepCompared && ComparedHolds(query, listed, mark)) {
-        if (dayLink_ && !compared_->everyDayAttended) {
-            dayLink_->setText(u"シフト状況　"_s);
-            dayLink_->setEnabled(false);
-        }
+        if (!compared_->everyDayAttended)
+            DisableDayLink();
         ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
         return;
     }
@@ -485,13 +483,8 @@ void WorkRecordTable::RunComparison(bool keepCompared)
     if (!listed) {
         if (mark)
             compared_ = Compared{query, listed, *mark, false};
-        progress_->setValue(progress_->maximum());
-        if (!Narrow())
-            progress_->setVisible(false);
-        if (dayLink_) {
-            dayLink_->setText(u"シフト状況　"_s);
-            dayLink_->setEnabled(false);
-        }
+        EndProgress();
+        DisableDayLink();
         ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
         return;
     }
@@ -591,13 +584,9 @@ bool WorkRecordTable::EndRun()
         compared_ = Compared{run_->Query(), true, *runMark_, everyDayAttended};
     run_.reset();
     runRestarts_ = 0;
-    progress_->setValue(progress_->maximum());
-    if (!Narrow())
-        progress_->setVisible(false);
-    if (dayLink_ && !everyDayAttended) {
-        dayLink_->setText(u"シフト状況　"_s);
-        dayLink_->setEnabled(false);
-    }
+    EndProgress();
+    if (!everyDayAttended)
+        DisableDayLink();
     ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
     return true;
 }
@@ -607,9 +596,7 @@ void WorkRecordTable::FailRun(const DbResult& failed)
     StopRun();
     entries_ = WorkRecordList();
     compared_.reset();
-    progress_->setValue(progress_->maximum());
-    if (!Narrow())
-        progress_->setVisible(false);
+    EndProgress();
     ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
     Inform(this, u"勤務実績を読み取れませんでした。\n"_s + ShownFailure(failed.error));
 }
@@ -620,6 +607,24 @@ void WorkRecordTable::StopRun()
     run_.reset();
     runRestarts_ = 0;
     unsetCursor();
+}
+
+void WorkRecordTable::EndProgress()
+{
+    // The narrow layout keeps its full bar in view.
+    progress_->setValue(progress_->maximum());
+    if (!Narrow())
+        progress_->setVisible(false);
+}
+
+// The day link as a period shows it that has a day without attendance (or
+// lists nothing at all): no day to open.
+void WorkRecordTable::DisableDayLink()
+{
+    if (!dayLink_)
+        return;
+    dayLink_->setText(u"シフト状況　"_s);
+    dayLink_->setEnabled(false);
 }
 
 void WorkRecordTable::ShowPageSoFar()

@@ -109,6 +109,8 @@ private:
     void FailRun(const DbResult& failed);
     void StopRun();
     void ShowPageSoFar();
+    void EndProgress();
+    void DisableDayLink();
     void FilterEmployees();
     void ShowThresholdCaption();
     void ChooseListedDay(int row, bool openView);

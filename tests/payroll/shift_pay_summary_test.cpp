@@ -457,11 +457,8 @@ TEST_P(ShiftPaySummaryActivationTest, GridsRepaintOnActivationOnlyWhenTheyWouldL
     QTest::qWait(50);
     const QImage active = grid->grab().toImage();
 
-    QWidget other;
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const auto other = test::AnotherActiveWindow();
+    ASSERT_TRUE(other);
     ASSERT_FALSE(screen->isActiveWindow());
     PaintCount viewport(grid->viewport());
     screen->activateWindow();
@@ -470,8 +467,8 @@ TEST_P(ShiftPaySummaryActivationTest, GridsRepaintOnActivationOnlyWhenTheyWouldL
     EXPECT_EQ(viewport.paints > 0, c.repainted);
     if (!c.repainted) {
         // What the grid would have been painted with, inactive, is what it shows.
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        other->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
         EXPECT_EQ(grid->grab().toImage(), active);
     }
 }

@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
+
+#include <memory>
 
 namespace divez::test {
 
@@ -30,5 +33,18 @@ protected:
 private:
     QPointer<QWidget> widget_;
 };
+
+// A small window of its own that takes the activation from every other
+// while it lives; null when the window system did not activate it.
+inline std::unique_ptr<QWidget> AnotherActiveWindow()
+{
+    auto other = std::make_unique<QWidget>();
+    other->resize(200, 100);
+    other->show();
+    other->activateWindow();
+    if (!QTest::qWaitForWindowActive(other.get()))
+        return nullptr;
+    return other;
+}
 
 }  // namespace divez::test

@@ -67,11 +67,8 @@ TEST_P(GridActivation, RepaintsOnlyWhenItWouldLookDifferent)
     QTest::qWait(20);
     const QImage active = grid->grab().toImage();
 
-    QWidget other;
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    const auto other = test::AnotherActiveWindow();
+    ASSERT_TRUE(other);
     QTest::qWait(20);
     PaintCount viewport(grid->viewport());
     screen.activateWindow();
@@ -80,8 +77,8 @@ TEST_P(GridActivation, RepaintsOnlyWhenItWouldLookDifferent)
     EXPECT_EQ(viewport.paints > 0, c.repainted);
     if (!c.repainted) {
         // What it would have been painted with, inactive, is what it shows.
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        other->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(other.get()));
         EXPECT_EQ(grid->grab().toImage(), active);
     }
 }
