@@ -835,6 +835,7 @@ bool ShiftMailWindow::LeaveOutAlreadySent()
         return true;
     case QMessageBox::No:
         SetRecipients(fresh);
+        plannedCount_->setText(QString::number(fresh.size()));
         if (fresh.isEmpty()) {
             Inform(this, QStringLiteral("まだ送信していない宛先はありません。"));
             return false;
@@ -843,6 +844,11 @@ bool ShiftMailWindow::LeaveOutAlreadySent()
     default:
         return false;
     }
+}
+
+std::function<void(int)> ShiftMailWindow::ShowPosition()
+{
+    return [this](int position) { runProgress_->setValue(std::min(runProgress_->maximum(), position)); };
 }
 
 MailRunSetup ShiftMailWindow::SetupFor(const QString& logSubject) const
@@ -935,6 +941,10 @@ void ShiftMailWindow::SendShiftMail()
         keepIfCancelled();
         return;
     }
+    // The count shows those chosen while the question about those mailed
+    // before is open, and those left after it.
+    if (!placeholder_)
+        plannedCount_->setText(QString::number(recipients_.size()));
     if (placeholder_ || recipients_.isEmpty() || !LeaveOutAlreadySent()) {
         keepIfCancelled();
         return;
@@ -984,7 +994,7 @@ void ShiftMailWindow::RunCommonText()
         to.append(r);
     }
     runProgress_->setMaximum(int(recipients_.size()));
-    const MailRunReport report = RunMailingWithProgress(this, SetupFor(subject_->text()), mails);
+    const MailRunReport report = RunMailingWithProgress(this, SetupFor(subject_->text()), mails, ShowPosition());
     QList<MailRecipient> sent;
     for (int i : report.sentIndexes)
         sent.append(to.at(i));
@@ -1026,7 +1036,8 @@ void ShiftMailWindow::RunPersonalLists()
         to.append(r);
     }
     runProgress_->setMaximum(int(recipients_.size()));
-    const MailRunReport report = RunMailingWithProgress(this, SetupFor(PersonalRunLogSubject(today)), mails);
+    const MailRunReport report =
+        RunMailingWithProgress(this, SetupFor(PersonalRunLogSubject(today)), mails, ShowPosition());
     QList<MailRecipient> sent;
     for (int i : report.sentIndexes)
         sent.append(to.at(i));

@@ -121,6 +121,8 @@ private:
     void RunPersonalLists();
     void AfterRun(const MailRunReport& report, const QList<MailRecipient>& sentTo, bool showCount);
     MailRunSetup SetupFor(const QString& logSubject) const;
+    // Moves ProgressBar1 to each message's position as the run reaches it.
+    std::function<void(int)> ShowPosition();
 
     ScreenContext context_;
     SessionState session_;

@@ -3,6 +3,7 @@
 
   mail_servers.py smtp  --spool DIR [--cert C --key K] [--starttls|--implicit]
                         [--auth USER:PASS] [--drop-after N] [--cut-once-after N]
+                        [--stall-seconds S]
   mail_servers.py drop          (greets, answers EHLO, then hangs up)
   mail_servers.py imap          (greets as an IMAP server and waits)
   mail_servers.py silent        (accepts and says nothing, as a TLS-only port)
@@ -10,9 +11,13 @@
 
 Prints "PORT <n>" once listening and serves until stdin closes. The SMTP
 server writes each message it accepts as DIR/<n>.eml (envelope recipients
-in DIR/<n>.rcpt).
+in DIR/<n>.rcpt). It stalls as a server under load does: a recipient whose
+address starts with "stall" waits S seconds (60) before its RCPT answer; a
+message to one starting with "slow" is answered only S seconds after its
+whole body has arrived (and is stored all the same).
 """
 import argparse
+import asyncio
 import os
 import socket
 import ssl
@@ -42,6 +47,8 @@ def run_smtp(args):
 
     class Handler:
         async def handle_DATA(self, server, session, envelope):
+            if any(r.startswith("slow") for r in envelope.rcpt_tos):
+                await asyncio.sleep(args.stall_seconds)
             with lock:
                 counter["n"] += 1
                 n = counter["n"]
@@ -57,6 +64,8 @@ def run_smtp(args):
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
             if address.startswith("refuse"):
                 return "550 mailbox unavailable"
+            if address.startswith("stall"):
+                await asyncio.sleep(args.stall_seconds)
             if args.drop_after is not None and counter["n"] >= args.drop_after:
                 # The line breaks off, as when a server goes away mid-run.
                 server.transport.close()
@@ -269,6 +278,7 @@ def main():
     p.add_argument("--auth")
     p.add_argument("--drop-after", type=int)
     p.add_argument("--cut-once-after", type=int)
+    p.add_argument("--stall-seconds", type=float, default=60.0)
     args = p.parse_args()
     modes = {"smtp": run_smtp, "drop": run_drop, "imap": run_imap, "pop3": run_pop3,
              "silent": lambda a: run_imap(a, greeting=b"")}

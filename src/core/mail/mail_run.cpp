@@ -8,7 +8,8 @@
 
 namespace divez {
 
-MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& mails, const MailRunProgress& progress)
+MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& mails, const MailRunProgress& progress,
+                         const SendWatch& watch)
 {
     MailRunReport report;
     MailServer smtp = SmtpServerOf(setup.account);
@@ -57,7 +58,11 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
             message.subject = m.subject;
             message.body = m.body;
             message.attachments = setup.attachments;
-            outcome = SendMailMessage(smtp, message);
+            outcome = SendMailMessage(smtp, message, watch);
+        }
+        if (outcome.failure == SendFailure::BrokenOff) {
+            report.end = MailRunEnd::Cancelled;
+            return report;
         }
         if (outcome.StopsRun()) {
             report.end = MailRunEnd::Stopped;
@@ -92,6 +97,12 @@ QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& m
         text = report.message + QStringLiteral("\n\n送信を中止しました。送信済み %1件、未送信 %2件です。")
                                     .arg(report.sent)
                                     .arg(mails.size() - report.sent);
+    } else if (report.end == MailRunEnd::Cancelled) {
+        text = QStringLiteral("送信を中止しました。送信済み %1件、未送信 %2件です。")
+                   .arg(report.sent)
+                   .arg(mails.size() - report.sent);
+        if (!report.refused.isEmpty())
+            text += QStringLiteral("\n%1件はサーバーが受け付けませんでした。").arg(report.refused.size());
     } else {
         text = QString::number(report.sent) + QStringLiteral("件の送信を完了しました。");
         if (report.refused.isEmpty())
@@ -101,6 +112,15 @@ QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& m
     for (const MailRunReport::Refusal& r : report.refused) {
         const OutgoingMail& m = mails.at(r.index);
         text += QStringLiteral("\n・%1 <%2>：%3").arg(m.name, m.address, r.text);
+    }
+    if (report.end == MailRunEnd::Cancelled) {
+        QString notReached;
+        for (qsizetype i = 0; i < mails.size(); ++i) {
+            if (!report.handledIndexes.contains(int(i)))
+                notReached += QStringLiteral("\n・%1 <%2>").arg(mails.at(i).name, mails.at(i).address);
+        }
+        if (!notReached.isEmpty())
+            text += QStringLiteral("\n\n送信しなかった宛先：") + notReached;
     }
     if (report.sent < mails.size())
         text += QStringLiteral("\n\n送信できなかった宛先は一覧に残してあります。確かめてから、もう一度送信できます。");

@@ -5,7 +5,10 @@
 // per recipient, each logged as sent or with its failure. A failure to
 // reach the server or a refused login stops the run (every later message
 // would fail alike); a refused message is logged and the run goes on. The
-// caller's progress function may stop the run between two messages.
+// caller's progress function may stop the run between two messages, and its
+// watch may break off the message under way while the server cannot have it
+// yet. Nothing here touches the workplace: the messages are made before the
+// run, so a run may go on a thread of its own.
 
 #include "workplace/mail_account.h"
 
@@ -42,7 +45,7 @@ struct MailRunSetup {
 enum class MailRunEnd {
     Completed,    // every recipient handled
     Stopped,      // the server could not be reached or refused the login
-    Cancelled,    // the progress function asked to stop
+    Cancelled,    // the progress function or the watch asked to stop
     PopRefused,   // POP before SMTP failed; nothing sent, the log untouched
     LogFailed,    // the log could not be written; nothing (more) sent
 };
@@ -62,15 +65,18 @@ struct MailRunReport {
 };
 
 // The end of a run in words: for a stopped run its cause and the counts,
-// else how many were sent; then, one a line, whom the server refused and
-// why ("2件の送信を完了しました。" alone when nothing failed).
+// for a cancelled one the counts, else how many were sent; then, one a line,
+// whom the server refused and why, and for a cancelled run whom it did not
+// reach ("2件の送信を完了しました。" alone when nothing failed).
 QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& mails);
 
 // Called before message `index` (0-based) of `count`, and once with index ==
 // count at the end; false stops the run before that message.
 using MailRunProgress = std::function<bool(int index, int count)>;
 
+// `watch` is handed to every message on its way (see SendWatch); a message
+// it breaks off is not logged and ends the run as cancelled.
 MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& mails,
-                         const MailRunProgress& progress = {});
+                         const MailRunProgress& progress = {}, const SendWatch& watch = {});
 
 }  // namespace divez

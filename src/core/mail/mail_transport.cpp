@@ -50,6 +50,10 @@ struct Conversation {
     // waiting for it to speak SMTP would only run into the time limit.
     bool smtp = false;
     bool foreignGreeting = false;
+    // The sender's watch over the message and how much of it is handed over.
+    const SendWatch* watch = nullptr;
+    const Upload* upload = nullptr;
+    bool brokenOff = false;
 };
 
 bool IsNumberedReply(const QByteArray& line)
@@ -82,10 +86,22 @@ int Listen(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-// Ends the exchange as soon as the server turned out to be no SMTP server.
-int StopOnForeignGreeting(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// Ends the exchange as soon as the server turned out to be no SMTP server,
+// or when the sender asks to break off a message not yet handed over whole.
+int WatchExchange(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return static_cast<const Conversation*>(user)->foreignGreeting ? 1 : 0;
+    auto* talk = static_cast<Conversation*>(user);
+    if (talk->foreignGreeting)
+        return 1;
+    if (talk->watch && *talk->watch && talk->upload) {
+        const qint64 total = talk->upload->data.size();
+        const qint64 sent = talk->upload->offset;
+        if (!(*talk->watch)(sent, total) && sent < total) {
+            talk->brokenOff = true;
+            return 1;
+        }
+    }
+    return 0;
 }
 
 size_t CollectBody(char* data, size_t size, size_t count, void* user)
@@ -148,7 +164,7 @@ void SetUp(Easy& easy, const MailServer& server, const char* plainScheme, const 
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     easy.talk().smtp = qstrcmp(plainScheme, "smtp") == 0;
     if (easy.talk().smtp) {
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, StopOnForeignGreeting);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, WatchExchange);
         curl_easy_setopt(h, CURLOPT_XFERINFODATA, &easy.talk());
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     }
@@ -323,7 +339,7 @@ MailServer PopServerOf(const MailAccount& account)
     return server;
 }
 
-SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message)
+SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message, const SendWatch& watch)
 {
     GlobalInitOnce();
     const Result<QByteArray> built = BuildMimeMessage(message);
@@ -344,10 +360,14 @@ SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message
     curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
     curl_easy_setopt(h, CURLOPT_READDATA, &upload);
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    easy.talk().watch = &watch;
+    easy.talk().upload = &upload;
 
     const CURLcode code = curl_easy_perform(h);
     if (code == CURLE_OK)
         return {};
+    if (code == CURLE_ABORTED_BY_CALLBACK && easy.talk().brokenOff)
+        return {SendFailure::BrokenOff, QStringLiteral("送信を中止したため、このメールは送信していません。")};
     MailFailureFacts facts = FactsOf(easy, code, server, QStringLiteral("メール送信"));
     facts.recipient = message.toAddress;
     const MailFailure failure = DescribeMailFailure(facts);

@@ -7,9 +7,9 @@
 // certificate is checked against the system's authorities. A server that
 // offers no TLS is refused with a clear message. Without SMTP-AUTH, TLS is
 // used whenever the server offers it. Calls block until the server answers
-// or the time limit passes; they are meant for the UI thread between the
-// steps of a progress dialog, or for a worker thread (libcurl is set up once,
-// thread-safely, on first use).
+// or the time limit passes, so the windows make them on a sending thread of
+// their own (libcurl is set up once, thread-safely, on first use); nothing
+// here touches the workplace.
 //
 // The certificate authorities can be replaced by a file named in the
 // environment variable DIVEZ_CA_FILE; only tests that run their own
@@ -21,6 +21,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace divez {
 
@@ -52,6 +54,7 @@ enum class SendFailure {
     CannotConnect,   // no connection, no TLS, a dropped connection
     LoginRefused,    // the server refused the user or password
     MessageRefused,  // the server refused this message or its recipient
+    BrokenOff,       // the sender broke it off before the server could have it
 };
 
 struct SendOutcome {
@@ -86,8 +89,16 @@ struct MailFailure {
 // Words a failure for the user and writes libcurl's text to the program log.
 MailFailure DescribeMailFailure(const MailFailureFacts& facts);
 
+// Watches one message on its way, called on the sending thread about once a
+// second while the server is waited for and whenever bytes go out: `sent` of
+// `total` bytes of the message handed over so far. Returning false asks to
+// break the message off; that is done only while some of it is still to be
+// handed over, as the server delivers nothing it has not had whole. Once all
+// of it is out, the server's answer is waited for.
+using SendWatch = std::function<bool(qint64 sent, qint64 total)>;
+
 // Sends one message to message.toAddress.
-SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message);
+SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message, const SendWatch& watch = {});
 
 // POP3 "STAT": logs in and out. Fails with the reason.
 Result<> PopLogin(const MailServer& server);

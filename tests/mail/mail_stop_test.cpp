@@ -1,0 +1,240 @@
+// Sending against a server that stalls: the run goes on a thread of its
+// own, the window thread keeps handling events, and a stop asked for ends
+// the run after the message under way — at once while the server cannot
+// have had that message whole, else once the server has answered for it.
+// Also the planned count while the window asks about those mailed before.
+
+#include "local_mail_server.h"
+#include "mail_screen_fixture.h"
+#include "mail_test_support.h"
+
+#include "core/mail/mail_run.h"
+#include "core/mail/sent_mail_log.h"
+#include "mail/shift_mail_window.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace divez {
+namespace {
+
+using test::LocalMailServer;
+
+QList<OutgoingMail> StopTestMails(const QStringList& addresses)
+{
+    QList<OutgoingMail> mails;
+    int id = 0;
+    for (const QString& address : addresses) {
+        ++id;
+        mails.append({id, QStringLiteral("従業員%1").arg(id), {}, address, u"お知らせ"_s, u"本文\r\n"_s});
+    }
+    return mails;
+}
+
+TEST(MailRunStopTest, AStopWhileTheServerStallsBreaksTheMessageOffAtOnce)
+{
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s));
+    QTemporaryDir dir;
+    const MailRunSetup setup = test::LocalMailRun(server.port(), dir.filePath(u"SendMail.csv"_s));
+    ASSERT_EQ(setup.timeoutSeconds, 30);
+    const QList<OutgoingMail> mails =
+        StopTestMails({u"one@example.com"_s, u"stall@example.com"_s, u"three@example.com"_s});
+    // The stop is asked once the second message has waited a moment.
+    int underWay = -1;
+    QElapsedTimer waited;
+    QElapsedTimer run;
+    run.start();
+    const MailRunReport report = RunMailing(
+        setup, mails,
+        [&](int index, int) {
+            underWay = index;
+            waited.start();
+            return true;
+        },
+        [&](qint64, qint64) { return !(underWay == 1 && waited.elapsed() > 300); });
+    EXPECT_LT(run.elapsed(), 10'000) << "the stalled message was waited out instead of broken off";
+    EXPECT_EQ(report.end, MailRunEnd::Cancelled);
+    EXPECT_EQ(report.sentIndexes, QList<int>{0});
+    EXPECT_EQ(report.handledIndexes, QList<int>{0});
+    EXPECT_EQ(server.Messages().size(), 1);
+    const Result<SentMailLog> log = ReadSentMailLog(setup.logPath);
+    ASSERT_TRUE(log.ok);
+    ASSERT_EQ(log->records.size(), 1);
+    EXPECT_EQ(log->records[0].address, u"one@example.com"_s);
+    EXPECT_EQ(log->records[0].status, u"送信済"_s);
+    const QString summary = MailRunSummary(report, mails);
+    EXPECT_TRUE(summary.startsWith(u"送信を中止しました。送信済み 1件、未送信 2件です。"_s)) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(u"送信しなかった宛先：\n・従業員2 <stall@example.com>\n・従業員3 <three@example.com>"_s))
+        << summary.toStdString();
+}
+
+TEST(MailRunStopTest, AStopOnceTheMessageIsHandedOverWaitsForTheServersAnswer)
+{
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, {u"--stall-seconds"_s, u"1.2"_s}));
+    QTemporaryDir dir;
+    const MailRunSetup setup = test::LocalMailRun(server.port(), dir.filePath(u"SendMail.csv"_s));
+    const QList<OutgoingMail> mails = StopTestMails({u"slow@example.com"_s, u"two@example.com"_s});
+    bool stopAsked = false;
+    const MailRunReport report = RunMailing(
+        setup, mails, [&](int, int) { return !stopAsked; },
+        [&](qint64 sent, qint64 total) {
+            // Asked while the server takes its time over the whole message.
+            stopAsked = stopAsked || (total > 0 && sent == total);
+            return !stopAsked;
+        });
+    ASSERT_TRUE(stopAsked);
+    EXPECT_EQ(report.end, MailRunEnd::Cancelled);
+    // The message under way went and is logged; the next was not begun.
+    EXPECT_EQ(report.sentIndexes, QList<int>{0});
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_EQ(server.Recipients(1), QStringList{u"slow@example.com"_s});
+    const Result<SentMailLog> log = ReadSentMailLog(setup.logPath);
+    ASSERT_TRUE(log.ok);
+    ASSERT_EQ(log->records.size(), 1);
+    EXPECT_EQ(log->records[0].status, u"送信済"_s);
+}
+
+class MailWindowStopTest : public test::MailScreensTest {};
+
+QWidget* ShownProgressWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"MailProgress"_s && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+TEST_F(MailWindowStopTest, TheWindowKeepsAnsweringAndStopEndsTheRunAfterTheMessageUnderWay)
+{
+    w.Run(uR"(UPDATE 従業員情報 SET メールアドレス = 'stall@example.com' WHERE 氏名ID = 2;
+             INSERT INTO 従業員情報 (氏名ID, 氏名, メールアドレス, 退職, 送信区分) VALUES
+             (5, '田中　健太', 'tanaka@example.com', 0, -1);)"_s);
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    ShiftMailWindow window(context, ShiftMailRequest{});
+
+    // A timer of the window thread: it ticks only while that thread is free.
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+
+    // Once the second message is under way (the first is at the server),
+    // the window thread must go on ticking while the server says nothing;
+    // then 中止 is clicked as a user does.
+    int ticksAtStall = -1;
+    int ticksAtClick = -1;
+    QString headingAtClick;
+    QString recipientAtClick;
+    int mainBarAtClick = -1;
+    QElapsedTimer sinceClick;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* progress = ShownProgressWindow();
+        if (!progress || ticksAtClick >= 0)
+            return;
+        const auto* heading = progress->findChild<QLabel*>(u"MailProgressText"_s);
+        if (!heading || !heading->text().contains(u"(2 / 3)"_s) || server.Messages().size() != 1)
+            return;
+        if (ticksAtStall < 0) {
+            ticksAtStall = ticks;
+            return;
+        }
+        if (ticks - ticksAtStall < 25)
+            return;
+        ticksAtClick = ticks;
+        headingAtClick = heading->text();
+        recipientAtClick = progress->findChild<QLabel*>(u"MailRecipient"_s)->text();
+        mainBarAtClick = window.findChild<QProgressBar*>(u"ProgressBar1"_s)->value();
+        sinceClick.start();
+        QTest::mouseClick(progress->findChild<QPushButton*>(u"MailStop"_s), Qt::LeftButton);
+    });
+    driver.start();
+    SendNotice(window, logPath);
+    const qint64 afterClick = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+    driver.stop();
+    ticker.stop();
+
+    ASSERT_GE(ticksAtClick, 0) << "the second message never showed as under way: " << messages.join(u"|"_s).toStdString();
+    EXPECT_GE(ticksAtClick - ticksAtStall, 25);
+    EXPECT_EQ(headingAtClick, u"メールを送信しています… (2 / 3)"_s);
+    EXPECT_EQ(recipientAtClick, u"宛先：佐藤　花子 <stall@example.com>"_s);
+    EXPECT_EQ(mainBarAtClick, 2);
+    // Broken off, not waited out (the server's limit is 30 s).
+    EXPECT_LT(afterClick, 10'000);
+    EXPECT_EQ(ShownProgressWindow(), nullptr);
+
+    // What went is logged, what did not is told and kept for another try.
+    EXPECT_EQ(server.Messages().size(), 1);
+    EXPECT_EQ(server.Recipients(1), QStringList{u"yamada@example.com"_s});
+    const Result<SentMailLog> log = ReadSentMailLog(logPath);
+    ASSERT_TRUE(log.ok);
+    ASSERT_EQ(log->records.size(), 1);
+    EXPECT_EQ(log->records[0].address, u"yamada@example.com"_s);
+    EXPECT_EQ(log->records[0].status, u"送信済"_s);
+    const QStringList told = messages.filter(u"送信を中止しました。"_s);
+    ASSERT_EQ(told.size(), 1) << messages.join(u"|"_s).toStdString();
+    EXPECT_TRUE(told.first().startsWith(u"送信を中止しました。送信済み 1件、未送信 2件です。"_s)) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(u"・佐藤　花子 <stall@example.com>\n・田中　健太 <tanaka@example.com>"_s))
+        << told.first().toStdString();
+    QStringList kept;
+    for (const MailRecipient& r : window.Recipients())
+        kept << r.address;
+    EXPECT_EQ(kept, (QStringList{u"stall@example.com"_s, u"tanaka@example.com"_s}));
+    EXPECT_EQ(Find<QLineEdit>(&window, u"Text1"_s)->text(), u"2"_s);
+}
+
+TEST_F(MailWindowStopTest, ThePlannedCountFollowsTheChoiceWhileThoseMailedBeforeAreAskedAbout)
+{
+    w.Run(u"UPDATE 従業員情報 SET メールアドレス = 'refuse@example.com' WHERE 氏名ID = 2"_s);
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth));
+    UseServer(server);
+    ShiftMailWindow window(context, ShiftMailRequest{});
+    SendNotice(window, logPath);
+    auto* planned = Find<QLineEdit>(&window, u"Text1"_s);
+    ASSERT_EQ(window.Recipients().size(), 1) << messages.join(u"|"_s).toStdString();
+    ASSERT_EQ(planned->text(), u"1"_s);
+
+    // Again, choosing anew: both are chosen, one of them has it already.
+    QStringList seen;
+    SetMessageHandler([&](QWidget*, const MessageRequest& r) {
+        if (r.text.startsWith(u"前回送信できなかった宛先"_s))
+            return QMessageBox::No;
+        if (r.text.contains(u"すでに送信しています"_s)) {
+            seen << u"asked:"_s + planned->text();
+            return QMessageBox::No;
+        }
+        if (r.text.contains(u"へ送信します。よろしいですか？"_s) || r.text.startsWith(u"送信件数予定は"_s)) {
+            seen << u"confirm:"_s + planned->text();
+            return QMessageBox::No;
+        }
+        return QMessageBox::Yes;
+    });
+    test::ModalAnswerer modal(test::AcceptPickerCloseOthers);
+    window.SendShiftMail();
+    EXPECT_EQ(seen, (QStringList{u"asked:2"_s, u"confirm:1"_s}));
+    EXPECT_EQ(server.Messages().size(), 1);
+}
+
+}  // namespace
+}  // namespace divez
