@@ -149,6 +149,11 @@ UploadRun RunExportUpload(QWidget* screen, ScreenOpener* opener, TransferLog& lo
             QFile::remove(item.localPath);
     }
     log.doneLabel()->setVisible(!done->sent.isEmpty());
+    // The server would not list its folder, so no file there could be asked
+    // about before one of the same name was replaced.
+    if (!done->listingRefusal.isEmpty() && !done->sent.isEmpty())
+        Inform(screen, done->listingRefusal +
+                           u"\n一覧を読めなかったため、同じ名前のファイルがサーバーにあるかを確かめずに送信しました。"_s);
     return run;
 }
 

@@ -1,9 +1,11 @@
 #include "core/transfer/ftp_settings.h"
 #include "core/transfer/ftp_transfer.h"
+#include "core/transfer/ftp_upload.h"
 
 #include "data/program_log.h"
 #include "support/full_disk.h"
 #include "support/local_servers.h"
+#include "ftp_test_servers.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +204,70 @@ TEST_F(FtpTransferTest, SendsAPasswordOnlyInsideTls)
     EXPECT_FALSE(QFile::exists(plainRoot.filePath(QStringLiteral("plain.txt"))));
     qunsetenv("DIVEZ_CA_FILE");
 }
+
+// A server that takes the login and the folder but refuses to list it: the
+// refusal is told in the server's own words, never as a missing file, and
+// the files are sent all the same; a refused file then fails with both.
+struct ListingRefusedCase {
+    const char* name;
+    const char* rights;
+    bool stored;
+};
+
+class FtpListingRefusedTest : public ::testing::TestWithParam<ListingRefusedCase> {
+protected:
+    QTemporaryDir root;
+    QTemporaryDir local;
+};
+
+TEST_P(FtpListingRefusedTest, IsToldWithTheServersWordsAndTheFilesStillGo)
+{
+    const ListingRefusedCase& c = GetParam();
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("up")));
+    test::RightsFtpServer server(root.path(), QString::fromLatin1(c.rights));
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    const QString source = local.filePath(QStringLiteral("a.txt"));
+    ASSERT_TRUE(WriteAll(source, "data"));
+
+    const QString refusalWords = QStringLiteral("FTPサーバーがディレクトリの一覧を拒否しました。"
+                                                "（サーバーの応答：550 Not enough privileges.）");
+    // Asked for its listing alone, the refusal is a failure with its cause.
+    {
+        FtpTransfer transfer({server.url(), {}, {}, QStringLiteral("up")});
+        const Result<QString> listing = transfer.Listing();
+        EXPECT_FALSE(listing.ok);
+        EXPECT_EQ(listing.error, refusalWords);
+    }
+
+    FtpTransfer transfer({server.url(), {}, {}, QStringLiteral("up")});
+    QString logged;
+    transfer.SetStateHandler([&](int state, const QString& response) {
+        if (state == kFtpError)
+            logged += response + QStringLiteral("\n");
+    });
+    bool asked = false;
+    const Result<UploadOutcome> done =
+        UploadExportFiles(transfer, {{source, QStringLiteral("a.txt")}}, [&](const QString&) { return asked = true; });
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(logged.startsWith(refusalWords)) << logged.toStdString();
+    if (c.stored) {
+        ASSERT_TRUE(done.ok) << done.error.toStdString();
+        EXPECT_EQ(done->sent, QStringList{QStringLiteral("a.txt")});
+        EXPECT_EQ(done->listingRefusal, refusalWords);
+        EXPECT_EQ(test::FileBytes(root.filePath(QStringLiteral("up/a.txt"))), QByteArray("data"));
+    } else {
+        ASSERT_FALSE(done.ok);
+        EXPECT_TRUE(done.error.startsWith(refusalWords + QStringLiteral("\nFTPサーバーがファイルの受け取りを拒否しました。")))
+            << done.error.toStdString();
+        EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("up/a.txt"))));
+    }
+    EXPECT_FALSE(done.error.contains(QStringLiteral("見つかりませんでした"))) << done.error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, FtpListingRefusedTest,
+                         ::testing::Values(ListingRefusedCase{"StoreAllowed", "ew", true},
+                                           ListingRefusedCase{"StoreRefusedToo", "e", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A port on this machine where nothing listens: bound, noted and let go.
 QString ClosedPortUrl(std::unique_ptr<test::LocalServer>& holder)

@@ -12,6 +12,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <mutex>
 
 namespace divez {
@@ -49,6 +50,45 @@ size_t ReadFromFile(char* buffer, size_t size, size_t count, void* source)
 {
     const qint64 read = static_cast<QFile*>(source)->read(buffer, static_cast<qint64>(size * count));
     return read < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(read);
+}
+
+// What the server said to which command: a refusal's reason is the
+// server's reply, which the transfer library's own text leaves out.
+struct FtpExchange {
+    QByteArray lastCommand;     // its verb only ("LIST", "STOR"…): never a password
+    QByteArray refusedCommand;  // the verb of the first command refused
+    QByteArray refusal;         // the server's reply line to it ("550 Not enough privileges.")
+};
+
+int ListenToServer(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* exchange = static_cast<FtpExchange*>(user);
+    const QByteArray text(data, static_cast<qsizetype>(size));
+    if (type == CURLINFO_HEADER_OUT) {
+        exchange->lastCommand = text.trimmed().split(' ').value(0).toUpper();
+    } else if (type == CURLINFO_HEADER_IN && exchange->refusal.isEmpty()) {
+        for (const QByteArray& line : text.split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.size() >= 3 && (l.at(0) == '4' || l.at(0) == '5') && std::isdigit(uchar(l.at(1))) &&
+                std::isdigit(uchar(l.at(2)))) {
+                exchange->refusal = l;
+                exchange->refusedCommand = exchange->lastCommand;
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+// A server's reply line as it may stand in a message: printable, one line,
+// not endless.
+QString ServerWords(const QByteArray& reply)
+{
+    QString text = QString::fromUtf8(reply).simplified();
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    if (text.size() > 200)
+        text = text.left(200) + QStringLiteral("…");
+    return text;
 }
 
 QString EncodeSegments(const QString& path)
@@ -238,7 +278,12 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendReceived);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+    FtpExchange exchange;
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &ListenToServer);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     configure(curl);
+    listingRefused_ = false;
 
     Report(kFtpRequesting);
     const CURLcode code = curl_easy_perform(curl);
@@ -248,11 +293,23 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
             reply = 0;
         // Past "234" (the answer to AUTH TLS) the control connection's own
         // handshake has been made: the server has answered inside it since.
-        QString cause = CauseOf(code, reply != 0 && reply != 234);
-        // The server's reply number helps whoever runs the server; it is
-        // the only part of the reply shown, the rest being English.
-        if (reply >= 400)
-            cause += QStringLiteral("（サーバーの応答 %1）").arg(reply);
+        // The transfer library calls a refused list command a file it could
+        // not fetch; it is the server refusing to list the folder, and the
+        // server's own words say why.
+        listingRefused_ = (exchange.refusedCommand == "LIST" || exchange.refusedCommand == "NLST") &&
+                          (code == CURLE_FTP_COULDNT_RETR_FILE || code == CURLE_REMOTE_FILE_NOT_FOUND ||
+                           code == CURLE_REMOTE_ACCESS_DENIED);
+        QString cause;
+        if (listingRefused_) {
+            cause = QStringLiteral("FTPサーバーがディレクトリの一覧を拒否しました。（サーバーの応答：%1）")
+                        .arg(ServerWords(exchange.refusal));
+        } else {
+            cause = CauseOf(code, reply != 0 && reply != 234);
+            // The server's reply number helps whoever runs the server; it is
+            // the only part of the reply shown, the rest being English.
+            if (reply >= 400)
+                cause += QStringLiteral("（サーバーの応答 %1）").arg(reply);
+        }
         LogFailure(QStringLiteral("FTP通信"),
                    QStringLiteral("%1: %2 (%3; last reply %4) %5")
                        .arg(QString::fromUtf8(curl_easy_strerror(code)), QString::fromUtf8(detail), cause)
@@ -273,10 +330,14 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
     return Result<>::Ok();
 }
 
-Result<QString> FtpTransfer::Listing()
+Result<QString> FtpTransfer::Listing(QString* refusal)
 {
     QString text;
     const Result<> done = Perform(UrlOf(QString()), [](void*) {}, &text);
+    if (!done && refusal && listingRefused_) {
+        *refusal = done.error;
+        return Result<QString>::Ok(QString());
+    }
     if (!done)
         return Result<QString>::FailFrom(done);
     return Result<QString>::Ok(text);

@@ -72,7 +72,12 @@ public:
     const FtpSettings& settings() const { return settings_; }
 
     // The listing of the stored directory as the server writes it ("DIR *").
-    [[nodiscard]] Result<QString> Listing();
+    // A server may refuse the list command itself while it takes the login
+    // and the directory (a folder one may write to but not read): with
+    // `refusal` given, that gives an empty listing and `refusal` holds the
+    // refusal in words with the server's own reply line; without it, it fails
+    // as any other refusal does.
+    [[nodiscard]] Result<QString> Listing(QString* refusal = nullptr);
     // The plain names in the stored directory (for a picker).
     [[nodiscard]] Result<QStringList> Names();
     // Fetches `remoteName` from the stored directory into `localPath`; the
@@ -96,6 +101,8 @@ private:
 
     FtpSettings settings_;
     StateHandler handler_;
+    // The last failed command was the list command, refused by the server.
+    bool listingRefused_ = false;
     int timeoutSeconds_ = 30;
     std::unique_ptr<Session> session_;
 };

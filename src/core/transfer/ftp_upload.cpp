@@ -6,7 +6,7 @@ Result<UploadOutcome> UploadExportFiles(FtpTransfer& transfer, const QList<Uploa
                                         const std::function<bool(const QString& name)>& askOverwrite)
 {
     UploadOutcome outcome;
-    const Result<QString> listing = transfer.Listing();
+    const Result<QString> listing = transfer.Listing(&outcome.listingRefusal);
     if (!listing) {
         transfer.Close();
         return Result<UploadOutcome>::FailFrom(listing);
@@ -27,6 +27,8 @@ Result<UploadOutcome> UploadExportFiles(FtpTransfer& transfer, const QList<Uploa
         const Result<> sent = transfer.Upload(item.localPath, item.remoteName);
         if (!sent) {
             transfer.Close();
+            if (!outcome.listingRefusal.isEmpty())
+                return Result<UploadOutcome>::Fail(outcome.listingRefusal + QStringLiteral("\n") + sent.error);
             return Result<UploadOutcome>::FailFrom(sent);
         }
         outcome.sent << item.remoteName;
