@@ -165,6 +165,8 @@ TEST_F(MailWindowStopTest, TheWindowKeepsAnsweringAndStopEndsTheRunAfterTheMessa
         headingAtClick = heading->text();
         recipientAtClick = progress->findChild<QLabel*>(u"MailRecipient"_s)->text();
         mainBarAtClick = window.findChild<QProgressBar*>(u"ProgressBar1"_s)->value();
+        if (const QString shots = qEnvironmentVariable("DIVEZ_SHOT_DIR"); !shots.isEmpty())
+            progress->grab().save(shots + u"/MailProgress-stalled.png"_s);
         sinceClick.start();
         QTest::mouseClick(progress->findChild<QPushButton*>(u"MailStop"_s), Qt::LeftButton);
     });
