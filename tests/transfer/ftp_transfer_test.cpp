@@ -212,6 +212,7 @@ struct ListingRefusedCase {
     const char* name;
     const char* rights;
     bool stored;
+    bool epsv = true;
 };
 
 class FtpListingRefusedTest : public ::testing::TestWithParam<ListingRefusedCase> {
@@ -224,7 +225,7 @@ TEST_P(FtpListingRefusedTest, IsToldWithTheServersWordsAndTheFilesStillGo)
 {
     const ListingRefusedCase& c = GetParam();
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("up")));
-    test::RightsFtpServer server(root.path(), QString::fromLatin1(c.rights));
+    test::RightsFtpServer server(root.path(), QString::fromLatin1(c.rights), c.epsv);
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     const QString source = local.filePath(QStringLiteral("a.txt"));
     ASSERT_TRUE(WriteAll(source, "data"));
@@ -266,7 +267,8 @@ TEST_P(FtpListingRefusedTest, IsToldWithTheServersWordsAndTheFilesStillGo)
 
 INSTANTIATE_TEST_SUITE_P(Servers, FtpListingRefusedTest,
                          ::testing::Values(ListingRefusedCase{"StoreAllowed", "ew", true},
-                                           ListingRefusedCase{"StoreRefusedToo", "e", false}),
+                                           ListingRefusedCase{"StoreRefusedToo", "e", false},
+                                           ListingRefusedCase{"EpsvRefusedBeforeTheListing", "ew", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A port on this machine where nothing listens: bound, noted and let go.

@@ -54,9 +54,11 @@ size_t ReadFromFile(char* buffer, size_t size, size_t count, void* source)
 
 // What the server said to which command: a refusal's reason is the
 // server's reply, which the transfer library's own text leaves out.
+// The last refusal counts: one the library gets round (a refused EPSV, which
+// it follows with PASV) comes before the one that ends the command.
 struct FtpExchange {
     QByteArray lastCommand;     // its verb only ("LIST", "STOR"…): never a password
-    QByteArray refusedCommand;  // the verb of the first command refused
+    QByteArray refusedCommand;  // the verb of the last command refused
     QByteArray refusal;         // the server's reply line to it ("550 Not enough privileges.")
 };
 
@@ -66,7 +68,7 @@ int ListenToServer(CURL*, curl_infotype type, char* data, size_t size, void* use
     const QByteArray text(data, static_cast<qsizetype>(size));
     if (type == CURLINFO_HEADER_OUT) {
         exchange->lastCommand = text.trimmed().split(' ').value(0).toUpper();
-    } else if (type == CURLINFO_HEADER_IN && exchange->refusal.isEmpty()) {
+    } else if (type == CURLINFO_HEADER_IN) {
         for (const QByteArray& line : text.split('\n')) {
             const QByteArray l = line.trimmed();
             if (l.size() >= 3 && (l.at(0) == '4' || l.at(0) == '5') && std::isdigit(uchar(l.at(1))) &&
