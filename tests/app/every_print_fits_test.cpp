@@ -1,0 +1,616 @@
+// Every print the program has, printed to PDF with the sizes a real shop
+// meets: names of twenty and more full-width characters, a day of thirty
+// shifts, a shift past midnight, long schedule-book and reservation texts
+// and eight-digit totals. Read back with pdftotext, no word of a page may
+// lie over another, none may leave the paper, and every name comes out
+// whole, set over lines of its cell, or shortened with "…".
+//
+// The prints are listed once, in EveryPrint() below: a new print adds its
+// entry there and is covered by this one test.
+#include "calendars/reservation_calendar_print.h"
+#include "calendars/reservation_week_print.h"
+#include "calendars/schedule_print.h"
+#include "calendars/weekday_table_print.h"
+#include "core/attendance/attendance_print.h"
+#include "core/attendance/work_record_print.h"
+#include "core/payroll/pay_history_row.h"
+#include "core/payroll/payment_schedule_print.h"
+#include "core/payroll/payroll_list_print.h"
+#include "core/printing/calendar_page_render.h"
+#include "core/printing/calendar_print_cells.h"
+#include "core/printing/print_canvas.h"
+#include "printing/shift_list_print.h"
+#include "printing/weekday_template_print.h"
+#include "data/stored_date.h"
+#include "shifts/shift_pair_print.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iostream>
+#include <ostream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+// ---- The fixture -------------------------------------------------------------
+
+const QString kLongest = u"長谷川一郎左衛門之助太郎兵衛長之丞右衛門"_s;    // 21 characters
+const QString kLong = u"アレクサンドラ・エリザベス・ミナミ・高橋"_s;      // 20
+const QString kShort = u"田中健太"_s;
+const QString kGuest = u"株式会社ロングネーム・ホールディングス総務部"_s;  // a reservation's name
+const QString kMeeting = u"本社エリアマネージャー・店舗衛生監査および年末年始営業体制の最終確認会議"_s;
+const QString kLongDuty = u"≪　ホールサービス担当（週末ディナー・宴会・ケータリング兼務）　≫"_s;
+const QDate kBusyDay(2026, 12, 9);
+const QDate kNextDay(2026, 12, 10);
+const QDateTime kPrintedAt(QDate(2026, 12, 24), QTime(12, 0));
+const QString kFont = u"ＭＳ ゴシック"_s;
+
+const QStringList& Names()
+{
+    static const QStringList names{kLongest, kLong, kShort};
+    return names;
+}
+
+QString Time(int minutes) { return QTime(0, 0).addSecs(60 * (minutes % 1440)).toString(u"HH:mm"_s); }
+
+// Thirty shifts on the busy day, every name among them, early to late; and
+// on the next day one from 22:00 to 02:00.
+QList<ShiftRow> BusyShifts(const QDate& busy = kBusyDay, const QDate& next = kNextDay)
+{
+    QList<ShiftRow> rows;
+    for (int i = 0; i < 30; ++i) {
+        ShiftRow r;
+        r.id = i + 1;
+        r.date = busy;
+        r.employeeId = i % 3 + 1;
+        r.name = Names().at(i % 3);
+        r.dutyId = 1;
+        const int start = 6 * 60 + 30 * (i % 24);
+        r.start = Time(start);
+        r.end = Time(start + 6 * 60);
+        r.breakMinutes = 60;
+        r.workedHours = 5;
+        r.overtimeHours = 0.5;
+        r.nightHours = start + 360 > 22 * 60 ? 1.5 : 0;
+        rows << r;
+    }
+    ShiftRow late;
+    late.id = 99;
+    late.date = next;
+    late.employeeId = 1;
+    late.name = kLongest;
+    late.start = u"22:00"_s;
+    late.end = u"02:00"_s;
+    late.workedHours = 4;
+    late.nightHours = 4;
+    rows << late;
+    return rows;
+}
+
+ShiftListPrintOptions ListOptions(bool reservations)
+{
+    ShiftListPrintOptions o;
+    o.from = kBusyDay;
+    o.to = kNextDay;
+    o.reservations = reservations;
+    o.printedAt = kPrintedAt;
+    o.perDutyMode = true;
+    o.dutyCaption = kLongDuty;
+    return o;
+}
+
+class FixtureDays final : public ShiftListDayData {
+public:
+    QList<ShiftListReservation> Reservations(const QDate&) const override
+    {
+        return {{u"19:00"_s, u"21:00"_s, kGuest}, {u"22:30"_s, u"23:30"_s, kLong}};
+    }
+    QList<ShiftListDiaryEntry> DiaryEntries(const QDate&) const override
+    {
+        return {{u"17:00"_s, u"18:00"_s, kMeeting}, {u"09:00"_s, std::nullopt, kLongest}};
+    }
+};
+
+ReservationRow Reservation(qint64 id, const QDate& day, const QString& start, const QString& name)
+{
+    using C = ReservationColumn;
+    ReservationRow r;
+    r.id = id;
+    r.date = day;
+    r.At(C::Start) = start;
+    r.At(C::End) = u"21:00"_s;
+    r.At(C::Name) = name;
+    r.At(C::PartyMax) = u"120"_s;
+    r.At(C::PartyMin) = u"80"_s;
+    r.At(C::Seat) = u"奥のテーブル・大広間ＡＢＣ"_s;
+    r.At(C::Content) = u"忘年会コース飲み放題付き・特別ケーキ"_s;
+    r.At(C::Price) = u"12345678"_s;
+    r.At(C::Remarks) = u"アレルギー：卵・乳・小麦・そば・落花生"_s;
+    r.At(C::Staff) = u"長谷川 アレクサンドラ・エリザベス・ミナミ"_s;
+    r.At(C::Tel) = u"03-9999-8888"_s;
+    r.At(C::Mobile) = u"090-1111-2222"_s;
+    r.At(C::Address1) = u"東京都千代田区丸の内一丁目一番一号ロングネームビルディング"_s;
+    r.At(C::Address2) = u"二十三階　総務部経営企画課気付"_s;
+    return r;
+}
+
+QList<ReservationRow> Reservations()
+{
+    return {Reservation(1, kBusyDay, u"18:30"_s, kGuest), Reservation(2, kBusyDay, u"19:00"_s, kLong),
+            Reservation(3, kNextDay, u"12:00"_s, kLongest)};
+}
+
+QList<ScheduleEntryRow> Entries()
+{
+    return {{1, kBusyDay, u"15:00"_s, u"16:00"_s, kMeeting},
+            {2, kBusyDay, std::nullopt, std::nullopt, kLongest},
+            {3, kNextDay, u"17:00"_s, u"18:30"_s, kLong + kMeeting}};
+}
+
+// ---- The prints --------------------------------------------------------------
+
+struct EveryPrintEntry {
+    const char* name;
+    std::function<void(PrintCanvas&)> draw;
+    QStringList names;  // the fixture's names the print shows
+};
+
+void PrintTo(const EveryPrintEntry& e, std::ostream* os) { *os << e.name; }
+
+void ShiftList(PrintCanvas& c, ShiftListLayout layout)
+{
+    const FixtureDays days;
+    RenderShiftList(c, layout, BusyShifts(), days, ListOptions(true));
+}
+
+CalendarCells MonthCells(bool peopleOff, bool books)
+{
+    CalendarCells cells;
+    const CalendarMonth month = CalendarMonthOf(kBusyDay, false);
+    StartCalendarCells(cells, month);
+    QList<CalendarShiftRow> shifts;
+    for (const ShiftRow& r : BusyShifts())
+        shifts << CalendarShiftRow{r.date, r.start, r.end, r.employeeId, r.name};
+    // Saturday's last column too.
+    shifts << CalendarShiftRow{QDate(2026, 12, 12), u"09:00"_s, u"17:00"_s, 2, kLongest};
+    if (peopleOff) {
+        QList<OffDutyCandidate> candidates;
+        for (int i = 0; i < 3; ++i)
+            candidates << OffDutyCandidate{10 + i, Names().at(i)};
+        CollectOffDutyLines(cells, month, candidates, {}, shifts, false);
+    } else {
+        CollectShiftLines(cells, month, {}, shifts, false, true);
+    }
+    if (books) {
+        QList<ScheduleBookRow> schedule;
+        for (const ScheduleEntryRow& e : Entries())
+            schedule << ScheduleBookRow{e.date, e.start, e.content};
+        CollectScheduleLines(cells, month, {}, schedule, false);
+        QList<ReservationBookRow> reservations;
+        for (const ReservationRow& r : Reservations())
+            reservations << ReservationBookRow{r.date, r.At(ReservationColumn::Start), r.At(ReservationColumn::Name),
+                                               r.At(ReservationColumn::PartyMax)};
+        CollectReservationLines(cells, month, {}, reservations, false);
+    }
+    AddSpareLine(cells);
+    return cells;
+}
+
+void MonthCalendar(PrintCanvas& c, bool peopleOff, bool books, bool compact)
+{
+    c.SetPaperSize(kPaperA4);
+    c.SetOrientation(QPageLayout::Landscape);
+    const CalendarCells cells = MonthCells(peopleOff, books);
+    CalendarPageInput input;
+    input.cells = &cells;
+    input.schedule = books;
+    input.reservations = books;
+    input.header.month = kBusyDay;
+    input.header.peopleOff = peopleOff;
+    input.header.perDutyMode = true;
+    input.header.dutyCaption = kLongDuty;
+    input.header.printedAt = kPrintedAt;
+    const int rows = CalendarMonthOf(kBusyDay, false).weekRows;
+    if (compact)
+        RenderCalendarCompact(c, input, rows);
+    else
+        RenderCalendarNormal(c, input, rows);
+}
+
+QList<ShiftRow> TemplateWeek()
+{
+    QList<ShiftRow> rows;
+    for (ShiftRow r : BusyShifts(WeekdayKeyDate(1), WeekdayKeyDate(2)))
+        rows << r;
+    return rows;
+}
+
+TemplatePrintOptions TemplateOptions()
+{
+    TemplatePrintOptions o;
+    o.perDutyMode = true;
+    o.dutyCaption = kLongDuty;
+    o.printedAt = kPrintedAt;
+    return o;
+}
+
+AttendanceRow Attendance(int i)
+{
+    AttendanceRow r;
+    r.id = i + 1;
+    r.date = kBusyDay;
+    r.employeeId = i % 3 + 1;
+    r.name = Names().at(i % 3);
+    r.start = Time(6 * 60 + 30 * i);
+    r.end = Time(12 * 60 + 30 * i);
+    r.breakMinutes = 60;
+    r.worked = 5;
+    r.overtime = 0.5;
+    r.night = 1.5;
+    return r;
+}
+
+PayrollListRow PayRow(int i)
+{
+    PayrollListRow r;
+    r.name = Names().at(i % 3);
+    r.basePay = 12'345'678;
+    r.overtimePay = 1'234'567;
+    r.earlyPay = 0;
+    r.nightPay = 234'567;
+    r.specialAllowance = 0;
+    r.commuting = 45'678;
+    r.pension = 1'111'111;
+    r.socialInsurance = 222'222;
+    r.incomeTax = 3'333'333;
+    r.residentTax = 444'444;
+    r.adjustment = 0;
+    r.staffPurchases = 0;
+    r.net = 98'765'432;
+    r.bankName = u"みずほ銀行"_s;
+    r.branch = u"新宿中央支店"_s;
+    r.accountType = u"普通"_s;
+    r.accountNumber = u"1234567"_s;
+    r.accountHolder = u"ﾊｾｶﾞﾜ ｲﾁﾛｳｻﾞｴﾓﾝﾉｽｹ"_s;
+    r.periodFrom = QDate(2026, 12, 1);
+    r.periodTo = QDate(2026, 12, 31);
+    return r;
+}
+
+const QList<EveryPrintEntry>& EveryPrint()
+{
+    static const QList<EveryPrintEntry> prints{
+        // The shift list in its four layouts, with reservations and the
+        // schedule-book column.
+        {"ShiftListPortrait", [](PrintCanvas& c) { ShiftList(c, ShiftListLayout::Portrait); }, Names()},
+        {"ShiftListPortraitWithDiary", [](PrintCanvas& c) { ShiftList(c, ShiftListLayout::PortraitWithDiary); },
+         Names() + QStringList{kGuest}},
+        {"ShiftListLandscapeWithDiary", [](PrintCanvas& c) { ShiftList(c, ShiftListLayout::LandscapeWithDiary); },
+         Names() + QStringList{kGuest}},
+        {"ShiftListLandscapeHours", [](PrintCanvas& c) { ShiftList(c, ShiftListLayout::LandscapeHours); },
+         Names() + QStringList{kGuest}},
+        // The month calendar: shifts with nicknames, with the schedule book and
+        // the reservations, the people off, the compact pages of a busy month.
+        {"CalendarMonth", [](PrintCanvas& c) { MonthCalendar(c, false, false, false); }, Names()},
+        {"CalendarMonthWithBooks", [](PrintCanvas& c) { MonthCalendar(c, false, true, true); },
+         Names() + QStringList{kGuest}},
+        {"CalendarPeopleOff", [](PrintCanvas& c) { MonthCalendar(c, true, false, false); }, Names()},
+        {"CalendarPeopleOffWithBooks", [](PrintCanvas& c) { MonthCalendar(c, true, true, true); }, Names()},
+        // The weekday templates and the weekday table.
+        {"WeekdayTemplatePortrait",
+         [](PrintCanvas& c) { (void)PrintWeekTemplatePortrait(c, {}, TemplateWeek(), TemplateOptions()); }, Names()},
+        {"WeekdayTemplateLandscape",
+         [](PrintCanvas& c) { (void)PrintWeekTemplateLandscape(c, TemplateWeek(), TemplateOptions()); }, Names()},
+        {"WeekdayTable",
+         [](PrintCanvas& c) {
+             WeekdayPrintData d;
+             d.title = kLongDuty + u"　曜日別シフト勤務予定表"_s;
+             d.dateLine = u"DATE : 2026/12/24   12:00:00"_s;
+             d.fontName = kFont;
+             for (int w = 0; w < 7; ++w) {
+                 for (int i = 0; i < 12; ++i)
+                     d.lines[size_t(w)] << u" 09:00 - 17:30  "_s + Names().at(i % 3);
+             }
+             for (int i = 0; i < 3; ++i) {
+                 EmployeeHourTotals t;
+                 t.employeeId = i + 1;
+                 t.name = Names().at(i);
+                 t.sums.days = 12345678;
+                 t.sums.worked = 12345678.5;
+                 t.sums.overtime = 1234567;
+                 t.sums.early = 123456;
+                 t.sums.night = 1234567;
+                 d.totals << t;
+             }
+             DrawWeekdayTable(c, d);
+         },
+         Names()},
+        // The reservation book: its list both ways, its week and its month.
+        {"ReservationListLandscape",
+         [](PrintCanvas& c) {
+             DrawReservationList(c, {kBusyDay, kNextDay, kFont, u"DATE : 2026/12/24   12:00:00"_s, Reservations(), true});
+         },
+         {kGuest, kLong, kLongest}},
+        {"ReservationListPortrait",
+         [](PrintCanvas& c) {
+             DrawReservationList(c, {kBusyDay, kNextDay, kFont, u"DATE : 2026/12/24   12:00:00"_s, Reservations(), false});
+         },
+         {kGuest, kLong, kLongest}},
+        {"ReservationWeekList",
+         [](PrintCanvas& c) {
+             DrawReservationWeekList(c, {QDate(2026, 12, 6), false, kFont, u"DATE : 2026/12/24   12:00:00"_s,
+                                         Reservations()});
+         },
+         {kGuest, kLong, kLongest}},
+        {"ReservationCalendar",
+         [](PrintCanvas& c) {
+             ReservationCalendarPage page =
+                 BuildReservationCalendarPage(MonthFrameFor(kBusyDay, false), Reservations(), false);
+             page.fontName = kFont;
+             page.dateLine = u"DATE : 2026/12/24"_s;
+             DrawReservationCalendar(c, page);
+         },
+         {kGuest, kLong, kLongest}},
+        // The schedule book: month, week and period.
+        {"ScheduleBookMonth",
+         [](PrintCanvas& c) {
+             CalendarSource source;
+             source.dated = Entries();
+             source.today = kBusyDay;
+             source.selected = kBusyDay;
+             DrawMonthCalendar(c, BuildMonthPrintCells(kBusyDay, source), kFont, kBusyDay);
+         },
+         {kLongest}},
+        {"ScheduleBookWeekList",
+         [](PrintCanvas& c) {
+             CalendarSource source;
+             source.dated = Entries();
+             DrawWeekScheduleList(c, QDate(2026, 12, 6), source, kFont, kPrintedAt);
+         },
+         {kLongest, kMeeting}},
+        {"ScheduleBookPeriodLandscape",
+         [](PrintCanvas& c) { DrawPeriodScheduleList(c, Entries(), kBusyDay, kNextDay, true, kFont, kPrintedAt); },
+         {kLongest, kMeeting}},
+        {"ScheduleBookPeriodPortrait",
+         [](PrintCanvas& c) { DrawPeriodScheduleList(c, Entries(), kBusyDay, kNextDay, false, kFont, kPrintedAt); },
+         {kLongest, kMeeting}},
+        // The pair list of the shift screens.
+        {"ShiftPairs",
+         [](PrintCanvas& c) {
+             const PairPrintHeading heading{0, kFont, kBusyDay, kNextDay, kPrintedAt};
+             PrintShiftPairs(c, CollectPairLines(BusyShifts(), 0), heading);
+         },
+         Names()},
+        // Attendance and the work record.
+        {"CombinedAttendanceList",
+         [](PrintCanvas& c) {
+             QList<AttendanceRow> rows;
+             for (int i = 0; i < 30; ++i)
+                 rows << Attendance(i);
+             (void)PrintCombinedAttendanceList(c, rows, {kLongDuty, kFont, kBusyDay, kNextDay});
+         },
+         Names()},
+        {"WorkRecordTable",
+         [](PrintCanvas& c) {
+             QList<WorkRecordEntry> entries;
+             for (const ShiftRow& r : BusyShifts()) {
+                 WorkRecordEntry e;
+                 e.kind = WorkRecordKind::NoShift;
+                 e.row = WorkRecordRow{r.id, r.date, r.employeeId, *r.name, r.start, r.end};
+                 entries << e;
+             }
+             DrawWorkRecordTable(c, entries, {kBusyDay, kNextDay, 0, kFont, kPrintedAt});
+         },
+         Names()},
+        // Payroll.
+        {"PayrollList",
+         [](PrintCanvas& c) {
+             QList<PayrollListRow> rows;
+             for (int i = 0; i < 30; ++i)
+                 rows << PayRow(i);
+             (void)PrintPayrollList(c, {QDate(2026, 12, 1), QDate(2026, 12, 31)}, rows, kFont);
+         },
+         Names()},
+        {"PayHistoryList",
+         [](PrintCanvas& c) {
+             QList<PayrollListRow> rows;
+             for (int i = 0; i < 30; ++i)
+                 rows << PayRow(i);
+             (void)PrintPayHistoryList(c, {QDate(2026, 12, 1), QDate(2026, 12, 31)}, rows, kFont);
+         },
+         Names()},
+        {"PaymentSchedule",
+         [](PrintCanvas& c) {
+             PaymentSchedulePrintData d;
+             d.title = PaymentScheduleTitle(true, kLongDuty, QDate(2026, 12, 1), QDate(2026, 12, 31));
+             d.fontName = kFont;
+             for (int i = 0; i < 20; ++i) {
+                 PaymentScheduleRow r;
+                 r.id = i + 1;
+                 r.employeeId = i % 3 + 1;
+                 r.name = Names().at(i % 3);
+                 r.from = QDate(2026, 12, 1);
+                 r.to = QDate(2026, 12, 31);
+                 r.hours.days = 31;
+                 r.hours.worked = 12345.5;
+                 PayHistoryRow pay;
+                 pay.basePay = 12'345'678;
+                 pay.commuting = 45'678;
+                 pay.net = 98'765'432;
+                 r.pay = pay;
+                 d.rows << r;
+             }
+             DrawPaymentSchedule(c, d);
+         },
+         Names()},
+    };
+    return prints;
+}
+
+// Prints another helper is mending at the same time; they are printed and
+// read like every other, and their faults reported instead of failing here.
+const QStringList& KnownExceptions()
+{
+    static const QStringList known{};
+    return known;
+}
+
+// ---- Reading the PDF ------------------------------------------------------------
+
+struct Word {
+    int page = 0;
+    QString text;
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct Pages {
+    QList<QSizeF> sizes;  // points
+    QList<Word> words;
+};
+
+Pages ReadWords(const QString& path)
+{
+    Pages pages;
+    QProcess tool;
+    tool.start(u"pdftotext"_s, {u"-bbox-layout"_s, path, u"-"_s});
+    if (!tool.waitForFinished(30000))
+        return pages;
+    const QString html = QString::fromUtf8(tool.readAllStandardOutput());
+    static const QRegularExpression tag(
+        u"<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|"
+        "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"_s);
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            pages.sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+            continue;
+        }
+        QString text = m.captured(7);
+        text.replace(u"&amp;"_s, u"&"_s).replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s);
+        pages.words << Word{int(pages.sizes.size()), text, m.captured(3).toDouble(), m.captured(4).toDouble(),
+                            m.captured(5).toDouble(), m.captured(6).toDouble()};
+    }
+    return pages;
+}
+
+constexpr double kMmPerPt = 25.4 / 72;
+
+QString Place(const Word& w)
+{
+    return u"「%1」 p%2 %3–%4 mm × %5–%6 mm"_s.arg(w.text).arg(w.page)
+        .arg(w.left * kMmPerPt, 0, 'f', 1).arg(w.right * kMmPerPt, 0, 'f', 1)
+        .arg(w.top * kMmPerPt, 0, 'f', 1).arg(w.bottom * kMmPerPt, 0, 'f', 1);
+}
+
+// Two words overlap when they share more than a sliver across and more than
+// half the smaller one's height: lines 3 mm apart in a 9 pt font touch by
+// their boxes' rims, not by their letters.
+bool Overlap(const Word& a, const Word& b)
+{
+    constexpr double kSliver = 0.5;  // points
+    const double across = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const double down = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    const double lower = std::min(a.bottom - a.top, b.bottom - b.top);
+    return across > kSliver && down > lower / 2;
+}
+
+QStringList Faults(const Pages& pages)
+{
+    constexpr double kEdge = 0.1;  // points
+    QStringList faults;
+    for (qsizetype i = 0; i < pages.words.size(); ++i) {
+        const Word& w = pages.words[i];
+        const QSizeF page = pages.sizes.value(w.page - 1);
+        if (w.left < -kEdge || w.top < -kEdge || w.right > page.width() + kEdge || w.bottom > page.height() + kEdge)
+            faults << Place(w) + u" leaves the paper (%1 × %2 mm)"_s.arg(page.width() * kMmPerPt, 0, 'f', 1)
+                                     .arg(page.height() * kMmPerPt, 0, 'f', 1);
+        for (qsizetype j = i + 1; j < pages.words.size(); ++j) {
+            const Word& o = pages.words[j];
+            if (o.page == w.page && Overlap(w, o))
+                faults << Place(w) + u" over "_s + Place(o);
+        }
+    }
+    return faults;
+}
+
+// Whether `rest` of a name starts a word below `above` (a name set over the
+// lines of its cell) or stands whole or cut in one.
+bool Shown(const Pages& pages, const QString& rest, const Word* above)
+{
+    for (const Word& w : pages.words) {
+        if (above && (w.page != above->page || w.top <= above->top || w.top > above->bottom + 20 ||
+                      std::abs(w.left - above->left) > 3))
+            continue;
+        if (above ? w.text.startsWith(rest) : w.text.contains(rest))
+            return true;
+        // Cut with the mark: the start of the rest, then "…".
+        const qsizetype mark = w.text.indexOf(u'…');
+        for (qsizetype k = rest.size() - 1; mark > 0 && k >= 1; --k) {
+            const QString start = rest.left(k);
+            if (above ? w.text.startsWith(start + u'…') : w.text.contains(start + u'…'))
+                return true;
+        }
+        // The first part on this line, the rest on the lines below.
+        for (qsizetype k = rest.size() - 1; k >= 1; --k) {
+            const QString start = rest.left(k);
+            if ((above ? w.text == start : w.text.endsWith(start)) && Shown(pages, rest.mid(k), &w))
+                return true;
+        }
+    }
+    return false;
+}
+
+class EveryPrintFitsTest : public ::testing::TestWithParam<EveryPrintEntry> {};
+
+TEST_P(EveryPrintFitsTest, NoWordOverAnotherNoneOffThePaperEveryNameReadable)
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const EveryPrintEntry& e = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QString::fromLatin1(e.name) + u".pdf"_s);
+    {
+        auto canvas = PainterCanvas::ForPdfFile(path);
+        canvas->SetFont(kFont, 9);
+        e.draw(*canvas);
+        if (canvas->JobStarted()) {
+            ASSERT_TRUE(canvas->EndDoc()) << canvas->ErrorString().toStdString();
+        }
+    }
+    if (const QString keep = qEnvironmentVariable("DIVEZ_KEEP_PRINTS"); !keep.isEmpty())
+        QFile::copy(path, keep + u'/' + QFileInfo(path).fileName());
+    const Pages pages = ReadWords(path);
+    ASSERT_FALSE(pages.sizes.isEmpty()) << "nothing printed";
+    ASSERT_FALSE(pages.words.isEmpty());
+    QStringList faults = Faults(pages);
+    for (const QString& name : e.names) {
+        if (!Shown(pages, name, nullptr))
+            faults << u"「%1」 is neither whole nor cut with …"_s.arg(name);
+    }
+    if (KnownExceptions().contains(QString::fromLatin1(e.name))) {
+        if (!faults.isEmpty())
+            std::cout << "[known exception] " << e.name << ": " << faults.size() << " faults, first: "
+                      << faults.first().toStdString() << "\n";
+        return;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 40).join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Prints, EveryPrintFitsTest, ::testing::ValuesIn(EveryPrint()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez
