@@ -5,6 +5,7 @@
 #include "printing/weekday_template_print.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,6 +13,7 @@ namespace divez {
 namespace {
 
 constexpr double kSmall = 8.25;
+constexpr double kMmPerPoint = 25.4 / 72;
 const QColor kNamedGrey{224, 224, 224};  // a shift with a name
 const QColor kDarkGrey{96, 96, 96};      // an undecided shift, reservations
 constexpr int kMaxCarryOver = 101;
@@ -262,34 +264,57 @@ private:
         c_.SetFillStyle(FillStyle::Transparent);
     }
 
-    // A text on the time axis (a bar's label) from x on: as much of the name
-    // as fits before the axis ends, then the times whole. A label that does
-    // not fit even so is moved left so that it ends on the axis, never past
-    // it and never left of the axis start.
-    void AxisLabel(double x, double y, const QString& name, const QString& times)
+    // A text on the time axis (a bar's label) from x on: the name and the
+    // times, smaller where the axis ends before them. A label that would
+    // still have to be cut is moved left, as far as it must and never left
+    // of the axis start, so that it stands whole before the axis ends; only
+    // a label longer than the whole axis is cut, its name first.
+    void AxisLabel(double x, double y, const QString& name, const QString& times, double leftmost = 0)
     {
+        constexpr double kSlack = 1e-6;
         const double limit = g_.barLimit - 0.5;
-        const double room = std::max(0.0, limit - x);
-        FittedText fitted = FitColumnText(c_, ColumnText{{}, name, times, true}, room);
-        if (fitted.width > room + 1e-6) {
-            const double axisRoom = limit - (g_.axisX + 0.5);
-            if (fitted.width > axisRoom)
-                fitted = FitColumnText(c_, ColumnText::Cuttable(name + times), axisRoom);
-            x = std::max(g_.axisX + 0.5, limit - fitted.width);
+        const double start = std::max(g_.axisX + 0.5, leftmost);
+        const ColumnText label{{}, name, times, true};
+        FittedText fitted = FitColumnText(c_, label, std::max(0.0, limit - x));
+        if (fitted.cut || fitted.width > limit - x + kSlack) {
+            const FittedText smallest = FitColumnText(c_, ColumnText::Whole(name + times), 0);
+            x = std::max(start, std::min(x, limit - smallest.width));
+            fitted = FitColumnText(c_, label, limit - x);
+            if (fitted.width > limit - x + kSlack)
+                fitted = FitColumnText(c_, ColumnText::Cuttable(name + times), limit - x);
         }
         PrintFittedText(c_, x, y, fitted);
+    }
+
+    // The name in its column: smaller, then over up to three lines of a
+    // taller row, and only then cut with "…". Gives the extra height.
+    int NameInColumn(double y, const QString& name)
+    {
+        const double x = 31;
+        const double right = g_.columnRules.at(1) - 0.5;
+        const FittedText one = FitColumnText(c_, ColumnText::Cuttable(name), right - x);
+        if (!one.cut) {
+            PrintFittedText(c_, x, y, one);
+            return 0;
+        }
+        const FittedLines lines = FitColumnLines(c_, name, {right - x, right - x, right - x});
+        const double pitch = lines.size * kMmPerPoint * 1.1;
+        for (qsizetype i = 0; i < lines.lines.size(); ++i)
+            PrintFittedText(c_, x, y + pitch * double(i), FittedText{lines.lines.at(i), lines.size, 0, true, false});
+        return int(std::ceil(pitch * double(lines.lines.size() - 1)));
     }
 
     void ShiftLine(const ShiftRow& r)
     {
         const double y = Y();
+        int taller = 0;
         const QString start = PrintedTime(r.start);
         if (g_.nameColumns) {
             // Each text stays in its column: a long name is drawn smaller and
             // then cut with "…" before it reaches the times.
             c_.SetFontSize(kSmall);
             if (r.name)
-                PrintInColumn(c_, 31, y, g_.columnRules.at(1) - 0.5, *r.name);
+                taller = NameInColumn(y, *r.name);
             c_.SetFontSize(9);
             PrintWholeInColumn(c_, g_.startX, y, g_.columnRules.at(2) - 0.5, start);
             PrintWholeInColumn(c_, g_.endX, y, g_.columnRules.at(3) - 0.5, r.end);
@@ -308,9 +333,17 @@ private:
             if (r.nightHours != 0)
                 right(129, PrintedHours(r.nightHours));
         }
+        // The duty stands over the axis start; a label of a bar that starts
+        // there begins after it.
+        double labelLeft = 0;
         if (o_.dutyIds && r.dutyId) {
             c_.SetFontSize(kSmall);
-            c_.PrintAt(g_.dutyX, y, g_.hourColumns ? QString::number(*r.dutyId) : NumberOutput(*r.dutyId));
+            const QString duty = g_.hourColumns ? QString::number(*r.dutyId) : NumberOutput(*r.dutyId);
+            c_.PrintAt(g_.dutyX, y, duty);
+            QString shown = duty;
+            while (shown.endsWith(u' '))
+                shown.chop(1);
+            labelLeft = g_.dutyX + c_.TextWidth(shown) + 0.5;
         }
         ListBar bar = ShiftListBar(r.start, r.end, o_.baseHour);
         bar.end = ClipBarEnd(g_, bar.end);
@@ -319,9 +352,10 @@ private:
         QString times;
         if (!g_.timesBefore || bar.start + *g_.timesBefore < g_.barLimit)
             times = u' ' + start + u'-' + r.end;
-        AxisLabel(g_.axisX + g_.barTextDx + bar.start, y, r.name.value_or(QString()), times);
+        AxisLabel(std::max(g_.axisX + g_.barTextDx + bar.start, labelLeft), y, r.name.value_or(QString()), times,
+                  labelLeft);
         c_.SetFontSize(kSmall);
-        row_ += 4;
+        row_ += 4 + taller;
         current_ = r.date;
     }
 

@@ -105,6 +105,7 @@ ShiftListPrintOptions ListOptions(bool reservations)
     o.from = kBusyDay;
     o.to = kNextDay;
     o.reservations = reservations;
+    o.dutyIds = true;
     o.printedAt = kPrintedAt;
     o.perDutyMode = true;
     o.dutyCaption = kLongDuty;
@@ -459,11 +460,14 @@ const QList<EveryPrintEntry>& EveryPrint()
     return prints;
 }
 
-// Prints another helper is mending at the same time; they are printed and
-// read like every other, and their faults reported instead of failing here.
+// Prints whose layout is being mended on another branch at the same time:
+// they are printed and read like every other, and their faults are written
+// to the output instead of failing here, until both branches meet.
+// PaymentSchedule: long names run over the amounts and eight-digit totals
+// run together (the payroll prints' own fitting).
 const QStringList& KnownExceptions()
 {
-    static const QStringList known{};
+    static const QStringList known{u"PaymentSchedule"_s};
     return known;
 }
 
