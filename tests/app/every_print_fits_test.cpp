@@ -13,7 +13,11 @@
 #include "calendars/weekday_table_print.h"
 #include "core/attendance/attendance_print.h"
 #include "core/attendance/work_record_print.h"
+#include "core/payroll/address_print.h"
+#include "core/payroll/bonus_slip_print.h"
+#include "core/payroll/envelope_print.h"
 #include "core/payroll/pay_history_row.h"
+#include "core/payroll/pay_slip_print.h"
 #include "core/payroll/payment_schedule_print.h"
 #include "core/payroll/payroll_list_print.h"
 #include "core/printing/calendar_page_render.h"
@@ -290,6 +294,17 @@ PayrollListRow PayRow(int i)
     return r;
 }
 
+void Address(PrintCanvas& c, AddressPaperKind kind)
+{
+    AddressPage page;
+    page.kind = kind;
+    page.fields = {kLongest, u"166-0002"_s, u"東京都杉並区高円寺北二丁目三十四番五号ロングネームレジデンス"_s,
+                   u"グランドタワー南棟二十三階二三〇五号室気付"_s};
+    page.addressFont = u"ＭＳ 明朝"_s;
+    c.SetPageSize(AddressPaperSize(kind));
+    DrawAddressPage(c, page, nullptr);
+}
+
 const QList<EveryPrintEntry>& EveryPrint()
 {
     static const QList<EveryPrintEntry> prints{
@@ -456,6 +471,41 @@ const QList<EveryPrintEntry>& EveryPrint()
              DrawPaymentSchedule(c, d);
          },
          Names()},
+        {"PaySlip",
+         [](PrintCanvas& c) {
+             PayHistoryRow row;
+             row.name = kLongest;
+             row.from = QDate(2026, 12, 1);
+             row.to = QDate(2026, 12, 31);
+             row.basePay = 12'345'678;
+             row.commuting = 45'678;
+             row.net = 98'765'432;
+             QList<SlipAttendanceRow> days;
+             for (int d = 1; d <= 31; ++d)
+                 days << SlipAttendanceRow{QDate(2026, 12, d), u"09:00"_s, u"18:00"_s, 60, 8, 1, 0, 0};
+             (void)PrintPaySlip(c, row, days, PaySlipStyle{kLongDuty, kFont});
+         },
+         {kLongest}},
+        {"BonusSlip",
+         [](PrintCanvas& c) {
+             BonusSlip slip{kLongDuty, kLongest, QDate(2026, 12, 10), 12'345'678, 1'111'111, 222'222,
+                            11'012'345, 3'333'333, 0, 98'765'432, u"調整額"_s};
+             (void)PrintBonusSlip(c, slip, kFont);
+         },
+         {kLongest}},
+        {"PayEnvelope",
+         [](PrintCanvas& c) {
+             (void)PrintEnvelope(c, PayEnvelopeLines(QDate(2026, 12, 1), QDate(2026, 12, 31), kLongest, kLongDuty),
+                                 kFont);
+         },
+         {kLongest}},
+        {"BonusEnvelope",
+         [](PrintCanvas& c) { (void)PrintEnvelope(c, BonusEnvelopeLines(kLong, kLongDuty), kFont); }, {kLong}},
+        {"AddressPostcard", [](PrintCanvas& c) { Address(c, AddressPaperKind::Postcard); }, {kLongest}},
+        {"AddressStandardEnvelope", [](PrintCanvas& c) { Address(c, AddressPaperKind::StandardEnvelope); },
+         {kLongest}},
+        {"AddressEnvelopeA5", [](PrintCanvas& c) { Address(c, AddressPaperKind::EnvelopeA5); }, {kLongest}},
+        {"AddressEnvelopeA4", [](PrintCanvas& c) { Address(c, AddressPaperKind::EnvelopeA4); }, {kLongest}},
     };
     return prints;
 }
@@ -464,10 +514,14 @@ const QList<EveryPrintEntry>& EveryPrint()
 // they are printed and read like every other, and their faults are written
 // to the output instead of failing here, until both branches meet.
 // PaymentSchedule: long names run over the amounts and eight-digit totals
-// run together (the payroll prints' own fitting).
+// run together. PaySlip, BonusSlip: a long company name runs past the paper's right
+// edge. Address*: the seventh postal digit and long address lines run past
+// the card's or envelope's edge. (All of them the payroll prints' own
+// fitting.)
 const QStringList& KnownExceptions()
 {
-    static const QStringList known{u"PaymentSchedule"_s};
+    static const QStringList known{u"PaymentSchedule"_s, u"PaySlip"_s, u"BonusSlip"_s, u"AddressPostcard"_s,
+                                   u"AddressStandardEnvelope"_s, u"AddressEnvelopeA5"_s};
     return known;
 }
 
