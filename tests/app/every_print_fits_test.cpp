@@ -418,6 +418,18 @@ const QList<EveryPrintEntry>& EveryPrint()
              (void)PrintCombinedAttendanceList(c, rows, {kLongDuty, kFont, kBusyDay, kNextDay});
          },
          Names()},
+        {"EmployeeAttendanceBook",
+         [](PrintCanvas& c) {
+             QList<AttendanceRow> rows;
+             for (int i = 0; i < 30; ++i) {
+                 AttendanceRow r = Attendance(0);
+                 r.id = i + 1;
+                 r.date = QDate(2026, 12, 1).addDays(i);
+                 rows << r;
+             }
+             (void)PrintEmployeeAttendanceBook(c, rows, {kLongDuty, kFont, QDate(2026, 12, 1), QDate(2026, 12, 31)});
+         },
+         {kLongest}},
         {"WorkRecordTable",
          [](PrintCanvas& c) {
              QList<WorkRecordEntry> entries;
