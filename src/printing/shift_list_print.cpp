@@ -5,7 +5,6 @@
 #include "printing/weekday_template_print.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,7 +12,6 @@ namespace divez {
 namespace {
 
 constexpr double kSmall = 8.25;
-constexpr double kMmPerPoint = 25.4 / 72;
 const QColor kNamedGrey{224, 224, 224};  // a shift with a name
 const QColor kDarkGrey{96, 96, 96};      // an undecided shift, reservations
 constexpr int kMaxCarryOver = 101;
@@ -286,24 +284,6 @@ private:
         PrintFittedText(c_, x, y, fitted);
     }
 
-    // The name in its column: smaller, then over up to three lines of a
-    // taller row, and only then cut with "…". Gives the extra height.
-    int NameInColumn(double y, const QString& name)
-    {
-        const double x = 31;
-        const double right = g_.columnRules.at(1) - 0.5;
-        const FittedText one = FitColumnText(c_, ColumnText::Cuttable(name), right - x);
-        if (!one.cut) {
-            PrintFittedText(c_, x, y, one);
-            return 0;
-        }
-        const FittedLines lines = FitColumnLines(c_, name, {right - x, right - x, right - x});
-        const double pitch = lines.size * kMmPerPoint * 1.1;
-        for (qsizetype i = 0; i < lines.lines.size(); ++i)
-            PrintFittedText(c_, x, y + pitch * double(i), FittedText{lines.lines.at(i), lines.size, 0, true, false});
-        return int(std::ceil(pitch * double(lines.lines.size() - 1)));
-    }
-
     void ShiftLine(const ShiftRow& r)
     {
         const double y = Y();
@@ -314,7 +294,7 @@ private:
             // then cut with "…" before it reaches the times.
             c_.SetFontSize(kSmall);
             if (r.name)
-                taller = NameInColumn(y, *r.name);
+                taller = PrintNameInRow(c_, 31, y, g_.columnRules.at(1) - 0.5, *r.name);
             c_.SetFontSize(9);
             PrintWholeInColumn(c_, g_.startX, y, g_.columnRules.at(2) - 0.5, start);
             PrintWholeInColumn(c_, g_.endX, y, g_.columnRules.at(3) - 0.5, r.end);

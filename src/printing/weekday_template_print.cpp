@@ -125,13 +125,16 @@ void DrawTemplatePageFrame(PrintCanvas& c, const TemplatePrintOptions& o)
     c.PrintAt(66, 11, u"退勤時刻"_s);
 }
 
-void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
+// Gives the millimetres the row grew by for a name over more lines.
+int PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
 {
     const double top = y + 15;
     c.SetFontSize(kSmall);
-    // Each text ends before the column rule on its right.
+    // Each text ends before the column rule on its right; a long name goes
+    // on over the next lines of a taller row before it is cut.
+    int taller = 0;
     if (HasName(row))
-        PrintInColumn(c, 31, top, 49.5, *row.name);
+        taller = PrintNameInRow(c, 31, top, 49.5, *row.name);
     c.SetFontSize(9);
     PrintWholeInColumn(c, 52, top, 64.5, PrintedTime(row.start));
     PrintWholeInColumn(c, 67, top, 79.5, row.end);
@@ -158,6 +161,7 @@ void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const Template
     PrintInColumn(c, std::max<double>(kPortraitAxis + 1 + bar.startMm, labelLeft), top, kPortraitRight - 1,
                   BarLabel(HasName(row) ? *row.name : QString(), times));
     c.SetFontSize(kSmall);
+    return taller;
 }
 
 void StartPortrait(PrintCanvas& c)
@@ -210,12 +214,13 @@ void RightAligned(PrintCanvas& c, double rightEdge, double y, const QString& tex
     PrintRightInColumn(c, rightEdge - 8.5, rightEdge, y, text);
 }
 
-void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
+int PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
 {
     const double top = y + 15;
     c.SetFontSize(kSmall);
+    int taller = 0;
     if (row.name)
-        PrintInColumn(c, 31, top, 49.5, *row.name);
+        taller = PrintNameInRow(c, 31, top, 49.5, *row.name);
     c.SetFontSize(9);
     PrintWholeInColumn(c, 54, top, 64.5, PrintedTime(row.start));
     PrintWholeInColumn(c, 69, top, 79.5, row.end);
@@ -240,6 +245,7 @@ void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const Templat
     PrintInColumn(c, kLandscapeAxis + 2 + bar.startMm, top, kLandscapeRight - 1,
                   BarLabel(row.name.value_or(QString()), u' ' + PrintedTime(row.start) + u'-' + row.end));
     c.SetFontSize(kSmall);
+    return taller;
 }
 
 Result<> PrintLandscape(PrintCanvas& c, const QList<ShiftRow>& rows, const TemplatePrintOptions& o,
@@ -268,8 +274,7 @@ Result<> PrintLandscape(PrintCanvas& c, const QList<ShiftRow>& rows, const Templ
             y += 2;
             PrintWeekdayName(c, row.date, y + 15);
         }
-        PrintLandscapeRow(c, row, y, o);
-        y += 4;
+        y += 4 + PrintLandscapeRow(c, row, y, o);
         previous = row.date;
     }
     y += 2;
@@ -368,8 +373,7 @@ Result<> PrintDayTemplatePortrait(PrintCanvas& canvas, const QList<ShiftRow>& ro
         }
         if (y == 2)
             PrintWeekdayName(canvas, row.date, y + 15);
-        PrintPortraitRow(canvas, row, y, options);
-        y += 4;
+        y += 4 + PrintPortraitRow(canvas, row, y, options);
     }
     y += 2;
     canvas.Line(7, y + 15, 197, y + 15, Qt::black);
@@ -428,8 +432,7 @@ Result<> PrintWeekTemplatePortrait(PrintCanvas& canvas, const QList<ShiftRow>& s
             y += 2;
             carry.clear();
         }
-        PrintPortraitRow(canvas, row, y, options);
-        y += 4;
+        y += 4 + PrintPortraitRow(canvas, row, y, options);
         current = row.date;
         first = false;
         if (carry.size() < kMaxCarryOver) {

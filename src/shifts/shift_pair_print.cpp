@@ -98,10 +98,12 @@ void PrintShiftPairs(PrintCanvas& c, const QList<PairLine>& lines, const PairPri
         const QString name = r.name.value_or(QString());
         const QString start = WithoutMarker(r.start);
         // Each text ends before the rule on its right: a long name is drawn
-        // smaller and then cut with "…" before the times.
+        // smaller, then over the next lines of a taller row, and only then
+        // cut with "…".
         c.SetFontSize(8.25);
+        int taller = 0;
         if (!name.isEmpty())
-            PrintInColumn(c, 31, y + kLineOffset, 49.5, name);
+            taller = PrintNameInRow(c, 31, y + kLineOffset, 49.5, name);
         c.SetFontSize(9);
         PrintWholeInColumn(c, 52, y + kLineOffset, 64.5, start);
         PrintWholeInColumn(c, 67, y + kLineOffset, 79.5, r.end);
@@ -128,7 +130,7 @@ void PrintShiftPairs(PrintCanvas& c, const QList<PairLine>& lines, const PairPri
         PrintInColumn(c, std::max(kPairAxisLeftMm + 1 + bar.s, labelLeft), y + kLineOffset, kPairFrameRightMm - 1,
                       ColumnText{{}, name, times, true});
         c.SetFontSize(8.25);
-        y += 4;
+        y += 4 + taller;
         if (line.opensDay)
             groupDate = r.date;
     }

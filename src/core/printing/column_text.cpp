@@ -182,6 +182,16 @@ FittedLines FitColumnLines(PrintCanvas& canvas, const QString& text, const QList
     return fitted;
 }
 
+double LinePitch(double points) { return points * 25.4 / 72 * 1.1; }
+
+int PrintNameInRow(PrintCanvas& canvas, double x, double y, double right, const QString& name)
+{
+    const FittedLines lines = PrintLinesInColumn(canvas, x, y, 0, {right}, 3, name);
+    if (lines.lines.size() <= 1)
+        return 0;
+    return int(std::ceil(LinePitch(lines.size) * double(lines.lines.size() - 1) - kSlack));
+}
+
 FittedLines PrintLinesInColumn(PrintCanvas& canvas, double x, double y, double pitch, const QList<double>& rights,
                                int maxLines, const QString& text)
 {
@@ -195,8 +205,9 @@ FittedLines PrintLinesInColumn(PrintCanvas& canvas, double x, double y, double p
     for (int i = 0; i < maxLines; ++i)
         rooms << rights.at(std::min<qsizetype>(i, rights.size() - 1)) - x;
     const FittedLines fitted = FitColumnLines(canvas, text, rooms);
+    const double step = pitch > 0 ? pitch : LinePitch(fitted.size);
     for (qsizetype i = 0; i < fitted.lines.size(); ++i)
-        PrintFittedText(canvas, x, y + pitch * double(i), FittedText{fitted.lines.at(i), fitted.size, 0, fitted.smaller, false});
+        PrintFittedText(canvas, x, y + step * double(i), FittedText{fitted.lines.at(i), fitted.size, 0, fitted.smaller, false});
     return fitted;
 }
 

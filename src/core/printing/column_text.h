@@ -84,12 +84,21 @@ struct FittedLines {
 FittedLines FitColumnLines(PrintCanvas& canvas, const QString& text, const QList<double>& rooms,
                            double floor = kColumnFloorPoints);
 
-// Prints the lines from (x, y) down, `pitch` millimetres apart, line i ending
+// The distance in millimetres between two lines of a text of this size.
+double LinePitch(double points);
+
+// Prints the lines from (x, y) down, `pitch` millimetres apart (0: the
+// LinePitch of the size the lines are drawn at), line i ending
 // at rights[i] at the latest (the last right holds for further lines). A text
 // that fits on the first line, smaller down to the floor, is printed there
 // as PrintInColumn would; otherwise it is set over up to `maxLines` lines as
 // FitColumnLines sets it. The canvas's font size is kept.
 FittedLines PrintLinesInColumn(PrintCanvas& canvas, double x, double y, double pitch, const QList<double>& rights,
                                int maxLines, const QString& text);
+
+// A name in a column of a list whose rows are one line high: printed as
+// PrintLinesInColumn prints it over up to three lines. Gives the whole
+// millimetres the row must grow by for the lines below the first.
+int PrintNameInRow(PrintCanvas& canvas, double x, double y, double right, const QString& name);
 
 }  // namespace divez
