@@ -262,26 +262,10 @@ private:
         c_.SetFillStyle(FillStyle::Transparent);
     }
 
-    // A text on the time axis (a bar's label) from x on: the name and the
-    // times, smaller where the axis ends before them. A label that would
-    // still have to be cut is moved left, as far as it must and never left
-    // of the axis start, so that it stands whole before the axis ends; only
-    // a label longer than the whole axis is cut, its name first.
+    // A bar's label stays on the axis, moved left rather than cut by its end.
     void AxisLabel(double x, double y, const QString& name, const QString& times, double leftmost = 0)
     {
-        constexpr double kSlack = 1e-6;
-        const double limit = g_.barLimit - 0.5;
-        const double start = std::max(g_.axisX + 0.5, leftmost);
-        const ColumnText label{{}, name, times, true};
-        FittedText fitted = FitColumnText(c_, label, std::max(0.0, limit - x));
-        if (fitted.cut || fitted.width > limit - x + kSlack) {
-            const FittedText smallest = FitColumnText(c_, ColumnText::Whole(name + times), 0);
-            x = std::max(start, std::min(x, limit - smallest.width));
-            fitted = FitColumnText(c_, label, limit - x);
-            if (fitted.width > limit - x + kSlack)
-                fitted = FitColumnText(c_, ColumnText::Cuttable(name + times), limit - x);
-        }
-        PrintFittedText(c_, x, y, fitted);
+        PrintAxisLabel(c_, x, y, std::max(g_.axisX + 0.5, leftmost), g_.barLimit - 0.5, name, times);
     }
 
     void ShiftLine(const ShiftRow& r)

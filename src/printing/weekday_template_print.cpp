@@ -57,10 +57,6 @@ ColumnText TitleParts(const TemplatePrintOptions& o, bool captionFirst)
     return parts;
 }
 
-// A bar's label: the name may be cut, the times stay whole; it ends inside
-// the frame.
-ColumnText BarLabel(const QString& name, const QString& times) { return {{}, name, times, true}; }
-
 QString PrintedStamp(const QDateTime& at)
 {
     const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
@@ -158,8 +154,9 @@ int PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplateP
     QString times;
     if (bar.startMm + 108 < kPortraitRight)
         times = u' ' + PrintedTime(row.start) + u'-' + row.end;
-    PrintInColumn(c, std::max<double>(kPortraitAxis + 1 + bar.startMm, labelLeft), top, kPortraitRight - 1,
-                  BarLabel(HasName(row) ? *row.name : QString(), times));
+    PrintAxisLabel(c, std::max<double>(kPortraitAxis + 1 + bar.startMm, labelLeft), top,
+                   std::max<double>(kPortraitAxis + 0.5, labelLeft), kPortraitRight - 1,
+                   HasName(row) ? *row.name : QString(), times);
     c.SetFontSize(kSmall);
     return taller;
 }
@@ -233,8 +230,12 @@ int PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const Template
     if (row.nightHours != 0)
         RightAligned(c, 129, top, PrintedHours(row.nightHours));
     c.SetFontSize(kSmall);
-    if (o.perDutyMode && row.dutyId)
-        c.PrintAt(kLandscapeAxis, top, QString::number(*row.dutyId));
+    double labelLeft = kLandscapeAxis;
+    if (o.perDutyMode && row.dutyId) {
+        const QString duty = QString::number(*row.dutyId);
+        c.PrintAt(kLandscapeAxis, top, duty);
+        labelLeft = kLandscapeAxis + c.TextWidth(duty) + 0.5;
+    }
 
     PrintBar bar = TemplatePrintBar(row.start, row.end, o.baseHour);
     if (kLandscapeAxis + bar.endMm > kLandscapeRight)
@@ -242,8 +243,9 @@ int PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const Template
     GreyBox(c, kLandscapeAxis + bar.startMm, top, kLandscapeAxis + bar.endMm, y + 18,
             row.name ? kLightGrey : kDarkGrey);
     c.SetFontSize(7);
-    PrintInColumn(c, kLandscapeAxis + 2 + bar.startMm, top, kLandscapeRight - 1,
-                  BarLabel(row.name.value_or(QString()), u' ' + PrintedTime(row.start) + u'-' + row.end));
+    PrintAxisLabel(c, std::max<double>(kLandscapeAxis + 2 + bar.startMm, labelLeft), top,
+                   std::max<double>(kLandscapeAxis + 0.5, labelLeft), kLandscapeRight - 1, row.name.value_or(QString()),
+                   u' ' + PrintedTime(row.start) + u'-' + row.end);
     c.SetFontSize(kSmall);
     return taller;
 }

@@ -127,8 +127,8 @@ void PrintShiftPairs(PrintCanvas& c, const QList<PairLine>& lines, const PairPri
         if (bar.s + 108 < kPairFrameRightMm)
             times = QLatin1Char(' ') + start + QLatin1Char('-') + r.end;
         c.SetFontSize(7);
-        PrintInColumn(c, std::max(kPairAxisLeftMm + 1 + bar.s, labelLeft), y + kLineOffset, kPairFrameRightMm - 1,
-                      ColumnText{{}, name, times, true});
+        PrintAxisLabel(c, std::max(kPairAxisLeftMm + 1 + bar.s, labelLeft), y + kLineOffset,
+                       std::max(kPairAxisLeftMm + 0.5, labelLeft), kPairFrameRightMm - 1, name, times);
         c.SetFontSize(8.25);
         y += 4 + taller;
         if (line.opensDay)

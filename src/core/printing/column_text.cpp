@@ -182,6 +182,22 @@ FittedLines FitColumnLines(PrintCanvas& canvas, const QString& text, const QList
     return fitted;
 }
 
+FittedText PrintAxisLabel(PrintCanvas& canvas, double x, double y, double leftmost, double limit,
+                          const QString& name, const QString& times)
+{
+    const ColumnText label{{}, name, times, true};
+    FittedText fitted = FitColumnText(canvas, label, std::max(0.0, limit - x));
+    if (fitted.cut || fitted.width > limit - x + kSlack) {
+        const FittedText smallest = FitColumnText(canvas, ColumnText::Whole(name + times), 0);
+        x = std::max(leftmost, std::min(x, limit - smallest.width));
+        fitted = FitColumnText(canvas, label, limit - x);
+        if (fitted.width > limit - x + kSlack)
+            fitted = FitColumnText(canvas, ColumnText::Cuttable(name + times), limit - x);
+    }
+    PrintFittedText(canvas, x, y, fitted);
+    return fitted;
+}
+
 double LinePitch(double points) { return points * 25.4 / 72 * 1.1; }
 
 int PrintNameInRow(PrintCanvas& canvas, double x, double y, double right, const QString& name)

@@ -96,6 +96,14 @@ double LinePitch(double points);
 FittedLines PrintLinesInColumn(PrintCanvas& canvas, double x, double y, double pitch, const QList<double>& rights,
                                int maxLines, const QString& text);
 
+// A bar's label on a time axis, from x on: the name and the times, smaller
+// where the axis ends (`limit`) before them. A label that would still have
+// to be cut is moved left, as far as it must and never left of `leftmost`,
+// so that it stands whole before the axis ends; only a label longer than
+// the whole axis is cut, its name first. Never past `limit`.
+FittedText PrintAxisLabel(PrintCanvas& canvas, double x, double y, double leftmost, double limit,
+                          const QString& name, const QString& times);
+
 // A name in a column of a list whose rows are one line high: printed as
 // PrintLinesInColumn prints it over up to three lines. Gives the whole
 // millimetres the row must grow by for the lines below the first.
