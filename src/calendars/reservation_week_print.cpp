@@ -85,7 +85,8 @@ void TwoLines(PrintCanvas& canvas, double x, int y, double right1, double right2
 {
     const FittedLines fitted = FitColumnLines(canvas, text, {right1 - x, right2 - x});
     for (qsizetype i = 0; i < fitted.lines.size(); ++i)
-        PrintFittedText(canvas, x, y + 15 + 3 * double(i), FittedText{fitted.lines.at(i), fitted.size, 0, fitted.smaller, false});
+        PrintFittedText(canvas, x, y + 15 + 3 * double(i),
+                        FittedText{fitted.lines.at(i), fitted.size, 0, fitted.smaller, false});
 }
 
 void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAbove, PageShape shape = {})

@@ -22,6 +22,7 @@
 #include "core/payroll/payroll_list_print.h"
 #include "core/printing/calendar_page_render.h"
 #include "core/printing/calendar_print_cells.h"
+#include "core/printing/calendar_print_run.h"
 #include "core/printing/print_canvas.h"
 #include "printing/shift_list_print.h"
 #include "printing/weekday_template_print.h"
@@ -29,6 +30,8 @@
 #include "shifts/shift_pair_print.h"
 
 #include <QFile>
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -60,6 +63,7 @@ const QDate kBusyDay(2026, 12, 9);
 const QDate kNextDay(2026, 12, 10);
 const QDateTime kPrintedAt(QDate(2026, 12, 24), QTime(12, 0));
 const QString kFont = u"ＭＳ ゴシック"_s;
+const QString kDateLine = u"DATE : 2026/12/24   12:00:00"_s;
 
 const QStringList& Names()
 {
@@ -213,25 +217,44 @@ CalendarCells MonthCells(bool peopleOff, bool books)
     return cells;
 }
 
-void MonthCalendar(PrintCanvas& c, bool peopleOff, bool books, bool compact)
+CalendarPageHeader MonthHeader(bool peopleOff)
+{
+    CalendarPageHeader header;
+    header.month = kBusyDay;
+    header.peopleOff = peopleOff;
+    header.perDutyMode = true;
+    header.dutyCaption = kLongDuty;
+    header.printedAt = kPrintedAt;
+    return header;
+}
+
+// The month as the calendar print runs it: the page render the month's
+// lines choose (the busy day makes it the compact one).
+void MonthCalendar(PrintCanvas& c, bool peopleOff, bool books)
+{
+    CalendarPrintPlan plan;
+    plan.month = CalendarMonthOf(kBusyDay, false);
+    plan.sheets << CalendarSheet{std::nullopt, MonthCells(peopleOff, books)};
+    DrawCalendarPlan(c, plan, MonthHeader(peopleOff), books, books);
+}
+
+// The fixed week rows of a quieter month, drawn directly.
+void NormalMonthPage(PrintCanvas& c)
 {
     c.SetPaperSize(kPaperA4);
     c.SetOrientation(QPageLayout::Landscape);
-    const CalendarCells cells = MonthCells(peopleOff, books);
+    CalendarCells cells;
+    const CalendarMonth month = CalendarMonthOf(kBusyDay, false);
+    StartCalendarCells(cells, month);
+    QList<CalendarShiftRow> shifts;
+    for (int d = 1; d <= 31; ++d)
+        shifts << CalendarShiftRow{QDate(2026, 12, d), u"09:00"_s, u"17:00"_s, d % 3 + 1, Names().at(d % 3)};
+    CollectShiftLines(cells, month, {}, shifts, false, true);
+    AddSpareLine(cells);
     CalendarPageInput input;
     input.cells = &cells;
-    input.schedule = books;
-    input.reservations = books;
-    input.header.month = kBusyDay;
-    input.header.peopleOff = peopleOff;
-    input.header.perDutyMode = true;
-    input.header.dutyCaption = kLongDuty;
-    input.header.printedAt = kPrintedAt;
-    const int rows = CalendarMonthOf(kBusyDay, false).weekRows;
-    if (compact)
-        RenderCalendarCompact(c, input, rows);
-    else
-        RenderCalendarNormal(c, input, rows);
+    input.header = MonthHeader(false);
+    RenderCalendarNormal(c, input, month.weekRows);
 }
 
 QList<ShiftRow> TemplateWeek()
@@ -319,14 +342,25 @@ const QList<EveryPrintEntry>& EveryPrint()
          Names() + QStringList{kGuest}},
         // The month calendar: shifts with nicknames, with the schedule book and
         // the reservations, the people off, the compact pages of a busy month.
-        {"CalendarMonth", [](PrintCanvas& c) { MonthCalendar(c, false, false, false); }, Names()},
-        {"CalendarMonthWithBooks", [](PrintCanvas& c) { MonthCalendar(c, false, true, true); },
+        {"CalendarMonth", [](PrintCanvas& c) { MonthCalendar(c, false, false); }, Names()},
+        {"CalendarMonthWithBooks", [](PrintCanvas& c) { MonthCalendar(c, false, true); },
          Names() + QStringList{kGuest}},
-        {"CalendarPeopleOff", [](PrintCanvas& c) { MonthCalendar(c, true, false, false); }, Names()},
-        {"CalendarPeopleOffWithBooks", [](PrintCanvas& c) { MonthCalendar(c, true, true, true); }, Names()},
+        {"CalendarPeopleOff", [](PrintCanvas& c) { MonthCalendar(c, true, false); }, Names()},
+        {"CalendarPeopleOffWithBooks", [](PrintCanvas& c) { MonthCalendar(c, true, true); }, Names()},
+        {"CalendarNormalPage", NormalMonthPage, Names()},
         // The weekday templates and the weekday table.
         {"WeekdayTemplatePortrait",
          [](PrintCanvas& c) { (void)PrintWeekTemplatePortrait(c, {}, TemplateWeek(), TemplateOptions()); }, Names()},
+        {"DayTemplatePortrait",
+         [](PrintCanvas& c) {
+             (void)PrintDayTemplatePortrait(c, BusyShifts(WeekdayKeyDate(3), WeekdayKeyDate(3)), TemplateOptions());
+         },
+         Names()},
+        {"DayTemplateLandscape",
+         [](PrintCanvas& c) {
+             (void)PrintDayTemplateLandscape(c, BusyShifts(WeekdayKeyDate(3), WeekdayKeyDate(3)), TemplateOptions());
+         },
+         Names()},
         {"WeekdayTemplateLandscape",
          [](PrintCanvas& c) { (void)PrintWeekTemplateLandscape(c, TemplateWeek(), TemplateOptions()); }, Names()},
         {"WeekdayTable",
@@ -356,18 +390,17 @@ const QList<EveryPrintEntry>& EveryPrint()
         // The reservation book: its list both ways, its week and its month.
         {"ReservationListLandscape",
          [](PrintCanvas& c) {
-             DrawReservationList(c, {kBusyDay, kNextDay, kFont, u"DATE : 2026/12/24   12:00:00"_s, Reservations(), true});
+             DrawReservationList(c, {kBusyDay, kNextDay, kFont, kDateLine, Reservations(), true});
          },
          {kGuest, kLong, kLongest}},
         {"ReservationListPortrait",
          [](PrintCanvas& c) {
-             DrawReservationList(c, {kBusyDay, kNextDay, kFont, u"DATE : 2026/12/24   12:00:00"_s, Reservations(), false});
+             DrawReservationList(c, {kBusyDay, kNextDay, kFont, kDateLine, Reservations(), false});
          },
          {kGuest, kLong, kLongest}},
         {"ReservationWeekList",
          [](PrintCanvas& c) {
-             DrawReservationWeekList(c, {QDate(2026, 12, 6), false, kFont, u"DATE : 2026/12/24   12:00:00"_s,
-                                         Reservations()});
+             DrawReservationWeekList(c, {QDate(2026, 12, 6), false, kFont, kDateLine, Reservations()});
          },
          {kGuest, kLong, kLongest}},
         {"ReservationCalendar",
@@ -677,6 +710,54 @@ TEST_P(EveryPrintFitsTest, NoWordOverAnotherNoneOffThePaperEveryNameReadable)
         return;
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 40).join(u'\n').toStdString();
+}
+
+// Whole prints are the functions of the program that draw on a print canvas;
+// the helpers below draw parts of a page inside them.
+const QStringList& PageParts()
+{
+    static const QStringList parts{
+        u"DrawRoundedBox"_s, u"DrawShiftListHeader"_s, u"PrintCalendarHeader"_s, u"PrintShiftPairHeading"_s,
+        // The month's pages, which DrawCalendarPlan chooses between.
+        u"RenderCalendarPage"_s, u"RenderCalendarCompact"_s,
+        u"PlayAddressSteps"_s, u"DrawBodyText"_s,
+        // The fitting rule itself.
+        u"FitColumnText"_s, u"FitColumnLines"_s, u"PrintFittedText"_s, u"PrintInColumn"_s, u"PrintWholeInColumn"_s,
+        u"PrintRightInColumn"_s, u"PrintLinesInColumn"_s, u"PrintNameInRow"_s, u"PrintAxisLabel"_s};
+    return parts;
+}
+
+// A print added to the program without an entry in EveryPrint() fails here:
+// every function a header declares that draws on a print canvas is named in
+// this file's list or is a part of a page.
+TEST(EveryPrintListTest, EveryPrintOfTheProgramHasAnEntry)
+{
+    QFile own(QStringLiteral(DIVEZ_TEST_DATA_DIR "/every_print_fits_test.cpp"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly)) << own.fileName().toStdString();
+    const QString list = QString::fromUtf8(own.readAll());
+    static const QRegularExpression declared(
+        u"^(?:\\[\\[nodiscard\\]\\]\\s+)?[A-Za-z][A-Za-z<>:, ]*\\s+([A-Z][A-Za-z0-9]+)"
+        "\\((?:PrintCanvas|ArcLineSurface)&"_s,
+        QRegularExpression::MultilineOption);
+    QStringList missing;
+    int prints = 0;
+    QDirIterator it(QStringLiteral(DIVEZ_SOURCE_DIR), {u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile header(it.next());
+        ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(header.readAll());
+        for (auto m = declared.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            if (PageParts().contains(name))
+                continue;
+            ++prints;
+            if (!list.contains(name + u'('))
+                missing << name + u" ("_s + QFileInfo(header.fileName()).fileName() + u')';
+        }
+    }
+    EXPECT_GT(prints, 20);
+    EXPECT_TRUE(missing.isEmpty()) << "prints without an entry in EveryPrint(): "
+                                   << missing.join(u", "_s).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Prints, EveryPrintFitsTest, ::testing::ValuesIn(EveryPrint()),

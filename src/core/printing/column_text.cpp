@@ -223,7 +223,8 @@ FittedLines PrintLinesInColumn(PrintCanvas& canvas, double x, double y, double p
     const FittedLines fitted = FitColumnLines(canvas, text, rooms);
     const double step = pitch > 0 ? pitch : LinePitch(fitted.size);
     for (qsizetype i = 0; i < fitted.lines.size(); ++i)
-        PrintFittedText(canvas, x, y + step * double(i), FittedText{fitted.lines.at(i), fitted.size, 0, fitted.smaller, false});
+        PrintFittedText(canvas, x, y + step * double(i),
+                        FittedText{fitted.lines.at(i), fitted.size, 0, fitted.smaller, false});
     return fitted;
 }
 
