@@ -94,6 +94,17 @@ QList<ShiftRow> BusyShifts(const QDate& busy = kBusyDay, const QDate& next = kNe
         r.nightHours = start + 360 > 22 * 60 ? 1.5 : 0;
         rows << r;
     }
+    // After midnight of the busy day: its bar goes on at the top of the next.
+    ShiftRow night;
+    night.id = 98;
+    night.date = busy;
+    night.employeeId = 2;
+    night.name = kLong;
+    night.start = u"e01:00"_s;
+    night.end = u"05:00"_s;
+    night.workedHours = 4;
+    night.nightHours = 4;
+    rows << night;
     ShiftRow late;
     late.id = 99;
     late.date = next;
