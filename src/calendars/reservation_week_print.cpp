@@ -1,7 +1,10 @@
 #include "calendars/reservation_week_print.h"
 
 #include "calendars/reservation_cells.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
+
+#include <algorithm>
 
 namespace divez {
 
@@ -72,7 +75,18 @@ void DayStart(PrintCanvas& canvas, int y, const QDate& day, int width = 2)
     canvas.Line(10, y + 13, 200, y + 13);
     canvas.SetDrawWidth(1);
     canvas.SetFontSize(9);
-    canvas.PrintAt(12, y + 15, WeekListDateText(day));
+    PrintWholeInColumn(canvas, 12, y + 15, 29.5, WeekListDateText(day));
+}
+
+// A field of the two lines of a slot: set over both lines from x, each
+// ending at its right; smaller, and only then cut with "…", when it does not
+// fit (never over the next column).
+void TwoLines(PrintCanvas& canvas, double x, int y, double right1, double right2, const QString& text)
+{
+    const FittedLines fitted = FitColumnLines(canvas, text, {right1 - x, right2 - x});
+    for (qsizetype i = 0; i < fitted.lines.size(); ++i)
+        PrintFittedText(canvas, x, y + 15 + 3 * double(i),
+                        FittedText{fitted.lines.at(i), fitted.size, 0, fitted.smaller, false});
 }
 
 void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAbove, PageShape shape = {})
@@ -85,54 +99,58 @@ void PrintRow(PrintCanvas& canvas, int y, const ReservationRow& row, bool ruleAb
     }
     canvas.SetFontSize(9);
     if (const auto time = ShownStartTime(row))
-        canvas.PrintAt(32, y + 15, *time);
+        PrintWholeInColumn(canvas, 32, y + 15, 49.5, *time);
     auto present = [&row](C c) { return !IsMissingValue(row.At(c)); };
     // The landscape list leaves an end of "00:00" blank; the portrait pages
     // print it as any other end.
     if (present(C::End) && !(shape.landscape && row.Text(C::End) == QLatin1String("00:00")))
-        canvas.PrintAt(41, y + 18, row.Text(C::End));
+        PrintWholeInColumn(canvas, 41, y + 18, 49.5, row.Text(C::End));
     if (present(C::Name)) {
-        const QString name = row.Text(C::Name);
-        canvas.PrintAt(52, y + 15, name.left(13));
-        canvas.PrintAt(52, y + 18, name.mid(13, 14));
+        // The name over both lines, the second ending before its "様".
+        TwoLines(canvas, 52, y, 97.5, 93.5, row.Text(C::Name));
         canvas.SetFontSize(8);
         canvas.PrintAt(94, y + 18, QStringLiteral("様"));
         canvas.SetFontSize(9);
     }
     if (present(C::PartyMax)) {
-        canvas.PrintRightAligned(92, QStringLiteral("最大人数"), y + 15, row.Text(C::PartyMax));
+        const QString party = row.Text(C::PartyMax);
+        const double end = canvas.RightAlignedX(92, QStringLiteral("最大人数"), party) + canvas.TextWidth(party);
+        const FittedText printed = PrintRightInColumn(canvas, 98.5, end, y + 15, party);
         canvas.SetFontSize(8);
-        canvas.Print(QStringLiteral("名様"));
+        PrintWholeInColumn(canvas, std::max(end, 98.5 + printed.width), y + 15, 112.5, QStringLiteral("名様"));
         canvas.SetFontSize(9);
     }
     if (present(C::PartyMin)) {
         const QString open = QStringLiteral("(") + row.Text(C::PartyMin);
-        canvas.PrintAt(canvas.RightAlignedX(97, QStringLiteral("最低人数"), open), y + 18, open + QStringLiteral(")"));
+        PrintWholeInColumn(canvas, std::max(98.5, canvas.RightAlignedX(97, QStringLiteral("最低人数"), open)), y + 18,
+                           112.5, open + QStringLiteral(")"));
     }
     if (present(C::Seat))
-        canvas.PrintAt(114, y + 15, row.Text(C::Seat));
-    if (present(C::Content)) {
-        canvas.PrintAt(129, y + 15, row.Text(C::Content).left(9));
-        canvas.PrintAt(129, y + 18, row.Text(C::Content).mid(9, 5));
+        TwoLines(canvas, 114, y, 127.5, 127.5, row.Text(C::Seat));
+    double contentRight2 = 159.5;
+    if (present(C::Price)) {
+        const QString price = row.Text(C::Price);
+        const double end = canvas.RightAlignedX(152, QStringLiteral("料金"), price) + canvas.TextWidth(price);
+        const FittedText printed = PrintRightInColumn(canvas, 128.5, std::min(end, 159.5), y + 18, price);
+        contentRight2 = std::min(end, 159.5) - printed.width - 1;
     }
-    if (present(C::Price))
-        canvas.PrintRightAligned(152, QStringLiteral("料金"), y + 18, row.Text(C::Price));
-    if (present(C::Remarks)) {
-        canvas.PrintAt(162, y + 15, row.Text(C::Remarks).left(8));
-        canvas.PrintAt(162, y + 18, row.Text(C::Remarks).mid(8, 8));
-    }
+    if (present(C::Content))
+        TwoLines(canvas, 129, y, 159.5, contentRight2, row.Text(C::Content));
+    const double remarksRight = shape.landscape ? 189.5 : shape.right() - 0.5;
+    if (present(C::Remarks))
+        TwoLines(canvas, 162, y, remarksRight, remarksRight, row.Text(C::Remarks));
     if (!shape.landscape)
         return;
     if (present(C::Staff))
-        canvas.PrintAt(192, y + 15, row.Text(C::Staff));
+        TwoLines(canvas, 192, y, 209.5, 209.5, row.Text(C::Staff));
     if (present(C::Tel))
-        canvas.PrintAt(212, y + 15, row.Text(C::Tel));
+        PrintWholeInColumn(canvas, 212, y + 15, 234.5, row.Text(C::Tel));
     if (present(C::Mobile))
-        canvas.PrintAt(212, y + 18, row.Text(C::Mobile));
+        PrintWholeInColumn(canvas, 212, y + 18, 234.5, row.Text(C::Mobile));
     if (present(C::Address1))
-        canvas.PrintAt(237, y + 15, row.Text(C::Address1));
+        PrintInColumn(canvas, 237, y + 15, shape.right() - 0.5, row.Text(C::Address1));
     if (present(C::Address2))
-        canvas.PrintAt(237, y + 18, row.Text(C::Address2));
+        PrintInColumn(canvas, 237, y + 18, shape.right() - 0.5, row.Text(C::Address2));
 }
 
 }  // namespace
@@ -172,7 +190,7 @@ void DrawReservationList(PrintCanvas& canvas, const ReservationListPrint& list)
             rule(y, LineStyle::Dot, 1);
         if (newDate || y == kPageTop) {
             canvas.SetFontSize(9);
-            canvas.PrintAt(12, y + 15, WeekListDateText(row.date));
+            PrintWholeInColumn(canvas, 12, y + 15, 29.5, WeekListDateText(row.date));
         }
         PrintRow(canvas, y, row, false, shape);
         previous = row.date;

@@ -3,6 +3,7 @@
 
 #include "calendars/month_frame.h"
 #include "data/holidays.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 #include "core/printing/printer_catalog.h"
 #include "core/printing/rounded_box.h"
@@ -27,17 +28,17 @@ QString Shown(const QString& start) { return start.startsWith(QLatin1Char('e')) 
 
 QString TimedLine(const ScheduleEntryRow& e)
 {
-    return QLatin1Char(' ') + Shown(*e.start) + QStringLiteral("  ") + e.content.value_or(QString()).left(8);
+    return QLatin1Char(' ') + Shown(*e.start) + QStringLiteral("  ") + e.content.value_or(QString());
 }
 
 QString DayLine(const ScheduleEntryRow& e)
 {
-    return e.start ? TimedLine(e) : QLatin1Char(' ') + e.content.value_or(QString()).left(10);
+    return e.start ? TimedLine(e) : QLatin1Char(' ') + e.content.value_or(QString());
 }
 
 QString WeeklyLine(const ScheduleEntryRow& e)
 {
-    return e.start ? TimedLine(e) : QStringLiteral("  ") + e.content->left(8);
+    return e.start ? TimedLine(e) : QStringLiteral("  ") + e.content.value_or(QString());
 }
 
 void SetUpPage(PrintCanvas& canvas, bool landscape)
@@ -99,17 +100,20 @@ void ListHeader(PrintCanvas& canvas, const QDate& from, const QDate& to, bool la
     canvas.PrintAt(55, 11, QStringLiteral("内容"));
 }
 
-void EntryText(PrintCanvas& canvas, double t, const ScheduleEntryRow& e)
+// The content over the entry's two lines up to the frame: smaller and then
+// cut with "…" only when two lines do not hold it.
+void EntryText(PrintCanvas& canvas, double t, const ScheduleEntryRow& e, double right = 200)
 {
     canvas.SetFontSize(9);
     if (e.start && !e.start->isEmpty())
-        canvas.PrintAt(32, t + 15, Shown(*e.start));
+        PrintWholeInColumn(canvas, 32, t + 15, 49.5, Shown(*e.start));
     if (e.end && !e.end->isEmpty())
-        canvas.PrintAt(41, t + 18, *e.end);
+        PrintWholeInColumn(canvas, 41, t + 18, 49.5, *e.end);
     if (e.content && !e.content->isEmpty()) {
-        canvas.PrintAt(52, t + 15, e.content->left(40));
-        if (e.content->size() > 40)
-            canvas.PrintAt(52, t + 18, e.content->mid(40, 80));
+        const FittedLines lines = FitColumnLines(canvas, *e.content, {right - 52.5, right - 52.5});
+        for (qsizetype i = 0; i < lines.lines.size(); ++i)
+            PrintFittedText(canvas, 52, t + 15 + 3 * double(i),
+                            FittedText{lines.lines.at(i), lines.size, 0, lines.smaller, false});
     }
 }
 
@@ -280,7 +284,7 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
                 QString text = lines[j];
                 if (j == shownLines && entries > shownLines)
                     text = QStringLiteral(" …他") + QString::number(entries - shownLines + 1) + QStringLiteral("件");
-                canvas.PrintAt(7 + 40 * c, top + 3 * j, text);
+                PrintInColumn(canvas, 7 + 40 * c, top + 3 * j, 44.5 + 40 * c, text);
             }
         }
         const int dayLinesUsed = fixed ? m : std::min(rowLines, shownLines);
@@ -292,7 +296,7 @@ void DrawMonthCalendar(PrintCanvas& canvas, const MonthPrintCells& cells, const 
             for (int c = 0; c < 7; ++c) {
                 const QStringList& lines = cells.weeklyLines[size_t(7 * r + c + 1)];
                 for (int j = 1; j <= w && j <= lines.size(); ++j)
-                    canvas.PrintAt(7 + 40 * c, dotted + 3 * j - weeklyOffset, lines[j - 1]);
+                    PrintInColumn(canvas, 7 + 40 * c, dotted + 3 * j - weeklyOffset, 44.5 + 40 * c, lines[j - 1]);
             }
             end = dotted + 3.0 * w - 1;
         }
@@ -427,7 +431,7 @@ void DrawPeriodScheduleList(PrintCanvas& canvas, const QList<ScheduleEntryRow>& 
         }
         if (t == 2)
             canvas.PrintAt(12, t + 15, DateLabel(e.date));
-        EntryText(canvas, t, e);
+        EntryText(canvas, t, e, right);
         t += 10;
         previous = e.date;
     }

@@ -1,6 +1,7 @@
 #include "calendars/weekday_table_print.h"
 
 #include "calendars/weekday_table_cells.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 
 namespace divez {
@@ -17,7 +18,7 @@ void DrawHeader(PrintCanvas& c, const WeekdayPrintData& d)
     for (int x = 45; x <= 245; x += 40)
         c.Line(x, 10, x, 195, Qt::black);
     c.SetFont(d.fontName, 11);
-    c.PrintAt(10, 5, d.title);
+    PrintInColumn(c, 10, 5, 229, d.title);
     c.SetFontSize(9);
     c.PrintAt(230, 1, d.dateLine);
     for (int column = 0; column < 7; ++column)
@@ -41,12 +42,14 @@ double DrawTotals(PrintCanvas& c, const WeekdayPrintData& d, double top)
             c.SetFontSize(9);
             y = 20;
         }
-        c.PrintAt(24, y, t.name);
-        c.PrintAt(50, y, PlainNumber(t.sums.days));
-        c.PrintAt(65, y, PlainNumber(t.sums.worked));
-        c.PrintAt(90, y, PlainNumber(t.sums.overtime));
-        c.PrintAt(105, y, PlainNumber(t.sums.early));
-        c.PrintAt(120, y, PlainNumber(t.sums.night));
+        // Each total stays under its heading: a long name is shortened
+        // before the day count, a big number drawn smaller.
+        PrintInColumn(c, 24, y, 49.5, t.name);
+        PrintWholeInColumn(c, 50, y, 64.5, PlainNumber(t.sums.days));
+        PrintWholeInColumn(c, 65, y, 89.5, PlainNumber(t.sums.worked));
+        PrintWholeInColumn(c, 90, y, 104.5, PlainNumber(t.sums.overtime));
+        PrintWholeInColumn(c, 105, y, 119.5, PlainNumber(t.sums.early));
+        PrintWholeInColumn(c, 120, y, 134.5, PlainNumber(t.sums.night));
     }
     return y + lineHeight;
 }
@@ -75,7 +78,7 @@ void DrawWeekdayTable(PrintCanvas& c, const WeekdayPrintData& d)
         const int count = qMin(static_cast<int>(lines.size()), kWeekdayPrintLineLimit);
         for (int k = 1; k <= count; ++k) {
             if (!lines.at(k - 1).isEmpty())
-                c.PrintAt(7 + 40 * column, 15 + 3 * k, lines.at(k - 1));
+                PrintInColumn(c, 7 + 40 * column, 15 + 3 * k, 44.5 + 40 * column, lines.at(k - 1));
         }
         lineCount = qMax(lineCount, count);
     }

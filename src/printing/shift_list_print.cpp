@@ -1,7 +1,10 @@
 #include "printing/shift_list_print.h"
 
+#include "core/printing/column_text.h"
 #include "core/printing/printer_catalog.h"
 #include "printing/weekday_template_print.h"
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,6 +15,8 @@ constexpr double kSmall = 8.25;
 const QColor kNamedGrey{224, 224, 224};  // a shift with a name
 const QColor kDarkGrey{96, 96, 96};      // an undecided shift, reservations
 constexpr int kMaxCarryOver = 101;
+// Lines a schedule-book entry of the diary column may take.
+constexpr int kDiaryLines = 3;
 
 ShiftListGeometry MakePortrait()
 {
@@ -170,7 +175,7 @@ private:
     void DateLine(const QDate& day)
     {
         c_.SetFontSize(10);
-        c_.PrintAt(10, Y(), ListDateLine(day));
+        PrintWholeInColumn(c_, 10, Y(), g_.columnRules.at(0) - 0.5, ListDateLine(day));
         if (row_ == 2)
             topDateLine_ = true;
     }
@@ -257,22 +262,31 @@ private:
         c_.SetFillStyle(FillStyle::Transparent);
     }
 
+    // A bar's label stays on the axis, moved left rather than cut by its end.
+    void AxisLabel(double x, double y, const QString& name, const QString& times, double leftmost = 0)
+    {
+        PrintAxisLabel(c_, x, y, std::max(g_.axisX + 0.5, leftmost), g_.barLimit - 0.5, name, times);
+    }
+
     void ShiftLine(const ShiftRow& r)
     {
         const double y = Y();
+        int taller = 0;
         const QString start = PrintedTime(r.start);
         if (g_.nameColumns) {
+            // Each text stays in its column: a long name is drawn smaller and
+            // then cut with "…" before it reaches the times.
             c_.SetFontSize(kSmall);
             if (r.name)
-                c_.PrintAt(31, y, *r.name);
+                taller = PrintNameInRow(c_, 31, y, g_.columnRules.at(1) - 0.5, *r.name);
             c_.SetFontSize(9);
-            c_.PrintAt(g_.startX, y, start);
-            c_.PrintAt(g_.endX, y, r.end);
+            PrintWholeInColumn(c_, g_.startX, y, g_.columnRules.at(2) - 0.5, start);
+            PrintWholeInColumn(c_, g_.endX, y, g_.columnRules.at(3) - 0.5, r.end);
         }
         if (g_.hourColumns) {
             c_.SetFontSize(9);
             const auto right = [&](double edge, const QString& text) {
-                c_.PrintAt(edge - c_.TextWidth(text), y, text);
+                PrintRightInColumn(c_, edge - 9.5, edge, y, text);
             };
             right(89, PrintedMinutes(r.breakMinutes));
             right(99, PrintedHours(r.workedHours));
@@ -283,20 +297,29 @@ private:
             if (r.nightHours != 0)
                 right(129, PrintedHours(r.nightHours));
         }
+        // The duty stands over the axis start; a label of a bar that starts
+        // there begins after it.
+        double labelLeft = 0;
         if (o_.dutyIds && r.dutyId) {
             c_.SetFontSize(kSmall);
-            c_.PrintAt(g_.dutyX, y, g_.hourColumns ? QString::number(*r.dutyId) : NumberOutput(*r.dutyId));
+            const QString duty = g_.hourColumns ? QString::number(*r.dutyId) : NumberOutput(*r.dutyId);
+            c_.PrintAt(g_.dutyX, y, duty);
+            QString shown = duty;
+            while (shown.endsWith(u' '))
+                shown.chop(1);
+            labelLeft = g_.dutyX + c_.TextWidth(shown) + 0.5;
         }
         ListBar bar = ShiftListBar(r.start, r.end, o_.baseHour);
         bar.end = ClipBarEnd(g_, bar.end);
         GreyBox(g_.axisX + bar.start, y, g_.axisX + bar.end, row_ + 18, r.name ? kNamedGrey : kDarkGrey);
         c_.SetFontSize(7);
-        QString text = r.name.value_or(QString());
+        QString times;
         if (!g_.timesBefore || bar.start + *g_.timesBefore < g_.barLimit)
-            text += u' ' + start + u'-' + r.end;
-        c_.PrintAt(g_.axisX + g_.barTextDx + bar.start, y, text);
+            times = u' ' + start + u'-' + r.end;
+        AxisLabel(std::max(g_.axisX + g_.barTextDx + bar.start, labelLeft), y, r.name.value_or(QString()), times,
+                  labelLeft);
         c_.SetFontSize(kSmall);
-        row_ += 4;
+        row_ += 4 + taller;
         current_ = r.date;
     }
 
@@ -324,7 +347,7 @@ private:
             }
             GreyBox(g_.axisX, Y(), g_.axisX + bar.end, row_ + 16.5, bar.shade);
             c_.SetFontSize(7);
-            c_.PrintAt(g_.axisX + 1 + bar.end, Y(), bar.label);
+            AxisLabel(g_.axisX + 1 + bar.end, Y(), {}, bar.label);
             row_ += 2;
         }
         row_ += 2;
@@ -363,7 +386,8 @@ private:
                         kDarkGrey);
             }
             if (standard) {
-                c_.PrintAt(g_.axisX + startX, Y(), ReservationRowText(r));
+                const QString text = ReservationRowText(r);
+                AxisLabel(g_.axisX + startX, Y(), r.name, text.mid(r.name.size()));
                 row_ += 3;
             } else {
                 row_ += 2;
@@ -391,9 +415,12 @@ private:
                 StartPage(true);
                 DateLine(day);
             }
+            // A long entry goes on over the next lines of the column rather
+            // than past the frame.
             c_.SetFontSize(7);
-            c_.PrintAt(g_.diaryX, diary_ + 15, DiaryLineText(e));
-            diary_ += 4;
+            const FittedLines lines = PrintLinesInColumn(c_, g_.diaryX, diary_ + 15, 3, {g_.frameRight - 0.5},
+                                                         kDiaryLines, DiaryLineText(e));
+            diary_ += 4 + 3 * std::max<int>(0, int(lines.lines.size()) - 1);
         }
     }
 
@@ -526,10 +553,14 @@ void DrawShiftListHeader(PrintCanvas& c, const ShiftListGeometry& g, const Shift
     for (int i = 0; i <= g.hourLabelCount; ++i)
         c.PrintAt(g.hourLabelStart + 4.5 * i, 11, ListHourLabel(i + o.baseHour));
     c.SetFontSize(10);
-    c.PrintAt(15, 3, ListTitle(o));
+    // A long duty caption leads the title: the title keeps clear of the stamp.
+    const QString title = ListTitle(o);
+    const QString duty = o.perDutyMode ? o.dutyCaption : QString();
+    PrintInColumn(c, 15, 3, g.stampX - 1, ColumnText{{}, duty, title.mid(duty.size()), true});
     c.SetFontSize(kSmall);
     const QDateTime at = o.printedAt.isValid() ? o.printedAt : QDateTime::currentDateTime();
-    c.PrintAt(g.stampX, 5, at.toString(u"yyyy/MM/dd"_s) + u"   "_s + at.toString(u"HH:mm:ss"_s));
+    PrintWholeInColumn(c, g.stampX, 5, g.frameRight,
+                       at.toString(u"yyyy/MM/dd"_s) + u"   "_s + at.toString(u"HH:mm:ss"_s));
     for (const auto& [x, caption] : g.captions)
         c.PrintAt(x, 11, caption);
 }

@@ -57,10 +57,6 @@ ColumnText TitleParts(const TemplatePrintOptions& o, bool captionFirst)
     return parts;
 }
 
-// A bar's label: the name may be cut, the times stay whole; it ends inside
-// the frame.
-ColumnText BarLabel(const QString& name, const QString& times) { return {{}, name, times, true}; }
-
 QString PrintedStamp(const QDateTime& at)
 {
     const QDateTime when = at.isValid() ? at : QDateTime::currentDateTime();
@@ -125,13 +121,16 @@ void DrawTemplatePageFrame(PrintCanvas& c, const TemplatePrintOptions& o)
     c.PrintAt(66, 11, u"退勤時刻"_s);
 }
 
-void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
+// Gives the millimetres the row grew by for a name over more lines.
+int PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
 {
     const double top = y + 15;
     c.SetFontSize(kSmall);
-    // Each text ends before the column rule on its right.
+    // Each text ends before the column rule on its right; a long name goes
+    // on over the next lines of a taller row before it is cut.
+    int taller = 0;
     if (HasName(row))
-        PrintInColumn(c, 31, top, 49.5, *row.name);
+        taller = PrintNameInRow(c, 31, top, 49.5, *row.name);
     c.SetFontSize(9);
     PrintWholeInColumn(c, 52, top, 64.5, PrintedTime(row.start));
     PrintWholeInColumn(c, 67, top, 79.5, row.end);
@@ -155,9 +154,11 @@ void PrintPortraitRow(PrintCanvas& c, const ShiftRow& row, int y, const Template
     QString times;
     if (bar.startMm + 108 < kPortraitRight)
         times = u' ' + PrintedTime(row.start) + u'-' + row.end;
-    PrintInColumn(c, std::max<double>(kPortraitAxis + 1 + bar.startMm, labelLeft), top, kPortraitRight - 1,
-                  BarLabel(HasName(row) ? *row.name : QString(), times));
+    PrintAxisLabel(c, std::max<double>(kPortraitAxis + 1 + bar.startMm, labelLeft), top,
+                   std::max<double>(kPortraitAxis + 0.5, labelLeft), kPortraitRight - 1,
+                   HasName(row) ? *row.name : QString(), times);
     c.SetFontSize(kSmall);
+    return taller;
 }
 
 void StartPortrait(PrintCanvas& c)
@@ -210,12 +211,13 @@ void RightAligned(PrintCanvas& c, double rightEdge, double y, const QString& tex
     PrintRightInColumn(c, rightEdge - 8.5, rightEdge, y, text);
 }
 
-void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
+int PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const TemplatePrintOptions& o)
 {
     const double top = y + 15;
     c.SetFontSize(kSmall);
+    int taller = 0;
     if (row.name)
-        PrintInColumn(c, 31, top, 49.5, *row.name);
+        taller = PrintNameInRow(c, 31, top, 49.5, *row.name);
     c.SetFontSize(9);
     PrintWholeInColumn(c, 54, top, 64.5, PrintedTime(row.start));
     PrintWholeInColumn(c, 69, top, 79.5, row.end);
@@ -228,8 +230,12 @@ void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const Templat
     if (row.nightHours != 0)
         RightAligned(c, 129, top, PrintedHours(row.nightHours));
     c.SetFontSize(kSmall);
-    if (o.perDutyMode && row.dutyId)
-        c.PrintAt(kLandscapeAxis, top, QString::number(*row.dutyId));
+    double labelLeft = kLandscapeAxis;
+    if (o.perDutyMode && row.dutyId) {
+        const QString duty = QString::number(*row.dutyId);
+        c.PrintAt(kLandscapeAxis, top, duty);
+        labelLeft = kLandscapeAxis + c.TextWidth(duty) + 0.5;
+    }
 
     PrintBar bar = TemplatePrintBar(row.start, row.end, o.baseHour);
     if (kLandscapeAxis + bar.endMm > kLandscapeRight)
@@ -237,9 +243,11 @@ void PrintLandscapeRow(PrintCanvas& c, const ShiftRow& row, int y, const Templat
     GreyBox(c, kLandscapeAxis + bar.startMm, top, kLandscapeAxis + bar.endMm, y + 18,
             row.name ? kLightGrey : kDarkGrey);
     c.SetFontSize(7);
-    PrintInColumn(c, kLandscapeAxis + 2 + bar.startMm, top, kLandscapeRight - 1,
-                  BarLabel(row.name.value_or(QString()), u' ' + PrintedTime(row.start) + u'-' + row.end));
+    PrintAxisLabel(c, std::max<double>(kLandscapeAxis + 2 + bar.startMm, labelLeft), top,
+                   std::max<double>(kLandscapeAxis + 0.5, labelLeft), kLandscapeRight - 1, row.name.value_or(QString()),
+                   u' ' + PrintedTime(row.start) + u'-' + row.end);
     c.SetFontSize(kSmall);
+    return taller;
 }
 
 Result<> PrintLandscape(PrintCanvas& c, const QList<ShiftRow>& rows, const TemplatePrintOptions& o,
@@ -268,8 +276,7 @@ Result<> PrintLandscape(PrintCanvas& c, const QList<ShiftRow>& rows, const Templ
             y += 2;
             PrintWeekdayName(c, row.date, y + 15);
         }
-        PrintLandscapeRow(c, row, y, o);
-        y += 4;
+        y += 4 + PrintLandscapeRow(c, row, y, o);
         previous = row.date;
     }
     y += 2;
@@ -368,8 +375,7 @@ Result<> PrintDayTemplatePortrait(PrintCanvas& canvas, const QList<ShiftRow>& ro
         }
         if (y == 2)
             PrintWeekdayName(canvas, row.date, y + 15);
-        PrintPortraitRow(canvas, row, y, options);
-        y += 4;
+        y += 4 + PrintPortraitRow(canvas, row, y, options);
     }
     y += 2;
     canvas.Line(7, y + 15, 197, y + 15, Qt::black);
@@ -428,8 +434,7 @@ Result<> PrintWeekTemplatePortrait(PrintCanvas& canvas, const QList<ShiftRow>& s
             y += 2;
             carry.clear();
         }
-        PrintPortraitRow(canvas, row, y, options);
-        y += 4;
+        y += 4 + PrintPortraitRow(canvas, row, y, options);
         current = row.date;
         first = false;
         if (carry.size() < kMaxCarryOver) {

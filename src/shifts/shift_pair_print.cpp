@@ -1,7 +1,10 @@
 #include "shifts/shift_pair_print.h"
 
 #include "data/stored_time.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
+
+#include <algorithm>
 
 namespace divez {
 namespace {
@@ -94,15 +97,25 @@ void PrintShiftPairs(PrintCanvas& c, const QList<PairLine>& lines, const PairPri
 
         const QString name = r.name.value_or(QString());
         const QString start = WithoutMarker(r.start);
+        // Each text ends before the rule on its right: a long name is drawn
+        // smaller, then over the next lines of a taller row, and only then
+        // cut with "…".
         c.SetFontSize(8.25);
+        int taller = 0;
         if (!name.isEmpty())
-            c.PrintAt(31, y + kLineOffset, name);
+            taller = PrintNameInRow(c, 31, y + kLineOffset, 49.5, name);
         c.SetFontSize(9);
-        c.PrintAt(52, y + kLineOffset, start);
-        c.PrintAt(67, y + kLineOffset, r.end);
+        PrintWholeInColumn(c, 52, y + kLineOffset, 64.5, start);
+        PrintWholeInColumn(c, 67, y + kLineOffset, 79.5, r.end);
         c.SetFontSize(8.25);
-        if (r.dutyId)
-            c.PrintAt(82, y + kLineOffset, QString::number(*r.dutyId));
+        // The duty stands over the axis start; a label of a bar that starts
+        // there begins after it.
+        double labelLeft = kPairAxisLeftMm;
+        if (r.dutyId) {
+            const QString duty = QString::number(*r.dutyId);
+            c.PrintAt(82, y + kLineOffset, duty);
+            labelLeft = 82 + c.TextWidth(duty) + 0.5;
+        }
 
         const PairBar bar = PairBarOf(r.start, r.end, h.baseHour);
         c.SetFillStyle(FillStyle::Solid);
@@ -110,13 +123,14 @@ void PrintShiftPairs(PrintCanvas& c, const QList<PairLine>& lines, const PairPri
         c.Box(kPairAxisLeftMm + bar.s, y + kLineOffset, kPairAxisLeftMm + bar.e, y + kLineOffset + 3, Qt::black);
         c.SetFillStyle(FillStyle::Transparent);
 
-        QString label = name;
+        QString times;
         if (bar.s + 108 < kPairFrameRightMm)
-            label += QLatin1Char(' ') + start + QLatin1Char('-') + r.end;
+            times = QLatin1Char(' ') + start + QLatin1Char('-') + r.end;
         c.SetFontSize(7);
-        c.PrintAt(kPairAxisLeftMm + 1 + bar.s, y + kLineOffset, label);
+        PrintAxisLabel(c, std::max(kPairAxisLeftMm + 1 + bar.s, labelLeft), y + kLineOffset,
+                       std::max(kPairAxisLeftMm + 0.5, labelLeft), kPairFrameRightMm - 1, name, times);
         c.SetFontSize(8.25);
-        y += 4;
+        y += 4 + taller;
         if (line.opensDay)
             groupDate = r.date;
     }

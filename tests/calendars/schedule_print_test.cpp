@@ -107,8 +107,9 @@ TEST(ScheduleMonthPrintCellsTest, LabelsLinesAndWeeklyCarry)
     source.weekly = {Entry(3, {2000, 1, 3}, QStringLiteral("e02:00"), QStringLiteral("月曜の深夜"))};
     const MonthPrintCells m = BuildMonthPrintCells(QDate(2024, 5, 1), source);
     EXPECT_EQ(m.dayLines[3 + 3].first(), QStringLiteral("  3 日　憲法記念日"));
-    EXPECT_EQ(m.dayLines[3 + 1], (QStringList{QStringLiteral("  1 日"), QStringLiteral(" 01:30  前月の深夜作業で")}));
-    EXPECT_EQ(m.dayLines[3 + 10].last(), QStringLiteral(" とても長い内容の予定"));
+    // The cells hold the whole contents; the page fits each into its day.
+    EXPECT_EQ(m.dayLines[3 + 1], (QStringList{QStringLiteral("  1 日"), QStringLiteral(" 01:30  前月の深夜作業です")}));
+    EXPECT_EQ(m.dayLines[3 + 10].last(), QStringLiteral(" とても長い内容の予定です"));
     // April 30 2024 was a Tuesday; the Monday entries move to Tuesdays.
     EXPECT_EQ(m.weeklyLines[3 + 7], QStringList{QStringLiteral(" 02:00  月曜の深夜")});
     EXPECT_TRUE(m.weeklyLines[3 + 6].isEmpty());
@@ -147,17 +148,29 @@ TEST(ScheduleListPrintTest, PeriodListBreaksAfterTwentySevenRowsPortraitAndEight
     }
 }
 
-TEST(ScheduleListPrintTest, LongContentGoesOnASecondLineUpTo120Characters)
+TEST(ScheduleListPrintTest, LongContentGoesOnASecondLineInsideTheFrame)
 {
-    const QString text = QString(130, QChar(u'あ'));
-    RecordingCanvas canvas;
-    DrawPeriodScheduleList(canvas, {Entry(1, {2024, 4, 1}, QStringLiteral("e01:30"), text)}, QDate(2024, 4, 1),
-                           QDate(2024, 4, 1), false, QStringLiteral("ＭＳ ゴシック"), QDateTime::currentDateTime());
-    ASSERT_TRUE(canvas.EndDoc());
-    const QStringList texts = TextsOnPage(canvas, 1);
-    EXPECT_TRUE(texts.contains(QString(40, QChar(u'あ'))));
-    EXPECT_TRUE(texts.contains(QString(80, QChar(u'あ'))));
-    EXPECT_TRUE(texts.contains(QStringLiteral("01:30")));
+    for (const int length : {130, 300}) {
+        const QString text = QString(length, QChar(u'あ'));
+        RecordingCanvas canvas;
+        DrawPeriodScheduleList(canvas, {Entry(1, {2024, 4, 1}, QStringLiteral("e01:30"), text)}, QDate(2024, 4, 1),
+                               QDate(2024, 4, 1), false, QStringLiteral("ＭＳ ゴシック"), QDateTime::currentDateTime());
+        ASSERT_TRUE(canvas.EndDoc());
+        QStringList lines;
+        for (const PrintOp& op : canvas.OpsOnPage(1)) {
+            if (op.kind != PrintOp::Kind::Text || !op.text.startsWith(u'あ'))
+                continue;
+            lines << op.text;
+            EXPECT_LE(op.x2, 200.0) << op.text.size() << " characters run past the frame";
+        }
+        ASSERT_EQ(lines.size(), 2) << length;
+        // Whole when two lines in smaller type hold it, else cut with the mark.
+        if (length == 130)
+            EXPECT_EQ(lines.join(QString()), text);
+        else
+            EXPECT_TRUE(lines.last().endsWith(u'…')) << lines.last().toStdString();
+        EXPECT_TRUE(TextsOnPage(canvas, 1).contains(QStringLiteral("01:30")));
+    }
 }
 
 // Writes every print-out as PDF and, where pdftoppm is installed, as PNG

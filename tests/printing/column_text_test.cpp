@@ -109,3 +109,57 @@ TEST(ColumnText, RealFontsFitTheirRoom)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// A text over the lines of a cell: whole on one line where it fits, over more
+// lines at the largest size that holds it, cut with "…" on the last line only
+// at the floor; no line wider than its room.
+struct LinesCase {
+    const char* name;
+    double size;
+    QList<double> rooms;  // in ems of the form's size
+    int length;           // full-width characters
+    QStringList printed;  // 'x' stands for a character of the text
+    bool cut;
+};
+
+class ColumnTextLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(ColumnTextLines, WholeOverTheLinesThenCutOnTheLast)
+{
+    const LinesCase& c = GetParam();
+    RecordingCanvas canvas;
+    canvas.SetFont(u"ＭＳ ゴシック"_s, c.size);
+    const double em = c.size * kMmPt;
+    QList<double> rooms;
+    for (const double r : c.rooms)
+        rooms << r * em;
+    const QString text(c.length, QChar(u'ア'));
+    const FittedLines fitted = FitColumnLines(canvas, text, rooms);
+    QStringList printed;
+    for (const QString& line : fitted.lines) {
+        QString shown = line;
+        printed << shown.replace(QChar(u'ア'), u'x');
+    }
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(fitted.cut, c.cut);
+    EXPECT_GE(fitted.size, kColumnFloorPoints - 1e-9);
+    EXPECT_DOUBLE_EQ(canvas.Font().size, c.size);
+    for (qsizetype i = 0; i < fitted.lines.size(); ++i)
+        EXPECT_LE(RecordingCanvas::CellWidthMm(fitted.lines[i], fitted.size), rooms[i] + 1e-6) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ColumnTextLines,
+    ::testing::Values(LinesCase{"FitsOnOneLine", 9, {5, 5}, 4, {u"xxxx"_s}, false},
+                      LinesCase{"GoesOnTheSecondLine", 9, {5, 5}, 8, {u"xxxxx"_s, u"xxx"_s}, false},
+                      // 12 characters in rooms of 5 ems at 9 pt: 6 a line at 7.5 pt.
+                      LinesCase{"SmallerOverBoth", 9, {5, 5}, 12, {u"xxxxxx"_s, u"xxxxxx"_s}, false},
+                      // At 6 pt a line holds 7; the rest is cut on the second.
+                      LinesCase{"CutOnTheLastLine", 9, {5, 5}, 20, {u"xxxxxxx"_s, u"xxxxxx…"_s}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez

@@ -335,8 +335,17 @@ TEST_P(PrintedColumnsTest, EveryTextStaysInItsColumnAndAmountsComeOutWhole)
         words << w.text;
     for (const QString& text : c.whole)
         EXPECT_TRUE(words.contains(text)) << text.toStdString();
-    // The long name's start is printed, its cut marked.
-    EXPECT_TRUE(std::any_of(words.begin(), words.end(), [](const QString& w) { return w.contains(u'…'); }));
+    // The long name is printed whole over the lines of its row, or its start
+    // is printed and its cut marked.
+    QString nameLines;
+    const QString name = QString(kLongName).remove(QChar(0x3000));
+    for (const QString& w : words) {
+        if (name.contains(w) && w.size() >= 2)
+            nameLines += w;
+    }
+    EXPECT_TRUE(nameLines.contains(name) ||
+                std::any_of(words.begin(), words.end(), [](const QString& w) { return w.contains(u'…'); }))
+        << nameLines.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Prints, PrintedColumnsTest,

@@ -103,8 +103,9 @@ DbResult PrintDocument(PrintCanvas& canvas, const QList<AttendanceRow>& rows, co
     canvas.SetFontSize(15.75);
     canvas.PrintAt(95, 20, u"出勤簿"_s);
     canvas.SetFontSize(11);
+    // A long company name is shortened before the paper's edge.
     if (!head.companyName.isEmpty())
-        canvas.PrintAt(130, 25, head.companyName);
+        PrintInColumn(canvas, 130, 25, 200, head.companyName);
     canvas.PrintAt(40, 32, layout.withName ? u"すべての従業員"_s : rows.first().name + u"　　　殿"_s);
     canvas.SetFontSize(10);
     canvas.PrintAt(40, 40, u"期間　"_s);

@@ -1,5 +1,9 @@
 #include "core/printing/calendar_page_render.h"
 
+#include "core/printing/column_text.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace divez {
@@ -15,6 +19,8 @@ constexpr double kCompactTop = 10;
 const QColor kBandGrey(224, 224, 224);
 
 double TextX(int column) { return 7 + 40.0 * column; }
+// A text of a day cell ends before the cell's right rule.
+constexpr double kCellTextRoom = 37.5;
 
 // A stored line break at the end of a text (holiday day lines, people-off
 // names) moves nothing on the page: every position is computed afresh.
@@ -26,13 +32,24 @@ QString Printable(const QString& text)
     return t;
 }
 
-void PrintText(PrintCanvas& canvas, double x, double y, double size, const QString& text)
+// A line of a day cell stays inside its day: a long nickname, entry or name
+// is drawn smaller and then cut with "…" at its end, never over the next
+// day. A reservation line keeps its party ("12名様") whole and shortens the
+// name before it.
+void PrintText(PrintCanvas& canvas, double x, double y, double size, const QString& text,
+               bool reservation = false)
 {
     const QString t = Printable(text);
     if (t.isEmpty())
         return;
     canvas.SetFontSize(size);
-    canvas.PrintAt(x, y, t);
+    ColumnText parts = ColumnText::Cuttable(t);
+    static const QRegularExpression party(QStringLiteral("[0-9０-９]*名?様$"));
+    if (const QRegularExpressionMatch m = party.match(t); reservation && m.hasMatch()) {
+        parts.body = t.left(m.capturedStart());
+        parts.tail = m.captured();
+    }
+    PrintInColumn(canvas, x, y, x + kCellTextRoom, parts);
 }
 
 void Rule(PrintCanvas& canvas, double y, LineStyle style)
@@ -93,11 +110,17 @@ void PrintCalendarHeader(PrintCanvas& canvas, const CalendarPageHeader& header, 
         canvas.Line(kLeft + 40.0 * c, bandTop, kLeft + 40.0 * c, kBottom, Qt::black);
 
     canvas.SetFont(header.fontName, 11);
-    canvas.PrintAt(10, titleY, CalendarPageTitle(header));
+    // A long duty caption is shortened before it reaches the stamp.
+    const QString title = CalendarPageTitle(header);
+    const QString duty = header.perDutyMode ? header.dutyCaption : QString();
+    const qsizetype dutyAt = duty.isEmpty() ? -1 : title.indexOf(duty);
+    PrintInColumn(canvas, 10, titleY, 229,
+                  dutyAt < 0 ? ColumnText::Whole(title)
+                             : ColumnText{title.left(dutyAt), duty, title.mid(dutyAt + duty.size()), true});
     canvas.SetFontSize(9);
-    canvas.PrintAt(230, titleY,
-                   QStringLiteral("DATE : ") + header.printedAt.toString(QStringLiteral("yyyy/MM/dd")) +
-                       QStringLiteral("   ") + header.printedAt.toString(QStringLiteral("HH:mm:ss")));
+    PrintWholeInColumn(canvas, 230, titleY, kRight - 0.5,
+                       QStringLiteral("DATE : ") + header.printedAt.toString(QStringLiteral("yyyy/MM/dd")) +
+                           QStringLiteral("   ") + header.printedAt.toString(QStringLiteral("HH:mm:ss")));
     static const QStringList fromSunday{QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"),
                                         QStringLiteral("水"), QStringLiteral("木"), QStringLiteral("金"),
                                         QStringLiteral("土")};
@@ -142,7 +165,7 @@ void RenderCalendarNormal(PrintCanvas& canvas, const CalendarPageInput& input, i
             for (int c = 0; c < 7; ++c) {
                 for (int k = 1; k <= r; ++k)
                     PrintText(canvas, TextX(c), top + kPitch * (s + p + k) + 1, 7,
-                              cells.reservations.At(7 * w + c + 1, k));
+                              cells.reservations.At(7 * w + c + 1, k), true);
             }
         }
     }
@@ -234,7 +257,7 @@ void RenderCalendarCompact(PrintCanvas& canvas, const CalendarPageInput& input, 
                 const int count = BlockCount(cells.reservations, cell);
                 for (int v = 1; v <= r; ++v)
                     PrintText(canvas, TextX(c), rule - 1.5 + kPitch * v, 7,
-                              ShownLine(cells.reservations, cell, v, r, count));
+                              ShownLine(cells.reservations, cell, v, r, count), true);
             }
         }
         top += height;

@@ -163,9 +163,11 @@ QString CalendarShiftLine(const CalendarShiftRow& row, bool withNickname)
 QString ScheduleBookLine(const ScheduleBookRow& row)
 {
     const QString content = row.content.value_or(QString());
+    // The whole content: the page fits it into its day (smaller, then cut
+    // with a mark).
     if (!row.start)
-        return QLatin1Char(' ') + content.left(10);
-    return QLatin1Char(' ') + StartShown(*row.start) + QStringLiteral("  ") + content.left(8);
+        return QLatin1Char(' ') + content;
+    return QLatin1Char(' ') + StartShown(*row.start) + QStringLiteral("  ") + content;
 }
 
 QString ReservationBookLine(const ReservationBookRow& row)
@@ -173,9 +175,9 @@ QString ReservationBookLine(const ReservationBookRow& row)
     QString line = QStringLiteral(" ");
     if (row.start)
         line += StartShown(*row.start) + QStringLiteral("  ");
-    line += row.name.value_or(QString()).left(4);
+    line += row.name.value_or(QString());
     if (row.partySize)
-        line += row.partySize->left(8) + QStringLiteral("名様");
+        line += *row.partySize + QStringLiteral("名様");
     else
         line += QStringLiteral("様");
     return line;

@@ -100,8 +100,8 @@ struct ReservationBookRow {
 // " 09:00 - 17:30  ハナ"; without the nickname part for undecided shifts or
 // when `withNickname` is off.
 QString CalendarShiftLine(const CalendarShiftRow& row, bool withNickname);
-// " 09:30  定例会議" (8 characters of the content), or " " and 10
-// characters without a start time.
+// " 09:30  定例会議", or " " and the content without a start time; the
+// whole content (the page fits it into its day).
 QString ScheduleBookLine(const ScheduleBookRow& row);
 // " 18:00  佐藤花子12名様" / " 18:00  佐藤花子様", without the time part
 // when there is no start time.

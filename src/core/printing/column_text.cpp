@@ -72,8 +72,9 @@ double WidthAt(PrintCanvas& canvas, double size, const QString& text)
     return canvas.TextWidth(text);
 }
 
-// Prints a fitted text at x with the baseline of the current size.
-void PrintFitted(PrintCanvas& canvas, double x, double y, const FittedText& fitted)
+}  // namespace
+
+void PrintFittedText(PrintCanvas& canvas, double x, double y, const FittedText& fitted)
 {
     if (fitted.text.isEmpty())
         return;
@@ -83,7 +84,149 @@ void PrintFitted(PrintCanvas& canvas, double x, double y, const FittedText& fitt
     canvas.PrintAt(x, y + (ascent - canvas.TextAscent()), fitted.text);
 }
 
+namespace {
+
+// Where each line of `text` ends when it is set over lines of `rooms` at the
+// canvas's current size; the text is whole when the last break is its end.
+// A line that would take nothing (a room narrower than one character) ends
+// the setting.
+QList<qsizetype> LineBreaks(PrintCanvas& canvas, const QString& text, const QList<qsizetype>& places,
+                            const QList<double>& rooms)
+{
+    QList<qsizetype> breaks;
+    qsizetype from = 0;
+    for (const double room : rooms) {
+        if (from >= text.size())
+            break;
+        // The longest run of characters from `from` that fits the room.
+        const qsizetype first = std::lower_bound(places.begin(), places.end(), from + 1) - places.begin();
+        qsizetype low = first - 1;  // none known to fit
+        qsizetype high = places.size();
+        while (high - low > 1) {
+            const qsizetype mid = (low + high) / 2;
+            if (canvas.TextWidth(text.mid(from, places.at(mid) - from).trimmed()) <= room + kSlack)
+                low = mid;
+            else
+                high = mid;
+        }
+        if (low < first)
+            break;
+        qsizetype end = places.at(low);
+        // A blank close to the end keeps a word of Latin letters together.
+        if (end < text.size()) {
+            for (qsizetype k = end; k > from + (end - from) * 2 / 3; --k) {
+                if (text.at(k - 1) == u' ') {
+                    end = k;
+                    break;
+                }
+            }
+        }
+        breaks << end;
+        from = end;
+        while (from < text.size() && IsBlank(text.at(from)))
+            ++from;
+    }
+    return breaks;
+}
+
 }  // namespace
+
+FittedLines FitColumnLines(PrintCanvas& canvas, const QString& text, const QList<double>& rooms, double floor)
+{
+    const SizeKeeper keep(canvas);
+    const double size = keep.Size();
+    FittedLines fitted;
+    fitted.size = size;
+    const QString line = OneLine(text);
+    if (line.isEmpty() || rooms.isEmpty())
+        return fitted;
+    QList<qsizetype> places = CutPlaces(line);
+    places << line.size();
+    auto setLines = [&](const QList<qsizetype>& breaks) {
+        fitted.lines.clear();
+        qsizetype from = 0;
+        for (const qsizetype end : breaks) {
+            fitted.lines << line.mid(from, end - from).trimmed();
+            from = end;
+            while (from < line.size() && IsBlank(line.at(from)))
+                ++from;
+        }
+    };
+    const double smallest = std::min(floor, size);
+    for (double s = size; s >= smallest - kSlack; s -= 0.25) {
+        canvas.SetFontSize(s);
+        const QList<qsizetype> breaks = LineBreaks(canvas, line, places, rooms);
+        qsizetype end = breaks.isEmpty() ? 0 : breaks.back();
+        while (end < line.size() && IsBlank(line.at(end)))
+            ++end;
+        if (!breaks.isEmpty() && end >= line.size()) {
+            setLines(breaks);
+            fitted.size = s;
+            fitted.smaller = s < size;
+            return fitted;
+        }
+    }
+    // At the floor: every line full, the last one cut with the mark.
+    canvas.SetFontSize(smallest);
+    fitted.size = smallest;
+    fitted.smaller = smallest < size;
+    fitted.cut = true;
+    QList<qsizetype> breaks = LineBreaks(canvas, line, places, rooms.mid(0, rooms.size() - 1));
+    setLines(breaks);
+    qsizetype from = breaks.isEmpty() ? 0 : breaks.back();
+    while (from < line.size() && IsBlank(line.at(from)))
+        ++from;
+    const FittedText last =
+        FitColumnText(canvas, ColumnText::Cuttable(line.mid(from)), rooms.back(), smallest);
+    fitted.lines << last.text;
+    return fitted;
+}
+
+FittedText PrintAxisLabel(PrintCanvas& canvas, double x, double y, double leftmost, double limit,
+                          const QString& name, const QString& times)
+{
+    const ColumnText label{{}, name, times, true};
+    FittedText fitted = FitColumnText(canvas, label, std::max(0.0, limit - x));
+    if (fitted.cut || fitted.width > limit - x + kSlack) {
+        const FittedText smallest = FitColumnText(canvas, ColumnText::Whole(name + times), 0);
+        x = std::max(leftmost, std::min(x, limit - smallest.width));
+        fitted = FitColumnText(canvas, label, limit - x);
+        if (fitted.width > limit - x + kSlack)
+            fitted = FitColumnText(canvas, ColumnText::Cuttable(name + times), limit - x);
+    }
+    PrintFittedText(canvas, x, y, fitted);
+    return fitted;
+}
+
+double LinePitch(double points) { return points * 25.4 / 72 * 1.1; }
+
+int PrintNameInRow(PrintCanvas& canvas, double x, double y, double right, const QString& name)
+{
+    const FittedLines lines = PrintLinesInColumn(canvas, x, y, 0, {right}, 3, name);
+    if (lines.lines.size() <= 1)
+        return 0;
+    return int(std::ceil(LinePitch(lines.size) * double(lines.lines.size() - 1) - kSlack));
+}
+
+FittedLines PrintLinesInColumn(PrintCanvas& canvas, double x, double y, double pitch, const QList<double>& rights,
+                               int maxLines, const QString& text)
+{
+    const double room = (rights.isEmpty() ? x : rights.front()) - x;
+    const FittedText one = FitColumnText(canvas, ColumnText::Cuttable(text), room);
+    if (!one.cut || maxLines <= 1 || rights.isEmpty()) {
+        PrintFittedText(canvas, x, y, one);
+        return {one.text.isEmpty() ? QStringList{} : QStringList{one.text}, one.size, one.smaller, one.cut};
+    }
+    QList<double> rooms;
+    for (int i = 0; i < maxLines; ++i)
+        rooms << rights.at(std::min<qsizetype>(i, rights.size() - 1)) - x;
+    const FittedLines fitted = FitColumnLines(canvas, text, rooms);
+    const double step = pitch > 0 ? pitch : LinePitch(fitted.size);
+    for (qsizetype i = 0; i < fitted.lines.size(); ++i)
+        PrintFittedText(canvas, x, y + step * double(i),
+                        FittedText{fitted.lines.at(i), fitted.size, 0, fitted.smaller, false});
+    return fitted;
+}
 
 FittedText FitColumnText(PrintCanvas& canvas, const ColumnText& text, double room, double floor)
 {
@@ -144,7 +287,7 @@ FittedText FitColumnText(PrintCanvas& canvas, const ColumnText& text, double roo
 FittedText PrintInColumn(PrintCanvas& canvas, double x, double y, double right, const ColumnText& text)
 {
     const FittedText fitted = FitColumnText(canvas, text, right - x);
-    PrintFitted(canvas, x, y, fitted);
+    PrintFittedText(canvas, x, y, fitted);
     return fitted;
 }
 
@@ -161,7 +304,7 @@ FittedText PrintWholeInColumn(PrintCanvas& canvas, double x, double y, double ri
 FittedText PrintRightInColumn(PrintCanvas& canvas, double left, double end, double y, const QString& text)
 {
     const FittedText fitted = FitColumnText(canvas, ColumnText::Whole(text), end - left);
-    PrintFitted(canvas, end - fitted.width, y, fitted);
+    PrintFittedText(canvas, end - fitted.width, y, fitted);
     return fitted;
 }
 

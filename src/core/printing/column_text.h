@@ -10,7 +10,9 @@
 // drawn smaller instead, and at the smallest size whole even when they still
 // overrun.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace divez {
 
@@ -62,5 +64,49 @@ FittedText PrintWholeInColumn(PrintCanvas& canvas, double x, double y, double ri
 // A right-aligned amount: it ends at `end` and does not start left of
 // `left`; never cut.
 FittedText PrintRightInColumn(PrintCanvas& canvas, double left, double end, double y, const QString& text);
+
+// Prints what FitColumnText chose with its left edge at x, on the baseline
+// of the canvas's current size (a form that places the text itself: moved
+// left so that it stays on the paper).
+void PrintFittedText(PrintCanvas& canvas, double x, double y, const FittedText& fitted);
+
+// A text over the lines of a cell: line i has rooms[i] millimetres. The text
+// is printed whole on as few lines as it needs at the largest size down to
+// the floor at which all of it fits, broken between characters as the reader
+// sees them (after a blank where one is near the end of a line); only at the
+// floor is the last line cut with "…".
+struct FittedLines {
+    QStringList lines;
+    double size = 0;
+    bool smaller = false;
+    bool cut = false;
+};
+FittedLines FitColumnLines(PrintCanvas& canvas, const QString& text, const QList<double>& rooms,
+                           double floor = kColumnFloorPoints);
+
+// The distance in millimetres between two lines of a text of this size.
+double LinePitch(double points);
+
+// Prints the lines from (x, y) down, `pitch` millimetres apart (0: the
+// LinePitch of the size the lines are drawn at), line i ending
+// at rights[i] at the latest (the last right holds for further lines). A text
+// that fits on the first line, smaller down to the floor, is printed there
+// as PrintInColumn would; otherwise it is set over up to `maxLines` lines as
+// FitColumnLines sets it. The canvas's font size is kept.
+FittedLines PrintLinesInColumn(PrintCanvas& canvas, double x, double y, double pitch, const QList<double>& rights,
+                               int maxLines, const QString& text);
+
+// A bar's label on a time axis, from x on: the name and the times, smaller
+// where the axis ends (`limit`) before them. A label that would still have
+// to be cut is moved left, as far as it must and never left of `leftmost`,
+// so that it stands whole before the axis ends; only a label longer than
+// the whole axis is cut, its name first. Never past `limit`.
+FittedText PrintAxisLabel(PrintCanvas& canvas, double x, double y, double leftmost, double limit,
+                          const QString& name, const QString& times);
+
+// A name in a column of a list whose rows are one line high: printed as
+// PrintLinesInColumn prints it over up to three lines. Gives the whole
+// millimetres the row must grow by for the lines below the first.
+int PrintNameInRow(PrintCanvas& canvas, double x, double y, double right, const QString& name);
 
 }  // namespace divez
