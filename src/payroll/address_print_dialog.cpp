@@ -5,6 +5,7 @@
 #include "core/payroll/rtf_document.h"
 #include "core/printing/print_canvas.h"
 #include "core/printing/printer_catalog.h"
+#include "payroll/slip_widgets.h"
 #include "printing/print_dialog.h"
 #include "printing/printer_settings_dialog.h"
 #include "ui/employee_name_box.h"
@@ -196,9 +197,7 @@ void AddressPrintDialog::BuildUi()
     // Address font.
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(new QLabel(u"宛名のフォント"_s, this));
-    txtFontName_ = new QLineEdit(this);
-    txtFontName_->setObjectName(u"txtFontName"_s);
-    txtFontName_->setReadOnly(true);
+    txtFontName_ = MakeShownBox(u"txtFontName"_s, this);
     fontRow->addWidget(txtFontName_, 1);
     picture4_ = new QToolButton(this);
     picture4_->setObjectName(u"Picture4"_s);
@@ -567,7 +566,8 @@ bool AddressPrintDialog::OpenBodyFile(const QString& path)
 bool AddressPrintDialog::SaveBodyFile(const QString& path)
 {
     if (const auto r = SaveRtfFile(path, *editor_->document()); !r) {
-        Caution(this, r.error, u"入力事項の確認"_s);
+        // Titled as every other file the program could not write.
+        Caution(this, r.error);
         return false;
     }
     bodyFilePath_ = path;

@@ -7,6 +7,8 @@
 
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,70 @@ public:
 
 private:
     QWidget* next_;
+};
+
+// A box of the slips. A read-only one shows figures the program computes:
+// it takes nothing from the keys, a paste or an input method, and tells the
+// input method so, so that a composition never starts in it and a commit
+// that still arrives (the input method may send it to whatever box has the
+// focus) is dropped instead of shown as if it counted.
+class SlipLineEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        if (query == Qt::ImEnabled && isReadOnly())
+            return false;
+        return QLineEdit::inputMethodQuery(query);
+    }
+
+protected:
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        if (isReadOnly()) {
+            event->accept();
+            return;
+        }
+        QLineEdit::inputMethodEvent(event);
+    }
+};
+
+// An editable amount box that gets the focus has its whole text selected,
+// so a typed amount replaces the shown one ("0" and then "1200" is 1200,
+// not "01200"). A click that brings the focus would put the cursor at the
+// click, so the selection is made when that click ends, unless the user
+// dragged a selection of their own.
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box || box->isReadOnly())
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            afterClick_ = reason == Qt::MouseFocusReason;
+            if (!afterClick_)
+                QTimer::singleShot(0, box, [box] {
+                    if (box->hasFocus())
+                        box->selectAll();
+                });
+        } else if (event->type() == QEvent::MouseButtonRelease && afterClick_) {
+            afterClick_ = false;
+            if (!box->hasSelectedText())
+                box->selectAll();
+        } else if (event->type() == QEvent::FocusOut) {
+            afterClick_ = false;
+        }
+        return false;
+    }
+
+private:
+    bool afterClick_ = false;
 };
 
 }  // namespace
@@ -105,15 +171,39 @@ QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent)
 QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editable, const QString& editableColour,
                          QWidget* parent)
 {
-    auto* box = new QLineEdit(parent);
+    auto* box = new SlipLineEdit(parent);
     box->setObjectName(objectName);
     box->setGeometry(geometry);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setInputMethodHints(Qt::ImhPreferNumbers);
     box->setReadOnly(!editable);
-    if (editable && !editableColour.isEmpty())
-        box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(editableColour));
+    box->installEventFilter(new SelectAllOnFocus(box));
+    if (editable) {
+        if (!editableColour.isEmpty())
+            box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(editableColour));
+        // An amount typed in another form (1,200 or 1200.4) shows as it is
+        // read once the edit is over, so the box shows what is stored.
+        QObject::connect(box, &QLineEdit::editingFinished, box, [box] { SettleAmountBox(box); });
+    }
     return box;
+}
+
+QLineEdit* MakeShownBox(const QString& objectName, QWidget* parent)
+{
+    auto* box = new SlipLineEdit(parent);
+    box->setObjectName(objectName);
+    box->setReadOnly(true);
+    return box;
+}
+
+bool SettleAmountBox(QLineEdit* box)
+{
+    const std::optional<qint64> yen = ReadYenBox(box->text());
+    if (!yen)
+        return false;
+    if (!box->isReadOnly() && box->text() != YenBoxText(*yen))
+        box->setText(YenBoxText(*yen));
+    return true;
 }
 
 QLineEdit* MakeAdjustmentCaption(QRect geometry, const QString& editableColour, QWidget* parent)

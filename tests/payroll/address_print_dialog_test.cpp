@@ -147,6 +147,32 @@ TEST_F(AddressPrintDialogTest, SavedBodyIsRecordedForTheChosenPaperAndLoadsNextT
     EXPECT_EQ(again.Editor()->toPlainText(), u"お元気ですか"_s);
 }
 
+// A body that cannot be written is told as every other file the program
+// could not write is told, not as a mistyped entry.
+TEST_F(AddressPrintDialogTest, UnwritableBodyIsToldAsAWriteFailure)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"no such folder/card.rtf"_s);
+    QList<MessageRequest> shown;
+    const MessageHandler before = SetMessageHandler([&](QWidget*, const MessageRequest& r) {
+        shown.append(r);
+        return QMessageBox::Ok;
+    });
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    dialog.Editor()->setPlainText(u"お元気ですか"_s);
+    const FileHandler old = SetFileHandler([&](QWidget*, const FileRequest&) { return path; });
+    dialog.RunToolbarCommand(u"保存"_s);
+    SetFileHandler(old);
+    SetMessageHandler(before);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, u"Caution"_s);
+    EXPECT_EQ(shown[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(shown[0].text.contains(u"card.rtf"_s)) << shown[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    SettingsStore settings;
+    EXPECT_TRUE(settings.ReadText("Settings/sFile4", {}).isEmpty());
+}
+
 TEST_F(AddressPrintDialogTest, BadBodyFileKeepsTheEditorAndTheKey)
 {
     QTemporaryDir dir;
