@@ -1,5 +1,6 @@
 #include "core/payroll/address_print.h"
 
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 #include "core/printing/printer_catalog.h"
 
@@ -61,7 +62,38 @@ PhysicalOffset PrinterPhysicalOffset(const CurrentPrinter& printer, const QPageS
     return offset;
 }
 
-void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps)
+namespace {
+
+// A line of the block: its leading blanks place it (they keep the model's
+// size, so the text starts where the layout puts it); the rest is fitted
+// into the room up to `right` (smaller, then cut with a mark, never past
+// the edge). The name's closing "　様" stays whole.
+void PrintAddressLine(PrintCanvas& canvas, const QString& text, double right)
+{
+    if (canvas.CurrentX() + canvas.TextWidth(text) <= right) {
+        canvas.PrintLine(text);
+        return;
+    }
+    qsizetype blanks = 0;
+    while (blanks < text.size() && text.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    const double x = canvas.CurrentX() + canvas.TextWidth(text.left(blanks));
+    const double y = canvas.CurrentY();
+    ColumnText parts = ColumnText::Cuttable(text.mid(blanks));
+    const QString sama = AddressNameTail();
+    if (parts.body.endsWith(sama) && parts.body.size() > sama.size()) {
+        parts.body.chop(sama.size());
+        parts.tail = sama;
+    }
+    if (!parts.Joined().isEmpty())
+        PrintInColumn(canvas, x, y, std::max(right, x), parts);
+    canvas.SetCurrentX(0);
+    canvas.SetCurrentY(y + canvas.TextHeight());
+}
+
+}  // namespace
+
+void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps, double right)
 {
     for (const AddressStep& step : steps) {
         switch (step.kind) {
@@ -75,7 +107,7 @@ void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps)
             }
             break;
         case AddressStep::Kind::Line:
-            canvas.PrintLine(step.text);
+            PrintAddressLine(canvas, step.text, right);
             break;
         case AddressStep::Kind::Text:
             canvas.Print(step.text);
@@ -188,10 +220,14 @@ void DrawAddressPage(PrintCanvas& canvas, const AddressPage& page, const QTextDo
     canvas.SetOrientation(QPageLayout::Portrait);
     canvas.SetForeColor(Qt::black);
     canvas.MoveTo(0, 0);
-    PlayAddressSteps(canvas, AddressBlockSteps(page.kind, page.fields, page.addressFont,
-                                               page.horizontal, page.vertical, page.offset));
+    // The block keeps a printer's border clear of the paper's right edge.
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    const double right = mm.width() - TwipsToMm(page.offset.x) - kAddressEdgeMm;
+    PlayAddressSteps(canvas,
+                     AddressBlockSteps(page.kind, page.fields, page.addressFont, page.horizontal, page.vertical,
+                                       page.offset),
+                     right);
     if (body) {
-        const QSizeF mm = paper.size(QPageSize::Millimeter);
         const int w = RoundHalfEvenInt(mm.width() * kTwipsPerMm);
         const int h = RoundHalfEvenInt(mm.height() * kTwipsPerMm);
         DrawBodyText(canvas, *body, BodyRectangle(page.kind, w, h, page.offset));
