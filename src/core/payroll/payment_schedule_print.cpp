@@ -1,5 +1,6 @@
 #include "core/payroll/payment_schedule_print.h"
 
+#include "core/payroll/amount_column.h"
 #include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 
@@ -67,11 +68,11 @@ void DrawAmounts(PrintCanvas& c, double y, const qint64 (&values)[9], const std:
     double left = kNameRule + 1;
     for (int i = 0; i < 9; ++i) {
         const double end = anchors[i] + c.TextWidth(i == 0 ? base : other);
-        PrintRightInColumn(c, left, std::min(end, kLastRule - 0.5), y, GroupedYen(values[i]));
+        PrintAmountInColumn(c, left, std::min(end, kLastRule - 0.5), y, GroupedYen(values[i]));
         left = end + kAmountGap;
     }
     if (dutyId)
-        PrintRightInColumn(c, left, std::min(207 + c.TextWidth(other), kLastRule - 0.5), y, GroupedYen(*dutyId));
+        PrintAmountInColumn(c, left, std::min(207 + c.TextWidth(other), kLastRule - 0.5), y, GroupedYen(*dutyId));
 }
 
 }  // namespace
