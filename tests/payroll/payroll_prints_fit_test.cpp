@@ -11,7 +11,7 @@
 #include "core/payroll/payment_schedule_print.h"
 #include "core/payroll/payroll_list_print.h"
 #include "core/printing/print_canvas.h"
-#include "pdf_word_boxes.h"
+#include "printed_word_boxes.h"
 
 #include <QFile>
 #include <QLocale>
@@ -78,7 +78,7 @@ PayHistoryRow BigPay(int i)
 }
 
 struct PrintedPdf {
-    test::PdfLayout layout;
+    test::PrintedLayout layout;
     QStringList names;    // each must stand whole or cut with the mark
     QStringList amounts;  // each must stand as a word of its own
     double rightMargin = 0;  // points the words keep clear of the right edge
@@ -93,7 +93,7 @@ void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 PrintedPdf Read(const QString& pdf, QStringList names, QStringList amounts, double rightMargin = 0)
 {
-    return {test::ReadPdfLayout(pdf), std::move(names), std::move(amounts), rightMargin};
+    return {test::ReadPrintedLayout(pdf), std::move(names), std::move(amounts), rightMargin};
 }
 
 PrintedPdf PaymentSchedule(const QString& pdf)
@@ -296,7 +296,7 @@ TEST_P(PayrollPrintFits, NoWordOverAnotherOrOffThePageAndEveryNameReadable)
     EXPECT_TRUE(touching.isEmpty()) << touching.size() << " touching, first: " << touching.value(0).toStdString();
     // Right edge: the margin the print keeps; the other edges: the paper's.
     QStringList off = test::WordsOffThePage(printed.layout);
-    for (const test::PdfWordBox& w : printed.layout.words) {
+    for (const test::PrintedWordBox& w : printed.layout.words) {
         const double width = printed.layout.pages.at(w.page - 1).width;
         if (w.xMax > width - printed.rightMargin + 0.5)
             off << test::DescribeWord(w);
@@ -304,7 +304,7 @@ TEST_P(PayrollPrintFits, NoWordOverAnotherOrOffThePageAndEveryNameReadable)
     EXPECT_TRUE(off.isEmpty()) << off.size() << " off the page, first: " << off.value(0).toStdString();
     for (const QString& name : printed.names)
         EXPECT_GE(test::TimesWholeOrCut(printed.layout, name), 1) << name.toStdString();
-    const QStringList words = test::PdfWordTexts(printed.layout);
+    const QStringList words = test::PrintedWordTexts(printed.layout);
     for (const QString& amount : printed.amounts)
         EXPECT_TRUE(words.contains(amount)) << amount.toStdString();
     const QString shots = qEnvironmentVariable("DIVEZ_SHOT_DIR");

@@ -15,25 +15,25 @@
 
 namespace divez::test {
 
-struct PdfWordBox {
+struct PrintedWordBox {
     int page = 0;  // from 1
     int line = 0;  // the line of the page it belongs to, from 0
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // points
     QString text;
 };
 
-struct PdfPageSize {
+struct PrintedPageSize {
     double width = 0;  // points
     double height = 0;
 };
 
-struct PdfLayout {
-    QList<PdfPageSize> pages;
-    QList<PdfWordBox> words;
+struct PrintedLayout {
+    QList<PrintedPageSize> pages;
+    QList<PrintedWordBox> words;
     QList<QStringList> lines;  // the words of each line, in reading order, of every page
 };
 
-inline QString UnescapePdfXml(QString text)
+inline QString UnescapePrintedXml(QString text)
 {
     text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
     text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
@@ -43,7 +43,7 @@ inline QString UnescapePdfXml(QString text)
     return text;
 }
 
-inline PdfLayout ReadPdfLayout(const QString& pdf)
+inline PrintedLayout ReadPrintedLayout(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox-layout"), pdf, QStringLiteral("-")});
@@ -52,7 +52,7 @@ inline PdfLayout ReadPdfLayout(const QString& pdf)
     static const QRegularExpression tag(QStringLiteral(
         "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<line |<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" "
         "xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"));
-    PdfLayout layout;
+    PrintedLayout layout;
     for (auto it = tag.globalMatch(xml); it.hasNext();) {
         const auto m = it.next();
         if (m.captured(0).startsWith(QStringLiteral("<page "))) {
@@ -63,14 +63,14 @@ inline PdfLayout ReadPdfLayout(const QString& pdf)
             layout.lines.append(QStringList{});
             continue;
         }
-        PdfWordBox w;
+        PrintedWordBox w;
         w.page = int(layout.pages.size());
         w.line = int(layout.lines.size()) - 1;
         w.xMin = m.captured(3).toDouble();
         w.yMin = m.captured(4).toDouble();
         w.xMax = m.captured(5).toDouble();
         w.yMax = m.captured(6).toDouble();
-        w.text = UnescapePdfXml(m.captured(7));
+        w.text = UnescapePrintedXml(m.captured(7));
         layout.words.append(w);
         if (!layout.lines.isEmpty())
             layout.lines.last().append(w.text);
@@ -78,7 +78,7 @@ inline PdfLayout ReadPdfLayout(const QString& pdf)
     return layout;
 }
 
-inline QString DescribeWord(const PdfWordBox& w)
+inline QString DescribeWord(const PrintedWordBox& w)
 {
     return QStringLiteral("p%1 「%2」 %3-%4 × %5-%6")
         .arg(w.page)
@@ -90,14 +90,14 @@ inline QString DescribeWord(const PdfWordBox& w)
 }
 
 // Pairs of words whose boxes share more than a hair (0.2 pt both ways).
-inline QStringList OverlappingWords(const PdfLayout& layout)
+inline QStringList OverlappingWords(const PrintedLayout& layout)
 {
     constexpr double kHair = 0.2;
     QStringList found;
     for (qsizetype i = 0; i < layout.words.size(); ++i) {
-        const PdfWordBox& a = layout.words.at(i);
+        const PrintedWordBox& a = layout.words.at(i);
         for (qsizetype j = i + 1; j < layout.words.size(); ++j) {
-            const PdfWordBox& b = layout.words.at(j);
+            const PrintedWordBox& b = layout.words.at(j);
             if (b.page != a.page)
                 continue;
             const double dx = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
@@ -111,13 +111,13 @@ inline QStringList OverlappingWords(const PdfLayout& layout)
 
 // Pairs of words side by side (sharing most of their height) closer than
 // `gap` points: two amounts that read as one number.
-inline QStringList TouchingWords(const PdfLayout& layout, double gap = 1.0)
+inline QStringList TouchingWords(const PrintedLayout& layout, double gap = 1.0)
 {
     QStringList found;
     for (qsizetype i = 0; i < layout.words.size(); ++i) {
-        const PdfWordBox& a = layout.words.at(i);
+        const PrintedWordBox& a = layout.words.at(i);
         for (qsizetype j = i + 1; j < layout.words.size(); ++j) {
-            const PdfWordBox& b = layout.words.at(j);
+            const PrintedWordBox& b = layout.words.at(j);
             if (b.page != a.page)
                 continue;
             const double shared = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
@@ -133,16 +133,16 @@ inline QStringList TouchingWords(const PdfLayout& layout, double gap = 1.0)
 
 // Words whose box reaches outside their page (`margin` points inside each
 // edge: a printer's unprintable border).
-inline QStringList WordsOffThePage(const PdfLayout& layout, double margin = 0)
+inline QStringList WordsOffThePage(const PrintedLayout& layout, double margin = 0)
 {
     constexpr double kHair = 0.2;
     QStringList found;
-    for (const PdfWordBox& w : layout.words) {
+    for (const PrintedWordBox& w : layout.words) {
         if (w.page < 1 || w.page > layout.pages.size()) {
             found << DescribeWord(w);
             continue;
         }
-        const PdfPageSize& page = layout.pages.at(w.page - 1);
+        const PrintedPageSize& page = layout.pages.at(w.page - 1);
         if (w.xMin < margin - kHair || w.yMin < margin - kHair || w.xMax > page.width - margin + kHair ||
             w.yMax > page.height - margin + kHair)
             found << DescribeWord(w);
@@ -151,7 +151,7 @@ inline QStringList WordsOffThePage(const PdfLayout& layout, double margin = 0)
 }
 
 // A line's words put back together (a blank between them, as printed).
-inline QStringList PdfLineTexts(const PdfLayout& layout)
+inline QStringList PrintedLineTexts(const PrintedLayout& layout)
 {
     QStringList texts;
     for (const QStringList& line : layout.lines)
@@ -161,10 +161,10 @@ inline QStringList PdfLineTexts(const PdfLayout& layout)
 
 // How often the name stands on a line whole, or as a start of it followed
 // by the cut mark "…".
-inline int TimesWholeOrCut(const PdfLayout& layout, const QString& name)
+inline int TimesWholeOrCut(const PrintedLayout& layout, const QString& name)
 {
     int times = 0;
-    for (const QString& line : PdfLineTexts(layout)) {
+    for (const QString& line : PrintedLineTexts(layout)) {
         if (line.contains(name)) {
             times += int(line.count(name));
             continue;
@@ -187,10 +187,10 @@ inline int TimesWholeOrCut(const PdfLayout& layout, const QString& name)
 }
 
 // Every word of the document, on all pages, in reading order.
-inline QStringList PdfWordTexts(const PdfLayout& layout)
+inline QStringList PrintedWordTexts(const PrintedLayout& layout)
 {
     QStringList texts;
-    for (const PdfWordBox& w : layout.words)
+    for (const PrintedWordBox& w : layout.words)
         texts << w.text;
     return texts;
 }
