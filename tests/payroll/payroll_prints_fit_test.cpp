@@ -243,7 +243,7 @@ PrintedPdf Envelope(const QString& pdf, bool pay)
     return Read(pdf, {name, kLongCompany}, {}, 5 * kPointsPerMm);
 }
 
-PrintedPdf Address(const QString& pdf, AddressPaperKind kind, const QString& zip)
+PrintedPdf Address(const QString& pdf, AddressPaperKind kind, const QString& zip, int bodyRepeats = 3)
 {
     AddressPage page;
     page.kind = kind;
@@ -253,14 +253,15 @@ PrintedPdf Address(const QString& pdf, AddressPaperKind kind, const QString& zip
     page.fields.address2 = u"株式会社ロングネームレストランホールディングス経営企画部気付"_s;
     page.addressFont = u"ＭＳ 明朝"_s;
     QTextDocument body;
-    QTextCursor(&body).insertText(u"いつもお世話になっております。年末のご挨拶を申し上げます。"_s.repeated(3));
+    QTextCursor(&body).insertText(u"いつもお世話になっております。年末のご挨拶を申し上げます。"_s.repeated(bodyRepeats));
     {
         auto canvas = PainterCanvas::ForPdfFile(pdf);
         DrawAddressPage(*canvas, page, &body);
         EXPECT_TRUE(canvas->EndDoc());
     }
-    return Read(pdf, {page.fields.name, page.fields.address1, page.fields.address2}, {},
-                kAddressEdgeMm * kPointsPerMm);
+    // A body longer than its band ends in the mark that says the rest is left out.
+    return Read(pdf, {page.fields.name, page.fields.address1, page.fields.address2},
+                bodyRepeats > 20 ? QStringList{u"…"_s} : QStringList{}, kAddressEdgeMm * kPointsPerMm);
 }
 
 const FitCase kFitCases[] = {
@@ -274,6 +275,8 @@ const FitCase kFitCases[] = {
     {"Postcard", [](const QString& pdf) { return Address(pdf, AddressPaperKind::Postcard, u"１２３－４５６７"_s); }},
     {"PostcardSevenDigits",
      [](const QString& pdf) { return Address(pdf, AddressPaperKind::Postcard, u"9999999"_s); }},
+    {"PostcardLongBody",
+     [](const QString& pdf) { return Address(pdf, AddressPaperKind::Postcard, u"123-4567"_s, 40); }},
     {"StandardEnvelope",
      [](const QString& pdf) { return Address(pdf, AddressPaperKind::StandardEnvelope, u"１２３－４５６７"_s); }},
     {"EnvelopeA5", [](const QString& pdf) { return Address(pdf, AddressPaperKind::EnvelopeA5, u"123-4567"_s); }},

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace divez {
 
 namespace {
@@ -160,7 +162,26 @@ void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwip
     const double leftMm = TwipsToMm(rect.left);
     const double topMm = TwipsToMm(rect.top);
     const double heightMm = TwipsToMm(rect.bottom - rect.top);
+    // One band: the lines that reach below it are left out, and the last
+    // line that fits gives its place to the mark that says so.
+    int fitting = 0;
+    bool cut = false;
+    for (QTextBlock block = doc->begin(); block.isValid() && !cut; block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        const QPointF blockPos = doc->documentLayout()->blockBoundingRect(block).topLeft();
+        for (int l = 0; l < layout->lineCount() && !cut; ++l) {
+            const QTextLine line = layout->lineAt(l);
+            if (LayoutPxToMm(blockPos.y() + line.y() + line.height()) > heightMm)
+                cut = true;
+            else
+                ++fitting;
+        }
+    }
+    const int printed = cut ? fitting - 1 : fitting;
     const QColor before = canvas.ForeColor();
+    int lineNumber = 0;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
         if (!layout)
@@ -169,8 +190,15 @@ void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwip
         for (int l = 0; l < layout->lineCount(); ++l) {
             const QTextLine line = layout->lineAt(l);
             const double lineTop = LayoutPxToMm(blockPos.y() + line.y());
-            if (lineTop + LayoutPxToMm(line.height()) > heightMm)
-                goto done;  // one band: the rest is cut off
+            if (lineNumber++ >= printed) {
+                if (cut && lineNumber - 1 == printed && printed >= 0) {
+                    const QFont font = block.charFormat().font();
+                    canvas.SetFontSize(font.pointSizeF() > 0 ? font.pointSizeF() : 10.5);
+                    canvas.SetForeColor(Qt::black);
+                    canvas.PrintAt(leftMm + LayoutPxToMm(blockPos.x() + line.x()), topMm + lineTop, u"…"_s);
+                }
+                goto done;
+            }
             const int lineStart = line.textStart();
             const int lineEnd = lineStart + line.textLength();
             for (auto it = block.begin(); !it.atEnd(); ++it) {
