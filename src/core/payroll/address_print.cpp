@@ -191,7 +191,7 @@ void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwip
             const QTextLine line = layout->lineAt(l);
             const double lineTop = LayoutPxToMm(blockPos.y() + line.y());
             if (lineNumber++ >= printed) {
-                if (cut && lineNumber - 1 == printed && printed >= 0) {
+                if (cut && printed >= 0) {
                     const QFont font = block.charFormat().font();
                     canvas.SetFontSize(font.pointSizeF() > 0 ? font.pointSizeF() : 10.5);
                     canvas.SetForeColor(Qt::black);

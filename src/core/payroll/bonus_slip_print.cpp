@@ -63,7 +63,7 @@ Result<> PrintBonusSlip(PrintCanvas& canvas, const BonusSlip& s, const QString& 
         const QString number = Money(l.amount);
         const double end = 70 + canvas.TextWidth(QString::fromUtf16(l.reference));
         const double captionRight =
-            std::max(40 + canvas.TextWidth(QStringLiteral("賞与")), std::min(69.5, end - canvas.TextWidth(number) - kGap));
+            std::max(40 + canvas.TextWidth(QStringLiteral("賞与")), end - canvas.TextWidth(number) - kGap);
         const FittedText caption = PrintInColumn(canvas, 40, l.y, captionRight, l.caption);
         PrintRightInColumn(canvas, 40 + caption.width + kGap, end, l.y, number);
         PrintWholeInColumn(canvas, end, l.y, 109.5, QString::fromUtf16(l.after));

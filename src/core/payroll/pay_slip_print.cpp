@@ -45,8 +45,8 @@ void CaptionAndMoney(PrintCanvas& canvas, double x, double y, const QString& cap
     const double end = anchor + canvas.TextWidth(measure);
     const QString money = Money(yen);
     constexpr double kGap = 1.5;
-    const double captionRight = std::max(x + canvas.TextWidth(QStringLiteral("基本")),
-                                         std::min(anchor - 0.5, end - canvas.TextWidth(money) - kGap));
+    const double captionRight =
+        std::max(x + canvas.TextWidth(QStringLiteral("基本")), end - canvas.TextWidth(money) - kGap);
     const FittedText shown = PrintInColumn(canvas, x, y, captionRight, caption);
     PrintRightInColumn(canvas, x + shown.width + kGap, end, y, money);
     PrintWholeInColumn(canvas, end, y, kSlipRight, QStringLiteral(" 円"));

@@ -44,16 +44,17 @@ void DrawHead(PrintCanvas& c, const PaymentSchedulePrintData& data)
     c.SetDrawStyle(LineStyle::Dot);
     c.Line(220, 15, 220, 185);
     c.SetDrawStyle(LineStyle::Solid);
-    // Each caption ends before the next one starts.
+    // Each caption ends before the next one starts and before its rule.
     const std::pair<double, const char16_t*> captions[] = {
         {25, u"従業員氏名"}, {55, u"基本給"},     {68, u"諸手当"}, {79, u"課税対象額"},
         {96, u"通勤手当"},   {110, u"厚生年金"}, {125, u"社会保険等"}, {145, u"所得税"},
         {160, u"住民税"},    {187, u"支給額"},   {205, u"担当ID"}, {225, u"振込先"},
     };
     for (std::size_t i = 0; i < std::size(captions); ++i) {
-        const double right = i + 1 < std::size(captions) ? captions[i + 1].first - 0.5 : kFrameRight - 0.5;
-        PrintInColumn(c, captions[i].first, 20, std::min(right, i == 0 ? kNameRule - 0.5 : right),
-                      QString::fromUtf16(captions[i].second));
+        const double x = captions[i].first;
+        const double rule = i == 0 ? kNameRule : x < kLastRule ? kLastRule : kFrameRight;
+        const double next = i + 1 < std::size(captions) ? captions[i + 1].first : kFrameRight;
+        PrintInColumn(c, x, 20, std::min(rule, next) - 0.5, QString::fromUtf16(captions[i].second));
     }
 }
 
