@@ -295,6 +295,8 @@ TEST_P(PayrollPrintFits, NoWordOverAnotherOrOffThePageAndEveryNameReadable)
     ASSERT_FALSE(printed.layout.words.isEmpty());
     const QStringList over = test::OverlappingWords(printed.layout);
     EXPECT_TRUE(over.isEmpty()) << over.size() << " overlaps, first: " << over.value(0).toStdString();
+    const QStringList merged = test::AmountsRunTogether(printed.layout);
+    EXPECT_TRUE(merged.isEmpty()) << merged.join(QLatin1Char(' ')).toStdString();
     const QStringList touching = test::TouchingWords(printed.layout);
     EXPECT_TRUE(touching.isEmpty()) << touching.size() << " touching, first: " << touching.value(0).toStdString();
     // Right edge: the margin the print keeps; the other edges: the paper's.

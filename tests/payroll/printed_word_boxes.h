@@ -186,6 +186,20 @@ inline int TimesWholeOrCut(const PrintedLayout& layout, const QString& name)
     return times;
 }
 
+// Words of digits and commas that are not one amount grouped by thousands
+// ("38,84922,675,669"): two amounts printed against each other.
+inline QStringList AmountsRunTogether(const PrintedLayout& layout)
+{
+    static const QRegularExpression figures(QStringLiteral("^-?[0-9,]+$"));
+    static const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(,[0-9]{3})*$"));
+    QStringList found;
+    for (const PrintedWordBox& w : layout.words) {
+        if (w.text.contains(QLatin1Char(',')) && figures.match(w.text).hasMatch() && !grouped.match(w.text).hasMatch())
+            found << DescribeWord(w);
+    }
+    return found;
+}
+
 // Every word of the document, on all pages, in reading order.
 inline QStringList PrintedWordTexts(const PrintedLayout& layout)
 {
