@@ -146,6 +146,7 @@ void PayEnvelopeDialog::BuildUi()
     composer_ = new QTextEdit(this);
     composer_->setObjectName(QStringLiteral("RichTextBox1"));
     composer_->setReadOnly(true);
+    TakeNoInputWhileReadOnly(composer_);
     composer_->setLineWrapMode(QTextEdit::NoWrap);
     composer_->setGeometry(SlipRect(240, 2100, 8520, 3120));
 

@@ -39,30 +39,36 @@ private:
     QWidget* next_;
 };
 
-// A box of the slips. A read-only one shows figures the program computes:
-// it takes nothing from the keys, a paste or an input method, and tells the
-// input method so, so that a composition never starts in it and a commit
-// that still arrives (the input method may send it to whatever box has the
-// focus) is dropped instead of shown as if it counted.
-class SlipLineEdit final : public QLineEdit {
+// A read-only box shows what the program computed or read: it takes
+// nothing from an input method (line and text edits would take its commit
+// even while read-only) and tells the input method it takes nothing, so a
+// composition never starts in it and a commit that still arrives (it goes to
+// whatever has the focus) is dropped instead of shown as if it counted. Keys
+// and paste are already refused by the read-only box itself.
+class ReadOnlyInputGuard final : public QObject {
 public:
-    using QLineEdit::QLineEdit;
-
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
-    {
-        if (query == Qt::ImEnabled && isReadOnly())
-            return false;
-        return QLineEdit::inputMethodQuery(query);
-    }
+    using QObject::QObject;
 
 protected:
-    void inputMethodEvent(QInputMethodEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (isReadOnly()) {
+        if (event->type() != QEvent::InputMethod && event->type() != QEvent::InputMethodQuery)
+            return false;
+        if (!watched->property("readOnly").toBool())
+            return false;
+        if (event->type() == QEvent::InputMethod) {
             event->accept();
-            return;
+            return true;
         }
-        QLineEdit::inputMethodEvent(event);
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        for (int bit = 0; bit < 32; ++bit) {
+            const auto asked = Qt::InputMethodQuery(int(query->queries() & (1u << bit)));
+            if (asked)
+                query->setValue(asked, asked == Qt::ImEnabled ? QVariant(false) : widget->inputMethodQuery(asked));
+        }
+        query->accept();
+        return true;
     }
 };
 
@@ -171,9 +177,10 @@ QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent)
 QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editable, const QString& editableColour,
                          QWidget* parent)
 {
-    auto* box = new SlipLineEdit(parent);
+    auto* box = new QLineEdit(parent);
     box->setObjectName(objectName);
     box->setGeometry(geometry);
+    TakeNoInputWhileReadOnly(box);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setInputMethodHints(Qt::ImhPreferNumbers);
     box->setReadOnly(!editable);
@@ -190,10 +197,16 @@ QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editabl
 
 QLineEdit* MakeShownBox(const QString& objectName, QWidget* parent)
 {
-    auto* box = new SlipLineEdit(parent);
+    auto* box = new QLineEdit(parent);
     box->setObjectName(objectName);
     box->setReadOnly(true);
+    TakeNoInputWhileReadOnly(box);
     return box;
+}
+
+void TakeNoInputWhileReadOnly(QWidget* box)
+{
+    box->installEventFilter(new ReadOnlyInputGuard(box));
 }
 
 bool SettleAmountBox(QLineEdit* box)

@@ -58,6 +58,11 @@ QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editabl
 // A read-only text box that takes no input at all, as the read-only amounts.
 QLineEdit* MakeShownBox(const QString& objectName, QWidget* parent);
 
+// While `box` (a line or text edit) is read-only it takes nothing from an
+// input method and tells the input method so (a read-only edit would still
+// take a commit).
+void TakeNoInputWhileReadOnly(QWidget* box);
+
 // An editable amount box that holds an amount shows it as it is read
 // (1,200 → 1200, 1200.4 → 1200); false when it holds no amount (it is left
 // as typed for the user to mend).

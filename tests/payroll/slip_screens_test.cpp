@@ -32,6 +32,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -514,7 +515,7 @@ TEST_F(SlipScreensTest, ReadOnlyBoxesOfTheSlipsTakeNoInput)
             const QString before = box->text();
             QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
             box->setFocus(Qt::MouseFocusReason);
-            EXPECT_FALSE(box->inputMethodQuery(Qt::ImEnabled).toBool());
+            // As the input method asks when the focus arrives.
             QInputMethodQueryEvent query(Qt::ImEnabled);
             QCoreApplication::sendEvent(box, &query);
             EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
@@ -533,7 +534,22 @@ TEST_F(SlipScreensTest, ReadOnlyBoxesOfTheSlipsTakeNoInput)
             QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(box->text(), before);
         }
-        EXPECT_GT(readOnly, 5);
+        // The read-only text areas (the envelope's composed lines) alike.
+        for (QTextEdit* area : d.findChildren<QTextEdit*>()) {
+            if (!area->isReadOnly())
+                continue;
+            ++readOnly;
+            SCOPED_TRACE(area->objectName().toStdString());
+            const QString before = area->toPlainText();
+            area->setFocus(Qt::MouseFocusReason);
+            QInputMethodQueryEvent query(Qt::ImEnabled);
+            QCoreApplication::sendEvent(area, &query);
+            EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
+            test::ComposeAndCommit(area, test::FullWidth(QStringLiteral("1500")));
+            QTest::keyClicks(area, QStringLiteral("77"));
+            EXPECT_EQ(area->toPlainText(), before);
+        }
+        EXPECT_GT(readOnly, 0);
     };
 
     // 山田 pays resident tax: the box shows it and nothing typed changes it.
@@ -559,6 +575,13 @@ TEST_F(SlipScreensTest, ReadOnlyBoxesOfTheSlipsTakeNoInput)
     const QString bonusTax = Box(*bonus, "Text10");
     check(*bonus);
     EXPECT_EQ(Box(*bonus, "Text10"), bonusTax);
+
+    PayEnvelopeDialog envelope(w.db(), &session);
+    envelope.show();
+    auto* composer = envelope.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(composer->isReadOnly());
+    check(envelope);
 }
 
 // An editable amount box stores what it shows: a typed amount replaces the
