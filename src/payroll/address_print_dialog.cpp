@@ -5,6 +5,7 @@
 #include "core/payroll/rtf_document.h"
 #include "core/printing/print_canvas.h"
 #include "core/printing/printer_catalog.h"
+#include "payroll/slip_widgets.h"
 #include "printing/print_dialog.h"
 #include "printing/printer_settings_dialog.h"
 #include "ui/employee_name_box.h"
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -185,8 +187,12 @@ void AddressPrintDialog::BuildUi()
         grid->addWidget(new QLabel(u"ﾎﾟｲﾝﾄ"_s, adjust), row, 2);
         QLineEdit* b = *box;
         QSpinBox* u = *upDown;
-        connect(u, &QSpinBox::valueChanged, this, [b](int v) { b->setText(QString::number(v)); });
-        connect(b, &QLineEdit::editingFinished, this, [this, b, u, floor] { NormalizeOffset(b, u, floor); });
+        connect(u, &QSpinBox::valueChanged, this, [b](int v) {
+            b->setText(QString::number(v));
+            b->setProperty("settledOffset", b->text());
+        });
+        connect(b, &QLineEdit::editingFinished, this,
+                [this, b, u, floor, caption] { NormalizeOffset(b, u, floor, caption); });
     };
     offsetRow(0, u"横方向 右へ"_s, u"Text1"_s, u"UpDown1"_s, kHorizontalOffsetFloor, &text1_, &upDown1_);
     offsetRow(1, u"縦方向 下へ"_s, u"Text8"_s, u"UpDown2"_s, kVerticalOffsetFloor, &text8_, &upDown2_);
@@ -196,9 +202,7 @@ void AddressPrintDialog::BuildUi()
     // Address font.
     auto* fontRow = new QHBoxLayout;
     fontRow->addWidget(new QLabel(u"宛名のフォント"_s, this));
-    txtFontName_ = new QLineEdit(this);
-    txtFontName_->setObjectName(u"txtFontName"_s);
-    txtFontName_->setReadOnly(true);
+    txtFontName_ = MakeShownBox(u"txtFontName"_s, this);
     fontRow->addWidget(txtFontName_, 1);
     picture4_ = new QToolButton(this);
     picture4_->setObjectName(u"Picture4"_s);
@@ -363,6 +367,9 @@ void AddressPrintDialog::done(int result)
 {
     if (!closing_) {
         closing_ = true;
+        // An adjustment left half-typed is not kept: the number the box held.
+        NormalizeOffset(text1_, upDown1_, kHorizontalOffsetFloor, u"横方向 右へ"_s);
+        NormalizeOffset(text8_, upDown2_, kVerticalOffsetFloor, u"縦方向 下へ"_s);
         SaveSettings();
     }
     QDialog::done(result);
@@ -450,13 +457,27 @@ void AddressPrintDialog::OnPaperChosen()
     editor_->setLineWrapColumnOrWidth(PaperInfo(PaperKind()).wrapWidthTwips / 15);
 }
 
-void AddressPrintDialog::NormalizeOffset(QLineEdit* box, QSpinBox* updown, int floor)
+bool AddressPrintDialog::NormalizeOffset(QLineEdit* box, QSpinBox* updown, int floor, const QString& caption)
 {
+    const QString typed = box->text().trimmed();
+    bool number = false;
+    const double value = typed.toDouble(&number);
+    if (!caption.isEmpty() && !typed.isEmpty() && !(number && std::isfinite(value))) {
+        // Never a part of what was typed, nor a silent 0: the number the box
+        // held before, and the user is told which box.
+        box->setText(box->property("settledOffset").toString().isEmpty()
+                         ? u"0"_s
+                         : box->property("settledOffset").toString());
+        Caution(this, u"「%1」には数値を入力してください。"_s.arg(caption));
+        return false;
+    }
     const QString mended = NormalizedOffsetText(box->text(), floor);
     if (mended != box->text())
         box->setText(mended);
+    box->setProperty("settledOffset", box->text());
     QSignalBlocker block(updown);
     updown->setValue(std::clamp(RoundHalfEvenInt(OffsetValue(box)), updown->minimum(), updown->maximum()));
+    return true;
 }
 
 void AddressPrintDialog::ChooseAddressFont()
@@ -521,6 +542,10 @@ void AddressPrintDialog::PrintAddress()
         dbcName_->setFocus();
         return;
     }
+    // The adjustments as shown, or nothing printed.
+    if (!NormalizeOffset(text1_, upDown1_, kHorizontalOffsetFloor, u"横方向 右へ"_s) ||
+        !NormalizeOffset(text8_, upDown2_, kVerticalOffsetFloor, u"縦方向 下へ"_s))
+        return;
     QString error;
     std::unique_ptr<PrintCanvas> canvas = canvasSource_(this, &error);
     EmbedPendingDocument();
@@ -567,7 +592,8 @@ bool AddressPrintDialog::OpenBodyFile(const QString& path)
 bool AddressPrintDialog::SaveBodyFile(const QString& path)
 {
     if (const auto r = SaveRtfFile(path, *editor_->document()); !r) {
-        Caution(this, r.error, u"入力事項の確認"_s);
+        // Titled as every other file the program could not write.
+        Caution(this, r.error);
         return false;
     }
     bodyFilePath_ = path;

@@ -80,7 +80,11 @@ private:
     void ChooseAddressFont();
     void OpenPrinterSettings();
     void OnPaperChosen();
-    void NormalizeOffset(QLineEdit* box, QSpinBox* updown, int floor);
+    // Mends the box's text after an edit (empty → 0, below the floor → the
+    // floor). A text that is not a number is refused when `caption` names
+    // the box: the user is told and the box gets back the number it held;
+    // false then.
+    bool NormalizeOffset(QLineEdit* box, QSpinBox* updown, int floor, const QString& caption = {});
     void ToggleAttribute(const QString& key);
     void SetAlignment(Qt::Alignment alignment);
     void ChangeFont();

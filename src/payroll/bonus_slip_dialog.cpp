@@ -57,7 +57,13 @@ BonusSlipDialog::BonusSlipDialog(const QSqlDatabase& db, SessionState* session, 
         method_->setText(tablesLoad_.error);
 }
 
-BonusSlipDialog::~BonusSlipDialog() = default;
+BonusSlipDialog::~BonusSlipDialog()
+{
+    // Hiding the dialog ends the edit of the focused box: its signals must
+    // not reach the members already gone by then.
+    for (QLineEdit* box : std::as_const(boxes_))
+        box->disconnect(this);
+}
 
 void BonusSlipDialog::BuildUi()
 {
@@ -109,9 +115,7 @@ void BonusSlipDialog::BuildUi()
     MakeSlipLabel(QStringLiteral("税表区分"), 3960, 3240, frame);
     MakeSlipLabel(QStringLiteral("扶養親族"), 5520, 3240, frame);
     for (const auto& [name, x, w] : {std::tuple{"Text13", 4800, 615}, std::tuple{"Text24", 6480, 855}}) {
-        auto* box = new QLineEdit(frame);
-        box->setObjectName(QString::fromUtf8(name));
-        box->setReadOnly(true);
+        QLineEdit* box = MakeShownBox(QString::fromUtf8(name), frame);
         box->setGeometry(SlipRect(x, 3240, w, 300));
         boxes_.insert(box->objectName(), box);
     }
@@ -286,7 +290,10 @@ void BonusSlipDialog::SaveAndPrintBonusSlip()
         Inform(this, QStringLiteral("ログインしていないため、賞与明細を保存できません。"));
         return;
     }
-    // A bonus is stored and printed only as one computation of what is shown.
+    // A bonus is stored and printed only as one computation of what is shown,
+    // each amount shown as it is read (1,200 → 1200).
+    for (const Amount& a : kAmounts)
+        SettleAmountBox(boxes_.value(QString::fromUtf8(a.box)));
     if (!Recompute()) {
         Caution(this, method_->text());
         return;

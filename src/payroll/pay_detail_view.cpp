@@ -2,6 +2,7 @@
 
 #include "core/payroll/pay_computation.h"
 #include "payroll/pay_rows_model.h"
+#include "payroll/slip_widgets.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,9 +35,8 @@ PayDetailView::PayDetailView(const PayHistoryRow& row, bool hasRow, QWidget* par
     const QString handTyped = QStringLiteral("background-color: rgb(230, 230, 242);");
     auto box = [&](const QString& name, int x, int y, int width, const QString& designValue, bool typed,
                    bool number) {
-        auto* edit = new QLineEdit(designValue, frame);
-        edit->setObjectName(name);
-        edit->setReadOnly(true);
+        QLineEdit* edit = MakeShownBox(name, frame);
+        edit->setText(designValue);
         edit->setGeometry(Px(x), Px(y), Px(width), std::max(Px(270), 20));
         edit->setAlignment(number ? Qt::AlignRight : Qt::AlignLeft);
         if (typed)

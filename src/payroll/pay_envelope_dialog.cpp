@@ -125,9 +125,7 @@ void PayEnvelopeDialog::BuildUi()
     MoveFocusOnEnter(toEdit_, nameBox_);
 
     MakeSlipLabel(QStringLiteral("印刷フォント"), 240, 1560, this);
-    fontName_ = new QLineEdit(this);
-    fontName_->setObjectName(QStringLiteral("txtFontName"));
-    fontName_->setReadOnly(true);
+    fontName_ = MakeShownBox(QStringLiteral("txtFontName"), this);
     fontName_->setGeometry(SlipRect(1920, 1560, 2535, 300));
     auto* fontButton = new QPushButton(QStringLiteral("フォント"), this);
     fontButton->setObjectName(QStringLiteral("Command1"));
@@ -148,6 +146,7 @@ void PayEnvelopeDialog::BuildUi()
     composer_ = new QTextEdit(this);
     composer_->setObjectName(QStringLiteral("RichTextBox1"));
     composer_->setReadOnly(true);
+    TakeNoInputWhileReadOnly(composer_);
     composer_->setLineWrapMode(QTextEdit::NoWrap);
     composer_->setGeometry(SlipRect(240, 2100, 8520, 3120));
 

@@ -30,43 +30,6 @@ namespace {
 
 const QString kEditableColour = QStringLiteral("#F4ECEC");
 
-// An amount box that gets the focus has its whole text selected, so a
-// typed amount replaces the shown one ("0" and then "1200" is 1200, not
-// "12000"). A click that brings the focus would put the cursor at the
-// click, so the selection is made when that click ends, unless the user
-// dragged a selection of their own.
-class SelectAllOnFocus : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* box = qobject_cast<QLineEdit*>(watched);
-        if (!box)
-            return false;
-        if (event->type() == QEvent::FocusIn) {
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            afterClick_ = reason == Qt::MouseFocusReason;
-            if (!afterClick_)
-                QTimer::singleShot(0, box, [box] {
-                    if (box->hasFocus())
-                        box->selectAll();
-                });
-        } else if (event->type() == QEvent::MouseButtonRelease && afterClick_) {
-            afterClick_ = false;
-            if (!box->hasSelectedText())
-                box->selectAll();
-        } else if (event->type() == QEvent::FocusOut) {
-            afterClick_ = false;
-        }
-        return false;
-    }
-
-private:
-    bool afterClick_ = false;
-};
-
 // The boxes the manager may change, and where the pay keeps each.
 const QStringList& EditableAmounts()
 {
@@ -138,7 +101,13 @@ EmployeePaySlipDialog::EmployeePaySlipDialog(const QSqlDatabase& db, SessionStat
     ShowPay();
 }
 
-EmployeePaySlipDialog::~EmployeePaySlipDialog() = default;
+EmployeePaySlipDialog::~EmployeePaySlipDialog()
+{
+    // Hiding the dialog ends the edit of the focused box: its signals must
+    // not reach the members already gone by then.
+    for (QLineEdit* box : std::as_const(boxes_))
+        box->disconnect(this);
+}
 
 void EmployeePaySlipDialog::BuildUi()
 {
@@ -236,8 +205,12 @@ void EmployeePaySlipDialog::BuildUi()
         boxes_.insert(name, box);
         if (f.editable) {
             connect(box, &QLineEdit::textChanged, this, [this, box] { AmountEdited(box); });
-            box->setReadOnly(false);
-            box->installEventFilter(new SelectAllOnFocus(box));
+            // The amount an edit that ends well leaves is the one a later
+            // mistyped text falls back to.
+            connect(box, &QLineEdit::editingFinished, this, [this, box] {
+                if (const std::optional<qint64> yen = ReadYenBox(box->text()))
+                    settled_.insert(box->objectName(), *yen);
+            });
         }
     }
     QLineEdit* caption = MakeAdjustmentCaption(SlipRect(240, 240 + 360 * 12, 1095, 300), kEditableColour, right);
@@ -255,9 +228,7 @@ void EmployeePaySlipDialog::BuildUi()
 
     MakeSlipLabel(QStringLiteral("税表区分"), 3840, 240 + 360 * 10, right);
     for (const auto& [name, x] : {std::pair{"Text13", 4680}, std::pair{"Text24", 6240}}) {
-        auto* box = new QLineEdit(right);
-        box->setObjectName(QString::fromUtf8(name));
-        box->setReadOnly(true);
+        QLineEdit* box = MakeShownBox(QString::fromUtf8(name), right);
         box->setGeometry(SlipRect(x, 240 + 360 * 10, 615, 300));
         boxes_.insert(box->objectName(), box);
     }
@@ -421,7 +392,13 @@ void EmployeePaySlipDialog::AmountEdited(QLineEdit* box)
     const QString name = box->objectName();
     const std::optional<qint64> yen = ReadYenBox(box->text());
     if (!yen) {
+        // A mistyped or half-typed text counts for nothing: the figures are
+        // those of the amount the box held before the edit, never of the
+        // part of the text that happens to read as a number.
         MarkAmountBox(box, true, kEditableColour);
+        *AmountField(row_, name) = settled_.value(name);
+        RecomputeTaxAndNetPay();
+        ShowPay(true);
         notice_->setText(AmountCaption(name) + QStringLiteral("の金額に誤りがあります。"));
         return;
     }
@@ -482,8 +459,10 @@ void EmployeePaySlipDialog::ShowPay(bool derivedOnly)
     set("Text13", shown ? employee_.taxColumnText : QString());
     set("Text24", shown ? QString::number(employee_.dependants) : QString());
     if (!derivedOnly) {
-        for (const QString& name : EditableAmounts())
+        for (const QString& name : EditableAmounts()) {
             MarkAmountBox(boxes_.value(name), false, kEditableColour);
+            settled_.insert(name, *AmountField(row_, name));
+        }
     }
     // A refused table says why, naming its file and line; the missing row
     // of an amount is only worth saying with a table in force.
@@ -512,6 +491,9 @@ void EmployeePaySlipDialog::SaveAndPrintPaySlip()
         return;
     }
     QString which;
+    // An amount typed in another form (1,200) shows as it is stored.
+    for (const QString& name : EditableAmounts())
+        SettleAmountBox(boxes_.value(name));
     if (!AmountsValid(&which)) {
         Caution(this, which + QStringLiteral("の金額に誤りがあります。"));
         return;

@@ -103,6 +103,9 @@ private:
     QListWidget* rateList_ = nullptr;         // List1
     QLabel* notice_ = nullptr;                // Label9
     QHash<QString, QLineEdit*> boxes_;        // by control name
+    // The amount each editable box held when its last edit ended (or the
+    // dialog wrote it): what a mistyped text falls back to.
+    QHash<QString, qint64> settled_;
 };
 
 }  // namespace divez

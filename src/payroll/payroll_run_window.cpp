@@ -210,6 +210,7 @@ void PayrollRunWindow::BuildUi()
     orphanText_ = new QPlainTextEdit(orphanFrame_);
     orphanText_->setObjectName(QStringLiteral("Text35"));
     orphanText_->setReadOnly(true);
+    TakeNoInputWhileReadOnly(orphanText_);
     orphanText_->setStyleSheet(Bgr("#FFC0C0"));
     orphanText_->setGeometry(8, 40, orphanFrame_->width() - 16, orphanFrame_->height() - 48);
     auto* orphanClose = new QPushButton(QStringLiteral("×"), orphanFrame_);

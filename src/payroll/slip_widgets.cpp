@@ -7,6 +7,8 @@
 
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,76 @@ public:
 
 private:
     QWidget* next_;
+};
+
+// A read-only box shows what the program computed or read: it takes
+// nothing from an input method (line and text edits would take its commit
+// even while read-only) and tells the input method it takes nothing, so a
+// composition never starts in it and a commit that still arrives (it goes to
+// whatever has the focus) is dropped instead of shown as if it counted. Keys
+// and paste are already refused by the read-only box itself.
+class ReadOnlyInputGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::InputMethod && event->type() != QEvent::InputMethodQuery)
+            return false;
+        if (!watched->property("readOnly").toBool())
+            return false;
+        if (event->type() == QEvent::InputMethod) {
+            event->accept();
+            return true;
+        }
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        for (int bit = 0; bit < 32; ++bit) {
+            const auto asked = Qt::InputMethodQuery(int(query->queries() & (1u << bit)));
+            if (asked)
+                query->setValue(asked, asked == Qt::ImEnabled ? QVariant(false) : widget->inputMethodQuery(asked));
+        }
+        query->accept();
+        return true;
+    }
+};
+
+// An editable amount box that gets the focus has its whole text selected,
+// so a typed amount replaces the shown one ("0" and then "1200" is 1200,
+// not "01200"). A click that brings the focus would put the cursor at the
+// click, so the selection is made when that click ends, unless the user
+// dragged a selection of their own.
+class SelectAllOnFocus : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (!box || box->isReadOnly())
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            afterClick_ = reason == Qt::MouseFocusReason;
+            if (!afterClick_)
+                QTimer::singleShot(0, box, [box] {
+                    if (box->hasFocus())
+                        box->selectAll();
+                });
+        } else if (event->type() == QEvent::MouseButtonRelease && afterClick_) {
+            afterClick_ = false;
+            if (!box->hasSelectedText())
+                box->selectAll();
+        } else if (event->type() == QEvent::FocusOut) {
+            afterClick_ = false;
+        }
+        return false;
+    }
+
+private:
+    bool afterClick_ = false;
 };
 
 }  // namespace
@@ -108,12 +180,43 @@ QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editabl
     auto* box = new QLineEdit(parent);
     box->setObjectName(objectName);
     box->setGeometry(geometry);
+    TakeNoInputWhileReadOnly(box);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setInputMethodHints(Qt::ImhPreferNumbers);
     box->setReadOnly(!editable);
-    if (editable && !editableColour.isEmpty())
-        box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(editableColour));
+    box->installEventFilter(new SelectAllOnFocus(box));
+    if (editable) {
+        if (!editableColour.isEmpty())
+            box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; }").arg(editableColour));
+        // An amount typed in another form (1,200 or 1200.4) shows as it is
+        // read once the edit is over, so the box shows what is stored.
+        QObject::connect(box, &QLineEdit::editingFinished, box, [box] { SettleAmountBox(box); });
+    }
     return box;
+}
+
+QLineEdit* MakeShownBox(const QString& objectName, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(objectName);
+    box->setReadOnly(true);
+    TakeNoInputWhileReadOnly(box);
+    return box;
+}
+
+void TakeNoInputWhileReadOnly(QWidget* box)
+{
+    box->installEventFilter(new ReadOnlyInputGuard(box));
+}
+
+bool SettleAmountBox(QLineEdit* box)
+{
+    const std::optional<qint64> yen = ReadYenBox(box->text());
+    if (!yen)
+        return false;
+    if (!box->isReadOnly() && box->text() != YenBoxText(*yen))
+        box->setText(YenBoxText(*yen));
+    return true;
 }
 
 QLineEdit* MakeAdjustmentCaption(QRect geometry, const QString& editableColour, QWidget* parent)

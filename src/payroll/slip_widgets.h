@@ -49,9 +49,24 @@ std::optional<PayrollEmployee> ReadChosenEmployee(const QSqlDatabase& db, int em
 QLabel* MakeSlipLabel(const QString& text, int x, int y, QWidget* parent);
 
 // An amount box (right-aligned, input method off); read-only ones keep the
-// window colour, editable ones get `editableColour`.
+// window colour and take no input at all (keys, paste, input method),
+// editable ones get `editableColour`, select their text when they get the
+// focus and show what they hold as it is read when an edit ends.
 QLineEdit* MakeAmountBox(const QString& objectName, QRect geometry, bool editable, const QString& editableColour,
                          QWidget* parent);
+
+// A read-only text box that takes no input at all, as the read-only amounts.
+QLineEdit* MakeShownBox(const QString& objectName, QWidget* parent);
+
+// While `box` (a line or text edit) is read-only it takes nothing from an
+// input method and tells the input method so (a read-only edit would still
+// take a commit).
+void TakeNoInputWhileReadOnly(QWidget* box);
+
+// An editable amount box that holds an amount shows it as it is read
+// (1,200 → 1200, 1200.4 → 1200); false when it holds no amount (it is left
+// as typed for the user to mend).
+bool SettleAmountBox(QLineEdit* box);
 
 // The editable caption of the adjustment amount ("調整額" to begin with),
 // printed on the slip as typed; ordinary text input.

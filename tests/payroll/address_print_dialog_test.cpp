@@ -127,6 +127,54 @@ TEST_F(AddressPrintDialogTest, ChoicesAreKeptWhenTheScreenCloses)
     EXPECT_EQ(again.PaperKind(), AddressPaperKind::EnvelopeA4);
 }
 
+// An adjustment box left with text that is not a number keeps the number it
+// held, and the user is told which box: on leaving it, on printing and on
+// closing, where the setting keeps that number.
+TEST_F(AddressPrintDialogTest, OffsetBoxRefusesTextThatIsNotANumber)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"address.pdf"_s);
+    {
+        AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+        dialog.SetCanvasSource([&](QWidget*, QString*) { return PainterCanvas::ForPdfFile(pdf, u"宛名印刷"_s); });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto* text1 = dialog.findChild<QLineEdit*>(u"Text1"_s);
+        auto* text8 = dialog.findChild<QLineEdit*>(u"Text8"_s);
+        auto* name = dialog.findChild<QComboBox*>(u"dbcName"_s);
+        ASSERT_TRUE(text1 && text8 && name);
+        text1->setFocus(Qt::TabFocusReason);
+        text1->selectAll();
+        QTest::keyClicks(text1, u"3"_s);
+        QTest::keyClick(text1, Qt::Key_Tab);
+        EXPECT_EQ(text1->text(), u"3"_s);
+        EXPECT_TRUE(messages_.isEmpty());
+        // Half-typed, then left with Tab.
+        text1->setFocus(Qt::TabFocusReason);
+        text1->selectAll();
+        QTest::keyClicks(text1, u"2o"_s);
+        QTest::keyClick(text1, Qt::Key_Tab);
+        EXPECT_EQ(text1->text(), u"3"_s);
+        EXPECT_EQ(messages_, QStringList{u"「横方向 右へ」には数値を入力してください。"_s});
+        // Printing with a mistyped box prints nothing.
+        name->setEditText(u"山田太郎"_s);
+        text8->setText(u"1x"_s);
+        messages_.clear();
+        dialog.PrintAddress();
+        EXPECT_EQ(messages_, QStringList{u"「縦方向 下へ」には数値を入力してください。"_s});
+        EXPECT_EQ(text8->text(), u"0"_s);
+        EXPECT_FALSE(QFile::exists(pdf));
+        // Closing with one left half-typed keeps the number it held.
+        text1->setText(u"4x"_s);
+        messages_.clear();
+        dialog.reject();
+        EXPECT_EQ(messages_, QStringList{u"「横方向 右へ」には数値を入力してください。"_s});
+    }
+    SettingsStore settings;
+    EXPECT_EQ(settings.ReadText("Printer/letterOffsetX", {}), u"3"_s);
+    EXPECT_EQ(settings.ReadText("Printer/letterOffsetY", {}), u"0"_s);
+}
+
 TEST_F(AddressPrintDialogTest, SavedBodyIsRecordedForTheChosenPaperAndLoadsNextTime)
 {
     QTemporaryDir dir;
@@ -145,6 +193,32 @@ TEST_F(AddressPrintDialogTest, SavedBodyIsRecordedForTheChosenPaperAndLoadsNextT
     EXPECT_TRUE(settings.ReadText("Settings/sFile4", {}).isEmpty());
     AddressPrintDialog again(place_.db(), nullptr, nullptr, nullptr);
     EXPECT_EQ(again.Editor()->toPlainText(), u"お元気ですか"_s);
+}
+
+// A body that cannot be written is told as every other file the program
+// could not write is told, not as a mistyped entry.
+TEST_F(AddressPrintDialogTest, UnwritableBodyIsToldAsAWriteFailure)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"no such folder/card.rtf"_s);
+    QList<MessageRequest> shown;
+    const MessageHandler before = SetMessageHandler([&](QWidget*, const MessageRequest& r) {
+        shown.append(r);
+        return QMessageBox::Ok;
+    });
+    AddressPrintDialog dialog(place_.db(), nullptr, nullptr, nullptr);
+    dialog.Editor()->setPlainText(u"お元気ですか"_s);
+    const FileHandler old = SetFileHandler([&](QWidget*, const FileRequest&) { return path; });
+    dialog.RunToolbarCommand(u"保存"_s);
+    SetFileHandler(old);
+    SetMessageHandler(before);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, u"Caution"_s);
+    EXPECT_EQ(shown[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(shown[0].text.contains(u"card.rtf"_s)) << shown[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    SettingsStore settings;
+    EXPECT_TRUE(settings.ReadText("Settings/sFile4", {}).isEmpty());
 }
 
 TEST_F(AddressPrintDialogTest, BadBodyFileKeepsTheEditorAndTheKey)

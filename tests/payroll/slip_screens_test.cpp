@@ -12,11 +12,14 @@
 #include "tax_table_files.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
+#include "ui/number_typing.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QComboBox>
 #include <QTest>
 #include <QDateEdit>
@@ -29,6 +32,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -488,6 +492,172 @@ TEST_F(SlipScreensTest, BonusSlipNamesTheBadAmountOnce)
         EXPECT_EQ(messages.last(), QString::fromUtf8(c.message)) << c.box;
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 0) << c.box;
     }
+}
+
+// Every read-only box of the slip screens takes nothing: not from keys, not
+// from a paste, not from an input method's composition or commit; and it
+// tells the input method it takes nothing. What the screen shows is what is
+// stored and printed.
+TEST_F(SlipScreensTest, ReadOnlyBoxesOfTheSlipsTakeNoInput)
+{
+    // As the programs type numbers: full-width digits of an input method
+    // in hiragana mode arrive as half-width ones.
+    AcceptFullWidthNumbersEverywhere(qApp);
+    auto check = [this](QDialog& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        int readOnly = 0;
+        for (QLineEdit* box : d.findChildren<QLineEdit*>()) {
+            if (!box->isReadOnly())
+                continue;
+            ++readOnly;
+            SCOPED_TRACE(box->objectName().toStdString());
+            const QString before = box->text();
+            QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+            box->setFocus(Qt::MouseFocusReason);
+            // As the input method asks when the focus arrives.
+            QInputMethodQueryEvent query(Qt::ImEnabled);
+            QCoreApplication::sendEvent(box, &query);
+            EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
+            // As an input method in hiragana mode: composed, then committed.
+            test::ComposeAndCommit(box, test::FullWidth(QStringLiteral("1500")));
+            EXPECT_EQ(box->text(), before);
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("9"));
+            QCoreApplication::sendEvent(box, &commit);
+            EXPECT_EQ(box->text(), before);
+            QTest::keyClicks(box, QStringLiteral("77"));
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Delete);
+            QApplication::clipboard()->setText(QStringLiteral("4321"));
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(box->text(), before);
+        }
+        // The read-only text areas (the envelope's composed lines) alike.
+        for (QTextEdit* area : d.findChildren<QTextEdit*>()) {
+            if (!area->isReadOnly())
+                continue;
+            ++readOnly;
+            SCOPED_TRACE(area->objectName().toStdString());
+            const QString before = area->toPlainText();
+            area->setFocus(Qt::MouseFocusReason);
+            QInputMethodQueryEvent query(Qt::ImEnabled);
+            QCoreApplication::sendEvent(area, &query);
+            EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
+            test::ComposeAndCommit(area, test::FullWidth(QStringLiteral("1500")));
+            QTest::keyClicks(area, QStringLiteral("77"));
+            EXPECT_EQ(area->toPlainText(), before);
+        }
+        EXPECT_GT(readOnly, 0);
+    };
+
+    // 山田 pays resident tax: the box shows it and nothing typed changes it.
+    auto pay = PaySlip();
+    pay->ChooseEmployee(QStringLiteral("山田"));
+    ASSERT_EQ(pay->EmployeeId(), 2);
+    ASSERT_EQ(Box(*pay, "Text34"), QStringLiteral("10000"));
+    check(*pay);
+    EXPECT_EQ(Box(*pay, "Text34"), QStringLiteral("10000"));
+    const QString net = Box(*pay, "Text11");
+    const QString tax = Box(*pay, "Text10");
+    pay->SaveAndPrintPaySlip();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 住民税 FROM 給料明細履歴")), 10000);
+    EXPECT_EQ(QString::number(Scalar(QStringLiteral("SELECT 所得税 FROM 給料明細履歴"))), tax);
+    EXPECT_EQ(QString::number(Scalar(QStringLiteral("SELECT 支給額 FROM 給料明細履歴"))), net);
+    EXPECT_TRUE(PdfText(jobs[0]).contains(QStringLiteral("10,000")));
+
+    auto bonus = BonusSlip();
+    bonus->ChooseEmployee(QStringLiteral("佐藤"));
+    ASSERT_TRUE(bonus->EmployeeChosen());
+    Type(*bonus, "Text1", QStringLiteral("100000"));
+    const QString bonusTax = Box(*bonus, "Text10");
+    check(*bonus);
+    EXPECT_EQ(Box(*bonus, "Text10"), bonusTax);
+
+    PayEnvelopeDialog envelope(w.db(), &session);
+    envelope.show();
+    auto* composer = envelope.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+    ASSERT_NE(composer, nullptr);
+    ASSERT_TRUE(composer->isReadOnly());
+    check(envelope);
+}
+
+// An editable amount box stores what it shows: a typed amount replaces the
+// shown one, an amount typed with commas shows as it is read once the edit
+// is over, and a mistyped or half-typed text is refused with the box's name
+// and never stored as the part of it that reads as a number.
+TEST_F(SlipScreensTest, EditableSlipBoxesStoreWhatTheyShow)
+{
+    AcceptFullWidthNumbersEverywhere(qApp);
+    auto d = PaySlip();
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+    d->ChooseEmployee(QStringLiteral("佐藤"));
+    ASSERT_EQ(d->EmployeeId(), 3);
+    const qint64 net = d->ShownPay().net;
+    auto* purchases = d->findChild<QLineEdit*>(QStringLiteral("Text9"));
+    auto* commuting = d->findChild<QLineEdit*>(QStringLiteral("Text4"));
+
+    // Half-typed through the input method: 「１２ｏ」 reads as no amount, the
+    // figures stay those of the amount before (0), and the box is named.
+    QTest::mouseClick(purchases, Qt::LeftButton, {}, QPoint(purchases->width() - 4, purchases->height() / 2));
+    ASSERT_TRUE(purchases->hasFocus());
+    test::ComposeAndCommit(purchases, test::FullWidth(QStringLiteral("12o")));
+    EXPECT_EQ(purchases->text(), QStringLiteral("12o"));
+    EXPECT_EQ(d->ShownPay().staffPurchases, 0);
+    EXPECT_EQ(d->ShownPay().net, net);
+    EXPECT_EQ(Box(*d, "Text11"), QString::number(net));
+    EXPECT_EQ(d->Notice(), QStringLiteral("従業員販売の金額に誤りがあります。"));
+    QTest::keyClick(purchases, Qt::Key_Tab);
+    messages.clear();
+    d->SaveAndPrintPaySlip();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("従業員販売の金額に誤りがあります。")});
+    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料明細履歴")), 0);
+    // 再計算 shows the amount the box held before, not the prefix 12.
+    d->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    EXPECT_EQ(purchases->text(), QStringLiteral("0"));
+
+    // An amount with commas shows as it is read when the edit ends.
+    QTest::mouseClick(commuting, Qt::LeftButton, {}, QPoint(commuting->width() - 4, commuting->height() / 2));
+    ASSERT_TRUE(commuting->hasFocus());
+    test::ComposeAndCommit(commuting, test::FullWidth(QStringLiteral("1,200")));
+    QTest::keyClick(commuting, Qt::Key_Tab);
+    EXPECT_EQ(commuting->text(), QStringLiteral("1200"));
+    QTest::mouseClick(purchases, Qt::LeftButton, {}, QPoint(purchases->width() - 4, purchases->height() / 2));
+    QTest::keyClicks(purchases, QStringLiteral("300"));
+    EXPECT_EQ(purchases->text(), QStringLiteral("300"));
+    d->SaveAndPrintPaySlip();
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 通勤手当 FROM 給料明細履歴")), 1200);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 従業員販売 FROM 給料明細履歴")), 300);
+    EXPECT_EQ(QString::number(Scalar(QStringLiteral("SELECT 支給額 FROM 給料明細履歴"))), Box(*d, "Text11"));
+
+    // The bonus box reached by a click takes the typed amount in place of
+    // its 0 (it once showed 0500000).
+    auto b = BonusSlip();
+    b->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(b.get()));
+    b->ChooseEmployee(QStringLiteral("佐藤"));
+    ASSERT_TRUE(b->EmployeeChosen());
+    auto* amount = b->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    amount->setText(QStringLiteral("0"));
+    QTest::mouseClick(amount, Qt::LeftButton, {}, QPoint(amount->width() - 4, amount->height() / 2));
+    ASSERT_TRUE(amount->hasFocus());
+    test::ComposeAndCommit(amount, test::FullWidth(QStringLiteral("500000")));
+    EXPECT_EQ(amount->text(), QStringLiteral("500000"));
+    auto* pension = b->findChild<QLineEdit*>(QStringLiteral("Text17"));
+    QTest::mouseClick(pension, Qt::LeftButton, {}, QPoint(pension->width() - 4, pension->height() / 2));
+    QTest::keyClicks(pension, QStringLiteral("1,000"));
+    QTest::keyClick(pension, Qt::Key_Tab);
+    EXPECT_EQ(pension->text(), QStringLiteral("1000"));
+    b->SaveAndPrintBonusSlip();
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 基本給 FROM 給料明細履歴 WHERE 氏名ID = 3 AND 期間1 = 期間2")), 500000);
+    EXPECT_EQ(QString::number(Scalar(QStringLiteral("SELECT 支給額 FROM 給料明細履歴 WHERE 期間1 = 期間2"))),
+              Box(*b, "Text11"));
 }
 
 TEST_F(SlipScreensTest, BonusSlipHandsItsDateToTheEnvelopes)

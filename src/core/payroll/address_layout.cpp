@@ -157,6 +157,11 @@ AddressStep TextStep(const QString& text)
     return s;
 }
 
+QString AddressNameTail()
+{
+    return kIdeographicSpace + u"様"_s;
+}
+
 QString Spaces(int n)
 {
     return n > 0 ? QString(n, u' ') : QString();
@@ -175,7 +180,7 @@ QList<AddressStep> AddressBlockSteps(AddressPaperKind kind, const AddressFields&
 {
     const QString rowFont = QString::fromUtf8(kPostalRowFont);
     const auto digits = PostalDigits(f.zip);
-    const QString sama = kIdeographicSpace + u"様"_s;
+    const QString sama = AddressNameTail();
     QList<AddressStep> s;
     if (kind == AddressPaperKind::Postcard || kind == AddressPaperKind::StandardEnvelope) {
         const bool card = kind == AddressPaperKind::Postcard;

@@ -100,6 +100,9 @@ AddressStep BlankStep(int count);
 AddressStep LineStep(const QString& text);
 AddressStep TextStep(const QString& text);
 
+// What follows the name on its line ("　様").
+QString AddressNameTail();
+
 // n spaces (U+0020).
 QString Spaces(int n);
 

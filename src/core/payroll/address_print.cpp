@@ -1,5 +1,6 @@
 #include "core/payroll/address_print.h"
 
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 #include "core/printing/printer_catalog.h"
 
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 namespace divez {
 
@@ -61,7 +64,38 @@ PhysicalOffset PrinterPhysicalOffset(const CurrentPrinter& printer, const QPageS
     return offset;
 }
 
-void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps)
+namespace {
+
+// A line of the block: its leading blanks place it (they keep the model's
+// size, so the text starts where the layout puts it); the rest is fitted
+// into the room up to `right` (smaller, then cut with a mark, never past
+// the edge). The name's closing "　様" stays whole.
+void PrintAddressLine(PrintCanvas& canvas, const QString& text, double right)
+{
+    if (canvas.CurrentX() + canvas.TextWidth(text) <= right) {
+        canvas.PrintLine(text);
+        return;
+    }
+    qsizetype blanks = 0;
+    while (blanks < text.size() && text.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    const double x = canvas.CurrentX() + canvas.TextWidth(text.left(blanks));
+    const double y = canvas.CurrentY();
+    ColumnText parts = ColumnText::Cuttable(text.mid(blanks));
+    const QString sama = AddressNameTail();
+    if (parts.body.endsWith(sama) && parts.body.size() > sama.size()) {
+        parts.body.chop(sama.size());
+        parts.tail = sama;
+    }
+    if (!parts.Joined().isEmpty())
+        PrintInColumn(canvas, x, y, std::max(right, x), parts);
+    canvas.SetCurrentX(0);
+    canvas.SetCurrentY(y + canvas.TextHeight());
+}
+
+}  // namespace
+
+void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps, double right)
 {
     for (const AddressStep& step : steps) {
         switch (step.kind) {
@@ -75,7 +109,7 @@ void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps)
             }
             break;
         case AddressStep::Kind::Line:
-            canvas.PrintLine(step.text);
+            PrintAddressLine(canvas, step.text, right);
             break;
         case AddressStep::Kind::Text:
             canvas.Print(step.text);
@@ -128,7 +162,26 @@ void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwip
     const double leftMm = TwipsToMm(rect.left);
     const double topMm = TwipsToMm(rect.top);
     const double heightMm = TwipsToMm(rect.bottom - rect.top);
+    // One band: the lines that reach below it are left out, and the last
+    // line that fits gives its place to the mark that says so.
+    int fitting = 0;
+    bool cut = false;
+    for (QTextBlock block = doc->begin(); block.isValid() && !cut; block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout)
+            continue;
+        const QPointF blockPos = doc->documentLayout()->blockBoundingRect(block).topLeft();
+        for (int l = 0; l < layout->lineCount() && !cut; ++l) {
+            const QTextLine line = layout->lineAt(l);
+            if (LayoutPxToMm(blockPos.y() + line.y() + line.height()) > heightMm)
+                cut = true;
+            else
+                ++fitting;
+        }
+    }
+    const int printed = cut ? fitting - 1 : fitting;
     const QColor before = canvas.ForeColor();
+    int lineNumber = 0;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         const QTextLayout* layout = block.layout();
         if (!layout)
@@ -137,8 +190,15 @@ void DrawBodyText(PrintCanvas& canvas, const QTextDocument& body, const BodyTwip
         for (int l = 0; l < layout->lineCount(); ++l) {
             const QTextLine line = layout->lineAt(l);
             const double lineTop = LayoutPxToMm(blockPos.y() + line.y());
-            if (lineTop + LayoutPxToMm(line.height()) > heightMm)
-                goto done;  // one band: the rest is cut off
+            if (lineNumber++ >= printed) {
+                if (cut && printed >= 0) {
+                    const QFont font = block.charFormat().font();
+                    canvas.SetFontSize(font.pointSizeF() > 0 ? font.pointSizeF() : 10.5);
+                    canvas.SetForeColor(Qt::black);
+                    canvas.PrintAt(leftMm + LayoutPxToMm(blockPos.x() + line.x()), topMm + lineTop, u"…"_s);
+                }
+                goto done;
+            }
             const int lineStart = line.textStart();
             const int lineEnd = lineStart + line.textLength();
             for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -188,10 +248,14 @@ void DrawAddressPage(PrintCanvas& canvas, const AddressPage& page, const QTextDo
     canvas.SetOrientation(QPageLayout::Portrait);
     canvas.SetForeColor(Qt::black);
     canvas.MoveTo(0, 0);
-    PlayAddressSteps(canvas, AddressBlockSteps(page.kind, page.fields, page.addressFont,
-                                               page.horizontal, page.vertical, page.offset));
+    // The block keeps a printer's border clear of the paper's right edge.
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    const double right = mm.width() - TwipsToMm(page.offset.x) - kAddressEdgeMm;
+    PlayAddressSteps(canvas,
+                     AddressBlockSteps(page.kind, page.fields, page.addressFont, page.horizontal, page.vertical,
+                                       page.offset),
+                     right);
     if (body) {
-        const QSizeF mm = paper.size(QPageSize::Millimeter);
         const int w = RoundHalfEvenInt(mm.width() * kTwipsPerMm);
         const int h = RoundHalfEvenInt(mm.height() * kTwipsPerMm);
         DrawBodyText(canvas, *body, BodyRectangle(page.kind, w, h, page.offset));

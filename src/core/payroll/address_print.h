@@ -6,6 +6,8 @@
 
 #include <QPageSize>
 
+#include <limits>
+
 class QTextDocument;
 
 namespace divez {
@@ -20,8 +22,17 @@ QPageSize AddressPaperSize(AddressPaperKind kind);
 // in twips; the PDF output prints on the whole sheet (0, 0).
 PhysicalOffset PrinterPhysicalOffset(const CurrentPrinter& printer, const QPageSize& paper);
 
-// Draws the steps from the top-left corner of the printable area.
-void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps);
+// How far the address block stays inside the paper's right edge: the
+// border a printer cannot print on.
+inline constexpr double kAddressEdgeMm = 5;
+
+// Draws the steps from the top-left corner of the printable area. A line
+// keeps its place; where it would reach past `right` (millimetres from the
+// printable area's left edge) it is drawn smaller, and a text that is still
+// too long is cut with "…": the postal code boxes, the address lines and the
+// name stay on the paper.
+void PlayAddressSteps(PrintCanvas& canvas, const QList<AddressStep>& steps,
+                      double right = std::numeric_limits<double>::infinity());
 
 // Draws the body laid out at the rectangle's width, its pictures standing on
 // their lines; lines that would reach below the rectangle are left out.

@@ -1,7 +1,10 @@
 #include "core/payroll/envelope_print.h"
 
 #include "data/stored_date.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
+
+#include <algorithm>
 
 namespace divez {
 
@@ -49,11 +52,27 @@ QList<EnvelopeLine> BonusEnvelopeLines(const QString& name, const QString& compa
 
 Result<> PrintEnvelope(PrintCanvas& canvas, const QList<EnvelopeLine>& lines, const QString& fontName)
 {
+    // A line keeps its place (its leading blanks at its own size) and stays
+    // inside the paper with a printer's border to spare: a long name or
+    // company is drawn smaller, then cut with a mark; "殿" stays.
+    constexpr double kEdgeMm = 5;
+    const double right = canvas.Setup().SizeMm().width() - kEdgeMm;
+    const QString honorific = QStringLiteral("　　　殿");
     double y = 0;
     for (const EnvelopeLine& line : lines) {
         canvas.SetFont(fontName, line.size);
-        if (!line.text.trimmed().isEmpty())
-            canvas.PrintAt(0, y, line.text);
+        if (!line.text.trimmed().isEmpty()) {
+            qsizetype blanks = 0;
+            while (blanks < line.text.size() && line.text.at(blanks) == QLatin1Char(' '))
+                ++blanks;
+            ColumnText parts = ColumnText::Cuttable(line.text.mid(blanks));
+            if (parts.body.endsWith(honorific)) {
+                parts.body.chop(honorific.size());
+                parts.tail = honorific;
+            }
+            const double x = canvas.TextWidth(line.text.left(blanks));
+            PrintInColumn(canvas, x, y, std::max(right, x), parts);
+        }
         y += canvas.TextHeight();
     }
     if (!canvas.EndDoc())

@@ -2,12 +2,15 @@
 
 #include "data/stored_date.h"
 #include "core/payroll/pay_computation.h"
+#include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 #include "data/storage_failure.h"
 
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace divez {
 
@@ -29,16 +32,32 @@ QString Hours(double v)
     return QString::number(v, 'f', 2);
 }
 
-void MoneyRightAligned(PrintCanvas& canvas, double anchor, const QString& measure, double y, qint64 yen)
+// The slip's right-hand rule: no text runs past it.
+constexpr double kSlipRight = 184;
+
+// A caption at `x` and its amount right-aligned to end where the measuring
+// text placed at `anchor` would end, then " 円". A big amount takes the room
+// the caption leaves (the caption is drawn smaller, then cut, to leave the
+// amount whole); the two never meet.
+void CaptionAndMoney(PrintCanvas& canvas, double x, double y, const QString& caption, double anchor,
+                     const QString& measure, qint64 yen)
 {
-    canvas.PrintRightAligned(anchor, measure, y, Money(yen));
-    canvas.Print(QStringLiteral(" 円"));
+    const double end = anchor + canvas.TextWidth(measure);
+    const QString money = Money(yen);
+    constexpr double kGap = 1.5;
+    const double captionRight =
+        std::max(x + canvas.TextWidth(QStringLiteral("基本")), end - canvas.TextWidth(money) - kGap);
+    const FittedText shown = PrintInColumn(canvas, x, y, captionRight, caption);
+    PrintRightInColumn(canvas, x + shown.width + kGap, end, y, money);
+    PrintWholeInColumn(canvas, end, y, kSlipRight, QStringLiteral(" 円"));
 }
 
-void MoneyAt(PrintCanvas& canvas, double x, double y, qint64 yen)
+// An amount and " 円" from `x`, kept left of `right`.
+void MoneyAt(PrintCanvas& canvas, double x, double y, qint64 yen, double right)
 {
-    canvas.PrintAt(x, y, Money(yen));
-    canvas.Print(QStringLiteral(" 円"));
+    const QString yenMark = QStringLiteral(" 円");
+    const FittedText money = PrintWholeInColumn(canvas, x, y, right - canvas.TextWidth(yenMark), Money(yen));
+    PrintWholeInColumn(canvas, x + money.width, y, right, yenMark);
 }
 
 void AttendanceFrame(PrintCanvas& canvas, const QString& fontName)
@@ -114,24 +133,27 @@ Result<> PrintPaySlip(PrintCanvas& canvas, const PayHistoryRow& row, const QList
     canvas.SetFont(style.fontName, 15.75);
     canvas.PrintAt(85, 20, QStringLiteral("給料明細"));
     canvas.SetFontSize(13);
-    canvas.PrintAt(130, 25, style.companyName);
+    PrintInColumn(canvas, 130, 25, kSlipRight, style.companyName);
     canvas.SetFontSize(12);
-    canvas.PrintAt(40, 32, row.name + QStringLiteral("　　　殿"));
+    // The name may be cut to fit the box; "殿" stays.
+    PrintInColumn(canvas, 40, 32, kSlipRight, ColumnText{{}, row.name, QStringLiteral("　　　殿"), true});
 
     canvas.SetFontSize(10);
     canvas.PrintAt(40, 40, QStringLiteral("期間　"));
     canvas.PrintAt(55, 40, ToShownDate(row.from));
     canvas.PrintAt(75, 40, QStringLiteral("～"));
     canvas.PrintAt(80, 40, ToShownDate(row.to));
-    canvas.PrintAt(105, 40, QStringLiteral("(勤務日数　") + QString::number(row.daysWorked) + QStringLiteral("　日)"));
+    PrintInColumn(canvas, 105, 40, kSlipRight,
+                  ColumnText{QStringLiteral("(勤務日数　") + QString::number(row.daysWorked), {},
+                             QStringLiteral("　日)"), false});
     canvas.PrintAt(40, 45, QStringLiteral("時給"));
-    MoneyAt(canvas, 55, 45, row.hourlyRate);
+    MoneyAt(canvas, 55, 45, row.hourlyRate, 79.5);
     canvas.PrintAt(80, 45, QStringLiteral("残業"));
-    MoneyAt(canvas, 90, 45, row.overtimeRate);
+    MoneyAt(canvas, 90, 45, row.overtimeRate, 109.5);
     canvas.PrintAt(110, 45, QStringLiteral("早朝"));
-    MoneyAt(canvas, 120, 45, row.earlyRate);
+    MoneyAt(canvas, 120, 45, row.earlyRate, 139.5);
     canvas.PrintAt(140, 45, QStringLiteral("深夜"));
-    MoneyAt(canvas, 150, 45, row.nightRate);
+    MoneyAt(canvas, 150, 45, row.nightRate, kSlipRight);
     canvas.SetDrawStyle(LineStyle::Dot);
     canvas.Line(40, 50, 180, 50);
     canvas.SetDrawStyle(LineStyle::Solid);
@@ -146,7 +168,7 @@ Result<> PrintPaySlip(PrintCanvas& canvas, const PayHistoryRow& row, const QList
                      {70, u"(深夜時間)", row.nightHours}};
     for (const auto& h : hourLines) {
         canvas.PrintAt(40, h.y, QString::fromUtf16(h.label));
-        canvas.PrintAt(style.hoursX, h.y, PlainNumber(h.hours));
+        PrintWholeInColumn(canvas, style.hoursX, h.y, 74.5, PlainNumber(h.hours));
         canvas.PrintAt(75, h.y, QStringLiteral("時間"));
     }
 
@@ -166,10 +188,8 @@ Result<> PrintPaySlip(PrintCanvas& canvas, const PayHistoryRow& row, const QList
         // Commuting pay above its tax-free limit is taxable as well.
         {90, QStringLiteral("課税対象額"), TaxableGross(row), u"課税対象"},
     };
-    for (const auto& e : earnings) {
-        canvas.PrintAt(100, e.y, e.label);
-        MoneyRightAligned(canvas, 120, QString::fromUtf16(e.measure), e.y, e.amount);
-    }
+    for (const auto& e : earnings)
+        CaptionAndMoney(canvas, 100, e.y, e.label, 120, QString::fromUtf16(e.measure), e.amount);
     const struct {
         double y;
         const char16_t* label;
@@ -182,13 +202,11 @@ Result<> PrintPaySlip(PrintCanvas& canvas, const PayHistoryRow& row, const QList
         {95, u"住民税", row.residentTax, u"住民税税１"},
         {100, u"従業員販売", row.staffPurchases, u"従業員伝１"},
     };
-    for (const auto& d : deductions) {
-        canvas.PrintAt(40, d.y, QString::fromUtf16(d.label));
-        MoneyRightAligned(canvas, 60, QString::fromUtf16(d.measure), d.y, d.amount);
-    }
+    for (const auto& d : deductions)
+        CaptionAndMoney(canvas, 40, d.y, QString::fromUtf16(d.label), 60, QString::fromUtf16(d.measure), d.amount);
     canvas.SetFontSize(12);
     canvas.PrintAt(120, 97, QStringLiteral("支給額"));
-    MoneyAt(canvas, 150, 97, row.net);
+    MoneyAt(canvas, 150, 97, row.net, kSlipRight);
     canvas.Line(110, 103, 180, 103);
     canvas.DrawRoundedBox(20, 30, 185, 105, 1);
 
@@ -196,15 +214,29 @@ Result<> PrintPaySlip(PrintCanvas& canvas, const PayHistoryRow& row, const QList
     double y = 120;
     for (int i = 0; i < attendance.size(); ++i) {
         const SlipAttendanceRow& a = attendance.at(i);
-        canvas.PrintAt(35, y, ToShownDate(a.date));
-        canvas.PrintAt(60, y, a.start.startsWith(QLatin1Char('e')) ? a.start.mid(1, 5) : a.start);
-        canvas.PrintAt(75, y, a.end);
-        if (a.breakMinutes != 0)
-            canvas.PrintRightAligned(88, QStringLiteral("休憩時間"), y, QString::number(a.breakMinutes));
-        canvas.PrintRightAligned(110, QStringLiteral("勤務時間"), y, Hours(a.workHours));
-        canvas.PrintRightAligned(125, QStringLiteral("残業時間"), y, Hours(a.overtimeHours));
-        canvas.PrintRightAligned(141, QStringLiteral("早朝時間"), y, Hours(a.earlyHours));
-        canvas.PrintRightAligned(156, QStringLiteral("深夜時間"), y, Hours(a.nightHours));
+        PrintWholeInColumn(canvas, 35, y, 59.5, ToShownDate(a.date));
+        PrintWholeInColumn(canvas, 60, y, 74.5, a.start.startsWith(QLatin1Char('e')) ? a.start.mid(1, 5) : a.start);
+        PrintWholeInColumn(canvas, 75, y, 89.5, a.end);
+        // Each figure ends where its heading's measure would end, and starts
+        // after the one before it.
+        double left = 90;
+        const struct {
+            double anchor;
+            const char16_t* measure;
+            QString text;
+        } figures[] = {
+            {88, u"休憩時間", a.breakMinutes != 0 ? QString::number(a.breakMinutes) : QString()},
+            {110, u"勤務時間", Hours(a.workHours)},
+            {125, u"残業時間", Hours(a.overtimeHours)},
+            {141, u"早朝時間", Hours(a.earlyHours)},
+            {156, u"深夜時間", Hours(a.nightHours)},
+        };
+        for (const auto& f : figures) {
+            const double end = f.anchor + canvas.TextWidth(QString::fromUtf16(f.measure));
+            if (!f.text.isEmpty())
+                PrintRightInColumn(canvas, left, end, y, f.text);
+            left = end + 1;
+        }
         canvas.SetDrawStyle(LineStyle::Dot);
         canvas.Line(30, y + 4, 180, y + 4);
         canvas.SetDrawStyle(LineStyle::Solid);

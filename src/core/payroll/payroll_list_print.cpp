@@ -2,6 +2,7 @@
 
 #include "data/stored_date.h"
 #include "core/payroll/pay_computation.h"
+#include "core/payroll/amount_column.h"
 #include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 #include "data/storage_failure.h"
@@ -116,7 +117,7 @@ void PrintAmounts(PrintCanvas& canvas, double y, const std::array<std::optional<
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
         const double end = kColumns[i].anchor + canvas.TextWidth(QString::fromUtf16(kColumns[i].measure));
         if (amounts[i])
-            PrintRightInColumn(canvas, left, std::min(end, kLastRule - 0.5), y, Yen(*amounts[i]));
+            PrintAmountInColumn(canvas, left, std::min(end, kLastRule - 0.5), y, Yen(*amounts[i]));
         left = end + kAmountGap;
     }
 }
