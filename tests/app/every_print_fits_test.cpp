@@ -43,7 +43,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <ostream>
 
 using namespace Qt::Literals::StringLiterals;
@@ -566,21 +565,6 @@ const QList<EveryPrintEntry>& EveryPrint()
     return prints;
 }
 
-// Prints whose layout is being mended on another branch at the same time:
-// they are printed and read like every other, and their faults are written
-// to the output instead of failing here, until both branches meet.
-// PaymentSchedule: long names run over the amounts and eight-digit totals
-// run together. PaySlip, BonusSlip: a long company name runs past the paper's right
-// edge. Address*: the seventh postal digit and long address lines run past
-// the card's or envelope's edge. (All of them the payroll prints' own
-// fitting.)
-const QStringList& KnownExceptions()
-{
-    static const QStringList known{u"PaymentSchedule"_s, u"PaySlip"_s, u"BonusSlip"_s, u"AddressPostcard"_s,
-                                   u"AddressStandardEnvelope"_s, u"AddressEnvelopeA5"_s};
-    return known;
-}
-
 // ---- Reading the PDF ------------------------------------------------------------
 
 struct Word {
@@ -714,12 +698,6 @@ TEST_P(EveryPrintFitsTest, NoWordOverAnotherNoneOffThePaperEveryNameReadable)
         if (!Shown(pages, name, nullptr))
             faults << u"「%1」 is neither whole nor cut with …"_s.arg(name);
     }
-    if (KnownExceptions().contains(QString::fromLatin1(e.name))) {
-        if (!faults.isEmpty())
-            std::cout << "[known exception] " << e.name << ": " << faults.size() << " faults, first: "
-                      << faults.first().toStdString() << "\n";
-        return;
-    }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 40).join(u'\n').toStdString();
 }
 
@@ -734,7 +712,7 @@ const QStringList& PageParts()
         u"PlayAddressSteps"_s, u"DrawBodyText"_s,
         // The fitting rule itself.
         u"FitColumnText"_s, u"FitColumnLines"_s, u"PrintFittedText"_s, u"PrintInColumn"_s, u"PrintWholeInColumn"_s,
-        u"PrintRightInColumn"_s, u"PrintLinesInColumn"_s, u"PrintNameInRow"_s, u"PrintAxisLabel"_s};
+        u"PrintRightInColumn"_s, u"PrintAmountInColumn"_s, u"PrintLinesInColumn"_s, u"PrintNameInRow"_s, u"PrintAxisLabel"_s};
     return parts;
 }
 

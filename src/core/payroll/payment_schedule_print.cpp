@@ -1,6 +1,5 @@
 #include "core/payroll/payment_schedule_print.h"
 
-#include "core/payroll/amount_column.h"
 #include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 

@@ -2,7 +2,6 @@
 
 #include "data/stored_date.h"
 #include "core/payroll/pay_computation.h"
-#include "core/payroll/amount_column.h"
 #include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 #include "data/storage_failure.h"

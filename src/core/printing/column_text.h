@@ -65,6 +65,13 @@ FittedText PrintWholeInColumn(PrintCanvas& canvas, double x, double y, double ri
 // `left`; never cut.
 FittedText PrintRightInColumn(PrintCanvas& canvas, double left, double end, double y, const QString& text);
 
+// A right-aligned amount of a list's totals column: as PrintRightInColumn,
+// but a total too wide even at the column floor (a year of a large shop) is
+// drawn smaller still, down to kAmountLastFloorPoints, rather than run into
+// the amount before it.
+inline constexpr double kAmountLastFloorPoints = 4.0;
+FittedText PrintAmountInColumn(PrintCanvas& canvas, double left, double end, double y, const QString& amount);
+
 // Prints what FitColumnText chose with its left edge at x, on the baseline
 // of the canvas's current size (a form that places the text itself: moved
 // left so that it stays on the paper).
