@@ -308,6 +308,7 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     auto* enterInName = new KeyWatcher(this, [this] {
         LeaveRequestName(nameBox_->Resolve());
         nameBox_->hide();
+        requestGrid_->setFocus(Qt::OtherFocusReason);
     });
     nameBox_->installEventFilter(enterInName);
     for (QWidget* child : nameBox_->findChildren<QWidget*>())
@@ -334,7 +335,7 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
                 StoreRequestEmployee(row, composedOverId_, composedOver_);
         });
     connect(nameBox_, &EmployeeNameBox::nameChanged, this, &HolidayRequestEditor::SaveRequestName);
-    connect(nameBox_, &EmployeeNameBox::left, this, &HolidayRequestEditor::LeaveRequestName);
+    connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) { LeaveRequestName(outcome); });
     connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { nameBox_->hide(); });
 }
 
@@ -448,7 +449,7 @@ void HolidayRequestEditor::SelectShiftRow(int row)
     shiftGrid_->setCurrentIndex(shiftModel_->index(row, shiftModel_->ColumnOf(ShiftField::Date)));
 }
 
-void HolidayRequestEditor::HideEditors()
+bool HolidayRequestEditor::HideEditors()
 {
     // An editor taken away (Tab, a click on another row, another command)
     // ends on the request it was opened for first: what it shows is stored
@@ -458,13 +459,13 @@ void HolidayRequestEditor::HideEditors()
                                    nameBox_->isAncestorOf(focus));
     if (dateEditor_->isVisible() && dateRequestId_ != 0)
         PickDateFor(dateRequestId_, dateEditor_->date());
-    if (nameTyped_)
-        LeaveRequestName(nameBox_->Resolve());
+    const bool taken = !nameTyped_ || LeaveRequestName(nameBox_->Resolve());
     dateEditor_->hide();
     nameBox_->hide();
     // A hidden editor would keep the keys: they go to the grid.
     if (focused)
         requestGrid_->setFocus(Qt::OtherFocusReason);
+    return taken;
 }
 
 void HolidayRequestEditor::PlaceEditor(QWidget* editor, int row, int column)
@@ -643,16 +644,16 @@ void HolidayRequestEditor::SaveRequestName()
                          chosen ? std::optional<QString>(chosen->name) : std::nullopt);
 }
 
-void HolidayRequestEditor::LeaveRequestName(NameBoxOutcome outcome)
+bool HolidayRequestEditor::LeaveRequestName(NameBoxOutcome outcome)
 {
     // Only a typed name is checked: a name merely shown (a retired
     // person's, say) is left as it is.
     if (!nameTyped_)
-        return;
+        return true;
     nameTyped_ = false;
     const int row = RowOfRequest(nameRequestId_);
     if (row < 0 || !CanAdd())
-        return;
+        return true;
     const QString text = nameBox_->currentText();
     const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
     // Taken: a later refusal in the same box goes back to this.
@@ -660,13 +661,13 @@ void HolidayRequestEditor::LeaveRequestName(NameBoxOutcome outcome)
         StoreRequestEmployee(row, chosen->id, chosen->name);
         nameBeforeId_ = chosen->id;
         nameBefore_ = chosen->name;
-        return;
+        return true;
     }
     if (outcome == NameBoxOutcome::Empty && text.isEmpty()) {
         StoreRequestEmployee(row, 0, std::nullopt);
         nameBeforeId_ = 0;
         nameBefore_.reset();
-        return;
+        return true;
     }
     // Refused: the request and the box get back the person they had when
     // the box was opened, and the message says which box and why.
@@ -677,9 +678,10 @@ void HolidayRequestEditor::LeaveRequestName(NameBoxOutcome outcome)
         nameBox_->setEditText(nameBefore_.value_or(QString()));
     }
     if (why.isEmpty())
-        return;
+        return true;
     // Said once the focus has settled: the box may be losing it just now.
     QTimer::singleShot(0, this, [this, why] { Inform(this, why); });
+    return false;
 }
 
 void HolidayRequestEditor::StoreRequestEmployee(int row, int employeeId, const std::optional<QString>& name)
@@ -887,6 +889,11 @@ int HolidayRequestEditor::UnnamedRequestCount() const
 
 void HolidayRequestEditor::done(int result)
 {
+    // Closed with an edit still open (Escape, Alt+F4): it ends on its
+    // request first, and a refused name keeps the screen open, its message
+    // shown and the request as it was.
+    if (!HideEditors())
+        return;
     if (CanAdd()) {
         // A request left without a person is cleared at closing, but never
         // without a word: the user may keep the screen open and name it.

@@ -81,7 +81,8 @@ private:
     // name that stands for one employee or an empty box is stored on the
     // request the box was opened for; any other text is refused at once with
     // a message, and the request and the box get back the name they had.
-    void LeaveRequestName(NameBoxOutcome outcome);
+    // False when refused.
+    bool LeaveRequestName(NameBoxOutcome outcome);
     void StoreRequestEmployee(int row, int employeeId, const std::optional<QString>& name);
     // The date editor's date for the request it was opened for.
     void PickDateFor(qint64 requestId, const QDate& date);
@@ -89,7 +90,9 @@ private:
     int UnnamedRequestCount() const;
     void ShowFirstUnnamedRequest();
     void PlaceEditor(QWidget* editor, int row, int column);
-    void HideEditors();
+    // Ends an edit still open on its own request and hides both editors;
+    // false when a typed name was refused.
+    bool HideEditors();
     void SelectShiftRow(int row);
     bool CanDelete() const { return rights_.CanEdit(); }
     bool CanAdd() const { return canAdd_; }

@@ -631,8 +631,7 @@ std::optional<int> ShiftScreenBase::ConfirmAndDeleteCurrentRow()
     const QString name = model_->Row(row).name.value_or(QString());
     const QString question = name.isEmpty() ? u"未定のシフトを削除します。よろしいですか？"_s
                                             : name + u"のシフトを削除します。よろしいですか？"_s;
-    // Enter keeps the row.
-    if (!AskYesNo(this, question, u"Question"_s, QMessageBox::No))
+    if (!AskYesNo(this, question, u"Question"_s))
         return std::nullopt;
     if (!DeleteRowAt(row)) {
         // The row is still there; say so rather than leave the user guessing.

@@ -518,6 +518,32 @@ TEST_F(HolidayRequestRowsTest, ANameOfNobodyLeftWithTabIsRefusedAtOnce)
     EXPECT_EQ(StoredOf(3), u"2024-05-06/3/佐藤"_s);
 }
 
+// Closing with Escape while a typed name is still in the box: a name of
+// nobody is refused, the screen stays open and the request keeps its
+// person; a name of one employee is stored and the screen closes.
+TEST_F(HolidayRequestRowsTest, EscapeWithATypedNameStoresItOrRefusesIt)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    ClickName(0);
+    test::ComposeKeys(QApplication::focusWidget(), u"山本"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().isEmpty(); }, 2000));
+    EXPECT_EQ(messages.Texts(),
+              QStringList{u"氏名：「山本」に当てはまる在籍中の従業員はいません。この休日希望日の氏名は「佐藤花子」のままです。"_s});
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/1/佐藤花子"_s);
+
+    ClickName(1);
+    test::ComposeKeys(QApplication::focusWidget(), u"高"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(StoredOf(2), u"2024-05-04/4/高橋　美咲"_s);
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/1/佐藤花子"_s);
+    EXPECT_EQ(messages.Texts().size(), 1);
+}
+
 // A date typed into a request's date editor and left with Tab is stored on
 // that request, and on no other.
 TEST_F(HolidayRequestRowsTest, ADateTypedAndLeftWithTabIsStored)
