@@ -279,8 +279,8 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     // A date counts once it is picked from the calendar or the typing ends,
     // not at every digit typed on the way.
     connect(dateEditor_->calendarWidget(), &QCalendarWidget::clicked, this, [this](const QDate& d) {
-        if (dateEditor_->isVisible())
-            PickRequestDate(d);
+        if (dateEditor_->isVisible() && dateRequestId_ != 0)
+            PickDateFor(dateRequestId_, d);
     });
     // Both end on the request the editor was opened for, even when Tab or
     // a click has made another row current (and hidden the editor) first.
@@ -336,7 +336,8 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
         });
     connect(nameBox_, &EmployeeNameBox::nameChanged, this, &HolidayRequestEditor::SaveRequestName);
     connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) { LeaveRequestName(outcome); });
-    connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { nameBox_->hide(); });
+    // A pick from the list is stored as it is made; the box then goes.
+    connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { HideEditors(); });
 }
 
 int HolidayRequestEditor::CurrentRequestRow() const
