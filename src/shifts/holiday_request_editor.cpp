@@ -870,7 +870,8 @@ void HolidayRequestEditor::ShowDayStatus()
     const QDate day = dateEditor_->date();
     if (opener_)
         opener_->Open(u"frmCalenSplashZ"_s, DayStatusRequest{day, QColor()}, this);
-    dateEditor_->hide();
+    // The date the editor shows stays with its request as the editor goes.
+    HideEditors();
     state_ = ActivationState::KeepLists;
     Activate();
 }
