@@ -44,7 +44,10 @@ DayShiftStatusView::~DayShiftStatusView() = default;
 void DayShiftStatusView::BuildForm(const QColor& colour)
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString());
+    // A tool window without title text, as the day editor: an empty title
+    // would be replaced by the program's name in the title bar, a single
+    // blank leaves the bar empty.
+    setWindowTitle(u" "_s);
     setFixedSize(TwipsToPx(7380), TwipsToPx(6405));
     if (colour.isValid()) {
         QPalette pal = palette();

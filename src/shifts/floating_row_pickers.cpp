@@ -1,5 +1,6 @@
 #include "shifts/floating_row_pickers.h"
 
+#include "shifts/cancelled_composition.h"
 #include "shifts/shift_screen_base.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
@@ -44,6 +45,16 @@ NamePickerTyping::NamePickerTyping(ShiftScreenBase* screen, EmployeeNameBox* nam
                                    std::function<void(const QString&)> assign)
     : QObject(screen), screen_(screen), names_(names), assign_(std::move(assign))
 {
+    new CancelledComposition(
+        names_->lineEdit(), names_,
+        [this] {
+            editedBefore_ = edited_;
+            typedForRowBefore_ = typedForRow_;
+        },
+        [this] {
+            edited_ = editedBefore_;
+            typedForRow_ = typedForRowBefore_;
+        });
     connect(names_->lineEdit(), &QLineEdit::textEdited, this, [this] {
         if (!edited_)
             typedForRow_ = CurrentRowId();

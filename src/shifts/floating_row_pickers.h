@@ -25,7 +25,8 @@ enum class NameBoxOutcome;
 // A text that fits several active employees or none leaves the row
 // undecided and says why. A name the picker merely shows (the row's own)
 // changes nothing, and typing never lands on another row than the one that
-// was current when the typing began.
+// was current when the typing began. An input-method composition the user
+// cancels gives back the text it replaced and counts as no typing.
 //
 // Owned by the screen; UI thread only.
 class NamePickerTyping : public QObject {
@@ -54,6 +55,9 @@ private:
     std::function<void(const QString&)> assign_;
     bool edited_ = false;
     qint64 typedForRow_ = 0;  // the row (ID) current when the typing began
+    // Both as a composition found them, for its cancelling.
+    bool editedBefore_ = false;
+    qint64 typedForRowBefore_ = 0;
 };
 
 // The two pickers that float over a shift grid's current row on the day and

@@ -1,5 +1,6 @@
 #include "shifts/holiday_request_editor.h"
 
+#include "shifts/cancelled_composition.h"
 #include "shifts/maintenance_name_box.h"
 #include "shifts/shift_tool_support.h"
 #include "ui/click_label.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -41,22 +43,29 @@ const QString kNoRequests = u"該当する期間の休日希望日が見つか�
 
 int Px(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
-// Why a name left in the box put nobody on the request; empty when it did.
-QString WhyNobody(NameBoxOutcome outcome, const QString& text)
+// Why a name left in the box was refused; empty when it was taken. The
+// request keeps the person it had (`kept`, empty for none).
+QString WhyRefused(NameBoxOutcome outcome, const QString& text, const QString& kept)
 {
+    const QString keeps = kept.isEmpty() ? u"この休日希望日の氏名は未定のままです。"_s
+                                         : u"この休日希望日の氏名は「"_s + kept + u"」のままです。"_s;
+    if (outcome == NameBoxOutcome::Failed)
+        return u"氏名：従業員の一覧を読み込めませんでした。"_s + keeps;
     if (text.isEmpty())
         return {};
     if (outcome == NameBoxOutcome::Several)
-        return u"「"_s + text +
-               u"」に当てはまる従業員が複数います。この休日希望日の氏名は未定です。一覧から氏名を選んでください。"_s;
+        return u"氏名：「"_s + text + u"」に当てはまる従業員が複数います。一覧から氏名を選んでください。"_s + keeps;
     if (outcome == NameBoxOutcome::Unknown)
-        return u"「"_s + text + u"」に当てはまる在籍中の従業員はいません。この休日希望日の氏名は未定です。"_s;
+        return u"氏名：「"_s + text + u"」に当てはまる在籍中の従業員はいません。"_s + keeps;
     return {};
 }
 
-bool AskYes(QWidget* parent, const QString& text, const QString& title, QMessageBox::Icon icon = QMessageBox::Question)
+// Yes/No; `keep` is the answer Enter gives. A question whose Yes deletes
+// something takes No there, so that a hurried Enter keeps the data.
+bool AskYes(QWidget* parent, const QString& text, const QString& title, QMessageBox::Icon icon = QMessageBox::Question,
+            QMessageBox::StandardButton keep = QMessageBox::Yes)
 {
-    MessageRequest r{icon, title, text, QMessageBox::Yes | QMessageBox::No};
+    MessageRequest r{icon, title, text, QMessageBox::Yes | QMessageBox::No, keep};
     return ShowMessage(parent, r) == QMessageBox::Yes;
 }
 
@@ -270,16 +279,24 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     // A date counts once it is picked from the calendar or the typing ends,
     // not at every digit typed on the way.
     connect(dateEditor_->calendarWidget(), &QCalendarWidget::clicked, this, [this](const QDate& d) {
-        if (dateEditor_->isVisible())
-            PickRequestDate(d);
+        if (dateEditor_->isVisible() && dateRequestId_ != 0)
+            PickDateFor(dateRequestId_, d);
     });
+    // Both end on the request the editor was opened for, even when Tab or
+    // a click has made another row current (and hidden the editor) first.
     connect(dateEditor_, &QDateEdit::editingFinished, this, [this] {
-        if (dateEditor_->isVisible())
-            PickRequestDate(dateEditor_->date());
+        if (dateRequestId_ != 0)
+            PickDateFor(dateRequestId_, dateEditor_->date());
+    });
+    // A typed date that comes in once the editor has lost the focus: its
+    // typing ended by the leaving itself.
+    connect(dateEditor_, &QDateEdit::dateChanged, this, [this](const QDate& date) {
+        if (dateRequestId_ != 0 && !dateEditor_->hasFocus())
+            PickDateFor(dateRequestId_, date);
     });
     auto* enterInDate = new KeyWatcher(this, [this] {
-        PickRequestDate(dateEditor_->date());
-        const int row = CurrentRequestRow();
+        PickDateFor(dateRequestId_, dateEditor_->date());
+        const int row = RowOfRequest(dateRequestId_);
         if (row >= 0)
             EditRequestCell(row, kNameColumn);
     });
@@ -289,11 +306,9 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     // Enter checks the name as leaving the box does (the exact name first),
     // then closes the box.
     auto* enterInName = new KeyWatcher(this, [this] {
-        const NameBoxOutcome outcome = nameBox_->Resolve();
-        if (outcome != NameBoxOutcome::Failed)
-            SaveRequestName();
+        LeaveRequestName(nameBox_->Resolve());
         nameBox_->hide();
-        SayWhyNobody(outcome);
+        requestGrid_->setFocus(Qt::OtherFocusReason);
     });
     nameBox_->installEventFilter(enterInName);
     for (QWidget* child : nameBox_->findChildren<QWidget*>())
@@ -302,18 +317,44 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     dateEditor_->installEventFilter(dbl);
     for (QWidget* child : dateEditor_->findChildren<QWidget*>())
         child->installEventFilter(dbl);
+    connect(nameBox_->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
+    // A cancelled composition gives the box its text back and is no typing.
+    // The composition emptied the box as it began, and the request took
+    // nobody while it was empty: the request gets its person back too.
+    new CancelledComposition(
+        nameBox_->lineEdit(), nameBox_,
+        [this] {
+            nameTypedBefore_ = nameTyped_;
+            const int row = RowOfRequest(nameRequestId_);
+            composedOverId_ = row >= 0 ? requests_.at(row).employeeId : 0;
+            composedOver_ = row >= 0 ? requests_.at(row).name : std::nullopt;
+        },
+        [this] {
+            nameTyped_ = nameTypedBefore_;
+            if (const int row = RowOfRequest(nameRequestId_); row >= 0 && CanAdd())
+                StoreRequestEmployee(row, composedOverId_, composedOver_);
+        });
     connect(nameBox_, &EmployeeNameBox::nameChanged, this, &HolidayRequestEditor::SaveRequestName);
-    connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) {
-        SaveRequestName();
-        SayWhyNobody(outcome);
-    });
-    connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { nameBox_->hide(); });
+    connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) { LeaveRequestName(outcome); });
+    // A pick from the list is stored as it is made; the box then goes.
+    connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { HideEditors(); });
 }
 
 int HolidayRequestEditor::CurrentRequestRow() const
 {
     const QModelIndex i = requestGrid_->currentIndex();
     return i.isValid() ? i.row() : -1;
+}
+
+int HolidayRequestEditor::RowOfRequest(qint64 id) const
+{
+    if (id == 0)
+        return -1;
+    for (int row = 0; row < requests_.size(); ++row) {
+        if (requests_.at(row).id == id)
+            return row;
+    }
+    return -1;
 }
 
 int HolidayRequestEditor::CurrentShiftRow() const
@@ -409,10 +450,23 @@ void HolidayRequestEditor::SelectShiftRow(int row)
     shiftGrid_->setCurrentIndex(shiftModel_->index(row, shiftModel_->ColumnOf(ShiftField::Date)));
 }
 
-void HolidayRequestEditor::HideEditors()
+bool HolidayRequestEditor::HideEditors()
 {
+    // An editor taken away (Tab, a click on another row, another command)
+    // ends on the request it was opened for first: what it shows is stored
+    // or, for a name that stands for nobody, refused.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == dateEditor_ || dateEditor_->isAncestorOf(focus) || focus == nameBox_ ||
+                                   nameBox_->isAncestorOf(focus));
+    if (dateEditor_->isVisible() && dateRequestId_ != 0)
+        PickDateFor(dateRequestId_, dateEditor_->date());
+    const bool taken = !nameTyped_ || LeaveRequestName(nameBox_->Resolve());
     dateEditor_->hide();
     nameBox_->hide();
+    // A hidden editor would keep the keys: they go to the grid.
+    if (focused)
+        requestGrid_->setFocus(Qt::OtherFocusReason);
+    return taken;
 }
 
 void HolidayRequestEditor::PlaceEditor(QWidget* editor, int row, int column)
@@ -433,7 +487,15 @@ void HolidayRequestEditor::AddRequest()
         Inform(this, u"休日希望日を追加できませんでした。\n"_s + r.error);
         return;
     }
+    // An edit still open ends on its own request before both editors stand
+    // for the new one.
+    HideEditors();
     requests_.append(HolidayRequest{id, period_->From(), 0, std::nullopt});
+    nameTyped_ = false;
+    dateRequestId_ = id;
+    nameRequestId_ = id;
+    nameBeforeId_ = 0;
+    nameBefore_.reset();
     FillRequestGrid();
     const int row = static_cast<int>(requests_.size()) - 1;
     movingRows_ = true;
@@ -460,7 +522,15 @@ void HolidayRequestEditor::EditRequestCell(int row, int column)
     if (requests_.isEmpty() || row < 0 || row >= requests_.size())
         return;
     if (column == kNameColumn) {
-        dateEditor_->hide();
+        // An edit of another request ends there first.
+        HideEditors();
+        if (row >= requests_.size())
+            return;
+        const HolidayRequest& r = requests_.at(row);
+        nameTyped_ = false;
+        nameRequestId_ = r.id;
+        nameBeforeId_ = r.employeeId;
+        nameBefore_ = r.name;
         {
             const QSignalBlocker quiet(nameBox_);
             nameBox_->setEditText(requests_.at(row).name.value_or(QString()));
@@ -471,6 +541,10 @@ void HolidayRequestEditor::EditRequestCell(int row, int column)
         // is typed next replaces it (and is completed), never appended to it.
         nameBox_->lineEdit()->selectAll();
     } else if (column == kDateColumn) {
+        HideEditors();
+        if (row >= requests_.size())
+            return;
+        dateRequestId_ = requests_.at(row).id;
         {
             const QSignalBlocker quiet(dateEditor_);
             dateEditor_->setDate(requests_.at(row).date);
@@ -495,7 +569,14 @@ void HolidayRequestEditor::ChooseRequestRow(int row)
 void HolidayRequestEditor::PickRequestDate(const QDate& date)
 {
     const int row = CurrentRequestRow();
-    if (row < 0 || row >= requests_.size() || !date.isValid() || requests_.at(row).date == date)
+    if (row >= 0 && row < requests_.size())
+        PickDateFor(requests_.at(row).id, date);
+}
+
+void HolidayRequestEditor::PickDateFor(qint64 requestId, const QDate& date)
+{
+    int row = RowOfRequest(requestId);
+    if (row < 0 || !date.isValid() || requests_.at(row).date == date)
         return;
     if (date < period_->From() &&
         AskYes(this, u"期間外の日付です。表示期間を変更しますか？"_s, u"Question"_s)) {
@@ -509,6 +590,10 @@ void HolidayRequestEditor::PickRequestDate(const QDate& date)
     }
     if (!CanAdd())
         return;
+    // The questions may have reloaded the lists meanwhile.
+    row = RowOfRequest(requestId);
+    if (row < 0)
+        return;
     HolidayRequest& r = requests_[row];
     const DbResult saved = SetRequestDate(db_, r.id, date);
     if (!saved) {
@@ -517,6 +602,14 @@ void HolidayRequestEditor::PickRequestDate(const QDate& date)
     }
     r.date = date;
     requestModel_->setData(requestModel_->index(row, kDateColumn), date.toString(u"yyyy/MM/dd"_s));
+    if (requestId == dateRequestId_ && dateEditor_->date() != date) {
+        // The editor open on the request shows what it now holds.
+        const QSignalBlocker quiet(dateEditor_);
+        dateEditor_->setDate(date);
+    }
+    // The day and the shift list follow the request while it is current.
+    if (row != CurrentRequestRow())
+        return;
     dayLabel_->setText(RequestDayText(date));
     noShiftLabel_->hide();
     if (shiftModel_->rowCount() > 0) {
@@ -525,19 +618,76 @@ void HolidayRequestEditor::PickRequestDate(const QDate& date)
     }
 }
 
-void HolidayRequestEditor::TypeRequestName(const QString& text) { nameBox_->lineEdit()->setText(text); }
+void HolidayRequestEditor::TypeRequestName(const QString& text)
+{
+    // As if the box had been opened on the current request.
+    if (RowOfRequest(nameRequestId_) < 0) {
+        const int row = CurrentRequestRow();
+        if (row < 0 || row >= requests_.size())
+            return;
+        nameRequestId_ = requests_.at(row).id;
+        nameBeforeId_ = requests_.at(row).employeeId;
+        nameBefore_ = requests_.at(row).name;
+    }
+    nameTyped_ = true;
+    nameBox_->lineEdit()->setText(text);
+}
 
 void HolidayRequestEditor::SaveRequestName()
 {
     // The box has looked the text up: the request takes the chosen employee,
     // or nobody while the text names none or several.
     const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
-    const int row = CurrentRequestRow();
-    if (requests_.isEmpty() || row < 0 || row >= requests_.size() || !CanAdd())
+    const int row = RowOfRequest(nameRequestId_);
+    if (row < 0 || !CanAdd())
         return;
+    StoreRequestEmployee(row, chosen ? chosen->id : 0,
+                         chosen ? std::optional<QString>(chosen->name) : std::nullopt);
+}
+
+bool HolidayRequestEditor::LeaveRequestName(NameBoxOutcome outcome)
+{
+    // Only a typed name is checked: a name merely shown (a retired
+    // person's, say) is left as it is.
+    if (!nameTyped_)
+        return true;
+    nameTyped_ = false;
+    const int row = RowOfRequest(nameRequestId_);
+    if (row < 0 || !CanAdd())
+        return true;
+    const QString text = nameBox_->currentText();
+    const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
+    // Taken: a later refusal in the same box goes back to this.
+    if (outcome == NameBoxOutcome::Chosen && chosen) {
+        StoreRequestEmployee(row, chosen->id, chosen->name);
+        nameBeforeId_ = chosen->id;
+        nameBefore_ = chosen->name;
+        return true;
+    }
+    if (outcome == NameBoxOutcome::Empty && text.isEmpty()) {
+        StoreRequestEmployee(row, 0, std::nullopt);
+        nameBeforeId_ = 0;
+        nameBefore_.reset();
+        return true;
+    }
+    // Refused: the request and the box get back the person they had when
+    // the box was opened, and the message says which box and why.
+    const QString why = WhyRefused(outcome, text, nameBefore_.value_or(QString()));
+    StoreRequestEmployee(row, nameBeforeId_, nameBefore_);
+    {
+        const QSignalBlocker quiet(nameBox_);
+        nameBox_->setEditText(nameBefore_.value_or(QString()));
+    }
+    if (why.isEmpty())
+        return true;
+    // Said once the focus has settled: the box may be losing it just now.
+    QTimer::singleShot(0, this, [this, why] { Inform(this, why); });
+    return false;
+}
+
+void HolidayRequestEditor::StoreRequestEmployee(int row, int employeeId, const std::optional<QString>& name)
+{
     HolidayRequest& r = requests_[row];
-    const int employeeId = chosen ? chosen->id : 0;
-    const std::optional<QString> name = chosen ? std::optional<QString>(chosen->name) : std::nullopt;
     if (r.employeeId == employeeId && r.name == name)
         return;
     const DbResult saved = SetRequestEmployee(db_, r.id, employeeId, name);
@@ -550,22 +700,10 @@ void HolidayRequestEditor::SaveRequestName()
     requestModel_->setData(requestModel_->index(row, kEmployeeColumn), QString::number(employeeId));
     requestModel_->setData(requestModel_->index(row, kNameColumn), name.value_or(QString()));
     noShiftLabel_->hide();
-    if (chosen && shiftModel_->rowCount() > 0) {
+    if (employeeId != 0 && shiftModel_->rowCount() > 0 && row == CurrentRequestRow()) {
         FollowRequestInShiftList(r);
         followed_ = r.id;
     }
-}
-
-void HolidayRequestEditor::SayWhyNobody(NameBoxOutcome outcome)
-{
-    const int row = CurrentRequestRow();
-    if (!CanAdd() || row < 0 || row >= requests_.size() || requests_.at(row).employeeId != 0)
-        return;
-    const QString why = WhyNobody(outcome, nameBox_->currentText());
-    if (why.isEmpty())
-        return;
-    // Said once the focus has settled: the box may be losing it just now.
-    QTimer::singleShot(0, this, [this, why] { Inform(this, why); });
 }
 
 void HolidayRequestEditor::FollowRequestInShiftList(const HolidayRequest& request)
@@ -604,7 +742,7 @@ void HolidayRequestEditor::DeleteRequest()
     const HolidayRequest r = requests_.at(row);
     if (!AskYes(this, RequestDayText(r.date) + u" "_s + r.name.value_or(QString()) +
                           u"の休日希望日を削除します。よろしいですか？"_s,
-                u"Question"_s))
+                u"Question"_s, QMessageBox::Question, QMessageBox::No))
         return;
     const DbResult deleted = DeleteHolidayRequest(db_, r.id);
     if (!deleted) {
@@ -628,7 +766,8 @@ void HolidayRequestEditor::DeleteAllRequests()
         return;
     }
     dateEditor_->hide();
-    if (!AskYes(this, u" すべての休日希望日を削除します。よろしいですか？"_s, u"Caution"_s, QMessageBox::Warning))
+    if (!AskYes(this, u" すべての休日希望日を削除します。よろしいですか？"_s, u"Caution"_s, QMessageBox::Warning,
+                QMessageBox::No))
         return;
     // "All" means every request of every date, not only the shown period's:
     // the command clears the table for a new round of requests.
@@ -656,9 +795,11 @@ void HolidayRequestEditor::UnassignHolidayShifts()
         Inform(this, kNoRequests);
         return;
     }
-    if (!AskYes(this, u"シフト勤務予定表から休日希望日を取消します。よろしいですか？"_s, u"Question"_s))
+    // Each question that frees shifts keeps them on Enter.
+    if (!AskYes(this, u"シフト勤務予定表から休日希望日を取消します。よろしいですか？"_s, u"Question"_s,
+                QMessageBox::Question, QMessageBox::No))
         return;
-    if (!AskYes(this, u" よろしいですか？"_s, u"再確認"_s))
+    if (!AskYes(this, u" よろしいですか？"_s, u"再確認"_s, QMessageBox::Question, QMessageBox::No))
         return;
     state_ = ActivationState::UnassignRunning;
     const int dutyId = session_->Duty.DutyId;
@@ -678,7 +819,7 @@ void HolidayRequestEditor::UnassignHolidayShifts()
             if (shifts->size() > 1 &&
                 !AskYes(this, u"該当するシフトが複数見つかりました。[ "_s + s.start + u"～"_s + s.end +
                                   u" ] このシフトを取り消しますか？"_s,
-                        u"Question"_s))
+                        u"Question"_s, QMessageBox::Question, QMessageBox::No))
                 continue;
             chosen.append(s.id);
         }
@@ -729,7 +870,8 @@ void HolidayRequestEditor::ShowDayStatus()
     const QDate day = dateEditor_->date();
     if (opener_)
         opener_->Open(u"frmCalenSplashZ"_s, DayStatusRequest{day, QColor()}, this);
-    dateEditor_->hide();
+    // The date the editor shows stays with its request as the editor goes.
+    HideEditors();
     state_ = ActivationState::KeepLists;
     Activate();
 }
@@ -749,6 +891,11 @@ int HolidayRequestEditor::UnnamedRequestCount() const
 
 void HolidayRequestEditor::done(int result)
 {
+    // Closed with an edit still open (Escape, Alt+F4): it ends on its
+    // request first, and a refused name keeps the screen open, its message
+    // shown and the request as it was.
+    if (!HideEditors())
+        return;
     if (CanAdd()) {
         // A request left without a person is cleared at closing, but never
         // without a word: the user may keep the screen open and name it.
@@ -758,7 +905,8 @@ void HolidayRequestEditor::done(int result)
                 unnamed > 0 ? u"氏名が未定の休日希望日が%1件あります。閉じると、これらの休日希望日は削除されます。"
                               u"よろしいですか？"_s.arg(unnamed)
                             : u"氏名が未定の休日希望日があれば、閉じると削除されます。よろしいですか？"_s;
-            if (!AskYes(this, question, u"Question"_s)) {
+            // Enter keeps them: いいえ is the answer that loses nothing.
+            if (!AskYes(this, question, u"Question"_s, QMessageBox::Question, QMessageBox::No)) {
                 ShowFirstUnnamedRequest();
                 return;
             }

@@ -72,14 +72,27 @@ private:
     void LoadPeriodShifts();
     void FillRequestGrid();
     void FollowRequestInShiftList(const HolidayRequest& request);
+    // The row of the request with `id` in the list, -1 when it is not listed.
+    int RowOfRequest(qint64 id) const;
+    // While a name is typed: the request the box was opened for takes the one
+    // employee the text stands for, or nobody while it stands for none.
     void SaveRequestName();
-    // Tells why the current request has nobody after its name box was left.
-    void SayWhyNobody(NameBoxOutcome outcome);
+    // The name box left (Enter, Tab, a click elsewhere, another row): a
+    // name that stands for one employee or an empty box is stored on the
+    // request the box was opened for; any other text is refused at once with
+    // a message, and the request and the box get back the name they had.
+    // False when refused.
+    bool LeaveRequestName(NameBoxOutcome outcome);
+    void StoreRequestEmployee(int row, int employeeId, const std::optional<QString>& name);
+    // The date editor's date for the request it was opened for.
+    void PickDateFor(qint64 requestId, const QDate& date);
     // Requests without a person, of every date (-1 when they cannot be read).
     int UnnamedRequestCount() const;
     void ShowFirstUnnamedRequest();
     void PlaceEditor(QWidget* editor, int row, int column);
-    void HideEditors();
+    // Ends an edit still open on its own request and hides both editors;
+    // false when a typed name was refused.
+    bool HideEditors();
     void SelectShiftRow(int row);
     bool CanDelete() const { return rights_.CanEdit(); }
     bool CanAdd() const { return canAdd_; }
@@ -96,6 +109,17 @@ private:
     ActivationState state_ = ActivationState::ReloadLists;
     qint64 followed_ = 0;  // Text17
     bool movingRows_ = false;
+    // The request each in-place editor was opened for: an edit ends on that
+    // request, whatever row is current by the time it ends (Tab and a click
+    // on another row make that row current before the editor is left).
+    qint64 nameRequestId_ = 0;
+    int nameBeforeId_ = 0;                  // its person when the box opened
+    std::optional<QString> nameBefore_;
+    qint64 dateRequestId_ = 0;
+    bool nameTyped_ = false;                // typed into since it opened or was last left
+    bool nameTypedBefore_ = false;          // as a composition found it
+    int composedOverId_ = 0;                // the request's person then
+    std::optional<QString> composedOver_;
 
     QList<HolidayRequest> requests_;
     QStandardItemModel* requestModel_ = nullptr;

@@ -215,16 +215,21 @@ void ShiftPeriodDeletion::DeleteListedShifts()
     }
     if (model_->rowCount() == 0)
         return;
-    const QString question = scope->target == ShiftTarget::Undecided
-                                 ? u" 期間中「未定のシフト」を削除します。よろしいですか？"_s
-                                 : u" 期間中「"_s + nameBox_->currentText() + u"」のシフトを削除します。よろしいですか？"_s;
-    // Both questions take Yes on Enter; it is the second that guards.
+    // The period is named with its years: a to-box that took another year
+    // than the user thinks would otherwise widen the deletion unseen.
+    const QString period = u"期間中（"_s + scope->from.toString(u"yyyy/MM/dd"_s) + u"～"_s +
+                           scope->to.toString(u"yyyy/MM/dd"_s) + u"）"_s;
+    const QString target = scope->target == ShiftTarget::Undecided
+                               ? u"「未定のシフト」を削除します。"_s
+                               : u"「"_s + nameBox_->currentText() + u"」のシフトを削除します。"_s;
+    const QString question = u" "_s + period + target + u"よろしいですか？"_s;
+    // Both questions keep the shifts on Enter: deleting takes two Yes.
     MessageRequest first{QMessageBox::Warning, u"Caution"_s, question, QMessageBox::Yes | QMessageBox::No,
-                         QMessageBox::Yes};
+                         QMessageBox::No};
     if (ShowMessage(this, first) != QMessageBox::Yes)
         return;
     MessageRequest second{QMessageBox::Question, u"再確認"_s, u" よろしいですか？"_s,
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes};
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
     if (ShowMessage(this, second) != QMessageBox::Yes)
         return;
     int deleted = 0;

@@ -1,6 +1,7 @@
 #include "shifts/shift_screen_base.h"
 
 #include "data/storage_failure.h"
+#include "shifts/cancelled_composition.h"
 #include "shifts/day_shift_store.h"
 
 #include "ui/employee_name_box.h"
@@ -59,8 +60,11 @@ public:
             const bool time = field == ShiftField::Start || field == ShiftField::End;
             editor->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin |
                                         (time ? Qt::ImhTime : Qt::ImhNone));
-        } else if (auto* line = qobject_cast<QLineEdit*>(editor); line && nameTyped_) {
-            connect(line, &QLineEdit::textEdited, line, [typed = nameTyped_] { typed(); });
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            if (nameTyped_)
+                connect(line, &QLineEdit::textEdited, line, [typed = nameTyped_] { typed(); });
+            // A cancelled composition leaves the row's name as it was.
+            new CancelledComposition(line, nullptr, {}, {});
         }
         return editor;
     }

@@ -32,9 +32,12 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption)
     return b;
 }
 
-bool Ask(QWidget* parent, const QString& text, const QString& title, QMessageBox::Icon icon)
+// `keep` is the answer Enter gives: No where Yes deletes.
+bool Ask(QWidget* parent, const QString& text, const QString& title, QMessageBox::Icon icon,
+         QMessageBox::StandardButton keep = QMessageBox::NoButton)
 {
     MessageRequest r;
+    r.defaultButton = keep;
     r.icon = icon;
     r.title = title;
     r.text = text;
@@ -283,9 +286,10 @@ void WeekdayShiftExpansion::DeletePeriodShifts()
         Inform(this, kNoShifts);
         return;
     }
-    if (!Ask(this, u" 表示中のシフトをすべて削除します。よろしいですか？"_s, u"Caution"_s, QMessageBox::Warning))
+    if (!Ask(this, u" 表示中のシフトをすべて削除します。よろしいですか？"_s, u"Caution"_s, QMessageBox::Warning,
+             QMessageBox::No))
         return;
-    if (!Ask(this, u" よろしいですか？"_s, u"再確認"_s, QMessageBox::Question))
+    if (!Ask(this, u" よろしいですか？"_s, u"再確認"_s, QMessageBox::Question, QMessageBox::No))
         return;
     PeriodScope scope;
     scope.from = period_->From();

@@ -421,6 +421,7 @@ void WeekdayTemplateScreen::DeleteAllTemplateShifts()
     question.title = u"Caution"_s;
     question.text = u" 表示中のシフトをすべて削除します。よろしいですか？"_s;
     question.buttons = QMessageBox::Yes | QMessageBox::No;
+    question.defaultButton = QMessageBox::No;  // Enter keeps the templates
     if (ShowMessage(this, question) != QMessageBox::Yes)
         return;
     if (const DbResult r = DeleteShiftRows(db(), RowQuery()); !r)

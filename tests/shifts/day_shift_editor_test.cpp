@@ -603,6 +603,23 @@ TEST_F(DayEditorTest, StatusViewShowsTheDayReadOnly)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
+// Both day windows are tool windows without title text: their title is no
+// empty text (the window system would show the program's name in its
+// place) and shows nothing.
+TEST_F(DayEditorTest, DayWindowsShowNoTitleText)
+{
+    DayShiftStatusView view(wp.db(), Settings(), SampleDay(), QColor());
+    DayShiftEditor editor(wp.db(), ShiftScreenSettings{}, EditRights::Full(), SampleDay());
+    for (QWidget* w : {static_cast<QWidget*>(&view), static_cast<QWidget*>(&editor)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->show();
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_FALSE(w->windowHandle()->title().isEmpty());
+        EXPECT_TRUE(w->windowHandle()->title().trimmed().isEmpty());
+        w->hide();
+    }
+}
+
 TEST_F(DayEditorTest, StatusViewCaptionStripTakesTheOpenersColour)
 {
     const LayoutProfile& p = *ProfileFor(u"frmCalenSplashZ");

@@ -137,7 +137,7 @@ TEST_P(ShiftNameBoxTest, PeriodDeletionDeletesOnlyThePersonTheBoxChose)
         EXPECT_EQ(messages.Texts(), QStringList{kNotOnePerson});
         EXPECT_EQ(Count(u"日付 >= '2001-01-01'"_s), 9);
     } else {
-        EXPECT_EQ(messages.Texts().value(0), u" 期間中「%1」のシフトを削除します。よろしいですか？"_s.arg(c.shown));
+        EXPECT_EQ(messages.Texts().value(0), u" 期間中（2026/04/01～2026/04/30）「%1」のシフトを削除します。よろしいですか？"_s.arg(c.shown));
         EXPECT_EQ(Count(u"氏名ID = %1"_s.arg(c.chosenId)), 0);
         EXPECT_EQ(Count(u"日付 >= '2001-01-01'"_s), 7);
         EXPECT_EQ(screen.ResultText(), u"削除したシフト：2件"_s);

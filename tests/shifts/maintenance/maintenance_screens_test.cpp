@@ -13,6 +13,7 @@
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
 #include "support/key_typing.h"
+#include "ui/date_typing.h"
 #include "ui/employee_name_box.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -187,7 +188,13 @@ TEST_F(MaintenanceScreensTest, DeletionOfOneEmployeeAndOfAll)
     Keep(screen, u"frmShiftG"_s);
     EXPECT_EQ(screen.Listed().rowCount(), 2);
     screen.DeleteListedShifts();
-    EXPECT_EQ(messages.Texts().first(), u" 期間中「鈴木一郎」のシフトを削除します。よろしいですか？"_s);
+    // The question names the period with its years; both questions keep
+    // the shifts on Enter.
+    EXPECT_EQ(messages.Texts().first(),
+              u" 期間中（2024/05/01～2024/05/31）「鈴木一郎」のシフトを削除します。よろしいですか？"_s);
+    ASSERT_EQ(messages.shown.size(), 2);
+    EXPECT_EQ(messages.shown.at(0).defaultButton, QMessageBox::No);
+    EXPECT_EQ(messages.shown.at(1).defaultButton, QMessageBox::No);
     EXPECT_EQ(Count(u"氏名ID = 2"_s), 0);
     EXPECT_EQ(screen.ResultText(), u"削除したシフト：2件"_s);
 
@@ -223,7 +230,7 @@ TEST_F(MaintenanceScreensTest, UndecidedShiftsOfOneDuty)
     screen.SetUndecided(true);
     EXPECT_EQ(screen.Listed().rowCount(), 1);
     screen.DeleteListedShifts();
-    EXPECT_EQ(messages.Texts().first(), u" 期間中「未定のシフト」を削除します。よろしいですか？"_s);
+    EXPECT_EQ(messages.Texts().first(), u" 期間中（2024/05/01～2024/05/31）「未定のシフト」を削除します。よろしいですか？"_s);
     EXPECT_EQ(Count(u"ID = 4"_s), 0);
     EXPECT_EQ(Count(u"日付 >= '2001-01-01'"_s), 4);
 }
@@ -392,10 +399,9 @@ TEST_F(HolidayRequestNameTest, ACharacterTypedAfterAClickReplacesTheName)
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
 }
 
-// A name that names nobody is said at once, as the daily schedule says it;
-// closing asks before the request without a person goes, and いいえ keeps
-// the screen open on that request, whose name can then be given.
-TEST_F(HolidayRequestNameTest, ARequestLeftWithoutAPersonIsToldAndKeptUntilTheUserAgrees)
+// A name that names nobody, left with Enter, is refused at once: the
+// message names the box, and the request and the box keep the name they had.
+TEST_F(HolidayRequestNameTest, ANameOfNobodyLeftWithEnterIsRefusedAndTheNameKept)
 {
     HolidayRequestEditor screen(Context(EditRights::Full()));
     Open(screen);
@@ -407,28 +413,160 @@ TEST_F(HolidayRequestNameTest, ARequestLeftWithoutAPersonIsToldAndKeptUntilTheUs
     EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().isEmpty(); }, 2000));
     ASSERT_EQ(messages.Texts().size(), 1);
     EXPECT_EQ(messages.Texts().first(),
-              u"「佐藤花子高」に当てはまる在籍中の従業員はいません。この休日希望日の氏名は未定です。"_s);
-    EXPECT_EQ(Stored(), u"0/"_s);
-
-    messages.answers = {QMessageBox::No};
+              u"氏名：「佐藤花子高」に当てはまる在籍中の従業員はいません。この休日希望日の氏名は「佐藤花子」のままです。"_s);
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), u"佐藤花子"_s);
+    EXPECT_EQ(name->currentText(), u"佐藤花子"_s);
     Close(screen);
-    ASSERT_EQ(messages.Texts().size(), 2);
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+}
+
+// Closing with a request that has no person asks first, and Enter (the
+// question's default, いいえ) keeps the request and the screen open on it,
+// whose name can then be given.
+TEST_F(HolidayRequestNameTest, TheClosingQuestionKeepsUnnamedRequestsOnEnter)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    QTest::mouseClick(screen.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);  // a request, unnamed
+    ASSERT_EQ(screen.Requests().size(), 2);
+    const qint64 added = screen.Requests().last().id;
+    messages.answers = {QMessageBox::No};  // what Enter gives (checked below)
+    Close(screen);
+    ASSERT_EQ(messages.Texts().size(), 1);
     EXPECT_EQ(messages.Texts().last(),
               u"氏名が未定の休日希望日が1件あります。閉じると、これらの休日希望日は削除されます。よろしいですか？"_s);
     EXPECT_EQ(messages.shown.last().buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(messages.shown.last().defaultButton, QMessageBox::No);
     EXPECT_TRUE(screen.isVisible());
-    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日"_s).toInt(), 1);
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日"_s).toInt(), 2);
     // The screen stands on the request, its name box open for the name.
     ASSERT_TRUE(name->isVisible());
     name->setFocus(Qt::MouseFocusReason);
     name->lineEdit()->selectAll();
     test::ComposeKeys(QApplication::focusWidget(), u"鈴木"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(Stored(), u"2/鈴木一郎"_s);
+    EXPECT_EQ(wp.Scalar(u"SELECT 氏名ID || '/' || 氏名 FROM 休日 WHERE ID = %1"_s.arg(added)).toString(),
+              u"2/鈴木一郎"_s);
     Close(screen);
     EXPECT_FALSE(screen.isVisible());
-    EXPECT_EQ(messages.Texts().size(), 2);
-    EXPECT_EQ(Stored(), u"2/鈴木一郎"_s);
+    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+}
+
+// Three requests; the name box is opened on the first, typed into and left
+// with Tab (which makes the next request current), then another request's
+// name is clicked.
+class HolidayRequestRowsTest : public HolidayRequestNameTest {
+protected:
+    HolidayRequestRowsTest()
+    {
+        wp.Run(u"INSERT INTO 休日 (ID, 日付, 氏名ID, 氏名) VALUES (2, '2024-05-04', 2, '鈴木一郎'),"
+               u" (3, '2024-05-06', 3, '佐藤')"_s);
+    }
+    QString StoredOf(int id) const
+    {
+        return wp.Scalar(u"SELECT 日付 || '/' || 氏名ID || '/' || COALESCE(氏名, '') FROM 休日 WHERE ID = %1"_s.arg(id))
+            .toString();
+    }
+    // Types `text` over the first request's selected name as the input
+    // method gives it and leaves the box with Tab.
+    void TypeIntoFirstAndTab(const QString& text)
+    {
+        ClickName(0);
+        test::ComposeKeys(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(HolidayRequestRowsTest, TheNameBoxWritesIntoTheRequestItWasOpenedFor)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    TypeIntoFirstAndTab(u"高"_s);
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/4/高橋　美咲"_s);
+    EXPECT_EQ(StoredOf(2), u"2024-05-04/2/鈴木一郎"_s);
+    ClickName(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/4/高橋　美咲"_s);
+    EXPECT_EQ(StoredOf(2), u"2024-05-04/2/鈴木一郎"_s);  // never touched
+    EXPECT_EQ(StoredOf(3), u"2024-05-06/3/佐藤"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
+}
+
+// A name that matches nobody, left with Tab, is refused at once (not at some
+// later click, and about this request), and the request keeps its person.
+TEST_F(HolidayRequestRowsTest, ANameOfNobodyLeftWithTabIsRefusedAtOnce)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    TypeIntoFirstAndTab(u"山本"_s);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().isEmpty(); }, 2000));
+    EXPECT_EQ(messages.Texts(),
+              QStringList{u"氏名：「山本」に当てはまる在籍中の従業員はいません。この休日希望日の氏名は「佐藤花子」のままです。"_s});
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/1/佐藤花子"_s);
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), u"佐藤花子"_s);
+    EXPECT_EQ(StoredOf(2), u"2024-05-04/2/鈴木一郎"_s);
+    ClickName(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/1/佐藤花子"_s);
+    EXPECT_EQ(StoredOf(2), u"2024-05-04/2/鈴木一郎"_s);
+    EXPECT_EQ(StoredOf(3), u"2024-05-06/3/佐藤"_s);
+}
+
+// Closing with Escape while a typed name is still in the box: a name of
+// nobody is refused, the screen stays open and the request keeps its
+// person; a name of one employee is stored and the screen closes.
+TEST_F(HolidayRequestRowsTest, EscapeWithATypedNameStoresItOrRefusesIt)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    ClickName(0);
+    test::ComposeKeys(QApplication::focusWidget(), u"山本"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().isEmpty(); }, 2000));
+    EXPECT_EQ(messages.Texts(),
+              QStringList{u"氏名：「山本」に当てはまる在籍中の従業員はいません。この休日希望日の氏名は「佐藤花子」のままです。"_s});
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/1/佐藤花子"_s);
+
+    ClickName(1);
+    test::ComposeKeys(QApplication::focusWidget(), u"高"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(StoredOf(2), u"2024-05-04/4/高橋　美咲"_s);
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/1/佐藤花子"_s);
+    EXPECT_EQ(messages.Texts().size(), 1);
+}
+
+// A date typed into a request's date editor and left with Tab is stored on
+// that request, and on no other.
+TEST_F(HolidayRequestRowsTest, ADateTypedAndLeftWithTabIsStored)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    auto* date = screen.findChild<QDateEdit*>(u"DTPicker3"_s);
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(date->isVisible());
+    AcceptTypedDates(date);  // as the program makes every date box
+    auto* line = date->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+    ASSERT_TRUE(date->hasFocus());
+    test::TypeKeys(QApplication::focusWidget(), u"5/5"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StoredOf(2), u"2024-05-05/2/鈴木一郎"_s);
+    EXPECT_EQ(StoredOf(1), u"2024-05-03/1/佐藤花子"_s);
+    EXPECT_EQ(StoredOf(3), u"2024-05-06/3/佐藤"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
 }
 
 // A name too long for its column is cut and shown whole in a tooltip.
