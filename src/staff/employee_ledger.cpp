@@ -775,6 +775,7 @@ void EmployeeLedger::BindEmployeeRecord()
         return;
     moving_ = true;
     typedFor_.clear();  // the rows are read anew: a text typed for the old ones goes
+    ruleSetBy_.clear();
     model_->Reset(std::move(rows));
     moving_ = false;
     const bool hasRows = model_->rowCount() > 0;
@@ -829,6 +830,7 @@ void EmployeeLedger::OnCurrentRowChanged(int current, int previous)
         CheckAllInput();
         StoreRow(previous);
     }
+    ruleSetBy_.clear();
     BindBoxes();
     if (moving_)
         return;
@@ -994,8 +996,7 @@ void EmployeeLedger::ApplyPayTypeRule(bool captionsOnly)
     label21_->setText(monthly ? u"深夜割増額"_s : u"深夜時給"_s);
     if (captionsOnly)
         return;
-    if (monthly && text1_->text() != u"0"_s)
-        text1_->setText(u"0"_s);
+    FollowRule(text1_, text3_, monthly);
     text1_->setEnabled(!monthly);
     label1_->setEnabled(!monthly);
     label37_->setVisible(monthly);
@@ -1012,9 +1013,32 @@ void EmployeeLedger::ApplyLabourInsuranceRule()
 {
     const bool overrides = LabourInsuranceOverridesRate(text18_->text());
     label49_->setEnabled(!overrides);
-    if (overrides && text40_->text() != u"0"_s)
-        text40_->setText(u"0"_s);
+    FollowRule(text40_, text18_, overrides);
     text40_->setEnabled(!overrides);
+}
+
+void EmployeeLedger::FollowRule(QLineEdit* dependent, QLineEdit* source, bool applies)
+{
+    if (applies) {
+        if (dependent->text() != u"0"_s) {
+            if (!binding_)
+                ruleSetBy_.insert(dependent, source);
+            dependent->setText(u"0"_s);
+        }
+        return;
+    }
+    // The text that asked for the 0 is gone (typed over, put back, a
+    // composition cancelled): the box shows the row's value again.
+    if (ruleSetBy_.value(dependent) != source)
+        return;
+    ruleSetBy_.remove(dependent);
+    const int row = ShownRow();
+    if (row < 0)
+        return;
+    typedFor_.remove(dependent);
+    binding_ = true;
+    dependent->setText(model_->Text(row, columnOfBox_.value(dependent)));
+    binding_ = false;
 }
 
 void EmployeeLedger::ApplyAgeRule()

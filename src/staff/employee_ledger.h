@@ -145,6 +145,7 @@ private:
     void ApplyPayTypeRule(bool captionsOnly);
     void ApplyDependantsRule();
     void ApplyLabourInsuranceRule();
+    void FollowRule(QLineEdit* dependent, QLineEdit* source, bool applies);
     void ApplyAgeRule();
     void ApplyEraRule();
     void ApplyTaxClassFromBox();
@@ -181,6 +182,8 @@ private:
     // Such a text reaches the row only through the box's check, so a
     // mistyped or half-typed text is never what is stored.
     QHash<QLineEdit*, int> typedFor_;
+    // Boxes a rule has set to 0 from another box's text, with that box.
+    QHash<QLineEdit*, QLineEdit*> ruleSetBy_;
     LedgerEditMode mode_ = LedgerEditMode::Browse;
     std::optional<int> pendingKey_;   // the row AddEmployee stored
     std::optional<int> deletedKey_;   // the row DeleteEmployee removed
