@@ -1382,10 +1382,11 @@ void EmployeeLedger::DeleteAllEmployees()
         host_->Inform(this, kInfo, u"従業員台帳に登録がありません。"_s);
         return;
     }
+    // Both questions delete every employee on はい: Enter keeps them.
     if (!host_->Ask(this, kCaution, u" すべての従業員情報を削除します。よろしいですか？"_s,
-                    UiHost::Icon::Warning, true))
+                    UiHost::Icon::Warning, false))
         return;
-    if (!host_->Ask(this, u"再確認"_s, u"よろしいですか？"_s, UiHost::Icon::Warning, true))
+    if (!host_->Ask(this, u"再確認"_s, u"よろしいですか？"_s, UiHost::Icon::Warning, false))
         return;
     if (!DeleteAllEmployeeRows(db_)) {
         host_->Inform(this, kInfo, u"従業員情報を削除できませんでした。"_s);

@@ -190,6 +190,18 @@ TEST(LedgerLeaving, ANumberTypedForOneRowIsStoredInThatRow)
     EXPECT_EQ(l.Box(u"Text23"_s)->text(), secondBefore);
 }
 
+TEST(LedgerLeaving, TheQuestionsOfDeletingEveryEmployeeDefaultToNo)
+{
+    TempWorkplace w(true);
+    Ledger l(w);
+    l.host.answers = {true, false};
+    QTest::mouseClick(l.screen.findChild<QPushButton*>(u"Command1"_s), Qt::LeftButton);
+    ASSERT_EQ(l.host.messages.size(), 2);
+    EXPECT_FALSE(l.host.messages[0].defaultYes);
+    EXPECT_FALSE(l.host.messages[1].defaultYes);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報"_s).toInt(), 8);
+}
+
 TEST(LedgerLeaving, AReadOnlyBoxTakesNothingFromAnInputMethod)
 {
     TempWorkplace w(true);

@@ -3,10 +3,12 @@
 // double-click and long names.
 #include "ui/typing_guards.h"
 
+#include "ui/date_typing.h"
 #include "ui/employee_name_box.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -178,6 +180,33 @@ TEST_F(NameBoxDetailsTest, ALongNameSetByTheProgramIsShownFromItsStart)
     other->setFocus();  // left: the start again
     EXPECT_EQ(box->currentText(), kLong);
     EXPECT_EQ(box->lineEdit()->cursorPosition(), 0);
+}
+
+}  // namespace
+}  // namespace divez
+
+
+
+
+
+namespace divez {
+namespace {
+
+TEST(ReadOnlyDateBox, TakesNoTypedDate)
+{
+    AcceptTypedDatesEverywhere(qApp);
+    GuardTypingEverywhere(qApp);
+    QDateEdit box;
+    box.setDisplayFormat(u"yyyy/MM/dd"_s);
+    box.setDate(QDate(2025, 3, 31));
+    box.setReadOnly(true);
+    box.show();
+    box.setFocus();
+    QTest::keyClicks(&box, u"20261201"_s);
+    QTest::keyClick(&box, Qt::Key_Enter);
+    Commit(&box, u"２０２６１２０１"_s);
+    QTest::keyClick(&box, Qt::Key_Enter);
+    EXPECT_EQ(box.date(), QDate(2025, 3, 31));
 }
 
 }  // namespace
