@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +58,7 @@ const QMap<QString, const char*>& KnownExceptions()
 enum class Typing { Mistyped, HalfTyped, CancelledComposition };
 enum class Way { Tab, ClickElsewhere, Escape, Close };
 
-constexpr int kParts = 3;  // the screens are walked in this many pieces
+constexpr int kParts = 4;  // the screens are walked in this many pieces
 
 struct Case {
     Typing typing;
@@ -190,11 +192,34 @@ struct Place {
     QPointer<QAbstractItemView> grid;
     QPersistentModelIndex cell;
     QString name;
+    QPointer<QTabWidget> tabs;  // the tab page it lies on, shown first
+    int page = -1;
 };
 
-bool Editable(const QLineEdit* box)
+// The tab page a widget lies on, when the screen shows it under tabs.
+std::pair<QTabWidget*, int> PageOf(QWidget* widget)
 {
-    return box->isVisible() && box->isEnabled() && !box->isReadOnly() && box->focusPolicy() != Qt::NoFocus &&
+    for (QWidget* w = widget; w && w->parentWidget(); w = w->parentWidget()) {
+        if (qobject_cast<QStackedWidget*>(w->parentWidget()))
+            if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()))
+                return {tabs, tabs->indexOf(w)};
+    }
+    return {nullptr, -1};
+}
+
+// Shown, or shown once its tab page is chosen.
+bool Shown(QWidget* widget)
+{
+    if (widget->isVisible())
+        return true;
+    const auto [tabs, page] = PageOf(widget);
+    return tabs && page >= 0 && tabs->isVisible() && tabs->isTabEnabled(page) &&
+           widget->isVisibleTo(tabs->widget(page));
+}
+
+bool Editable(QLineEdit* box)
+{
+    return Shown(box) && box->isEnabled() && !box->isReadOnly() && box->focusPolicy() != Qt::NoFocus &&
            !qobject_cast<QFileDialog*>(box->window());
 }
 
@@ -208,12 +233,13 @@ QList<Place> PlacesOf(QWidget* screen)
             (box->parentWidget() && qobject_cast<QAbstractItemView*>(box->parentWidget()->parentWidget())))
             continue;
         QString name = box->objectName();
-        if (name.isEmpty() && box->parentWidget())
+        if ((name.isEmpty() || name.startsWith(u"qt_"_s)) && box->parentWidget())
             name = box->parentWidget()->objectName();
-        places.append({box, nullptr, {}, name});
+        const auto [tabs, page] = PageOf(box);
+        places.append({box, nullptr, {}, name, tabs, page});
     }
     for (QAbstractItemView* grid : screen->findChildren<QAbstractItemView*>()) {
-        if (!grid->isVisible() || !grid->isEnabled() || grid->editTriggers() == QAbstractItemView::NoEditTriggers ||
+        if (!Shown(grid) || !grid->isEnabled() || grid->editTriggers() == QAbstractItemView::NoEditTriggers ||
             !grid->model() || !qobject_cast<QTableView*>(grid))
             continue;
         auto* table = static_cast<QTableView*>(grid);
@@ -222,7 +248,9 @@ QList<Place> PlacesOf(QWidget* screen)
             const QModelIndex cell = model->index(0, c);
             if (table->isColumnHidden(c) || !(model->flags(cell) & Qt::ItemIsEditable))
                 continue;
-            places.append({nullptr, grid, cell, grid->objectName() + u"[0,"_s + QString::number(c) + u"]"_s});
+            const auto [tabs, page] = PageOf(grid);
+            places.append(
+                {nullptr, grid, cell, grid->objectName() + u"[0,"_s + QString::number(c) + u"]"_s, tabs, page});
             break;
         }
     }
@@ -258,6 +286,8 @@ QList<Place> OneOfEachKind(const QList<Place>& places)
 QWidget* TypeInto(const Place& place, Typing typing)
 {
     QWidget* target = place.box;
+    if (place.tabs && place.page >= 0)
+        place.tabs->setCurrentIndex(place.page);
     if (place.grid) {
         if (!place.cell.isValid())
             return nullptr;
@@ -357,6 +387,12 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
                 const OtherModalsCloser others(screen);
                 const QList<Place> places = closes ? OneOfEachKind(PlacesOf(screen)) : PlacesOf(screen);
                 count = int(places.size());
+                if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH") && at == 0) {
+                    QStringList names;
+                    for (const Place& place : places)
+                        names << place.name;
+                    std::cout << form.toStdString() << ": " << names.join(u' ').toStdString() << "\n";
+                }
                 const int from = closes ? at : 0;
                 const int to = closes ? std::min(at + 1, count) : count;
                 for (int p = from; p < to && screen->isVisible(); ++p) {
