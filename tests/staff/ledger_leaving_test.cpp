@@ -9,6 +9,7 @@
 #include "ui/number_typing.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +215,37 @@ TEST(LedgerLeaving, AReadOnlyBoxTakesNothingFromAnInputMethod)
     commit.setCommitString(u"１５００"_s);
     QApplication::sendEvent(id, &commit);
     EXPECT_EQ(id->text(), before);
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+TEST(LedgerDetails, TheSearchBoxShowsALongNameFromItsStart)
+{
+    test::TempWorkplace w(true);
+    const QString name = u"長谷川　アレクサンドラ・エリザベス・ミナミ・カタリーナ"_s;
+    w.Run(u"UPDATE 従業員情報 SET 氏名 = '"_s + name + u"' WHERE 氏名ID = 1"_s);
+    test::ScriptedHost host;
+    EmployeeLedger screen(w.db(), EditRights::Full());
+    screen.SetHost(&host);
+    screen.SetSearchText(name);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QCoreApplication::processEvents();
+    auto* search = screen.findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->currentText(), name);
+    EXPECT_EQ(search->lineEdit()->cursorPosition(), 0);
+    // Left for another box, it shows the start again.
+    auto* other = screen.findChild<QLineEdit*>(u"Text23"_s);
+    search->setFocus();
+    search->lineEdit()->end(false);
+    other->setFocus();
+    EXPECT_EQ(search->lineEdit()->cursorPosition(), 0);
+    screen.hide();
 }
 
 }  // namespace
