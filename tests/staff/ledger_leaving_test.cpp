@@ -2,6 +2,7 @@
 // whole typed value when it reads, else nothing, with the box's message and
 // the box back at the value it had; a cancelled composition leaves the box
 // as it was, and a read-only box takes nothing from an input method.
+#include "staff/employee_card.h"
 #include "staff/employee_ledger.h"
 
 #include "scripted_host.h"
@@ -246,6 +247,20 @@ TEST(LedgerDetails, TheSearchBoxShowsALongNameFromItsStart)
     other->setFocus();
     EXPECT_EQ(search->lineEdit()->cursorPosition(), 0);
     screen.hide();
+}
+
+TEST(LedgerDetails, TheCardsNameBoxHasTheWholeNameAsItsTooltip)
+{
+    test::TempWorkplace w(true);
+    const QString name = u"長谷川　アレクサンドラ・エリザベス・ミナミ・カタリーナ"_s;
+    w.Run(u"UPDATE 従業員情報 SET 氏名 = '"_s + name + u"' WHERE 氏名ID = 1"_s);
+    EmployeeCard card(w.db(), EditRights::Full());
+    card.SetEmployeeKey(1);
+    auto* box = card.findChild<QLineEdit*>(u"txtName"_s);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), name);
+    EXPECT_EQ(box->toolTip(), name);
+    EXPECT_EQ(box->cursorPosition(), 0);
 }
 
 }  // namespace
