@@ -901,6 +901,7 @@ void EmployeeLedger::PutBackTyping(int key)
     // rule put into a box (時給 0 for a salary) goes with the text it
     // followed.
     const int row = model_->RowOfKey(key);
+    const bool wasBinding = binding_;
     binding_ = true;
     for (const Bound& b : bound_) {
         if (typedFor_.value(b.box, -1) != key)
@@ -911,7 +912,7 @@ void EmployeeLedger::PutBackTyping(int key)
         if (b.box->text() != t)
             b.box->setText(t);
     }
-    binding_ = false;
+    binding_ = wasBinding;
 }
 
 bool EmployeeLedger::CheckBoxInput(QLineEdit* box, int column)
@@ -944,9 +945,10 @@ bool EmployeeLedger::CheckBoxInput(QLineEdit* box, int column)
     if (taken && model_->SetText(row, column, *taken)) {
         typedFor_.remove(box);
         if (*taken != t) {
+            const bool wasBinding = binding_;
             binding_ = true;
             box->setText(*taken);
-            binding_ = false;
+            binding_ = wasBinding;
         }
         return true;
     }
@@ -1036,9 +1038,10 @@ void EmployeeLedger::FollowRule(QLineEdit* dependent, QLineEdit* source, bool ap
     if (row < 0)
         return;
     typedFor_.remove(dependent);
+    const bool wasBinding = binding_;
     binding_ = true;
     dependent->setText(model_->Text(row, columnOfBox_.value(dependent)));
-    binding_ = false;
+    binding_ = wasBinding;
 }
 
 void EmployeeLedger::ApplyAgeRule()

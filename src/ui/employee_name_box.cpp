@@ -240,6 +240,7 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
     // what was typed, not the completion: the text before it is what was
     // typed, so the new key is no deletion and completes again.
     const bool typed = typedBefore_.has_value();  // a key or a commit, not the program
+    bool completed = false;  // the completed rest stands selected after the caret
     const QString previous = typedBefore_ && typedFrom_ == lastText_ ? *typedBefore_ : lastText_;
     typedBefore_.reset();
     lastText_ = text;
@@ -282,12 +283,14 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
         // deleting can empty the box, and never under an input method's
         // preedit.
         const bool deleting = previous.contains(text);
-        if (!composing_ && !deleting && text != full && full.contains(text))
+        if (!composing_ && !deleting && text != full && full.contains(text)) {
             CompleteTo(text, full);
+            completed = true;
+        }
     } else {
         Choose(std::nullopt);
     }
-    if (!typed)
+    if (!typed && !completed)
         ShowStartUnlessTyping();
     emit nameChanged();
 }
