@@ -56,7 +56,7 @@ const QMap<QString, const char*>& KnownExceptions()
 }
 
 enum class Typing { Mistyped, HalfTyped, CancelledComposition };
-enum class Way { Tab, ClickElsewhere, Escape, Close };
+enum class Way { Tab, ClickElsewhere, AnotherRow, Escape, Close };
 
 constexpr int kParts = 4;  // the screens are walked in this many pieces
 
@@ -81,6 +81,7 @@ const char* NameOf(Way w)
     switch (w) {
     case Way::Tab: return "tab";
     case Way::ClickElsewhere: return "click_elsewhere";
+    case Way::AnotherRow: return "another_row";
     case Way::Escape: return "escape";
     case Way::Close: return "close";
     }
@@ -331,6 +332,34 @@ QWidget* TypeInto(const Place& place, Typing typing)
     return target;
 }
 
+// The first grid of the screen that shows two rows or more.
+QAbstractItemView* FirstGridWithRows(QWidget* screen)
+{
+    for (QAbstractItemView* grid : screen->findChildren<QAbstractItemView*>())
+        if (qobject_cast<QTableView*>(grid) && grid->isVisible() && grid->model() && grid->model()->rowCount() >= 2)
+            return grid;
+    return nullptr;
+}
+
+// Chooses the next row of `grid` with a click on its cell, as a user moves
+// to another row (or another employee) while an edit is still open.
+void ClickAnotherRow(QAbstractItemView* grid)
+{
+    if (!grid || !grid->isVisible() || !grid->model() || grid->model()->rowCount() < 2)
+        return;
+    auto* table = static_cast<QTableView*>(grid);
+    const QModelIndex current = grid->currentIndex();
+    const int row = current.isValid() ? (current.row() + 1) % grid->model()->rowCount() : 1;
+    int column = current.isValid() ? current.column() : 0;
+    while (column < grid->model()->columnCount() && table->isColumnHidden(column))
+        ++column;
+    const QModelIndex to = grid->model()->index(row, column);
+    table->scrollTo(to);
+    const QRect cell = grid->visualRect(to);
+    if (cell.isValid())
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
 QString Typed(Typing typing) { return typing == Typing::Mistyped ? kMistyped : kHalfTyped; }
 
 QString TextOf(QWidget* w)
@@ -423,6 +452,9 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
                         }
                         break;
                     }
+                    case Way::AnotherRow:
+                        ClickAnotherRow(place.grid ? place.grid.data() : FirstGridWithRows(screen));
+                        break;
                     case Way::Escape:
                         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : target,
                                         Qt::Key_Escape);
@@ -435,7 +467,7 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
                     // A text the box showed and took back was refused: told.
                     const bool toldNow = app.Messages().size() > shownBefore;
                     if (typed && guard && screen->isVisible() && shownTyped == *typed && !toldNow &&
-                        TextOf(guard) != *typed && (c.way == Way::Tab || c.way == Way::ClickElsewhere))
+                        TextOf(guard) != *typed && !closes && c.way != Way::AnotherRow)
                         problems << place.name + u": 「"_s + *typed + u"」 became 「"_s + TextOf(guard) +
                                         u"」 without a word"_s;
                 }
@@ -473,7 +505,7 @@ std::vector<Case> AllCases()
 {
     std::vector<Case> cases;
     for (Typing t : {Typing::Mistyped, Typing::HalfTyped, Typing::CancelledComposition})
-        for (Way w : {Way::Tab, Way::ClickElsewhere, Way::Escape, Way::Close})
+        for (Way w : {Way::Tab, Way::ClickElsewhere, Way::AnotherRow, Way::Escape, Way::Close})
             for (int part = 0; part < kParts; ++part)
                 cases.push_back({t, w, part});
     return cases;
@@ -485,7 +517,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, StoredAsTypedTest, ::testing::ValuesIn(AllCase
 });
 
 // The control: a valid value typed into the ledger's 住民税 is stored, by
-// each way out.
+// each way out, in the row it was typed for.
 class StoredAsTypedControlTest : public ::testing::TestWithParam<Way> {};
 
 TEST_P(StoredAsTypedControlTest, AValidValueIsStored)
@@ -508,6 +540,7 @@ TEST_P(StoredAsTypedControlTest, AValidValueIsStored)
             QTest::mouseClick(other, Qt::LeftButton);
             break;
         }
+        case Way::AnotherRow: ClickAnotherRow(screen->findChild<QAbstractItemView*>(u"DataGrid1"_s)); break;
         case Way::Escape: QTest::keyClick(tax, Qt::Key_Escape); break;
         case Way::Close: screen->close(); break;
         }
@@ -517,11 +550,12 @@ TEST_P(StoredAsTypedControlTest, AValidValueIsStored)
                   .Scalar(u"SELECT 住民税 FROM 従業員情報 WHERE 氏名ID = "_s + key.toString())
                   .toInt(),
               1234);
+    EXPECT_EQ(app.workplace().Scalar(u"SELECT COUNT(*) FROM 従業員情報 WHERE 住民税 = 1234"_s).toInt(), 1);
     EXPECT_TRUE(app.MessageTexts().filter(u"誤り"_s).isEmpty()) << app.MessageTexts().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, StoredAsTypedControlTest,
-                         ::testing::Values(Way::Tab, Way::ClickElsewhere, Way::Escape, Way::Close),
+                         ::testing::Values(Way::Tab, Way::ClickElsewhere, Way::AnotherRow, Way::Escape, Way::Close),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace
