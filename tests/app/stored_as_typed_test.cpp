@@ -516,6 +516,51 @@ INSTANTIATE_TEST_SUITE_P(Screens, StoredAsTypedTest, ::testing::ValuesIn(AllCase
            std::to_string(info.param.part + 1);
 });
 
+// A read-only box of any screen takes nothing: no key, no paste, no text
+// committed by an input method (what it shows is what is printed and
+// stored).
+class ReadOnlyBoxesTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ReadOnlyBoxesTest, TakeNoKeysPasteOrInputMethodText)
+{
+    test::AppDriver app;
+    QStringList forms = app.window().Screens().Forms();
+    forms.sort();
+    QStringList findings;
+    int boxes = 0;
+    for (int f = GetParam(); f < forms.size(); f += kParts) {
+        const QString& form = forms[f];
+        if (test::IsCommandForm(form))
+            continue;
+        app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
+            const OtherModalsCloser others(screen);
+            for (QLineEdit* box : screen->findChildren<QLineEdit*>()) {
+                if (!box->isVisible() || !box->isReadOnly() || !screen->isVisible())
+                    continue;
+                ++boxes;
+                const QString before = box->text();
+                box->setFocus(Qt::MouseFocusReason);
+                QTest::keyClicks(box, u"7"_s);
+                QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                QInputMethodEvent compose(u"１５００"_s, {});
+                QApplication::sendEvent(box, &compose);
+                QInputMethodEvent commit;
+                commit.setCommitString(u"１５００"_s);
+                QApplication::sendEvent(box, &commit);
+                if (box->text() != before)
+                    findings << form + u": "_s + box->objectName() + u" 「"_s + before + u"」 -> 「"_s + box->text() +
+                                    u"」"_s;
+            }
+        });
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << form.toStdString();
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+    RecordProperty("boxes", boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ReadOnlyBoxesTest, ::testing::Range(0, kParts),
+                         [](const auto& info) { return "part_" + std::to_string(info.param + 1); });
+
 // The control: a valid value typed into the ledger's 住民税 is stored, by
 // each way out, in the row it was typed for.
 class StoredAsTypedControlTest : public ::testing::TestWithParam<Way> {};
