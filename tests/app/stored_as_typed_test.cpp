@@ -40,17 +40,18 @@ namespace {
 // each is still opened, and its findings are reported but not failed.
 const QMap<QString, const char*>& KnownExceptions()
 {
+    static const char* const dailyGrid =
+        "daily schedule: a name cell left with a name that matches nobody unassigns the shift (氏名ID 0) "
+        "with no message as it is left";
     static const char* const weekdayGrid =
-        "weekday templates: a name cell left with a name that matches nobody unassigns the row without a word";
-    static const char* const weekdayChooser =
-        "weekday templates: the weekday box puts its weekday back over a typed text without a word";
+        "weekday templates: a name cell left with a name that matches nobody unassigns the row with no message "
+        "as it is left, and the weekday box puts its weekday back over a typed text without a word";
     static const QMap<QString, const char*> known{
         {u"DialogHagakiA"_s, "address printing: its number boxes put 0 back over a text that is no number without a word"},
-        {u"frmShiftB1x"_s, weekdayGrid}, {u"frmShiftB1z"_s, weekdayGrid}, {u"frmShiftB2x"_s, weekdayGrid},
-        {u"frmShiftB2z"_s, weekdayGrid}, {u"frmShiftB3x"_s, weekdayGrid}, {u"frmShiftB3z"_s, weekdayGrid},
-        {u"frmShiftD1x"_s, weekdayChooser}, {u"frmShiftD1z"_s, weekdayChooser},
-        {u"frmShiftD2x"_s, weekdayChooser}, {u"frmShiftD2z"_s, weekdayChooser},
-        {u"frmShiftD3x"_s, weekdayChooser}, {u"frmShiftD3z"_s, weekdayChooser},
+        {u"frmShiftB1x"_s, dailyGrid},   {u"frmShiftB1z"_s, dailyGrid},   {u"frmShiftB2x"_s, dailyGrid},
+        {u"frmShiftB2z"_s, dailyGrid},   {u"frmShiftB3x"_s, dailyGrid},   {u"frmShiftB3z"_s, dailyGrid},
+        {u"frmShiftD1x"_s, weekdayGrid}, {u"frmShiftD1z"_s, weekdayGrid}, {u"frmShiftD2x"_s, weekdayGrid},
+        {u"frmShiftD2z"_s, weekdayGrid}, {u"frmShiftD3x"_s, weekdayGrid}, {u"frmShiftD3z"_s, weekdayGrid},
     };
     return known;
 }
