@@ -1,5 +1,5 @@
 // Nothing is stored that the user did not type, on any screen of the screen
-// table: every editable box and the first editable cell of every grid gets a
+// table: every editable box and every editable cell of a grid's first row gets a
 // mistyped text, a half-typed one or a composition the input method cancels,
 // and is left by Tab, a click into another box, Escape or the window's
 // close. Afterwards every row of the workplace is as before, or holds
@@ -48,6 +48,8 @@ const QMap<QString, const char*>& KnownExceptions()
         "as it is left, and the weekday box puts its weekday back over a typed text without a word";
     static const QMap<QString, const char*> known{
         {u"DialogHagakiA"_s, "address printing: its number boxes put 0 back over a text that is no number without a word"},
+        {u"DialogCalender1"_s, "schedule book entry: a time cell typed over with a text that is no time and left by a "
+                               "click stores another time (09:30 -> 02:00) without a word"},
         {u"frmShiftB1x"_s, dailyGrid},   {u"frmShiftB1z"_s, dailyGrid},   {u"frmShiftB2x"_s, dailyGrid},
         {u"frmShiftB2z"_s, dailyGrid},   {u"frmShiftB3x"_s, dailyGrid},   {u"frmShiftB3z"_s, dailyGrid},
         {u"frmShiftD1x"_s, weekdayGrid}, {u"frmShiftD1z"_s, weekdayGrid}, {u"frmShiftD2x"_s, weekdayGrid},
@@ -225,8 +227,8 @@ bool Editable(QLineEdit* box)
            !qobject_cast<QFileDialog*>(box->window());
 }
 
-// The editable boxes of `screen` in focus order, and the first editable
-// cell of each grid it shows.
+// The editable boxes of `screen`, and the editable cells of the first row
+// of each grid it shows.
 QList<Place> PlacesOf(QWidget* screen)
 {
     QList<Place> places;
@@ -253,7 +255,6 @@ QList<Place> PlacesOf(QWidget* screen)
             const auto [tabs, page] = PageOf(grid);
             places.append(
                 {nullptr, grid, cell, grid->objectName() + u"[0,"_s + QString::number(c) + u"]"_s, tabs, page});
-            break;
         }
     }
     return places;
