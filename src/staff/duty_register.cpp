@@ -89,6 +89,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& i) const override
     {
         Qt::ItemFlags f = QAbstractTableModel::flags(i);
+        // The first row's number is never changed: its cell takes no typing
+        // that would only be thrown away.
+        if (i.row() == 0 && i.column() == 0)
+            return f;
         return editable ? f | Qt::ItemIsEditable : f;
     }
     bool setData(const QModelIndex& i, const QVariant& v, int role) override
@@ -333,8 +337,13 @@ bool DutyRegister::OnIdCellEdited(int row, const QString& text)
             BindName();
         return false;
     };
-    if (!id || row == 0)
+    if (row == 0)
         return restore();
+    if (!id) {
+        restore();
+        host_->Inform(this, kInfo, u"担当IDに誤りがあります。1から32767までの数字で入力してください。"_s);
+        return false;
+    }
     if (*id == oldId)
         return true;
     const DutyIdChange change = ChangeDutyId(db_, oldId, *id);

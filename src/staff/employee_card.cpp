@@ -190,6 +190,9 @@ void EmployeeCard::LoadRecord(const QString& keyText)
         QLineEdit* box = boxOfColumn_.value(column);
         box->setText(v.isNull() ? QString() : v.toString());
         box->setCursorPosition(0);  // the start of a long address, not its end
+        // A long name is cut at the box's edge: the whole of it on hovering.
+        if (column == u"氏名"_s)
+            box->setToolTip(box->text());
     }
     cmdUpdate_->setEnabled(true);
 }

@@ -49,7 +49,6 @@ constexpr double kRowHeightTwips = 345.2599;
 
 const QString kInfo = u"Information"_s;
 const QString kCaution = u"Caution"_s;
-const QString kInputError = u"入力エラーが発生しました。入力した値を確認してください。"_s;
 
 int Col(const QString& name) { return EmployeeColumnIndex(name); }
 
@@ -424,6 +423,9 @@ QWidget* EmployeeLedger::BuildFirstTab()
     auto pair = [&](int row, int col, QWidget* label, QWidget* box, int span = 1) {
         g->addWidget(label, row, col * 2);
         g->addWidget(box, row, col * 2 + 1, 1, span);
+        auto* caption = qobject_cast<QLabel*>(label);
+        if (auto* edit = qobject_cast<QLineEdit*>(box); caption && edit)
+            labelOfBox_.insert(edit, caption);
     };
     auto text = [&](const QString& caption) { return MakeLabel(frame1_, {}, caption); };
     pair(0, 0, text(u"氏名ID"_s), txtID_);
@@ -543,6 +545,9 @@ QWidget* EmployeeLedger::BuildSecondTab()
     auto pair = [&](int row, int col, QWidget* label, QWidget* box, int span = 1) {
         g->addWidget(label, row, col * 2);
         g->addWidget(box, row, col * 2 + 1, 1, span);
+        auto* caption = qobject_cast<QLabel*>(label);
+        if (auto* edit = qobject_cast<QLineEdit*>(box); caption && edit)
+            labelOfBox_.insert(edit, caption);
     };
     // Digits and hyphens: what the input method gives full-width is read half-width.
     const auto dialable = [](QLineEdit* box) { box->setInputMethodHints(Qt::ImhDialableCharactersOnly); return box; };
@@ -769,6 +774,8 @@ void EmployeeLedger::BindEmployeeRecord()
     if (!LoadLedgerRows(db_, SearchText(), hideRetired_, &rows))
         return;
     moving_ = true;
+    typedFor_.clear();  // the rows are read anew: a text typed for the old ones goes
+    ruleSetBy_.clear();
     model_->Reset(std::move(rows));
     moving_ = false;
     const bool hasRows = model_->rowCount() > 0;
@@ -805,7 +812,7 @@ void EmployeeLedger::OnHideRetiredClicked()
     if (cmdCancel_->isEnabled())
         return;  // a new row is pending: only the box changes for now
     SetRetirementControls();
-    if (rights_.CanEdit())
+    if (rights_.CanEdit() && CheckAllInput())
         StoreRow(ShownRow());
     BindEmployeeRecord();
     dbcName_->Relist();
@@ -817,8 +824,13 @@ void EmployeeLedger::OnCurrentRowChanged(int current, int previous)
 {
     if (closing_)
         return;
-    if (previous >= 0 && previous != current && rights_.CanEdit() && !moving_)
+    // A number or date typed for the row left is checked first: it is
+    // stored with it, or refused with its message and not stored.
+    if (previous >= 0 && previous != current && rights_.CanEdit() && !moving_) {
+        CheckAllInput();
         StoreRow(previous);
+    }
+    ruleSetBy_.clear();
     BindBoxes();
     if (moving_)
         return;
@@ -839,7 +851,14 @@ void EmployeeLedger::BindBoxes()
     if (row < 0)
         return;
     binding_ = true;
+    const int key = model_->Value(row, 0).toInt();
     for (const Bound& b : bound_) {
+        // A text still being typed for this row stays as typed.
+        if (const auto typed = typedFor_.constFind(b.box); typed != typedFor_.cend()) {
+            if (*typed == key)
+                continue;
+            typedFor_.erase(typed);
+        }
         const QString t = model_->Text(row, b.column);
         if (b.box->text() != t)
             b.box->setText(t);
@@ -854,45 +873,93 @@ void EmployeeLedger::OnBoxEdited(QLineEdit* box, int column, const QString& text
     const int row = ShownRow();
     if (row < 0 || binding_ || !rights_.CanEdit())
         return;
+    if (IsNumberColumn(column) || IsDateColumn(column)) {
+        // Not the row's value yet: each key would otherwise put the part of
+        // the text read so far (28000 of 「28000o」) into the row. The box's
+        // check takes the whole text or refuses it.
+        if (!typedFor_.contains(box))
+            typedFor_.insert(box, model_->Value(row, 0).toInt());
+        return;
+    }
     if (model_->Text(row, column) == text)
         return;
-    // Text that does not fit the column is not taken; leaving the box refuses it.
     model_->SetText(row, column, text);
+}
+
+QString EmployeeLedger::NumberMessage(QLineEdit* box, int column) const
+{
+    QString caption = EmployeeColumns()[column];
+    if (const QLabel* label = labelOfBox_.value(box); label && !label->text().isEmpty())
+        caption = label->text();
+    caption.remove(u'　');
+    return caption + u"に誤りがあります。数字で入力してください。"_s;
+}
+
+void EmployeeLedger::PutBackTyping(int key)
+{
+    // Every box typed for the row shows the row's value again: a value a
+    // rule put into a box (時給 0 for a salary) goes with the text it
+    // followed.
+    const int row = model_->RowOfKey(key);
+    const bool wasBinding = binding_;
+    binding_ = true;
+    for (const Bound& b : bound_) {
+        if (typedFor_.value(b.box, -1) != key)
+            continue;
+        typedFor_.remove(b.box);
+        dateTyping_->Forget(b.box);
+        const QString t = row >= 0 ? model_->Text(row, b.column) : QString();
+        if (b.box->text() != t)
+            b.box->setText(t);
+    }
+    binding_ = wasBinding;
 }
 
 bool EmployeeLedger::CheckBoxInput(QLineEdit* box, int column)
 {
-    const int row = ShownRow();
-    const QString t = box->text();
-    if (t.isEmpty() || row < 0 || !rights_.CanEdit()) {
+    const auto typed = typedFor_.constFind(box);
+    if (typed == typedFor_.cend() || !rights_.CanEdit()) {
         dateTyping_->Forget(box);
         return true;
     }
-    if (IsNumberColumn(column)) {
-        if (column == Col(u"雇用保険料率"_s) ? EmploymentInsuranceRateValue(t).has_value()
-                                             : ParseWholeNumber(t).has_value())
-            return true;
-    } else if (IsDateColumn(column)) {
-        // The date the box showed before the typing (a composition over the
-        // selected date has emptied the box, and the row with it).
-        const QString old = dateTyping_->TextBefore(box).value_or(model_->Text(row, column));
-        if (const std::optional<QString> d = dateTyping_->Take(box, old)) {
-            if (*d != t)
-                box->setText(*d);
-            return true;
-        }
-        // The box named, and back at the date it showed.
-        host_->Inform(this, kInfo, LedgerDateMessage(EmployeeColumns()[column]));
-        box->setText(old);
-        box->setFocus();
-        box->selectAll();
-        return false;
-    } else {
+    const int key = *typed;
+    // The row the text was typed for, wherever the grid has gone since.
+    const int row = model_->RowOfKey(key);
+    if (row < 0) {
+        typedFor_.remove(box);
+        dateTyping_->Forget(box);
         return true;
     }
-    ShowInputError();
-    box->setText(model_->Text(row, column));
+    const QString t = box->text();
+    std::optional<QString> taken;
+    if (t.isEmpty()) {
+        dateTyping_->Forget(box);
+        taken = t;
+    } else if (IsNumberColumn(column)) {
+        if (column == Col(u"雇用保険料率"_s) ? EmploymentInsuranceRateValue(t).has_value()
+                                             : ParseWholeNumber(t).has_value())
+            taken = t;
+    } else {
+        taken = dateTyping_->Take(box, model_->Text(row, column));
+    }
+    if (taken && model_->SetText(row, column, *taken)) {
+        typedFor_.remove(box);
+        if (*taken != t) {
+            const bool wasBinding = binding_;
+            binding_ = true;
+            box->setText(*taken);
+            binding_ = wasBinding;
+        }
+        return true;
+    }
+    const QString message =
+        IsDateColumn(column) ? LedgerDateMessage(EmployeeColumns()[column]) : NumberMessage(box, column);
+    // The box shows the value it had before, and nothing is stored, before
+    // the message takes the focus (leaving the box for it checks again).
+    PutBackTyping(key);
+    host_->Inform(this, kInfo, message);
     box->setFocus();
+    box->selectAll();
     return false;
 }
 
@@ -931,8 +998,7 @@ void EmployeeLedger::ApplyPayTypeRule(bool captionsOnly)
     label21_->setText(monthly ? u"深夜割増額"_s : u"深夜時給"_s);
     if (captionsOnly)
         return;
-    if (monthly && text1_->text() != u"0"_s)
-        text1_->setText(u"0"_s);
+    FollowRule(text1_, text3_, monthly);
     text1_->setEnabled(!monthly);
     label1_->setEnabled(!monthly);
     label37_->setVisible(monthly);
@@ -949,9 +1015,33 @@ void EmployeeLedger::ApplyLabourInsuranceRule()
 {
     const bool overrides = LabourInsuranceOverridesRate(text18_->text());
     label49_->setEnabled(!overrides);
-    if (overrides && text40_->text() != u"0"_s)
-        text40_->setText(u"0"_s);
+    FollowRule(text40_, text18_, overrides);
     text40_->setEnabled(!overrides);
+}
+
+void EmployeeLedger::FollowRule(QLineEdit* dependent, QLineEdit* source, bool applies)
+{
+    if (applies) {
+        if (dependent->text() != u"0"_s) {
+            if (!binding_)
+                ruleSetBy_.insert(dependent, source);
+            dependent->setText(u"0"_s);
+        }
+        return;
+    }
+    // The text that asked for the 0 is gone (typed over, put back, a
+    // composition cancelled): the box shows the row's value again.
+    if (ruleSetBy_.value(dependent) != source)
+        return;
+    ruleSetBy_.remove(dependent);
+    const int row = ShownRow();
+    if (row < 0)
+        return;
+    typedFor_.remove(dependent);
+    const bool wasBinding = binding_;
+    binding_ = true;
+    dependent->setText(model_->Text(row, columnOfBox_.value(dependent)));
+    binding_ = wasBinding;
 }
 
 void EmployeeLedger::ApplyAgeRule()
@@ -984,7 +1074,8 @@ void EmployeeLedger::OnTaxOptionClicked()
     const int row = ShownRow();
     if (row >= 0) {
         model_->SetValue(row, Col(u"税表区分"_s), cls);
-        StoreRow(row);
+        if (CheckAllInput())
+            StoreRow(row);
     }
 }
 
@@ -1060,6 +1151,7 @@ void EmployeeLedger::OnCalendarDate(const QDate& date)
     if (!calendarBox_ || !rights_.CanEdit())
         return;
     const QString text = date.toString(u"yyyy/MM/dd"_s);
+    dateTyping_->Forget(calendarBox_);  // the picked date, not digits typed before
     calendarBox_->setText(text);
     if (calendarBox_ == text30_) {
         text34_->setText(text);
@@ -1078,6 +1170,7 @@ void EmployeeLedger::OnLeavingCalendarDate(const QDate& date)
     // The bound box first: storing it re-binds the row, which would hide
     // the prompt of a row that now has its leaving date; the picked date
     // stays in view in its own box.
+    dateTyping_->Forget(text30_);
     text30_->setText(text);
     monthView2_->hide();
     text34_->setText(text);
@@ -1101,16 +1194,10 @@ void EmployeeLedger::OnGridCellEdited(int row, int column)
 
 void EmployeeLedger::OnGridCellRefused(int, int column)
 {
-    if (IsDateColumn(column)) {
-        host_->Inform(this, kInfo, LedgerDateMessage(EmployeeColumns()[column]));
-        return;
-    }
-    ShowInputError();
-}
-
-void EmployeeLedger::ShowInputError()
-{
-    host_->Inform(this, kInfo, kInputError);
+    // The grid's column is named by its heading.
+    host_->Inform(this, kInfo,
+                  IsDateColumn(column) ? LedgerDateMessage(EmployeeColumns()[column])
+                                       : EmployeeColumns()[column] + u"に誤りがあります。数字で入力してください。"_s);
 }
 
 // ---------------------------------------------------------------- operations
@@ -1118,6 +1205,8 @@ void EmployeeLedger::ShowInputError()
 void EmployeeLedger::AddEmployee()
 {
     if (!rights_.CanEdit())
+        return;
+    if (!CheckAllInput())
         return;
     if (!SearchText().isEmpty())
         dbcName_->setEditText(QString());  // the new row joins the full list
@@ -1296,10 +1385,11 @@ void EmployeeLedger::DeleteAllEmployees()
         host_->Inform(this, kInfo, u"従業員台帳に登録がありません。"_s);
         return;
     }
+    // Both questions delete every employee on はい: Enter keeps them.
     if (!host_->Ask(this, kCaution, u" すべての従業員情報を削除します。よろしいですか？"_s,
-                    UiHost::Icon::Warning, true))
+                    UiHost::Icon::Warning, false))
         return;
-    if (!host_->Ask(this, u"再確認"_s, u"よろしいですか？"_s, UiHost::Icon::Warning, true))
+    if (!host_->Ask(this, u"再確認"_s, u"よろしいですか？"_s, UiHost::Icon::Warning, false))
         return;
     if (!DeleteAllEmployeeRows(db_)) {
         host_->Inform(this, kInfo, u"従業員情報を削除できませんでした。"_s);
@@ -1319,6 +1409,8 @@ void EmployeeLedger::RetireEmployee()
     const int key = model_->Value(row, 0).toInt();
     const QString name = model_->Text(row, Col(u"氏名"_s));
     // Pending edits of the shown row are stored before the selection goes.
+    if (!CheckAllInput())
+        return;
     StoreRow(row);
     if (!RetireEmployeeRow(db_, key)) {
         host_->Inform(this, kInfo, u"退社の登録ができませんでした。"_s);
@@ -1373,6 +1465,8 @@ void EmployeeLedger::RenumberEmployeeIds()
         text35_->setFocus();
         return;
     }
+    if (!CheckAllInput())
+        return;
     StoreRow(ShownRow());
     std::optional<QString> orphan;
     if (FindOrphanEmployeeName(db_, &orphan) && orphan &&
@@ -1411,6 +1505,10 @@ void EmployeeLedger::showEvent(QShowEvent* event)
 
 bool EmployeeLedger::ClosingCheck()
 {
+    // A mistyped number or date keeps the ledger open, the box back at the
+    // value it had, its message shown; nothing of the row is stored first.
+    if (rights_.CanEdit() && !CheckAllInput())
+        return false;
     grid1_->hide();
     grid2_->hide();
     closing_ = true;
@@ -1434,7 +1532,8 @@ bool EmployeeLedger::ClosingCheck()
 void EmployeeLedger::done(int result)
 {
     if (!closing_) {
-        ClosingCheck();
+        if (!ClosingCheck())
+            return;
         SettingsStore().Write(keys::EmploCheck, hideRetired_ ? CheckBox::Ticked : CheckBox::Clear);
     }
     QDialog::done(result);

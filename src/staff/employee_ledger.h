@@ -136,6 +136,8 @@ private:
     void OnBoxEdited(QLineEdit* box, int column, const QString& text);
     bool CheckBoxInput(QLineEdit* box, int column);
     bool CheckAllInput();
+    void PutBackTyping(int key);
+    QString NumberMessage(QLineEdit* box, int column) const;
     bool StoreRow(int row);
     void SetButtons(bool hasRows);
     void DiscardAddition();
@@ -143,6 +145,7 @@ private:
     void ApplyPayTypeRule(bool captionsOnly);
     void ApplyDependantsRule();
     void ApplyLabourInsuranceRule();
+    void FollowRule(QLineEdit* dependent, QLineEdit* source, bool applies);
     void ApplyAgeRule();
     void ApplyEraRule();
     void ApplyTaxClassFromBox();
@@ -158,7 +161,6 @@ private:
     void ToggleRenumberTool();
     void OnRenumberStartChanged(const QString& text);
     bool ClosingCheck();
-    void ShowInputError();
     void ReassignShifts(const ShiftReassignRequest& request);
 
     QSqlDatabase db_;
@@ -173,6 +175,15 @@ private:
     LedgerModel* model_ = nullptr;
     QList<Bound> bound_;
     QHash<QLineEdit*, int> columnOfBox_;
+    // The caption beside each bound box, for the message that names it.
+    QHash<QLineEdit*, QLabel*> labelOfBox_;
+    // Number and date boxes whose text has changed since the row was shown
+    // or the box last checked, with the 氏名ID of the row the text is for.
+    // Such a text reaches the row only through the box's check, so a
+    // mistyped or half-typed text is never what is stored.
+    QHash<QLineEdit*, int> typedFor_;
+    // Boxes a rule has set to 0 from another box's text, with that box.
+    QHash<QLineEdit*, QLineEdit*> ruleSetBy_;
     LedgerEditMode mode_ = LedgerEditMode::Browse;
     std::optional<int> pendingKey_;   // the row AddEmployee stored
     std::optional<int> deletedKey_;   // the row DeleteEmployee removed

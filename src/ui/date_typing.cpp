@@ -173,6 +173,10 @@ protected:
     {
         if (replaying_)
             return false;
+        // A read-only box takes no date typed in keys or by an input method:
+        // the run would set it past the box's own refusal.
+        if (edit_->isReadOnly() && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
+            return false;
         if (watched != edit_) {
             if (event->type() == QEvent::MouseButtonPress && watched == Line())
                 EndRun();

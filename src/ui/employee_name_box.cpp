@@ -191,6 +191,14 @@ void EmployeeNameBox::SetTextQuietly(const QString& text)
     lastText_ = text;
 }
 
+void EmployeeNameBox::ShowStartUnlessTyping()
+{
+    // A box nobody types in shows a long name from its start (a line edit
+    // scrolls to the caret, which a set text leaves at the end).
+    if (!hasFocus() && !lineEdit()->hasFocus())
+        lineEdit()->setCursorPosition(0);
+}
+
 void EmployeeNameBox::FillList()
 {
     QLineEdit* edit = lineEdit();
@@ -231,6 +239,8 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
     // A key or a commit that replaced the selected completed rest changed
     // what was typed, not the completion: the text before it is what was
     // typed, so the new key is no deletion and completes again.
+    const bool typed = typedBefore_.has_value();  // a key or a commit, not the program
+    bool completed = false;  // the completed rest stands selected after the caret
     const QString previous = typedBefore_ && typedFrom_ == lastText_ ? *typedBefore_ : lastText_;
     typedBefore_.reset();
     lastText_ = text;
@@ -273,11 +283,15 @@ void EmployeeNameBox::HandleTextChange(const QString& text)
         // deleting can empty the box, and never under an input method's
         // preedit.
         const bool deleting = previous.contains(text);
-        if (!composing_ && !deleting && text != full && full.contains(text))
+        if (!composing_ && !deleting && text != full && full.contains(text)) {
             CompleteTo(text, full);
+            completed = true;
+        }
     } else {
         Choose(std::nullopt);
     }
+    if (!typed && !completed)
+        ShowStartUnlessTyping();
     emit nameChanged();
 }
 
@@ -337,6 +351,7 @@ void EmployeeNameBox::ShowChoices(const QList<NameBoxEmployee>& employees, const
                                                                                 : std::nullopt);
     FillList();
     resolvedText_ = text;
+    ShowStartUnlessTyping();
 }
 
 void EmployeeNameBox::Reset()
@@ -347,6 +362,7 @@ void EmployeeNameBox::Reset()
     const Result<QList<NameBoxEmployee>> found = Find(containing_, QString());
     matches_ = found.ok ? found.value : QList<NameBoxEmployee>{};
     FillList();
+    ShowStartUnlessTyping();
 }
 
 NameBoxOutcome EmployeeNameBox::PickName(const QString& name)
@@ -434,6 +450,7 @@ void EmployeeNameBox::focusOutEvent(QFocusEvent* event)
         return;
     resolving_ = true;
     const NameBoxOutcome outcome = Resolve();
+    ShowStartUnlessTyping();
     emit left(outcome);
     resolving_ = false;
 }
@@ -453,6 +470,12 @@ bool EmployeeNameBox::eventFilter(QObject* watched, QEvent* event)
     // Keys and input-method text may reach the line edit directly.
     if (watched == lineEdit() && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
         NoteTextBeforeInput();
+    // A double-click takes the whole name, not the one word of it under the
+    // mouse (a family name apart from the given name).
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+        lineEdit()->selectAll();
+        return true;
+    }
     return QComboBox::eventFilter(watched, event);
 }
 

@@ -161,6 +161,7 @@ private:
     Result<QList<NameBoxEmployee>> Find(const Lookup& lookup, const QString& text);
     bool IsLeaving(const QFocusEvent* event) const;
     void NoteTextBeforeInput();
+    void ShowStartUnlessTyping();
 
     bool StandsForEveryone(const QString& text) const;
     // The combo measures its names afresh at its next ask.

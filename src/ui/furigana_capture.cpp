@@ -36,6 +36,16 @@ bool FuriganaCapture::eventFilter(QObject* watched, QEvent* event)
         const int caret = nameBox_->hasSelectedText() ? nameBox_->selectionStart()
                                                       : nameBox_->cursorPosition();
         const bool composing = !ime->preeditString().isEmpty() || !ime->commitString().isEmpty();
+        // A composition that begins may replace the name, and its reading
+        // with it; one cancelled (nothing committed) leaves both as they
+        // were.
+        if (!ime->preeditString().isEmpty() && !readingBefore_)
+            readingBefore_ = readingBox_->text();
+        else if (!composing && readingBefore_) {
+            readingBox_->setText(*readingBefore_);
+            readingBefore_.reset();
+        } else if (!ime->commitString().isEmpty())
+            readingBefore_.reset();
         // A new name typed into an empty box starts a new reading.
         if (composing && nameBox_->text().isEmpty())
             ClearReading();
@@ -51,6 +61,10 @@ bool FuriganaCapture::eventFilter(QObject* watched, QEvent* event)
         // Shortcuts (Ctrl, Alt, Meta) type nothing.
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             break;
+        // Typed over the whole name: a new name, and a new reading.
+        if (!key->text().isEmpty() && key->text().at(0).isPrint() && nameBox_->hasSelectedText() &&
+            nameBox_->selectedText() == nameBox_->text())
+            ClearReading();
         Apply(tracker_.OnTypedText(key->text()));
         break;
     }

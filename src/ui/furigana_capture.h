@@ -11,6 +11,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 namespace divez {
 
 // Owned by the name box (its child) and removed with it. The reading box may
@@ -34,6 +36,8 @@ private:
     QLineEdit* nameBox_;
     QPointer<QLineEdit> readingBox_;
     FuriganaTracker tracker_;
+    // The reading when the composition under way began.
+    std::optional<QString> readingBefore_;
 };
 
 // Starts capturing the reading of what is typed into `nameBox` into

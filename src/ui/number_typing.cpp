@@ -2,6 +2,7 @@
 
 #include "core/shifts/time_cell.h"
 #include "data/half_width.h"
+#include "ui/typing_guards.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -143,6 +144,7 @@ QString ToTypedTimeText(const QString& typed) { return ToTypedTime(ToHalfWidthNu
 
 void AcceptFullWidthNumbersEverywhere(QCoreApplication* app)
 {
+    GuardTypingEverywhere(app);
     if (!app || app->findChild<QObject*>(QString::fromLatin1(kWatcherName), Qt::FindDirectChildrenOnly))
         return;
     auto* watcher = new NumberTypingWatcher(app);

@@ -14,7 +14,8 @@ namespace divez {
 // method; a box hinted as a time reads a converted time (９時３０分) as 9:30.
 // Grids are left to their cells' own readers, and date boxes type their dates
 // themselves (ui/date_typing.h).
-// The programs' mains install it once, on the application.
+// The programs' mains install it once, on the application, and with it the
+// rules every box keeps (ui/typing_guards.h).
 void AcceptFullWidthNumbersEverywhere(QCoreApplication* app);
 
 // A date as typed, half-width with '/' for every mark an input method gives

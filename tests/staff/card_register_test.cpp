@@ -10,6 +10,7 @@
 #include "support/fixture.h"
 
 #include <QLineEdit>
+#include <QTableView>
 
 #include <memory>
 #include <QPushButton>
@@ -180,9 +181,18 @@ TEST(DutyRegister, AddRenameRenumberDelete)
     // Renumbering in the grid.
     EXPECT_TRUE(r.screen.EditCell(2, 0, u"007"_s));
     EXPECT_EQ(Duties(w), u"0:指定なし,1:ホール,7:キッチン"_s);
-    for (const QString& bad : {u"0"_s, u"-3"_s, u"abc"_s, u""_s})
+    // A number that cannot be a duty's is refused with the message that
+    // names the cell; the first row's number takes no edit at all.
+    for (const QString& bad : {u"0"_s, u"-3"_s, u"abc"_s, u""_s}) {
         EXPECT_FALSE(r.screen.EditCell(2, 0, bad)) << bad.toStdString();
+        EXPECT_EQ(r.host.Texts(), QStringList{u"担当IDに誤りがあります。1から32767までの数字で入力してください。"_s})
+            << bad.toStdString();
+        r.host.messages.clear();
+    }
     EXPECT_FALSE(r.screen.EditCell(0, 0, u"5"_s));
+    EXPECT_FALSE(r.screen.findChild<QTableView*>(u"DataGrid1"_s)->model()->flags(
+                     r.screen.findChild<QTableView*>(u"DataGrid1"_s)->model()->index(0, 0)) &
+                 Qt::ItemIsEditable);
     EXPECT_TRUE(r.host.messages.isEmpty());
     EXPECT_FALSE(r.screen.EditCell(2, 0, u"1"_s));  // held by ホール
     EXPECT_EQ(r.host.Texts(), QStringList{u"入力エラーが発生しました。入力した値を確認してください。"_s});

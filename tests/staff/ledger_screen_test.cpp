@@ -127,8 +127,8 @@ struct BadInputCase {
     QString box;
     QString typed;
     QString column;
-    // The message: a number box's is the screen's own, a date box names the box.
-    QString message = u"入力エラーが発生しました。入力した値を確認してください。"_s;
+    // The message names the box.
+    QString message;
 };
 
 // Test listings name a case by its label, not by its bytes.
@@ -149,8 +149,10 @@ TEST_P(LedgerBadInput, RefusedAndStoredValueKept)
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, LedgerBadInput,
-    ::testing::Values(BadInputCase{"salary_letters", u"Text3"_s, u"abc"_s, u"給料"_s},
-                      BadInputCase{"resident_tax_decimal", u"Text23"_s, u"1.5"_s, u"住民税"_s},
+    ::testing::Values(BadInputCase{"salary_letters", u"Text3"_s, u"abc"_s, u"給料"_s,
+                                   u"給料（月給）に誤りがあります。数字で入力してください。"_s},
+                      BadInputCase{"resident_tax_decimal", u"Text23"_s, u"1.5"_s, u"住民税"_s,
+                                   u"住民税に誤りがあります。数字で入力してください。"_s},
                       BadInputCase{"birth_not_a_date", u"Text15"_s, u"明日"_s, u"生年月日"_s,
                                    u"生年月日に誤りがあります。年月日を数字で入力してください。"_s},
                       BadInputCase{"joining_impossible_day", u"Text22"_s, u"2024/02/30"_s, u"入社年月日"_s,
