@@ -115,7 +115,7 @@ QString AllText() { return AllEmployeesPick::AllText(); }
 // month of a large workplace is. The first page is shown at the latest
 // once kMostAtOnce rows are read, as many of its rows as are found by then.
 constexpr qsizetype kRowsAtOnce = 4096;
-constexpr qsizetype kRowsPerRun = 16384;
+constexpr qsizetype kRowsPerRun = 12288;
 constexpr qsizetype kMostAtOnce = 32768;
 // A run over which another program wrote is made again from its start,
 // so the list is of one state of the file, this many times at most.
