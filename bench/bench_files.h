@@ -85,8 +85,9 @@ inline double YardstickMs()
 // allowance, tax class, dependants, address, phones, bank account; a
 // shift's break and its worked, overtime, early and late-night hours from
 // the sample's six patterns; attendance rows with those hours, some of
-// them started a little late. The shop is closed on New Year's Day: that
-// day has no rows.
+// them started a little late; every eighth employee has a second evening
+// shift on Fridays to Sundays, added after the rest (so it lies after them
+// in the file). The shop is closed on New Year's Day: that day has no rows.
 inline QString FillWorkplaceSql(int staff, const QDate& first, const QDate& last, int attendanceDays)
 {
     const int days = int(first.daysTo(last)) + 1;
@@ -137,6 +138,16 @@ inline QString FillWorkplaceSql(int staff, const QDate& first, const QDate& last
         "CASE WHEN r.i % 13 = 0 THEN p.遅れ ELSE p.出勤 END, p.退勤, p.休憩, p.勤務, p.残業, p.早朝, p.深夜, 0, 1, "
         "1 + r.j % 3 FROM r JOIN bench_pattern p ON p.k = (r.j + r.j / {staff}) % 6 "
         "WHERE substr(r.d, 6) <> '01-01';"
+        // Second evening shifts on Fridays to Sundays for every eighth
+        // employee, added after the month was planned: they lie in the
+        // file after all of its other rows, as shifts added later do.
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {lastShift}), "
+        "r(i, d) AS (SELECT i, date('{first}', '+' || (i / {staff}) || ' days') FROM n) "
+        "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, "
+        "残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
+        "SELECT r.d, 1, r.i % {staff} + 1, '従業員　' || printf('%03d', r.i % {staff} + 1), '19:00', '22:00', 0, "
+        "3.0, 0, 0, 0, 0, 0 FROM r WHERE (r.i % {staff} + 1) % 8 = 0 AND strftime('%w', r.d) IN ('0', '5', '6') "
+        "AND substr(r.d, 6) <> '01-01';"
         "COMMIT;");
     sql.replace(QStringLiteral("{staff}"), QString::number(staff));
     sql.replace(QStringLiteral("{lastShift}"), QString::number(qint64(days) * staff - 1));
