@@ -642,6 +642,16 @@ std::vector<ScreenBench> Screens()
     list.push_back(WorkRecordBench(QDate(kLastDay.year() - 10, 12, 24), QDate(kLastDay.year(), 12, 24), 10));
     // The attendance book and the per-employee schedule over the month.
     list.push_back({u"frmInput"_s, nullptr, SetMonth, [](QDialog*, Round&) {}});
+    // The attendance book opened on the month, then widened to thirteen
+    // months (its start a year back, as Down on the start's year does).
+    list.push_back({u"frmInput"_s, nullptr, SetMonth,
+                    [](QDialog* screen, Round& r) {
+                        auto* from = screen->findChild<QDateEdit*>(u"DTPicker2"_s);
+                        if (!from)
+                            return;
+                        TimeStep(screen, r, [from] { from->setDate(from->date().addYears(-1)); });
+                    },
+                    50, false});
     list.push_back({u"frmShiftC1x"_s, nullptr, SetMonth, [](QDialog*, Round&) {}});
     return list;
 }
@@ -654,7 +664,8 @@ const char* NameOf(size_t index, const QString& form)
                                          "Payroll",               "ShiftSummary_DayThenMonth",
                                          "WorkRecord_YearPages",  "WorkRecord_ClosedFirstDay",
                                          "WorkRecord_TenYearsFromBeforeTheFile",
-                                         "AttendanceBook",        "EmployeeSchedule"};
+                                         "AttendanceBook",        "AttendanceBook_ThirteenMonths",
+                                         "EmployeeSchedule"};
     names.push_back(index < std::size(kNames) ? kNames[index] : form.toStdString());
     return names.back().c_str();
 }
