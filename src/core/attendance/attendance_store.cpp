@@ -8,6 +8,7 @@
 #include "data/stored_date.h"
 #include "core/shifts/shift_row_calculation.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -174,8 +175,11 @@ DbResult AttendanceStore::CountByDay(const AttendanceListing& listing, QList<Day
         QVariantList values;
         const QString condition = ListingCondition(listing, values);
         values << ToStoredDate(listing.from) << ToStoredDate(listing.to);
-        const QString sql = u"SELECT 日付, count(CASE WHEN "_s + condition + u" THEN 1 END), group_concat(CASE WHEN "_s +
-                            kOpenRow + u" THEN ID END) FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ? GROUP BY 日付 ORDER BY 日付"_s;
+        const QString openKey = u"CAST(CASE WHEN "_s + kOpenRow + u" THEN ID END AS TEXT)"_s;
+        const QString joined = OnServer(db_) ? u"string_agg("_s + openKey + u", ',')"_s
+                                             : u"group_concat("_s + openKey + u", ',')"_s;
+        const QString sql = u"SELECT 日付, count(CASE WHEN "_s + condition + u" THEN 1 END), "_s + joined +
+                            u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ? GROUP BY 日付 ORDER BY 日付"_s;
         QList<qint64> keys;
         Result<QList<DayRows>> read = QueryRows<DayRows>(db_, sql, values, [&keys](const QSqlQuery& q) {
             if (!q.isNull(2))
