@@ -45,25 +45,35 @@ struct ListedKey {
 // held apart (as a server's read gives them) get the same place all the same.
 void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys)
 {
-    // The distinct strings met, by where their characters lie, kept in
-    // that order: a few dozen, looked up by halving rather than hashed.
-    struct Held {
-        const QChar* at;
-        int rank;
-        bool operator<(const QChar* other) const { return std::less<const QChar*>()(at, other); }
+    // The distinct strings met, by where their characters lie, in a small
+    // table of their own (a few dozen, at most a few thousand): each row
+    // finds its two in a step or two.
+    struct Slot {
+        const QChar* at = nullptr;
+        int rank = -1;
     };
-    std::vector<Held> held;
+    std::vector<Slot> table(64);
+    qsizetype held = 0;
+    const auto slotOf = [&table](const QChar* at) -> Slot& {
+        const std::size_t mask = table.size() - 1;
+        std::size_t i = std::size_t(((quint64(reinterpret_cast<quintptr>(at)) >> 3) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (table[i].at && table[i].at != at)
+            i = (i + 1) & mask;
+        return table[i];
+    };
     QStringList times;
-    const QChar* lastAt = nullptr;
-    const auto note = [&held, &times, &lastAt](const QString& time) {
-        const QChar* at = time.constData();
-        if (at == lastAt)
+    const auto note = [&](const QString& time) {
+        Slot& slot = slotOf(time.constData());
+        if (slot.at)
             return;
-        lastAt = at;
-        const auto found = std::lower_bound(held.begin(), held.end(), at);
-        if (found == held.end() || found->at != at) {
-            held.insert(found, Held{at, 0});
-            times << time;
+        slot.at = time.constData();
+        times << time;
+        if (++held * 2 > qsizetype(table.size())) {
+            std::vector<Slot> old(table.size() * 2);
+            old.swap(table);
+            for (const Slot& s : old)
+                if (s.at)
+                    slotOf(s.at) = s;
         }
     };
     for (const ShiftCalendarRow& r : rows) {
@@ -72,19 +82,16 @@ void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys
             note(*r.end);
     }
     std::sort(times.begin(), times.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
-    const auto rankAt = [&held](const QChar* at) -> int& {
-        return std::lower_bound(held.begin(), held.end(), at)->rank;
-    };
     int rank = -1;
     for (qsizetype i = 0; i < times.size(); ++i) {
         if (i == 0 || times.at(i) != times.at(i - 1))
             ++rank;
-        rankAt(times.at(i).constData()) = rank;
+        slotOf(times.at(i).constData()).rank = rank;
     }
     for (ListedKey& k : keys) {
         const ShiftCalendarRow& r = rows.at(k.at);
-        k.startRank = rankAt(r.start.constData());
-        k.endRank = r.end ? rankAt(r.end->constData()) : -1;
+        k.startRank = slotOf(r.start.constData()).rank;
+        k.endRank = r.end ? slotOf(r.end->constData()).rank : -1;
     }
 }
 
