@@ -2,9 +2,9 @@
 // window's screen table on a workplace file of 50, 150 or 300 employees kept
 // for 1 or 10 years, timed from the call to its first painted frame, then
 // stepped as a user steps it, then closed. The files are made at the bench's
-// start in a temporary folder (every employee a shift every day; attendance
-// over the last year, over the last two for a file of ten years) and nothing
-// of them is kept.
+// start in a temporary folder (every employee a shift every day and
+// attendance every day, every column filled as a shop fills it; closed on
+// New Year's Day) and nothing of them is kept.
 //
 // Two ways to run it:
 //   offscreen (the default when QT_QPA_PLATFORM is not set): no display is
@@ -132,7 +132,9 @@ public:
         if (!ok_)
             return;
         const QDate first(kLastDay.year() - years + 1, 1, 1);
-        const int attendanceDays = years >= 10 ? 730 : 365;
+        // Attendance over every day of the file, as a shop that keeps its
+        // time card has it.
+        const int attendanceDays = int(first.daysTo(kLastDay)) + 1;
         ok_ = bench::FillWorkplace(QSqlDatabase::database(connection, false), staff, first, kLastDay, attendanceDays);
         CloseWorkplaceFile(connection);
         if (ok_)
@@ -395,6 +397,8 @@ struct ScreenBench {
     bool stepAgainstSqlite = true;
     // What the opening reads, read by SQLite itself; none for most screens.
     std::function<double()> openRead;
+    // Files of fewer years are passed over (a period longer than they hold).
+    int fewestYears = 1;
 };
 
 void RunScreen(benchmark::State& state, const ScreenBench& bench)
@@ -528,6 +532,40 @@ void SetMonth(SessionState& s)
     s.Period = {QDate(kDay.year(), kDay.month(), 1), QDate(kDay.year(), kDay.month(), kDay.daysInMonth())};
 }
 
+// The work record over `from`..`to` opened to its first page, then waited
+// on until the whole period is in (its count shown), then three pages on;
+// against both tables' rows of the period read by SQLite. Run only on files
+// of at least `years` years.
+ScreenBench WorkRecordBench(const QDate& from, const QDate& to, int years = 1)
+{
+    ScreenBench b{u"frmShiftA1"_s, nullptr, [from, to](SessionState& s) { s.Period = {from, to}; },
+                  [](QDialog* screen, Round& r) {
+                      auto* count = screen->findChild<QLineEdit*>(u"Text1"_s);
+                      QElapsedTimer waited;
+                      waited.start();
+                      QTimer wake;  // a read that fails still ends the wait
+                      wake.start(20);
+                      QElapsedTimer turn;
+                      turn.start();
+                      while (count && count->text().isEmpty() && waited.elapsed() < 30000) {
+                          QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                          r.longestTurnMs = std::max(r.longestTurnMs, Ms(turn));
+                          turn.restart();
+                      }
+                      r.wholeMs = Ms(r.sinceCall);
+                      r.wholeCpuMs = CpuMs() - r.callCpuMs;
+                      for (int i = 0; i < 3; ++i)
+                          TimeStep(screen, r, [screen] { Click(screen, "Command2"); });
+                  },
+                  100, false, [from, to] {
+                      const QString a = ToStoredDate(from);
+                      const QString b = ToStoredDate(to);
+                      return File().Read(kRecordAttendanceSql, a, b) + File().Read(kRecordShiftsSql, a, b);
+                  }};
+    b.fewestYears = years;
+    return b;
+}
+
 std::vector<ScreenBench> Screens()
 {
     std::vector<ScreenBench> list;
@@ -595,34 +633,25 @@ std::vector<ScreenBench> Screens()
                     },
                     50, false});
     // The work record over the file's last year: its first page, then the
-    // period's count as the rest of the year comes in, then three pages on.
-    list.push_back({u"frmShiftA1"_s, nullptr,
-                    [](SessionState& s) { s.Period = {kLastDay.addDays(-364), kLastDay}; },
-                    [](QDialog* screen, Round& r) {
-                        auto* count = screen->findChild<QLineEdit*>(u"Text1"_s);
-                        QElapsedTimer waited;
-                        waited.start();
-                        QTimer wake;  // a read that fails still ends the wait
-                        wake.start(20);
-                        QElapsedTimer turn;
-                        turn.start();
-                        while (count && count->text().isEmpty() && waited.elapsed() < 30000) {
-                            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-                            r.longestTurnMs = std::max(r.longestTurnMs, Ms(turn));
-                            turn.restart();
-                        }
-                        r.wholeMs = Ms(r.sinceCall);
-                        r.wholeCpuMs = CpuMs() - r.callCpuMs;
-                        for (int i = 0; i < 3; ++i)
-                            TimeStep(screen, r, [screen] { Click(screen, "Command2"); });
-                    },
-                    100, false, [] {
-                        const QString from = ToStoredDate(kLastDay.addDays(-364));
-                        const QString to = ToStoredDate(kLastDay);
-                        return File().Read(kRecordAttendanceSql, from, to) + File().Read(kRecordShiftsSql, from, to);
-                    }});
+    // period's count as the rest of the year comes in, then three pages on;
+    // the same over a year that starts on New Year's Day, when the shop is
+    // closed (its first day without a row); and over ten years from before
+    // the file's first day (only on the files of ten years).
+    list.push_back(WorkRecordBench(kLastDay.addDays(-363), kLastDay));
+    list.push_back(WorkRecordBench(QDate(kLastDay.year(), 1, 1), kLastDay));
+    list.push_back(WorkRecordBench(QDate(kLastDay.year() - 10, 12, 24), QDate(kLastDay.year(), 12, 24), 10));
     // The attendance book and the per-employee schedule over the month.
     list.push_back({u"frmInput"_s, nullptr, SetMonth, [](QDialog*, Round&) {}});
+    // The attendance book opened on the month, then widened to thirteen
+    // months (its start a year back, as Down on the start's year does).
+    list.push_back({u"frmInput"_s, nullptr, SetMonth,
+                    [](QDialog* screen, Round& r) {
+                        auto* from = screen->findChild<QDateEdit*>(u"DTPicker2"_s);
+                        if (!from)
+                            return;
+                        TimeStep(screen, r, [from] { from->setDate(from->date().addYears(-1)); });
+                    },
+                    50, false});
     list.push_back({u"frmShiftC1x"_s, nullptr, SetMonth, [](QDialog*, Round&) {}});
     return list;
 }
@@ -633,7 +662,9 @@ const char* NameOf(size_t index, const QString& form)
     static const char* const kNames[] = {"DailySchedule_DayStep", "MonthCalendar_MonthStep",
                                          "MonthCalendar_Wheel",   "WeekdayTable",
                                          "Payroll",               "ShiftSummary_DayThenMonth",
-                                         "WorkRecord_YearPages",  "AttendanceBook",
+                                         "WorkRecord_YearPages",  "WorkRecord_ClosedFirstDay",
+                                         "WorkRecord_TenYearsFromBeforeTheFile",
+                                         "AttendanceBook",        "AttendanceBook_ThirteenMonths",
                                          "EmployeeSchedule"};
     names.push_back(index < std::size(kNames) ? kNames[index] : form.toStdString());
     return names.back().c_str();
@@ -652,7 +683,9 @@ int main(int argc, char** argv)
     static const std::vector<ScreenBench> screens = Screens();
     // One file after another, every screen on each.
     for (const auto& [staff, years] : {std::pair{50, 1}, {150, 1}, {300, 1}, {50, 10}, {150, 10}, {300, 10}})
-        for (size_t i = 0; i < screens.size(); ++i)
+        for (size_t i = 0; i < screens.size(); ++i) {
+            if (years < screens[i].fewestYears)
+                continue;
             benchmark::RegisterBenchmark(NameOf(i, screens[i].form),
                                          [i](benchmark::State& s) { RunScreen(s, screens[i]); })
                 ->Args({staff, years})
@@ -660,6 +693,7 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
                 ->Iterations(5);
+        }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (current && current->window)

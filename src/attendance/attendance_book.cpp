@@ -446,7 +446,9 @@ void AttendanceBook::RefreshAttendanceList()
     // A period of a year holds a hundred thousand rows: the grid reads the
     // pages it shows, not the whole period.
     auto pages = std::make_unique<AttendancePages>(store_, fromPicker_->date(), toPicker_->date(), employee);
-    const DbResult opened = pages->Open();
+    // The same read counts the list's rows and finds the open ones.
+    QList<qint64> openKeys;
+    const DbResult opened = pages->Open(&openKeys);
     calendar_->setVisible(false);
     {
         const QSignalBlocker block(list_->selectionModel());
@@ -460,13 +462,15 @@ void AttendanceBook::RefreshAttendanceList()
             list_->setCurrentIndex(listModel_->index(listModel_->rowCount() - 1,
                                                      static_cast<int>(AttendanceColumn::Name)));
     }
-    RefreshOpenRowPanel();
+    RefreshOpenRowPanel(opened ? &openKeys : nullptr);
 }
 
-void AttendanceBook::RefreshOpenRowPanel()
+void AttendanceBook::RefreshOpenRowPanel(const QList<qint64>* openKeys)
 {
     QList<AttendanceRow> rows;
-    if (const DbResult r = store_.ListOpen(fromPicker_->date(), toPicker_->date(), rows); !r) {
+    const DbResult r = openKeys ? store_.ListOpenByKeys(*openKeys, rows)
+                                : store_.ListOpen(fromPicker_->date(), toPicker_->date(), rows);
+    if (!r) {
         rows.clear();
         TellAttendanceUnread(this, r.error, u"未退勤の出勤簿"_s);
     }

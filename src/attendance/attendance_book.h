@@ -70,7 +70,9 @@ public:
     // opened has closed).
     void Activate();
     void RefreshAttendanceList();
-    void RefreshOpenRowPanel();
+    // The open rows of the period; with `openKeys`, those keys' rows (read
+    // beside the list's count).
+    void RefreshOpenRowPanel(const QList<qint64>* openKeys = nullptr);
 
     // The commands of the screen.
     void AttendanceEntry();          // cmdSubAdd "入　　力(&I)"

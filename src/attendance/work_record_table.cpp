@@ -31,9 +31,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -111,7 +115,7 @@ QString AllText() { return AllEmployeesPick::AllText(); }
 // month of a large workplace is. The first page is shown at the latest
 // once kMostAtOnce rows are read, as many of its rows as are found by then.
 constexpr qsizetype kRowsAtOnce = 4096;
-constexpr qsizetype kRowsPerRun = 16384;
+constexpr qsizetype kRowsPerRun = 12288;
 constexpr qsizetype kMostAtOnce = 32768;
 // A run over which another program wrote is made again from its start,
 // so the list is of one state of the file, this many times at most.
@@ -280,7 +284,8 @@ void WorkRecordTable::BuildControls()
     countBox_ = Make<QLineEdit>(this, "Text1");
     countBox_->setReadOnly(true);
     countBox_->setAlignment(Qt::AlignRight);
-    countBox_->setGeometry(PxRect(f.count));
+    countPlace_ = PxRect(f.count);
+    countBox_->setGeometry(countPlace_);
     nextButton_ = MakeButton(this, "Command2", u"次の "_s);
     nextButton_->setGeometry(PxRect(f.next));
     if (narrow)
@@ -683,8 +688,42 @@ void WorkRecordTable::ShowPage(const WorkRecordPage& page)
     }
     chart_->setBars(bars, profile_.rows.slotCount);
     countBox_->setText(page.countText);
+    FitCountBox();
     nextButton_->setText(page.nextCaption);
     nextButton_->setVisible(page.hasNext);
+}
+
+// The form's box holds six digits and the word: a longer count widens it
+// to the left, its right edge where the form has it, so that every digit
+// shows rather than the first ones scrolled out of sight.
+void WorkRecordTable::FitCountBox()
+{
+    QStyleOptionFrame option;
+    option.initFrom(countBox_);
+    option.rect = countBox_->rect();
+    option.lineWidth = countBox_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, countBox_);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    const QMargins margins = countBox_->textMargins();
+    // The line edit's own room beside its text: two pixels each side, the
+    // cursor's width, and what the font's glyphs may reach past their
+    // advance on either side (it scrolls a text that leaves no room for it).
+    constexpr int kSideRoom = 2 * 2 + 1;
+    const QFontMetrics metrics = countBox_->fontMetrics();
+    const int bearings = std::max(0, -metrics.minLeftBearing()) + std::max(0, -metrics.minRightBearing());
+    const int text =
+        metrics.horizontalAdvance(countBox_->text()) + bearings + margins.left() + margins.right() + kSideRoom;
+    const int needed =
+        countBox_->style()
+            ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, countPlace_.height()), countBox_)
+            .width();
+    QRect place = countPlace_;
+    if (needed > place.width())
+        place.setLeft(std::max(0, place.right() + 1 - needed));
+    if (countBox_->geometry() != place)
+        countBox_->setGeometry(place);
+    countBox_->setCursorPosition(0);
 }
 
 void WorkRecordTable::PlaceChart()

@@ -96,6 +96,7 @@ private:
     // it stands.
     bool ComparedHolds(const WorkRecordQuery& query, bool listed, const std::optional<ContentMark>& mark) const;
     void ShowPage(const WorkRecordPage& page);
+    void FitCountBox();
     // A long period is compared a few days at a time once its first page
     // is shown; the window goes on meanwhile, without the count and the
     // next button until the whole period is in.
@@ -145,6 +146,7 @@ private:
     QWidget* legend_ = nullptr;        // Picture5
     QProgressBar* progress_ = nullptr; // ProgressBar1
     QLineEdit* countBox_ = nullptr;    // Text1
+    QRect countPlace_;                 // where the form puts it
     QPushButton* refreshButton_ = nullptr;  // Command1
     QPushButton* nextButton_ = nullptr;     // Command2
     QPushButton* printButton_ = nullptr;    // Command3

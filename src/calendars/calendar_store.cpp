@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -44,12 +45,35 @@ struct ListedKey {
 // held apart (as a server's read gives them) get the same place all the same.
 void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys)
 {
-    QHash<const QChar*, int> rankOf;
+    // The distinct strings met, by where their characters lie, in a small
+    // table of their own (a few dozen, at most a few thousand): each row
+    // finds its two in a step or two.
+    struct Slot {
+        const QChar* at = nullptr;
+        int rank = -1;
+    };
+    std::vector<Slot> table(64);
+    qsizetype held = 0;
+    const auto slotOf = [&table](const QChar* at) -> Slot& {
+        const std::size_t mask = table.size() - 1;
+        std::size_t i = std::size_t(((quint64(reinterpret_cast<quintptr>(at)) >> 3) * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (table[i].at && table[i].at != at)
+            i = (i + 1) & mask;
+        return table[i];
+    };
     QStringList times;
-    const auto note = [&rankOf, &times](const QString& time) {
-        if (!rankOf.contains(time.constData())) {
-            rankOf.insert(time.constData(), 0);
-            times << time;
+    const auto note = [&](const QString& time) {
+        Slot& slot = slotOf(time.constData());
+        if (slot.at)
+            return;
+        slot.at = time.constData();
+        times << time;
+        if (++held * 2 > qsizetype(table.size())) {
+            std::vector<Slot> old(table.size() * 2);
+            old.swap(table);
+            for (const Slot& s : old)
+                if (s.at)
+                    slotOf(s.at) = s;
         }
     };
     for (const ShiftCalendarRow& r : rows) {
@@ -62,12 +86,12 @@ void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys
     for (qsizetype i = 0; i < times.size(); ++i) {
         if (i == 0 || times.at(i) != times.at(i - 1))
             ++rank;
-        rankOf[times.at(i).constData()] = rank;
+        slotOf(times.at(i).constData()).rank = rank;
     }
     for (ListedKey& k : keys) {
         const ShiftCalendarRow& r = rows.at(k.at);
-        k.startRank = rankOf.value(r.start.constData());
-        k.endRank = r.end ? rankOf.value(r.end->constData()) : -1;
+        k.startRank = slotOf(r.start.constData()).rank;
+        k.endRank = r.end ? slotOf(r.end->constData()).rank : -1;
     }
 }
 
@@ -85,17 +109,44 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& key
     RankTimes(rows, keys);
     const auto onItsDay = [](const ListedKey& a, const ListedKey& b) { return a.OnItsDay() < b.OnItsDay(); };
     if (!daysInOrder) {
-        std::sort(keys.begin(), keys.end(), [&days, &onItsDay](const ListedKey& a, const ListedKey& b) {
-            if (a.day != b.day)
-                if (const int c = days.at(a.day).compare(days.at(b.day)); c != 0)
-                    return c < 0;
-            return onItsDay(a, b);
-        });
+        // Rows read in two parts (a walk, then the rows added later) come
+        // a day at a time in each: the days are ranked by their texts once
+        // (a period holds a few dozen), the keys put in their days' order
+        // keeping the order each day was read in, and only each day's few
+        // hundred sorted.
+        std::vector<int> byText(size_t(days.size()));
+        for (size_t i = 0; i < byText.size(); ++i)
+            byText[i] = int(i);
+        std::sort(byText.begin(), byText.end(),
+                  [&days](int a, int b) { return days.at(a).compare(days.at(b)) < 0; });
+        std::vector<int> rankOf(byText.size());
+        int ranks = 0;
+        for (size_t i = 0; i < byText.size(); ++i) {
+            if (i > 0 && days.at(byText[i]) != days.at(byText[i - 1]))
+                ++ranks;
+            rankOf[size_t(byText[i])] = ranks;
+        }
+        std::vector<size_t> start(size_t(ranks) + 2, 0);
+        for (const ListedKey& k : keys)
+            ++start[size_t(rankOf[size_t(k.day)]) + 1];
+        for (size_t r = 1; r < start.size(); ++r)
+            start[r] += start[r - 1];
+        std::vector<ListedKey> grouped(keys.size());
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (const ListedKey& k : keys)
+            grouped[next[size_t(rankOf[size_t(k.day)])]++] = k;
         QList<ShiftCalendarRow> listed;
         listed.reserve(rows.size());
-        for (const ListedKey& k : keys)
-            listed.append(std::move(rows[k.at]));
+        for (size_t r = 0; r + 1 < start.size(); ++r) {
+            const auto from = grouped.begin() + qsizetype(start[r]);
+            const auto to = grouped.begin() + qsizetype(start[r + 1]);
+            if (!std::is_sorted(from, to, onItsDay))
+                std::sort(from, to, onItsDay);
+            for (auto k = from; k != to; ++k)
+                listed.append(std::move(rows[k->at]));
+        }
         rows = std::move(listed);
+        keys = std::move(grouped);
         return;
     }
     std::vector<ShiftCalendarRow> day;

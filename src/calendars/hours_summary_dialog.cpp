@@ -21,6 +21,10 @@ HoursSummaryDialog::HoursSummaryDialog(const ScreenContext& context, const Hours
     : QDialog(parent), context_(context), session_(context.session ? context.session : &fallbackSession_)
 {
     setObjectName(QStringLiteral("DialogSyuukei"));
+    // The dialog has no caption of its own; an empty title would be
+    // replaced by the program's name in the title bar, a single blank
+    // leaves the bar empty.
+    setWindowTitle(QStringLiteral(" "));
     auto* frame = new QVBoxLayout(this);
     auto* dates = new QHBoxLayout;
     from_ = new QDateEdit(request.from.isValid() ? request.from : QDate::currentDate(), this);

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -71,6 +72,21 @@ QString ForGrid(const QString& text, int* lines = nullptr)
     if (lines)
         *lines = int(shown.count(QLatin1Char('\n'))) + 1;
     return shown;
+}
+
+// The grid's font: MS UI Gothic 9 pt, or where it is not installed its
+// likeness IPAPGothic. One family that holds Latin letters, digits, kana
+// and kanji alike: with a Latin font first, a line's digits and blanks
+// would be drawn in the Latin font beside a kanji name but in the Japanese
+// one beside a kana name (the font is chosen by the script of the text
+// around them), so the lines of one busy cell would not look alike.
+QFont CellFont()
+{
+    QFont font(QStringLiteral("MS UI Gothic"));
+    font.setFamilies({QStringLiteral("MS UI Gothic"), QStringLiteral("IPAPGothic")});
+    font.setPointSize(9);
+    font.setWeight(QFont::Normal);
+    return font;
 }
 
 // Room under a cell's last line: the grid line and the cell's own edge.
@@ -285,6 +301,7 @@ void ShiftCalendar::BuildControls()
 
     grid_ = new QTableWidget(this);
     grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
+    grid_->setFont(CellFont());
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);

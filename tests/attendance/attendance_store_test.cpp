@@ -111,6 +111,52 @@ TEST_F(AttendanceStoreTest, OpenRowsIncludeAMissingEndTime)
     EXPECT_EQ(rows[1].id, 1);
 }
 
+// The list's count by day and the open rows read together give what each
+// read alone gives, whatever the listing leaves out (one employee, rows set
+// apart, rows added after its last key): the open rows are every
+// employee's, in their order.
+TEST_F(AttendanceStoreTest, CountByDayWithTheOpenRowsGivesWhatEachReadGives)
+{
+    AddRow(1, "2024-04-01", 1, u"09:00", u"17:00");
+    AddRow(2, "2024-04-02", 2, u"09:00", u"");
+    AddRow(3, "2024-04-02", 1, u"08:00", nullptr);
+    AddRow(4, "2024-04-03", 2, u"10:00", u"15:00");
+    AddRow(5, "2024-04-05", 1, u"07:00", u"");
+    AddRow(6, "2024-04-05", 2, u"", u"");
+    AddRow(7, "2024-05-01", 1, u"07:00", u"");
+    struct Case {
+        std::optional<int> employee;
+        qint64 lastKey;
+        QList<qint64> setApart;
+    };
+    for (const Case& c : {Case{std::nullopt, 7, {}}, Case{1, 7, {}}, Case{2, 7, {6}}, Case{std::nullopt, 4, {2}},
+                          Case{3, 7, {}}}) {
+        const AttendanceListing listing{QDate(2024, 4, 1), QDate(2024, 4, 30), c.employee, c.lastKey, c.setApart};
+        QList<DayRows> alone;
+        ASSERT_TRUE(store_.CountByDay(listing, alone).ok);
+        QList<DayRows> together;
+        QList<qint64> keys;
+        ASSERT_TRUE(store_.CountByDay(listing, together, &keys).ok);
+        ASSERT_EQ(together.size(), alone.size()) << c.lastKey;
+        for (qsizetype i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(together[i].day, alone[i].day) << i;
+            EXPECT_EQ(together[i].rows, alone[i].rows) << i;
+        }
+        QList<AttendanceRow> open;
+        ASSERT_TRUE(store_.ListOpen(listing.from, listing.to, open).ok);
+        QList<AttendanceRow> byKeys;
+        ASSERT_TRUE(store_.ListOpenByKeys(keys, byKeys).ok);
+        QList<qint64> expected;
+        for (const AttendanceRow& r : open)
+            expected << r.id;
+        QList<qint64> got;
+        for (const AttendanceRow& r : byKeys)
+            got << r.id;
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(expected.size(), 4);
+    }
+}
+
 TEST_F(AttendanceStoreTest, CorrectionKeepsTheTypedTimeAndStoresRoundedHours)
 {
     AddRow(1, "2024-04-02", 1, u"09:00", u"17:00");

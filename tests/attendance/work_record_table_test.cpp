@@ -25,6 +25,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -140,6 +142,30 @@ TEST_F(WorkRecordTableTest, ListsThePeriodOnOpening)
     EXPECT_EQ(grid->item(3, 3)->foreground().color(), chart_colours::kPlannedLine);
     EXPECT_FALSE(Child<QPushButton>(*t, "Command2")->isVisible());
     EXPECT_EQ(Child<QLabel>(*t, "label4")->text(), u"【 すべての勤務実績を表示 】"_s);
+}
+
+// A count longer than the form's box holds (seven digits and the word, or
+// any count in a large font) shows whole: the box grows to the left, its
+// right edge where the form has it, on every layout.
+TEST_F(WorkRecordTableTest, CountBoxShowsEveryDigit)
+{
+    for (const char* form : {"frmShiftA1", "frmShiftA2", "frmShiftA3"}) {
+        auto t = Open(form);
+        auto* box = Child<QLineEdit>(*t, "Text1");
+        const QRect designed = box->geometry();
+        QFont big = box->font();
+        big.setPixelSize(designed.height() * 2);
+        box->setFont(big);
+        QTest::mouseClick(Child<QPushButton>(*t, "Command1"), Qt::LeftButton);
+        ASSERT_TRUE(box->text().endsWith(u" 件"_s)) << form;
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), designed.width()) << form;
+        EXPECT_EQ(box->geometry().right(), designed.right()) << form;
+        EXPECT_GT(box->width(), designed.width()) << form;
+        const QRect inside = box->contentsRect();
+        EXPECT_EQ(box->cursorPositionAt(QPoint(inside.left() + 1, inside.center().y())), 0) << form;
+        EXPECT_EQ(box->cursorPositionAt(QPoint(inside.right() - 1, inside.center().y())), box->text().size())
+            << form << " " << box->width() << " " << box->fontMetrics().horizontalAdvance(box->text());
+    }
 }
 
 TEST_F(WorkRecordTableTest, ThresholdNarrowsTheListAndTheNightRowIsOnTime)
@@ -719,6 +745,68 @@ TEST_F(WorkRecordLongPeriodTest, FirstPageAtOnceThenTheWholePeriod)
     EXPECT_EQ(Child<QPushButton>(*t, "Command2")->text(), u"次の 21860 件(&N)"_s);
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
 }
+
+// A period whose first days hold no rows (a closed day, days before the
+// file's first shift) is read as any other: its first page at once, the
+// rest a run of days at a time, the progress bar moving in between, and in
+// the end the very list a whole comparison gives.
+struct EmptyStartCase {
+    const char* name;
+    int emptyDays;  // days from the period's start without a row
+    int shiftBack;  // days the period starts before the file's first day
+};
+
+class WorkRecordEmptyStartTest : public WorkRecordLongPeriodTest,
+                                 public ::testing::WithParamInterface<EmptyStartCase> {};
+
+TEST_P(WorkRecordEmptyStartTest, FirstPageAtOnceThenTheRestInSteps)
+{
+    const EmptyStartCase& c = GetParam();
+    if (c.emptyDays > 0)
+        w_.Run(u"DELETE FROM 出勤簿 WHERE 日付 < '%1'; DELETE FROM シフト表 WHERE 日付 < '%1';"_s.arg(
+            kFrom.addDays(c.emptyDays).toString(u"yyyy-MM-dd"_s)));
+    const QDate from = kFrom.addDays(-c.shiftBack);
+    session_.Period = {from, kTo};
+    WorkRecordList whole;
+    ASSERT_TRUE(RunWorkRecordComparison(w_.db(), {from, kTo, std::nullopt, 0, 5}, whole).ok);
+    ASSERT_EQ(whole.size(), (365 - c.emptyDays) * 60);
+
+    auto t = OpenAtOnce();
+    const QDate firstListed = kFrom.addDays(c.emptyDays);
+    EXPECT_EQ(GridRow(*t, 0).at(1), WorkRecordListDate(firstListed));
+    for (int r = 0; r < 20; ++r)
+        EXPECT_FALSE(GridRow(*t, r).at(2).isEmpty()) << r;
+    EXPECT_FALSE(CountShown(*t));
+    EXPECT_LT(t->ListedTotal(), whole.size() / 4);
+    auto* progress = Child<QProgressBar>(*t, "ProgressBar1");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_LT(progress->value(), progress->maximum() / 4);
+
+    // The rest comes in over several turns of the window's loop, each a
+    // part of the period.
+    QList<int> steps;
+    QElapsedTimer clock;
+    clock.start();
+    while (!CountShown(*t) && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (progress->isVisible() && (steps.isEmpty() || steps.last() != progress->value()))
+            steps << progress->value();
+    }
+    ASSERT_TRUE(CountShown(*t));
+    EXPECT_GE(steps.size(), 2) << steps.size();
+    EXPECT_EQ(t->ListedTotal(), whole.size());
+    QStringList wholeIds;
+    for (const WorkRecordEntry& e : whole.Entries())
+        wholeIds << QString::number(int(e.kind)) + u":"_s + QString::number(e.row.id);
+    EXPECT_EQ(Listed(*t), wholeIds);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, WorkRecordEmptyStartTest,
+                         ::testing::Values(EmptyStartCase{"ClosedFirstDay", 1, 0},
+                                           EmptyStartCase{"ClosedFirstWeek", 7, 0},
+                                           EmptyStartCase{"BeforeTheFilesFirstDay", 0, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another program writes while the year is read a few days at a time: the
 // list that is shown in the end is the year as it then stands.

@@ -771,6 +771,72 @@ TEST(WorkRecordRunInSteps, ListsWhatTheWholePeriodLists)
     }
 }
 
+// Steps of a period whose first days hold nothing (a closed day, days
+// before the file's first shift) and with a closed day amid it: each step
+// takes about the rows it is asked for and no more than one day's rows
+// beyond, whatever the days before held, and the steps list what one read
+// of the whole period lists.
+TEST(WorkRecordRunInSteps, EmptyDaysDoNotMakeAStepTakeTheRest)
+{
+    test::TempWorkplace w;
+    QString sql = u"BEGIN;"_s;
+    int id = 1;
+    constexpr int kStaff = 10;
+    for (int day = 5; day < 60; ++day) {
+        if (day == 30)
+            continue;
+        const QString date = kDay.addDays(day).toString(u"yyyy-MM-dd"_s);
+        for (int employee = 1; employee <= kStaff; ++employee, ++id) {
+            sql += u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', %3, '社員%3', '%4', '17:00');"_s
+                       .arg(id)
+                       .arg(date)
+                       .arg(employee)
+                       .arg((day + employee) % 4 == 0 ? u"09:40"_s : u"09:00"_s);
+            sql += u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES (%1, '%2', 1, %3, '社員%3', '09:00', '17:00');"_s
+                       .arg(id)
+                       .arg(date)
+                       .arg(employee);
+        }
+    }
+    w.Run(sql + u"COMMIT;"_s);
+    constexpr qsizetype kDayRows = 2 * kStaff;
+    for (const int startDay : {-10, 0, 30}) {
+        const WorkRecordQuery q{kDay.addDays(startDay), kDay.addDays(59), std::nullopt, 0, 5};
+        WorkRecordList whole;
+        ASSERT_TRUE(RunWorkRecordComparison(w.db(), q, whole).ok);
+        ASSERT_GT(whole.size(), 0);
+        for (const qsizetype rows : {qsizetype(40), qsizetype(100)}) {
+            WorkRecordRun run(q);
+            int steps = 0;
+            qsizetype before = 0;
+            while (!run.Done()) {
+                ASSERT_TRUE(run.Step(w.db(), rows).ok);
+                ++steps;
+                EXPECT_LE(run.RowsRead() - before, rows + kDayRows) << startDay << " " << rows << " step " << steps;
+                before = run.RowsRead();
+            }
+            EXPECT_GE(steps, int(before / (rows + kDayRows))) << startDay << " " << rows;
+            EXPECT_GT(steps, 3) << startDay << " " << rows;
+            EXPECT_EQ(Listed(run.List().Entries()), Listed(whole.Entries())) << startDay << " " << rows;
+        }
+    }
+}
+
+// Keys beyond 32 bits and below zero read back as stored.
+TEST(WorkRecordRun, KeysOfEveryLengthReadAsStored)
+{
+    test::TempWorkplace w;
+    w.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(5000000001, '2025-04-01', 1, '青木', '09:40', '17:00'), (-7, '2025-04-01', 2, '井上', '09:00', '17:00'),"
+          "(2147483647, '2025-04-02', 1, '青木', '09:00', '17:00');"
+          "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+          "(4000000000, '2025-04-01', 0, 1, '青木', '09:00', '17:00'), (2147483648, '2025-04-02', 0, 2, '井上', '09:00', '17:00');"_s);
+    QList<WorkRecordEntry> entries;
+    ASSERT_TRUE(RunWorkRecordComparison(w.db(), {kDay, kDay.addDays(1), std::nullopt, 0, 5}, entries).ok);
+    EXPECT_EQ(Listed(entries), (QStringList{u"2:-7"_s, u"1:5000000001<4000000000"_s, u"2:2147483647"_s,
+                                            u"3:2147483648"_s}));
+}
+
 // A run that cannot read lists nothing and is done; an empty period is
 // done before it starts.
 TEST(WorkRecordRunInSteps, FailureEndsTheRunWithNothingListed)

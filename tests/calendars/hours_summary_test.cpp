@@ -10,6 +10,7 @@
 
 #include <QDateEdit>
 #include <QTest>
+#include <QWindow>
 
 #include <QSqlQuery>
 
@@ -149,6 +150,21 @@ INSTANTIATE_TEST_SUITE_P(
         TotalsCase{"EmptyPeriod", QDate(2024, 7, 1), QDate(2024, 7, 31), 0, {}, ""},
         TotalsCase{"ReversedPeriod", QDate(2024, 5, 31), QDate(2024, 5, 1), 0, {}, ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The dialog has no caption of its own: its title bar stays empty rather
+// than take the program's name.
+TEST(HoursSummaryTitle, TitleBarIsEmpty)
+{
+    test::TempWorkplace wp;
+    SessionState session;
+    ScreenContext context;
+    context.db = wp.db();
+    context.session = &session;
+    HoursSummaryDialog dialog(context, HoursSummaryRequest{QDate(2024, 5, 1), QDate(2024, 5, 31)});
+    dialog.show();
+    ASSERT_NE(dialog.windowHandle(), nullptr);
+    EXPECT_TRUE(dialog.windowHandle()->title().trimmed().isEmpty()) << dialog.windowHandle()->title().toStdString();
+}
 
 // ---- Writes ------------------------------------------------------------------
 

@@ -9,6 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QSet>
+#include <QTextLayout>
 #include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
@@ -129,6 +133,48 @@ INSTANTIATE_TEST_SUITE_P(
                       bar->setValue(bar->maximum() / 2 + 3);
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A busy day's lines look alike whatever names they hold: the times and
+// blanks beside a kana name are drawn in the very font of those beside a
+// kanji name, so no line stands out or starts further right.
+TEST(ShiftCalendarFont, EveryLineOfACellInOneFont)
+{
+    test::TempWorkplace wp;
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (1, 'さくら', 'さくら', 0), "
+           "(2, 'アレクサンドラ', 'アレク', 0), (3, '健太', '健太', 0), (4, 'Ann', 'Ann', 0);"
+           "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "('%1', 0, 1, 'さくら', '13:00', '19:30'), ('%1', 0, 2, 'アレクサンドラ', '14:00', '20:30'), "
+           "('%1', 0, 3, '健太', '15:00', '21:30'), ('%1', 0, 4, 'Ann', '16:00', '22:00'), "
+           "('%1', 0, 1, 'さくら', '17:00', '22:00');"_s.arg(day));
+    SessionState session;
+    ScreenContext context;
+    context.db = wp.db();
+    context.session = &session;
+    ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+    calendar.show();
+    auto* grid = calendar.findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+    ASSERT_NE(grid, nullptr);
+    QString text;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (const QTableWidgetItem* item = grid->item(r, c); item && item->text().contains(u"健太"_s))
+                text = item->text();
+    ASSERT_FALSE(text.isEmpty());
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, grid->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(1000);
+    layout.endLayout();
+    QSet<QString> families;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        families.insert(run.rawFont().familyName());
+    EXPECT_EQ(families.size(), 1) << QStringList(families.begin(), families.end()).join(u", "_s).toStdString();
+}
 
 // The mouse wheel moves a busy month by a few lines of text, so that no
 // part of a tall day is passed over between two steps.

@@ -11,13 +11,13 @@ AttendancePages::AttendancePages(const AttendanceStore& store, const QDate& from
     listing_.employeeId = employeeId;
 }
 
-DbResult AttendancePages::Open()
+DbResult AttendancePages::Open(QList<qint64>* openKeys)
 {
     days_ = DayPages();
     if (const DbResult r = store_.LastKey(listing_.lastKey); !r)
         return r;
     QList<DayRows> days;
-    if (const DbResult r = store_.CountByDay(listing_, days); !r)
+    if (const DbResult r = store_.CountByDay(listing_, days, openKeys); !r)
         return r;
     days_ = DayPages(std::move(days));
     return DbResult::Ok();

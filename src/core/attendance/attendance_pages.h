@@ -26,8 +26,10 @@ public:
     AttendancePages(const AttendanceStore& store, const QDate& from, const QDate& to,
                     std::optional<int> employeeId);
 
-    // Counts the rows; until then the list is empty.
-    [[nodiscard]] DbResult Open();
+    // Counts the rows; until then the list is empty. With `openKeys`, also
+    // gives the keys of the period's rows still open, of all employees, from
+    // the same read (see AttendanceStore::CountByDay).
+    [[nodiscard]] DbResult Open(QList<qint64>* openKeys = nullptr);
     int Total() const { return days_.Total(); }
     // Up to `limit` rows from the row `ordinal` on.
     [[nodiscard]] DbResult Read(int ordinal, int limit, QList<AttendanceRow>& rows) const;

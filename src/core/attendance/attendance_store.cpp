@@ -8,6 +8,7 @@
 #include "data/stored_date.h"
 #include "core/shifts/shift_row_calculation.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,13 +103,14 @@ namespace {
 const QString kListOrder =
     u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 退勤時刻 IS NOT NULL, 退勤時刻, 氏名ID, ID"_s;
 
-// The listing's rows from `from` on: its WHERE with the bound values.
-QString ListingWhere(const AttendanceListing& listing, const QVariant& from, QVariantList& values)
+// Which of the period's rows the listing takes: its condition beside the
+// days, with the values it binds.
+QString ListingCondition(const AttendanceListing& listing, QVariantList& values)
 {
-    QString where = u" WHERE 日付 >= ? AND 日付 <= ? AND ID <= ?"_s;
-    values = {from, ToStoredDate(listing.to), listing.lastKey};
+    QString condition = u"ID <= ?"_s;
+    values = {listing.lastKey};
     if (listing.employeeId) {
-        where += u" AND 氏名ID = ?"_s;
+        condition += u" AND 氏名ID = ?"_s;
         values << *listing.employeeId;
     }
     if (!listing.setApart.isEmpty()) {
@@ -118,9 +120,18 @@ QString ListingWhere(const AttendanceListing& listing, const QVariant& from, QVa
         keys.reserve(listing.setApart.size());
         for (const qint64 id : listing.setApart)
             keys << QString::number(id);
-        where += u" AND ID NOT IN ("_s + keys.join(u',') + u')';
+        condition += u" AND ID NOT IN ("_s + keys.join(u',') + u')';
     }
-    return where;
+    return condition;
+}
+
+// The listing's rows from `from` on: its WHERE with the bound values.
+QString ListingWhere(const AttendanceListing& listing, const QVariant& from, QVariantList& values)
+{
+    QVariantList taken;
+    const QString condition = ListingCondition(listing, taken);
+    values = QVariantList{from, ToStoredDate(listing.to)} + taken;
+    return u" WHERE 日付 >= ? AND 日付 <= ? AND "_s + condition;
 }
 
 }  // namespace
@@ -146,8 +157,47 @@ DbResult AttendanceStore::LastKey(qint64& key) const
     return read ? DbResult::Ok() : DbResult::FailFrom(read);
 }
 
-DbResult AttendanceStore::CountByDay(const AttendanceListing& listing, QList<DayRows>& days) const
+namespace {
+
+const QString kOpenRow = u"(退勤時刻 = '' OR 退勤時刻 IS NULL)"_s;
+const QString kOpenOrder = u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 氏名ID, ID"_s;
+
+}  // namespace
+
+DbResult AttendanceStore::CountByDay(const AttendanceListing& listing, QList<DayRows>& days,
+                                     QList<qint64>* openKeys) const
 {
+    if (openKeys) {
+        // Every row of the period once: counted where the listing takes it,
+        // its key noted where it is open. The listing's own conditions
+        // become the count's, bound first as they come first.
+        openKeys->clear();
+        QVariantList values;
+        const QString condition = ListingCondition(listing, values);
+        values << ToStoredDate(listing.from) << ToStoredDate(listing.to);
+        const QString openKey = u"CAST(CASE WHEN "_s + kOpenRow + u" THEN ID END AS TEXT)"_s;
+        const QString joined = OnServer(db_) ? u"string_agg("_s + openKey + u", ',')"_s
+                                             : u"group_concat("_s + openKey + u", ',')"_s;
+        const QString sql = u"SELECT 日付, count(CASE WHEN "_s + condition + u" THEN 1 END), "_s + joined +
+                            u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ? GROUP BY 日付 ORDER BY 日付"_s;
+        QList<qint64> keys;
+        Result<QList<DayRows>> read = QueryRows<DayRows>(db_, sql, values, [&keys](const QSqlQuery& q) {
+            if (!q.isNull(2))
+                for (const QString& key : q.value(2).toString().split(u','))
+                    keys << key.toLongLong();
+            return DayRows{q.value(0), q.value(1).toInt()};
+        });
+        if (!read) {
+            days.clear();
+            return DbResult::FailFrom(read);
+        }
+        days.clear();
+        for (const DayRows& d : *read)
+            if (d.rows > 0)
+                days << d;
+        *openKeys = std::move(keys);
+        return DbResult::Ok();
+    }
     QVariantList values;
     const QString sql = u"SELECT 日付, count(*) FROM 出勤簿"_s +
                         ListingWhere(listing, ToStoredDate(listing.from), values) + u" GROUP BY 日付 ORDER BY 日付"_s;
@@ -174,6 +224,23 @@ DbResult AttendanceStore::ListOpen(const QDate& from, const QDate& to, QList<Att
                          u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ? AND (退勤時刻 = '' OR 退勤時刻 IS NULL)"
                          u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 氏名ID, ID"_s,
                      {ToStoredDate(from), ToStoredDate(to)}, rows);
+}
+
+DbResult AttendanceStore::ListOpenByKeys(const QList<qint64>& keys, QList<AttendanceRow>& rows) const
+{
+    rows.clear();
+    if (keys.isEmpty())
+        return DbResult::Ok();
+    // Keys are numbers the file gave, written out rather than bound: a
+    // period may hold more open rows than a statement may bind.
+    QStringList written;
+    written.reserve(keys.size());
+    for (const qint64 key : keys)
+        written << QString::number(key);
+    return ReadRows(db_,
+                    u"SELECT "_s + kColumns + u" FROM 出勤簿 WHERE ID IN ("_s + written.join(u',') + u") AND "_s +
+                        kOpenRow + kOpenOrder,
+                    {}, rows);
 }
 
 DbResult AttendanceStore::ListByDateAndKey(int employeeId, const QDate& from, const QDate& to,

@@ -56,8 +56,12 @@ public:
                                 QList<AttendanceRow>& rows) const;
     // The highest key in the table (0 when it is empty).
     [[nodiscard]] DbResult LastKey(qint64& key) const;
-    // How many rows of the listing each day holds, by date.
-    [[nodiscard]] DbResult CountByDay(const AttendanceListing& listing, QList<DayRows>& days) const;
+    // How many rows of the listing each day holds, by date. With
+    // `openKeys`, the same read also gives the keys of the rows of the
+    // listing's period still open, of all employees (as ListOpen finds
+    // them): a long period's rows are then looked at once for both.
+    [[nodiscard]] DbResult CountByDay(const AttendanceListing& listing, QList<DayRows>& days,
+                                      QList<qint64>* openKeys = nullptr) const;
     // Up to `limit` rows of the listing in the order of List, from the row
     // that comes after `skip` rows of the day `day` on.
     [[nodiscard]] DbResult ListPage(const AttendanceListing& listing, const QVariant& day, int skip, int limit,
@@ -65,6 +69,8 @@ public:
     // The rows of the period still open (end time empty or missing), of all
     // employees, ordered by date, start, employee and key.
     [[nodiscard]] DbResult ListOpen(const QDate& from, const QDate& to, QList<AttendanceRow>& rows) const;
+    // The rows of `keys` still open, in the order of ListOpen.
+    [[nodiscard]] DbResult ListOpenByKeys(const QList<qint64>& keys, QList<AttendanceRow>& rows) const;
     // One employee's rows of a period in the order of the printed book run:
     // date, then key.
     [[nodiscard]] DbResult ListByDateAndKey(int employeeId, const QDate& from, const QDate& to,

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -160,28 +161,82 @@ bool WorkRecordReachesThreshold(const WorkRecordRow& actual, const WorkRecordRow
 
 // ---- The comparison ---------------------------------------------------------------
 
-// A row as the list keeps it: its texts by their number in the list's texts
-// (-1 for a null text).
+// Rows and entries of a long period, kept in blocks of a fixed size: ten
+// years of a large workplace are two million rows, and a list that grows
+// by moving into room twice its size would for a moment hold both, and
+// keep up to half its room unused.
+template <class T>
+class Blocks {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return blocks_[i >> kShift][i & kMask]; }
+    const T& operator[](std::size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    void push_back(const T& value)
+    {
+        if ((size_ >> kShift) >= blocks_.size())
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+        blocks_[size_ >> kShift][size_ & kMask] = value;
+        ++size_;
+    }
+
+private:
+    static constexpr std::size_t kShift = 15;
+    static constexpr std::size_t kBlock = std::size_t(1) << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
+// A row as the list keeps it, in 24 bytes: its texts by their number in
+// the list's texts (-1 for a null text), its day as a Julian day number,
+// its ID as it is when it fits in 32 bits, otherwise by its place among
+// the list's long IDs.
 struct PackedWorkRecordRow {
-    qint64 id = 0;
-    QDate date;
+    static constexpr qint32 kNoDay = INT32_MIN;
+    qint32 key = 0;
+    qint32 day = kNoDay;
     int employeeId = 0;
     int name = -1;
     int start = -1;
     int end = -1;
 };
+static_assert(sizeof(PackedWorkRecordRow) == 24);
 
+qint32 PackedDay(const QDate& date)
+{
+    if (!date.isValid())
+        return PackedWorkRecordRow::kNoDay;
+    const qint64 jd = date.toJulianDay();
+    return jd > INT32_MIN && jd <= INT32_MAX ? qint32(jd) : PackedWorkRecordRow::kNoDay;
+}
+
+QDate UnpackedDay(qint32 day)
+{
+    return day == PackedWorkRecordRow::kNoDay ? QDate() : QDate::fromJulianDay(day);
+}
+
+// An entry in 8 bytes: the listed row and the matched shift's row, or for
+// an entry without one, what kind it is.
 struct PackedWorkRecordEntry {
+    static constexpr int kNoShift = -1;
+    static constexpr int kPlannedOnly = -2;
     int row = 0;
-    int planned = -1;  // the matched shift's row, -1 for none
-    WorkRecordKind kind = WorkRecordKind::NoShift;
+    int planned = kNoShift;  // the matched shift's row (Differs), or one of the two above
+    WorkRecordKind Kind() const
+    {
+        if (planned >= 0)
+            return WorkRecordKind::Differs;
+        return planned == kPlannedOnly ? WorkRecordKind::PlannedOnly : WorkRecordKind::NoShift;
+    }
 };
 
 struct WorkRecordListData {
     QList<QString> texts;
     std::vector<std::optional<WorkRecordClock>> clocks;  // each text read as a clock, once
-    std::vector<PackedWorkRecordRow> rows;
-    std::vector<PackedWorkRecordEntry> entries;
+    Blocks<PackedWorkRecordRow> rows;
+    Blocks<PackedWorkRecordEntry> entries;
+    std::vector<qint64> longIds;  // IDs beyond 32 bits, seldom met
 
     QString Text(int i) const { return i < 0 ? QString() : texts.at(i); }
     const std::optional<WorkRecordClock>& Clock(int i) const
@@ -189,15 +244,26 @@ struct WorkRecordListData {
         static const std::optional<WorkRecordClock> none;
         return i < 0 ? none : clocks[std::size_t(i)];
     }
+    qint32 KeyOf(qint64 id)
+    {
+        if (id >= 0 && id <= INT32_MAX)
+            return qint32(id);
+        longIds.push_back(id);
+        return qint32(-qint64(longIds.size()));
+    }
+    qint64 IdOf(const PackedWorkRecordRow& r) const
+    {
+        return r.key >= 0 ? r.key : longIds[std::size_t(-qint64(r.key) - 1)];
+    }
     WorkRecordRow Row(int i) const
     {
         const PackedWorkRecordRow& r = rows[std::size_t(i)];
-        return WorkRecordRow{r.id, r.date, r.employeeId, Text(r.name), Text(r.start), Text(r.end)};
+        return WorkRecordRow{IdOf(r), UnpackedDay(r.day), r.employeeId, Text(r.name), Text(r.start), Text(r.end)};
     }
     WorkRecordEntry Entry(qsizetype i) const
     {
         const PackedWorkRecordEntry& e = entries[std::size_t(i)];
-        WorkRecordEntry out{e.kind, Row(e.row), std::nullopt};
+        WorkRecordEntry out{e.Kind(), Row(e.row), std::nullopt};
         if (e.planned >= 0)
             out.planned = Row(e.planned);
         return out;
@@ -455,7 +521,7 @@ private:
             const PackedWorkRecordRow& a = RowAt(k.row);
             EmployeeSlot* slot = a.employeeId != 0 ? &slotOf(a.employeeId) : nullptr;
             if (!slot || slot->count == 0) {
-                d_.entries.push_back({k.row, -1, WorkRecordKind::NoShift});
+                d_.entries.push_back({k.row, PackedWorkRecordEntry::kNoShift});
                 continue;
             }
             slot->attended = true;
@@ -468,7 +534,7 @@ private:
             const int employee = RowAt(k.row).employeeId;
             if (employee == 0 || slots_[std::size_t(employee)].attended)
                 continue;
-            d_.entries.push_back({k.row, -1, WorkRecordKind::PlannedOnly});
+            d_.entries.push_back({k.row, PackedWorkRecordEntry::kPlannedOnly});
         }
         return true;
     }
@@ -478,7 +544,7 @@ private:
         const PackedWorkRecordRow& s = RowAt(planned);
         if (ClocksReachThreshold({d_.Clock(a.start), d_.Clock(a.end)}, {d_.Clock(s.start), d_.Clock(s.end)},
                                  threshold_, baseHour_))
-            d_.entries.push_back({row, planned, WorkRecordKind::Differs});
+            d_.entries.push_back({row, planned});
     }
 
     // The same matching for any employee numbers, by sorted lookups.
@@ -508,7 +574,7 @@ private:
             for (auto it = first; it != s_.shiftsOf.cend() && it->first == a.employeeId; ++it)
                 ++count;
             if (a.employeeId == 0 || count == 0) {
-                d_.entries.push_back({k.row, -1, WorkRecordKind::NoShift});
+                d_.entries.push_back({k.row, PackedWorkRecordEntry::kNoShift});
                 continue;
             }
             const int planned = s_.shifts[std::size_t((first + std::min<qsizetype>(n, count - 1))->second)].row;
@@ -520,7 +586,7 @@ private:
                 std::binary_search(s_.seen.cbegin(), s_.seen.cend(), std::pair{employee, 0},
                                    [](const auto& x, const auto& y) { return x.first < y.first; }))
                 continue;
-            d_.entries.push_back({k.row, -1, WorkRecordKind::PlannedOnly});
+            d_.entries.push_back({k.row, PackedWorkRecordEntry::kPlannedOnly});
         }
     }
 
@@ -532,7 +598,7 @@ private:
         out.reserve(std::size_t(count));
         for (qsizetype i = 0; i < count; ++i) {
             const PackedWorkRecordRow& r = RowAt(rows[i]);
-            out.push_back({StartOnAxis(d_.Clock(r.start), baseHour_).value_or(INT_MAX), r.id, rows[i], int(i)});
+            out.push_back({StartOnAxis(d_.Clock(r.start), baseHour_).value_or(INT_MAX), d_.IdOf(r), rows[i], int(i)});
         }
         SortByBusinessStart(out);
     }
@@ -566,7 +632,7 @@ std::vector<int> ByDay(const WorkRecordListData& d, int first, int last)
     out.reserve(std::size_t(last - first));
     for (int i = first; i < last; ++i)
         out.push_back(i);
-    const auto earlier = [&d](int a, int b) { return d.rows[std::size_t(a)].date < d.rows[std::size_t(b)].date; };
+    const auto earlier = [&d](int a, int b) { return d.rows[std::size_t(a)].day < d.rows[std::size_t(b)].day; };
     if (!std::is_sorted(out.begin(), out.end(), earlier))
         std::stable_sort(out.begin(), out.end(), earlier);
     return out;
@@ -581,16 +647,14 @@ void ComparePeriod(WorkRecordListData& d, int shiftsFrom, const QDate& from, con
         return;
     const std::vector<int> a = ByDay(d, attendanceFrom, shiftsFrom);
     const std::vector<int> s = ByDay(d, shiftsFrom, int(d.rows.size()));
-    const auto dateOf = [&d](int row) { return d.rows[std::size_t(row)].date; };
-    // At most one entry a row; a comparison made a few days at a time
-    // grows its entries as a list grows.
-    if (d.entries.capacity() < d.rows.size())
-        d.entries.reserve(std::max(d.rows.size(), d.entries.capacity() * 2));
+    const auto dateOf = [&d](int row) { return d.rows[std::size_t(row)].day; };
+    const qint32 first = PackedDay(from);
+    const qint32 last = PackedDay(to);
     Comparison compare(d, thresholdMinutes, baseHour);
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() || j < s.size()) {
-        const QDate day =
+        const qint32 day =
             i < a.size() && (j >= s.size() || dateOf(a[i]) <= dateOf(s[j])) ? dateOf(a[i]) : dateOf(s[j]);
         std::size_t iEnd = i;
         while (iEnd < a.size() && dateOf(a[iEnd]) == day)
@@ -598,7 +662,7 @@ void ComparePeriod(WorkRecordListData& d, int shiftsFrom, const QDate& from, con
         std::size_t jEnd = j;
         while (jEnd < s.size() && dateOf(s[jEnd]) == day)
             ++jEnd;
-        if (day >= from && day <= to)
+        if (day >= first && day <= last)
             compare.Day(a.data() + i, qsizetype(iEnd - i), s.data() + j, qsizetype(jEnd - j));
         i = iEnd;
         j = jEnd;
@@ -608,7 +672,8 @@ void ComparePeriod(WorkRecordListData& d, int shiftsFrom, const QDate& from, con
 void Pack(WorkRecordListData& d, TextNumbers& numbers, const QList<WorkRecordRow>& rows)
 {
     for (const WorkRecordRow& r : rows)
-        d.rows.push_back({r.id, r.date, r.employeeId, numbers.Of(r.name), numbers.Of(r.start), numbers.Of(r.end)});
+        d.rows.push_back({d.KeyOf(r.id), PackedDay(r.date), r.employeeId, numbers.Of(r.name), numbers.Of(r.start),
+                          numbers.Of(r.end)});
 }
 
 }  // namespace
@@ -685,17 +750,17 @@ DbResult ReadComparedRowsOf(const QSqlDatabase& db, const QString& table, const 
     if (const DbResult ran = read.Run(sql, values); !ran)
         return ran;
     QString dayText;
-    QDate day;
+    qint32 day = PackedWorkRecordRow::kNoDay;
     DayCounter counter(days);
     while (read.Next()) {
         PackedWorkRecordRow row;
-        row.id = read.Integer(0);
+        row.key = d.KeyOf(read.Integer(0));
         if (QString text = read.SharedText(1); text != dayText || dayText.isNull()) {
-            day = FromStoredDate(text);
+            day = PackedDay(FromStoredDate(text));
             dayText = text;
             counter.Changed();
         }
-        row.date = day;
+        row.day = day;
         row.employeeId = int(read.Integer(2));
         row.name = numbers.Of(read.SharedText(3));
         row.start = numbers.Of(read.SharedText(4));
@@ -740,14 +805,8 @@ public:
     FileRowReader(const FileRowReader&) = delete;
     FileRowReader& operator=(const FileRowReader&) = delete;
 
-    // `tables` is this read and those still to come into the same rows:
-    // room is made for all of them at once, as their rows come alike.
-    DbResult Read(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query, qsizetype* days,
-                  int tables)
+    DbResult Read(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query, qsizetype* days)
     {
-        query_ = &query;
-        tables_ = tables;
-        firstRow_ = d_.rows.size();
         DayCounter counter(days);
         counter_ = &counter;
         const DbResult read = ReadRows(db, table, query);
@@ -865,9 +924,9 @@ private:
     void Take(sqlite3_value** v)
     {
         PackedWorkRecordRow row;
-        row.id = sqlite3_value_int64(v[0]);
+        row.key = d_.KeyOf(sqlite3_value_int64(v[0]));
         if (sqlite3_value_type(v[1]) == SQLITE_NULL) {
-            day_ = QDate();
+            day_ = PackedWorkRecordRow::kNoDay;
             dayNull_ = true;
             nullDayMet_ = true;
             counter_->Changed();
@@ -882,13 +941,12 @@ private:
                 dayTexts_.push_back(bytes);
                 dayBytes_ = std::move(bytes);
                 dayNull_ = false;
-                day_ = FromStoredDate(TextOf(v[1]));
+                day_ = PackedDay(FromStoredDate(TextOf(v[1])));
                 counter_->Changed();
-                if (++daysMet_ == 2)
-                    Reserve();
+                ++daysMet_;
             }
         }
-        row.date = day_;
+        row.day = day_;
         const qint64 employee = sqlite3_value_int64(v[2]);
         row.employeeId = int(employee);
         row.name = NumberOf(v[3], 3, employee);
@@ -897,18 +955,6 @@ private:
         d_.rows.push_back(row);
     }
 
-    // Room for the whole period once its first day is read, reckoned from
-    // that day's rows; a period that holds more grows as ever.
-    void Reserve()
-    {
-        const qint64 perDay = qint64(d_.rows.size() - firstRow_);
-        const qint64 days = query_->from.daysTo(query_->to) + 1;
-        const qint64 wanted =
-            qint64(d_.rows.size()) + std::min<qint64>((perDay * days * 5 / 4 + 64) * std::max(1, tables_), kMostReserved);
-        if (wanted > qint64(d_.rows.capacity()))
-            d_.rows.reserve(std::max(std::size_t(wanted), d_.rows.capacity() * 2));
-    }
-    static constexpr qint64 kMostReserved = 8 << 20;
 
     // The value's text as the other reader makes it: a Null is a null
     // text, a real number its shortest text.
@@ -945,13 +991,10 @@ private:
     TextNumbers& numbers_;
     sqlite3_stmt* statement_ = nullptr;
     QVariantList values_;
-    const WorkRecordQuery* query_ = nullptr;
-    int tables_ = 1;
-    std::size_t firstRow_ = 0;
     DayCounter* counter_ = nullptr;
     QByteArray dayBytes_;
     bool dayNull_ = true;
-    QDate day_;
+    qint32 day_ = PackedWorkRecordRow::kNoDay;
     qsizetype daysMet_ = 0;
     std::vector<QByteArray> dayTexts_;  // each day text met, as it changed down the rows
     bool unordered_ = false;
@@ -959,11 +1002,43 @@ private:
 };
 
 DbResult ReadComparedRows(const QSqlDatabase& db, const QString& table, const WorkRecordQuery& query,
-                          WorkRecordListData& d, TextNumbers& numbers, qsizetype* days, int tables)
+                          WorkRecordListData& d, TextNumbers& numbers, qsizetype* days)
 {
     if (sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db))
-        return FileRowReader(handle, d, numbers).Read(db, table, query, days, tables);
+        return FileRowReader(handle, d, numbers).Read(db, table, query, days);
     return ReadComparedRowsOf(db, table, query, d, numbers, days);
+}
+
+// The last day from `from` to the period's end that a read of about `rows`
+// rows of both tables reaches: the day of the row half that many rows on in
+// either table, whichever comes first, so that a run never takes more than
+// that and one day's rows whatever the days before held (a closed day, days
+// before the file's first shift, a shop grown since). Invalid when both
+// tables hold fewer rows from there on: the rest of the period fits. One
+// employee's rows are few over any period: they are read to the end.
+Result<QDate> LastDayWithin(const QSqlDatabase& db, const WorkRecordQuery& query, const QDate& from, qsizetype rows)
+{
+    if (query.employeeId)
+        return Result<QDate>::Ok(QDate());
+    const qsizetype each = std::max<qsizetype>(1, rows / 2);
+    QDate last;
+    for (const QString& table : {u"出勤簿"_s, u"シフト表"_s}) {
+        TextRows read(db, TextRows::Rows::Few);
+        const DbResult ran = read.Run(u"SELECT 日付 FROM "_s + table +
+                                          u" WHERE 日付 >= ? AND 日付 <= ? ORDER BY 日付 LIMIT 1 OFFSET "_s +
+                                          QString::number(each - 1),
+                                      {ToStoredDate(from), ToStoredDate(query.to)});
+        if (!ran)
+            return Result<QDate>::FailFrom(ran);
+        if (read.Next()) {
+            const QDate day = FromStoredDate(read.Text(0));
+            if (day.isValid() && (!last.isValid() || day < last))
+                last = day;
+        }
+        if (const DbResult done = read.Done(); !done)
+            return Result<QDate>::FailFrom(done);
+    }
+    return Result<QDate>::Ok(last);
 }
 
 }  // namespace
@@ -1000,28 +1075,29 @@ DbResult WorkRecordRun::Step(const QSqlDatabase& db, qsizetype rows)
     State& s = *s_;
     if (Done())
         return DbResult::Ok();
+    const FileReadState state(db);
+    const QDate from = s.query.from.addDays(s.daysDone);
     int days = s.days - s.daysDone;
-    if (rows != kRest && s.daysDone > 0) {
-        const qsizetype perDay = std::max<qsizetype>(1, RowsRead() / s.daysDone);
-        days = int(std::clamp<qsizetype>(rows / perDay, 1, days));
-    } else if (rows != kRest) {
-        days = 1;
+    if (rows != kRest) {
+        const Result<QDate> last = LastDayWithin(db, s.query, from, rows);
+        if (!last) {
+            s.failed = true;
+            return DbResult::FailFrom(last);
+        }
+        if (last->isValid())
+            days = int(std::clamp<qint64>(from.daysTo(*last) + 1, 1, days));
     }
     WorkRecordQuery slice = s.query;
-    slice.from = s.query.from.addDays(s.daysDone);
+    slice.from = from;
     slice.to = slice.from.addDays(days - 1);
     WorkRecordListData& d = *s.d;
     const int attendanceFrom = int(d.rows.size());
     qsizetype attended = 0;
     int shiftsFrom = 0;
-    DbResult read = DbResult::Ok();
-    {
-        const FileReadState state(db);
-        read = ReadComparedRows(db, u"出勤簿"_s, slice, d, s.numbers, &attended, 2);
-        shiftsFrom = int(d.rows.size());
-        if (read)
-            read = ReadComparedRows(db, u"シフト表"_s, slice, d, s.numbers, nullptr, 1);
-    }
+    DbResult read = ReadComparedRows(db, u"出勤簿"_s, slice, d, s.numbers, &attended);
+    shiftsFrom = int(d.rows.size());
+    if (read)
+        read = ReadComparedRows(db, u"シフト表"_s, slice, d, s.numbers, nullptr);
     if (!read) {
         // Nothing half read is listed.
         s.failed = true;

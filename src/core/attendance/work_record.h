@@ -158,9 +158,10 @@ public:
 
     static constexpr qsizetype kRest = std::numeric_limits<qsizetype>::max();
     // Reads and compares the next days: as many as hold about `rows` rows
-    // of both tables, judged by the days read so far, and one at least;
-    // kRest reads every day left. After a failure the run is done and
-    // holds nothing.
+    // of both tables, looked up in the tables' day order before the read
+    // (whatever the days before held), and one at least however many rows
+    // it holds; kRest reads every day left. After a failure the run is done
+    // and holds nothing.
     [[nodiscard]] DbResult Step(const QSqlDatabase& db, qsizetype rows);
 
     const WorkRecordQuery& Query() const;
