@@ -9,9 +9,12 @@
 #include "workplace/file_trouble.h"
 #include "workplace/workplace_messages.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -977,6 +980,97 @@ FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& user
     if (!result)
         RemoveStale(work);
     return result;
+}
+
+namespace {
+
+// A work file of a whole-file command starts empty and is an SQLite file
+// from its first write; anything else with such a name is not the program's.
+bool IsWorkFileContent(const QString& path)
+{
+    QFile file(path);
+    if (file.size() == 0)
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// No whole-file command runs on `target` now: those hold its lock
+// exclusively from before their work file is made until it is gone (a
+// shared holder, a program that has the file open, is no command), and the
+// copy between files holds a lock file of its work file's own.
+bool NoCommandOn(const QString& target, const QString& work)
+{
+    {
+        QLockFile copyLock(work + QStringLiteral(".lock"));
+        if (QFileInfo::exists(work + QStringLiteral(".lock")) && !copyLock.tryLock(0))
+            return false;
+    }
+    WorkplaceFileLock lock;
+    return lock.AcquireShared(target, 0) == WorkplaceFileLock::Outcome::Locked;
+}
+
+// The last time anything was written at `path` (for a folder, to any file in it).
+QDateTime LastWritten(const QFileInfo& info)
+{
+    QDateTime last = info.lastModified();
+    if (info.isDir()) {
+        QDirIterator it(info.absoluteFilePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QDateTime when = it.nextFileInfo().lastModified();
+            if (when > last)
+                last = when;
+        }
+    }
+    return last;
+}
+
+}  // namespace
+
+QStringList ClearLeftoverWorkFiles(const QString& folder)
+{
+    QStringList removed;
+    if (folder.isEmpty() || IsServerAddress(folder) || !QFileInfo(folder).isDir())
+        return removed;
+    const QDir dir(folder);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60 * kLeftoverMinutes);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (entry.isSymLink())
+            continue;
+        // The careful writer's and the workbook's temporary files, and a
+        // copy's private folder: six random characters after the prefix.
+        const bool writerTemp = name.startsWith(QStringLiteral(".divez-write-")) &&
+                                (name.size() == 19 || (name.size() == 24 && name.endsWith(QStringLiteral(".xlsx"))));
+        const bool copyFolder = name.startsWith(QStringLiteral(".divez-copy-")) && name.size() == 18;
+        if ((writerTemp && entry.isFile()) || (copyFolder && entry.isDir())) {
+            if (LastWritten(entry) >= before)
+                continue;
+            const bool gone = entry.isDir() ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                            : QFile::remove(entry.absoluteFilePath());
+            if (gone)
+                removed << entry.absoluteFilePath();
+            continue;
+        }
+        QString suffix;
+        for (const QString& s : {QStringLiteral(".copying"), QStringLiteral(".compacting")}) {
+            if (name.endsWith(s) && name.size() > s.size())
+                suffix = s;
+        }
+        if (suffix.isEmpty() || !entry.isFile())
+            continue;
+        const QString work = entry.absoluteFilePath();
+        const QString target = work.chopped(suffix.size());
+        if (!IsWorkFileContent(work) || !NoCommandOn(target, work))
+            continue;
+        if (RemoveStale(work))
+            removed << work;
+    }
+    return removed;
 }
 
 }  // namespace divez
