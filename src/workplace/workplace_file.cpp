@@ -387,7 +387,8 @@ void TakeSourceFailure(sqlite3* source, CopyStep* step)
     step->sourceFailed = true;
     step->rc = sqlite3_extended_errcode(source);
     const int primary = step->rc & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    // A schema another program changed just then is read again, as a wait is.
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_SCHEMA)
         return;
     step->why = StorageFailureText(step->rc, QString::fromUtf8(sqlite3_errmsg(source)),
                                    QString::fromUtf8(sqlite3_db_filename(source, "main")),
@@ -455,12 +456,20 @@ DbResult BackupInto(sqlite3* source, const QString& workPath, QStringList* table
     int waited = 0;
     int restarts = 0;
     int copied = 0;  // pages copied so far of the current pass
+    int schemaChanges = 0;
     CopyStep step;
     for (;;) {
         const int pages = restarts < kBackupCopyRestarts ? kBackupStepPages : -1;
         step = StepWithTables(source, backup, pages, tables);
         rc = step.rc;
         const int primary = rc & 0xff;
+        // Another program changed the tables as the step's read was made
+        // ready: the step is taken again on the tables as they are now.
+        if (primary == SQLITE_SCHEMA && schemaChanges < kSchemaChangeRetries) {
+            ++schemaChanges;
+            sqlite3_sleep(1);
+            continue;
+        }
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
             if (waited >= budgetMs)
                 break;
