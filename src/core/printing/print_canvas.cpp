@@ -871,7 +871,11 @@ QImage RecordingCanvas::RenderPage(int page, double dpi) const
 bool RecordingCanvas::SavePagePng(int page, const QString& path, double dpi) const
 {
     const QImage image = RenderPage(page, dpi);
-    return !image.isNull() && image.save(path, "PNG");
+    if (image.isNull())
+        return false;
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    return image.save(&png, "PNG") && WriteWholeFile(path, png.data(), u"ページの画像の保存"_s);
 }
 
 }  // namespace divez
