@@ -123,7 +123,11 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
             }
         }
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    // libxlsxwriter names no cause of its own; the system's for the write
+    // that failed (a full disk, a file size limit) is kept for the message.
+    const int closeError = errno;
     if (!failure.isEmpty()) {
         QFile::remove(temporary);
         return Result<>::Fail(failure);
@@ -132,7 +136,10 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
         QFile::remove(temporary);
         // libxlsxwriter names no system error; the place tells the cause.
         return Result<>::Fail(QStringLiteral("ファイルを作成できませんでした。\n") + path + QStringLiteral("\n") +
-                              FileFailureText(path, QString::fromUtf8(lxw_strerror(closed)),
+                              FileFailureText(path,
+                                              (closeError != 0 ? qt_error_string(closeError) + QStringLiteral(" ")
+                                                               : QString()) +
+                                                  QString::fromUtf8(lxw_strerror(closed)),
                                               QStringLiteral("ファイルの書き込み")));
     }
     // The temporary file was made for the owner alone; a new workbook gets
