@@ -788,7 +788,6 @@ Result<QStringList> CheckPagesOf(sqlite3* handle, const QString& fileName)
     // A handful of findings says enough; the check stops there.
     QStringList lines;
     int rc = SQLITE_OK;
-    QString why;
     // Another program changing the file's tables while the check is made
     // ready (one bringing an older file up to date as it starts) makes
     // SQLite give up with "schema changed" after one try of its own: the
@@ -803,13 +802,14 @@ Result<QStringList> CheckPagesOf(sqlite3* handle, const QString& fileName)
                 lines << QString::fromUtf8(text ? text : "");
             }
         }
-        why = QString::fromUtf8(sqlite3_errmsg(handle));
+        // The statement's failure stays the connection's last one once it is finalized.
         sqlite3_finalize(statement);
         if ((rc & 0xff) != SQLITE_SCHEMA || attempt >= kSchemaChangeRetries)
             break;
         sqlite3_sleep(1);
     }
     const int primary = rc & 0xff;
+    const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
     // A page too damaged to walk stops the check with an error of its own.
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         return Result<QStringList>::Ok({why});
