@@ -24,6 +24,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <mutex>
 
 #include <fcntl.h>
@@ -395,6 +396,19 @@ void TakeSourceFailure(sqlite3* source, CopyStep* step)
                                    QStringLiteral("ファイルのコピー"));
 }
 
+// A write SQLite gives up as an I/O error whose system cause is a full disk
+// (or the user's file size limit, which the system tells the same way): the
+// full disk it is, so the user is told what to do.
+int WithFullDiskSeen(int code, sqlite3* db)
+{
+    if ((code & 0xff) == SQLITE_IOERR) {
+        const int system = sqlite3_system_errno(db);
+        if (system == ENOSPC || system == EDQUOT || system == EFBIG)
+            return SQLITE_FULL;
+    }
+    return code;
+}
+
 // One step of the copy inside a read of the source begun here, with the
 // names of the source's tables read in that same read: the step that ends
 // the copy has copied the very state those names are of. Read after the
@@ -493,7 +507,9 @@ DbResult BackupInto(sqlite3* source, const QString& workPath, QStringList* table
     }
     sqlite3_backup_finish(backup);
     const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
-    const int finished = sqlite3_extended_errcode(dest);
+    const int finished = WithFullDiskSeen(sqlite3_extended_errcode(dest), dest);
+    if (!step.sourceFailed)
+        rc = WithFullDiskSeen(rc, dest);
     sqlite3_close(dest);
     if (step.sourceFailed) {
         tables->clear();
