@@ -1,6 +1,7 @@
 #include "workplace/workplace_file.h"
 
 #include "data/paths.h"
+#include "data/program_log.h"
 #include "data/server_address.h"
 #include "data/workplace_copy.h"
 #include "data/workplace_kind.h"
@@ -506,10 +507,10 @@ DbResult BackupInto(sqlite3* source, const QString& workPath, QStringList* table
         sqlite3_sleep(kStepPauseMs);
     }
     sqlite3_backup_finish(backup);
-    const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
     const int finished = WithFullDiskSeen(sqlite3_extended_errcode(dest), dest);
     if (!step.sourceFailed)
         rc = WithFullDiskSeen(rc, dest);
+    const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
     sqlite3_close(dest);
     if (step.sourceFailed) {
         tables->clear();
@@ -841,7 +842,13 @@ FileOpResult CompactWorkplaceFile(const QString& path)
         }
         q.addBindValue(work);
         if (!q.exec()) {
-            const QString why = StorageFailureText(q);
+            // The work file onto a full disk (or past the user's file size
+            // limit) fails as an I/O error in SQLite's words.
+            sqlite3* handle = NativeHandle(source.db());
+            const bool full = handle && WithFullDiskSeen(sqlite3_extended_errcode(handle), handle) == SQLITE_FULL;
+            const QString why = full ? StorageCauseText(StorageCause::DiskFull) : StorageFailureText(q);
+            if (full)
+                LogFailure(QStringLiteral("データベースの最適化"), q.lastError().text() + QStringLiteral(" ") + work);
             q = QSqlQuery();
             RemoveStale(work);
             return Failed(why);

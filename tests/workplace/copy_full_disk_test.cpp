@@ -55,6 +55,29 @@ INSTANTIATE_TEST_SUITE_P(Disks, WholeCopyOnAFullDisk,
                          ::testing::Combine(::testing::ValuesIn(kCopyRoads), ::testing::ValuesIn(test::kFullDiskKinds)),
                          test::FullDiskRowCaseName<CopyRoad>);
 
+// データベースの最適化 of a workplace on a full disk: refused with the cause,
+// the file byte for byte as it was, no work file left.
+class CompactionOnAFullDisk : public test::FullDiskTest<test::FullDiskKind, 512 * 1024> {};
+
+TEST_P(CompactionOnAFullDisk, IsRefusedWithItsCauseAndKeepsTheFile)
+{
+    test::FileWorkplace w(true);
+    const QByteArray bytes = test::FileBytes(w.path());
+    ASSERT_TRUE(disk.Place(u"work.qrd"_s, bytes));
+    ASSERT_TRUE(disk.Fill(8192)) << "free: " << disk.FreeBytes();
+    const QString path = disk.PathOf(u"work.qrd"_s);
+    FileOpResult compacted = FileOpResult::Ok();
+    disk.Hold([&] { compacted = CompactWorkplaceFile(path); });
+    ASSERT_FALSE(compacted.ok());
+    const QString cause = CopyFailureCause(compacted.error, path);
+    EXPECT_TRUE(cause.startsWith(u"ディスクの空き容量が足りないため、"_s)) << compacted.error.toStdString();
+    EXPECT_EQ(test::FileBytes(path), bytes);
+    EXPECT_EQ(disk.Names(), QStringList{u"work.qrd"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, CompactionOnAFullDisk, ::testing::ValuesIn(test::kFullDiskKinds),
+                         test::FullDiskCaseName);
+
 class WholeCopyWithRoom : public ::testing::TestWithParam<CopyRoad> {};
 
 TEST_P(WholeCopyWithRoom, ReplacesTheOlderCopyWhole)
