@@ -247,6 +247,12 @@ FileOpResult CheckAsOpened(const QString& path)
 // the result as it will be opened.
 FileOpResult ReplaceWith(const QString& workPath, const QString& targetPath)
 {
+    // A file the user made read-only is not replaced behind their back (the
+    // folder would let the rename through), as no other write replaces one.
+    struct stat existing {};
+    if (::stat(QFile::encodeName(targetPath).constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        (existing.st_mode & 0222) == 0)
+        return Failed(FileFailureText(targetPath, qt_error_string(EACCES), QStringLiteral("ファイルの置き換え")));
     if (!SyncPath(workPath))
         return Failed(FileWriteFailureText(workPath));
     if (!SettleSideFiles(targetPath))

@@ -95,6 +95,26 @@ TEST_P(WholeCopyWithRoom, ReplacesTheOlderCopyWhole)
     EXPECT_FALSE(QFile::exists(target + u".copying"_s));
 }
 
+// An older copy the user made read-only is not replaced: refused as such.
+TEST_P(WholeCopyWithRoom, AReadOnlyOlderCopyIsRefusedAsSuch)
+{
+    test::FileWorkplace w(true);
+    const QString target = w.folder() + u"/copy.qrd"_s;
+    {
+        QFile older(target);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write(kOlderCopyBytes);
+    }
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const FileOpResult copied = CopyBy(GetParam(), w, target);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_FALSE(copied.ok());
+    EXPECT_TRUE(CopyFailureCause(copied.error, target).startsWith(u"ファイルまたはそのフォルダーが読み取り専用のため、"_s))
+        << copied.error.toStdString();
+    EXPECT_EQ(test::FileBytes(target), kOlderCopyBytes);
+    EXPECT_FALSE(QFile::exists(target + u".copying"_s));
+}
+
 INSTANTIATE_TEST_SUITE_P(Roads, WholeCopyWithRoom, ::testing::ValuesIn(kCopyRoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
