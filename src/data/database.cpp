@@ -786,18 +786,30 @@ namespace {
 Result<QStringList> CheckPagesOf(sqlite3* handle, const QString& fileName)
 {
     // A handful of findings says enough; the check stops there.
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(10)", -1, &statement, nullptr);
     QStringList lines;
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            lines << QString::fromUtf8(text ? text : "");
+    int rc = SQLITE_OK;
+    // Another program changing the file's tables while the check is made
+    // ready (one bringing an older file up to date as it starts) makes
+    // SQLite give up with "schema changed" after one try of its own: the
+    // check is then made again on the tables as they are now.
+    for (int attempt = 0;; ++attempt) {
+        sqlite3_stmt* statement = nullptr;
+        lines.clear();
+        rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check(10)", -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                lines << QString::fromUtf8(text ? text : "");
+            }
         }
+        // The statement's failure stays the connection's last one once it is finalized.
+        sqlite3_finalize(statement);
+        if ((rc & 0xff) != SQLITE_SCHEMA || attempt >= kSchemaChangeRetries)
+            break;
+        sqlite3_sleep(1);
     }
     const int primary = rc & 0xff;
     const QString why = QString::fromUtf8(sqlite3_errmsg(handle));
-    sqlite3_finalize(statement);
     // A page too damaged to walk stops the check with an error of its own.
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         return Result<QStringList>::Ok({why});

@@ -33,6 +33,11 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName,
 // (the file is held by a writer beyond the busy wait, or cannot be read).
 Result<QStringList> CheckPages(const QSqlDatabase& db);
 
+// How often (a millisecond apart, so for about a second) a read of the whole
+// file (the check, a copy's step) is made again when another program changed
+// the file's tables just as it was made ready.
+inline constexpr int kSchemaChangeRetries = 1000;
+
 // CheckPages run beside the screen: on a thread of its own, over a read-only
 // connection of its own, so a large file keeps the screen answering while
 // every page is read. Until the verdict is in, a change committed through

@@ -129,6 +129,10 @@ Result<> FileWriter::Open()
     if (::stat(targetName.constData(), &existing) == 0) {
         if (::access(targetName.constData(), W_OK) != 0)
             return Fail(errno);
+        // A file the user made read-only is refused even where the system
+        // would let the administrator write it.
+        if ((existing.st_mode & 0222) == 0)
+            return Fail(EACCES);
         keptMode_ = existing.st_mode & 07777;
     }
     // A hidden name of its own in the same folder, so the rename is one
@@ -232,9 +236,10 @@ Result<> ReplaceWithFile(const QString& made, const QString& target, const QStri
         return failed(errno);
     struct stat existing {};
     if (::stat(realName.constData(), &existing) == 0) {
-        // A file the user made read-only is not replaced behind its back.
-        if (::access(realName.constData(), W_OK) != 0) {
-            const int error = errno;
+        // A file the user made read-only is not replaced behind its back
+        // (not even by the administrator, whom the system would let).
+        if (::access(realName.constData(), W_OK) != 0 || (existing.st_mode & 0222) == 0) {
+            const int error = (existing.st_mode & 0222) == 0 ? EACCES : errno;
             ::close(fd);
             return failed(error);
         }

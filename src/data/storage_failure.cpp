@@ -237,6 +237,8 @@ StorageCause StorageCauseOf(int sqliteCode, const QString& driverText, const QSt
         return StorageCause::ReadOnly;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
+    // Another program kept changing the file's tables through every retry.
+    case SQLITE_SCHEMA:
         return StorageCause::Busy;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:

@@ -107,12 +107,8 @@ bool SentMailLogViewer::SaveLogCopy()
                                                   settings.Read(keys::FileParth1), QStringLiteral("log ﾌｧｲﾙ (*.csv)")});
     if (target.isEmpty())
         return false;
-    if (QFile::exists(target) && !QFile::remove(target)) {
-        Inform(this, QStringLiteral("「") + target + QStringLiteral("」を置き換えられません。"));
-        return false;
-    }
-    if (!QFile::copy(logPath_, target)) {
-        Inform(this, QStringLiteral("送信済ログを保存できませんでした。"));
+    if (const Result<> saved = SaveSentMailLogCopy(logPath_, target); !saved) {
+        Caution(this, saved.error);
         return false;
     }
     offerToSave_ = false;

@@ -7,13 +7,44 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace divez {
 namespace {
 
 constexpr int kTwipsPerPx = 15;
+
+// The chooser's box, whose list opens right under it. The chooser is a
+// frameless window, and some window managers never tell such a window where
+// they put it: the list, placed from the window's place as the windowing
+// system reports it, then opened at the screen's top-left corner. It is
+// placed from where the chooser itself stands instead (above the box when
+// there is no room below).
+class DutyPickerBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QComboBox::showPopup();
+        QWidget* list = view() ? view()->window() : nullptr;
+        if (!list || list == window() || !list->isVisible())
+            return;
+        const QPoint boxTop = window()->geometry().topLeft() + mapTo(window(), QPoint(0, 0));
+        QPoint at = boxTop + QPoint(0, height());
+        if (const QScreen* shown = window()->screen()) {
+            const QRect area = shown->availableGeometry();
+            if (at.y() + list->height() > area.bottom() && boxTop.y() - list->height() >= area.top())
+                at.setY(boxTop.y() - list->height());
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - list->width())));
+        }
+        list->move(at);
+    }
+};
 
 // Sets a picker's text without running the window's own change handlers:
 // the functions here are those handlers.
@@ -108,7 +139,7 @@ DutyChooser::DutyChooser(const QList<Duty>& duties, DutyScope* scope, bool* noDu
     auto* prompt = new QLabel(QStringLiteral("勤務担当を選択してください。"), frame);
     prompt->setObjectName(QStringLiteral("Label1"));
     prompt->setToolTip(tip);
-    picker_ = new QComboBox(frame);
+    picker_ = new DutyPickerBox(frame);
     picker_->setObjectName(QStringLiteral("dbcShift"));
     picker_->setToolTip(tip);
     picker_->setEditable(true);

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -373,6 +374,30 @@ void MainWindow::ToggleNoAutoBackup()
 void MainWindow::CompactDatabase()
 {
     const QString path = state_->session.DatabasePath;
+    // The compaction closes the connection and rewrites the file by its
+    // name: it runs only while the name still leads to the file that is
+    // open, so a file another program put there is never rewritten (nor
+    // silently opened instead), and the connection to a moved file stays.
+    if (!IsServerAddress(path) && !openedFileId_.isEmpty()) {
+        const QByteArray now = FileIdentity(path);
+        if (now.isEmpty()) {
+            Caution(this, kMsgCompactFailed + QStringLiteral("\n\n") +
+                              QStringLiteral("開いているファイルが見つかりません（移動または削除された可能性があります）。\n") +
+                              QDir::toNativeSeparators(path) +
+                              QStringLiteral("\n\nファイルを元の場所に戻すか、「ファイル」メニューの「開く(O)」で"
+                                             "移動先のファイルを開き直してから、もう一度実行してください。"));
+            return;
+        }
+        if (now != openedFileId_) {
+            Caution(this, kMsgCompactFailed + QStringLiteral("\n\n") +
+                              QStringLiteral("開いているファイルが、別のファイルに置き換えられています"
+                                             "（置き換えたファイルは最適化していません）。\n") +
+                              QDir::toNativeSeparators(path) +
+                              QStringLiteral("\n\n置き換えたファイルを最適化するときは、「ファイル」メニューの"
+                                             "「開く(O)」で開き直してから、もう一度実行してください。"));
+            return;
+        }
+    }
     FileOpResult result;
     {
         BusyCursor busy;

@@ -1,6 +1,7 @@
 // Start-up, activation and shut-down of the main window.
 #include "data/database.h"
 #include "data/paths.h"
+#include "data/program_log.h"
 #include "data/server_address.h"
 #include "data/stored_date.h"
 #include "workplace/axis_choice.h"
@@ -101,6 +102,14 @@ StartOpening MainWindow::OpenStartWorkplace(const QStringList& arguments, StartO
     // values at shut-down nor rewrites stored times with a wrong base hour.
     opening.damagedSettings = s.LoadFromSettings(SettingsStore());
     opening.path = ChooseDatabasePath(arguments);
+    // What an earlier run of the program left when it was ended part way
+    // (a work file of a copy or compaction, a writer's temporary file) is
+    // cleared before this run makes its own.
+    for (const QString& folder : {IsServerAddress(opening.path) ? QString() : FolderOfPath(opening.path),
+                                  UserFolder(), s.ExportFolder}) {
+        for (const QString& left : ClearLeftoverWorkFiles(folder))
+            LogFailure(QStringLiteral("前回の作業ファイルの削除"), left);
+    }
     // A window started minimised has no first paint to wait for.
     const bool checkLater = order == StartOrder::WindowFirst && s.Geometry.State != WindowState::Minimised;
     if (opening.damagedSettings.isEmpty()) {

@@ -391,7 +391,23 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
     }
     summary_.body = SummaryBody(parts);
     if (!failures.isEmpty()) {
-        CautionNotWritten(this, failures.join(u"\n"_s));
+        // The three files are three writes: some may be whole and in place
+        // while another was not written. The user is told which is which;
+        // each file not written left its older file as it was.
+        QStringList written;
+        QStringList notWritten;
+        for (int k = kLedger; k <= kAttendance; ++k) {
+            if (!KindChosen(Kind(k)))
+                continue;
+            (writtenPaths_[k].isEmpty() ? notWritten : written) << QDir::toNativeSeparators(paths.at(k));
+        }
+        QString text = failures.join(u"\n"_s);
+        if (!written.isEmpty()) {
+            text += u"\n\n作成したファイル:\n"_s + written.join(u"\n"_s);
+            text += u"\n\n作成できなかったファイル（同じ名前の以前のファイルは、そのまま残っています）:\n"_s +
+                    notWritten.join(u"\n"_s);
+        }
+        CautionNotWritten(this, text);
         return false;
     }
     return !cancelled;

@@ -463,7 +463,18 @@ void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void
     });
 }
 
-void OpenWrittenFile(const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+QString NoViewerText(const QString& path)
+{
+    return u"このファイルを開くプログラムが設定されていないため、ファイルを表示できませんでした。\n"_s +
+           QDir::toNativeSeparators(path) +
+           u"\n\nファイルは保存されています。ファイルの種類に合うプログラムから開いてください。"_s;
+}
+
+void OpenWrittenFile(QWidget* screen, const QString& path)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        Inform(screen, NoViewerText(path));
+}
 
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 

@@ -97,8 +97,13 @@ void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void
 // Twips to pixels at 96 dpi.
 inline int Px(int twips) { return twips / 15; }
 
-// Opens a written file in the program the desktop associates with it.
-void OpenWrittenFile(const QString& path);
+// Opens a written file in the program the desktop associates with it; when
+// the desktop has none for it (or no way to open files at all), says so on
+// `screen`: the file is written, only not shown.
+void OpenWrittenFile(QWidget* screen, const QString& path);
+
+// The text shown when no program is set up to open the written file `path`.
+QString NoViewerText(const QString& path);
 
 // "The folder of a file": what the save dialogs remember.
 QString FolderOf(const QString& path);

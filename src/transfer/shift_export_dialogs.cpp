@@ -57,7 +57,7 @@ void ReportCalendarFile(QWidget* screen, const Result<>& written, const QString&
     }
     if (AskYesNo(screen, CalendarKindWord(ics) + u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s,
                  QMessageBox::Yes))
-        OpenWrittenFile(path);
+        OpenWrittenFile(screen, path);
 }
 
 }  // namespace
@@ -504,11 +504,18 @@ bool ShiftExportDialog::SaveShiftExport()
                                  u"タブ区切りのテキストファイル (*.txt)"_s};
     QStringList ordered = filters;
     ordered.move(format_->currentIndex(), 0);
-    const QString path = AskFileName(this, FileRequest{FileDialogMode::Save, kTitleSaveAs,
-                                                       ProposalIn(session_->ExportFolder, FileStemName()),
-                                                       ordered.join(u";;"_s)});
+    QString path = AskFileName(this, FileRequest{FileDialogMode::Save, kTitleSaveAs,
+                                                 ProposalIn(session_->ExportFolder, FileStemName()),
+                                                 ordered.join(u";;"_s)});
     if (path.isEmpty())
         return false;
+    // A name without an ending (the proposed one as it is) gets the ending
+    // of the kind chosen, which the dialog offered first: the file written is
+    // then of that kind, not a tab text without an ending.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        static const QStringList endings = {u".htm"_s, u".html"_s, u".xlsx"_s, u".csv"_s, u".txt"_s};
+        path += endings.value(format_->currentIndex(), u".txt"_s);
+    }
     if (QFile::exists(path) &&
         !AskYesNo(this, u"指定した名前のファイルが存在します。上書きしますか？"_s, u"Question"_s, QMessageBox::No))
         return false;
@@ -554,7 +561,7 @@ bool ShiftExportDialog::SaveShiftExport()
         parts.fileLines << u"曜日別シフト表を含む　"_s;
     summary_.body = SummaryBody(parts);
     if (AskYesNo(this, word + u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
-        OpenWrittenFile(path);
+        OpenWrittenFile(this, path);
     return true;
 }
 

@@ -299,7 +299,7 @@ bool TableExportDialog::SaveExport()
     summary_.body = SummaryBody(parts);
     const QString word = workbook ? u"エクセル形式の"_s : u"タブ区切りのテキスト"_s;
     if (AskYesNo(this, word + u"ファイルを作成しました。ファイルを表示しますか？"_s, u"Information"_s, QMessageBox::Yes))
-        OpenWrittenFile(path);
+        OpenWrittenFile(this, path);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/server_address.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace divez {
@@ -24,6 +26,25 @@ constexpr int kWriteTimeoutMs = 2000;
 constexpr int kLockTimeoutMs = 3000;
 // A peer that neither finishes its message nor leaves is cut off.
 constexpr int kPeerTimeoutMs = 3000;
+// A local socket's whole path must fit the system's address (108 bytes with
+// its end on Linux); past it no listener can be made at all.
+constexpr qsizetype kSocketPathLimit = 100;
+
+// A folder of the user's own with a short path, for a runtime folder too
+// deep to hold a socket: made 0700 and used only while it is a real folder
+// (no link) that belongs to the user and lets nobody else in, so no other
+// account can take a name in it first.
+QString ShortPrivateFolder()
+{
+    const QString folder = u"/tmp/divez-"_s + QString::number(::getuid());
+    const QByteArray name = QFile::encodeName(folder);
+    (void)::mkdir(name.constData(), 0700);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return folder;
+}
 
 }  // namespace
 
@@ -35,7 +56,21 @@ QString SingleInstance::ServerName(const QString& program)
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         folder = QDir::tempPath();
-    return folder + u"/divez-"_s + program + u'-' + QString::number(::getuid());
+    const QString wanted = folder + u"/divez-"_s + program + u'-' + QString::number(::getuid());
+    if (QFile::encodeName(wanted).size() < kSocketPathLimit)
+        return wanted;
+    // Too long for a socket: a short name in a short folder of the user's,
+    // one name for each full one, so two runtime folders stay apart.
+    const QString shortFolder = ShortPrivateFolder();
+    if (shortFolder.isEmpty())
+        return wanted;
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha1).toHex().left(16));
+    const QString named = shortFolder + u'/' + digest + u'-' + wanted.mid(folder.size() + 1);
+    if (QFile::encodeName(named).size() < kSocketPathLimit)
+        return named;
+    return shortFolder + u'/' +
+           QString::fromLatin1(QCryptographicHash::hash(wanted.toUtf8(), QCryptographicHash::Sha1).toHex().left(32));
 }
 
 QString SingleInstance::WorkplaceKey(const QString& pathOrUri)

@@ -1,6 +1,7 @@
 #include "workplace/workplace_file.h"
 
 #include "data/paths.h"
+#include "data/program_log.h"
 #include "data/server_address.h"
 #include "data/workplace_copy.h"
 #include "data/workplace_kind.h"
@@ -9,9 +10,12 @@
 #include "workplace/file_trouble.h"
 #include "workplace/workplace_messages.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +25,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <mutex>
 
 #include <fcntl.h>
@@ -242,6 +247,12 @@ FileOpResult CheckAsOpened(const QString& path)
 // the result as it will be opened.
 FileOpResult ReplaceWith(const QString& workPath, const QString& targetPath)
 {
+    // A file the user made read-only is not replaced behind their back (the
+    // folder would let the rename through), as no other write replaces one.
+    struct stat existing {};
+    if (::stat(QFile::encodeName(targetPath).constData(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        (existing.st_mode & 0222) == 0)
+        return Failed(FileFailureText(targetPath, qt_error_string(EACCES), QStringLiteral("ファイルの置き換え")));
     if (!SyncPath(workPath))
         return Failed(FileWriteFailureText(workPath));
     if (!SettleSideFiles(targetPath))
@@ -384,11 +395,25 @@ void TakeSourceFailure(sqlite3* source, CopyStep* step)
     step->sourceFailed = true;
     step->rc = sqlite3_extended_errcode(source);
     const int primary = step->rc & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    // A schema another program changed just then is read again, as a wait is.
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_SCHEMA)
         return;
     step->why = StorageFailureText(step->rc, QString::fromUtf8(sqlite3_errmsg(source)),
                                    QString::fromUtf8(sqlite3_db_filename(source, "main")),
                                    QStringLiteral("ファイルのコピー"));
+}
+
+// A write SQLite gives up as an I/O error whose system cause is a full disk
+// (or the user's file size limit, which the system tells the same way): the
+// full disk it is, so the user is told what to do.
+int WithFullDiskSeen(int code, sqlite3* db)
+{
+    if ((code & 0xff) == SQLITE_IOERR) {
+        const int system = sqlite3_system_errno(db);
+        if (system == ENOSPC || system == EDQUOT || system == EFBIG)
+            return SQLITE_FULL;
+    }
+    return code;
 }
 
 // One step of the copy inside a read of the source begun here, with the
@@ -452,12 +477,20 @@ DbResult BackupInto(sqlite3* source, const QString& workPath, QStringList* table
     int waited = 0;
     int restarts = 0;
     int copied = 0;  // pages copied so far of the current pass
+    int schemaChanges = 0;
     CopyStep step;
     for (;;) {
         const int pages = restarts < kBackupCopyRestarts ? kBackupStepPages : -1;
         step = StepWithTables(source, backup, pages, tables);
         rc = step.rc;
         const int primary = rc & 0xff;
+        // Another program changed the tables as the step's read was made
+        // ready: the step is taken again on the tables as they are now.
+        if (primary == SQLITE_SCHEMA && schemaChanges < kSchemaChangeRetries) {
+            ++schemaChanges;
+            sqlite3_sleep(1);
+            continue;
+        }
         if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
             if (waited >= budgetMs)
                 break;
@@ -480,8 +513,10 @@ DbResult BackupInto(sqlite3* source, const QString& workPath, QStringList* table
         sqlite3_sleep(kStepPauseMs);
     }
     sqlite3_backup_finish(backup);
+    const int finished = WithFullDiskSeen(sqlite3_extended_errcode(dest), dest);
+    if (!step.sourceFailed)
+        rc = WithFullDiskSeen(rc, dest);
     const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
-    const int finished = sqlite3_extended_errcode(dest);
     sqlite3_close(dest);
     if (step.sourceFailed) {
         tables->clear();
@@ -813,7 +848,13 @@ FileOpResult CompactWorkplaceFile(const QString& path)
         }
         q.addBindValue(work);
         if (!q.exec()) {
-            const QString why = StorageFailureText(q);
+            // The work file onto a full disk (or past the user's file size
+            // limit) fails as an I/O error in SQLite's words.
+            sqlite3* handle = NativeHandle(source.db());
+            const bool full = handle && WithFullDiskSeen(sqlite3_extended_errcode(handle), handle) == SQLITE_FULL;
+            const QString why = full ? StorageCauseText(StorageCause::DiskFull) : StorageFailureText(q);
+            if (full)
+                LogFailure(QStringLiteral("データベースの最適化"), q.lastError().text() + QStringLiteral(" ") + work);
             q = QSqlQuery();
             RemoveStale(work);
             return Failed(why);
@@ -977,6 +1018,97 @@ FileOpResult RepairWorkplaceFile(const QString& currentPath, const QString& user
     if (!result)
         RemoveStale(work);
     return result;
+}
+
+namespace {
+
+// A work file of a whole-file command starts empty and is an SQLite file
+// from its first write; anything else with such a name is not the program's.
+bool IsWorkFileContent(const QString& path)
+{
+    QFile file(path);
+    if (file.size() == 0)
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// No whole-file command runs on `target` now: those hold its lock
+// exclusively from before their work file is made until it is gone (a
+// shared holder, a program that has the file open, is no command), and the
+// copy between files holds a lock file of its work file's own.
+bool NoCommandOn(const QString& target, const QString& work)
+{
+    {
+        QLockFile copyLock(work + QStringLiteral(".lock"));
+        if (QFileInfo::exists(work + QStringLiteral(".lock")) && !copyLock.tryLock(0))
+            return false;
+    }
+    WorkplaceFileLock lock;
+    return lock.AcquireShared(target, 0) == WorkplaceFileLock::Outcome::Locked;
+}
+
+// The last time anything was written at `path` (for a folder, to any file in it).
+QDateTime LastWritten(const QFileInfo& info)
+{
+    QDateTime last = info.lastModified();
+    if (info.isDir()) {
+        QDirIterator it(info.absoluteFilePath(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QDateTime when = it.nextFileInfo().lastModified();
+            if (when > last)
+                last = when;
+        }
+    }
+    return last;
+}
+
+}  // namespace
+
+QStringList ClearLeftoverWorkFiles(const QString& folder)
+{
+    QStringList removed;
+    if (folder.isEmpty() || IsServerAddress(folder) || !QFileInfo(folder).isDir())
+        return removed;
+    const QDir dir(folder);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60 * kLeftoverMinutes);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (entry.isSymLink())
+            continue;
+        // The careful writer's and the workbook's temporary files, and a
+        // copy's private folder: six random characters after the prefix.
+        const bool writerTemp = name.startsWith(QStringLiteral(".divez-write-")) &&
+                                (name.size() == 19 || (name.size() == 24 && name.endsWith(QStringLiteral(".xlsx"))));
+        const bool copyFolder = name.startsWith(QStringLiteral(".divez-copy-")) && name.size() == 18;
+        if ((writerTemp && entry.isFile()) || (copyFolder && entry.isDir())) {
+            if (LastWritten(entry) >= before)
+                continue;
+            const bool gone = entry.isDir() ? QDir(entry.absoluteFilePath()).removeRecursively()
+                                            : QFile::remove(entry.absoluteFilePath());
+            if (gone)
+                removed << entry.absoluteFilePath();
+            continue;
+        }
+        QString suffix;
+        for (const QString& s : {QStringLiteral(".copying"), QStringLiteral(".compacting")}) {
+            if (name.endsWith(s) && name.size() > s.size())
+                suffix = s;
+        }
+        if (suffix.isEmpty() || !entry.isFile())
+            continue;
+        const QString work = entry.absoluteFilePath();
+        const QString target = work.chopped(suffix.size());
+        if (!IsWorkFileContent(work) || !NoCommandOn(target, work))
+            continue;
+        if (RemoveStale(work))
+            removed << work;
+    }
+    return removed;
 }
 
 }  // namespace divez

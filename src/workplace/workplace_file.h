@@ -134,6 +134,18 @@ FileOpResult SaveAsCopy(const QSqlDatabase& db, const QString& openPath, const Q
 // (ServerWork): it keeps its own storage.
 FileOpResult CompactWorkplaceFile(const QString& path);
 
+// Clears what the program's own writes left in `folder` when the program
+// was ended part way (killed, a power cut): the work files of the whole-file
+// commands ("<file>.copying", "<file>.compacting", with their journals) once
+// no command holds their file, and the careful writer's hidden temporary
+// files (".divez-write-…") and a copy's private folders (".divez-copy-…")
+// once nothing has written to them for kLeftoverMinutes. Only those
+// patterns, only in that folder (no sub-folder), and a work file only when
+// it is what such a command makes (empty, or an SQLite file): another
+// running instance's live work is never touched. Returns what was removed.
+inline constexpr int kLeftoverMinutes = 10;
+QStringList ClearLeftoverWorkFiles(const QString& folder);
+
 // Rebuilds the file at `currentPath` on the template's layout, keeping the
 // user's data: first a checked copy of it at `userCopyPath` (replacing a file
 // there, which the caller has asked about); then a work file beside it made

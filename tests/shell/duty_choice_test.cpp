@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,29 @@ protected:
     DutyScope scope{7, QStringLiteral("前の担当")};
     bool noDuty = false;
 };
+
+// The list opens right under its box, where the chooser stands (it used to
+// open at the screen's top-left corner under a window manager that never
+// tells a frameless window where it was put).
+TEST_F(DutyChooserTest, TheListOpensUnderItsBox)
+{
+    QWidget host;
+    host.setGeometry(300, 200, 700, 500);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    DutyChooser chooser(kDuties, &scope, &noDuty, &host);
+    chooser.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chooser));
+    QComboBox* box = chooser.Picker();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    const QPoint boxOnScreen = chooser.geometry().topLeft() + box->mapTo(&chooser, QPoint(0, 0));
+    EXPECT_EQ(list->x(), boxOnScreen.x());
+    EXPECT_EQ(list->y(), boxOnScreen.y() + box->height());
+    box->hidePopup();
+}
 
 TEST_F(DutyChooserTest, PresetZeroAndOkMeansNoDuty)
 {

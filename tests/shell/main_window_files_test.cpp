@@ -716,6 +716,93 @@ TEST_F(MainWindowFilesTest, CompactKeepsTheDataAndReopens)
     EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
 }
 
+// データベースの最適化 acts on the file that is open: when another program
+// has put another file at its path, or moved it away, the command refuses
+// with the cause, rewrites nothing and keeps the working connection.
+struct CompactAwayCase {
+    const char* name;
+    bool replaced;  // else moved away
+    const char* cause;
+};
+
+class CompactionOfAFileNoLongerAtItsPath : public MainWindowFilesTest,
+                                           public ::testing::WithParamInterface<CompactAwayCase> {};
+
+TEST_P(CompactionOfAFileNoLongerAtItsPath, IsRefusedWithTheCauseAndKeepsTheConnection)
+{
+    Script script;
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.WaitForBackup();
+    QCoreApplication::processEvents();
+    const int shifts = Count(window, QStringLiteral("SELECT count(*) FROM シフト表"));
+    const QString path = sample_.path();
+    const QString moved = path + QStringLiteral(".moved");
+    test::FileWorkplace other(true);
+    other.Run(QStringLiteral("DELETE FROM シフト表"));
+    if (GetParam().replaced) {
+        ASSERT_EQ(::rename(QFile::encodeName(other.path()).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        ASSERT_EQ(::rename(QFile::encodeName(path).constData(), QFile::encodeName(moved).constData()), 0);
+    }
+    const QString atPath = GetParam().replaced ? path : moved;
+    const QByteArray before = test::FileBytes(atPath);
+    script.texts.clear();
+    window.Command(QStringLiteral("mnuDataBase"))->trigger();
+    QCoreApplication::processEvents();
+    const QStringList failed = script.texts.filter(kMsgCompactFailed);
+    ASSERT_EQ(failed.size(), 1) << script.texts.join(u'|').toStdString();
+    EXPECT_TRUE(failed.first().startsWith(kMsgCompactFailed + QStringLiteral("\n\n") +
+                                          QString::fromUtf8(GetParam().cause)))
+        << failed.first().toStdString();
+    EXPECT_TRUE(failed.first().contains(QDir::toNativeSeparators(path))) << failed.first().toStdString();
+    EXPECT_FALSE(script.texts.contains(kMsgCompactDone));
+    EXPECT_EQ(test::FileBytes(atPath), before);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".compacting")));
+    // Still the file it opened, with its rows, not the other one.
+    ASSERT_TRUE(window.IsDatabaseOpen());
+    EXPECT_EQ(Count(window, QStringLiteral("SELECT count(*) FROM シフト表")), shifts);
+    if (!GetParam().replaced)
+        ::rename(QFile::encodeName(moved).constData(), QFile::encodeName(path).constData());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Away, CompactionOfAFileNoLongerAtItsPath,
+    ::testing::Values(CompactAwayCase{"ReplacedByAnother", true, "開いているファイルが、別のファイルに置き換えられています"},
+                      CompactAwayCase{"MovedAway", false, "開いているファイルが見つかりません"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A start beside what a killed run left (a compaction's and a save-as
+// copy's work files next to the file, a backup's in the user folder) clears
+// them; the user's own files stay.
+TEST_F(MainWindowFilesTest, AStartClearsWhatAKilledRunLeft)
+{
+    const QByteArray sqlite("SQLite format 3\0", 16);
+    const QStringList left = {sample_.path() + QStringLiteral(".compacting"),
+                              sample_.folder() + QStringLiteral("/copy.qrd.copying"),
+                              BackupCopyPath() + QStringLiteral(".copying")};
+    QDir().mkpath(UserFolder());
+    for (const QString& path : left) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(sqlite);
+    }
+    const QString mine = sample_.folder() + QStringLiteral("/mine.copying");
+    {
+        QFile file(mine);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+    Script script;
+    MainWindow window({sample_.path()});
+    StubScreens(window);
+    window.WaitForBackup();
+    ASSERT_TRUE(window.IsDatabaseOpen());
+    for (const QString& path : left)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(mine));
+}
+
 TEST_F(MainWindowFilesTest, RepairKeepsRowsAndClearsDuties)
 {
     Script script;

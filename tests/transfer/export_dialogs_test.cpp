@@ -126,6 +126,48 @@ TEST_F(ExportDialogTest, CombinedSaveKeepsTheChosenFileAndAsksAboutKindFiles)
     EXPECT_EQ(answers.messages.value(0), u"指定した名前のファイルが存在します。上書きしますか？"_s);
 }
 
+// One of the three files cannot be written (a read-only older file): the
+// two others are written whole, the third keeps its older file, and the
+// message names the failed file with its cause and tells which were written
+// and which were not.
+TEST_F(ExportDialogTest, CombinedSaveWithOneFileRefusedTellsWhichWereWritten)
+{
+    Answers answers;
+    CombinedExportDialog dialog(context_);
+    dialog.show();
+    const QString stem = dir_.filePath(u"shop_2024_03_31"_s);
+    const QString ledger = stem + u"(従業員台帳).txt"_s;
+    const QString shifts = stem + u"(シフト表).txt"_s;
+    const QString attendance = stem + u"(出勤簿).txt"_s;
+    for (const QString& path : {ledger, shifts, attendance}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older");
+    }
+    ASSERT_TRUE(QFile::setPermissions(attendance, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    answers.savePath = stem + u".txt"_s;
+    EXPECT_FALSE(dialog.SaveExportFiles());
+    EXPECT_NE(test::FileBytes(ledger), QByteArray("older"));
+    EXPECT_NE(test::FileBytes(shifts), QByteArray("older"));
+    EXPECT_EQ(test::FileBytes(attendance), QByteArray("older"));
+    ASSERT_FALSE(answers.messages.isEmpty());
+    const QString told = answers.messages.last();
+    EXPECT_TRUE(told.startsWith(u"ファイルを作成できませんでした。\n"_s)) << told.toStdString();
+    EXPECT_EQ(told.count(u"ファイルを作成できませんでした。"_s), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(u"読み取り専用"_s)) << told.toStdString();
+    const qsizetype written = told.indexOf(u"作成したファイル:\n"_s);
+    const qsizetype notWritten = told.indexOf(u"作成できなかったファイル（同じ名前の以前のファイルは、そのまま残っています）:\n"_s);
+    ASSERT_GE(written, 0) << told.toStdString();
+    ASSERT_GT(notWritten, written) << told.toStdString();
+    const QString writtenPart = told.mid(written, notWritten - written);
+    const QString notWrittenPart = told.mid(notWritten);
+    EXPECT_TRUE(writtenPart.contains(ledger) && writtenPart.contains(shifts)) << told.toStdString();
+    EXPECT_FALSE(writtenPart.contains(attendance)) << told.toStdString();
+    EXPECT_TRUE(notWrittenPart.contains(attendance)) << told.toStdString();
+    EXPECT_FALSE(notWrittenPart.contains(ledger) || notWrittenPart.contains(shifts)) << told.toStdString();
+    QFile::setPermissions(attendance, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(ExportDialogTest, SingleChoiceNarrowsGridsAndNamesTheFiles)
 {
     Answers answers;

@@ -181,12 +181,84 @@ TEST_P(ShiftExportFormats, WriterFollowsTheExtension)
 INSTANTIATE_TEST_SUITE_P(
     Files, ShiftExportFormats,
     ::testing::Values(FormatCase{"Tab", "s.txt", "タブ区切りのテキスト", "ＩＤ\t日付\t担当ＩＤ"},
-                      FormatCase{"NoExtensionIsTab", "s", "タブ区切りのテキスト", "ＩＤ\t日付"},
                       FormatCase{"Csv", "s.csv", "カンマ区切りのテキスト", "\"ID\",日付,担当ID"},
                       FormatCase{"Html", "s.html", "HTML形式の", "<!DOCTYPE html>"},
                       FormatCase{"Htm", "s.htm", "HTM形式の", "<!DOCTYPE html>"},
                       FormatCase{"Workbook", "s.xlsx", "エクセル形式の", "PK"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A name without an ending (the proposed one, accepted as it is) gets the
+// ending of the kind chosen in the dialog, and the file is of that kind.
+struct ChosenKindCase {
+    const char* name;
+    int ups;  // Up presses on ファイル形式 from the tab text it opens on
+    const char* ending;
+    const char* word;
+    const char* start;
+};
+class ShiftExportChosenKind : public ShiftExportTest, public ::testing::WithParamInterface<ChosenKindCase> {};
+
+TEST_P(ShiftExportChosenKind, ANameWithoutEndingGetsTheChosenKindsEnding)
+{
+    Answers answers;
+    answers.noTo = u"曜日別シフト表"_s;
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    auto* format = dialog.findChild<QComboBox*>(u"Combo1"_s);
+    ASSERT_NE(format, nullptr);
+    format->setFocus();
+    for (int i = 0; i < GetParam().ups; ++i)
+        QTest::keyClick(format, Qt::Key_Up);
+    const QString stem = dir_.filePath(u"p3_2026_12_31(シフト表)"_s);
+    answers.savePath = stem;
+    ASSERT_TRUE(dialog.SaveShiftExport());
+    const QString written = stem + QString::fromUtf8(GetParam().ending);
+    EXPECT_FALSE(QFile::exists(stem));
+    EXPECT_TRUE(test::FileBytes(written).startsWith(GetParam().start)) << test::FileBytes(written).left(16).toStdString();
+    EXPECT_TRUE(answers.messages.contains(QString::fromUtf8(GetParam().word) +
+                                          u"ファイルを作成しました。ファイルを表示しますか？"_s))
+        << answers.messages.join(u"|"_s).toStdString();
+    EXPECT_EQ(dialog.Summary().files, QStringList{written});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShiftExportChosenKind,
+                         ::testing::Values(ChosenKindCase{"Tab", 0, ".txt", "タブ区切りのテキスト", ""},
+                                           ChosenKindCase{"Excel", 2, ".xlsx", "エクセル形式の", "PK"},
+                                           ChosenKindCase{"Html", 3, ".html", "HTML形式の", "<!DOCTYPE html>"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// はい to showing the written file on a machine where no program is set up
+// to open it: said so, not silence.
+TEST_F(ShiftExportTest, ShowingAFileWithNoViewerSaysSo)
+{
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    QStringList told;
+    const MessageHandler previous = SetMessageHandler([&](QWidget*, const MessageRequest& r) {
+        told << r.text;
+        if (r.text.contains(u"曜日別シフト表"_s))
+            return QMessageBox::No;
+        return r.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    const QString target = dir_.filePath(u"v.txt"_s);
+    const FileHandler previousFile = SetFileHandler([&](QWidget*, const FileRequest&) { return target; });
+    {
+        ShiftExportDialog dialog(context_);
+        dialog.show();
+        EXPECT_TRUE(dialog.SaveShiftExport());
+    }
+    SetFileHandler(previousFile);
+    SetMessageHandler(previous);
+    qputenv("PATH", path);
+    if (!desktop.isEmpty())
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+    EXPECT_TRUE(QFile::exists(target));
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told.last(), NoViewerText(target)) << told.join(u"|"_s).toStdString();
+}
 
 TEST_F(ShiftExportTest, TabFileTakesWeekdayRowsOnYesAndSummarySaysSo)
 {

@@ -1,5 +1,6 @@
 #include "core/mail/sent_mail_log.h"
 
+#include "data/file_writer.h"
 #include "data/paths.h"
 #include "data/storage_failure.h"
 #include "core/transfer/table_text.h"
@@ -174,6 +175,22 @@ Result<SentMailLog> ReadSentMailLog(const QString& path)
         }
     }
     return Result<SentMailLog>::Ok(log);
+}
+
+Result<> SaveSentMailLogCopy(const QString& log, const QString& target)
+{
+    QFile source(log);
+    if (!source.open(QIODevice::ReadOnly))
+        return Result<>::Fail(QStringLiteral("送信済ログ「") + log + QStringLiteral("」を読み取れませんでした。\n") +
+                              FileFailureText(log, source.errorString(), QStringLiteral("送信済ログの読み込み")));
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return Result<>::Fail(QStringLiteral("送信済ログ「") + log + QStringLiteral("」を読み取れませんでした。\n") +
+                              FileFailureText(log, source.errorString(), QStringLiteral("送信済ログの読み込み")));
+    if (const Result<> saved = WriteWholeFile(target, bytes, QStringLiteral("送信済ログの保存")); !saved)
+        return Result<>::Fail(QStringLiteral("「") + target + QStringLiteral("」に送信済ログを保存できませんでした。\n") +
+                              saved.error);
+    return Result<>::Ok();
 }
 
 }  // namespace divez

@@ -80,4 +80,10 @@ struct SentMailLog {
 // missing fields as empty texts.
 Result<SentMailLog> ReadSentMailLog(const QString& path);
 
+// Saves a copy of the log at `log` as `target` through the careful writer:
+// the older file at `target` stays, byte for byte, until the whole copy is
+// on the disk, and a read-only one is not replaced. The failure names the
+// file that could not be read or written and the cause.
+Result<> SaveSentMailLogCopy(const QString& log, const QString& target);
+
 }  // namespace divez

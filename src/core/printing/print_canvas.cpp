@@ -1,8 +1,10 @@
 #include "core/printing/print_canvas.h"
 
 #include "core/printing/print_queues.h"
+#include "data/file_writer.h"
 #include "data/program_log.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -538,6 +540,14 @@ void PaintPrintOp(QPainter& painter, const PrintOp& op, double dotsPerMmX, doubl
 
 struct PainterCanvas::Owned {
     QString path;  // of a PDF file
+    // The PDF is drawn into memory and reaches its file only whole, through
+    // the careful writer: a full disk or a cut write then never stands in
+    // the place of an older file of that name, and is never told as saved.
+    // Declared before the writer, which draws into it until its end.
+    QBuffer pdf;
+    // The file's writer, opened as the job starts: a folder that takes no
+    // file is told before anything is drawn.
+    std::unique_ptr<FileWriter> file;
     std::unique_ptr<QPagedPaintDevice> device;
     // A job for a print queue: drawn into a PDF file of its own in a
     // folder that goes with the canvas, then handed to the queue.
@@ -575,8 +585,7 @@ std::unique_ptr<PainterCanvas> PainterCanvas::ForPdfFile(const QString& path, co
 
 std::unique_ptr<PainterCanvas> PainterCanvas::FromOwned(std::unique_ptr<Owned> owned, const QString& title)
 {
-    const QString path = owned->spool ? owned->spool->filePath(u"job.pdf"_s) : owned->path;
-    auto writer = std::make_unique<QPdfWriter>(path);
+    auto writer = std::make_unique<QPdfWriter>(&owned->pdf);
     writer->setResolution(1200);
     writer->setCreator(u"divez"_s);
     if (!title.isEmpty())
@@ -625,8 +634,21 @@ bool PainterCanvas::StartJob(const PageSetup& firstPage)
         return false;
     }
     ApplySetup(firstPage);
-    if (owned_)
+    if (owned_) {
         owned_->firstPaper = firstPage.size;
+        // Each job is a file of its own: what an earlier job drew is gone.
+        owned_->pdf.close();
+        owned_->pdf.setData(QByteArray());
+        owned_->pdf.open(QIODevice::WriteOnly);
+        if (!owned_->path.isEmpty()) {
+            owned_->file = std::make_unique<FileWriter>(owned_->path, u"PDF ファイルの保存"_s);
+            if (const Result<> opened = owned_->file->Open(); !opened) {
+                SetError(u"PDF ファイル「%1」を保存できませんでした。\n%2"_s.arg(owned_->path, opened.error));
+                owned_->file.reset();
+                return false;
+            }
+        }
+    }
     painter_ = std::make_unique<QPainter>();
     if (!painter_->begin(device_)) {
         SetError(owned_ && !owned_->path.isEmpty() ? u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path)
@@ -666,21 +688,47 @@ bool PainterCanvas::FinishJob()
         SetError(u"印刷中にエラーが発生しました。"_s);
         return false;
     }
-    if (owned_ && !owned_->path.isEmpty() && !QFile::exists(owned_->path)) {
-        SetError(u"PDF ファイル「%1」に書き込めません。"_s.arg(owned_->path));
-        return false;
+    if (!owned_)
+        return ok;
+    owned_->pdf.close();
+    const QByteArray& bytes = owned_->pdf.data();
+    // A writer that stopped part way leaves no end-of-file mark.
+    const bool whole = ok && bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
+    if (!owned_->path.isEmpty()) {
+        if (!whole) {
+            owned_->file.reset();
+            LogFailure(u"PDF ファイルの保存"_s, u"the PDF writer gave %1 bytes without an end: %2"_s
+                                                      .arg(bytes.size()).arg(owned_->path));
+            SetError(u"PDF ファイル「%1」を作れませんでした。もう一度印刷してください。"_s.arg(owned_->path));
+            return false;
+        }
+        FileWriter* file = owned_->file.get();
+        Result<> saved = file ? file->Write(bytes) : Result<>::Fail(u"PDF ファイルの保存が始まっていません。"_s);
+        if (saved)
+            saved = file->Commit();
+        owned_->file.reset();
+        if (!saved) {
+            SetError(u"PDF ファイル「%1」を保存できませんでした。\n%2"_s.arg(owned_->path, saved.error));
+            return false;
+        }
+        return true;
     }
-    if (ok && owned_ && owned_->spool)
+    if (owned_->spool) {
+        if (!whole) {
+            SetError(u"プリンタ「%1」に送る印刷データを作れませんでした。"_s.arg(owned_->queue));
+            return false;
+        }
         return HandToQueue();
+    }
     return ok;
 }
 
 bool PainterCanvas::HandToQueue()
 {
-    // The writer has closed the file when its painter ended.
     const QString file = owned_->spool->filePath(u"job.pdf"_s);
-    if (!QFile::exists(file)) {
-        SetError(u"プリンタ「%1」に送る印刷データを作れませんでした。"_s.arg(owned_->queue));
+    if (const Result<> saved = WriteWholeFile(file, owned_->pdf.data(), u"プリンタ「%1」への印刷"_s.arg(owned_->queue));
+        !saved) {
+        SetError(u"プリンタ「%1」に送る印刷データを一時フォルダに作れませんでした。\n%2"_s.arg(owned_->queue, saved.error));
         return false;
     }
     const QueueHandOver outcome = HandPdfToQueue(owned_->queue, file, owned_->title, owned_->firstPaper);
@@ -698,10 +746,13 @@ void PainterCanvas::AbortJob()
     if (painter_ && painter_->isActive())
         painter_->end();
     painter_.reset();
-    if (owned_ && !owned_->path.isEmpty())
-        QFile::remove(owned_->path);
-    // A dropped queue job is never handed over; its file goes with the
-    // spool folder.
+    // A dropped job never reaches its file: an older file of that name
+    // stays as it was, and a queue gets nothing.
+    if (owned_) {
+        owned_->file.reset();
+        owned_->pdf.close();
+        owned_->pdf.setData(QByteArray());
+    }
 }
 
 QSizeF PainterCanvas::Measure(const PrintFont& font, const QString& line) const
@@ -820,7 +871,11 @@ QImage RecordingCanvas::RenderPage(int page, double dpi) const
 bool RecordingCanvas::SavePagePng(int page, const QString& path, double dpi) const
 {
     const QImage image = RenderPage(page, dpi);
-    return !image.isNull() && image.save(path, "PNG");
+    if (image.isNull())
+        return false;
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    return image.save(&png, "PNG") && WriteWholeFile(path, png.data(), u"ページの画像の保存"_s);
 }
 
 }  // namespace divez

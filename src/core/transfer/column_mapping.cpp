@@ -102,9 +102,18 @@ QString MappingFilePath(MappingKind kind)
     const QString shipped = ProgramFile(MappingFileName(kind));
     if (!QFileInfo::exists(shipped))
         return {};
-    if (!QFile::copy(shipped, user))
+    // The user's own copy is made whole or not at all: a cut copy would be
+    // read as the user's mapping from then on.
+    QFile source(shipped);
+    if (!source.open(QIODevice::ReadOnly))
+        return shipped;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return shipped;
+    FileWriter copy(user, u"列の対応の保存"_s);
+    copy.SetPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!copy.Write(bytes) || !copy.Commit())
         return shipped;  // read the default where it is
-    QFile::setPermissions(user, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return user;
 }
 

@@ -1,5 +1,6 @@
 #include "core/transfer/workbook.h"
 
+#include "data/file_writer.h"
 #include "data/storage_failure.h"
 #include "data/stored_date.h"
 
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace divez {
 namespace {
@@ -45,7 +45,9 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
     // A name of our own beside the target, so the rename stays in one folder.
     QString temporary;
     {
-        QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.divez-export-XXXXXX.xlsx"));
+        // The careful writer's own pattern, so a workbook cut short by a
+        // kill is cleared with its other leftovers.
+        QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.divez-write-XXXXXX.xlsx"));
         if (!reserve.open())
             return Result<>::Fail(QStringLiteral("ファイルを作成できませんでした。\n") + path + QStringLiteral("\n") +
                                   FileFailureText(path, reserve.errorString(), QStringLiteral("ファイルの作成")));
@@ -56,7 +58,8 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
     lxw_workbook* workbook = workbook_new(temporaryName.constData());
     if (!workbook) {
         QFile::remove(temporary);
-        return Result<>::Fail(QStringLiteral("ファイルを作成できません: ") + path);
+        return Result<>::Fail(QStringLiteral("ファイルを作成できませんでした。\n") + path + QStringLiteral("\n") +
+                              FileFailureText(path, qt_error_string(errno), QStringLiteral("ファイルの作成")));
     }
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Sheet1");
     lxw_format* dateFormat = workbook_add_format(workbook);
@@ -120,7 +123,11 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
             }
         }
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    // libxlsxwriter names no cause of its own; the system's for the write
+    // that failed (a full disk, a file size limit) is kept for the message.
+    const int closeError = errno;
     if (!failure.isEmpty()) {
         QFile::remove(temporary);
         return Result<>::Fail(failure);
@@ -128,21 +135,25 @@ Result<> WriteWorkbookFrom(const QString& path, const QStringList& headings, con
     if (closed != LXW_NO_ERROR) {
         QFile::remove(temporary);
         // libxlsxwriter names no system error; the place tells the cause.
-        return Result<>::Fail(QStringLiteral("ファイルを書き込めませんでした。\n") + path + QStringLiteral("\n") +
-                              FileFailureText(path, QString::fromUtf8(lxw_strerror(closed)),
+        return Result<>::Fail(QStringLiteral("ファイルを作成できませんでした。\n") + path + QStringLiteral("\n") +
+                              FileFailureText(path,
+                                              (closeError != 0 ? qt_error_string(closeError) + QStringLiteral(" ")
+                                                               : QString()) +
+                                                  QString::fromUtf8(lxw_strerror(closed)),
                                               QStringLiteral("ファイルの書き込み")));
     }
-    // The temporary file was made for the owner alone; the workbook gets
-    // the permissions any new file of the user gets (as the text exports).
+    // The temporary file was made for the owner alone; a new workbook gets
+    // the permissions any new file of the user gets (as the text exports),
+    // a replaced one keeps its own (the careful writer's rule).
     const mode_t mask = ::umask(0);
     ::umask(mask);
     (void)::chmod(temporaryName.constData(), 0666 & ~mask);
-    // rename() replaces the old file in one step; it stays until then.
-    if (std::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString why = qt_error_string(errno);
+    // The whole workbook is put on the disk and then replaces the older file
+    // in one step; it stays until then, and a read-only one is not replaced.
+    if (const Result<> replaced = ReplaceWithFile(temporary, path, QStringLiteral("ファイルの保存")); !replaced) {
         QFile::remove(temporary);
-        return Result<>::Fail(QStringLiteral("ファイルを保存できませんでした。\n") + path + QStringLiteral("\n") +
-                              FileFailureText(path, why, QStringLiteral("ファイルの保存")));
+        return Result<>::Fail(QStringLiteral("ファイルを作成できませんでした。\n") + path + QStringLiteral("\n") +
+                              replaced.error);
     }
     return Result<>::Ok();
 }
