@@ -98,6 +98,26 @@ std::optional<ContentMark> LookOnOwnConnection(const QString& source, const QStr
     return ReadContentMark(db);
 }
 
+// The file's mark when it can be had at once: a file another program holds
+// (a long write) is looked at again next time, never waited for on the
+// window's thread.
+std::optional<ContentMark> MarkWithoutWaiting(const QSqlDatabase& db)
+{
+    sqlite3* handle = NativeHandle(db);
+    if (!handle)
+        return ReadContentMark(db);
+    int waitMs = 0;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        waitMs = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_busy_timeout(handle, 0);
+    const std::optional<ContentMark> mark = ReadContentMark(db);
+    sqlite3_busy_timeout(handle, waitMs);
+    return mark;
+}
+
 }  // namespace
 
 ContentFollower::ContentFollower(QObject* parent, std::function<QSqlDatabase()> database,
@@ -149,7 +169,7 @@ void ContentFollower::Look()
     }
     if (!db.isOpen())
         return;
-    Compare(ReadContentMark(db), db.connectionName());
+    Compare(MarkWithoutWaiting(db), db.connectionName());
 }
 
 void ContentFollower::LookBeside(const QSqlDatabase& db)

@@ -1470,6 +1470,27 @@ DbResult OpenServerConnectionLike(const QString& source, const QString& connecti
     return DbResult::Ok();
 }
 
+DbResult OpenConnectionLike(const QString& source, const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(source, connectionName);
+    if (db.driverName() != QStringLiteral("QSQLITE")) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return OpenServerConnectionLike(source, connectionName);
+    }
+    // Opening touches no lock: a file another program holds opens at once,
+    // and the first statement waits for it as on any connection.
+    if (!db.open()) {
+        const QString why = StorageFailureText(db, QStringLiteral("ファイルを開く"));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return DbResult::Fail(why);
+    }
+    if (sqlite3* handle = NativeHandle(db))
+        sqlite3_extended_result_codes(handle, 1);
+    return DbResult::Ok();
+}
+
 QSqlDatabase ServerConnectionOfDriver(const QSqlDriver* driver)
 {
     if (!driver || driver->objectName().isEmpty() || !QSqlDatabase::contains(driver->objectName()))

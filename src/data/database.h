@@ -128,6 +128,12 @@ QString ServerWorkplaceScript();
 // under the answer watch as any. A refusal is logged once an outage.
 DbResult OpenServerConnectionLike(const QString& source, const QString& connectionName);
 
+// Opens, on the calling thread, a connection to the workplace file the open
+// file connection `source` has open, with its settings (busy wait, read
+// only), for work beside the window's thread. A server connection is opened
+// as OpenServerConnectionLike does.
+DbResult OpenConnectionLike(const QString& source, const QString& connectionName);
+
 // The named connection behind a server connection's driver (open or
 // closed), or an invalid one. Looks only at that name: the calling thread
 // owns the driver, and asking for another thread's connections is refused.

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 namespace divez {
 namespace {
@@ -30,7 +31,7 @@ QSqlDatabase OwnConnection(const QString& source, const QString& address, QStrin
         if (QSqlDatabase::contains(own))
             CloseWorkplaceFile(own);
         openedFor.clear();
-        if (const DbResult opened = OpenServerConnectionLike(source, own); !opened) {
+        if (const DbResult opened = OpenConnectionLike(source, own); !opened) {
             *why = opened.error;
             return {};
         }
@@ -46,7 +47,7 @@ QSqlDatabase OwnConnection(const QString& source, const QString& address, QStrin
 
 }  // namespace
 
-ServerWorkBeside::ServerWorkBeside() = default;
+ServerWorkBeside::ServerWorkBeside(bool filesToo) : filesToo_(filesToo) {}
 
 ServerWorkBeside::~ServerWorkBeside()
 {
@@ -62,7 +63,8 @@ ServerWorkBeside::~ServerWorkBeside()
 
 void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(const QSqlDatabase&)>& work)
 {
-    if (!OnServer(db) || InTransaction(db) || QThread::currentThread() == thread_) {
+    const bool beside = OnServer(db) || (filesToo_ && db.isValid() && db.isOpen());
+    if (!beside || InTransaction(db) || QThread::currentThread() == thread_) {
         work(db);
         return;
     }
@@ -98,8 +100,23 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
             waiting->quit();
         });
     });
+    ++running_;
+    bool noticed = false;
+    QTimer notice;
+    notice.setSingleShot(true);
+    if (notice_) {
+        QObject::connect(&notice, &QTimer::timeout, &notice, [this, &noticed] {
+            noticed = true;
+            notice_(true);
+        });
+        notice.start(kNoticeAfterMs);
+    }
     while (!ended)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    notice.stop();
+    --running_;
+    if (noticed && notice_)
+        notice_(false);
     if (waited.elapsed() >= 1000)
         NoteInputWaitedForServer();
 }

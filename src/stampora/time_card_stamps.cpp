@@ -16,6 +16,7 @@
 #include "workplace/workplace_connect.h"
 #include "data/storage_failure.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLabel>
@@ -89,9 +90,40 @@ std::optional<qint64> ReadEmployeeNumber(const QString& text)
 
 void TimeCardWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>& work)
 {
-    if (!beside_)
-        beside_ = std::make_unique<ServerWorkBeside>();
+    if (!beside_) {
+        // A file another program holds (its long write) is waited for
+        // beside the window too: the clock goes on and the wait is told.
+        beside_ = std::make_unique<ServerWorkBeside>(true);
+        beside_->SetWaitNotice([this](bool waiting) { ShowWaitNotice(waiting); });
+    }
     beside_->Run(QSqlDatabase::database(connection_, false), work);
+}
+
+void TimeCardWindow::ShowWaitNotice(bool waiting)
+{
+    if (waiting) {
+        if (waitNoticeShown_)
+            return;
+        waitNoticeShown_ = true;
+        statusBeforeWait_ = statusLine_->text();
+        statusLine_->setText(IsServerAddress(settings_.databasePath)
+                                 ? u"データベースサーバーの応答を待っています…（この間に押されたボタンや入力は受け付けません）"_s
+                                 : u"他のプログラムがファイルに書き込み中です。終わるのを待っています…（この間に押されたボタンや入力は受け付けません）"_s);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        return;
+    }
+    if (!waitNoticeShown_)
+        return;
+    waitNoticeShown_ = false;
+    statusLine_->setText(statusBeforeWait_);
+    QApplication::restoreOverrideCursor();
+}
+
+void TimeCardWindow::CloseWorkplaceConnections()
+{
+    // The work beside has a connection of its own to the same workplace.
+    beside_.reset();
+    CloseWorkplaceFile(connection_);
 }
 
 // ---- Selection ----------------------------------------------------------------
@@ -308,8 +340,10 @@ bool TimeCardWindow::RefuseLatePress(const QString& stamp)
     if (!InputMayHaveWaitedForServer())
         return false;
     ForgetServerWaitForInput();
-    Inform(this, stamp + u"は記録していません。データベースサーバーの応答を待っている間に押されたため、"
-                         u"押された時刻が分かりません。\nもう一度「"_s +
+    const QString waitedFor = IsServerAddress(settings_.databasePath)
+                                  ? u"データベースサーバーの応答を待っている間に押されたため、"_s
+                                  : u"他のプログラムがファイルに書き込み終わるのを待っている間に押されたため、"_s;
+    Inform(this, stamp + u"は記録していません。"_s + waitedFor + u"押された時刻が分かりません。\nもう一度「"_s +
                      stamp + u"」を押してください。"_s);
     RestoreFocus();
     return true;
@@ -337,6 +371,9 @@ QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& er
 
 void TimeCardWindow::ClockIn()
 {
+    // The stamp carries the moment of the press, whatever the reads and the
+    // write then wait for.
+    const QDateTime now = Now();
     if (RefuseLatePress(u"出勤"_s))
         return;
     // A base-hour or rounding change made in the main program applies at once.
@@ -356,7 +393,6 @@ void TimeCardWindow::ClockIn()
         RestoreFocus();
         return;
     }
-    const QDateTime now = Now();
     const QDate today = now.date();
     const HourOptions options = settings_.Options();
     const ClockStamp start = ClockInStamp(now.time(), options);
@@ -420,10 +456,10 @@ void TimeCardWindow::AppendGridRow(qint64 id)
 
 void TimeCardWindow::ClockOut()
 {
+    const QDateTime now = Now();
     if (RefuseLatePress(u"退勤"_s))
         return;
     ReloadSharedSettings();
-    const QDateTime now = Now();
     const QDate today = now.date();
     workingDate_ = today;
     if (RefuseStamp(u"退勤"_s) || RefuseWithoutStartUpData(u"退勤"_s))

@@ -129,7 +129,7 @@ TimeCardWindow::~TimeCardWindow()
     if (gridModel_)
         gridModel_->clear();
     if (connected_)
-        CloseWorkplaceFile(connection_);
+        CloseWorkplaceConnections();
     lock_.Release();
 }
 
@@ -546,7 +546,7 @@ void TimeCardWindow::StartUp()
     if (!hasStaffTable) {
         const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath);
         if (trouble.kind == FileTrouble::Empty || trouble.kind == FileTrouble::OtherSchema) {
-            CloseWorkplaceFile(connection_);
+            CloseWorkplaceConnections();
             lock_.Release();
             statusLine_->setText(u"データベースのファイルを開けませんでした。"_s);
             openTrouble_ = FileTroubleText(trouble);
@@ -572,7 +572,7 @@ bool TimeCardWindow::OpenServerWorkplace()
     }
     if (!opened) {
         if (QSqlDatabase::contains(connection_))
-            CloseWorkplaceFile(connection_);
+            CloseWorkplaceConnections();
         statusLine_->setText(u"サーバーのワークプレースに接続できませんでした。"_s);
         const QString cause = ShownFailure(opened.error, u"タイムカードの接続"_s);
         openTrouble_ = cause.isEmpty() ? u"サーバーに接続できませんでした。"_s : cause;
@@ -897,7 +897,7 @@ void TimeCardWindow::closeEvent(QCloseEvent* e)
         Caution(this, SettingsWriteFailureText(own_.FilePath()));
     gridModel_->clear();
     if (connected_) {
-        CloseWorkplaceFile(connection_);
+        CloseWorkplaceConnections();
         connected_ = false;
     }
     lock_.Release();

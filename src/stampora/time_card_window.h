@@ -69,6 +69,11 @@ public:
     void RefreshAttendanceGrid();
     void RefreshDayLists();
 
+    // Runs `work` with the connection the window's reads and stamps use
+    // (beside the window, on a connection of its own); returns once it has
+    // ended. For checks of what the window itself sees of the workplace.
+    void RunOnWorkplace(const std::function<void(const QSqlDatabase&)>& work) { WithDatabase(work); }
+
     // The business date the window works on.
     QDate WorkingDate() const { return workingDate_; }
     // Exactly one employee is chosen.
@@ -210,6 +215,13 @@ private:
     // Runs `work` with the workplace's connection (beside the window on a
     // server).
     void WithDatabase(const std::function<void(const QSqlDatabase&)>& work);
+    // Says on the status line (and with the busy pointer) that the window
+    // waits for the workplace, and puts the line back afterwards.
+    void ShowWaitNotice(bool waiting);
+    bool waitNoticeShown_ = false;
+    QString statusBeforeWait_;
+    // Closes the window's connection and the one of the work beside.
+    void CloseWorkplaceConnections();
 };
 
 }  // namespace divez
