@@ -230,6 +230,10 @@ DailoraWindow::DailoraWindow(QWidget* parent)
     follower_ = new ContentFollower(
         this, [this] { return connectionState_ == QStringLiteral("Open") ? db_ : QSqlDatabase(); },
         [this] { Redraw(); });
+    // A look that does not reach the workplace reads nothing: the day shown
+    // is then the last one read, and the status line says so (and since
+    // when) for as long as the workplace stays away.
+    follower_->SetLookTrouble([this](const QString& cause) { KeepDayShown(cause); });
 
     // The open handle keeps reading the file it opened: a file moved away or
     // another one put at its path (a copy moved over it) would go on showing
@@ -714,6 +718,7 @@ void DailoraWindow::Redraw()
     if (markBeside)
         follower_->Rebase(mark);
     dayRead_ = true;
+    dayReadAt_ = QTime::currentTime();
     if (readTroubleShown_) {
         readTroubleShown_ = false;
         company_->setText(companyName_);
@@ -737,7 +742,8 @@ void DailoraWindow::KeepDayShown(const QString& failure)
     if (shortCause.isEmpty())
         shortCause = QStringLiteral("読み込めませんでした");
     if (dayRead_) {
-        company_->setText(QStringLiteral("表示は前回読み込んだ内容です（") + shortCause + QStringLiteral("）"));
+        company_->setText(QStringLiteral("表示は前回読み込んだ内容です（") + dayReadAt_.toString(QStringLiteral("HH:mm")) +
+                          QStringLiteral(" 時点。") + shortCause + QStringLiteral("）"));
     } else {
         // Nothing of this workplace was read yet: another one's day is not left up.
         ShowTodaysSchedule({});

@@ -4,12 +4,17 @@
 #include "data/workplace_kind.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace divez {
 namespace {
@@ -45,6 +50,19 @@ QSqlDatabase OwnConnection(const QString& source, const QString& address, QStrin
     return db;
 }
 
+// Which file a file connection names now (its device and inode), nothing
+// for a server or a name that is no file (a database in memory).
+std::optional<QString> FileIdentity(const QSqlDatabase& db)
+{
+    if (OnServer(db))
+        return QString();
+    struct stat st {};
+    if (db.databaseName().isEmpty() || ::stat(QFile::encodeName(db.databaseName()).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
 }  // namespace
 
 ServerWorkBeside::ServerWorkBeside(bool filesToo) : filesToo_(filesToo) {}
@@ -63,7 +81,7 @@ ServerWorkBeside::~ServerWorkBeside()
 
 void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(const QSqlDatabase&)>& work)
 {
-    const bool beside = OnServer(db) || (filesToo_ && db.isValid() && db.isOpen());
+    const bool beside = OnServer(db) || (filesToo_ && db.isValid() && db.isOpen() && FileIdentity(db).has_value());
     if (!beside || InTransaction(db) || QThread::currentThread() == thread_) {
         work(db);
         return;
@@ -76,8 +94,10 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
         thread_->start();
     }
     const QString source = db.connectionName();
+    // A file put in the place of the one opened (the main program's rebase,
+    // a copy moved over it) is another file: its own connection anew.
     const QString address = QStringList{db.hostName(), QString::number(db.port()), db.databaseName(), db.userName(),
-                                        db.connectOptions()}
+                                        db.connectOptions(), FileIdentity(db).value_or(QString())}
                                 .join(QLatin1Char('\n'));
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
