@@ -225,8 +225,8 @@ void ContentFollower::LookBeside(const QSqlDatabase& db)
             looking_ = false;
             // A look the server left unanswered to the limit is trouble at
             // once: it has already waited longer than any other would.
-            if (!found.mark && SteadyNowMs() - startedMs >= kTroubleAfterMs)
-                lastReachedMs_ = std::min(lastReachedMs_, SteadyNowMs() - kTroubleAfterMs);
+            if (!found.mark && SteadyNowMs() - startedMs >= troubleAfterMs_)
+                lastReachedMs_ = std::min(lastReachedMs_, SteadyNowMs() - troubleAfterMs_);
             Compare(found.mark, source, found.cause);
         });
     });
@@ -238,7 +238,7 @@ void ContentFollower::Compare(const std::optional<ContentMark>& mark, const QStr
     if (!mark) {
         // Not reached: looked at again next time, and told once it lasts.
         missedSinceReached_ = true;
-        if (trouble_ && SteadyNowMs() - lastReachedMs_ >= kTroubleAfterMs) {
+        if (trouble_ && SteadyNowMs() - lastReachedMs_ >= troubleAfterMs_) {
             const QSqlDatabase db = database_();
             if (db.isValid() && db.connectionName() == connection)
                 trouble_(cause);

@@ -75,6 +75,8 @@ public:
     // was kept up meanwhile is read anew.
     void SetLookTrouble(std::function<void(const QString& cause)> trouble) { trouble_ = std::move(trouble); }
     static constexpr int kTroubleAfterMs = 5000;
+    // Tests only: how long looks go unanswered before the trouble is told.
+    void SetTroubleAfterMs(int ms) { troubleAfterMs_ = ms; }
 
 private:
     void Look();
@@ -92,6 +94,7 @@ private:
     std::function<void(const QString&)> trouble_;
     qint64 lastReachedMs_ = -1;      // when a look last reached the workplace (steady ms)
     bool missedSinceReached_ = false;
+    int troubleAfterMs_ = kTroubleAfterMs;
 };
 
 }  // namespace divez
