@@ -226,6 +226,12 @@ DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& att
 DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt,
                    qint64 alreadyWaitedMs);
 
+// The sentence a commit the server left unanswered adds to its failure:
+// the change may have been stored. And whether a failure carries it, so a
+// screen heads such an outcome as unknown rather than as not stored.
+QString CommitOutcomeUnknownText();
+bool CommitOutcomeUnknown(const QString& error);
+
 // A unit of work: BEGIN IMMEDIATE on construction, ROLLBACK on destruction
 // unless Commit() succeeded, so an early return never leaves half a change.
 class WriteTransaction {

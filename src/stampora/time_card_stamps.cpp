@@ -351,6 +351,12 @@ bool TimeCardWindow::RefuseLatePress(const QString& stamp)
 
 QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& error) const
 {
+    // The server may have stored it before it fell silent: pressing again
+    // could stamp twice. The list shows what is stored once it answers.
+    if (CommitOutcomeUnknown(error))
+        return stamp + u"が記録されたかどうか分かりません。\n"_s + ShownFailure(error, u"打刻"_s) +
+               u"\nもう一度押す前に、下の一覧で"_s + stamp +
+               u"の記録を確かめてください（サーバーが応答するようになると、一覧を読み込み直します）。"_s;
     const QString head = stamp + u"を記録できませんでした。\n"_s;
     // A busy failure has waited the whole budget: say who holds the file.
     // Pressing again helps only then; a full disk, a moved or read-only file
@@ -425,10 +431,19 @@ void TimeCardWindow::ClockIn()
         break;
     case ClockInStatus::NeedsConfirmation:
     case ClockInStatus::DatabaseError:
+        ReadAgainWhenAnswered(outcome.error);
         Inform(this, WriteFailureText(u"出勤"_s, outcome.error));
         break;
     }
     RestoreFocus();
+}
+
+void TimeCardWindow::ReadAgainWhenAnswered(const QString& error)
+{
+    // The list is read again at the first look that reaches the workplace,
+    // whether or not the stamp went in.
+    if (follower_ && CommitOutcomeUnknown(error))
+        follower_->Rebase(ContentMark{0, 0, /*settled=*/false});
 }
 
 void TimeCardWindow::AppendGridRow(qint64 id)
@@ -558,8 +573,10 @@ void TimeCardWindow::ClockOut()
     case ClockOutStatus::DatabaseError:
         if (!rowFound)
             Inform(this, u"出勤の記録を読み取れませんでした。退勤は記録されていません。\n"_s + result.error);
-        else
+        else {
+            ReadAgainWhenAnswered(result.error);
             Inform(this, WriteFailureText(u"退勤"_s, result.error));
+        }
         RestoreFocus();
         return;
     }

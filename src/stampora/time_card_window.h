@@ -138,6 +138,9 @@ private:
     // The text after a write that failed: the file's trouble when it has
     // one, else the words to try again.
     QString WriteFailureText(const QString& stamp, const QString& error) const;
+    // After a write whose outcome the server left unknown: the day's list
+    // is read again as soon as the workplace answers.
+    void ReadAgainWhenAnswered(const QString& error);
 
     void ApplyBreakEntryLayout(bool automatic);
     void ApplyAttendanceViewLayout(bool perEmployee);

@@ -568,3 +568,47 @@ TEST_F(TimeCardServerTest, TheWindowGoesOnWhileTheServerIsSilent)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// A commit the server finishes only after the answer limit (a server slow
+// at its commit, a link back after the cut): the card cannot know whether
+// the stamp went in and says so, advising to look at the list rather than
+// to press again; once the server answers, the list shows the stored stamp.
+TEST_F(TimeCardServerTest, ACommitLeftUnansweredIsToldAsUnknownAndTheListIsReadAgain)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"card-slow-commit"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 6;"_s);
+    {
+        QSqlQuery q(wp.db());
+        ASSERT_TRUE(q.exec(u"CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$ BEGIN PERFORM pg_sleep(2.5); RETURN NULL; END $$"_s))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(u"CREATE CONSTRAINT TRIGGER slow_stamp AFTER INSERT ON 出勤簿 DEFERRABLE INITIALLY DEFERRED "
+                           "FOR EACH ROW WHEN (NEW.氏名ID = 6) EXECUTE FUNCTION slow_commit()"_s))
+            << q.lastError().text().toStdString();
+    }
+    const int before = StampsOf(wp, 6);
+    ASSERT_TRUE(UseWorkplace(wp.path()));
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    SetServerAnswerLimitMs(1000);
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"6"_s);
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    const int listed = grid->model()->rowCount();
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"出勤が記録されたかどうか分かりません。\n"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(u"下の一覧で出勤の記録を確かめてください"_s)) << shown.first().toStdString();
+    EXPECT_FALSE(shown.first().contains(u"もう一度「出勤」を押してください"_s)) << shown.first().toStdString();
+    // The server finishes the commit; the list follows without a press.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == listed + 1; }, 10000))
+        << grid->model()->rowCount();
+    EXPECT_EQ(StampsOf(wp, 6), before + 1);
+    EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+}
+
+}  // namespace
+}  // namespace divez
