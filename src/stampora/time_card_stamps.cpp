@@ -151,6 +151,15 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
     if (text.isEmpty())
         return;
     const std::optional<qint64> number = ReadEmployeeNumber(text);
+    if (number && !connected_ && !settings_.databasePath.isEmpty()) {
+        // Nothing to look the number up in: it stays typed, and the line
+        // says why no name comes and what brings the workplace back.
+        nameBox_->ShowChoices({}, QString());
+        shiftLine_->hide();
+        statusLine_->setText(openRetryable_ ? u"データベースに接続されていません。「出勤」か「退勤」を押すと、もう一度接続します。"_s
+                                            : u"データベースに接続されていないため、氏名IDから従業員を探せません。"_s);
+        return;
+    }
     if (!number || !connected_) {
         SetIdText(QString());
         nameBox_->ShowChoices({}, QString());
@@ -173,7 +182,7 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
         shiftLine_->hide();
         // Not a missing choice: the staff could not be read, and why.
         const QString cause = KnownStorageCause(read.error, u"氏名IDの検索"_s);
-        Caution(this, u"従業員を読み込めませんでした。\n"_s + cause);
+        Caution(this, LookupFailureHead() + cause + InputDuringWaitText());
         return;
     }
     // The number chose the person: the name box shows them without looking
@@ -209,7 +218,7 @@ Result<QList<NameBoxEmployee>> TimeCardWindow::LookupEmployeesByName(
         nameLookupToldAt_.invalidate();
         // Not a name nobody has: the staff could not be read, and why.
         const QString cause = KnownStorageCause(read.error, u"従業員氏名の検索"_s);
-        Caution(this, u"従業員を読み込めませんでした。\n"_s + cause);
+        Caution(this, LookupFailureHead() + cause + InputDuringWaitText());
         nameLookupToldAt_.start();
         return R::Fail(read.error);
     }
@@ -217,6 +226,37 @@ Result<QList<NameBoxEmployee>> TimeCardWindow::LookupEmployeesByName(
     for (const ClockEmployee& e : found)
         employees.append({e.id, e.name});
     return R::Ok(employees);
+}
+
+QString TimeCardWindow::LookupFailureHead()
+{
+    // A press of 出勤 or 退勤 moved the focus and so ran the lookup: the
+    // stamp is what the person asked for, and it is not recorded. The press
+    // itself, handled after this, says nothing more.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == clockInButton_ || focus == clockOutButton_)) {
+        const QString stamp = focus == clockInButton_ ? u"出勤"_s : u"退勤"_s;
+        stampRefusedAt_.start();
+        return stamp + u"を記録していません。従業員を読み込めなかったため、だれの"_s + stamp +
+               u"か確かめられません。\n"_s;
+    }
+    return u"従業員を読み込めませんでした。\n"_s;
+}
+
+QString TimeCardWindow::InputDuringWaitText()
+{
+    return InputMayHaveWaitedForServer() ? u"\n応答を待っている間に入力されたキーやボタンは受け付けていません。"_s
+                                         : QString();
+}
+
+bool TimeCardWindow::PressAlreadyRefused()
+{
+    if (!stampRefusedAt_.isValid() || stampRefusedAt_.elapsed() > 1000)
+        return false;
+    stampRefusedAt_.invalidate();
+    ForgetServerWaitForInput();
+    RestoreFocus();
+    return true;
 }
 
 void TimeCardWindow::SelectEmployeeByName()
@@ -313,9 +353,13 @@ bool TimeCardWindow::RefuseStamp(const QString& stamp)
             openTrouble_.clear();
             started_ = false;
             StartUp();
-            if (connected_)
+            if (connected_) {
+                // A number typed while it was not open is looked up now.
+                if (!idBox_->text().isEmpty())
+                    LookupEmployeeById(idBox_->text());
                 Inform(this, u"データベースに接続しました。氏名を選んでから、もう一度「"_s + stamp +
                                  u"」を押してください。"_s);
+            }
             RestoreFocus();
             return true;
         }
@@ -380,7 +424,7 @@ void TimeCardWindow::ClockIn()
     // The stamp carries the moment of the press, whatever the reads and the
     // write then wait for.
     const QDateTime now = Now();
-    if (RefuseLatePress(u"出勤"_s))
+    if (PressAlreadyRefused() || RefuseLatePress(u"出勤"_s))
         return;
     // A base-hour or rounding change made in the main program applies at once.
     ReloadSharedSettings();
@@ -472,7 +516,7 @@ void TimeCardWindow::AppendGridRow(qint64 id)
 void TimeCardWindow::ClockOut()
 {
     const QDateTime now = Now();
-    if (RefuseLatePress(u"退勤"_s))
+    if (PressAlreadyRefused() || RefuseLatePress(u"退勤"_s))
         return;
     ReloadSharedSettings();
     const QDate today = now.date();

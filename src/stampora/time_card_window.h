@@ -141,6 +141,14 @@ private:
     // After a write whose outcome the server left unknown: the day's list
     // is read again as soon as the workplace answers.
     void ReadAgainWhenAnswered(const QString& error);
+    // The heading of a failed employee lookup: the stamp's when a press of
+    // 出勤 or 退勤 ran it (that press is then taken as told).
+    QString LookupFailureHead();
+    // The sentence that input given during a long wait was not taken.
+    static QString InputDuringWaitText();
+    // A press whose refusal the lookup it ran has told already.
+    bool PressAlreadyRefused();
+    QElapsedTimer stampRefusedAt_;
 
     void ApplyBreakEntryLayout(bool automatic);
     void ApplyAttendanceViewLayout(bool perEmployee);

@@ -612,3 +612,57 @@ TEST_F(TimeCardServerTest, ACommitLeftUnansweredIsToldAsUnknownAndTheListIsReadA
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// A press of 出勤 on a server that has fallen silent, with the name box
+// focused: the lookup the press's focus change runs is told as the stamp
+// not recorded (not as an employee lookup), once, and nothing is stored.
+TEST_F(TimeCardServerTest, APressOnASilentServerIsToldAsTheStampOnce)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"card-silent-press"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0, 氏名 = 'Watanabe Sho' WHERE 氏名ID = 7;"_s);
+    const int before = StampsOf(wp, 7);
+    ASSERT_TRUE(UseWorkplace(wp.path()));
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The name typed into its box; the press leaves the box and so checks it.
+    auto* name = Find<QComboBox>(u"dbcName"_s);
+    name->setFocus();
+    QTest::keyClicks(name->lineEdit(), u"Watanabe Sho"_s);
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    SetServerAnswerLimitMs(1000);
+    {
+        const auto stopped = StopTheCardsServer(wp);
+        ASSERT_FALSE(stopped.empty());
+        QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    }
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"出勤を記録していません。従業員を読み込めなかったため"_s))
+        << shown.first().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before);
+}
+
+// After a start that found no server, a number typed stays and the line
+// says what brings the workplace back, instead of the number vanishing.
+TEST_F(TimeCardServerTest, AnIdTypedAfterAFailedStartStaysAndTheLineSaysWhy)
+{
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, kSilentServer));
+    shared.Sync();
+    Open();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    EXPECT_EQ(Find<QLineEdit>(u"Text2"_s)->text(), u"7"_s);
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(),
+              u"データベースに接続されていません。「出勤」か「退勤」を押すと、もう一度接続します。"_s);
+    EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+}
+
+}  // namespace
+}  // namespace divez
