@@ -1,8 +1,10 @@
 #include "data/server_work_beside.h"
 
 #include "data/database.h"
+#include "data/server_address.h"
 #include "data/workplace_kind.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QEventLoop>
@@ -139,6 +141,33 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
         notice_(false);
     if (waited.elapsed() >= 1000)
         NoteInputWaitedForServer();
+}
+
+DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName, bool readOnly)
+{
+    if (!IsServerAddress(path) || !QCoreApplication::instance())
+        return OpenWorkplaceFile(path, connectionName, readOnly);
+    DbResult tried = DbResult::Fail(QString());
+    QThread* thread = QThread::create([&tried, path, readOnly] {
+        const QString own = QStringLiteral("divez-open-beside-%1").arg(quintptr(QThread::currentThread()), 0, 16);
+        tried = OpenWorkplaceFile(path, own, readOnly);
+        if (QSqlDatabase::contains(own))
+            CloseWorkplaceFile(own);
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer waited;
+    waited.start();
+    thread->start();
+    while (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    if (waited.elapsed() >= 1000)
+        NoteInputWaitedForServer();
+    if (!tried)
+        return tried;
+    return OpenWorkplaceFile(path, connectionName, readOnly);
 }
 
 }  // namespace divez

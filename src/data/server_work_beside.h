@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -52,5 +54,13 @@ private:
     QThread* thread_ = nullptr;  // started with the first work beside
     QObject* worker_ = nullptr;  // lives on thread_
 };
+
+// Opens a workplace as OpenWorkplaceFile does, with the wait for a server
+// that does not take the connection (up to its connect limit) spent beside
+// the calling thread: a connection is first tried on a thread of its own
+// while the caller's event loop goes on (its window painted, input held
+// back); once that one was made, the caller's own is opened, at once, the
+// server having just answered. A file is opened at once.
+DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName, bool readOnly = false);
 
 }  // namespace divez

@@ -564,11 +564,16 @@ bool TimeCardWindow::OpenServerWorkplace()
 {
     // A server keeps its own rows sound and shared: no lock file, no page
     // check. A server that does not answer may answer at the next stamp.
+    // The window is up and says what it waits for: a server that does not
+    // take the connection holds it up to the connect limit, its clock going
+    // on meanwhile.
     DbResult opened;
     {
+        statusLine_->setText(u"データベースサーバーに接続しています…"_s);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        opened = OpenWorkplaceFile(settings_.databasePath, connection_);
+        opened = OpenWorkplaceBeside(settings_.databasePath, connection_);
         QApplication::restoreOverrideCursor();
+        statusLine_->clear();
     }
     if (!opened) {
         if (QSqlDatabase::contains(connection_))

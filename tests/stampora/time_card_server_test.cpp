@@ -514,8 +514,22 @@ TEST_F(TimeCardServerTest, AServerThatTakesNoConnectionAtTheStartIsToldWithinThe
         ASSERT_TRUE(stopped.stopped());
         QElapsedTimer waited;
         waited.start();
+        // The window's loop goes on while the connection is tried, and its
+        // status line says what it waits for.
+        int beats = 0;
+        QString waiting;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            ++beats;
+            if (waiting.isEmpty() && window)
+                waiting = window->findChild<QLabel*>(u"Label1"_s)->text();
+        });
+        beat.start(50);
         Open();
+        beat.stop();
         EXPECT_LT(waited.elapsed(), 15000);
+        EXPECT_GE(beats, int(waited.elapsed() / 50 / 2));
+        EXPECT_EQ(waiting, u"データベースサーバーに接続しています…"_s);
     }
     ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
     EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。\n"_s)) << shown.first().toStdString();
