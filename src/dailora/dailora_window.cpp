@@ -255,8 +255,10 @@ DailoraWindow::~DailoraWindow() { CloseConnection(); }
 
 void DailoraWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>& work)
 {
+    // A file another program holds for a long write is waited for beside
+    // the window too: the clock and the now line go on.
     if (!beside_)
-        beside_ = std::make_unique<ServerWorkBeside>();
+        beside_ = std::make_unique<ServerWorkBeside>(true);
     beside_->Run(db_, work);
 }
 
@@ -415,6 +417,10 @@ void DailoraWindow::showEvent(QShowEvent* event)
 
 void DailoraWindow::CloseConnection()
 {
+    // The work beside has a connection of its own to the same workplace
+    // (kept while a work of it is under way: it ends on its own).
+    if (beside_ && !beside_->Busy())
+        beside_.reset();
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(connectionName_))
         CloseWorkplaceFile(connectionName_);

@@ -121,8 +121,10 @@ void TimeCardWindow::ShowWaitNotice(bool waiting)
 
 void TimeCardWindow::CloseWorkplaceConnections()
 {
-    // The work beside has a connection of its own to the same workplace.
-    beside_.reset();
+    // The work beside has a connection of its own to the same workplace
+    // (kept while a work of it is under way: it ends on its own).
+    if (beside_ && !beside_->Busy())
+        beside_.reset();
     CloseWorkplaceFile(connection_);
 }
 
