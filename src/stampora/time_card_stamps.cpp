@@ -286,11 +286,10 @@ void TimeCardWindow::ShowTodaysShift()
     }
     workingDate_ = ShownBusinessDate(Now(), settings_.baseHour);
     std::optional<QPair<QString, QString>> shift;
-    WithDatabase([&](const QSqlDatabase& db) {
-        if (!FirstShiftOfDay(db, *chosen, workingDate_, &shift))
-            shift.reset();
-    });
-    shiftLine_->setText(TodaysShiftText(shift));
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) { read = FirstShiftOfDay(db, *chosen, workingDate_, &shift).ok; });
+    // A shift that could not be read is no day without a shift.
+    shiftLine_->setText(read ? TodaysShiftText(shift) : u"　今日のシフトを読み込めませんでした　"_s);
     shiftLine_->show();
 }
 
@@ -492,6 +491,23 @@ void TimeCardWindow::ReadAgainWhenAnswered(const QString& error)
         follower_->Rebase(ContentMark{0, 0, /*settled=*/false});
 }
 
+void TimeCardWindow::ShowListTrouble(bool trouble)
+{
+    if (trouble) {
+        listTroubleShown_ = true;
+        statusLine_->setText(listReadAt_.isValid()
+                                 ? u"出勤の一覧を読み込めませんでした。表示は %1 に読み込んだ内容です。"_s.arg(
+                                       listReadAt_.toString(u"HH:mm"_s))
+                                 : u"出勤の一覧を読み込めませんでした。"_s);
+        return;
+    }
+    listReadAt_ = QTime::currentTime();
+    if (!listTroubleShown_)
+        return;
+    listTroubleShown_ = false;
+    statusLine_->setText(rules_.CompanyName);
+}
+
 void TimeCardWindow::AppendGridRow(qint64 id)
 {
     // The new row shows at once, below the rows already listed, as a row
@@ -669,9 +685,15 @@ void TimeCardWindow::RefreshAttendanceGrid()
             mark = ReadContentMark(db);
         read = AttendanceGridRows(db, workingDate_, filter, employeeId, &columns, &rows).ok;
     });
-    // Not read: the next look finds the change again.
-    if (!read)
+    // Not read: the rows shown stay, said to be the last read, and the
+    // next look that reaches the workplace reads them again.
+    if (!read) {
+        ShowListTrouble(true);
+        if (follower_)
+            follower_->Rebase(ContentMark{0, 0, /*settled=*/false});
         return;
+    }
+    ShowListTrouble(false);
     if (markBeside)
         follower_->Rebase(mark);
     gridModel_->clear();

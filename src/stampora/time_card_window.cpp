@@ -702,6 +702,12 @@ void TimeCardWindow::FinishStartUp()
             this,
             [this] { return connected_ ? QSqlDatabase::database(connection_, false) : QSqlDatabase(); },
             [this] { RefreshAttendanceGrid(); });
+    // Looks that do not reach the workplace for a while: the list shown is
+    // the last read, and the line says so until it is read again.
+    follower_->SetLookTrouble([this](const QString&) {
+        if (connected_ && !startReadPending_)
+            ShowListTrouble(true);
+    });
     RefreshAttendanceGrid();
     RefreshDayLists();
     if (damaged_) {

@@ -149,6 +149,11 @@ private:
     // A press whose refusal the lookup it ran has told already.
     bool PressAlreadyRefused();
     QElapsedTimer stampRefusedAt_;
+    // The day's list could not be read: the status line says the rows shown
+    // are the last read (and when), until a read works again.
+    void ShowListTrouble(bool trouble);
+    bool listTroubleShown_ = false;
+    QTime listReadAt_;
 
     void ApplyBreakEntryLayout(bool automatic);
     void ApplyAttendanceViewLayout(bool perEmployee);
