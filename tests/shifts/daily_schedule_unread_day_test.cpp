@@ -12,6 +12,9 @@
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
+#include "data/storage_failure.h"
+
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -169,6 +172,39 @@ TEST_F(DailyScheduleUnreadDayTest, AStepOntoADayWhileTheServerIsDownShowsItAsNot
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u"|"_s).toStdString();
     EXPECT_EQ(schedule->model()->rowCount(), 2);
     EXPECT_FALSE(NoticeShown());
+    EXPECT_EQ(UnreadTestRowsOn(wp, kUnreadTestStored), 2);
+    schedule.reset();
+}
+
+// A silent server: the step's read is cut at the answer limit and nothing
+// else of the step waits for the server after it.
+TEST_F(DailyScheduleUnreadDayTest, AStepOntoADayWhileTheServerIsSilentIsToldWithinTheLimit)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(1000);
+    test::TempWorkplace wp(true, u"unread-silent"_s, test::WorkplaceKind::Server);
+    StoreTheDayAndItsWeekday(wp);
+    Open(wp);
+    QElapsedTimer waited;
+    {
+        test::StoppedServerProcess stopped(test::BackendPid(wp.db()));
+        ASSERT_TRUE(stopped.stopped());
+        waited.start();
+        Step(u"Command2"_s);
+    }
+    // One cut of the limit; no reconnect waits for the other reads.
+    EXPECT_LT(waited.elapsed(), 4000);
+    ExpectTheDayShownAsNotRead();
+    EXPECT_EQ(StorageCauseIn(messages.Texts().value(0)), StorageCause::ServerSilent)
+        << messages.Texts().value(0).toStdString();
+    SetServerAnswerLimitMs(0);
+    RenewLostServerConnections();
+    messages.shown.clear();
+    Step(u"Command1"_s);
+    Step(u"Command2"_s);
+    EXPECT_EQ(schedule->model()->rowCount(), 2) << messages.Texts().join(u"|"_s).toStdString();
+    EXPECT_FALSE(NoticeShown());
+    EnsureConnected(wp.db()).Ignore();
     EXPECT_EQ(UnreadTestRowsOn(wp, kUnreadTestStored), 2);
     schedule.reset();
 }
