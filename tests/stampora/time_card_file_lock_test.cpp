@@ -149,6 +149,35 @@ TEST_F(TimeCardFileLockTest, APressWhileAnotherProgramHoldsTheFileIsStoredWithTh
     EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(), u""_s + wp.Scalar(u"SELECT 会社名 FROM 給料支払者"_s).toString());
 }
 
+TEST_F(TimeCardFileLockTest, AClockOutWhileAnotherProgramHoldsTheFileIsStoredWithThePressTime)
+{
+    wp.Run(u"INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(1, '2026-03-10', 7, '山田太郎', '08:00', '');"_s);
+    Open();
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    ASSERT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), u"山田太郎"_s);
+    Find<QLineEdit>(u"Text15"_s)->setText(u"0"_s);
+
+    OtherProgramsLock lock(wp.path());
+    ASSERT_TRUE(lock.Held());
+    int beats = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (lock.Held())
+            ++beats;
+    });
+    beat.start(50);
+    QTimer::singleShot(1500, [&] {
+        now = QDateTime(now.date(), QTime(10, 40));
+        lock.End();
+    });
+    QTest::mouseClick(Find<QPushButton>(u"Command3"_s), Qt::LeftButton);
+    beat.stop();
+    EXPECT_GE(beats, 15);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    EXPECT_EQ(wp.Scalar(u"SELECT 退勤時刻 FROM 出勤簿 WHERE ID = 1"_s).toString(), u"09:03"_s);
+}
+
 TEST_F(TimeCardFileLockTest, APressGivenWhileTheWindowWaitedForTheFileIsRefusedNotStoredLate)
 {
     Open();
