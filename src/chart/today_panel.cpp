@@ -1,6 +1,7 @@
 #include "chart/today_panel.h"
 #include "data/query_rows.h"
 
+#include "data/content_mark.h"
 #include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "workplace/session_state.h"
@@ -341,10 +342,16 @@ void TodayPanel::DrawTodayTimeline(const TodayPanelInputs& in)
             ShowRowsFrom(0);
         }
         ShowReadTrouble(result.error.isEmpty() ? QStringLiteral("読み込めませんでした。") : result.error, kept);
+        lastInputs_ = in;
+        ReadAgainLater();
         FinishDrawing();
         return;
     }
     ShowReadTrouble(QString(), false);
+    if (retry_) {
+        retry_->deleteLater();
+        retry_ = nullptr;
+    }
     readDate_ = in.panelDate;
     readDutyId_ = in.pickerDutyId;
     readAt_ = QTime::currentTime();
@@ -372,6 +379,18 @@ void TodayPanel::DrawTodayTimeline(const TodayPanelInputs& in)
         offToday_->addItems(OffTodayNames(in.activeEmployeeNames, names));
     }
     FinishDrawing();
+}
+
+void TodayPanel::ReadAgainLater()
+{
+    if (!retry_)
+        retry_ = new ContentFollower(this, [this] { return db_; }, [this] {
+            DrawTodayTimeline(lastInputs_);
+            ShowTodaysSchedule(lastInputs_.panelDate);
+        });
+    // A mark no look equals: the first look that reaches the workplace
+    // counts as a change.
+    retry_->Rebase(ContentMark{0, 0, /*settled=*/false});
 }
 
 void TodayPanel::FinishDrawing()

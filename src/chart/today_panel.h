@@ -35,6 +35,7 @@ class QStandardItemModel;
 
 namespace divez {
 
+class ContentFollower;
 class ShiftChart;
 
 // ---- Geometry and texts ----------------------------------------------------
@@ -165,6 +166,12 @@ private:
     int readDutyId_ = 0;
     QTime readAt_;
     QLabel* trouble_ = nullptr;     // the line under the heading
+    // While the last read failed: looks beside the window (never holding it)
+    // that draw again at the first that reaches the workplace, even when
+    // nobody wrote meanwhile. Gone once a read works.
+    ContentFollower* retry_ = nullptr;
+    TodayPanelInputs lastInputs_;
+    void ReadAgainLater();
     QLabel* heading_ = nullptr;     // Label4
     ShiftChart* chart_ = nullptr;   // Picture6
     QScrollBar* scroll_ = nullptr;  // VScroll2
