@@ -477,7 +477,7 @@ void TimeCardWindow::ClockIn()
     case ClockInStatus::NeedsConfirmation:
     case ClockInStatus::DatabaseError:
         ReadAgainWhenAnswered(outcome.error);
-        Inform(this, WriteFailureText(u"出勤"_s, outcome.error));
+        Inform(this, WriteFailureText(u"出勤"_s, outcome.error) + InputDuringWaitText());
         break;
     }
     RestoreFocus();
@@ -637,7 +637,7 @@ void TimeCardWindow::ClockOut()
             Inform(this, u"出勤の記録を読み取れませんでした。退勤は記録されていません。\n"_s + result.error);
         else {
             ReadAgainWhenAnswered(result.error);
-            Inform(this, WriteFailureText(u"退勤"_s, result.error));
+            Inform(this, WriteFailureText(u"退勤"_s, result.error) + InputDuringWaitText());
         }
         RestoreFocus();
         return;

@@ -221,6 +221,8 @@ TEST_F(TimeCardFileLockTest, AFileHeldBeyondTheBudgetRefusesThePressWithItsCause
     ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
     EXPECT_TRUE(shown.first().startsWith(u"出勤を記録できませんでした。"_s)) << shown.first().toStdString();
     EXPECT_TRUE(shown.first().contains(u"もう一度「出勤」を押して"_s)) << shown.first().toStdString();
+    // What was typed or pressed during the wait is said not to be taken.
+    EXPECT_TRUE(shown.first().contains(u"入力されたキーやボタンは受け付けていません"_s)) << shown.first().toStdString();
     lock.End();
     EXPECT_EQ(Stamps(), 0);
 }
