@@ -725,6 +725,8 @@ void DailoraWindow::Redraw()
         follower_->Rebase(mark);
     dayRead_ = true;
     dayReadAt_ = QTime::currentTime();
+    dayReadDate_ = shownDate_;
+    dayReadDuty_ = dutyFilter_;
     if (readTroubleShown_) {
         readTroubleShown_ = false;
         company_->setText(companyName_);
@@ -747,9 +749,15 @@ void DailoraWindow::KeepDayShown(const QString& failure)
     QString shortCause = cause.section(QChar(u'。'), 0, 0).section(QChar(u'（'), 0, 0);
     if (shortCause.isEmpty())
         shortCause = QStringLiteral("読み込めませんでした");
-    if (dayRead_) {
+    if (dayRead_ && dayReadDate_ == shownDate_ && dayReadDuty_ == dutyFilter_) {
         company_->setText(QStringLiteral("表示は前回読み込んだ内容です（") + dayReadAt_.toString(QStringLiteral("HH:mm")) +
                           QStringLiteral(" 時点。") + shortCause + QStringLiteral("）"));
+    } else if (dayRead_) {
+        // Another day (or duty) than the one read: its caption is up, and the
+        // bars of the day read before would pass for it. Shown as not read.
+        ShowTodaysSchedule({});
+        ShowShiftTimeline({});
+        company_->setText(QStringLiteral("この日のシフトを読み込めませんでした（") + shortCause + QStringLiteral("）"));
     } else {
         // Nothing of this workplace was read yet: another one's day is not left up.
         ShowTodaysSchedule({});

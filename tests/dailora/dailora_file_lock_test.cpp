@@ -1,7 +1,8 @@
 // Today's viewer on a workplace file another program holds beyond the busy
 // wait (a long write): the window goes on meanwhile, the day last read
-// stays up and the status line says it is the last read and since when;
-// once the file is free the next read shows the day again.
+// stays up and the status line says it is the last read and since when
+// (another day is said not to be read); once the file is free the next
+// read shows the day again.
 #include "dailora/dailora_window.h"
 #include "data/database.h"
 #include "data/stored_date.h"
@@ -59,12 +60,19 @@ TEST(DailoraFileLockTest, AReadWhileAnotherProgramHoldsTheFileKeepsTheDayAndSays
         QTimer beat;
         QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
         beat.start(20);
-        QTest::mouseClick(window->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+        // Today read again (↑): the day last read stays, said so.
+        QTest::mouseClick(window->findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
         beat.stop();
         EXPECT_GE(beats, 8);
         EXPECT_TRUE(status->text().startsWith(u"表示は前回読み込んだ内容です（"_s)) << status->text().toStdString();
         EXPECT_TRUE(status->text().contains(u" 時点。"_s)) << status->text().toStdString();
         EXPECT_EQ(window->RowCount(), 1);
+        // The next day (>): its caption is up, so today's bars go and the
+        // day is said not to be read, never shown as a day without shifts.
+        QTest::mouseClick(window->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+        EXPECT_EQ(window->ShownDate(), QDate::currentDate().addDays(1));
+        EXPECT_EQ(window->RowCount(), 0);
+        EXPECT_TRUE(status->text().startsWith(u"この日のシフトを読み込めませんでした（"_s)) << status->text().toStdString();
         sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(other);
 
