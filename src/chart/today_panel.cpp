@@ -1,6 +1,8 @@
 #include "chart/today_panel.h"
 #include "data/query_rows.h"
 
+#include "data/content_mark.h"
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "workplace/session_state.h"
 #include "chart/axis_geometry.h"
@@ -11,6 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSqlError>
@@ -134,6 +137,13 @@ TodayPanel::TodayPanel(QWidget* parent)
 
     heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("Label4"));
+    trouble_ = new QLabel(this);
+    trouble_->setObjectName(QStringLiteral("lblTodayNotRead"));
+    trouble_->setWordWrap(true);
+    QPalette warning = trouble_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xc0, 0x00, 0x00));
+    trouble_->setPalette(warning);
+    trouble_->hide();
 
     chart_ = new ShiftChart(PanelProfile(), this);  // names itself Picture6
     chart_->setFocusPolicy(Qt::ClickFocus);
@@ -194,6 +204,7 @@ TodayPanel::TodayPanel(QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(heading_);
+    outer->addWidget(trouble_);
     outer->addLayout(rows, 1);
     outer->addWidget(schedule_);
 
@@ -267,8 +278,43 @@ void TodayPanel::ShowRowsFrom(int scrollValue)
     }
 }
 
+void TodayPanel::Read(const std::function<void(const QSqlDatabase&)>& work)
+{
+    if (!beside_)
+        beside_ = std::make_unique<ServerWorkBeside>(true);
+    beside_->Run(db_, work);
+}
+
+QString TodayPanel::ReadTrouble() const { return trouble_->isHidden() ? QString() : trouble_->text(); }
+
+void TodayPanel::ShowReadTrouble(const QString& failure, bool kept)
+{
+    if (failure.isEmpty()) {
+        trouble_->hide();
+        trouble_->setToolTip(QString());
+        return;
+    }
+    const QString cause = ShownFailure(failure, QStringLiteral("今日のシフトの読み込み"));
+    QString shortCause = cause.section(QChar(u'。'), 0, 0).section(QChar(u'（'), 0, 0);
+    if (shortCause.isEmpty())
+        shortCause = QStringLiteral("読み込めませんでした");
+    trouble_->setText(kept ? QStringLiteral("今日のシフトを読み込めませんでした。表示は %1 に読み込んだ内容です（%2）。")
+                                 .arg(readAt_.toString(QStringLiteral("HH:mm")), shortCause)
+                           : QStringLiteral("今日のシフトを読み込めませんでした（シフトがないという意味ではありません。%1）。")
+                                 .arg(shortCause));
+    trouble_->setToolTip(cause + QStringLiteral("\n読み込めるようになると、自動で表示し直します。"));
+    trouble_->show();
+}
+
 void TodayPanel::DrawTodayTimeline(const TodayPanelInputs& in)
 {
+    // A drawing asked for while a read waits (the window's loop goes on
+    // meanwhile) follows once it has ended, with the latest inputs.
+    if (drawing_) {
+        pending_ = in;
+        return;
+    }
+    drawing_ = true;
     today_ = in.today;
     panelDate_ = in.panelDate;
     baseHour_ = in.baseHour;
@@ -277,14 +323,42 @@ void TodayPanel::DrawTodayTimeline(const TodayPanelInputs& in)
     chart_->setAccessibleDescription(axisText_);
 
     QList<TodayShift> shifts;
-    const bool read = LoadTodayShifts(db_, in.panelDate, in.pickerDutyId, &shifts).ok;
+    DbResult result = DbResult::Fail(QString());
+    Read([&](const QSqlDatabase& db) { result = LoadTodayShifts(db, in.panelDate, in.pickerDutyId, &shifts); });
+    const bool read = result.ok;
+
+    chart_->setToolTip(TodayTooltip(in.today));
+    heading_->setText(TodayHeading(in.today));
+
+    if (!read) {
+        // Not a day without shifts: the same day's bars stay up, said to
+        // be the last read; another day is said not to be read.
+        const bool kept = readDate_ && *readDate_ == in.panelDate && readDutyId_ == in.pickerDutyId;
+        if (!kept) {
+            readDate_.reset();
+            drawn_.clear();
+            bars_.clear();
+            scroll_->setValue(0);
+            ShowRowsFrom(0);
+        }
+        ShowReadTrouble(result.error.isEmpty() ? QStringLiteral("読み込めませんでした。") : result.error, kept);
+        lastInputs_ = in;
+        ReadAgainLater();
+        FinishDrawing();
+        return;
+    }
+    ShowReadTrouble(QString(), false);
+    if (retry_) {
+        retry_->deleteLater();
+        retry_ = nullptr;
+    }
+    readDate_ = in.panelDate;
+    readDutyId_ = in.pickerDutyId;
+    readAt_ = QTime::currentTime();
 
     drawn_.clear();
     bars_.clear();
     scroll_->setValue(0);
-
-    chart_->setToolTip(TodayTooltip(in.today));
-    heading_->setText(TodayHeading(in.today));
 
     drawn_ = shifts.mid(0, kTodayRows);
     for (int i = 0; i < drawn_.size(); ++i) {
@@ -304,20 +378,57 @@ void TodayPanel::DrawTodayTimeline(const TodayPanelInputs& in)
         offToday_->clear();
         offToday_->addItems(OffTodayNames(in.activeEmployeeNames, names));
     }
+    FinishDrawing();
+}
+
+void TodayPanel::ReadAgainLater()
+{
+    if (!retry_)
+        retry_ = new ContentFollower(this, [this] { return db_; }, [this] {
+            DrawTodayTimeline(lastInputs_);
+            ShowTodaysSchedule(lastInputs_.panelDate);
+        });
+    // A mark no look equals: the first look that reaches the workplace
+    // counts as a change.
+    retry_->Rebase(ContentMark{0, 0, /*settled=*/false});
+}
+
+void TodayPanel::FinishDrawing()
+{
+    drawing_ = false;
+    if (!pending_)
+        return;
+    const TodayPanelInputs next = *pending_;
+    pending_.reset();
+    DrawTodayTimeline(next);
 }
 
 void TodayPanel::ShowTodaysSchedule(const QDate& panelDate)
 {
     panelDate_ = panelDate;
+    // Asked for during another read (the window's loop goes on meanwhile):
+    // the drawing under way ends first; the list is read at the next one.
+    if (drawing_)
+        return;
     QList<ScheduleEntry> entries;
+    bool read = false;
+    drawing_ = true;
+    Read([&](const QSqlDatabase& db) { read = LoadScheduleEntries(db, panelDate, &entries).ok; });
+    // Not read: the list stays as it was.
+    if (!read) {
+        FinishDrawing();
+        return;
+    }
     schedule_->clear();
-    if (!LoadScheduleEntries(db_, panelDate, &entries).ok || entries.isEmpty()) {
+    if (entries.isEmpty()) {
         schedule_->hide();
+        FinishDrawing();
         return;
     }
     for (const ScheduleEntry& e : entries)
         schedule_->addItem(ScheduleLine(e.start, e.content));
     schedule_->show();
+    FinishDrawing();
 }
 
 bool TodayPanel::eventFilter(QObject* watched, QEvent* event)

@@ -6,18 +6,25 @@
 //
 // The geometry is kept as pure functions in twips; the chart itself is the
 // shared shift chart with the main window's layout profile ("frmAMain").
-// The panel keeps no data between drawings: every Draw() reads afresh.
+// Every drawing reads afresh, beside the window's thread (a server that does
+// not answer, a file another program holds, never stop the main window). A
+// read that fails is no day without shifts: the bars of the same day stay
+// up, said to be the last read, or the day is said not to be read.
 
 #include "chart/today_store.h"
 #include "data/database.h"
+#include "data/server_work_beside.h"
 
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QHBoxLayout;
@@ -28,6 +35,7 @@ class QStandardItemModel;
 
 namespace divez {
 
+class ContentFollower;
 class ShiftChart;
 
 // ---- Geometry and texts ----------------------------------------------------
@@ -121,6 +129,9 @@ public:
 
     // What is shown, for the window and its tests.
     const QList<TodayBar>& Bars() const { return bars_; }
+    // The line that says today's shifts could not be read (empty when the
+    // last read gave them).
+    QString ReadTrouble() const;
     QStringList OffTodayList() const;
     QStringList ScheduleLines() const;
     QString AxisText() const { return axisText_; }
@@ -141,8 +152,26 @@ protected:
 
 private:
     void ShowRowsFrom(int scrollValue);
-
+    // Runs `work` with the panel's database, beside the window's thread.
+    void Read(const std::function<void(const QSqlDatabase&)>& work);
+    void ShowReadTrouble(const QString& failure, bool kept);
+    // Ends a drawing, and draws what was asked for meanwhile.
+    void FinishDrawing();
     QSqlDatabase db_;
+    std::unique_ptr<ServerWorkBeside> beside_;
+    std::optional<TodayPanelInputs> pending_;  // asked for while a read was under way
+    bool drawing_ = false;
+    // The day the bars were read for, and when (none: nothing read).
+    std::optional<QDate> readDate_;
+    int readDutyId_ = 0;
+    QTime readAt_;
+    QLabel* trouble_ = nullptr;     // the line under the heading
+    // While the last read failed: looks beside the window (never holding it)
+    // that draw again at the first that reaches the workplace, even when
+    // nobody wrote meanwhile. Gone once a read works.
+    ContentFollower* retry_ = nullptr;
+    TodayPanelInputs lastInputs_;
+    void ReadAgainLater();
     QLabel* heading_ = nullptr;     // Label4
     ShiftChart* chart_ = nullptr;   // Picture6
     QScrollBar* scroll_ = nullptr;  // VScroll2

@@ -230,6 +230,10 @@ DailoraWindow::DailoraWindow(QWidget* parent)
     follower_ = new ContentFollower(
         this, [this] { return connectionState_ == QStringLiteral("Open") ? db_ : QSqlDatabase(); },
         [this] { Redraw(); });
+    // A look that does not reach the workplace reads nothing: the day shown
+    // is then the last one read, and the status line says so (and since
+    // when) for as long as the workplace stays away.
+    follower_->SetLookTrouble([this](const QString& cause) { KeepDayShown(cause); });
 
     // The open handle keeps reading the file it opened: a file moved away or
     // another one put at its path (a copy moved over it) would go on showing
@@ -251,8 +255,10 @@ DailoraWindow::~DailoraWindow() { CloseConnection(); }
 
 void DailoraWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>& work)
 {
+    // A file another program holds for a long write is waited for beside
+    // the window too: the clock and the now line go on.
     if (!beside_)
-        beside_ = std::make_unique<ServerWorkBeside>();
+        beside_ = std::make_unique<ServerWorkBeside>(true);
     beside_->Run(db_, work);
 }
 
@@ -411,6 +417,10 @@ void DailoraWindow::showEvent(QShowEvent* event)
 
 void DailoraWindow::CloseConnection()
 {
+    // The work beside has a connection of its own to the same workplace
+    // (kept while a work of it is under way: it ends on its own).
+    if (beside_ && !beside_->Busy())
+        beside_.reset();
     db_ = QSqlDatabase();
     if (QSqlDatabase::contains(connectionName_))
         CloseWorkplaceFile(connectionName_);
@@ -714,6 +724,9 @@ void DailoraWindow::Redraw()
     if (markBeside)
         follower_->Rebase(mark);
     dayRead_ = true;
+    dayReadAt_ = QTime::currentTime();
+    dayReadDate_ = shownDate_;
+    dayReadDuty_ = dutyFilter_;
     if (readTroubleShown_) {
         readTroubleShown_ = false;
         company_->setText(companyName_);
@@ -736,8 +749,15 @@ void DailoraWindow::KeepDayShown(const QString& failure)
     QString shortCause = cause.section(QChar(u'。'), 0, 0).section(QChar(u'（'), 0, 0);
     if (shortCause.isEmpty())
         shortCause = QStringLiteral("読み込めませんでした");
-    if (dayRead_) {
-        company_->setText(QStringLiteral("表示は前回読み込んだ内容です（") + shortCause + QStringLiteral("）"));
+    if (dayRead_ && dayReadDate_ == shownDate_ && dayReadDuty_ == dutyFilter_) {
+        company_->setText(QStringLiteral("表示は前回読み込んだ内容です（") + dayReadAt_.toString(QStringLiteral("HH:mm")) +
+                          QStringLiteral(" 時点。") + shortCause + QStringLiteral("）"));
+    } else if (dayRead_) {
+        // Another day (or duty) than the one read: its caption is up, and the
+        // bars of the day read before would pass for it. Shown as not read.
+        ShowTodaysSchedule({});
+        ShowShiftTimeline({});
+        company_->setText(QStringLiteral("この日のシフトを読み込めませんでした（") + shortCause + QStringLiteral("）"));
     } else {
         // Nothing of this workplace was read yet: another one's day is not left up.
         ShowTodaysSchedule({});

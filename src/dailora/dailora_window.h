@@ -156,6 +156,9 @@ private:
     bool fileTroubleTold_ = false;     // the file's absence was said
     bool dayRead_ = false;             // a day of the open workplace is shown
     bool readTroubleShown_ = false;    // the status line says the day shown is an older read
+    QTime dayReadAt_;                  // when the day shown was read
+    QDate dayReadDate_;                // which day (and duty) that read gave
+    int dayReadDuty_ = 0;
     int retriesLeft_ = 0;
 };
 

@@ -1,9 +1,11 @@
 #include "data/content_mark.h"
 
 #include "data/database.h"
+#include "data/storage_failure.h"
 #include "data/workplace_kind.h"
 #include "data/writer_lock.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -77,10 +79,16 @@ QString LookConnectionName()
     return QStringLiteral("divez-look-%1").arg(quintptr(QThread::currentThread()), 0, 16);
 }
 
+// What a look beside found: the mark, or why there is none.
+struct LookOutcome {
+    std::optional<ContentMark> mark;
+    QString cause;
+};
+
 // On the look's thread: the mark of the workplace `source` names, read on a
 // connection of the thread's own with the same settings (made anew when the
 // address changed), renewed when the server closed it.
-std::optional<ContentMark> LookOnOwnConnection(const QString& source, const QString& address)
+LookOutcome LookOnOwnConnection(const QString& source, const QString& address)
 {
     const QString own = LookConnectionName();
     static thread_local QString openedFor;
@@ -88,21 +96,59 @@ std::optional<ContentMark> LookOnOwnConnection(const QString& source, const QStr
         if (QSqlDatabase::contains(own))
             CloseWorkplaceFile(own);
         openedFor.clear();
-        if (!OpenServerConnectionLike(source, own))
-            return std::nullopt;
+        if (const DbResult opened = OpenServerConnectionLike(source, own); !opened)
+            return {std::nullopt, opened.error};
         openedFor = address;
     }
     const QSqlDatabase db = QSqlDatabase::database(own, false);
-    if (!EnsureConnected(db) || !db.isOpen())
-        return std::nullopt;  // the server is away: looked at again next time
-    return ReadContentMark(db);
+    // The server is away: looked at again next time.
+    if (const DbResult connected = EnsureConnected(db); !connected)
+        return {std::nullopt, connected.error};
+    if (!db.isOpen())
+        return {std::nullopt, StorageCauseText(StorageCause::ServerLost)};
+    LookOutcome out{ReadContentMark(db), {}};
+    if (!out.mark) {
+        out.cause = ServerSilenceText(db.driver());
+        if (out.cause.isEmpty())
+            out.cause = StorageCauseText(StorageCause::ServerLost);
+    }
+    return out;
+}
+
+qint64 SteadyNowMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// The file's mark when it can be had at once: a file another program holds
+// (a long write) is looked at again next time, never waited for on the
+// window's thread.
+std::optional<ContentMark> MarkWithoutWaiting(const QSqlDatabase& db)
+{
+    sqlite3* handle = NativeHandle(db);
+    if (!handle)
+        return ReadContentMark(db);
+    int waitMs = 0;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        waitMs = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    sqlite3_busy_timeout(handle, 0);
+    const std::optional<ContentMark> mark = ReadContentMark(db);
+    sqlite3_busy_timeout(handle, waitMs);
+    return mark;
 }
 
 }  // namespace
 
 ContentFollower::ContentFollower(QObject* parent, std::function<QSqlDatabase()> database,
                                  std::function<void()> changed, int intervalMs)
-    : QObject(parent), database_(std::move(database)), changed_(std::move(changed)), timer_(new QTimer(this))
+    : QObject(parent), database_(std::move(database)), changed_(std::move(changed)), timer_(new QTimer(this)),
+      lastReachedMs_(SteadyNowMs())
 {
     setObjectName(QStringLiteral("ContentFollower"));
     timer_->setInterval(intervalMs);
@@ -149,7 +195,8 @@ void ContentFollower::Look()
     }
     if (!db.isOpen())
         return;
-    Compare(ReadContentMark(db), db.connectionName());
+    const std::optional<ContentMark> mark = MarkWithoutWaiting(db);
+    Compare(mark, db.connectionName(), mark ? QString() : StorageCauseText(StorageCause::Busy));
 }
 
 void ContentFollower::LookBeside(const QSqlDatabase& db)
@@ -171,29 +218,49 @@ void ContentFollower::LookBeside(const QSqlDatabase& db)
     const QString address = QStringList{db.hostName(), QString::number(db.port()), db.databaseName(), db.userName(),
                                         db.connectOptions()}
                                 .join(QLatin1Char('\n'));
-    QMetaObject::invokeMethod(looker_, [this, source, address] {
-        const std::optional<ContentMark> mark = LookOnOwnConnection(source, address);
-        QMetaObject::invokeMethod(this, [this, mark, source] {
+    const qint64 startedMs = SteadyNowMs();
+    QMetaObject::invokeMethod(looker_, [this, source, address, startedMs] {
+        const LookOutcome found = LookOnOwnConnection(source, address);
+        QMetaObject::invokeMethod(this, [this, found, source, startedMs] {
             looking_ = false;
-            Compare(mark, source);
+            // A look the server left unanswered to the limit is trouble at
+            // once: it has already waited longer than any other would.
+            if (!found.mark && SteadyNowMs() - startedMs >= troubleAfterMs_)
+                lastReachedMs_ = std::min(lastReachedMs_, SteadyNowMs() - troubleAfterMs_);
+            Compare(found.mark, source, found.cause);
         });
     });
 }
 
-void ContentFollower::Compare(const std::optional<ContentMark>& mark, const QString& connection)
+void ContentFollower::Compare(const std::optional<ContentMark>& mark, const QString& connection,
+                              const QString& cause)
 {
+    if (!mark) {
+        // Not reached: looked at again next time, and told once it lasts.
+        missedSinceReached_ = true;
+        if (trouble_ && SteadyNowMs() - lastReachedMs_ >= troubleAfterMs_) {
+            const QSqlDatabase db = database_();
+            if (db.isValid() && db.connectionName() == connection)
+                trouble_(cause);
+        }
+        return;
+    }
+    lastReachedMs_ = SteadyNowMs();
     // A write still open is looked at again once it has ended.
-    if (!mark || !mark->settled)
+    if (!mark->settled)
         return;
     const QSqlDatabase db = database_();
     if (!db.isValid() || db.connectionName() != connection)
         return;
+    const bool reachedAgain = missedSinceReached_;
+    missedSinceReached_ = false;
     // Another workplace opened meanwhile: its first mark is only taken.
-    const bool same = db.connectionName() == lastConnection_ && last_;
+    const bool sameWorkplace = db.connectionName() == lastConnection_;
+    const bool same = sameWorkplace && last_;
     const bool moved = same && *mark != *last_;
     last_ = mark;
     lastConnection_ = db.connectionName();
-    if (moved)
+    if (moved || (reachedAgain && sameWorkplace))
         changed_();
 }
 

@@ -65,10 +65,23 @@ public:
     void Rebase(const std::optional<ContentMark>& mark);
     static constexpr int kIntervalMs = 2000;
 
+    // A look that does not reach the workplace (a server down or silent, a
+    // file another program holds) is looked at again next time. Once none
+    // has reached it for kTroubleAfterMs (a silent server's look ends only
+    // at the answer limit, so that one at once), `trouble` is called at each
+    // failed look with the cause in Japanese: a viewer then says that what
+    // it shows is what it read last. The first look that reaches the
+    // workplace again calls `changed` whether or not anybody wrote, so what
+    // was kept up meanwhile is read anew.
+    void SetLookTrouble(std::function<void(const QString& cause)> trouble) { trouble_ = std::move(trouble); }
+    static constexpr int kTroubleAfterMs = 5000;
+    // Tests only: how long looks go unanswered before the trouble is told.
+    void SetTroubleAfterMs(int ms) { troubleAfterMs_ = ms; }
+
 private:
     void Look();
     void LookBeside(const QSqlDatabase& db);
-    void Compare(const std::optional<ContentMark>& mark, const QString& connection);
+    void Compare(const std::optional<ContentMark>& mark, const QString& connection, const QString& cause = {});
 
     std::function<QSqlDatabase()> database_;
     std::function<void()> changed_;
@@ -78,6 +91,10 @@ private:
     QThread* lookThread_ = nullptr;  // a server's looks, started with the first
     QObject* looker_ = nullptr;      // lives on lookThread_
     bool looking_ = false;           // a look beside is under way
+    std::function<void(const QString&)> trouble_;
+    qint64 lastReachedMs_ = -1;      // when a look last reached the workplace (steady ms)
+    bool missedSinceReached_ = false;
+    int troubleAfterMs_ = kTroubleAfterMs;
 };
 
 }  // namespace divez

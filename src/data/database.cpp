@@ -210,6 +210,7 @@ struct WatchedConnection {
     std::atomic<quint64> answers{0};  // results and stream pieces received
     std::atomic<int> extraMs{0};      // a lock wait allowed on top of the limit
     std::atomic<bool> cut{false};
+    std::atomic<qint64> cutAfterMs{0};  // how long the exchange was left unanswered when cut
     std::atomic<bool> told{false};
     // The watch's own bookkeeping.
     quint64 seenAnswers = 0;
@@ -293,6 +294,7 @@ private:
                     w->beat->waitedForServer = true;
                 }
                 if (waited >= limit + w->extraMs.load()) {
+                    w->cutAfterMs = waited;
                     w->cut = true;
 #ifndef _WIN32
                     ::shutdown(PQsocket(w->conn), SHUT_RDWR);
@@ -591,7 +593,11 @@ QString ServerSilenceText(const QSqlDriver* driver)
     if (!watched || !watched->cut)
         return {};
     watched->told = true;
-    const int seconds = std::max(1, (ServerAnswerLimitMs() + 999) / 1000);
+    // The wait as it was: a writer that waited for another's lock on top of
+    // the limit waited that much longer, and is told so.
+    const qint64 waited = watched->cutAfterMs.load();
+    const int limit = ServerAnswerLimitMs();
+    const int seconds = waited - limit >= 1000 ? int((waited + 500) / 1000) : std::max(1, (limit + 999) / 1000);
     return StorageCauseText(StorageCause::ServerSilent, watched->place, QString::number(seconds));
 }
 
@@ -1314,8 +1320,7 @@ DbResult WriteTransaction::Commit()
             // The commit went out; whether the server carried it out before
             // it fell silent is not known until it answers again.
             if (!ServerSilenceText(q.driver()).isEmpty())
-                error_ += QStringLiteral("確定の返事がなかったため、変更が保存されたかどうかは分かりません。"
-                                         "サーバーが応答するようになってから、内容を確かめてください。");
+                error_ += CommitOutcomeUnknownText();
             return DbResult::Fail(error_);
         }
         done_ = true;
@@ -1335,6 +1340,17 @@ DbResult WriteTransaction::Commit()
     }
     done_ = true;
     return DbResult::Ok();
+}
+
+QString CommitOutcomeUnknownText()
+{
+    return QStringLiteral("確定の返事がなかったため、変更が保存されたかどうかは分かりません。"
+                          "サーバーが応答するようになってから、内容を確かめてください。");
+}
+
+bool CommitOutcomeUnknown(const QString& error)
+{
+    return error.contains(QStringLiteral("確定の返事がなかったため、変更が保存されたかどうかは分かりません。"));
 }
 
 const QStringList& WorkplaceTables()
@@ -1479,6 +1495,27 @@ DbResult OpenServerConnectionLike(const QString& source, const QString& connecti
                    QStringLiteral("接続できるようになりました (") + connectionName + QLatin1Char(')'));
     NameDriver(db);
     WatchAnswers(db);
+    return DbResult::Ok();
+}
+
+DbResult OpenConnectionLike(const QString& source, const QString& connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::cloneDatabase(source, connectionName);
+    if (db.driverName() != QStringLiteral("QSQLITE")) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return OpenServerConnectionLike(source, connectionName);
+    }
+    // Opening touches no lock: a file another program holds opens at once,
+    // and the first statement waits for it as on any connection.
+    if (!db.open()) {
+        const QString why = StorageFailureText(db, QStringLiteral("ファイルを開く"));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return DbResult::Fail(why);
+    }
+    if (sqlite3* handle = NativeHandle(db))
+        sqlite3_extended_result_codes(handle, 1);
     return DbResult::Ok();
 }
 

@@ -133,6 +133,12 @@ QString ServerWorkplaceScript();
 // under the answer watch as any. A refusal is logged once an outage.
 DbResult OpenServerConnectionLike(const QString& source, const QString& connectionName);
 
+// Opens, on the calling thread, a connection to the workplace file the open
+// file connection `source` has open, with its settings (busy wait, read
+// only), for work beside the window's thread. A server connection is opened
+// as OpenServerConnectionLike does.
+DbResult OpenConnectionLike(const QString& source, const QString& connectionName);
+
 // The named connection behind a server connection's driver (open or
 // closed), or an invalid one. Looks only at that name: the calling thread
 // owns the driver, and asking for another thread's connections is refused.
@@ -224,6 +230,12 @@ DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& att
 // commit after its begin).
 DbResult RetryBusy(const QSqlDatabase& db, const std::function<QSqlError()>& attempt,
                    qint64 alreadyWaitedMs);
+
+// The sentence a commit the server left unanswered adds to its failure:
+// the change may have been stored. And whether a failure carries it, so a
+// screen heads such an outcome as unknown rather than as not stored.
+QString CommitOutcomeUnknownText();
+bool CommitOutcomeUnknown(const QString& error);
 
 // A unit of work: BEGIN IMMEDIATE on construction, ROLLBACK on destruction
 // unless Commit() succeeded, so an early return never leaves half a change.

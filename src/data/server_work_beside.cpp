@@ -1,14 +1,22 @@
 #include "data/server_work_beside.h"
 
 #include "data/database.h"
+#include "data/server_address.h"
 #include "data/workplace_kind.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace divez {
 namespace {
@@ -30,7 +38,7 @@ QSqlDatabase OwnConnection(const QString& source, const QString& address, QStrin
         if (QSqlDatabase::contains(own))
             CloseWorkplaceFile(own);
         openedFor.clear();
-        if (const DbResult opened = OpenServerConnectionLike(source, own); !opened) {
+        if (const DbResult opened = OpenConnectionLike(source, own); !opened) {
             *why = opened.error;
             return {};
         }
@@ -44,9 +52,22 @@ QSqlDatabase OwnConnection(const QString& source, const QString& address, QStrin
     return db;
 }
 
+// Which file a file connection names now (its device and inode), nothing
+// for a server or a name that is no file (a database in memory).
+std::optional<QString> FileIdentity(const QSqlDatabase& db)
+{
+    if (OnServer(db))
+        return QString();
+    struct stat st {};
+    if (db.databaseName().isEmpty() || ::stat(QFile::encodeName(db.databaseName()).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
 }  // namespace
 
-ServerWorkBeside::ServerWorkBeside() = default;
+ServerWorkBeside::ServerWorkBeside(bool filesToo) : filesToo_(filesToo) {}
 
 ServerWorkBeside::~ServerWorkBeside()
 {
@@ -62,7 +83,8 @@ ServerWorkBeside::~ServerWorkBeside()
 
 void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(const QSqlDatabase&)>& work)
 {
-    if (!OnServer(db) || InTransaction(db) || QThread::currentThread() == thread_) {
+    const bool beside = OnServer(db) || (filesToo_ && db.isValid() && db.isOpen() && FileIdentity(db).has_value());
+    if (!beside || InTransaction(db) || QThread::currentThread() == thread_) {
         work(db);
         return;
     }
@@ -74,8 +96,10 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
         thread_->start();
     }
     const QString source = db.connectionName();
+    // A file put in the place of the one opened (the main program's rebase,
+    // a copy moved over it) is another file: its own connection anew.
     const QString address = QStringList{db.hostName(), QString::number(db.port()), db.databaseName(), db.userName(),
-                                        db.connectOptions()}
+                                        db.connectOptions(), FileIdentity(db).value_or(QString())}
                                 .join(QLatin1Char('\n'));
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
@@ -98,10 +122,52 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
             waiting->quit();
         });
     });
+    ++running_;
+    bool noticed = false;
+    QTimer notice;
+    notice.setSingleShot(true);
+    if (notice_) {
+        QObject::connect(&notice, &QTimer::timeout, &notice, [this, &noticed] {
+            noticed = true;
+            notice_(true);
+        });
+        notice.start(kNoticeAfterMs);
+    }
     while (!ended)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    notice.stop();
+    --running_;
+    if (noticed && notice_)
+        notice_(false);
     if (waited.elapsed() >= 1000)
         NoteInputWaitedForServer();
+}
+
+DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName, bool readOnly)
+{
+    if (!IsServerAddress(path) || !QCoreApplication::instance())
+        return OpenWorkplaceFile(path, connectionName, readOnly);
+    DbResult tried = DbResult::Fail(QString());
+    QThread* thread = QThread::create([&tried, path, readOnly] {
+        const QString own = QStringLiteral("divez-open-beside-%1").arg(quintptr(QThread::currentThread()), 0, 16);
+        tried = OpenWorkplaceFile(path, own, readOnly);
+        if (QSqlDatabase::contains(own))
+            CloseWorkplaceFile(own);
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    QElapsedTimer waited;
+    waited.start();
+    thread->start();
+    while (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    if (waited.elapsed() >= 1000)
+        NoteInputWaitedForServer();
+    if (!tried)
+        return tried;
+    return OpenWorkplaceFile(path, connectionName, readOnly);
 }
 
 }  // namespace divez

@@ -1,6 +1,7 @@
 #include "shifts/daily_shift_schedule.h"
 
 #include "ui/messages.h"
+#include "data/storage_failure.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 #include "shifts/basic_shift_editor.h"
@@ -466,7 +467,55 @@ ShiftRowQuery DailyShiftSchedule::RowQuery() const
     return q;
 }
 
-QList<ShiftRow> DailyShiftSchedule::LoadRows() const { return LoadShiftRows(db(), RowQuery(), &sweepLook_); }
+QList<ShiftRow> DailyShiftSchedule::LoadRows() const
+{
+    const ShiftRowsSweepLook before = sweepLook_;
+    const ShiftRowQuery query = RowQuery();
+    QList<ShiftRow> rows = LoadShiftRows(db(), query, &sweepLook_);
+    keptAfterFailure_ = false;
+    if (sweepLook_.failure.isEmpty())
+        return rows;
+    // The same day read again (a reload, an activation): what was read of
+    // it last stays on the screen, said to be so. Another day is shown as
+    // not read: an empty grid then is no day without shifts.
+    if (before.failure.isEmpty() && before.date == query.date && before.dutyId == query.dutyId &&
+        model()->rowCount() > 0) {
+        keptAfterFailure_ = true;
+        return model()->Rows();
+    }
+    return {};
+}
+
+bool DailyShiftSchedule::DayRead() const { return sweepLook_.failure.isEmpty(); }
+
+void DailyShiftSchedule::ShowDayNotRead()
+{
+    if (DayRead()) {
+        if (notReadLabel_)
+            notReadLabel_->hide();
+        return;
+    }
+    const QString cause = ShownFailure(sweepLook_.failure, u"シフトの読み込み"_s).split(u'\n').join(u' ');
+    const QString what = keptAfterFailure_
+                             ? u"シフトを読み込み直せませんでした。表示は前回読み込んだ内容です。"_s
+                             : u"この日のシフトを読み込めませんでした（シフトがない日という意味ではありません）。"_s;
+    if (!notReadLabel_) {
+        notReadLabel_ = new QLabel(grid()->viewport());
+        notReadLabel_->setObjectName(u"lblNotRead"_s);
+        notReadLabel_->setWordWrap(true);
+        notReadLabel_->setAutoFillBackground(true);
+        notReadLabel_->setMargin(6);
+        QPalette warning = notReadLabel_->palette();
+        warning.setColor(QPalette::Window, QColor(0xff, 0xf0, 0xf0));
+        warning.setColor(QPalette::WindowText, QColor(0xc0, 0x00, 0x00));
+        notReadLabel_->setPalette(warning);
+    }
+    notReadLabel_->setText(what + u"\n"_s + cause + u"\n日付を選び直すと、もう一度読み込みます。"_s);
+    const int width = std::max(grid()->viewport()->width(), 200);
+    notReadLabel_->setGeometry(0, 0, width, notReadLabel_->heightForWidth(width));
+    notReadLabel_->show();
+    notReadLabel_->raise();
+}
 
 ShiftRow DailyShiftSchedule::NewRow() const
 {
@@ -483,6 +532,26 @@ void DailyShiftSchedule::RowsLoaded()
     // A new read of the day (a day step, a reload, an activation) starts
     // without a picker over the grid.
     pickers_->Hide();
+    if (!DayRead()) {
+        // The workplace did not give the day: its other reads would wait
+        // for it as long again, and nothing listed beside the grid could be
+        // worked out without the day's rows. Said once, and on the grid.
+        if (staffList_)
+            staffList_->clear();
+        if (scheduleList_) {
+            scheduleList_->clear();
+            reservationList_->clear();
+            reservationLabel_->setVisible(false);
+            reservationList_->setVisible(false);
+        }
+        ShowDayNotRead();
+        UpdateCommandStates();
+        Caution(this, (keptAfterFailure_ ? u"シフトを読み込み直せませんでした。表示は前回読み込んだ内容です。\n"_s
+                                         : u"この日のシフトを読み込めませんでした。\n"_s) +
+                          ShownFailure(sweepLook_.failure, u"シフトの読み込み"_s));
+        return;
+    }
+    ShowDayNotRead();
     // The ledger may have changed since the last day: read the staff afresh
     // when the file moved since (the day's read just took its mark).
     staff_ = LoadStaffForChart(sweepLook_.mark);
@@ -505,19 +574,23 @@ void DailyShiftSchedule::RowsLoaded()
 
 void DailyShiftSchedule::UpdateCommandStates()
 {
-    const bool empty = model()->rowCount() == 0;
+    // A day that could not be read is no day without shifts: none of the
+    // empty day's commands, nothing added onto rows nobody has seen.
+    const bool read = DayRead();
+    const bool empty = read && model()->rowCount() == 0;
     for (QWidget* w : std::initializer_list<QWidget*>{addButton_, deleteButton_, namePicker_, basicPicker_})
-        w->setEnabled(CanEdit());
+        w->setEnabled(CanEdit() && (read || keptAfterFailure_));
+    addButton_->setEnabled(CanEdit() && read);
     templateButton_->setVisible(empty && CanEdit());
     if (weekTableButton_) {
         weekTableButton_->setVisible(empty && CanEdit());
         weekTableButton_->setEnabled(HasOpener());
     }
     if (staffList_)
-        staffList_->setEnabled(CanEdit());
+        staffList_->setEnabled(CanEdit() && read);
     if (printAction_) {
-        printAction_->setEnabled(HasOpener());
-        mailAction_->setEnabled(mailAllowed_ && HasOpener());
+        printAction_->setEnabled(HasOpener() && read);
+        mailAction_->setEnabled(mailAllowed_ && HasOpener() && read);
         weekAction_->setEnabled(CanEdit() && HasOpener());
         basicAction_->setEnabled(CanEdit());
     }
@@ -573,7 +646,9 @@ void DailyShiftSchedule::LeaveDay(const QDate& next)
     }
     ShowCaptions();
     Reload();
-    if (leftRows && !SweepKnownNeedless(left, leftLook, sweepLook_.mark))
+    // A step whose read failed asks the workplace nothing more: the sweep
+    // of the day left waits for its next visit (or the screen's closing).
+    if (leftRows && DayRead() && !SweepKnownNeedless(left, leftLook, sweepLook_.mark))
         PurgeBlankRows(left);
 }
 
@@ -588,7 +663,7 @@ void DailyShiftSchedule::ShowDay(const QDate& day)
 
 void DailyShiftSchedule::AddDayShift()
 {
-    if (!CanEdit())
+    if (!CanEdit() || !DayRead())
         return;
     addWaiting_ = false;
     if (perDutyMode_ && duty_.IsAllDuties()) {
@@ -650,14 +725,21 @@ void DailyShiftSchedule::ApplyBasicShiftToCurrent(const QString& basicShiftName)
 
 void DailyShiftSchedule::CopyWeekdayShifts()
 {
-    if (!CanEdit())
+    if (!CanEdit() || !DayRead() || model()->rowCount() > 0)
         return;
     // The template of the duty the rows are shown in (the chooser may have
     // changed it since the screen opened).
     const TemplateCopyResult r =
         CopyWeekdayTemplateToDay(db(), day_, duty_.IsAllDuties() ? std::nullopt : std::optional(duty_.DutyId));
     if (!r) {
-        Caution(this, u"曜日別シフトをコピーできませんでした。\n"_s + r.error);
+        Caution(this, u"曜日別シフトをコピーできませんでした。\n"_s + ShownFailure(r.error, u"曜日別シフトのコピー"_s));
+        return;
+    }
+    if (r->dayRows > 0) {
+        // Written meanwhile by another screen or program: shown, not doubled.
+        Inform(this, u"この日には既にシフトが登録されています（ほかの画面またはプログラムで登録されました）。"
+                     u"曜日別シフトは追加していません。"_s);
+        Reload();
         return;
     }
     if (r->templates == 0) {

@@ -155,6 +155,13 @@ private:
     QList<StaffName> staff_;
     // What the last read of the day showed the sweep of the day left.
     mutable ShiftRowsSweepLook sweepLook_;
+    // The last read failed and the rows shown are the ones read before it.
+    mutable bool keptAfterFailure_ = false;
+    // Whether the last read of the day gave its rows.
+    bool DayRead() const;
+    // The grid's notice that the day was not read (hidden once it is).
+    void ShowDayNotRead();
+    QLabel* notReadLabel_ = nullptr;
 
     QDateEdit* picker_ = nullptr;
     QLabel* dateCaption_ = nullptr;     // Text17

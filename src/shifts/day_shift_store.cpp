@@ -136,10 +136,24 @@ TemplateCopyResult CopyWeekdayTemplateToDay(const QSqlDatabase& db, const QDate&
     WriteTransaction tx(db);
     if (!tx.Started())
         return TemplateCopyResult::Fail(tx.Error());
+    ShiftRowQuery own;
+    own.date = day;
+    own.dutyId = dutyId;
+    ShiftRowsSweepLook ownLook;
+    const QList<ShiftRow> already = LoadShiftRows(db, own, &ownLook);
+    if (!ownLook.failure.isEmpty())
+        return TemplateCopyResult::Fail(ownLook.failure);
+    if (!already.isEmpty()) {
+        out.dayRows = static_cast<int>(already.size());
+        return TemplateCopyResult::Ok(out);
+    }
     ShiftRowQuery query;
     query.date = WeekdayTemplateDateFor(day);
     query.dutyId = dutyId;
-    const QList<ShiftRow> templates = LoadShiftRows(db, query);
+    ShiftRowsSweepLook look;
+    const QList<ShiftRow> templates = LoadShiftRows(db, query, &look);
+    if (!look.failure.isEmpty())
+        return TemplateCopyResult::Fail(look.failure);
     out.templates = static_cast<int>(templates.size());
     for (ShiftRow row : templates) {
         row.date = day;

@@ -71,12 +71,17 @@ QDate WeekdayTemplateDateFor(const QDate& day);
 struct TemplateCopyCounts {
     int templates = 0;  // template rows found for the day's weekday (and duty)
     int copied = 0;
+    int dayRows = 0;    // rows the day (of that duty) already held: nothing copied
 };
 using TemplateCopyResult = Result<TemplateCopyCounts>;
 
 // Copies the weekday template of `day` (one duty, or every duty) into the
 // day as new rows with new keys, every column as stored. One transaction:
-// either every template row is copied or none.
+// either every template row is copied or none. The copy fills a day
+// without shifts only: a day (of that duty) that holds rows when the
+// transaction reads it gets nothing (`dayRows` says how many it held), so
+// a screen that took the day for empty never doubles its shifts. A read
+// that fails is a failure, never an empty template.
 TemplateCopyResult CopyWeekdayTemplateToDay(const QSqlDatabase& db, const QDate& day,
                                             std::optional<int> dutyId);
 

@@ -97,8 +97,11 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
     // they come in one piece.
     TextRows r(db, TextRows::Rows::Few);
     QList<ShiftRow> rows;
-    if (!r.Run(sql, values))
+    if (const DbResult ran = r.Run(sql, values); !ran) {
+        if (look)
+            look->failure = ran.error.isEmpty() ? u"シフト表を読み込めませんでした。"_s : ran.error;
         return rows;
+    }
     bool anythingToSweep = false;
     QString dayText;
     QDate day;
@@ -132,7 +135,9 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
     }
     // A read cut short keeps what it read, as the screens always had it;
     // nothing is known of the rows it did not reach.
-    if (look && r.Done()) {
+    if (const DbResult done = look ? r.Done() : DbResult::Ok(); !done)
+        look->failure = done.error.isEmpty() ? u"シフト表を読み込めませんでした。"_s : done.error;
+    else if (look) {
         // The file as this read found it, taken after it without a look of
         // its own: a write that came after the read moves the next mark.
         // A server gives no mark.

@@ -43,6 +43,9 @@ struct ShiftRowsSweepLook {
     std::optional<int> dutyId;
     std::optional<ContentMark> mark;  // unset: nothing known (a server, a read that failed)
     bool anythingToSweep = true;
+    // Why the rows could not be read; empty when they were. The empty list
+    // given then is no day without shifts.
+    QString failure;
 };
 
 // The rows of a query; an empty list when the table cannot be read. With

@@ -16,6 +16,7 @@
 #include "workplace/workplace_connect.h"
 #include "data/storage_failure.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCheckBox>
 #include <QLabel>
@@ -89,9 +90,42 @@ std::optional<qint64> ReadEmployeeNumber(const QString& text)
 
 void TimeCardWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>& work)
 {
-    if (!beside_)
-        beside_ = std::make_unique<ServerWorkBeside>();
+    if (!beside_) {
+        // A file another program holds (its long write) is waited for
+        // beside the window too: the clock goes on and the wait is told.
+        beside_ = std::make_unique<ServerWorkBeside>(true);
+        beside_->SetWaitNotice([this](bool waiting) { ShowWaitNotice(waiting); });
+    }
     beside_->Run(QSqlDatabase::database(connection_, false), work);
+}
+
+void TimeCardWindow::ShowWaitNotice(bool waiting)
+{
+    if (waiting) {
+        if (waitNoticeShown_)
+            return;
+        waitNoticeShown_ = true;
+        statusBeforeWait_ = statusLine_->text();
+        statusLine_->setText(IsServerAddress(settings_.databasePath)
+                                 ? u"データベースサーバーの応答を待っています…（この間に押されたボタンや入力は受け付けません）"_s
+                                 : u"他のプログラムがファイルに書き込み中です。終わるのを待っています…（この間に押されたボタンや入力は受け付けません）"_s);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        return;
+    }
+    if (!waitNoticeShown_)
+        return;
+    waitNoticeShown_ = false;
+    statusLine_->setText(statusBeforeWait_);
+    QApplication::restoreOverrideCursor();
+}
+
+void TimeCardWindow::CloseWorkplaceConnections()
+{
+    // The work beside has a connection of its own to the same workplace
+    // (kept while a work of it is under way: it ends on its own).
+    if (beside_ && !beside_->Busy())
+        beside_.reset();
+    CloseWorkplaceFile(connection_);
 }
 
 // ---- Selection ----------------------------------------------------------------
@@ -119,6 +153,15 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
     if (text.isEmpty())
         return;
     const std::optional<qint64> number = ReadEmployeeNumber(text);
+    if (number && !connected_ && !settings_.databasePath.isEmpty()) {
+        // Nothing to look the number up in: it stays typed, and the line
+        // says why no name comes and what brings the workplace back.
+        nameBox_->ShowChoices({}, QString());
+        shiftLine_->hide();
+        statusLine_->setText(openRetryable_ ? u"データベースに接続されていません。「出勤」か「退勤」を押すと、もう一度接続します。"_s
+                                            : u"データベースに接続されていないため、氏名IDから従業員を探せません。"_s);
+        return;
+    }
     if (!number || !connected_) {
         SetIdText(QString());
         nameBox_->ShowChoices({}, QString());
@@ -141,7 +184,7 @@ void TimeCardWindow::LookupEmployeeById(const QString& text)
         shiftLine_->hide();
         // Not a missing choice: the staff could not be read, and why.
         const QString cause = KnownStorageCause(read.error, u"氏名IDの検索"_s);
-        Caution(this, u"従業員を読み込めませんでした。\n"_s + cause);
+        Caution(this, LookupFailureHead() + cause + InputDuringWaitText());
         return;
     }
     // The number chose the person: the name box shows them without looking
@@ -177,7 +220,7 @@ Result<QList<NameBoxEmployee>> TimeCardWindow::LookupEmployeesByName(
         nameLookupToldAt_.invalidate();
         // Not a name nobody has: the staff could not be read, and why.
         const QString cause = KnownStorageCause(read.error, u"従業員氏名の検索"_s);
-        Caution(this, u"従業員を読み込めませんでした。\n"_s + cause);
+        Caution(this, LookupFailureHead() + cause + InputDuringWaitText());
         nameLookupToldAt_.start();
         return R::Fail(read.error);
     }
@@ -185,6 +228,37 @@ Result<QList<NameBoxEmployee>> TimeCardWindow::LookupEmployeesByName(
     for (const ClockEmployee& e : found)
         employees.append({e.id, e.name});
     return R::Ok(employees);
+}
+
+QString TimeCardWindow::LookupFailureHead()
+{
+    // A press of 出勤 or 退勤 moved the focus and so ran the lookup: the
+    // stamp is what the person asked for, and it is not recorded. The press
+    // itself, handled after this, says nothing more.
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == clockInButton_ || focus == clockOutButton_)) {
+        const QString stamp = focus == clockInButton_ ? u"出勤"_s : u"退勤"_s;
+        stampRefusedAt_.start();
+        return stamp + u"を記録していません。従業員を読み込めなかったため、だれの"_s + stamp +
+               u"か確かめられません。\n"_s;
+    }
+    return u"従業員を読み込めませんでした。\n"_s;
+}
+
+QString TimeCardWindow::InputDuringWaitText()
+{
+    return InputMayHaveWaitedForServer() ? u"\n応答を待っている間に入力されたキーやボタンは受け付けていません。"_s
+                                         : QString();
+}
+
+bool TimeCardWindow::PressAlreadyRefused()
+{
+    if (!stampRefusedAt_.isValid() || stampRefusedAt_.elapsed() > 1000)
+        return false;
+    stampRefusedAt_.invalidate();
+    ForgetServerWaitForInput();
+    RestoreFocus();
+    return true;
 }
 
 void TimeCardWindow::SelectEmployeeByName()
@@ -212,11 +286,10 @@ void TimeCardWindow::ShowTodaysShift()
     }
     workingDate_ = ShownBusinessDate(Now(), settings_.baseHour);
     std::optional<QPair<QString, QString>> shift;
-    WithDatabase([&](const QSqlDatabase& db) {
-        if (!FirstShiftOfDay(db, *chosen, workingDate_, &shift))
-            shift.reset();
-    });
-    shiftLine_->setText(TodaysShiftText(shift));
+    bool read = false;
+    WithDatabase([&](const QSqlDatabase& db) { read = FirstShiftOfDay(db, *chosen, workingDate_, &shift).ok; });
+    // A shift that could not be read is no day without a shift.
+    shiftLine_->setText(read ? TodaysShiftText(shift) : u"　今日のシフトを読み込めませんでした　"_s);
     shiftLine_->show();
 }
 
@@ -281,9 +354,13 @@ bool TimeCardWindow::RefuseStamp(const QString& stamp)
             openTrouble_.clear();
             started_ = false;
             StartUp();
-            if (connected_)
+            if (connected_) {
+                // A number typed while it was not open is looked up now.
+                if (!idBox_->text().isEmpty())
+                    LookupEmployeeById(idBox_->text());
                 Inform(this, u"データベースに接続しました。氏名を選んでから、もう一度「"_s + stamp +
                                  u"」を押してください。"_s);
+            }
             RestoreFocus();
             return true;
         }
@@ -308,8 +385,10 @@ bool TimeCardWindow::RefuseLatePress(const QString& stamp)
     if (!InputMayHaveWaitedForServer())
         return false;
     ForgetServerWaitForInput();
-    Inform(this, stamp + u"は記録していません。データベースサーバーの応答を待っている間に押されたため、"
-                         u"押された時刻が分かりません。\nもう一度「"_s +
+    const QString waitedFor = IsServerAddress(settings_.databasePath)
+                                  ? u"データベースサーバーの応答を待っている間に押されたため、"_s
+                                  : u"他のプログラムがファイルに書き込み終わるのを待っている間に押されたため、"_s;
+    Inform(this, stamp + u"は記録していません。"_s + waitedFor + u"押された時刻が分かりません。\nもう一度「"_s +
                      stamp + u"」を押してください。"_s);
     RestoreFocus();
     return true;
@@ -317,6 +396,12 @@ bool TimeCardWindow::RefuseLatePress(const QString& stamp)
 
 QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& error) const
 {
+    // The server may have stored it before it fell silent: pressing again
+    // could stamp twice. The list shows what is stored once it answers.
+    if (CommitOutcomeUnknown(error))
+        return stamp + u"が記録されたかどうか分かりません。\n"_s + ShownFailure(error, u"打刻"_s) +
+               u"\nもう一度押す前に、下の一覧で"_s + stamp +
+               u"の記録を確かめてください（サーバーが応答するようになると、一覧を読み込み直します）。"_s;
     const QString head = stamp + u"を記録できませんでした。\n"_s;
     // A busy failure has waited the whole budget: say who holds the file.
     // Pressing again helps only then; a full disk, a moved or read-only file
@@ -337,7 +422,10 @@ QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& er
 
 void TimeCardWindow::ClockIn()
 {
-    if (RefuseLatePress(u"出勤"_s))
+    // The stamp carries the moment of the press, whatever the reads and the
+    // write then wait for.
+    const QDateTime now = Now();
+    if (PressAlreadyRefused() || RefuseLatePress(u"出勤"_s))
         return;
     // A base-hour or rounding change made in the main program applies at once.
     ReloadSharedSettings();
@@ -356,7 +444,6 @@ void TimeCardWindow::ClockIn()
         RestoreFocus();
         return;
     }
-    const QDateTime now = Now();
     const QDate today = now.date();
     const HourOptions options = settings_.Options();
     const ClockStamp start = ClockInStamp(now.time(), options);
@@ -389,10 +476,36 @@ void TimeCardWindow::ClockIn()
         break;
     case ClockInStatus::NeedsConfirmation:
     case ClockInStatus::DatabaseError:
-        Inform(this, WriteFailureText(u"出勤"_s, outcome.error));
+        ReadAgainWhenAnswered(outcome.error);
+        Inform(this, WriteFailureText(u"出勤"_s, outcome.error) + InputDuringWaitText());
         break;
     }
     RestoreFocus();
+}
+
+void TimeCardWindow::ReadAgainWhenAnswered(const QString& error)
+{
+    // The list is read again at the first look that reaches the workplace,
+    // whether or not the stamp went in.
+    if (follower_ && CommitOutcomeUnknown(error))
+        follower_->Rebase(ContentMark{0, 0, /*settled=*/false});
+}
+
+void TimeCardWindow::ShowListTrouble(bool trouble)
+{
+    if (trouble) {
+        listTroubleShown_ = true;
+        statusLine_->setText(listReadAt_.isValid()
+                                 ? u"出勤の一覧を読み込めませんでした。表示は %1 に読み込んだ内容です。"_s.arg(
+                                       listReadAt_.toString(u"HH:mm"_s))
+                                 : u"出勤の一覧を読み込めませんでした。"_s);
+        return;
+    }
+    listReadAt_ = QTime::currentTime();
+    if (!listTroubleShown_)
+        return;
+    listTroubleShown_ = false;
+    statusLine_->setText(rules_.CompanyName);
 }
 
 void TimeCardWindow::AppendGridRow(qint64 id)
@@ -420,10 +533,10 @@ void TimeCardWindow::AppendGridRow(qint64 id)
 
 void TimeCardWindow::ClockOut()
 {
-    if (RefuseLatePress(u"退勤"_s))
+    const QDateTime now = Now();
+    if (PressAlreadyRefused() || RefuseLatePress(u"退勤"_s))
         return;
     ReloadSharedSettings();
-    const QDateTime now = Now();
     const QDate today = now.date();
     workingDate_ = today;
     if (RefuseStamp(u"退勤"_s) || RefuseWithoutStartUpData(u"退勤"_s))
@@ -522,8 +635,10 @@ void TimeCardWindow::ClockOut()
     case ClockOutStatus::DatabaseError:
         if (!rowFound)
             Inform(this, u"出勤の記録を読み取れませんでした。退勤は記録されていません。\n"_s + result.error);
-        else
-            Inform(this, WriteFailureText(u"退勤"_s, result.error));
+        else {
+            ReadAgainWhenAnswered(result.error);
+            Inform(this, WriteFailureText(u"退勤"_s, result.error) + InputDuringWaitText());
+        }
         RestoreFocus();
         return;
     }
@@ -570,9 +685,15 @@ void TimeCardWindow::RefreshAttendanceGrid()
             mark = ReadContentMark(db);
         read = AttendanceGridRows(db, workingDate_, filter, employeeId, &columns, &rows).ok;
     });
-    // Not read: the next look finds the change again.
-    if (!read)
+    // Not read: the rows shown stay, said to be the last read, and the
+    // next look that reaches the workplace reads them again.
+    if (!read) {
+        ShowListTrouble(true);
+        if (follower_)
+            follower_->Rebase(ContentMark{0, 0, /*settled=*/false});
         return;
+    }
+    ShowListTrouble(false);
     if (markBeside)
         follower_->Rebase(mark);
     gridModel_->clear();

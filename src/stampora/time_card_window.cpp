@@ -129,7 +129,7 @@ TimeCardWindow::~TimeCardWindow()
     if (gridModel_)
         gridModel_->clear();
     if (connected_)
-        CloseWorkplaceFile(connection_);
+        CloseWorkplaceConnections();
     lock_.Release();
 }
 
@@ -546,7 +546,7 @@ void TimeCardWindow::StartUp()
     if (!hasStaffTable) {
         const FileTroubleFinding trouble = ClassifyFileTrouble(settings_.databasePath);
         if (trouble.kind == FileTrouble::Empty || trouble.kind == FileTrouble::OtherSchema) {
-            CloseWorkplaceFile(connection_);
+            CloseWorkplaceConnections();
             lock_.Release();
             statusLine_->setText(u"データベースのファイルを開けませんでした。"_s);
             openTrouble_ = FileTroubleText(trouble);
@@ -564,15 +564,20 @@ bool TimeCardWindow::OpenServerWorkplace()
 {
     // A server keeps its own rows sound and shared: no lock file, no page
     // check. A server that does not answer may answer at the next stamp.
+    // The window is up and says what it waits for: a server that does not
+    // take the connection holds it up to the connect limit, its clock going
+    // on meanwhile.
     DbResult opened;
     {
+        statusLine_->setText(u"データベースサーバーに接続しています…"_s);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        opened = OpenWorkplaceFile(settings_.databasePath, connection_);
+        opened = OpenWorkplaceBeside(settings_.databasePath, connection_);
         QApplication::restoreOverrideCursor();
+        statusLine_->clear();
     }
     if (!opened) {
         if (QSqlDatabase::contains(connection_))
-            CloseWorkplaceFile(connection_);
+            CloseWorkplaceConnections();
         statusLine_->setText(u"サーバーのワークプレースに接続できませんでした。"_s);
         const QString cause = ShownFailure(opened.error, u"タイムカードの接続"_s);
         openTrouble_ = cause.isEmpty() ? u"サーバーに接続できませんでした。"_s : cause;
@@ -697,6 +702,12 @@ void TimeCardWindow::FinishStartUp()
             this,
             [this] { return connected_ ? QSqlDatabase::database(connection_, false) : QSqlDatabase(); },
             [this] { RefreshAttendanceGrid(); });
+    // Looks that do not reach the workplace for a while: the list shown is
+    // the last read, and the line says so until it is read again.
+    follower_->SetLookTrouble([this](const QString&) {
+        if (connected_ && !startReadPending_)
+            ShowListTrouble(true);
+    });
     RefreshAttendanceGrid();
     RefreshDayLists();
     if (damaged_) {
@@ -897,7 +908,7 @@ void TimeCardWindow::closeEvent(QCloseEvent* e)
         Caution(this, SettingsWriteFailureText(own_.FilePath()));
     gridModel_->clear();
     if (connected_) {
-        CloseWorkplaceFile(connection_);
+        CloseWorkplaceConnections();
         connected_ = false;
     }
     lock_.Release();

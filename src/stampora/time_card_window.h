@@ -69,6 +69,11 @@ public:
     void RefreshAttendanceGrid();
     void RefreshDayLists();
 
+    // Runs `work` with the connection the window's reads and stamps use
+    // (beside the window, on a connection of its own); returns once it has
+    // ended. For checks of what the window itself sees of the workplace.
+    void RunOnWorkplace(const std::function<void(const QSqlDatabase&)>& work) { WithDatabase(work); }
+
     // The business date the window works on.
     QDate WorkingDate() const { return workingDate_; }
     // Exactly one employee is chosen.
@@ -133,6 +138,22 @@ private:
     // The text after a write that failed: the file's trouble when it has
     // one, else the words to try again.
     QString WriteFailureText(const QString& stamp, const QString& error) const;
+    // After a write whose outcome the server left unknown: the day's list
+    // is read again as soon as the workplace answers.
+    void ReadAgainWhenAnswered(const QString& error);
+    // The heading of a failed employee lookup: the stamp's when a press of
+    // 出勤 or 退勤 ran it (that press is then taken as told).
+    QString LookupFailureHead();
+    // The sentence that input given during a long wait was not taken.
+    static QString InputDuringWaitText();
+    // A press whose refusal the lookup it ran has told already.
+    bool PressAlreadyRefused();
+    QElapsedTimer stampRefusedAt_;
+    // The day's list could not be read: the status line says the rows shown
+    // are the last read (and when), until a read works again.
+    void ShowListTrouble(bool trouble);
+    bool listTroubleShown_ = false;
+    QTime listReadAt_;
 
     void ApplyBreakEntryLayout(bool automatic);
     void ApplyAttendanceViewLayout(bool perEmployee);
@@ -210,6 +231,13 @@ private:
     // Runs `work` with the workplace's connection (beside the window on a
     // server).
     void WithDatabase(const std::function<void(const QSqlDatabase&)>& work);
+    // Says on the status line (and with the busy pointer) that the window
+    // waits for the workplace, and puts the line back afterwards.
+    void ShowWaitNotice(bool waiting);
+    bool waitNoticeShown_ = false;
+    QString statusBeforeWait_;
+    // Closes the window's connection and the one of the work beside.
+    void CloseWorkplaceConnections();
 };
 
 }  // namespace divez

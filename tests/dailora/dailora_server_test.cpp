@@ -4,6 +4,7 @@
 // not answer is told in Japanese, and (with a throwaway cluster) a server
 // workplace is shown with its short name in the title.
 #include "dailora/dailora_window.h"
+#include "data/content_mark.h"
 
 #include "data/database.h"
 #include "data/server_address.h"
@@ -417,6 +418,49 @@ TEST_F(DailoraServerTest, TheFormOpensAServerWorkplace)
         << window->windowTitle().toStdString();
     // For this run only: the stored workplace is still the file.
     EXPECT_EQ(SettingsStore().Read(keys::cdbFileName), file.path());
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A server stopped while the viewer is open: the looks get no answer, and
+// the status line says the picture is the last one read and since when
+// (nothing else tells it, as no look sees a change); once the server is
+// back, the day is read again and a change made meanwhile shows.
+TEST_F(DailoraServerTest, AServerDownIsToldOnTheStatusLineAndTheDayIsReadAgainAfterwards)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"viewer-down"_s, test::WorkplaceKind::Server);
+    const QString day = ToStoredDate(QDate::currentDate());
+    wp.Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + day + u"';"_s);
+    AddShift(wp, 9301, day);
+    Open(wp.path());
+    ASSERT_EQ(window->ConnectionState(), u"Open"_s) << shown.join(u"|"_s).toStdString();
+    ASSERT_EQ(window->RowCount(), 1);
+    auto* follower = window->findChild<ContentFollower*>(u"ContentFollower"_s);
+    ASSERT_TRUE(follower);
+    follower->SetTroubleAfterMs(500);
+    QLabel* status = Label(u"Label10"_s);
+    ASSERT_TRUE(status);
+    const QString company = status->text();
+
+    ASSERT_TRUE(test::StopServer());
+    const bool told = QTest::qWaitFor([&] { return status->text().startsWith(u"表示は前回読み込んだ内容です（"_s); }, 8000);
+    const QString said = status->text();
+    ASSERT_TRUE(test::StartServer());
+    EXPECT_TRUE(told) << said.toStdString();
+    EXPECT_TRUE(said.contains(u" 時点。"_s)) << said.toStdString();
+    EXPECT_EQ(window->RowCount(), 1);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+
+    // Back: a shift written meanwhile shows, and the line names the shop again.
+    AddShift(wp, 9302, day);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->RowCount() == 2 && status->text() == company; }, 10000))
+        << status->text().toStdString();
+    window.reset();
 }
 
 }  // namespace

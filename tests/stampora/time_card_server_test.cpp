@@ -514,8 +514,22 @@ TEST_F(TimeCardServerTest, AServerThatTakesNoConnectionAtTheStartIsToldWithinThe
         ASSERT_TRUE(stopped.stopped());
         QElapsedTimer waited;
         waited.start();
+        // The window's loop goes on while the connection is tried, and its
+        // status line says what it waits for.
+        int beats = 0;
+        QString waiting;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            ++beats;
+            if (waiting.isEmpty() && window)
+                waiting = window->findChild<QLabel*>(u"Label1"_s)->text();
+        });
+        beat.start(50);
         Open();
+        beat.stop();
         EXPECT_LT(waited.elapsed(), 15000);
+        EXPECT_GE(beats, int(waited.elapsed() / 50 / 2));
+        EXPECT_EQ(waiting, u"データベースサーバーに接続しています…"_s);
     }
     ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
     EXPECT_TRUE(shown.first().startsWith(u"サーバーのワークプレースに接続できませんでした。\n"_s)) << shown.first().toStdString();
@@ -564,6 +578,104 @@ TEST_F(TimeCardServerTest, TheWindowGoesOnWhileTheServerIsSilent)
     EXPECT_GE(ticks, 15);
     ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A commit the server finishes only after the answer limit (a server slow
+// at its commit, a link back after the cut): the card cannot know whether
+// the stamp went in and says so, advising to look at the list rather than
+// to press again; once the server answers, the list shows the stored stamp.
+TEST_F(TimeCardServerTest, ACommitLeftUnansweredIsToldAsUnknownAndTheListIsReadAgain)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"card-slow-commit"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0 WHERE 氏名ID = 6;"_s);
+    {
+        QSqlQuery q(wp.db());
+        ASSERT_TRUE(q.exec(u"CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$ BEGIN PERFORM pg_sleep(2.5); RETURN NULL; END $$"_s))
+            << q.lastError().text().toStdString();
+        ASSERT_TRUE(q.exec(u"CREATE CONSTRAINT TRIGGER slow_stamp AFTER INSERT ON 出勤簿 DEFERRABLE INITIALLY DEFERRED "
+                           "FOR EACH ROW WHEN (NEW.氏名ID = 6) EXECUTE FUNCTION slow_commit()"_s))
+            << q.lastError().text().toStdString();
+    }
+    const int before = StampsOf(wp, 6);
+    ASSERT_TRUE(UseWorkplace(wp.path()));
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    SetServerAnswerLimitMs(1000);
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"6"_s);
+    auto* grid = Find<QTableView>(u"DataGrid1"_s);
+    const int listed = grid->model()->rowCount();
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"出勤が記録されたかどうか分かりません。\n"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(u"下の一覧で出勤の記録を確かめてください"_s)) << shown.first().toStdString();
+    EXPECT_FALSE(shown.first().contains(u"もう一度「出勤」を押してください"_s)) << shown.first().toStdString();
+    // The server finishes the commit; the list follows without a press.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->model()->rowCount() == listed + 1; }, 10000))
+        << grid->model()->rowCount();
+    EXPECT_EQ(StampsOf(wp, 6), before + 1);
+    EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A press of 出勤 on a server that has fallen silent, with the name box
+// focused: the lookup the press's focus change runs is told as the stamp
+// not recorded (not as an employee lookup), once, and nothing is stored.
+TEST_F(TimeCardServerTest, APressOnASilentServerIsToldAsTheStampOnce)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::TempWorkplace wp(true, u"card-silent-press"_s, test::WorkplaceKind::Server);
+    wp.Run(u"UPDATE 従業員情報 SET 退職 = 0, 氏名 = 'Watanabe Sho' WHERE 氏名ID = 7;"_s);
+    const int before = StampsOf(wp, 7);
+    ASSERT_TRUE(UseWorkplace(wp.path()));
+    Open();
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The name typed into its box; the press leaves the box and so checks it.
+    auto* name = Find<QComboBox>(u"dbcName"_s);
+    name->setFocus();
+    QTest::keyClicks(name->lineEdit(), u"Watanabe Sho"_s);
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    SetServerAnswerLimitMs(1000);
+    {
+        const auto stopped = StopTheCardsServer(wp);
+        ASSERT_FALSE(stopped.empty());
+        QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    }
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"出勤を記録していません。従業員を読み込めなかったため"_s))
+        << shown.first().toStdString();
+    EXPECT_EQ(StorageCauseIn(shown.first()), StorageCause::ServerSilent) << shown.first().toStdString();
+    EXPECT_EQ(StampsOf(wp, 7), before);
+}
+
+// After a start that found no server, a number typed stays and the line
+// says what brings the workplace back, instead of the number vanishing.
+TEST_F(TimeCardServerTest, AnIdTypedAfterAFailedStartStaysAndTheLineSaysWhy)
+{
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, kSilentServer));
+    shared.Sync();
+    Open();
+    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    EXPECT_EQ(Find<QLineEdit>(u"Text2"_s)->text(), u"7"_s);
+    EXPECT_EQ(Find<QLabel>(u"Label1"_s)->text(),
+              u"データベースに接続されていません。「出勤」か「退勤」を押すと、もう一度接続します。"_s);
+    EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
 }
 
 }  // namespace

@@ -31,29 +31,26 @@ namespace {
 
 using Undo = test::UndoFault;
 
-// The time card's own connection: the one the fixture did not open.
-QSqlDatabase CardConnection(const test::TempWorkplace& wp)
+// The file full for the connection the time card writes with (its work
+// beside the window has a connection of its own): filled, and emptied
+// again, on that connection's thread.
+Undo FillTheFile(test::TempWorkplace&, TimeCardWindow& window)
 {
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        if (name != wp.connection())
-            return QSqlDatabase::database(name, false);
-    }
-    return {};
+    Undo inner;
+    window.RunOnWorkplace([&inner](const QSqlDatabase& db) {
+        inner = test::FillTheFile(db,
+                                  u"INSERT INTO 出勤簿 (日付, 氏名ID, 出勤時刻, 退勤時刻) VALUES ('2041-05-05', 0, '08:00', '09:00')"_s,
+                                  u"DELETE FROM 出勤簿 WHERE 日付 = '2041-05-05'"_s);
+    });
+    return [&window, inner] { window.RunOnWorkplace([&inner](const QSqlDatabase&) { inner(); }); };
 }
 
-Undo FillTheFile(test::TempWorkplace& wp)
-{
-    return test::FillTheFile(CardConnection(wp),
-                             u"INSERT INTO 出勤簿 (日付, 氏名ID, 出勤時刻, 退勤時刻) VALUES ('2041-05-05', 0, '08:00', '09:00')"_s,
-                             u"DELETE FROM 出勤簿 WHERE 日付 = '2041-05-05'"_s);
-}
-
-Undo MoveTheFile(test::TempWorkplace& wp) { return test::MoveTheFileAway(wp.path()); }
+Undo MoveTheFile(test::TempWorkplace& wp, TimeCardWindow&) { return test::MoveTheFileAway(wp.path()); }
 
 struct CardCase {
     const char* name;
     StorageCause cause;
-    std::function<Undo(test::TempWorkplace&)> make;
+    std::function<Undo(test::TempWorkplace&, TimeCardWindow&)> make;
 };
 
 class TimeCardStorageFailureTest : public ::testing::TestWithParam<CardCase> {
@@ -86,7 +83,10 @@ TEST_P(TimeCardStorageFailureTest, TheClockInSaysTheCauseAndNoPressAgain)
     auto* id = window->findChild<QLineEdit*>(u"Text2"_s);
     auto* clockIn = window->findChild<QPushButton*>(u"Command2"_s);
     ASSERT_TRUE(id && clockIn);
-    const Undo undo = GetParam().make(wp);
+    const Undo undo = GetParam().make(wp, *window);
+    // Filling the file beside the window took a while; that wait was the
+    // test's, not one the presses below were given during.
+    ForgetServerWaitForInput();
 
     QTest::keyClicks(id, u"3"_s);
     clockIn->click();
