@@ -397,7 +397,9 @@ bool ShiftCalendarPrintDialog::WritePlanPdf(const CalendarPrintPlan& plan, const
     const bool ended = canvas->EndDoc();
     QApplication::restoreOverrideCursor();
     if (!ended) {
-        Caution(this, QStringLiteral("PDFファイルを作成できませんでした。\n") + canvas->ErrorString());
+        // The canvas names the file and the cause; a heading of our own
+        // above it would say the same twice.
+        Caution(this, canvas->ErrorString());
         return false;
     }
     if (lastPages_ > 0 && !plan.skipped.isEmpty())
