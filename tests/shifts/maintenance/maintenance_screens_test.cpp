@@ -332,6 +332,9 @@ TEST_F(MaintenanceScreensTest, HolidayRequestNameTypedKeyByKey)
     test::TypeKeys(name->lineEdit(), u" 花"_s);
     EXPECT_EQ(name->currentText(), u"山田 花子"_s);
     EXPECT_EQ(screen.Requests().first().employeeId, 22);
+    // Shown only: a name being typed is not the request's person in the file
+    // (a program ended now leaves the request as it was).
+    EXPECT_EQ(wp.Scalar(u"SELECT COALESCE(氏名ID, 0) FROM 休日"_s).toInt(), 0);
     QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);  // the completed 子
     QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(name->currentText(), u"山田 "_s);
@@ -391,8 +394,11 @@ TEST_F(HolidayRequestNameTest, ACharacterTypedAfterAClickReplacesTheName)
     EXPECT_EQ(name->lineEdit()->selectedText(), u"佐藤花子"_s);
     test::ComposeKeys(QApplication::focusWidget(), u"高"_s);
     EXPECT_EQ(name->currentText(), u"高橋　美咲"_s);
-    EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
+    // The request shows the completed name; the file takes it as the box is left.
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), u"高橋　美咲"_s);
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
     Close(screen);
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
