@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -576,6 +578,41 @@ TEST_F(HolidayRequestRowsTest, ADateTypedAndLeftWithTabIsStored)
 }
 
 // A name too long for its column is cut and shown whole in a tooltip.
+// ibus hands in a composition it still holds (Mozc after Escape hides it)
+// as the key that leaves the box goes through: Tab over a cancelled
+// composition, then that late text, is no typing. The request keeps its
+// person and the screen closes without a word about the cancelled text.
+TEST_F(HolidayRequestNameTest, ACancelledCompositionHandedInAsTabLeavesIsNotTaken)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    ClickName(0);
+    QWidget* box = QApplication::focusWidget();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    for (const QString& shown : {u"や"_s, u"やま"_s, u"やまだ"_s}) {
+        QInputMethodEvent compose(shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
+                                                                       int(shown.size()), QVariant())});
+        QApplication::sendEvent(box, &compose);
+    }
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(box, &cancel);
+    EXPECT_EQ(name->currentText(), u"佐藤花子"_s);
+    // The late commit comes in behind the Tab that takes the focus away.
+    QLineEdit* edit = name->lineEdit();
+    QTimer::singleShot(0, edit, [edit] {
+        QInputMethodEvent late;
+        late.setCommitString(u"やまだ"_s);
+        QApplication::sendEvent(edit, &late);
+    });
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+    Close(screen);
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
+}
+
 TEST_F(HolidayRequestNameTest, ALongNameCutInTheListShowsWholeInItsTooltip)
 {
     const QString longName = u"長谷川　アレクサンドラ明日香ヴィクトリア花子"_s;
