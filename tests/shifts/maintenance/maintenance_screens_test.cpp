@@ -18,6 +18,7 @@
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -610,6 +611,30 @@ TEST_F(HolidayRequestNameTest, ACancelledCompositionHandedInAsTabLeavesIsNotTake
     Close(screen);
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
+}
+
+// A name picked from the box's list is the request's person at once: the
+// pick ends the edit, so the file takes it then (not only the screen).
+TEST_F(HolidayRequestNameTest, ANamePickedFromTheListIsStoredAtOnce)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    ClickName(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);  // the selected name: every employee listed
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+    name->showPopup();
+    QAbstractItemView* list = name->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const int item = name->findText(u"高橋　美咲"_s);
+    ASSERT_GE(item, 0);
+    const QRect rect = list->visualRect(list->model()->index(item, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Stored() == u"4/高橋　美咲"_s; }, 2000)) << Stored().toStdString();
+    EXPECT_FALSE(name->isVisible());
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), u"高橋　美咲"_s);
+    Close(screen);
+    EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
 }
 
