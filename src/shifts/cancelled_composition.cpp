@@ -3,11 +3,23 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWidget>
 
 namespace divez {
+namespace {
+
+bool TypesText(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+}  // namespace
 
 CancelledComposition::CancelledComposition(QLineEdit* edit, QWidget* alsoOn, std::function<void()> began,
                                            std::function<void()> cancelled)
@@ -24,8 +36,11 @@ bool CancelledComposition::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (event->type() == QEvent::InputMethod && !delivering_)
         return !InputMethod(watched, static_cast<QInputMethodEvent*>(event));
-    // A key typed since: the cancelled text is gone for good.
-    if (event->type() == QEvent::KeyPress)
+    // A key typed since: the cancelled text is gone for good. A key that
+    // leaves the box (Tab, Enter) or only moves in it is no typing: the
+    // input method hands in what it still held as that key takes the focus
+    // away, and that text stays cancelled.
+    if (event->type() == QEvent::KeyPress && TypesText(*static_cast<QKeyEvent*>(event)))
         dropped_.clear();
     return false;
 }

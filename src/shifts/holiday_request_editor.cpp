@@ -332,12 +332,15 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
         [this] {
             nameTyped_ = nameTypedBefore_;
             if (const int row = RowOfRequest(nameRequestId_); row >= 0 && CanAdd())
-                StoreRequestEmployee(row, composedOverId_, composedOver_);
+                ShowRequestEmployee(row, composedOverId_, composedOver_);
         });
-    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &HolidayRequestEditor::SaveRequestName);
+    connect(nameBox_, &EmployeeNameBox::nameChanged, this, &HolidayRequestEditor::ShowTypedName);
     connect(nameBox_, &EmployeeNameBox::left, this, [this](NameBoxOutcome outcome) { LeaveRequestName(outcome); });
     // A pick from the list is stored as it is made; the box then goes.
-    connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] { HideEditors(); });
+    connect(nameBox_, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        nameTyped_ = true;
+        HideEditors();
+    });
 }
 
 int HolidayRequestEditor::CurrentRequestRow() const
@@ -633,16 +636,17 @@ void HolidayRequestEditor::TypeRequestName(const QString& text)
     nameBox_->lineEdit()->setText(text);
 }
 
-void HolidayRequestEditor::SaveRequestName()
+void HolidayRequestEditor::ShowTypedName()
 {
-    // The box has looked the text up: the request takes the chosen employee,
-    // or nobody while the text names none or several.
+    // The box has looked the text up: the request shows the chosen employee,
+    // or nobody while the text names none or several. A name half typed is
+    // no choice: the file keeps the person until the box is left.
     const std::optional<NameBoxEmployee> chosen = nameBox_->Chosen();
     const int row = RowOfRequest(nameRequestId_);
     if (row < 0 || !CanAdd())
         return;
-    StoreRequestEmployee(row, chosen ? chosen->id : 0,
-                         chosen ? std::optional<QString>(chosen->name) : std::nullopt);
+    ShowRequestEmployee(row, chosen ? chosen->id : 0,
+                        chosen ? std::optional<QString>(chosen->name) : std::nullopt);
 }
 
 bool HolidayRequestEditor::LeaveRequestName(NameBoxOutcome outcome)
@@ -687,14 +691,28 @@ bool HolidayRequestEditor::LeaveRequestName(NameBoxOutcome outcome)
 
 void HolidayRequestEditor::StoreRequestEmployee(int row, int employeeId, const std::optional<QString>& name)
 {
+    // The row may show a name being typed: the file is compared with what
+    // the box found when it opened or was last left, not with the row.
+    const bool inFile = requests_.at(row).id == nameRequestId_
+                            ? nameBeforeId_ == employeeId && nameBefore_ == name
+                            : requests_.at(row).employeeId == employeeId && requests_.at(row).name == name;
+    if (!inFile) {
+        const DbResult saved = SetRequestEmployee(db_, requests_.at(row).id, employeeId, name);
+        if (!saved) {
+            Inform(this, u"休日希望日を変更できませんでした。\n"_s + saved.error);
+            if (requests_.at(row).id == nameRequestId_)
+                ShowRequestEmployee(row, nameBeforeId_, nameBefore_);
+            return;
+        }
+    }
+    ShowRequestEmployee(row, employeeId, name);
+}
+
+void HolidayRequestEditor::ShowRequestEmployee(int row, int employeeId, const std::optional<QString>& name)
+{
     HolidayRequest& r = requests_[row];
     if (r.employeeId == employeeId && r.name == name)
         return;
-    const DbResult saved = SetRequestEmployee(db_, r.id, employeeId, name);
-    if (!saved) {
-        Inform(this, u"休日希望日を変更できませんでした。\n"_s + saved.error);
-        return;
-    }
     r.employeeId = employeeId;
     r.name = name;
     requestModel_->setData(requestModel_->index(row, kEmployeeColumn), QString::number(employeeId));
@@ -786,6 +804,10 @@ void HolidayRequestEditor::DeleteAllRequests()
 void HolidayRequestEditor::UnassignHolidayShifts()
 {
     if (!CanApply())
+        return;
+    // A name still being typed (the command reached by its key) ends first:
+    // only a person the request holds in the file frees a shift.
+    if (!HideEditors())
         return;
     if (shiftModel_->rowCount() == 0) {
         Inform(this, kNoShifts);

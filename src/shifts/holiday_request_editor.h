@@ -74,16 +74,21 @@ private:
     void FollowRequestInShiftList(const HolidayRequest& request);
     // The row of the request with `id` in the list, -1 when it is not listed.
     int RowOfRequest(qint64 id) const;
-    // While a name is typed: the request the box was opened for takes the one
-    // employee the text stands for, or nobody while it stands for none.
-    void SaveRequestName();
+    // While a name is typed: the request the box was opened for shows the
+    // one employee the text stands for, or nobody while it stands for none.
+    // Nothing reaches the file before the box is left with a name it takes.
+    void ShowTypedName();
     // The name box left (Enter, Tab, a click elsewhere, another row): a
     // name that stands for one employee or an empty box is stored on the
     // request the box was opened for; any other text is refused at once with
     // a message, and the request and the box get back the name they had.
     // False when refused.
     bool LeaveRequestName(NameBoxOutcome outcome);
+    // Writes the request's person to the file and shows it; a refused write
+    // is told and the request shows the person the file still holds.
     void StoreRequestEmployee(int row, int employeeId, const std::optional<QString>& name);
+    // The request's person on the screen only (its row and the shift list).
+    void ShowRequestEmployee(int row, int employeeId, const std::optional<QString>& name);
     // The date editor's date for the request it was opened for.
     void PickDateFor(qint64 requestId, const QDate& date);
     // Requests without a person, of every date (-1 when they cannot be read).
@@ -113,7 +118,7 @@ private:
     // request, whatever row is current by the time it ends (Tab and a click
     // on another row make that row current before the editor is left).
     qint64 nameRequestId_ = 0;
-    int nameBeforeId_ = 0;                  // its person when the box opened
+    int nameBeforeId_ = 0;                  // its person in the file (when the box opened, or last taken)
     std::optional<QString> nameBefore_;
     qint64 dateRequestId_ = 0;
     bool nameTyped_ = false;                // typed into since it opened or was last left

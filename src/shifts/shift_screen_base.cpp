@@ -99,7 +99,13 @@ ShiftScreenBase::ShiftScreenBase(const QSqlDatabase& db, const LayoutProfile& pr
         qApp->installEventFilter(this);
 }
 
-ShiftScreenBase::~ShiftScreenBase() = default;
+ShiftScreenBase::~ShiftScreenBase()
+{
+    // A cell editor still open hands its text in as the windows go, when
+    // this screen's parts are already gone: nothing is taken from it then
+    // (the text was never confirmed, so nothing is lost either).
+    model_->SetEditHandler({});
+}
 
 void ShiftScreenBase::BuildLayout()
 {

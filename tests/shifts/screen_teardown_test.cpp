@@ -6,6 +6,8 @@
 #include "chart/layout_profile.h"
 #include "shift_screen_support.h"
 #include "shifts/daily_shift_schedule.h"
+#include "shifts/shift_rows_model.h"
+#include "shifts/shift_screen_base.h"
 #include "shifts/weekday_template_screen.h"
 #include "data/stored_date.h"
 #include "support/fixture.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -120,6 +123,54 @@ INSTANTIATE_TEST_SUITE_P(
                       TeardownCase{"daily", OpenDaily, Hold::Unshown},
                       TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::FocusAndPointer},
                       TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::Unshown}));
+
+// A grid cell's editor open with a typed time when the screen is destroyed:
+// the editor hands its text in as the screen's windows go, and the screen
+// whose parts are gone takes nothing from it (nor is the row written).
+class CellEditorTeardownTest : public ::testing::TestWithParam<TeardownCase> {
+protected:
+    void SetUp() override
+    {
+        wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田', 0)"_s);
+        wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+               u"(1, '2024-05-10', 0, 1, '山田', '09:00', '17:00'), (2, '"_s +
+               ToStoredDate(WeekdayKeyDate(3)) + u"', 0, 1, '山田', '09:00', '17:00')"_s);
+    }
+
+    test::TempWorkplace wp;
+    test::ScriptedMessages messages;
+};
+
+TEST_P(CellEditorTeardownTest, DestroyedWithATimeCellEditorOpen)
+{
+    std::unique_ptr<QWidget> screen = GetParam().open(wp.db());
+    screen->show();
+    QApplication::setActiveWindow(screen.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+    auto* base = dynamic_cast<ShiftScreenBase*>(screen.get());
+    ASSERT_NE(base, nullptr);
+    ASSERT_GE(base->model()->rowCount(), 1);
+    const int column = base->model()->ColumnOf(ShiftField::Start);
+    ASSERT_GE(column, 0);
+    const QModelIndex cell = base->model()->index(0, column);
+    base->grid()->setCurrentIndex(cell);
+    base->grid()->setFocus(Qt::MouseFocusReason);
+    base->grid()->edit(cell);
+    // The cell's editor has the focus: a child of the grid other than its viewport.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f != base->grid() && f != base->grid()->viewport() && base->grid()->isAncestorOf(f);
+    }));
+    QTest::keyClicks(QApplication::focusWidget(), u"1030"_s);
+
+    screen.reset();  // the crash came here
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 出勤時刻 = '09:00'"_s).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryShiftGrid, CellEditorTeardownTest,
+                         ::testing::Values(TeardownCase{"daily", OpenDaily, Hold::Focus},
+                                           TeardownCase{"weekdayTemplates", OpenWeekdayTemplates, Hold::Focus}));
 
 }  // namespace
 }  // namespace divez

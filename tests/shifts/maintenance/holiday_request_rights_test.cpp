@@ -7,6 +7,7 @@
 #include "ui/screen_table.h"
 
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,8 @@ TEST_P(HolidayRequestRightsTest, EachCommandAsTheLoginAllows)
 
         screen.AddRequest();
         screen.TypeRequestName(u"鈴木"_s);
+        // Left as a user leaves the box: the file takes the name then.
+        QTest::keyClick(screen.findChild<QWidget*>(u"dbcName"_s), Qt::Key_Return);
         EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 休日 WHERE ID = 3 AND 氏名ID = 2"_s).toInt(), c.add ? 1 : 0);
         screen.UnassignHolidayShifts();
         EXPECT_EQ(wp.Scalar(u"SELECT 氏名ID FROM シフト表 WHERE ID = 1"_s).toInt(), c.apply ? 0 : 1);

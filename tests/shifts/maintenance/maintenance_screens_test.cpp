@@ -18,6 +18,7 @@
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -332,6 +335,9 @@ TEST_F(MaintenanceScreensTest, HolidayRequestNameTypedKeyByKey)
     test::TypeKeys(name->lineEdit(), u" 花"_s);
     EXPECT_EQ(name->currentText(), u"山田 花子"_s);
     EXPECT_EQ(screen.Requests().first().employeeId, 22);
+    // Shown only: a name being typed is not the request's person in the file
+    // (a program ended now leaves the request as it was).
+    EXPECT_EQ(wp.Scalar(u"SELECT COALESCE(氏名ID, 0) FROM 休日"_s).toInt(), 0);
     QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);  // the completed 子
     QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);
     EXPECT_EQ(name->currentText(), u"山田 "_s);
@@ -391,8 +397,11 @@ TEST_F(HolidayRequestNameTest, ACharacterTypedAfterAClickReplacesTheName)
     EXPECT_EQ(name->lineEdit()->selectedText(), u"佐藤花子"_s);
     test::ComposeKeys(QApplication::focusWidget(), u"高"_s);
     EXPECT_EQ(name->currentText(), u"高橋　美咲"_s);
-    EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
+    // The request shows the completed name; the file takes it as the box is left.
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), u"高橋　美咲"_s);
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
     Close(screen);
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
@@ -570,6 +579,65 @@ TEST_F(HolidayRequestRowsTest, ADateTypedAndLeftWithTabIsStored)
 }
 
 // A name too long for its column is cut and shown whole in a tooltip.
+// ibus hands in a composition it still holds (Mozc after Escape hides it)
+// as the key that leaves the box goes through: Tab over a cancelled
+// composition, then that late text, is no typing. The request keeps its
+// person and the screen closes without a word about the cancelled text.
+TEST_F(HolidayRequestNameTest, ACancelledCompositionHandedInAsTabLeavesIsNotTaken)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    ClickName(0);
+    QWidget* box = QApplication::focusWidget();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    for (const QString& shown : {u"や"_s, u"やま"_s, u"やまだ"_s}) {
+        QInputMethodEvent compose(shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
+                                                                       int(shown.size()), QVariant())});
+        QApplication::sendEvent(box, &compose);
+    }
+    QInputMethodEvent cancel;
+    QApplication::sendEvent(box, &cancel);
+    EXPECT_EQ(name->currentText(), u"佐藤花子"_s);
+    // The late commit comes in behind the Tab that takes the focus away.
+    QLineEdit* edit = name->lineEdit();
+    QTimer::singleShot(0, edit, [edit] {
+        QInputMethodEvent late;
+        late.setCommitString(u"やまだ"_s);
+        QApplication::sendEvent(edit, &late);
+    });
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+    Close(screen);
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
+}
+
+// A name picked from the box's list is the request's person at once: the
+// pick ends the edit, so the file takes it then (not only the screen).
+TEST_F(HolidayRequestNameTest, ANamePickedFromTheListIsStoredAtOnce)
+{
+    HolidayRequestEditor screen(Context(EditRights::Full()));
+    Open(screen);
+    ClickName(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);  // the selected name: every employee listed
+    EXPECT_EQ(Stored(), u"1/佐藤花子"_s);
+    name->showPopup();
+    QAbstractItemView* list = name->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const int item = name->findText(u"高橋　美咲"_s);
+    ASSERT_GE(item, 0);
+    const QRect rect = list->visualRect(list->model()->index(item, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Stored() == u"4/高橋　美咲"_s; }, 2000)) << Stored().toStdString();
+    EXPECT_FALSE(name->isVisible());
+    EXPECT_EQ(grid->model()->index(0, 3).data().toString(), u"高橋　美咲"_s);
+    Close(screen);
+    EXPECT_EQ(Stored(), u"4/高橋　美咲"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u" | "_s).toStdString();
+}
+
 TEST_F(HolidayRequestNameTest, ALongNameCutInTheListShowsWholeInItsTooltip)
 {
     const QString longName = u"長谷川　アレクサンドラ明日香ヴィクトリア花子"_s;
