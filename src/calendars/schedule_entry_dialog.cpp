@@ -22,6 +22,7 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace divez {
 
@@ -216,6 +217,15 @@ ScheduleEntryDialog::ScheduleEntryDialog(const ScreenContext& context, const QDa
             g->setEditTriggers(QAbstractItemView::NoEditTriggers);
         connect(g, &QTableWidget::itemChanged, this, &ScheduleEntryDialog::CellEdited);
     }
+    // An edit that ended lets a reload that waited for it run.
+    for (QAbstractItemDelegate* delegate :
+         {periodGrid_->itemDelegate(), periodGrid_->itemDelegateForColumn(kDateColumn),
+          periodGrid_->itemDelegateForColumn(kStartColumn), periodGrid_->itemDelegateForColumn(kEndColumn)}) {
+        connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
+            if (const qint64 id = std::exchange(reloadWaiting_, 0); id != 0)
+                QMetaObject::invokeMethod(this, [this, id] { ReloadKeepingEntry(id); }, Qt::QueuedConnection);
+        });
+    }
     connect(periodGrid_, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         if (column == kDateColumn && row >= 0 && row < periodEntries_.size())
             nextEntryDate_ = periodEntries_[row].date;
@@ -409,7 +419,11 @@ void ScheduleEntryDialog::CellEdited(QTableWidgetItem* item)
                 text, column == kStartColumn ? TimeColumn::Start : TimeColumn::End, baseHour);
             if (!parsed) {
                 restore();
-                Inform(this, kTimeError);
+                // The cell is named, with the time it keeps.
+                const QString kept = item->text();
+                Inform(this, kTimeError + u'\n' + (column == kStartColumn ? QStringLiteral("開始時刻") : QStringLiteral("終了時刻")) +
+                                 (kept.isEmpty() ? QStringLiteral("は空のままです。")
+                                                 : QStringLiteral("は「") + kept + QStringLiteral("」のままです。")));
                 return;
             }
             stored = *parsed;
@@ -456,6 +470,13 @@ void ScheduleEntryDialog::CellEdited(QTableWidgetItem* item)
 
 void ScheduleEntryDialog::ReloadKeepingEntry(qint64 id)
 {
+    // The reload rebuilds the rows, which would end an edit begun meanwhile
+    // in another cell with what is typed so far (the first digit of a
+    // time): it waits until that edit has ended.
+    if (QWidget* focus = QApplication::focusWidget(); focus && periodGrid_->viewport()->isAncestorOf(focus)) {
+        reloadWaiting_ = id;
+        return;
+    }
     // The reload rebuilds the rows in date order: the moved entry stays the
     // current row, on the column the typist went on to (Enter in its date
     // goes on to 開始時刻), so the time typed next lands in it.

@@ -80,6 +80,7 @@ private:
     QList<ScheduleEntryRow> weeklyEntries_;
     bool filling_ = false;
     bool typedWeekday_ = false;  // the weekday box is finishing a typed text
+    qint64 reloadWaiting_ = 0;   // the entry a reload keeps, waiting for an edit to end
 
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;

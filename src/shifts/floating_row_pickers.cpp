@@ -82,8 +82,10 @@ NamePickerTyping::NamePickerTyping(ShiftScreenBase* screen, EmployeeNameBox* nam
                 edited_ = false;
                 const NameBoxOutcome outcome = names_->Resolve();
                 const QString text = names_->currentText();
-                screen_->EditCell(previous.row(), ShiftField::Name, text);
-                SayWhyUndecided(outcome, text);
+                // A name of nobody is refused there, and said so, by the
+                // grid's own rule.
+                if (screen_->EditCell(previous.row(), ShiftField::Name, text))
+                    SayWhyUndecided(outcome, text);
             });
 }
 

@@ -390,7 +390,15 @@ bool ShiftScreenBase::EditCell(int row, ShiftField field, const QString& text)
     CellEditOutcome outcome;
     const qint64 id = model_->Row(row).id;
     switch (field) {
-    case ShiftField::Name: outcome = EditName(row, text); break;
+    case ShiftField::Name:
+        // A name of nobody is refused before anything is written: the row
+        // keeps its person and the cell shows that person's name again.
+        if (const QString why = WhyNameRefused(row, text); !why.isEmpty()) {
+            ShowOutcome({CellEditStatus::BadInput, why});
+            return false;
+        }
+        outcome = EditName(row, text);
+        break;
     case ShiftField::Start:
         outcome = ApplyShiftCellEdit(db_, id, ShiftCellColumn::Start, text, Hours(), rules_);
         break;
@@ -413,6 +421,28 @@ bool ShiftScreenBase::EditCell(int row, ShiftField field, const QString& text)
     if (row == CurrentRow())
         SyncTimeSpinner();
     return true;
+}
+
+QString ShiftScreenBase::WhyNameRefused(int row, const QString& text) const
+{
+    // Only a screen whose name cell names one of its staff looks names up;
+    // an empty name is the user clearing the cell, which the family rules.
+    if (!staffRead_ || text.isEmpty())
+        return {};
+    const ShiftRow& current = model_->Row(row);
+    if (current.name && *current.name == text)
+        return {};  // the name as it stands keeps its employee
+    if (StaffForName(chartStaff_, text))
+        return {};
+    const QString kept = current.name.value_or(QString());
+    const QString keeps = kept.isEmpty() ? u"このシフトの氏名は未定のままです。"_s
+                                         : u"このシフトの氏名は「"_s + kept + u"」のままです。"_s;
+    int exact = 0;
+    for (const StaffName& s : chartStaff_)
+        exact += s.employeeId != 0 && s.name == text ? 1 : 0;
+    if (exact > 1 || StaffContaining(chartStaff_, text).size() > 1)
+        return u"氏名：「"_s + text + u"」に当てはまる従業員が複数います。一覧から氏名を選んでください。"_s + keeps;
+    return u"氏名：「"_s + text + u"」に当てはまる在籍中の従業員はいません。"_s + keeps;
 }
 
 void ShiftScreenBase::ShowOutcome(const CellEditOutcome& outcome)
@@ -591,6 +621,7 @@ QList<StaffName> ShiftScreenBase::LoadStaffForChart(const std::optional<ContentM
         chartStaff_ = LoadActiveStaff(db_);
         chartStaffMark_ = mark;
     }
+    staffRead_ = true;
     // The chart keeps the names it was given: a list kept as it was needs
     // no second telling.
     if (chart_ && (!kept || !chartNamesGiven_)) {

@@ -194,6 +194,9 @@ private:
     void OnSpinnerMoved(int value);
     void OnAxisScrolled(int value);
     void ShowOutcome(const CellEditOutcome& outcome);
+    // Why a name typed into the name cell is refused: it stands for no
+    // active employee or for several. Empty when it may be stored.
+    QString WhyNameRefused(int row, const QString& text) const;
     void FillNameEcho();
     void PlaceNameEcho();
 
@@ -217,6 +220,8 @@ private:
     QList<StaffName> chartStaff_;
     std::optional<ContentMark> chartStaffMark_;
     bool chartNamesGiven_ = false;  // the chart holds chartStaff_'s names
+    // The staff has been read: the name cell names one of them.
+    bool staffRead_ = false;
     // The columns as last set: their widths in twips, the widths in pixels
     // the grid then had (the captions' fit included), its header's font
     // and style.

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace divez {
@@ -544,9 +545,22 @@ bool WeekdayTemplateScreen::eventFilter(QObject* watched, QEvent* event)
     // is not Tab switch): the box and the caption go back to the weekday
     // shown before the box sees the focus go, so it activates nothing.
     // Opening the list is no leaving.
+    // A text that is no weekday at all is refused with a word, once the
+    // focus has settled where the user sent it.
     if (watched == chooser_ && event->type() == QEvent::FocusOut &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        const QString typed = chooser_->currentText();
         ShowWeekdayInChooser();
+        if (!typed.isEmpty() && !TemplateWeekdayNames().contains(typed)) {
+            const QString why = u"曜日：「"_s + typed +
+                                u"」は曜日ではありません。一覧から曜日を選んでください。表示している曜日は「"_s +
+                                chooser_->currentText() + u"」のままです。"_s;
+            QTimer::singleShot(0, this, [this, why] {
+                if (isVisible())
+                    Inform(this, why, u"Information"_s);
+            });
+        }
+    }
     return ShiftScreenBase::eventFilter(watched, event);
 }
 

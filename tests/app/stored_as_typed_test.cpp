@@ -36,28 +36,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-// Screens whose boxes break the rule today and are being mended elsewhere;
-// each is still opened, and its findings are reported but not failed.
-const QMap<QString, const char*>& KnownExceptions()
-{
-    static const char* const dailyGrid =
-        "daily schedule: a name cell left with a name that matches nobody unassigns the shift (氏名ID 0) "
-        "with no message as it is left";
-    static const char* const weekdayGrid =
-        "weekday templates: a name cell left with a name that matches nobody unassigns the row with no message "
-        "as it is left, and the weekday box puts its weekday back over a typed text without a word";
-    static const QMap<QString, const char*> known{
-        {u"DialogHagakiA"_s, "address printing: its number boxes put 0 back over a text that is no number without a word"},
-        {u"DialogCalender1"_s, "schedule book entry: a time cell typed over with a text that is no time and left by a "
-                               "click stores another time (09:30 -> 02:00) without a word"},
-        {u"frmShiftB1x"_s, dailyGrid},   {u"frmShiftB1z"_s, dailyGrid},   {u"frmShiftB2x"_s, dailyGrid},
-        {u"frmShiftB2z"_s, dailyGrid},   {u"frmShiftB3x"_s, dailyGrid},   {u"frmShiftB3z"_s, dailyGrid},
-        {u"frmShiftD1x"_s, weekdayGrid}, {u"frmShiftD1z"_s, weekdayGrid}, {u"frmShiftD2x"_s, weekdayGrid},
-        {u"frmShiftD2z"_s, weekdayGrid}, {u"frmShiftD3x"_s, weekdayGrid}, {u"frmShiftD3z"_s, weekdayGrid},
-    };
-    return known;
-}
-
 enum class Typing { Mistyped, HalfTyped, CancelledComposition };
 enum class Way { Tab, ClickElsewhere, AnotherRow, Escape, Close };
 
@@ -387,7 +365,7 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
     QStringList forms = app.window().Screens().Forms();
     forms.sort();
     ASSERT_GT(forms.size(), 80);
-    QStringList findings, excused, reached, unreachable;
+    QStringList findings, reached, unreachable;
     const std::optional<QString> typed =
         c.typing == Typing::CancelledComposition ? std::nullopt : std::optional(Typed(c.typing));
     for (int f = c.part; f < forms.size(); f += kParts) {
@@ -489,13 +467,11 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
             for (const QString& u : Untyped(before, Take(app.workplace()), shown))
                 problems << u;
             for (const QString& p : std::as_const(problems))
-                (KnownExceptions().contains(form) ? excused : findings) << form + u": "_s + p;
+                findings << form + u": "_s + p;
             ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
         }
     }
     RecordProperty("reached", reached.join(u' ').toStdString());
-    if (!excused.isEmpty())
-        std::cout << "known exceptions still seen:\n" << excused.join(u'\n').toStdString() << "\n";
     if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
         std::cout << "reached: " << reached.join(u' ').toStdString() << "\nnot reached:\n"
                   << unreachable.join(u'\n').toStdString() << "\n";

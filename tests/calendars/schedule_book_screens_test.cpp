@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QLabel>
+#include <QLineEdit>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -218,7 +219,7 @@ TEST_F(ScheduleScreensTest, EntryDialogAddsEditsAndSweepsBlankEntries)
     EXPECT_EQ(dialog.PeriodGrid()->item(0, ScheduleEntryDialog::kStartColumn)->text(), QStringLiteral("e01:30"));
 
     dialog.EditCell(0, ScheduleEntryDialog::kEndColumn, QStringLiteral("0960"));
-    EXPECT_EQ(messages.last(), QStringLiteral("時刻に誤りがあります。"));
+    EXPECT_EQ(messages.last(), QStringLiteral("時刻に誤りがあります。\n終了時刻は「02:30」のままです。"));
     EXPECT_EQ(dialog.PeriodGrid()->item(0, ScheduleEntryDialog::kEndColumn)->text(), QStringLiteral("02:30"));
     EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 終了時刻 FROM 予定表")).toString(), QStringLiteral("02:30"));
 
@@ -283,6 +284,73 @@ TEST_F(ScheduleScreensTest, EntryDialogMovesAnEntryAndWidensThePeriod)
     EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 日付 FROM 予定表 WHERE ID = 7")).toString(), QStringLiteral("2024-04-03"));
     EXPECT_EQ(dialog.To(), QDate(2024, 4, 3));
     EXPECT_EQ(dialog.PeriodGrid()->rowCount(), 1);
+}
+
+// A time cell typed over with a text that is no time and left with a click
+// on another row's cell is refused: the message names the cell and the
+// time it keeps, and the entry keeps it.
+TEST_F(ScheduleScreensTest, ATimeCellOfNoTimeLeftByAClickKeepsItsTime)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 終了時刻, 内容) VALUES "
+                         "(4, '2024-04-01', '09:30', '10:00', '会議'), (5, '2024-04-01', '13:00', '14:00', '打合せ')"));
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTableWidget* grid = dialog.PeriodGrid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    auto clickOn = [grid](int row, int column) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, column)).center());
+        QCoreApplication::processEvents();
+    };
+    clickOn(0, ScheduleEntryDialog::kStartColumn);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("2026/12/3x4"));
+    clickOn(1, ScheduleEntryDialog::kContentColumn);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("時刻に誤りがあります。\n開始時刻は「09:30」のままです。")});
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 開始時刻 FROM 予定表 WHERE ID = 4")).toString(), QStringLiteral("09:30"));
+    EXPECT_EQ(grid->item(0, ScheduleEntryDialog::kStartColumn)->text(), QStringLiteral("09:30"));
+    dialog.reject();
+}
+
+// A date that moves its entry out of the period reloads the rows; a time
+// typed at once into the next cell is not cut short by that reload (its
+// first digit stored as a time), but stored whole once it is left.
+TEST_F(ScheduleScreensTest, ATimeTypedWhileAMovedEntryReloadsIsStoredWhole)
+{
+    w.Run(QStringLiteral("INSERT INTO 予定表 (ID, 日付, 開始時刻, 終了時刻, 内容) VALUES "
+                         "(4, '2024-04-01', '09:30', '10:00', '会議')"));
+    ScheduleEntryDialog dialog(context, QDate(2024, 4, 1), QDate(2024, 4, 1), true, false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QTableWidget* grid = dialog.PeriodGrid();
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->setCurrentCell(0, ScheduleEntryDialog::kDateColumn);
+    grid->edit(grid->currentIndex());
+    auto* date = dialog.findChild<QDateEdit*>(QStringLiteral("DTPicker5"));
+    ASSERT_NE(date, nullptr);
+    date->setDate(QDate(2024, 4, 3));
+    // Straight on into the start: the typing begins before the reload runs.
+    grid->setCurrentCell(0, ScheduleEntryDialog::kStartColumn);
+    grid->edit(grid->currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, '1');
+    QCoreApplication::processEvents();
+    QTest::keyClicks(edit, QStringLiteral("200"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 日付 || ' ' || 開始時刻 FROM 予定表 WHERE ID = 4")).toString(),
+              QStringLiteral("2024-04-03 12:00"));
+    EXPECT_EQ(dialog.To(), QDate(2024, 4, 3));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    dialog.reject();
 }
 
 TEST_F(ScheduleScreensTest, DeleteAndDeleteAllAsk)
