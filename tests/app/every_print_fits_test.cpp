@@ -705,6 +705,42 @@ TEST_P(EveryPrintFitsTest, NoWordOverAnotherNoneOffThePaperEveryNameReadable)
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 40).join(u'\n').toStdString();
 }
 
+// The weekday table's totals stand over the day columns: the columns' rules
+// stop above them and go on below, so none runs through a name, a caption
+// or a figure of the totals.
+TEST(EveryPrintRulesTest, WeekdayTableRulesKeepOffTheTotals)
+{
+    const QList<EveryPrintEntry>& prints = EveryPrint();
+    const auto entry = std::find_if(prints.begin(), prints.end(),
+                                    [](const EveryPrintEntry& e) { return std::string(e.name) == "WeekdayTable"; });
+    ASSERT_NE(entry, prints.end());
+    RecordingCanvas canvas(RecordingCanvas::Metric::Fonts);
+    canvas.SetFont(kFont, 9);
+    entry->draw(canvas);
+    constexpr double kHair = 0.2;  // millimetres
+    QStringList crossings;
+    int texts = 0;
+    for (const PrintOp& text : canvas.Ops()) {
+        if (text.kind != PrintOp::Kind::Text || text.text.trimmed().isEmpty())
+            continue;
+        ++texts;
+        for (const PrintOp& rule : canvas.Ops()) {
+            if (rule.kind != PrintOp::Kind::Line || rule.page != text.page || std::abs(rule.x1 - rule.x2) > 1e-6)
+                continue;
+            const double top = std::min(rule.y1, rule.y2);
+            const double bottom = std::max(rule.y1, rule.y2);
+            if (rule.x1 > text.x1 + kHair && rule.x1 < text.x2 - kHair && top < text.y2 - kHair &&
+                bottom > text.y1 + kHair)
+                crossings << u"the rule at %1 mm (%2–%3 mm) through 「%4」 p%5 %6–%7 mm × %8–%9 mm"_s.arg(rule.x1)
+                                 .arg(top).arg(bottom).arg(text.text).arg(text.page).arg(text.x1, 0, 'f', 1)
+                                 .arg(text.x2, 0, 'f', 1).arg(text.y1, 0, 'f', 1).arg(text.y2, 0, 'f', 1);
+        }
+    }
+    EXPECT_GT(texts, 20);
+    EXPECT_TRUE(crossings.isEmpty()) << crossings.size() << " crossings:\n"
+                                     << crossings.mid(0, 20).join(u'\n').toStdString();
+}
+
 // Whole prints are the functions of the program that draw on a print canvas;
 // the helpers below draw parts of a page inside them.
 const QStringList& PageParts()
