@@ -51,8 +51,9 @@ double DrawTotals(PrintCanvas& c, const WeekdayPrintData& d, double top)
             y = 20;
         }
         // Each total stays under its heading: a long name is shortened
-        // before the day count, a big number drawn smaller.
-        PrintInColumn(c, 24, y, 49.5, t.name);
+        // before the day count, with a gap that keeps its mark from reading
+        // as part of the count; a big number is drawn smaller.
+        PrintInColumn(c, 24, y, 48, t.name);
         PrintWholeInColumn(c, 50, y, 64.5, PlainNumber(t.sums.days));
         PrintWholeInColumn(c, 65, y, 89.5, PlainNumber(t.sums.worked));
         PrintWholeInColumn(c, 90, y, 104.5, PlainNumber(t.sums.overtime));
