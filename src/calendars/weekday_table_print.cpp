@@ -4,19 +4,27 @@
 #include "core/printing/column_text.h"
 #include "core/printing/print_canvas.h"
 
+#include <algorithm>
+
 namespace divez {
 
 namespace {
 
-void DrawHeader(PrintCanvas& c, const WeekdayPrintData& d)
+// The frame, the weekday band and the day columns' rules. The rules leave
+// out the part from `gapTop` to `gapBottom`, where the totals stand, so that
+// none runs through a name, a caption or a figure there.
+void DrawHeader(PrintCanvas& c, const WeekdayPrintData& d, double gapTop = 195, double gapBottom = 195)
 {
     c.SetDrawWidth(2);
     c.FilledBox(5, 10, 285, 15, QColor(224, 224, 224));
     c.Box(5, 10, 285, 15, Qt::black);
     c.Box(5, 15, 285, 195, Qt::black);
     c.SetDrawWidth(1);
-    for (int x = 45; x <= 245; x += 40)
-        c.Line(x, 10, x, 195, Qt::black);
+    for (int x = 45; x <= 245; x += 40) {
+        c.Line(x, 10, x, std::max(gapTop, 15.0), Qt::black);
+        if (gapBottom < 195)
+            c.Line(x, gapBottom, x, 195, Qt::black);
+    }
     c.SetFont(d.fontName, 11);
     PrintInColumn(c, 10, 5, 229, d.title);
     c.SetFontSize(9);
@@ -38,13 +46,14 @@ double DrawTotals(PrintCanvas& c, const WeekdayPrintData& d, double top)
         if (y + lineHeight > 195) {
             // A long staff list goes on to the next page.
             c.NewPage();
-            DrawHeader(c, d);
+            DrawHeader(c, d, 15, 195);
             c.SetFontSize(9);
             y = 20;
         }
         // Each total stays under its heading: a long name is shortened
-        // before the day count, a big number drawn smaller.
-        PrintInColumn(c, 24, y, 49.5, t.name);
+        // before the day count, with a gap that keeps its mark from reading
+        // as part of the count; a big number is drawn smaller.
+        PrintInColumn(c, 24, y, 48, t.name);
         PrintWholeInColumn(c, 50, y, 64.5, PlainNumber(t.sums.days));
         PrintWholeInColumn(c, 65, y, 89.5, PlainNumber(t.sums.worked));
         PrintWholeInColumn(c, 90, y, 104.5, PlainNumber(t.sums.overtime));
@@ -70,9 +79,24 @@ void DrawWeekdayTable(PrintCanvas& c, const WeekdayPrintData& d)
     // Laid out on A4: a queue whose own paper is Letter would cut it.
     c.SetPaperSize(kPaperA4);
     c.SetOrientation(QPageLayout::Landscape);
-    DrawHeader(c, d);
-    c.SetFontSize(9);
+    c.SetFont(d.fontName, 9);
+    const double lineHeight = c.TextHeight();
     int lineCount = 0;
+    for (int column = 0; column < 7; ++column) {
+        const QStringList& lines = d.lines[WeekdayOfColumn(column, d.weekStartsMonday) - 1];
+        lineCount = qMax(lineCount, qMin(static_cast<int>(lines.size()), kWeekdayPrintLineLimit));
+    }
+    // The totals stand at 100 mm, or below the last line of a weekday that
+    // reaches down to them; on a page of their own when the rest of the page
+    // is too short. The day columns' rules stop above them and go on below.
+    double top = qMax(100.0, 15 + 3.0 * (lineCount + 1) + 2);
+    const bool ownPage = top + 3 * lineHeight > 195;
+    const double totalsEnd = top + lineHeight * double(d.totals.size() + 2);
+    if (ownPage)
+        DrawHeader(c, d);
+    else
+        DrawHeader(c, d, top - 0.5, std::min(195.0, totalsEnd + 0.5));
+    c.SetFontSize(9);
     for (int column = 0; column < 7; ++column) {
         const QStringList& lines = d.lines[WeekdayOfColumn(column, d.weekStartsMonday) - 1];
         const int count = qMin(static_cast<int>(lines.size()), kWeekdayPrintLineLimit);
@@ -80,17 +104,10 @@ void DrawWeekdayTable(PrintCanvas& c, const WeekdayPrintData& d)
             if (!lines.at(k - 1).isEmpty())
                 PrintInColumn(c, 7 + 40 * column, 15 + 3 * k, 44.5 + 40 * column, lines.at(k - 1));
         }
-        lineCount = qMax(lineCount, count);
     }
-
-    // The totals stand at 100 mm, or below the last line of a weekday that
-    // reaches down to them; on a page of their own when the rest of the page
-    // is too short.
-    const double lineHeight = c.TextHeight();
-    double top = qMax(100.0, 15 + 3.0 * (lineCount + 1) + 2);
-    if (top + 3 * lineHeight > 195) {
+    if (ownPage) {
         c.NewPage();
-        DrawHeader(c, d);
+        DrawHeader(c, d, 15, 195);
         top = 20;
     }
     DrawTotals(c, d, top);

@@ -184,6 +184,9 @@ struct EveryPrintEntry {
     const char* name;
     std::function<void(PrintCanvas&)> draw;
     QStringList names;  // the fixture's names the print shows
+    // The print's rows hold every fixture name whole over their lines: a
+    // name cut with "…" is a fault there too.
+    bool namesWhole = false;
 };
 
 void PrintTo(const EveryPrintEntry& e, std::ostream* os) { *os << e.name; }
@@ -525,7 +528,7 @@ const QList<EveryPrintEntry>& EveryPrint()
              }
              DrawPaymentSchedule(c, d);
          },
-         Names()},
+         Names(), true},
         {"PaySlip",
          [](PrintCanvas& c) {
              PayHistoryRow row;
@@ -644,8 +647,8 @@ QStringList Faults(const Pages& pages)
 }
 
 // Whether `rest` of a name starts a word below `above` (a name set over the
-// lines of its cell) or stands whole or cut in one.
-bool Shown(const Pages& pages, const QString& rest, const Word* above)
+// lines of its cell) or stands whole or (where `cut` allows) cut in one.
+bool Shown(const Pages& pages, const QString& rest, const Word* above, bool cut = true)
 {
     for (const Word& w : pages.words) {
         if (above && (w.page != above->page || w.top <= above->top || w.top > above->bottom + 20 ||
@@ -654,7 +657,7 @@ bool Shown(const Pages& pages, const QString& rest, const Word* above)
         if (above ? w.text.startsWith(rest) : w.text.contains(rest))
             return true;
         // Cut with the mark: the start of the rest, then "…".
-        const qsizetype mark = w.text.indexOf(u'…');
+        const qsizetype mark = cut ? w.text.indexOf(u'…') : -1;
         for (qsizetype k = rest.size() - 1; mark > 0 && k >= 1; --k) {
             const QString start = rest.left(k);
             if (above ? w.text.startsWith(start + u'…') : w.text.contains(start + u'…'))
@@ -663,7 +666,7 @@ bool Shown(const Pages& pages, const QString& rest, const Word* above)
         // The first part on this line, the rest on the lines below.
         for (qsizetype k = rest.size() - 1; k >= 1; --k) {
             const QString start = rest.left(k);
-            if ((above ? w.text == start : w.text.endsWith(start)) && Shown(pages, rest.mid(k), &w))
+            if ((above ? w.text == start : w.text.endsWith(start)) && Shown(pages, rest.mid(k), &w, cut))
                 return true;
         }
     }
@@ -695,10 +698,47 @@ TEST_P(EveryPrintFitsTest, NoWordOverAnotherNoneOffThePaperEveryNameReadable)
     ASSERT_FALSE(pages.words.isEmpty());
     QStringList faults = Faults(pages);
     for (const QString& name : e.names) {
-        if (!Shown(pages, name, nullptr))
-            faults << u"「%1」 is neither whole nor cut with …"_s.arg(name);
+        if (!Shown(pages, name, nullptr, !e.namesWhole))
+            faults << (e.namesWhole ? u"「%1」 is not whole though its row holds it over its lines"_s
+                                    : u"「%1」 is neither whole nor cut with …"_s).arg(name);
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << faults.mid(0, 40).join(u'\n').toStdString();
+}
+
+// The weekday table's totals stand over the day columns: the columns' rules
+// stop above them and go on below, so none runs through a name, a caption
+// or a figure of the totals.
+TEST(EveryPrintRulesTest, WeekdayTableRulesKeepOffTheTotals)
+{
+    const QList<EveryPrintEntry>& prints = EveryPrint();
+    const auto entry = std::find_if(prints.begin(), prints.end(),
+                                    [](const EveryPrintEntry& e) { return std::string(e.name) == "WeekdayTable"; });
+    ASSERT_NE(entry, prints.end());
+    RecordingCanvas canvas(RecordingCanvas::Metric::Fonts);
+    canvas.SetFont(kFont, 9);
+    entry->draw(canvas);
+    constexpr double kHair = 0.2;  // millimetres
+    QStringList crossings;
+    int texts = 0;
+    for (const PrintOp& text : canvas.Ops()) {
+        if (text.kind != PrintOp::Kind::Text || text.text.trimmed().isEmpty())
+            continue;
+        ++texts;
+        for (const PrintOp& rule : canvas.Ops()) {
+            if (rule.kind != PrintOp::Kind::Line || rule.page != text.page || std::abs(rule.x1 - rule.x2) > 1e-6)
+                continue;
+            const double top = std::min(rule.y1, rule.y2);
+            const double bottom = std::max(rule.y1, rule.y2);
+            if (rule.x1 > text.x1 + kHair && rule.x1 < text.x2 - kHair && top < text.y2 - kHair &&
+                bottom > text.y1 + kHair)
+                crossings << u"the rule at %1 mm (%2–%3 mm) through 「%4」 p%5 %6–%7 mm × %8–%9 mm"_s.arg(rule.x1)
+                                 .arg(top).arg(bottom).arg(text.text).arg(text.page).arg(text.x1, 0, 'f', 1)
+                                 .arg(text.x2, 0, 'f', 1).arg(text.y1, 0, 'f', 1).arg(text.y2, 0, 'f', 1);
+        }
+    }
+    EXPECT_GT(texts, 20);
+    EXPECT_TRUE(crossings.isEmpty()) << crossings.size() << " crossings:\n"
+                                     << crossings.mid(0, 20).join(u'\n').toStdString();
 }
 
 // Whole prints are the functions of the program that draw on a print canvas;
@@ -712,7 +752,8 @@ const QStringList& PageParts()
         u"PlayAddressSteps"_s, u"DrawBodyText"_s,
         // The fitting rule itself.
         u"FitColumnText"_s, u"FitColumnLines"_s, u"PrintFittedText"_s, u"PrintInColumn"_s, u"PrintWholeInColumn"_s,
-        u"PrintRightInColumn"_s, u"PrintAmountInColumn"_s, u"PrintLinesInColumn"_s, u"PrintNameInRow"_s, u"PrintAxisLabel"_s};
+        u"PrintRightInColumn"_s, u"PrintAmountInColumn"_s, u"PrintLinesInColumn"_s, u"PrintNameInRow"_s, u"PrintNameInCell"_s,
+        u"PrintAxisLabel"_s};
     return parts;
 }
 

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace divez::test {
 
@@ -159,11 +160,75 @@ inline QStringList PrintedLineTexts(const PrintedLayout& layout)
     return texts;
 }
 
-// How often the name stands on a line whole, or as a start of it followed
-// by the cut mark "…".
+// How often the name is set over the lines of its cell: its start is the
+// whole of a line in the cell, the rest follows on the lines below at the
+// same left edge (the last one may end in the cut mark "…"). The blanks of
+// a name are left out of the comparison: one may fall at a line's end.
+inline int TimesSetOverLines(const PrintedLayout& layout, const QString& name)
+{
+    QString want = name;
+    want.remove(QLatin1Char(' '));
+    want.remove(QChar(0x3000));
+    const QList<PrintedWordBox>& words = layout.words;
+    // The words of one printed line of a cell from `first` on, joined: the
+    // next word starts less than a character's width to the right.
+    auto runFrom = [&](qsizetype first) {
+        const PrintedWordBox& a = words.at(first);
+        QString text = a.text;
+        double right = a.xMax;
+        const double gap = 0.8 * (a.yMax - a.yMin);
+        for (bool more = true; more;) {
+            more = false;
+            for (const PrintedWordBox& b : words) {
+                if (b.page == a.page && std::abs(b.yMin - a.yMin) < 0.5 && b.xMin > right - 0.2 &&
+                    b.xMin - right < gap) {
+                    text += b.text;
+                    right = b.xMax;
+                    more = true;
+                    break;
+                }
+            }
+        }
+        return text;
+    };
+    int times = 0;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const PrintedWordBox& w = words.at(i);
+        QString text = runFrom(i);
+        if (text.size() >= want.size() || !want.startsWith(text))
+            continue;
+        const PrintedWordBox* above = &w;
+        while (text.size() < want.size()) {
+            qsizetype next = -1;
+            for (qsizetype j = 0; j < words.size(); ++j) {
+                const PrintedWordBox& b = words.at(j);
+                if (b.page == w.page && std::abs(b.xMin - w.xMin) < 1 && b.yMin > above->yMin + 0.5 &&
+                    b.yMin < above->yMax + (above->yMax - above->yMin) && (next < 0 || b.yMin < words.at(next).yMin))
+                    next = j;
+            }
+            if (next < 0)
+                break;
+            const QString line = runFrom(next);
+            if (want.startsWith(text + line)) {
+                text += line;
+                above = &words.at(next);
+                continue;
+            }
+            if (line.endsWith(QChar(0x2026)) && want.startsWith(text + line.chopped(1)))
+                text = want;
+            break;
+        }
+        if (text == want)
+            ++times;
+    }
+    return times;
+}
+
+// How often the name stands on a line whole, as a start of it followed by
+// the cut mark "…", or set over the lines of its cell.
 inline int TimesWholeOrCut(const PrintedLayout& layout, const QString& name)
 {
-    int times = 0;
+    int times = TimesSetOverLines(layout, name);
     for (const QString& line : PrintedLineTexts(layout)) {
         if (line.contains(name)) {
             times += int(line.count(name));

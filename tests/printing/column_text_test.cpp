@@ -163,3 +163,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// A name in a row of fixed height: on its line where it fits there, else
+// over the lines the row holds, whole and inside the row; cut with "…" on
+// the last line only when even those lines at the floor cannot hold it.
+struct RowNameCase {
+    const char* name;
+    int length;  // full-width characters, in a column of 8 ems at 9 pt
+    int lines;
+    bool cut;
+};
+
+void PrintTo(const RowNameCase& c, std::ostream* os) { *os << c.name; }
+
+class ColumnTextRowName : public ::testing::TestWithParam<RowNameCase> {};
+
+TEST_P(ColumnTextRowName, OnItsLineElseOverTheRowsLinesThenCut)
+{
+    const RowNameCase& c = GetParam();
+    RecordingCanvas canvas;
+    canvas.SetFont(u"ＭＳ ゴシック"_s, 9);
+    const double x = 25, y = 30, top = 25.5, bottom = 34.5;
+    const double right = x + 8 * 9 * kMmPt;
+    const QString text(c.length, QChar(u'ア'));
+    const FittedLines fitted = PrintNameInCell(canvas, x, y, right, top, bottom, text);
+    EXPECT_EQ(fitted.lines.size(), c.lines);
+    EXPECT_EQ(fitted.cut, c.cut);
+    EXPECT_DOUBLE_EQ(canvas.Font().size, 9);
+    ASSERT_EQ(canvas.Ops().size(), c.lines);
+    QString shown;
+    for (const PrintOp& op : canvas.Ops()) {
+        EXPECT_LE(op.x2, right + 1e-6) << op.text.toStdString();
+        EXPECT_GE(op.font.size, kColumnFloorPoints - 1e-9);
+        if (c.lines > 1) {
+            EXPECT_GE(op.y1, top - 1e-6) << op.text.toStdString();
+            EXPECT_LE(op.y2, bottom + 1e-6) << op.text.toStdString();
+        } else {
+            // On its line: a smaller text keeps the line's baseline.
+            EXPECT_GE(op.y1, y - 1e-6);
+            EXPECT_LE(op.y2, y + 9 * kMmPt + 1e-6);
+        }
+        shown += op.text;
+    }
+    if (c.cut)
+        EXPECT_TRUE(shown.endsWith(u'…'));
+    else
+        EXPECT_EQ(shown, text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RowName, ColumnTextRowName,
+    ::testing::Values(RowNameCase{"OnItsLine", 8, 1, false},
+                      RowNameCase{"SmallerOnItsLine", 10, 1, false},
+                      RowNameCase{"OverTheRowsLines", 21, 3, false},
+                      RowNameCase{"CutOnTheLastLineAtTheFloor", 80, 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace divez

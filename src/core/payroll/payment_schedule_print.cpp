@@ -122,7 +122,8 @@ void DrawPaymentSchedule(PrintCanvas& c, const PaymentSchedulePrintData& data)
         if (line == 0)
             DrawHead(c, data);
         const double y = 30 + 10 * line;
-        PrintInColumn(c, kNameLeft, y, kNameRule - 0.5, row.name.value_or(QString()));
+        // A long name goes over the lines its 10 mm row holds before it is cut.
+        PrintNameInCell(c, kNameLeft, y, kNameRule - 0.5, y - 4.5, y + 4.5, row.name.value_or(QString()));
         const PayHistoryRow p = row.pay.value_or(PayHistoryRow{});
         const qint64 values[9] = {p.basePay, Allowances(p), p.basePay + Allowances(p), p.commuting, p.pension,
                                   p.socialInsurance, p.incomeTax, p.residentTax, p.net};

@@ -208,6 +208,49 @@ int PrintNameInRow(PrintCanvas& canvas, double x, double y, double right, const 
     return int(std::ceil(LinePitch(lines.size) * double(lines.lines.size() - 1) - kSlack));
 }
 
+FittedLines PrintNameInCell(PrintCanvas& canvas, double x, double y, double right, double top, double bottom,
+                            const QString& name)
+{
+    const double room = right - x;
+    const FittedText one = FitColumnText(canvas, ColumnText::Cuttable(name), room);
+    if (!one.cut) {
+        PrintFittedText(canvas, x, y, one);
+        return {one.text.isEmpty() ? QStringList{} : QStringList{one.text}, one.size, one.smaller, false};
+    }
+    const SizeKeeper keep(canvas);
+    const double size = keep.Size();
+    const double smallest = std::min(kColumnFloorPoints, size);
+    // How many lines of this size the row holds.
+    auto linesAt = [&](double s) {
+        canvas.SetFontSize(s);
+        return std::max(1, int(std::floor((bottom - top - canvas.TextHeight() + kSlack) / LinePitch(s))) + 1);
+    };
+    FittedLines fitted;
+    bool set = false;
+    for (double s = size; s >= smallest - kSlack && !set; s -= 0.25) {
+        const int lines = linesAt(s);
+        if (lines < 2)
+            continue;
+        const FittedLines tried = FitColumnLines(canvas, name, QList<double>(lines, room), s);
+        if (!tried.cut) {
+            fitted = tried;
+            set = true;
+        }
+    }
+    if (!set) {
+        const int lines = linesAt(smallest);
+        fitted = FitColumnLines(canvas, name, QList<double>(lines, room), smallest);
+    }
+    fitted.smaller = fitted.size < size;
+    canvas.SetFontSize(fitted.size);
+    const double pitch = LinePitch(fitted.size);
+    const double height = canvas.TextHeight() + pitch * double(fitted.lines.size() - 1);
+    const double first = top + std::max(0.0, (bottom - top - height) / 2);
+    for (qsizetype i = 0; i < fitted.lines.size(); ++i)
+        canvas.PrintAt(x, first + pitch * double(i), fitted.lines.at(i));
+    return fitted;
+}
+
 FittedLines PrintLinesInColumn(PrintCanvas& canvas, double x, double y, double pitch, const QList<double>& rights,
                                int maxLines, const QString& text)
 {

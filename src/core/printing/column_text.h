@@ -116,4 +116,14 @@ FittedText PrintAxisLabel(PrintCanvas& canvas, double x, double y, double leftmo
 // millimetres the row must grow by for the lines below the first.
 int PrintNameInRow(PrintCanvas& canvas, double x, double y, double right, const QString& name);
 
+// A name in a column of a list whose rows keep their height (a fixed number
+// of rows a page): printed at (x, y) as PrintInColumn prints it where it fits
+// on that line, smaller down to the floor; a name that would have to be cut
+// there is set over as many lines as the row holds between `top` and
+// `bottom`, as large as that allows, and stands in the middle of the row.
+// Only a name too long even for those lines at the floor is cut, on its last
+// line.
+FittedLines PrintNameInCell(PrintCanvas& canvas, double x, double y, double right, double top, double bottom,
+                            const QString& name);
+
 }  // namespace divez
