@@ -1,17 +1,22 @@
 // Start-up must not grow with the workplace file and must cost little more
-// than the least a Qt program does with it. ProgramStart: this program run
-// again as a child, from its start until its first window is painted, once
-// through divez's own start (the very function its main runs: the fonts read
-// beside the application's start, the single-instance guard, the main window
-// shown, its file checked after the first paint) and once as a
-// minimal Qt program that opens the same file, reads the employees and the
-// company name, shows them in a window of the same size and is painted; the
-// two take turns in each round.
-// The goal is the counter `ratio` (divez / minimal) within 1.15, on the
-// sample and on a generated file of about 285 MB. WindowStart measures the
-// same two inside one process (without the application's own start), to
-// show what the main window itself costs. The automatic backup copy runs in
-// the background and is waited for outside the timing.
+// than the least a Qt program does with it. ProgramStart: from a child's
+// start until its first window is painted, taking turns in each round:
+// divez's own start (this program run again as a child, through the very
+// function its main runs: the fonts read beside the application's start,
+// the single-instance guard, the main window shown, its file checked after
+// the first paint); the yardstick, minimal_qt_start, a program of its own
+// linked with Qt Widgets and Qt Sql alone that opens the same file with
+// Qt's SQLite driver, reads the employees and the company name, shows them
+// in a window of the same size and is painted; and the same minimal window
+// run in this program, which loads every library divez loads.
+// The goal is the counter `ratio` (divez / the minimal program) within
+// 1.15, on the sample and on a generated file of about 285 MB;
+// `ratio_same_libraries` (divez / the minimal window in this program) shows
+// what divez's own start costs beyond loading its libraries. WindowStart
+// measures the minimal window and divez's main window inside one process
+// (without the application's own start), to show what the main window
+// itself costs. The automatic backup copy runs in the background and is
+// waited for outside the timing.
 // Without a platform named it runs offscreen. With QT_QPA_PLATFORM=xcb and a
 // DISPLAY (an X server with a window manager) the children inherit both and
 // open real windows, so the first paint then waits for the window to be
@@ -37,11 +42,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include <map>
 #include <string>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -254,19 +261,34 @@ int RunChild(char** argv, const QString& kind, const QString& path)
     return 0;
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // One child run: from its start until it says it has painted. What the
 // runs before it left to write (a start's backup copy of a large file) is
 // written out first, outside the timing: a user does not start the program
 // again within the second its last start took to copy the file, and the
 // disk still busy with that copy would slow whichever child came next.
+// "standalone" is the minimal program beside this one; "divez" and
+// "minimal" run in this program.
 double ChildStartMs(const QString& kind, const QString& path)
 {
     ::sync();
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
+    QString program = QCoreApplication::applicationFilePath();
+    QStringList args{QStringLiteral("--child"), kind, path};
+    if (kind == QStringLiteral("standalone")) {
+        program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("minimal_qt_start"));
+        args = QStringList{path};
+    }
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind, path});
+    child.start(program, args);
     double ms = -1;
     while (child.waitForReadyRead(30000)) {
         if (child.readAllStandardOutput().contains("painted")) {
@@ -285,24 +307,42 @@ void ProgramStart(benchmark::State& state)
         state.SkipWithError("cannot make the workplace file");
         return;
     }
-    ChildStartMs(QStringLiteral("minimal"), w.path());
-    ChildStartMs(QStringLiteral("divez"), w.path());
-    double minimal = 0;
-    double divez = 0;
+    const QString kinds[] = {QStringLiteral("standalone"), QStringLiteral("minimal"), QStringLiteral("divez")};
+    for (const QString& kind : kinds)
+        ChildStartMs(kind, w.path());
+    // Each round's three starts follow each other within a fraction of a
+    // second, so a round's ratios see the same load on a shared machine;
+    // their medians over the rounds are reported.
+    std::vector<double> standalone;
+    std::vector<double> linked;
+    std::vector<double> divez;
+    std::vector<double> ratio;
+    std::vector<double> ratioLinked;
     for (auto _ : state) {
-        const double m = ChildStartMs(QStringLiteral("minimal"), w.path());
-        const double d = ChildStartMs(QStringLiteral("divez"), w.path());
-        if (m < 0 || d < 0) {
+        const double s = ChildStartMs(kinds[0], w.path());
+        const double m = ChildStartMs(kinds[1], w.path());
+        const double d = ChildStartMs(kinds[2], w.path());
+        if (s <= 0 || m <= 0 || d <= 0) {
             state.SkipWithError("a child did not paint");
             break;
         }
-        minimal += m;
-        divez += d;
+        standalone.push_back(s);
+        linked.push_back(m);
+        divez.push_back(d);
+        ratio.push_back(d / s);
+        ratioLinked.push_back(d / m);
         state.SetIterationTime(d / 1000.0);
     }
-    ReportAgainstMinimal(state, minimal, divez, w);
+    if (divez.empty())
+        return;
+    state.counters["divez_ms"] = Median(divez);
+    state.counters["minimal_ms"] = Median(standalone);
+    state.counters["ratio"] = Median(ratio);
+    state.counters["same_libraries_ms"] = Median(linked);
+    state.counters["ratio_same_libraries"] = Median(ratioLinked);
+    state.counters["file_MB"] = w.megabytes();
 }
-BENCHMARK(ProgramStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(ProgramStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace
 
