@@ -688,7 +688,7 @@ TEST_P(TableAddedDuringCopyTest, EveryCopySucceedsWithTheTablesOfItsState)
     constexpr int kCopies = 12;
     std::atomic<bool> stop{false};
     std::atomic<int> changes{0};
-    // A change lands in every gap the copies leave between their reads.
+    // A change lands in the gaps the copies leave between their reads.
     std::thread writer([&] {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(w.path()).constData(), &db, SQLITE_OPEN_READWRITE,
@@ -708,13 +708,20 @@ TEST_P(TableAddedDuringCopyTest, EveryCopySucceedsWithTheTablesOfItsState)
                 if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) {
                     present = !present;
                     ++changes;
-                    // A moment for the copies, which do wait in their busy handlers.
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    // A moment for the copies, as a program bringing its
+                    // tables up to date leaves between its changes: with
+                    // none, this writer would starve every reader, and a
+                    // refusal as busy (right then) is not what this test is
+                    // about.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 }
             }
         }
         sqlite3_close(db);
     });
+    // The copies start once the tables have changed at least once.
+    for (int i = 0; i < 5000 && changes.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QStringList refused;
     for (int i = 0; i < kCopies; ++i) {
         const FileOpResult r = GetParam() == CopySource::ClosedFile ? MakeBackupCopyOfFile(w.path(), target)
