@@ -13,6 +13,7 @@
 #include "ui/screen_table.h"
 
 #include "data/storage_failure.h"
+#include "support/other_program_lock.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -51,33 +52,7 @@ void StoreTheDayAndItsWeekday(const test::TempWorkplace& wp)
            u"', 0, '10:00', '18:00', 0);"_s);
 }
 
-// Another program's hold on the file: an exclusive transaction of its own.
-class OtherProgramsLock {
-public:
-    explicit OtherProgramsLock(const QString& path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-            held_ = sqlite3_exec(handle_, "BEGIN EXCLUSIVE; SELECT 1;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~OtherProgramsLock()
-    {
-        End();
-        sqlite3_close(handle_);
-    }
-    OtherProgramsLock(const OtherProgramsLock&) = delete;
-    OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
-    bool Held() const { return held_; }
-    void End()
-    {
-        if (held_)
-            sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr);
-        held_ = false;
-    }
-
-private:
-    sqlite3* handle_ = nullptr;
-    bool held_ = false;
-};
+using test::OtherProgramsLock;
 
 class DailyScheduleUnreadDayTest : public ::testing::Test {
 protected:

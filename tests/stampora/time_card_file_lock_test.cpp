@@ -7,6 +7,7 @@
 
 #include "data/database.h"
 #include "support/fixture.h"
+#include "support/other_program_lock.h"
 #include "ui/messages.h"
 #include "workplace/settings.h"
 
@@ -28,35 +29,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-// Another program's hold on the file: an exclusive transaction on a
-// connection of its own, ended by End() or when it goes.
-class OtherProgramsLock {
-public:
-    explicit OtherProgramsLock(const QString& path)
-    {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            return;
-        held_ = sqlite3_exec(handle_, "BEGIN EXCLUSIVE; SELECT 1;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~OtherProgramsLock()
-    {
-        End();
-        sqlite3_close(handle_);
-    }
-    OtherProgramsLock(const OtherProgramsLock&) = delete;
-    OtherProgramsLock& operator=(const OtherProgramsLock&) = delete;
-    bool Held() const { return held_; }
-    void End()
-    {
-        if (held_)
-            sqlite3_exec(handle_, "COMMIT", nullptr, nullptr, nullptr);
-        held_ = false;
-    }
-
-private:
-    sqlite3* handle_ = nullptr;
-    bool held_ = false;
-};
+using test::OtherProgramsLock;
 
 class TimeCardFileLockTest : public ::testing::Test {
 protected:
