@@ -4,8 +4,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHash>
+#include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
@@ -27,6 +30,15 @@ QLineEdit* LineEditOf(QObject* to)
     return nullptr;
 }
 
+// A key that puts text into a box (a leaving or moving key does not).
+bool TypesText(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
 class TypingGuard final : public QObject {
 public:
     using QObject::QObject;
@@ -34,7 +46,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (busy_ || event->type() != QEvent::InputMethod)
+        if (busy_)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            // A key typed since a cancel: what the input method hands in
+            // from now on is the user's.
+            if (!cancelled_.isEmpty() && TypesText(*static_cast<QKeyEvent*>(event)))
+                if (QLineEdit* edit = LineEditOf(watched))
+                    cancelled_.remove(edit);
+            return false;
+        }
+        if (event->type() != QEvent::InputMethod)
             return false;
         QLineEdit* edit = LineEditOf(watched);
         if (!edit)
@@ -44,6 +66,16 @@ protected:
             // Nothing of a composition or a commit reaches a read-only box.
             return !im->commitString().isEmpty() || !im->preeditString().isEmpty() || im->replacementLength() > 0;
         }
+        // Some input methods take a composition away by hiding it, and the
+        // platform's input context still holds its text: it commits that
+        // text when the focus leaves the box (a click, Tab, a close). The
+        // user cancelled it: it is not taken.
+        if (const auto dropped = cancelled_.find(edit); dropped != cancelled_.end()) {
+            const QString text = *dropped;
+            cancelled_.erase(dropped);
+            if (im->preeditString().isEmpty() && im->replacementLength() == 0 && im->commitString() == text)
+                return true;
+        }
         const auto open = compositions_.find(edit);
         if (!im->commitString().isEmpty() || im->replacementLength() > 0) {
             if (open != compositions_.end())
@@ -52,8 +84,10 @@ protected:
         }
         if (!im->preeditString().isEmpty()) {
             // A composition begins: the text it may replace is kept.
+            if (open != compositions_.end() && open->box)
+                open->preedit = im->preeditString();
             if (open == compositions_.end() || !open->box) {
-                Before before{edit, edit->text(), edit->cursorPosition(), -1, 0};
+                Before before{edit, edit->text(), edit->cursorPosition(), -1, 0, im->preeditString()};
                 if (edit->hasSelectedText()) {
                     before.selectionStart = edit->selectionStart();
                     before.selectionLength = int(edit->selectedText().size());
@@ -63,6 +97,7 @@ protected:
                     watched_.insert(edit);
                     connect(edit, &QObject::destroyed, this, [this, edit] {
                         compositions_.remove(edit);
+                        cancelled_.remove(edit);
                         watched_.remove(edit);
                     });
                 }
@@ -84,6 +119,12 @@ protected:
             else
                 before.box->setCursorPosition(before.cursor);
         }
+        if (before.box && !before.preedit.isEmpty()) {
+            cancelled_.insert(edit, before.preedit);
+            // The input context forgets the hidden text too, where it can.
+            if (before.box->hasFocus())
+                QGuiApplication::inputMethod()->reset();
+        }
         return true;
     }
 
@@ -94,8 +135,10 @@ private:
         int cursor = 0;
         int selectionStart = -1;
         int selectionLength = 0;
+        QString preedit;  // the composition's text so far
     };
     QHash<QLineEdit*, Before> compositions_;
+    QHash<QLineEdit*, QString> cancelled_;  // a box's cancelled composition, until a key is typed
     QSet<QLineEdit*> watched_;  // boxes whose end is followed
     bool busy_ = false;
 };

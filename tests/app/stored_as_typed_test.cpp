@@ -36,6 +36,33 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
+// Some input methods take a cancelled composition away by hiding it, and
+// the platform's input context commits the text it still holds when the
+// focus leaves the box. A child of the box: it goes with it.
+class LateCommitOnLeaving : public QObject {
+public:
+    LateCommitOnLeaving(QWidget* box, const QString& text) : QObject(box), text_(text)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut && !done_) {
+            done_ = true;
+            QInputMethodEvent commit;
+            commit.setCommitString(text_);
+            QApplication::sendEvent(watched, &commit);
+        }
+        return false;
+    }
+
+private:
+    QString text_;
+    bool done_ = false;
+};
+
 enum class Typing { Mistyped, HalfTyped, CancelledComposition };
 enum class Way { Tab, ClickElsewhere, AnotherRow, Escape, Close };
 
@@ -306,6 +333,9 @@ QWidget* TypeInto(const Place& place, Typing typing)
         QApplication::sendEvent(target, &compose);
         QInputMethodEvent cancel;
         QApplication::sendEvent(target, &cancel);
+        // As ibus with Mozc does: the hidden composition is handed in once
+        // more as the focus leaves the box.
+        new LateCommitOnLeaving(target, kReading);
         break;
     }
     }

@@ -90,6 +90,44 @@ TEST_F(TypingGuardsTest, ACommittedCompositionStandsAndTheNextCancelKeepsIt)
     EXPECT_EQ(box->text(), u"山田"_s);
 }
 
+// Some input methods hide a cancelled composition, and the platform's input
+// context commits the text it still holds as the focus leaves the box.
+TEST_F(TypingGuardsTest, ACancelledCompositionHandedInAsTheFocusLeavesIsNotTaken)
+{
+    auto* box = new QLineEdit(u"2010/04/01"_s, window.get());
+    auto* next = new QLineEdit(window.get());
+    layout->addWidget(box);
+    layout->addWidget(next);
+    Show(box);
+    box->selectAll();
+    Compose(box, u"２０１３０５０６"_s);
+    Cancel(box);
+    ASSERT_EQ(box->text(), u"2010/04/01"_s);
+    QTest::keyClick(box, Qt::Key_Tab);  // a leaving key is no typing
+    Commit(box, u"２０１３０５０６"_s);
+    EXPECT_EQ(box->text(), u"2010/04/01"_s);
+    // Only once: the same text composed again and committed is typing.
+    box->setFocus();
+    box->selectAll();
+    Compose(box, u"２０１３０５０６"_s);
+    Commit(box, u"２０１３０５０６"_s);
+    EXPECT_EQ(box->text(), u"２０１３０５０６"_s);
+}
+
+TEST_F(TypingGuardsTest, TextCommittedAfterAKeyTypedSinceTheCancelIsTaken)
+{
+    auto* box = new QLineEdit(u"1234"_s, window.get());
+    layout->addWidget(box);
+    Show(box);
+    box->end(false);
+    Compose(box, u"９"_s);
+    Cancel(box);
+    ASSERT_EQ(box->text(), u"1234"_s);
+    QTest::keyClicks(box, u"5"_s);
+    Commit(box, u"９"_s);
+    EXPECT_EQ(box->text(), u"12345９"_s);
+}
+
 TEST_F(TypingGuardsTest, ACancelledCompositionInAnEditableComboPutsTheNameBack)
 {
     auto* box = new QComboBox(window.get());
