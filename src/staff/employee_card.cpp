@@ -190,9 +190,10 @@ void EmployeeCard::LoadRecord(const QString& keyText)
         QLineEdit* box = boxOfColumn_.value(column);
         box->setText(v.isNull() ? QString() : v.toString());
         box->setCursorPosition(0);  // the start of a long address, not its end
-        // A long name is cut at the box's edge: the whole of it on hovering.
-        if (column == u"氏名"_s)
-            box->setToolTip(box->text());
+        // A long name, reading or address is cut at the box's edge: the
+        // whole of it on hovering.
+        const bool cut = box->fontMetrics().horizontalAdvance(box->text()) > box->contentsRect().width() - 4;
+        box->setToolTip(column == u"氏名"_s || cut ? box->text() : QString());
     }
     cmdUpdate_->setEnabled(true);
 }

@@ -263,5 +263,22 @@ TEST(LedgerDetails, TheCardsNameBoxHasTheWholeNameAsItsTooltip)
     EXPECT_EQ(box->cursorPosition(), 0);
 }
 
+TEST(LedgerDetails, TheCardsBoxesCutAtTheirEdgeShowTheWholeTextOnHovering)
+{
+    test::TempWorkplace w(true);
+    const QString reading = u"ハセガワ　アレクサンドラ・エリザベス・ミナミ・カタリーナ"_s;
+    w.Run(u"UPDATE 従業員情報 SET フリガナ = '"_s + reading + u"', 給料 = 250000 WHERE 氏名ID = 1"_s);
+    EmployeeCard card(w.db(), EditRights::Full());
+    card.SetEmployeeKey(1);
+    auto* readingBox = card.findChild<QLineEdit*>(u"Text17"_s);
+    auto* salaryBox = card.findChild<QLineEdit*>(u"Text3"_s);
+    ASSERT_NE(readingBox, nullptr);
+    ASSERT_NE(salaryBox, nullptr);
+    EXPECT_EQ(readingBox->text(), reading);
+    EXPECT_EQ(readingBox->toolTip(), reading);
+    // A value that fits its box needs no tip.
+    EXPECT_EQ(salaryBox->toolTip(), QString());
+}
+
 }  // namespace
 }  // namespace divez
