@@ -1,5 +1,7 @@
 #include "shifts/cancelled_composition.h"
 
+#include "ui/typing_guards.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QInputMethodEvent>
@@ -9,17 +11,6 @@
 #include <QWidget>
 
 namespace divez {
-namespace {
-
-bool TypesText(const QKeyEvent& key)
-{
-    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
-        return true;
-    const QString text = key.text();
-    return !text.isEmpty() && text.at(0).isPrint();
-}
-
-}  // namespace
 
 CancelledComposition::CancelledComposition(QLineEdit* edit, QWidget* alsoOn, std::function<void()> began,
                                            std::function<void()> cancelled)
@@ -40,7 +31,7 @@ bool CancelledComposition::eventFilter(QObject* watched, QEvent* event)
     // leaves the box (Tab, Enter) or only moves in it is no typing: the
     // input method hands in what it still held as that key takes the focus
     // away, and that text stays cancelled.
-    if (event->type() == QEvent::KeyPress && TypesText(*static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && KeyTypesText(*static_cast<QKeyEvent*>(event)))
         dropped_.clear();
     return false;
 }

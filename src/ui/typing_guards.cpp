@@ -30,15 +30,6 @@ QLineEdit* LineEditOf(QObject* to)
     return nullptr;
 }
 
-// A key that puts text into a box (a leaving or moving key does not).
-bool TypesText(const QKeyEvent& key)
-{
-    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
-        return true;
-    const QString text = key.text();
-    return !text.isEmpty() && text.at(0).isPrint();
-}
-
 class TypingGuard final : public QObject {
 public:
     using QObject::QObject;
@@ -51,7 +42,7 @@ protected:
         if (event->type() == QEvent::KeyPress) {
             // A key typed since a cancel: what the input method hands in
             // from now on is the user's.
-            if (!cancelled_.isEmpty() && TypesText(*static_cast<QKeyEvent*>(event)))
+            if (!cancelled_.isEmpty() && KeyTypesText(*static_cast<QKeyEvent*>(event)))
                 if (QLineEdit* edit = LineEditOf(watched))
                     cancelled_.remove(edit);
             return false;
@@ -144,6 +135,14 @@ private:
 };
 
 }  // namespace
+
+bool KeyTypesText(const QKeyEvent& key)
+{
+    if (key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Delete)
+        return true;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
 
 void GuardTypingEverywhere(QCoreApplication* app)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QCoreApplication;
+class QKeyEvent;
 
 namespace divez {
 
@@ -18,5 +19,9 @@ namespace divez {
 // Installed once on the application (by AcceptFullWidthNumbersEverywhere,
 // which every program's main runs); a second call does nothing.
 void GuardTypingEverywhere(QCoreApplication* app);
+
+// A key that puts text into a box or takes it out (a key that leaves the
+// box or moves in it does not).
+bool KeyTypesText(const QKeyEvent& key);
 
 }  // namespace divez
