@@ -1,5 +1,6 @@
 #include "shifts/holiday_request_editor.h"
 
+#include "data/storage_failure.h"
 #include "shifts/cancelled_composition.h"
 #include "shifts/maintenance_name_box.h"
 #include "shifts/shift_tool_support.h"
@@ -487,7 +488,7 @@ void HolidayRequestEditor::AddRequest()
     qint64 id = 0;
     const DbResult r = AddHolidayRequest(db_, period_->From(), &id);
     if (!r) {
-        Inform(this, u"休日希望日を追加できませんでした。\n"_s + r.error);
+        Inform(this, u"休日希望日を追加できませんでした。\n"_s + ShownFailure(r.error));
         return;
     }
     // An edit still open ends on its own request before both editors stand
@@ -600,7 +601,7 @@ void HolidayRequestEditor::PickDateFor(qint64 requestId, const QDate& date)
     HolidayRequest& r = requests_[row];
     const DbResult saved = SetRequestDate(db_, r.id, date);
     if (!saved) {
-        Inform(this, u"休日希望日を変更できませんでした。\n"_s + saved.error);
+        Inform(this, u"休日希望日を変更できませんでした。\n"_s + ShownFailure(saved.error));
         return;
     }
     r.date = date;
@@ -699,7 +700,7 @@ void HolidayRequestEditor::StoreRequestEmployee(int row, int employeeId, const s
     if (!inFile) {
         const DbResult saved = SetRequestEmployee(db_, requests_.at(row).id, employeeId, name);
         if (!saved) {
-            Inform(this, u"休日希望日を変更できませんでした。\n"_s + saved.error);
+            Inform(this, u"休日希望日を変更できませんでした。\n"_s + ShownFailure(saved.error));
             if (requests_.at(row).id == nameRequestId_)
                 ShowRequestEmployee(row, nameBeforeId_, nameBefore_);
             return;
@@ -935,7 +936,7 @@ void HolidayRequestEditor::done(int result)
         }
         const DbResult purged = PurgeUnnamedRequests(db_);
         if (!purged)
-            Inform(this, u"従業員のない休日希望日を削除できませんでした。\n"_s + purged.error);
+            Inform(this, u"従業員のない休日希望日を削除できませんでした。\n"_s + ShownFailure(purged.error));
     }
     session_->Period = {period_->From(), period_->To()};
     QDialog::done(result);
