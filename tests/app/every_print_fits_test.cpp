@@ -28,12 +28,12 @@
 #include "printing/weekday_template_print.h"
 #include "data/stored_date.h"
 #include "shifts/shift_pair_print.h"
+#include "support/printed_word_boxes.h"
 
 #include <QFile>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -583,26 +583,12 @@ struct Pages {
 
 Pages ReadWords(const QString& path)
 {
+    const test::PrintedLayout layout = test::ReadPrintedLayout(path);
     Pages pages;
-    QProcess tool;
-    tool.start(u"pdftotext"_s, {u"-bbox-layout"_s, path, u"-"_s});
-    if (!tool.waitForFinished(30000))
-        return pages;
-    const QString html = QString::fromUtf8(tool.readAllStandardOutput());
-    static const QRegularExpression tag(
-        u"<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|"
-        "<word xMin=\"([-0-9.]+)\" yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>"_s);
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!m.captured(1).isEmpty()) {
-            pages.sizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-            continue;
-        }
-        QString text = m.captured(7);
-        text.replace(u"&amp;"_s, u"&"_s).replace(u"&lt;"_s, u"<"_s).replace(u"&gt;"_s, u">"_s);
-        pages.words << Word{int(pages.sizes.size()), text, m.captured(3).toDouble(), m.captured(4).toDouble(),
-                            m.captured(5).toDouble(), m.captured(6).toDouble()};
-    }
+    for (const test::PrintedPageSize& size : layout.pages)
+        pages.sizes << QSizeF(size.width, size.height);
+    for (const test::PrintedWordBox& w : layout.words)
+        pages.words << Word{w.page, w.text, w.xMin, w.yMin, w.xMax, w.yMax};
     return pages;
 }
 

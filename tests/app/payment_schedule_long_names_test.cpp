@@ -6,7 +6,7 @@
 #include "app/app_driver.h"
 
 #include "core/payroll/payment_schedule_print.h"
-#include "payroll/printed_word_boxes.h"
+#include "support/printed_word_boxes.h"
 
 #include <QDate>
 #include <QDateEdit>

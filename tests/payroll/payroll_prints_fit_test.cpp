@@ -11,7 +11,7 @@
 #include "core/payroll/payment_schedule_print.h"
 #include "core/payroll/payroll_list_print.h"
 #include "core/printing/print_canvas.h"
-#include "printed_word_boxes.h"
+#include "support/printed_word_boxes.h"
 
 #include <QFile>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
 // A printed PDF read back word by word with each word's box (pdftotext
-// -bbox-layout): the checks every payroll print must pass with real sizes
+// -bbox-layout): the checks the prints must pass with real sizes
 // of names and amounts. No word lies over another, none leaves its page,
 // and a name is printed whole or cut with the mark "…".
 
