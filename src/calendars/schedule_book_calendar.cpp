@@ -3,6 +3,7 @@
 #include "calendars/month_frame.h"
 #include "calendars/schedule_entry_dialog.h"
 #include "calendars/schedule_print.h"
+#include "data/storage_failure.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "workplace/axis_choice.h"
@@ -165,10 +166,21 @@ CalendarSource ScheduleBookCalendar::Source(const QDate& from, const QDate& to) 
     source.weekStartsMonday = context_.session && context_.session->WeekStartsMonday;
     source.today = QDate::currentDate();
     source.selected = selected_;
-    // A failed read shows the days without entries; the calendar stays usable.
-    source.dated = LoadBookEntriesOfPeriod(context_.db, from.addDays(-1), to).ValueOr({});
-    if (showWeekly_)
-        source.weekly = LoadWeeklyEntries(context_.db).ValueOr({});
+    // A failed read shows the days without entries, and says so; the
+    // calendar stays usable.
+    readFailure_.clear();
+    const auto dated = LoadBookEntriesOfPeriod(context_.db, from.addDays(-1), to);
+    if (dated)
+        source.dated = dated.value;
+    else
+        readFailure_ = dated.error;
+    if (showWeekly_) {
+        const auto weekly = LoadWeeklyEntries(context_.db);
+        if (weekly)
+            source.weekly = weekly.value;
+        else if (readFailure_.isEmpty())
+            readFailure_ = weekly.error;
+    }
     return source;
 }
 
@@ -181,6 +193,16 @@ void ScheduleBookCalendar::Rebuild()
         BuildWeek();
     else
         BuildMonth();
+    // Days shown empty because the book could not be read are no days
+    // without entries.
+    if (readFailure_.isEmpty()) {
+        toldReadFailure_ = false;
+    } else if (!toldReadFailure_) {
+        toldReadFailure_ = true;
+        CautionWhenShown(this, QStringLiteral("予定を読み込めませんでした。予定のない日として表示されている日にも予定がある"
+                                              "かもしれません。\n") +
+                                   ShownFailure(readFailure_));
+    }
 }
 
 void ScheduleBookCalendar::BuildMonth()
@@ -414,15 +436,31 @@ void ScheduleBookCalendar::ResetColour()
 
 void ScheduleBookCalendar::PrintShown()
 {
+    // A print of entries that could not be read would look like empty days
+    // on paper: nothing is printed.
+    const auto unread = [this] {
+        if (readFailure_.isEmpty())
+            return false;
+        Caution(this, QStringLiteral("予定を読み込めませんでした。印刷しません。\n") + ShownFailure(readFailure_));
+        return true;
+    };
     if (view_ == View::Week) {
-        RunWeekListPrint(context_, weekFirst_, Source(weekFirst_, weekFirst_.addDays(6)), this);
+        const CalendarSource source = Source(weekFirst_, weekFirst_.addDays(6));
+        if (!unread())
+            RunWeekListPrint(context_, weekFirst_, source, this);
     } else {
         MonthPrintInput input;
         input.month = month_;
         input.source = Source(month_, month_.addMonths(1).addDays(-1));
-        input.source.weekly = LoadWeeklyEntries(context_.db).ValueOr({});
-        RunMonthCalendarPrint(context_, input, this);
+        const auto weekly = LoadWeeklyEntries(context_.db);
+        if (weekly)
+            input.source.weekly = weekly.value;
+        else if (readFailure_.isEmpty())
+            readFailure_ = weekly.error;
+        if (!unread())
+            RunMonthCalendarPrint(context_, input, this);
     }
+    toldReadFailure_ = !readFailure_.isEmpty();
     Rebuild();
 }
 

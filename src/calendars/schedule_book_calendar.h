@@ -71,6 +71,9 @@ private:
     QDate weekFirst_;  // first day of the shown week
     bool showWeekly_ = false;  // Check1
     bool built_ = false;
+    // Why the last read of the entries failed; empty after a good one.
+    mutable QString readFailure_;
+    bool toldReadFailure_ = false;  // said once until a read succeeds again
     int colour_ = 15658751;
     ScheduleMonthCells monthCells_;
 

@@ -90,6 +90,9 @@ OutlookShiftMailDialog::OutlookShiftMailDialog(const ScreenContext& context, con
     midnight_->setVisible(!midnightAxis);
     midnight_->setChecked(!midnightAxis && session_.MidnightDateDisplay);
     name_->Reset();
+    // An empty name list would look like a shop without staff.
+    if (!name_->LookupError().isEmpty())
+        CautionWhenShown(this, QStringLiteral("従業員を読み込めませんでした。\n") + name_->LookupError());
     if (kept_ && kept_->kept) {
         from_->setDate(kept_->from);
         to_->setDate(kept_->to);

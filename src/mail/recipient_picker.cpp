@@ -3,6 +3,7 @@
 #include "core/mail/mail_fields.h"
 #include "core/mail/mail_rules.h"
 #include "core/mail/mail_transport.h"
+#include "data/storage_failure.h"
 #include "ui/messages.h"
 #include "workplace/mail_account.h"
 #include "workplace/secret_box.h"
@@ -170,7 +171,7 @@ void RecipientPicker::Load()
         registering_ ? ReadActiveMailEmployees(context_.db) : ReadMailEmployees(context_.db);
     rows_ = rows ? *rows : QList<MailEmployee>{};
     if (!rows)
-        Inform(this, QStringLiteral("データベースの接続に失敗しました。"));
+        Inform(this, QStringLiteral("データベースの接続に失敗しました。\n") + ShownFailure(rows.error));
     grid_->setRowCount(int(rows_.size()));
     for (int r = 0; r < rows_.size(); ++r) {
         const MailEmployee& e = rows_.at(r);
@@ -371,7 +372,7 @@ void RecipientPicker::OnOk()
     // Read back what is stored, so only flags that reached the file count.
     const Result<QList<MailEmployee>> stored = ReadMailEmployees(context_.db);
     if (!stored) {
-        Inform(this, QStringLiteral("データベースの接続に失敗しました。"));
+        Inform(this, QStringLiteral("データベースの接続に失敗しました。\n") + ShownFailure(stored.error));
         return;
     }
     for (const MailEmployee& e : *stored) {

@@ -1,5 +1,6 @@
 #include "mail/shift_mail_window.h"
 
+#include "data/storage_failure.h"
 #include "mail/body_text_file.h"
 #include "mail/mail_account_dialog.h"
 #include "mail/mail_sending.h"
@@ -335,8 +336,11 @@ void ShiftMailWindow::LoadEmployees(const std::optional<QString>& nameContaining
 {
     const Result<QList<MailEmployee>> rows = ReadMailEmployees(context_.db, nameContaining);
     employees_ = rows ? *rows : QList<MailEmployee>{};
+    // The status line is soon taken by the account's line: an empty list
+    // of recipients is said in a message, never left to look like a shop
+    // without addresses.
     if (!rows)
-        status_->showMessage(QStringLiteral("従業員を読み込めませんでした。") + rows.error);
+        CautionWhenShown(this, QStringLiteral("従業員を読み込めませんでした。\n") + ShownFailure(rows.error));
     if (!nameContaining && name_->currentText().isEmpty())
         SetNameQuietly(kAllEmployees);
 }

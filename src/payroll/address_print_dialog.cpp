@@ -108,6 +108,9 @@ AddressPrintDialog::AddressPrintDialog(const QSqlDatabase& db, SessionState* ses
     BuildUi();
     LoadSettings();
     dbcName_->Reset();
+    // An empty name list would look like a shop without staff.
+    if (!dbcName_->LookupError().isEmpty())
+        CautionWhenShown(this, u"従業員を読み込めませんでした。\n"_s + dbcName_->LookupError());
     OnSelectionChanged();
 }
 

@@ -55,6 +55,9 @@ BonusSlipDialog::BonusSlipDialog(const QSqlDatabase& db, SessionState* session, 
         tablesLoad_ = LoadMonthlyTaxTable(tableFolder, monthly_);
     if (!tablesLoad_)
         method_->setText(tablesLoad_.error);
+    // An empty name list would look like a shop without staff.
+    if (!nameBox_->LookupError().isEmpty())
+        CautionWhenShown(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
 }
 
 BonusSlipDialog::~BonusSlipDialog()

@@ -1,5 +1,6 @@
 #include "payroll/pay_history_browser.h"
 
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "payroll/pay_export.h"
 #include "payroll/slip_widgets.h"
@@ -108,7 +109,7 @@ PayHistoryBrowser::PayHistoryBrowser(const QSqlDatabase& db, SessionState* sessi
     // The opening list: everybody but the undecided placeholder, retired
     // staff included; the picker shows "すべての従業員".
     if (!nameBox_->LookupError().isEmpty())
-        Inform(this, QStringLiteral("データベースの接続に失敗しました。"));
+        Inform(this, QStringLiteral("データベースの接続に失敗しました。\n") + ShownFailure(nameBox_->LookupError()));
     nameBox_->ShowChoices(nameBox_->Matches(), AllEmployeesPick::AllText());
     QueryHistory();
 }
@@ -229,7 +230,7 @@ void PayHistoryBrowser::QueryHistory()
         return;
     QList<HistoryRecord> rows;
     if (const DbResult r = ReadHistory(db_, *scope, rows); !r) {
-        Inform(this, QStringLiteral("データベースの接続に失敗しました。"));
+        Inform(this, QStringLiteral("データベースの接続に失敗しました。\n") + ShownFailure(r.error));
         return;
     }
     shownScope_ = *scope;
@@ -307,7 +308,7 @@ void PayHistoryBrowser::DeleteShownHistory()
     }
     QList<HistoryRecord> rows;
     if (const DbResult r = ReadHistory(db_, shownScope_, rows); !r) {
-        Inform(this, QStringLiteral("データベースの接続に失敗しました。"));
+        Inform(this, QStringLiteral("データベースの接続に失敗しました。\n") + ShownFailure(r.error));
         ShowRows({});
         return;
     }

@@ -99,6 +99,9 @@ EmployeePaySlipDialog::EmployeePaySlipDialog(const QSqlDatabase& db, SessionStat
     if (!tableLoad_)
         notice_->setText(tableLoad_.error);
     ShowPay();
+    // An empty name list would look like a shop without staff.
+    if (!nameBox_->LookupError().isEmpty())
+        CautionWhenShown(this, QStringLiteral("従業員を読み込めませんでした。\n") + nameBox_->LookupError());
 }
 
 EmployeePaySlipDialog::~EmployeePaySlipDialog()

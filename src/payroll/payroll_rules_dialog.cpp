@@ -1,6 +1,7 @@
 #include "payroll/payroll_rules_dialog.h"
 
 #include "data/paths.h"
+#include "data/storage_failure.h"
 #include "core/payroll/monthly_tax_table.h"
 #include "core/payroll/payroll_settings_store.h"
 #include "ui/messages.h"
@@ -195,7 +196,12 @@ PayrollRulesDialog::PayrollRulesDialog(const QSqlDatabase& db, SessionState* ses
     // Loading: the stored row, the saved base time, the session's rules.
     PayrollSettingsEdit stored;
     bool found = false;
-    if (const DbResult r = ReadPayrollSettings(db_, stored, found); r && found) {
+    const DbResult read = ReadPayrollSettings(db_, stored, found);
+    if (!read) {
+        CautionWhenShown(this, QStringLiteral("給与計算の設定を読み込めませんでした。\n") + ShownFailure(read.error) +
+                                   QStringLiteral("\n設定は変更できません。画面を閉じて、あとでもう一度開いてください。"));
+    }
+    if (read && found) {
         SetStoredTime(nightStartEdit_, stored.nightStart);
         SetStoredTime(nightEndEdit_, stored.nightEnd);
         SetStoredTime(earlyStartEdit_, stored.earlyStart);
@@ -216,7 +222,9 @@ PayrollRulesDialog::PayrollRulesDialog(const QSqlDatabase& db, SessionState* ses
     }
     UpdateRoundingCaptions();
 
-    okButton_->setEnabled(rights_.CanEdit());
+    // Rules that could not be read would show defaults, and OK would store
+    // them over the stored ones: nothing is offered to store.
+    okButton_->setEnabled(rights_.CanEdit() && read);
     baseHourList_->setEnabled(rights_.CanEdit());
 
     connect(okButton_, &QPushButton::clicked, this, [this] { SavePayrollRules(); });

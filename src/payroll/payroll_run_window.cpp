@@ -1,5 +1,6 @@
 #include "payroll/payroll_run_window.h"
 
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "core/payroll/exact_money.h"
 #include "core/payroll/pay_slip_print.h"
@@ -412,7 +413,7 @@ void PayrollRunWindow::ShowHistory(PeriodMatch match)
     if (const DbResult r = ReadPayRows(db_, Period(), match, rows); !r) {
         historyModel_->SetRows({});
         adjustmentModel_->SetRows({});
-        Inform(this, QStringLiteral("データベースの接続に失敗しました。"));
+        Inform(this, QStringLiteral("データベースの接続に失敗しました。\n") + ShownFailure(r.error));
         return;
     }
     historyModel_->SetRows(rows);

@@ -59,6 +59,9 @@ ShiftCalendarPrintDialog::ShiftCalendarPrintDialog(const ScreenContext& context,
     SwitchLayout();
     dbcName_->setEditText(AllEmployeesChoiceText());
     ShowEmployeeList();
+    // An empty name list would look like a shop without staff.
+    if (!dbcName_->LookupError().isEmpty())
+        CautionWhenShown(this, QStringLiteral("従業員を読み込めませんでした。\n") + dbcName_->LookupError());
     dtPicker3_->setDate(QDate::currentDate());
     const SettingsStore store;
     check7_->setChecked(store.Read(keys::printCheck7) == CheckBox::Ticked);

@@ -105,6 +105,9 @@ ShiftListPrintDialog::ShiftListPrintDialog(QSqlDatabase db, SessionState& sessio
     toPicker_->setDate(session_.Period.To.isValid() ? session_.Period.To : fromPicker_->date());
     nameBox_->setEditText(AllEmployeesChoiceText());
     FilterEmployeeChoice();
+    // An empty name list would look like a shop without staff.
+    if (!nameBox_->LookupError().isEmpty())
+        CautionWhenShown(this, u"従業員を読み込めませんでした。\n"_s + nameBox_->LookupError());
     ShowModeControls(false);
     const SettingsStore store;
     LoadOptions(store);

@@ -1,5 +1,6 @@
 #include "shell/guarded_navigation.h"
 
+#include "data/storage_failure.h"
 #include "ui/messages.h"
 #include "shell/window_controls.h"
 #include "chart/layout_profile.h"
@@ -53,7 +54,19 @@ bool MinimumStaffGuard(QWidget* parent, const QSqlDatabase& db, StaffGuard guard
         return true;
     if (guard == StaffGuard::TwoWhilePayrollShown && !payrollPanelShown)
         return true;
-    if (StaffGuardPasses(guard, payrollPanelShown, ActiveEmployeeQuery(db)))
+    std::optional<int> active;  // no workplace open: none
+    if (db.isValid() && db.isOpen()) {
+        const Result<int> count = CountActiveEmployees(db);
+        // A count that could not be read is no shop without staff: the
+        // screen does not open, and the ledger is not offered for people
+        // already there.
+        if (!count) {
+            Caution(parent, QStringLiteral("従業員の登録件数を読み込めませんでした。\n") + ShownFailure(count.error));
+            return false;
+        }
+        active = *count;
+    }
+    if (StaffGuardPasses(guard, payrollPanelShown, active))
         return true;
     Inform(parent, StaffGuardMessage(guard));
     if (openLedger)

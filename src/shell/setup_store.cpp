@@ -1,6 +1,8 @@
 #include "shell/setup_store.h"
 
+#include "data/active_employees.h"
 #include "data/shift_row.h"
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "shell/guarded_navigation.h"
 
@@ -11,17 +13,22 @@ namespace divez {
 
 namespace {
 
-std::optional<int> Count(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+std::optional<int> Count(const QSqlDatabase& db, const QString& sql, const QVariantList& values, QString* failure)
 {
     if (!db.isValid() || !db.isOpen())
         return std::nullopt;
     QSqlQuery q(db);
-    if (!q.prepare(sql))
+    bool ran = q.prepare(sql);
+    if (ran) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        ran = q.exec() && q.next();
+    }
+    if (!ran) {
+        if (failure->isEmpty())
+            *failure = StorageFailureText(q, QStringLiteral("登録件数の読み込み"));
         return std::nullopt;
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    }
     return q.value(0).toInt();
 }
 
@@ -30,12 +37,17 @@ std::optional<int> Count(const QSqlDatabase& db, const QString& sql, const QVari
 SetupCounts ReadSetupCounts(const QSqlDatabase& db)
 {
     SetupCounts c;
-    c.activeEmployees = ActiveEmployeeQuery(db);
+    if (db.isValid() && db.isOpen()) {
+        if (const Result<int> active = CountActiveEmployees(db))
+            c.activeEmployees = *active;
+        else
+            c.failure = active.error;
+    }
     c.weekdayTemplates = Count(db, QStringLiteral("SELECT COUNT(*) FROM シフト表 WHERE 日付 >= ? AND 日付 <= ?"),
-                               {ToStoredDate(WeekdayKeyDate(1)), ToStoredDate(WeekdayKeyDate(7))});
-    c.duties = Count(db, QStringLiteral("SELECT COUNT(*) FROM 担当 WHERE 担当ID <> 0"), {});
+                               {ToStoredDate(WeekdayKeyDate(1)), ToStoredDate(WeekdayKeyDate(7))}, &c.failure);
+    c.duties = Count(db, QStringLiteral("SELECT COUNT(*) FROM 担当 WHERE 担当ID <> 0"), {}, &c.failure);
     c.basicShifts = Count(db, QStringLiteral("SELECT COUNT(*) FROM シフト表 WHERE 日付 = ?"),
-                          {ToStoredDate(BasicShiftKeyDate())});
+                          {ToStoredDate(BasicShiftKeyDate())}, &c.failure);
     return c;
 }
 

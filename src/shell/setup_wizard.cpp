@@ -1,10 +1,12 @@
 #include "shell/setup_wizard.h"
 
 #include "data/server_address.h"
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "shell/guarded_navigation.h"
 #include "ui/click_label.h"
 #include "ui/elided_text.h"
+#include "ui/messages.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -144,7 +146,11 @@ void SetupWizard::Refresh()
     if (counts.weekdayTemplates)
         line("Label14")->setText(SetupCountLine(QStringLiteral("曜日別シフト登録件数　：　　"), *counts.weekdayTemplates));
     const QString employeeLead = QStringLiteral("従業員台帳登録件数　：　　");
-    if (counts.activeEmployees && *counts.activeEmployees > 1) {
+    if (!counts.activeEmployees) {
+        // Not read: neither a count nor the advice to register staff.
+        line("Label10")->setText(employeeLead + QStringLiteral("読み込めませんでした"));
+        line("Label11")->clear();
+    } else if (*counts.activeEmployees > 1) {
         line("Label10")->setText(SetupCountLine(employeeLead, *counts.activeEmployees));
         line("Label11")->clear();
     } else {
@@ -157,6 +163,8 @@ void SetupWizard::Refresh()
         line("Label12")->setText(SetupCountLine(QStringLiteral("勤務担当登録件数　：　　"), *counts.duties));
     if (counts.basicShifts)
         line("Label13")->setText(SetupCountLine(QStringLiteral("基本シフト登録件数　：　　"), *counts.basicShifts));
+    if (!counts.failure.isEmpty())
+        CautionWhenShown(this, QStringLiteral("登録件数を読み込めませんでした。\n") + ShownFailure(counts.failure));
 }
 
 bool SetupWizard::EnoughEmployees() const

@@ -1,5 +1,7 @@
 #include "shifts/day_shift_status_view.h"
 
+#include "data/storage_failure.h"
+#include "ui/messages.h"
 #include "workplace/settings.h"
 #include "shifts/day_form_controls.h"
 #include "shifts/day_shift_store.h"
@@ -131,7 +133,8 @@ void DayShiftStatusView::LoadStatusDay()
     q.date = day_;
     if (!duty_.IsAllDuties())
         q.dutyId = duty_.DutyId;
-    QList<ShiftRow> rows = LoadShiftRows(db_, q);
+    ShiftRowsSweepLook look;
+    QList<ShiftRow> rows = LoadShiftRows(db_, q, &look);
     // Start time, then key: the order the shifts were entered in breaks ties.
     std::stable_sort(rows.begin(), rows.end(), [](const ShiftRow& a, const ShiftRow& b) {
         return a.start != b.start ? a.start < b.start : a.id < b.id;
@@ -150,8 +153,13 @@ void DayShiftStatusView::LoadStatusDay()
     scheduleList_->setVisible(!lines.isEmpty());
 
     const DayViewCaption caption = DayViewCaptionFor(day_, QString());
-    heading_->setText(caption.text + u"のシフト状況"_s);
-    heading_->setStyleSheet(caption.red ? u"color: #c00000;"_s : QString());
+    // A day that could not be read is no day without shifts: said on the
+    // heading and once in a message.
+    const bool unread = !look.failure.isEmpty();
+    heading_->setText(caption.text + (unread ? u"のシフト状況（読み込めませんでした）"_s : u"のシフト状況"_s));
+    heading_->setStyleSheet(caption.red || unread ? u"color: #c00000;"_s : QString());
+    if (unread)
+        CautionWhenShown(this, u"この日のシフトを読み込めませんでした。\n"_s + ShownFailure(look.failure));
 }
 
 int DayShiftStatusView::ChartScroll() const { return rowScroll_->value(); }

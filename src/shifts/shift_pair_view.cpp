@@ -106,6 +106,9 @@ ShiftPairView::ShiftPairView(const ScreenContext& c, QWidget* parent)
         connect(box, &EmployeeNameBox::nameChanged, this, [this] { FillPairScratchDb(); });
         connect(box, &EmployeeNameBox::left, this, [this] { FillPairScratchDb(); });
     }
+    // An empty name list would look like a shop without staff.
+    if (!name1_->LookupError().isEmpty())
+        CautionWhenShown(this, u"従業員を読み込めませんでした。\n"_s + name1_->LookupError());
     if (session_->PerDutyMode)
         session_->Duty = DutyScope{};
     canvasSource_ = [this](QWidget* p, QString* error) { return DialogCanvas(p, error); };

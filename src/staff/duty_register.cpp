@@ -1,5 +1,6 @@
 #include "staff/duty_register.h"
 
+#include "data/storage_failure.h"
 #include "ui/tips_window.h"
 #include "ui/click_label.h"
 #include "ui/ui_host.h"
@@ -240,10 +241,11 @@ void DutyRegister::SetButtons(bool add, bool update, bool cancel, bool del)
     cmdDelete_->setEnabled(del);
 }
 
-void DutyRegister::ShowConnectionError()
+void DutyRegister::ShowConnectionError(const QString& cause)
 {
     host_->Inform(this, kInfo,
-                  u"データベースの接続に失敗しました。データベースが使用可能になってから再度実行してください。"_s);
+                  u"データベースの接続に失敗しました。データベースが使用可能になってから再度実行してください。"_s +
+                      (cause.isEmpty() ? QString() : u"\n"_s + ShownFailure(cause)));
 }
 
 void DutyRegister::ShowInputError()
@@ -254,9 +256,9 @@ void DutyRegister::ShowInputError()
 void DutyRegister::Load()
 {
     QList<DutyRow> rows;
-    if (!LoadDuties(db_, &rows)) {
+    if (const DbResult loaded = LoadDuties(db_, &rows); !loaded) {
         model_->Reset({});
-        ShowConnectionError();
+        ShowConnectionError(loaded.error);
         SetButtons(true, false, false, false);
         return;
     }

@@ -60,7 +60,7 @@ private:
     bool OnIdCellEdited(int row, const QString& text);
     bool StoreRow(int row);
     void SetButtons(bool add, bool update, bool cancel, bool del);
-    void ShowConnectionError();
+    void ShowConnectionError(const QString& cause = {});
     void ShowInputError();
 
     QSqlDatabase db_;

@@ -1,5 +1,6 @@
 #include "transfer/import_dialog.h"
 
+#include "data/storage_failure.h"
 #include "data/stored_date.h"
 #include "data/workplace_kind.h"
 #include "transfer/import_mapping_dialog.h"
@@ -506,8 +507,23 @@ void ImportDialog::ActiveAgain()
 
 void ImportDialog::ReloadPreviews()
 {
-    for (int i = 0; i < 3; ++i)
+    // One message for the three lists: they fail together.
+    tellPreviewFailure_ = false;
+    QString failure;
+    for (int i = 0; i < 3; ++i) {
         ReloadPreview(i);
+        if (failure.isEmpty())
+            failure = previewFailure_;
+    }
+    tellPreviewFailure_ = true;
+    TellPreviewFailure(failure);
+}
+
+void ImportDialog::TellPreviewFailure(const QString& failure)
+{
+    // An empty list would look like a workplace without those rows.
+    if (!failure.isEmpty())
+        CautionWhenShown(this, u"現在のデータを読み込めませんでした。一覧には表示されていません。\n"_s + failure);
 }
 
 void ImportDialog::ReloadPreview(int index)
@@ -522,8 +538,12 @@ void ImportDialog::ReloadPreview(int index)
                   u" WHERE 日付 >= ? ORDER BY 日付, 出勤時刻, 退勤時刻, 氏名ID ASC"_s);
         q.addBindValue(ToStoredDate(QDate::currentDate().addDays(-90)));
     }
-    q.exec();  // a failing preview shows what it got: nothing
+    previewFailure_.clear();
+    if (!q.exec())
+        previewFailure_ = StorageFailureText(q, u"取込画面の一覧の表示"_s);
     models_[index]->setQuery(std::move(q));
+    if (tellPreviewFailure_)
+        TellPreviewFailure(previewFailure_);
     while (models_[index]->canFetchMore())
         models_[index]->fetchMore();
     // A server hands its column names back folded (氏名id): the captions

@@ -79,6 +79,7 @@ private:
     void OnDutyOverrideToggled(bool on);
     ImportPrompts Prompts();
     void ReloadPreview(int kindIndex);
+    void TellPreviewFailure(const QString& failure);
     QString PickFile();
 
     QSqlDatabase db_;
@@ -87,6 +88,8 @@ private:
     ImportFtpHooks ftp_;
     ImportKind kind_ = ImportKind::None;
     bool previewsShown_ = false;
+    QString previewFailure_;         // why the last list could not be read
+    bool tellPreviewFailure_ = true;  // off while the three are read together
 
     QRadioButton* option1_;  // 従業員台帳
     QRadioButton* option2_;  // シフト表

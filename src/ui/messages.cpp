@@ -1,8 +1,14 @@
 #include "ui/messages.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <utility>
 
 namespace divez {
 namespace {
@@ -41,6 +47,59 @@ void Inform(QWidget* parent, const QString& text, const QString& title)
 void Caution(QWidget* parent, const QString& text, const QString& title)
 {
     ShowMessage(parent, {QMessageBox::Warning, title, text, QMessageBox::Ok});
+}
+
+namespace {
+
+// Holds the texts for a screen not yet shown; a child of the screen, so it
+// goes with it.
+class CautionOnShow : public QObject {
+public:
+    explicit CautionOnShow(QWidget* screen) : QObject(screen), screen_(screen)
+    {
+        setObjectName(QStringLiteral("CautionOnShow"));
+        screen->installEventFilter(this);
+    }
+    void Add(const QString& text) { texts_ << text; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == screen_ && event->type() == QEvent::Show && !texts_.isEmpty()) {
+            screen_->removeEventFilter(this);
+            // After the show is done, so the message stands over the screen.
+            QTimer::singleShot(0, this, [this] {
+                const QStringList texts = std::exchange(texts_, {});
+                Caution(screen_, texts.join(QLatin1Char('\n')));
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* screen_;
+    QStringList texts_;
+};
+
+}  // namespace
+
+void CautionWhenShown(QWidget* screen, const QString& text)
+{
+    if (!screen)
+        return;
+    if (screen->isVisible()) {
+        QPointer<QWidget> guard(screen);
+        QTimer::singleShot(0, screen, [guard, text] {
+            if (guard)
+                Caution(guard, text);
+        });
+        return;
+    }
+    auto* pending = screen->findChild<CautionOnShow*>(QStringLiteral("CautionOnShow"), Qt::FindDirectChildrenOnly);
+    if (!pending)
+        pending = new CautionOnShow(screen);
+    pending->Add(text);
 }
 
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title,

@@ -33,6 +33,12 @@ QMessageBox::StandardButton ShowMessage(QWidget* parent, const MessageRequest& r
 // Shorthands for the usual titles of the system.
 void Inform(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Information"));
 void Caution(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Caution"));
+// For what a screen could not read while it was being built: the caution
+// comes once the screen stands on the desktop (at once if it already does),
+// over it and not before it; a screen destroyed first says nothing. Two
+// calls for one screen before it shows say one message, their lines
+// together.
+void CautionWhenShown(QWidget* screen, const QString& text);
 // Yes is the default answer unless the question names No.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& title = QStringLiteral("Question"),
               QMessageBox::StandardButton defaultButton = QMessageBox::Yes);

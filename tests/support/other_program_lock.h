@@ -16,6 +16,8 @@ public:
     {
         if (sqlite3_open_v2(path.toUtf8().constData(), &handle_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             return;
+        // A reader of the program under test may be between two statements.
+        sqlite3_busy_timeout(handle_, 2000);
         held_ = sqlite3_exec(handle_, "BEGIN EXCLUSIVE; SELECT 1;", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~OtherProgramsLock()

@@ -1,0 +1,248 @@
+// No screen of the screen table shows a failed read of the workplace as
+// data. Every screen is opened while another program holds the file beyond
+// the busy wait: each statement the screen starts on the window's thread
+// then fails, and a screen that started one has said so (a message, or a
+// note on the screen that it could not read) instead of showing an empty
+// list, an empty day or zero amounts as if they were stored. What it says
+// is in Japanese, never the driver's words. Opened again with the file free,
+// the same screen says nothing of the kind: the control. The list of screens
+// is read from the screen table, so a new screen is walked without a new
+// case.
+#include "app/app_driver.h"
+#include "data/database.h"
+#include "data/storage_failure.h"
+#include "support/command_forms.h"
+#include "support/other_program_lock.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMutex>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QThread>
+#include <QTime>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <iostream>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+constexpr int kReadParts = 4;  // the screens are walked in this many pieces
+constexpr int kShortBusyMs = 100;
+
+// Statements started on the window's thread by any file connection of the
+// process (the main window's, and any a screen opens for itself), while
+// `on` is set.
+struct WindowThreadStatements {
+    QMutex lock;
+    QStringList seen;
+    bool on = false;
+};
+WindowThreadStatements& Watched()
+{
+    static WindowThreadStatements w;
+    return w;
+}
+
+int SeenStatement(unsigned, void*, void*, void* sql)
+{
+    WindowThreadStatements& w = Watched();
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return 0;
+    QMutexLocker locked(&w.lock);
+    if (w.on)
+        w.seen << QString::fromUtf8(static_cast<const char*>(sql)).simplified();
+    return 0;
+}
+
+int WatchConnection(sqlite3* db, const char**, const void*)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &SeenStatement, nullptr);
+    return SQLITE_OK;
+}
+
+// A statement that needs the file's content: not a transaction's frame or a
+// setting of the connection.
+bool ReadsTheFile(const QString& sql)
+{
+    static const QRegularExpression frame(u"^(PRAGMA|BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+    return !frame.match(sql).hasMatch();
+}
+
+// Whether a text says that something could not be read, or names a cause of
+// the storage layer's (another program holding the file): a message about
+// anything else (no staff registered) does not count.
+bool SaysNotRead(const QString& text)
+{
+    static const QRegularExpression notRead(u"読み込め|読み取れ|読めません|読み込んでいません"_s);
+    return notRead.match(text).hasMatch() || StorageCauseIn(text) != StorageCause::None;
+}
+
+// What a screen shows as a note that it could not read: a label or status
+// line with the program's words for it.
+QStringList NotesOn(QWidget* screen)
+{
+    QStringList notes;
+    if (!screen)
+        return notes;
+    for (QLabel* label : screen->findChildren<QLabel*>())
+        if (label->isVisible() && SaysNotRead(label->text()))
+            notes << label->text();
+    for (QStatusBar* bar : screen->findChildren<QStatusBar*>())
+        if (SaysNotRead(bar->currentMessage()))
+            notes << bar->currentMessage();
+    return notes;
+}
+
+// Dialogs a screen opens over itself (a picker, a question) are closed as a
+// user would who only wanted to look.
+class OtherDialogsCloser {
+public:
+    explicit OtherDialogsCloser(QWidget* screen) : screen_(screen)
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == screen_ || !modal->isVisible())
+                return;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        timer_.start();
+    }
+
+private:
+    QPointer<QWidget> screen_;
+    QTimer timer_;
+};
+
+struct Look {
+    bool opened = false;
+    QStringList statements;  // what the screen started on the window's thread
+    QStringList messages;    // what it said in message boxes
+    QStringList notes;       // what it said on itself
+};
+
+Look OpenAndLook(test::AppDriver& app, const QString& form)
+{
+    Look look;
+    app.ClearMessages();
+    {
+        QMutexLocker locked(&Watched().lock);
+        Watched().seen.clear();
+        Watched().on = true;
+    }
+    look.opened = app.WhenModal([&] { app.window().Open(form, {}, &app.window()); },
+                                [&](QWidget* screen) {
+        const OtherDialogsCloser others(screen);
+        // What the screen reads from a zero timer as it opens is in too.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        look.notes = NotesOn(screen);
+    });
+    {
+        QMutexLocker locked(&Watched().lock);
+        Watched().on = false;
+        for (const QString& sql : std::as_const(Watched().seen))
+            if (ReadsTheFile(sql))
+                look.statements << sql;
+    }
+    look.messages = app.MessageTexts();
+    return look;
+}
+
+class FailedReadToldTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&WatchConnection)); }
+    static void TearDownTestSuite() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&WatchConnection)); }
+};
+
+TEST_P(FailedReadToldTest, EveryScreenSaysItCouldNotRead)
+{
+    if (test::DefaultWorkplaceKind() == test::WorkplaceKind::Server)
+        GTEST_SKIP() << "the file is held by another program's connection";
+    // Every connection of the program, the ones it opens beside the
+    // window too, waits only briefly for the held file.
+    const int budget = BusyBudgetMs();
+    SetBusyBudgetMs(kShortBusyMs);
+    struct BudgetBack {
+        int ms;
+        ~BudgetBack() { SetBusyBudgetMs(ms); }
+    } back{budget};
+    test::AppDriver app;
+    sqlite3* main = NativeHandle(app.window().Database());
+    ASSERT_NE(main, nullptr);
+    WatchConnection(main, nullptr, nullptr);
+    // A screen that asks whether to close with what it could not read is
+    // closed: the user only looked.
+    app.answer = [](const MessageRequest& m) {
+        return m.text.contains(u"閉じると"_s) ? QMessageBox::Yes : QMessageBox::No;
+    };
+    QStringList forms = app.window().Screens().Forms();
+    forms.sort();
+    ASSERT_GT(forms.size(), 80);
+    QStringList findings, reading, silent;
+    for (int f = GetParam(); f < forms.size(); f += kReadParts) {
+        const QString& form = forms[f];
+        if (test::IsCommandForm(form))
+            continue;
+        SCOPED_TRACE(form.toStdString());
+        if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+            std::cout << form.toStdString() << " " << QTime::currentTime().toString(u"mm:ss.zzz"_s).toStdString()
+                      << std::endl;
+        Look held;
+        {
+            test::OtherProgramsLock lock(app.workplace().path());
+            ASSERT_TRUE(lock.Held());
+            held = OpenAndLook(app, form);
+        }
+        if (held.statements.isEmpty())
+            continue;
+        reading << form;
+        const bool told = std::any_of(held.messages.cbegin(), held.messages.cend(), SaysNotRead) ||
+                          !held.notes.isEmpty();
+        if (!told)
+            findings << form + u": read failed without a word (" + held.statements.first().left(120) + u")" +
+                            (held.messages.isEmpty() ? QString() : u"; said only: "_s + held.messages.join(u" / ").left(200));
+        for (const QString& text : std::as_const(held.messages))
+            if (test::LooksEnglish(text) || text.contains(u"フェッチ"_s))
+                findings << form + u": driver's words shown: " + text.left(160);
+        // The control: with the file free the screen says nothing of a read.
+        const Look free = OpenAndLook(app, form);
+        for (const QString& text : std::as_const(free.messages))
+            if (SaysNotRead(text))
+                findings << form + u": with the file free: " + text.left(160);
+        if (!free.notes.isEmpty())
+            findings << form + u": with the file free it notes: " + free.notes.join(u" / ").left(160);
+        if (!told)
+            silent << form;
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    RecordProperty("reading", reading.join(u' ').toStdString());
+    if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+        std::cout << "reading: " << reading.join(u' ').toStdString() << "\nsilent: " << silent.join(u' ').toStdString()
+                  << "\n";
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldTest, ::testing::Range(0, kReadParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "part" + std::to_string(info.param);
+                         });
+
+}  // namespace
+}  // namespace divez
