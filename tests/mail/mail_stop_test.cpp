@@ -203,8 +203,8 @@ TEST(MailRunStopTest, AMessageTheServerHasWholeButNeverAnswersForIsToldAsMaybeDe
     EXPECT_TRUE(summary.contains(u"自動ではもう一度送信しません"_s)) << summary.toStdString();
     EXPECT_TRUE(summary.contains(u"送信を中止しました。送信済み 0件、届いたか分からないもの 1件、未送信 1件です。"_s))
         << summary.toStdString();
-    EXPECT_TRUE(summary.contains(u"届いたか分からない宛先（自動ではもう一度送信しません。相手に届いたかを確かめてください）："
-                                 "\n・従業員1 <slow@example.com>"_s))
+    EXPECT_TRUE(summary.contains(u"\n\n届いたか分からない宛先：\n・従業員1 <slow@example.com>\n\n"
+                                 "送信できなかった宛先は一覧に残してあります。"_s))
         << summary.toStdString();
 }
 

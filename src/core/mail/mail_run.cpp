@@ -136,7 +136,7 @@ QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& m
         text += QStringLiteral("\n・%1 <%2>：%3").arg(m.name, m.address, r.text);
     }
     if (unknown > 0) {
-        text += QStringLiteral("\n\n届いたか分からない宛先（自動ではもう一度送信しません。相手に届いたかを確かめてください）：");
+        text += QStringLiteral("\n\n届いたか分からない宛先：");
         for (int i : report.unknownIndexes)
             text += QStringLiteral("\n・%1 <%2>").arg(mails.at(i).name, mails.at(i).address);
     }
