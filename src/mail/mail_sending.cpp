@@ -62,7 +62,7 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
     window.setWindowTitle(QStringLiteral("メール送信"));
     // Nothing else may start while the run goes; the windows still paint.
     window.setWindowModality(Qt::ApplicationModal);
-    window.setMinimumWidth(420);
+    window.setMinimumWidth(520);
     auto* layout = new QVBoxLayout(&window);
     auto* heading = new QLabel(QStringLiteral("メールを送信しています…"), &window);
     heading->setObjectName(QStringLiteral("MailProgressText"));
@@ -79,6 +79,10 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
     messageBar->setTextVisible(false);
     auto* waiting = new QLabel(&window);
     waiting->setObjectName(QStringLiteral("MailWaiting"));
+    // Room for the longest state (the answer awaited, a stop asked) from
+    // the start, so the window never has to grow while it is shown.
+    waiting->setWordWrap(true);
+    waiting->setMinimumHeight(waiting->fontMetrics().lineSpacing() * 4);
     auto* stop = new QPushButton(QStringLiteral("中止"), &window);
     stop->setObjectName(QStringLiteral("MailStop"));
     stop->setAutoDefault(false);
@@ -104,12 +108,15 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
     window.onStop = askStop;
     QObject::connect(stop, &QPushButton::clicked, &window, askStop);
 
+    const bool logsInFirst = setup.account.popBeforeSmtp == 1;
     int shown = -2;
     const auto refresh = [&] {
         const int index = track.index.load();
         if (index != shown) {
             shown = index;
-            if (index >= 0 && index < count) {
+            if (index < 0 && logsInFirst) {
+                heading->setText(QStringLiteral("POP Before SMTP の認証をしています…"));
+            } else if (index >= 0 && index < count) {
                 heading->setText(QStringLiteral("メールを送信しています… (%1 / %2)").arg(index + 1).arg(count));
                 recipient->setText(RecipientLine(mails.at(index)));
                 runBar->setValue(index);
@@ -121,19 +128,30 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
             }
         }
         const qint64 total = track.total.load();
+        // Once the whole message is out, only the server's answer is left:
+        // the message can no longer be broken off without leaving its
+        // outcome unknown, so the run waits for it (up to the limit).
+        const bool handedOver = index >= 0 && index < count && total > 0 && track.sent.load() >= total;
         if (total > 0) {
             messageBar->setRange(0, 1000);
-            messageBar->setValue(int(track.sent.load() * 1000 / total));
+            messageBar->setValue(int(std::min(track.sent.load(), total) * 1000 / total));
         } else {
             messageBar->setRange(0, 0);  // moving: connecting and waiting for the server
         }
         const qint64 quiet = (clock.elapsed() - track.movedAt.load()) / 1000;
         QString state;
-        if (track.stop.load())
-            state = QStringLiteral("中止します。送信中のメールの結果が分かりしだい止まります。");
-        if (quiet >= 2)
-            state += (state.isEmpty() ? QString() : QStringLiteral("\n")) +
-                     QStringLiteral("サーバーの応答を待っています（%1秒）").arg(quiet);
+        if (handedOver) {
+            state = QStringLiteral("サーバーがメールを受け取りました。サーバーの応答を待っています…（%1 秒）").arg(quiet);
+            if (track.stop.load())
+                state += QStringLiteral("\n中止します。このメールへのサーバーの応答を待ってから止まります（最長 %1 秒）。")
+                             .arg(setup.timeoutSeconds);
+        } else {
+            if (track.stop.load())
+                state = QStringLiteral("中止しています…");
+            if (quiet >= 2)
+                state += (state.isEmpty() ? QString() : QStringLiteral("\n")) +
+                         QStringLiteral("サーバーの応答を待っています…（%1 秒）").arg(quiet);
+        }
         waiting->setText(state);
     };
     QTimer ticks;
@@ -156,6 +174,9 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
         report = RunMailing(
             setup, mails,
             [&](int index, int) {
+                // Asked while POP before SMTP logs in: only whether to stop.
+                if (index < 0)
+                    return !track.stop.load();
                 track.sent = 0;
                 track.total = 0;
                 track.movedAt = clock.elapsed();
@@ -202,6 +223,7 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
         Inform(parent, QStringLiteral("送信処理中にエラーが発生しました。サーバー情報を確認してください。\n") + report.message);
         break;
     case MailRunEnd::Cancelled:
+    case MailRunEnd::CancelledBeforeSending:
         Inform(parent, MailRunSummary(report, mails));
         break;
     case MailRunEnd::Completed:

@@ -18,8 +18,9 @@ namespace divez {
 // "メール送信" shows which message of how many is under way, to whom, a bar
 // over the run and one over the message, how long the server has been
 // waited for, and "中止": the run stops after the message under way, which
-// is broken off at once while the server cannot have had it whole. Shows the
-// stop and failure messages; the caller shows the completion and the log
+// is broken off at once while the server cannot have had it whole (and so
+// is a POP before SMTP login); a message the server has whole waits for its
+// answer, and the window says so. Shows the stop and failure messages; the caller shows the completion and the log
 // viewer. `onMessage` is told the 1-based position of every message as it
 // starts, on the window thread.
 MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup, const QList<OutgoingMail>& mails,

@@ -862,6 +862,7 @@ MailRunSetup ShiftMailWindow::SetupFor(const QString& logSubject) const
     setup.logSubject = logSubject;
     setup.attachments = SplitAttachmentList(files_->text());
     setup.logPath = logPath_;
+    setup.timeoutSeconds = timeoutSeconds_;
     return setup;
 }
 
@@ -999,10 +1000,7 @@ void ShiftMailWindow::RunCommonText()
     }
     runProgress_->setMaximum(int(recipients_.size()));
     const MailRunReport report = RunMailingWithProgress(this, SetupFor(subject_->text()), mails, ShowPosition());
-    QList<MailRecipient> sent;
-    for (int i : report.sentIndexes)
-        sent.append(to.at(i));
-    AfterRun(report, sent, false);
+    AfterRun(report, to, false);
 }
 
 void ShiftMailWindow::RunPersonalLists()
@@ -1042,14 +1040,19 @@ void ShiftMailWindow::RunPersonalLists()
     runProgress_->setMaximum(int(recipients_.size()));
     const MailRunReport report =
         RunMailingWithProgress(this, SetupFor(PersonalRunLogSubject(today)), mails, ShowPosition());
-    QList<MailRecipient> sent;
-    for (int i : report.sentIndexes)
-        sent.append(to.at(i));
-    AfterRun(report, sent, true);
+    AfterRun(report, to, true);
 }
 
-void ShiftMailWindow::AfterRun(const MailRunReport& report, const QList<MailRecipient>& sentTo, bool showCount)
+void ShiftMailWindow::AfterRun(const MailRunReport& report, const QList<MailRecipient>& to, bool showCount)
 {
+    // A mail the server had whole without answering may have arrived: it
+    // is not kept for the retry (that could deliver it twice), and choosing
+    // its recipient anew asks first, as for those who have it.
+    QList<MailRecipient> sentTo;
+    for (int i : report.sentIndexes)
+        sentTo.append(to.at(i));
+    for (int i : report.unknownIndexes)
+        sentTo.append(to.at(i));
     for (const MailRecipient& s : sentTo) {
         if (s.employeeId != 0 && !alreadySent_.contains(s.employeeId))
             alreadySent_.append(s.employeeId);
@@ -1071,8 +1074,8 @@ void ShiftMailWindow::AfterRun(const MailRunReport& report, const QList<MailReci
     case MailRunEnd::Stopped:
     case MailRunEnd::Cancelled:
     case MailRunEnd::LogFailed: {
-        // Whoever has the mail already is taken off the lists, so sending
-        // again never mails anybody twice.
+        // Whoever has the mail already (or may have it) is taken off the
+        // lists, so sending again never mails anybody twice.
         QList<MailRecipient> left;
         for (const MailRecipient& r : recipients_) {
             bool sent = false;
@@ -1087,6 +1090,7 @@ void ShiftMailWindow::AfterRun(const MailRunReport& report, const QList<MailReci
         break;
     }
     case MailRunEnd::PopRefused:
+    case MailRunEnd::CancelledBeforeSending:
         break;
     }
 }

@@ -67,6 +67,7 @@ public:
 
     // Tests: where the log is written, and the time limit of the servers.
     void SetLogPathForTests(const QString& path) { logPath_ = path; }
+    void SetTimeoutForTests(int seconds) { timeoutSeconds_ = seconds; }
 
     void done(int result) override;
 
@@ -119,7 +120,8 @@ private:
     bool CheckBeforeSending(bool commonText);
     void RunCommonText();
     void RunPersonalLists();
-    void AfterRun(const MailRunReport& report, const QList<MailRecipient>& sentTo, bool showCount);
+    // `to` holds the run's recipients in the order of its mails.
+    void AfterRun(const MailRunReport& report, const QList<MailRecipient>& to, bool showCount);
     MailRunSetup SetupFor(const QString& logSubject) const;
     // Moves ProgressBar1 to each message's position as the run reaches it.
     std::function<void(int)> ShowPosition();
@@ -141,6 +143,7 @@ private:
     bool filtering_ = false;
     bool settingName_ = false;  // the window itself puts a text into the name box
     QString logPath_;
+    int timeoutSeconds_ = 30;
 
     QCheckBox* sendShifts_ = nullptr;    // Check4
     QLineEdit* plannedCount_ = nullptr;  // Text1

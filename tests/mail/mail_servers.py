@@ -7,14 +7,16 @@
   mail_servers.py drop          (greets, answers EHLO, then hangs up)
   mail_servers.py imap          (greets as an IMAP server and waits)
   mail_servers.py silent        (accepts and says nothing, as a TLS-only port)
-  mail_servers.py pop3  --cert C --key K --auth USER:PASS --spool DIR
+  mail_servers.py pop3  --cert C --key K --auth USER:PASS --spool DIR [--stall-after-greeting]
 
 Prints "PORT <n>" once listening and serves until stdin closes. The SMTP
 server writes each message it accepts as DIR/<n>.eml (envelope recipients
 in DIR/<n>.rcpt). It stalls as a server under load does: a recipient whose
 address starts with "stall" waits S seconds (60) before its RCPT answer; a
 message to one starting with "slow" is answered only S seconds after its
-whole body has arrived (and is stored all the same).
+whole body has arrived (and is stored all the same). The POP3 server with
+--stall-after-greeting greets and then answers nothing, as a mail server
+under load does.
 """
 import argparse
 import asyncio
@@ -192,6 +194,10 @@ def run_pop3(args):
             f.flush()
 
         send(b"+OK POP3 ready")
+        if args.stall_after_greeting:
+            while f.readline():
+                pass
+            return
         given_user = None
         authed = False
         while True:
@@ -279,6 +285,7 @@ def main():
     p.add_argument("--drop-after", type=int)
     p.add_argument("--cut-once-after", type=int)
     p.add_argument("--stall-seconds", type=float, default=60.0)
+    p.add_argument("--stall-after-greeting", action="store_true")
     args = p.parse_args()
     modes = {"smtp": run_smtp, "drop": run_drop, "imap": run_imap, "pop3": run_pop3,
              "silent": lambda a: run_imap(a, greeting=b"")}

@@ -1,20 +1,26 @@
 // Sending against a server that stalls: the run goes on a thread of its
 // own, the window thread keeps handling events, and a stop asked for ends
 // the run after the message under way — at once while the server cannot
-// have had that message whole, else once the server has answered for it.
-// Also the planned count while the window asks about those mailed before.
+// have had that message whole (or while POP before SMTP logs in), else once
+// the server has answered for it. A message the server has whole but never
+// answers for is told as maybe delivered, neither logged nor kept for the
+// retry. Also the planned count while the window asks about those mailed
+// before.
 
 #include "local_mail_server.h"
 #include "mail_screen_fixture.h"
 #include "mail_test_support.h"
 
 #include "core/mail/mail_run.h"
+#include "core/mail/mail_transport.h"
 #include "core/mail/sent_mail_log.h"
+#include "mail/mail_sending.h"
 #include "mail/shift_mail_window.h"
 #include "ui/messages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -107,6 +113,99 @@ TEST(MailRunStopTest, AStopOnceTheMessageIsHandedOverWaitsForTheServersAnswer)
     ASSERT_TRUE(log.ok);
     ASSERT_EQ(log->records.size(), 1);
     EXPECT_EQ(log->records[0].status, u"送信済"_s);
+}
+
+const QStringList kPopStallsAfterGreeting{u"--cert"_s, test::CertFile(), u"--key"_s, test::KeyFile(), u"--auth"_s,
+                                          u"cafe:secret"_s, u"--stall-after-greeting"_s};
+
+// A run with POP before SMTP on `pop`, sending on `smtp`, the full limit.
+MailRunSetup PopFirstRun(const LocalMailServer& smtp, const LocalMailServer& pop, const QString& logPath)
+{
+    MailRunSetup setup = test::LocalMailRun(smtp.port(), logPath);
+    setup.account.popBeforeSmtp = 1;
+    MailServer popServer;
+    popServer.host = u"127.0.0.1"_s;
+    popServer.port = pop.port();
+    popServer.login = true;
+    popServer.user = u"cafe"_s;
+    popServer.password = u"secret"_s;
+    popServer.caFile = test::CertFile();
+    setup.popServer = popServer;
+    return setup;
+}
+
+const QString kStoppedAtPop =
+    u"送信を中止しました。POP Before SMTP の認証の途中で止めたため、メールは1件も送信していません（未送信 2件）。"_s;
+
+TEST(MailRunStopTest, AStopWhilePopBeforeSmtpStallsEndsTheRunAtOnceWithNothingSent)
+{
+    LocalMailServer smtp;
+    ASSERT_TRUE(smtp.Start(u"smtp"_s));
+    LocalMailServer pop;
+    ASSERT_TRUE(pop.Start(u"pop3"_s, kPopStallsAfterGreeting));
+    QTemporaryDir dir;
+    const MailRunSetup setup = PopFirstRun(smtp, pop, dir.filePath(u"SendMail.csv"_s));
+    ASSERT_EQ(setup.timeoutSeconds, 30);
+    const QList<OutgoingMail> mails = StopTestMails({u"one@example.com"_s, u"two@example.com"_s});
+    QElapsedTimer run;
+    run.start();
+    QList<int> asked;
+    const MailRunReport report = RunMailing(setup, mails, [&](int index, int) {
+        asked.append(index);
+        return !(index < 0 && run.elapsed() > 300);
+    });
+    EXPECT_LT(run.elapsed(), 2'500) << "the stalled login was waited out instead of broken off";
+    EXPECT_EQ(report.end, MailRunEnd::CancelledBeforeSending);
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_FALSE(asked.contains(0)) << "a message was begun";
+    EXPECT_EQ(report.sent, 0);
+    EXPECT_TRUE(report.handledIndexes.isEmpty());
+    EXPECT_TRUE(smtp.Messages().isEmpty());
+    EXPECT_FALSE(QFile::exists(setup.logPath)) << "the sent log was begun";
+    EXPECT_EQ(MailRunSummary(report, mails), kStoppedAtPop);
+}
+
+// The server has the whole message and stays silent past the limit: it may
+// deliver it yet, so the run neither logs it as sent nor goes on, and tells
+// it as unknown. (A stop asked while the answer is awaited changes nothing
+// of this: see the window's case below.)
+TEST(MailRunStopTest, AMessageTheServerHasWholeButNeverAnswersForIsToldAsMaybeDelivered)
+{
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, {u"--stall-seconds"_s, u"5"_s}));
+    QTemporaryDir dir;
+    MailRunSetup setup = test::LocalMailRun(server.port(), dir.filePath(u"SendMail.csv"_s));
+    setup.timeoutSeconds = 1;
+    const QList<OutgoingMail> mails = StopTestMails({u"slow@example.com"_s, u"two@example.com"_s});
+    bool handedOver = false;
+    QElapsedTimer run;
+    run.start();
+    const MailRunReport report = RunMailing(setup, mails, {}, [&](qint64 sent, qint64 total) {
+        handedOver = handedOver || (total > 0 && sent == total);
+        return true;
+    });
+    EXPECT_LT(run.elapsed(), 3'500);
+    ASSERT_TRUE(handedOver);
+    EXPECT_EQ(report.end, MailRunEnd::Stopped);
+    EXPECT_EQ(report.unknownIndexes, QList<int>{0});
+    EXPECT_TRUE(report.sentIndexes.isEmpty());
+    EXPECT_TRUE(report.handledIndexes.isEmpty());
+    EXPECT_TRUE(report.refused.isEmpty());
+    for (int n = 1; n <= int(server.Messages().size()); ++n)
+        EXPECT_NE(server.Recipients(n), QStringList{u"two@example.com"_s}) << "the run went on";
+    const Result<SentMailLog> log = ReadSentMailLog(setup.logPath);
+    ASSERT_TRUE(log.ok) << log.error.toStdString();
+    EXPECT_TRUE(log->records.isEmpty());
+    const QString summary = MailRunSummary(report, mails);
+    EXPECT_TRUE(summary.startsWith(u"メールサーバー「127.0.0.1」（ポート %1）はこのメールを最後まで受け取りましたが、"
+                                   "時間内に応答しませんでした。このメールは届いている可能性があります"_s.arg(server.port())))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(u"自動ではもう一度送信しません"_s)) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(u"送信を中止しました。送信済み 0件、届いたか分からないもの 1件、未送信 1件です。"_s))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(u"\n\n届いたか分からない宛先：\n・従業員1 <slow@example.com>\n\n"
+                                 "送信できなかった宛先は一覧に残してあります。"_s))
+        << summary.toStdString();
 }
 
 class MailWindowStopTest : public test::MailScreensTest {};
@@ -236,6 +335,131 @@ TEST_F(MailWindowStopTest, ThePlannedCountFollowsTheChoiceWhileThoseMailedBefore
     window.SendShiftMail();
     EXPECT_EQ(seen, (QStringList{u"asked:2"_s, u"confirm:1"_s}));
     EXPECT_EQ(server.Messages().size(), 1);
+}
+
+// 中止 or Esc while POP before SMTP waits on a server that greeted and went
+// silent: the login is broken off at once, at its next look within about a
+// second (the limit is the full 30 s); no message goes and the sent log is
+// not begun; the end says so.
+TEST_F(MailWindowStopTest, AStopWhilePopBeforeSmtpStallsEndsTheRunAtOnceWithNothingSent)
+{
+    LocalMailServer smtp;
+    ASSERT_TRUE(smtp.Start(u"smtp"_s));
+    LocalMailServer pop;
+    ASSERT_TRUE(pop.Start(u"pop3"_s, kPopStallsAfterGreeting));
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "中止");
+        messages.clear();
+        QTemporaryDir dir;
+        const MailRunSetup setup = PopFirstRun(smtp, pop, dir.filePath(u"SendMail.csv"_s));
+        const QList<OutgoingMail> mails = StopTestMails({u"yamada@example.com"_s, u"sato@example.com"_s});
+        QWidget parent;
+        parent.show();
+
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start();
+        int ticksAtLogin = -1;
+        QElapsedTimer sinceStop;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget* progress = ShownProgressWindow();
+            if (!progress || sinceStop.isValid())
+                return;
+            const auto* heading = progress->findChild<QLabel*>(u"MailProgressText"_s);
+            if (!heading || heading->text() != u"POP Before SMTP の認証をしています…"_s)
+                return;
+            if (ticksAtLogin < 0)
+                ticksAtLogin = ticks;
+            // The window thread goes on while the login waits.
+            if (ticks - ticksAtLogin < 25)
+                return;
+            sinceStop.start();
+            if (byEscape)
+                QTest::keyClick(progress, Qt::Key_Escape);
+            else
+                QTest::mouseClick(progress->findChild<QPushButton*>(u"MailStop"_s), Qt::LeftButton);
+        });
+        driver.start();
+        const MailRunReport report = RunMailingWithProgress(&parent, setup, mails);
+        const qint64 afterStop = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+        driver.stop();
+        ticker.stop();
+
+        ASSERT_GE(afterStop, 0) << "the login never showed as under way";
+        EXPECT_LT(afterStop, 2'000);
+        EXPECT_EQ(ShownProgressWindow(), nullptr);
+        EXPECT_EQ(report.end, MailRunEnd::CancelledBeforeSending);
+        EXPECT_EQ(messages, QStringList{kStoppedAtPop});
+        EXPECT_TRUE(smtp.Messages().isEmpty());
+        EXPECT_FALSE(QFile::exists(setup.logPath));
+    }
+}
+
+// The first message is at a server that takes its time over the answer:
+// the window says the server has it and its answer is awaited, a 中止 then
+// says the run stops after that answer; past the limit the message is told
+// as maybe delivered, is not logged, and is not kept for the retry, while
+// the one not reached is.
+TEST_F(MailWindowStopTest, AMessageTheServerHasWholeIsWaitedForAndToldAsMaybeDelivered)
+{
+    w.Run(u"UPDATE 従業員情報 SET メールアドレス = 'slow@example.com' WHERE 氏名ID = 1"_s);
+    LocalMailServer server;
+    ASSERT_TRUE(server.Start(u"smtp"_s, kTlsAuth + QStringList{u"--stall-seconds"_s, u"5"_s}));
+    UseServer(server);
+    ShiftMailWindow window(context, ShiftMailRequest{});
+    window.SetTimeoutForTests(1);
+
+    QString waitingSeen;
+    int barAtWait = -1;
+    QString stopSeen;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* progress = ShownProgressWindow();
+        if (!progress)
+            return;
+        const QString text = progress->findChild<QLabel*>(u"MailWaiting"_s)->text();
+        if (waitingSeen.isEmpty()) {
+            if (!text.startsWith(u"サーバーがメールを受け取りました。サーバーの応答を待っています…（"_s))
+                return;
+            waitingSeen = text;
+            const auto* bar = progress->findChild<QProgressBar*>(u"MailMessageBar"_s);
+            barAtWait = bar->maximum() > 0 ? bar->value() * 100 / bar->maximum() : -1;
+            QTest::mouseClick(progress->findChild<QPushButton*>(u"MailStop"_s), Qt::LeftButton);
+            return;
+        }
+        if (stopSeen.isEmpty() && text.contains(u"中止します。"_s)) {
+            stopSeen = text;
+            if (const QString shots = qEnvironmentVariable("DIVEZ_SHOT_DIR"); !shots.isEmpty())
+                progress->grab().save(shots + u"/MailProgress-awaiting-answer.png"_s);
+        }
+    });
+    driver.start();
+    SendNotice(window, logPath);
+    driver.stop();
+
+    ASSERT_FALSE(waitingSeen.isEmpty()) << messages.join(u"|"_s).toStdString();
+    EXPECT_EQ(barAtWait, 100);
+    EXPECT_TRUE(stopSeen.endsWith(u"\n中止します。このメールへのサーバーの応答を待ってから止まります（最長 1 秒）。"_s))
+        << stopSeen.toStdString();
+    const QStringList told = messages.filter(u"届いている可能性があります"_s);
+    ASSERT_EQ(told.size(), 1) << messages.join(u"|"_s).toStdString();
+    EXPECT_TRUE(told.first().contains(u"送信を中止しました。送信済み 0件、届いたか分からないもの 1件、未送信 1件です。"_s))
+        << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains(u"：\n・山田　太郎 <slow@example.com>\n\n送信できなかった宛先は一覧に残してあります。"_s))
+        << told.first().toStdString();
+    const Result<SentMailLog> log = ReadSentMailLog(logPath);
+    ASSERT_TRUE(log.ok) << log.error.toStdString();
+    EXPECT_TRUE(log->records.isEmpty());
+    QStringList kept;
+    for (const MailRecipient& r : window.Recipients())
+        kept << r.address;
+    EXPECT_EQ(kept, QStringList{u"sato@example.com"_s});
+    EXPECT_EQ(Find<QLineEdit>(&window, u"Text1"_s)->text(), u"1"_s);
 }
 
 }  // namespace

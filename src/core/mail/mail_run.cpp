@@ -12,14 +12,24 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
                          const SendWatch& watch)
 {
     MailRunReport report;
+    const int count = int(mails.size());
     MailServer smtp = SmtpServerOf(setup.account);
     smtp.timeoutSeconds = setup.timeoutSeconds;
     if (setup.account.popBeforeSmtp == 1) {
         MailServer pop = setup.popServer.value_or(PopServerOf(setup.account));
         pop.timeoutSeconds = setup.timeoutSeconds;
-        if (const Result<> login = PopLogin(pop); !login) {
+        const BreakOffAsked breakOff = [&] { return progress && !progress(-1, count); };
+        bool brokenOff = false;
+        const Result<> login = PopLogin(pop, breakOff, &brokenOff);
+        // A stop asked while the login waited, or just as it ended, ends
+        // the run before the first message: nothing went, nothing is lost.
+        if (!login && !brokenOff) {
             report.end = MailRunEnd::PopRefused;
             report.message = QStringLiteral("POP Before SMTP 認証エラー ") + login.error;
+            return report;
+        }
+        if (brokenOff || breakOff()) {
+            report.end = MailRunEnd::CancelledBeforeSending;
             return report;
         }
     }
@@ -33,7 +43,6 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
         return report;
     }
 
-    const int count = int(mails.size());
     for (int i = 0; i < count; ++i) {
         if (progress && !progress(i, count)) {
             report.end = MailRunEnd::Cancelled;
@@ -65,6 +74,8 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
             return report;
         }
         if (outcome.StopsRun()) {
+            if (outcome.failure == SendFailure::AnswerMissing)
+                report.unknownIndexes.append(i);
             report.end = MailRunEnd::Stopped;
             report.message = outcome.text;
             return report;
@@ -93,7 +104,18 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
 QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& mails)
 {
     QString text;
-    if (report.end == MailRunEnd::Stopped) {
+    const qsizetype unknown = report.unknownIndexes.size();
+    if (report.end == MailRunEnd::CancelledBeforeSending) {
+        return QStringLiteral("送信を中止しました。POP Before SMTP の認証の途中で止めたため、"
+                              "メールは1件も送信していません（未送信 %1件）。")
+            .arg(mails.size());
+    } else if (report.end == MailRunEnd::Stopped && unknown > 0) {
+        text = report.message +
+               QStringLiteral("\n\n送信を中止しました。送信済み %1件、届いたか分からないもの %2件、未送信 %3件です。")
+                   .arg(report.sent)
+                   .arg(unknown)
+                   .arg(mails.size() - report.sent - unknown);
+    } else if (report.end == MailRunEnd::Stopped) {
         text = report.message + QStringLiteral("\n\n送信を中止しました。送信済み %1件、未送信 %2件です。")
                                     .arg(report.sent)
                                     .arg(mails.size() - report.sent);
@@ -113,6 +135,11 @@ QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& m
         const OutgoingMail& m = mails.at(r.index);
         text += QStringLiteral("\n・%1 <%2>：%3").arg(m.name, m.address, r.text);
     }
+    if (unknown > 0) {
+        text += QStringLiteral("\n\n届いたか分からない宛先：");
+        for (int i : report.unknownIndexes)
+            text += QStringLiteral("\n・%1 <%2>").arg(mails.at(i).name, mails.at(i).address);
+    }
     if (report.end == MailRunEnd::Cancelled) {
         QString notReached;
         for (qsizetype i = 0; i < mails.size(); ++i) {
@@ -122,7 +149,7 @@ QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& m
         if (!notReached.isEmpty())
             text += QStringLiteral("\n\n送信しなかった宛先：") + notReached;
     }
-    if (report.sent < mails.size())
+    if (report.sent + unknown < mails.size())
         text += QStringLiteral("\n\n送信できなかった宛先は一覧に残してあります。確かめてから、もう一度送信できます。");
     return text;
 }

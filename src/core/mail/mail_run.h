@@ -47,6 +47,9 @@ enum class MailRunEnd {
     Stopped,      // the server could not be reached or refused the login
     Cancelled,    // the progress function or the watch asked to stop
     PopRefused,   // POP before SMTP failed; nothing sent, the log untouched
+    // The progress function asked to stop while POP before SMTP logged in
+    // (or right after): nothing sent, the log untouched.
+    CancelledBeforeSending,
     LogFailed,    // the log could not be written; nothing (more) sent
 };
 
@@ -55,6 +58,10 @@ struct MailRunReport {
     int sent = 0;           // messages logged "送信済"
     QList<int> sentIndexes;     // which mails were sent
     QList<int> handledIndexes;  // which mails were logged (sent or failed)
+    // Which mails the server had whole without answering for them (the run
+    // stopped there): they may have been delivered, so they are neither
+    // logged as sent nor to be sent again without the user's say.
+    QList<int> unknownIndexes;
     QString message;        // for Stopped, PopRefused and LogFailed: the Japanese text to show
     // The messages the server refused (the run went on): which, and why.
     struct Refusal {
@@ -66,12 +73,16 @@ struct MailRunReport {
 
 // The end of a run in words: for a stopped run its cause and the counts,
 // for a cancelled one the counts, else how many were sent; then, one a line,
-// whom the server refused and why, and for a cancelled run whom it did not
-// reach ("2件の送信を完了しました。" alone when nothing failed).
+// whom the server refused and why, whom it may or may not have reached, and
+// for a cancelled run whom it did not reach ("2件の送信を完了しました。"
+// alone when nothing failed).
 QString MailRunSummary(const MailRunReport& report, const QList<OutgoingMail>& mails);
 
 // Called before message `index` (0-based) of `count`, and once with index ==
-// count at the end; false stops the run before that message.
+// count at the end; false stops the run before that message. With POP
+// before SMTP it is also called with index -1 about once a second while the
+// login waits for the server and once after it: false then breaks the login
+// off at once and ends the run before anything is sent.
 using MailRunProgress = std::function<bool(int index, int count)>;
 
 // `watch` is handed to every message on its way (see SendWatch); a message

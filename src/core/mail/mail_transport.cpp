@@ -53,6 +53,8 @@ struct Conversation {
     // The sender's watch over the message and how much of it is handed over.
     const SendWatch* watch = nullptr;
     const Upload* upload = nullptr;
+    // A POP3 exchange's caller, asked whether to break off.
+    const BreakOffAsked* breakOff = nullptr;
     bool brokenOff = false;
 };
 
@@ -87,12 +89,18 @@ int Listen(CURL*, curl_infotype type, char* data, size_t size, void* user)
 }
 
 // Ends the exchange as soon as the server turned out to be no SMTP server,
-// or when the sender asks to break off a message not yet handed over whole.
+// when the sender asks to break off a message not yet handed over whole, or
+// when the caller of a POP3 exchange asks to break it off (nothing is sent
+// there, so nothing is lost).
 int WatchExchange(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto* talk = static_cast<Conversation*>(user);
     if (talk->foreignGreeting)
         return 1;
+    if (talk->breakOff && *talk->breakOff && (*talk->breakOff)()) {
+        talk->brokenOff = true;
+        return 1;
+    }
     if (talk->watch && *talk->watch && talk->upload) {
         const qint64 total = talk->upload->data.size();
         const qint64 sent = talk->upload->offset;
@@ -163,13 +171,14 @@ void SetUp(Easy& easy, const MailServer& server, const char* plainScheme, const 
     curl_easy_setopt(h, CURLOPT_DEBUGDATA, &easy.talk());
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     easy.talk().smtp = qstrcmp(plainScheme, "smtp") == 0;
-    if (easy.talk().smtp) {
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, WatchExchange);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &easy.talk());
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    }
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, WatchExchange);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &easy.talk());
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(server.timeoutSeconds));
+    // Each wait for a reply to a command, the answer to a whole message
+    // among them, ends at the limit.
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(server.timeoutSeconds));
     // A server that stops answering counts as a dropped connection.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(server.timeoutSeconds));
@@ -219,6 +228,15 @@ MailFailure DescribeMailFailure(const MailFailureFacts& f)
                 server + QStringLiteral("はメール送信(SMTP)のサーバーではありません（別の種類のサーバーが応答しました）。"
                                         "メールサーバーの設定のポート番号を確かめてください。") +
                     usualPorts};
+    if (f.handedOver)
+        return {SendFailure::AnswerMissing,
+                QStringLiteral("メールサーバー") + server +
+                    (code == CURLE_OPERATION_TIMEDOUT
+                         ? QStringLiteral("はこのメールを最後まで受け取りましたが、時間内に応答しませんでした。")
+                         : QStringLiteral("はこのメールを最後まで受け取りましたが、応答の前に接続が切れました。")) +
+                    QStringLiteral("このメールは届いている可能性があります（送信できたかどうか分かりません）。"
+                                   "二重に届かないよう、このメールは自動ではもう一度送信しません。"
+                                   "相手に届いたかを確かめてから、届いていないときだけ送信し直してください。")};
     switch (code) {
     case CURLE_LOGIN_DENIED:
         return {SendFailure::LoginRefused,
@@ -370,6 +388,12 @@ SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message
         return {SendFailure::BrokenOff, QStringLiteral("送信を中止したため、このメールは送信していません。")};
     MailFailureFacts facts = FactsOf(easy, code, server, QStringLiteral("メール送信"));
     facts.recipient = message.toAddress;
+    // Every byte of the message left for the server and it refused nothing:
+    // whether it delivers the message is not known here.
+    curl_off_t uploaded = 0;
+    curl_easy_getinfo(h, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+    facts.handedOver = upload.offset == upload.data.size() && qint64(uploaded) >= upload.data.size() &&
+                       easy.talk().refusal.isEmpty() && !easy.talk().foreignGreeting;
     const MailFailure failure = DescribeMailFailure(facts);
     return {failure.kind, failure.text};
 }
@@ -388,6 +412,8 @@ Result<QByteArray> PopRequest(Easy& easy, const MailServer& server, const QByteA
     const CURLcode code = curl_easy_perform(h);
     if (code == CURLE_OK)
         return Result<QByteArray>::Ok(body);
+    if (code == CURLE_ABORTED_BY_CALLBACK && easy.talk().brokenOff)
+        return Result<QByteArray>::Fail(QStringLiteral("受信メールサーバーとのやりとりを途中で中止しました。"));
     MailFailureFacts facts = FactsOf(easy, code, server, QStringLiteral("メール受信(POP3)"));
     facts.pop = true;
     return Result<QByteArray>::Fail(DescribeMailFailure(facts).text);
@@ -420,16 +446,22 @@ QByteArray HeaderValue(const QByteArray& headers, const QByteArray& name)
 
 }  // namespace
 
-Result<> PopLogin(const MailServer& server)
+Result<> PopLogin(const MailServer& server, const BreakOffAsked& breakOff, bool* brokenOff)
 {
     GlobalInitOnce();
+    if (brokenOff)
+        *brokenOff = false;
     Easy easy;
     if (!easy.get())
         return Result<>::Fail(QStringLiteral("通信の準備ができませんでした。"));
     SetUp(easy, server, "pop3", "pop3s");
+    easy.talk().breakOff = &breakOff;
     const Result<QByteArray> r = PopRequest(easy, server, "STAT", false);
-    if (!r)
+    if (!r) {
+        if (brokenOff)
+            *brokenOff = easy.talk().brokenOff;
         return Result<>::Fail(r.error);
+    }
     return Result<>::Ok();
 }
 

@@ -55,6 +55,10 @@ enum class SendFailure {
     LoginRefused,    // the server refused the user or password
     MessageRefused,  // the server refused this message or its recipient
     BrokenOff,       // the sender broke it off before the server could have it
+    // The server had the whole message but gave no answer in time (or the
+    // line broke before it did): it may have been delivered. Never logged
+    // as sent, never sent again on its own, as that could deliver it twice.
+    AnswerMissing,
 };
 
 struct SendOutcome {
@@ -64,7 +68,8 @@ struct SendOutcome {
     bool Sent() const { return failure == SendFailure::None; }
     bool StopsRun() const
     {
-        return failure == SendFailure::CannotConnect || failure == SendFailure::LoginRefused;
+        return failure == SendFailure::CannotConnect || failure == SendFailure::LoginRefused ||
+               failure == SendFailure::AnswerMissing;
     }
 };
 
@@ -81,6 +86,9 @@ struct MailFailureFacts {
     QString recipient;        // the address of the message
     bool pop = false;         // a POP3 exchange (its replies carry no code)
     bool foreignGreeting = false;  // the server greeted, but not as an SMTP server
+    // The whole message went out and the server refused nothing, but its
+    // answer to the message never came: the outcome is unknown.
+    bool handedOver = false;
 };
 struct MailFailure {
     SendFailure kind = SendFailure::CannotConnect;
@@ -100,8 +108,13 @@ using SendWatch = std::function<bool(qint64 sent, qint64 total)>;
 // Sends one message to message.toAddress.
 SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message, const SendWatch& watch = {});
 
-// POP3 "STAT": logs in and out. Fails with the reason.
-Result<> PopLogin(const MailServer& server);
+// Asked on the calling thread about once a second while a POP3 exchange
+// waits for the server; true breaks the exchange off at once.
+using BreakOffAsked = std::function<bool()>;
+
+// POP3 "STAT": logs in and out. Fails with the reason; `brokenOff` (when
+// given) tells whether the failure was a break-off asked by `breakOff`.
+Result<> PopLogin(const MailServer& server, const BreakOffAsked& breakOff = {}, bool* brokenOff = nullptr);
 
 // POP3 "LIST" of the mailbox: one text per waiting message, "From: " +
 // sender + Tab + date, read from its headers (TOP n 0) without the body.
