@@ -50,6 +50,31 @@ QStringList UnscheduledStaff(const QList<StaffName>& staff, const QList<ShiftRow
 // Fails when the row is gone.
 DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId);
 
+// ---- The day's rows while another program holds the file --------------------
+
+// A read of the day's rows that never sits in the busy wait: on a workplace
+// file it is tried once without waiting (the connection's busy wait is put
+// back afterwards), so a file another program holds answers at once as
+// busy and the screen can say so and try again later. On a server it is
+// the ordinary read, bounded by the answer limit.
+struct UnwaitedRowsRead {
+    QList<ShiftRow> rows;
+    // The file was held by another program: nothing was read, `look` carries
+    // the busy failure.
+    bool busy = false;
+};
+UnwaitedRowsRead LoadShiftRowsWithoutWaiting(const QSqlDatabase& db, const ShiftRowQuery& query,
+                                             ShiftRowsSweepLook* look);
+
+// How long a read on `db` may wait for another program's hold on the file
+// (the connection's busy wait); 0 on a server.
+int FileBusyWaitMs(const QSqlDatabase& db);
+
+// Whether another program still holds the workplace file so that a read
+// would have to wait; looked at without waiting and without a log line
+// (a screen asks it often while it waits). False on a server.
+bool WorkplaceFileHeld(const QSqlDatabase& db);
+
 // ---- Basic shifts --------------------------------------------------------
 
 // Names of the basic shifts in their time order; rows without a name are
