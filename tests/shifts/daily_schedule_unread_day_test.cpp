@@ -15,6 +15,7 @@
 #include "data/storage_failure.h"
 #include "support/other_program_lock.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -211,6 +212,8 @@ protected:
         EXPECT_EQ(schedule->model()->rowCount(), 0);
         EXPECT_FALSE(Find<QPushButton>(u"Command8"_s)->isEnabled());
         EXPECT_TRUE(Find<QPushButton>(u"Command4"_s)->isHidden());
+        EXPECT_FALSE(Find<QAction>(u"mnuPrint"_s)->isEnabled());
+        EXPECT_FALSE(schedule->model()->IsEditable());
     }
 };
 
