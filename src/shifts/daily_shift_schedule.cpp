@@ -487,7 +487,7 @@ QList<ShiftRow> DailyShiftSchedule::LoadRows() const
         lookBeforeWait_ = sweepLook_;
     const ShiftRowsSweepLook before = lookBeforeWait_;
     const ShiftRowQuery query = RowQuery();
-    const UnwaitedRowsRead read = LoadShiftRowsWithoutWaiting(db(), query, &sweepLook_);
+    const FrameBoundRowsRead read = LoadShiftRowsWithinAFrame(db(), query, &sweepLook_);
     keptAfterFailure_ = false;
     waiting_ = false;
     if (read.busy) {
@@ -557,7 +557,8 @@ void DailyShiftSchedule::ShowDayNotRead()
                              ? u"シフトを読み込み直せませんでした。表示は前回読み込んだ内容です。"_s
                              : u"この日のシフトを読み込めませんでした（シフトがない日という意味ではありません）。"_s;
     if (!notReadLabel_)
-        notReadLabel_ = NewGridNote(grid()->viewport(), u"lblNotRead"_s, QColor(0xff, 0xf0, 0xf0), QColor(0xc0, 0x00, 0x00));
+        notReadLabel_ =
+            NewGridNote(grid()->viewport(), u"lblNotRead"_s, QColor(0xff, 0xf0, 0xf0), QColor(0xc0, 0x00, 0x00));
     ShowGridNote(notReadLabel_, grid()->viewport(),
                  what + u"\n"_s + cause + u"\n日付を選び直すと、もう一度読み込みます。"_s);
 }
@@ -572,7 +573,8 @@ void DailyShiftSchedule::ShowWaiting()
         return;
     }
     if (!waitingLabel_)
-        waitingLabel_ = NewGridNote(grid()->viewport(), u"lblWaiting"_s, QColor(0xf0, 0xf0, 0xf0), QColor(0x40, 0x40, 0x40));
+        waitingLabel_ =
+            NewGridNote(grid()->viewport(), u"lblWaiting"_s, QColor(0xf0, 0xf0, 0xf0), QColor(0x40, 0x40, 0x40));
     ShowGridNote(waitingLabel_, grid()->viewport(),
                  keptAfterFailure_
                      ? u"他のプログラムがこのファイルを使用中です。シフトの読み込み直しを待っています…\n"

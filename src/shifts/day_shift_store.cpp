@@ -19,6 +19,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace divez {
 
 using namespace Qt::Literals::StringLiterals;
@@ -117,17 +119,17 @@ int BusyWaitOf(sqlite3* handle)
 
 }  // namespace
 
-UnwaitedRowsRead LoadShiftRowsWithoutWaiting(const QSqlDatabase& db, const ShiftRowQuery& query,
+FrameBoundRowsRead LoadShiftRowsWithinAFrame(const QSqlDatabase& db, const ShiftRowQuery& query,
                                              ShiftRowsSweepLook* look)
 {
-    UnwaitedRowsRead out;
+    FrameBoundRowsRead out;
     sqlite3* handle = FileHandleOf(db);
     if (!handle) {
         out.rows = LoadShiftRows(db, query, look);
         return out;
     }
     const int waitMs = BusyWaitOf(handle);
-    sqlite3_busy_timeout(handle, 0);
+    sqlite3_busy_timeout(handle, std::min(waitMs, kFrameWaitMs));
     out.rows = LoadShiftRows(db, query, look);
     sqlite3_busy_timeout(handle, waitMs);
     out.busy = look && !look->failure.isEmpty() && StorageCauseIn(look->failure) == StorageCause::Busy;

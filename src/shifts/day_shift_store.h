@@ -52,18 +52,20 @@ DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId);
 
 // ---- The day's rows while another program holds the file --------------------
 
-// A read of the day's rows that never sits in the busy wait: on a workplace
-// file it is tried once without waiting (the connection's busy wait is put
-// back afterwards), so a file another program holds answers at once as
-// busy and the screen can say so and try again later. On a server it is
-// the ordinary read, bounded by the answer limit.
-struct UnwaitedRowsRead {
+// A read of the day's rows that never sits in the busy wait beyond a
+// frame: on a workplace file it waits at most kFrameWaitMs for another
+// program's hold (a commit of a time card passes in that time; the
+// connection's busy wait is put back afterwards), so a file held longer
+// answers at once as busy and the screen can say so and try again later.
+// On a server it is the ordinary read, bounded by the answer limit.
+inline constexpr int kFrameWaitMs = 15;
+struct FrameBoundRowsRead {
     QList<ShiftRow> rows;
-    // The file was held by another program: nothing was read, `look` carries
-    // the busy failure.
+    // The file was held by another program beyond the frame: nothing was
+    // read, `look` carries the busy failure.
     bool busy = false;
 };
-UnwaitedRowsRead LoadShiftRowsWithoutWaiting(const QSqlDatabase& db, const ShiftRowQuery& query,
+FrameBoundRowsRead LoadShiftRowsWithinAFrame(const QSqlDatabase& db, const ShiftRowQuery& query,
                                              ShiftRowsSweepLook* look);
 
 // How long a read on `db` may wait for another program's hold on the file

@@ -274,7 +274,8 @@ TEST_F(DailyScheduleBusyFileTest, AStepWhileADayIsWaitedForShowsTheNextDayInstea
     StoreTheDayAndItsWeekday(wp);
     const QDate second = kUnreadTestStored.addDays(1);
     wp.Run(u"DELETE FROM シフト表 WHERE 日付 = '2030-01-05';"
-           "INSERT INTO シフト表 (日付, 氏名ID, 出勤時刻, 退勤時刻, 休憩時間) VALUES ('2030-01-05', 0, '11:00', '15:00', 0);"_s);
+           "INSERT INTO シフト表 (日付, 氏名ID, 出勤時刻, 退勤時刻, 休憩時間) VALUES "
+           "('2030-01-05', 0, '11:00', '15:00', 0);"_s);
     Open(wp);
     auto lock = std::make_unique<OtherProgramsLock>(wp.path());
     ASSERT_TRUE(lock->Held());
