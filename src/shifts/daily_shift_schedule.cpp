@@ -29,7 +29,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace divez {
 namespace {
@@ -346,7 +349,11 @@ void DailyShiftSchedule::ActivateScreen()
     Reload();
     // The hour scroll another screen left, when it lies in this one's range.
     RestoreScrollPosition();
-    RefillBasicShiftPicker();
+    // The basic shifts' read would wait for the file as long as the day's.
+    if (waiting_)
+        refillAfterWait_ = true;
+    else
+        RefillBasicShiftPicker();
     ShowDutyCaption();
     if (rowDuty_) {
         rowDuty_->button()->setVisible(perDutyMode_ && !duties_.isEmpty());
@@ -392,7 +399,7 @@ void DailyShiftSchedule::ToggleDutyPicker()
 void DailyShiftSchedule::SetRowDuty(int dutyId)
 {
     const int row = CurrentRow();
-    if (!CanEdit() || row < 0)
+    if (!CanEdit() || row < 0 || waiting_)
         return;
     if (!SetShiftRowDuty(db(), model()->Row(row).id, dutyId)) {
         // The row could not take the duty: the picker empties, as the row
@@ -415,6 +422,12 @@ void DailyShiftSchedule::ReloadShiftScreen()
 
 bool DailyShiftSchedule::CloseCheck()
 {
+    // A day still waited for was never shown to be changed: its sweep would
+    // only wait for the file again. It is swept on its next visit.
+    if (waiting_) {
+        waitTimer_->stop();
+        return true;
+    }
     // A name typed and not yet left goes on its row before the sweep.
     pickers_->CommitTyping();
     return ShiftScreenBase::CloseCheck();
@@ -469,12 +482,28 @@ ShiftRowQuery DailyShiftSchedule::RowQuery() const
 
 QList<ShiftRow> DailyShiftSchedule::LoadRows() const
 {
-    const ShiftRowsSweepLook before = sweepLook_;
+    // What was shown before a wait began stays the measure while it lasts.
+    if (!waiting_)
+        lookBeforeWait_ = sweepLook_;
+    const ShiftRowsSweepLook before = lookBeforeWait_;
     const ShiftRowQuery query = RowQuery();
-    QList<ShiftRow> rows = LoadShiftRows(db(), query, &sweepLook_);
+    const FrameBoundRowsRead read = LoadShiftRowsWithinAFrame(db(), query, &sweepLook_);
     keptAfterFailure_ = false;
+    waiting_ = false;
+    if (read.busy) {
+        // Another program holds the file: the day is waited for beside the
+        // window's work, for as long as the connection would have waited
+        // (a read again from the wait goes on with the wait's clock).
+        if (!retrying_ || !waitClock_.isValid()) {
+            waitClock_.start();
+            waitBudgetMs_ = FileBusyWaitMs(db());
+        }
+        waiting_ = waitClock_.elapsed() < waitBudgetMs_;
+    }
+    if (!waiting_)
+        waitClock_.invalidate();
     if (sweepLook_.failure.isEmpty())
-        return rows;
+        return read.rows;
     // The same day read again (a reload, an activation): what was read of
     // it last stays on the screen, said to be so. Another day is shown as
     // not read: an empty grid then is no day without shifts.
@@ -488,9 +517,37 @@ QList<ShiftRow> DailyShiftSchedule::LoadRows() const
 
 bool DailyShiftSchedule::DayRead() const { return sweepLook_.failure.isEmpty(); }
 
+namespace {
+
+// A note over the top of the grid, in its own colours.
+QLabel* NewGridNote(QWidget* viewport, const QString& name, const QColor& back, const QColor& text)
+{
+    auto* note = new QLabel(viewport);
+    note->setObjectName(name);
+    note->setWordWrap(true);
+    note->setAutoFillBackground(true);
+    note->setMargin(6);
+    QPalette colours = note->palette();
+    colours.setColor(QPalette::Window, back);
+    colours.setColor(QPalette::WindowText, text);
+    note->setPalette(colours);
+    return note;
+}
+
+void ShowGridNote(QLabel* note, const QWidget* viewport, const QString& text)
+{
+    note->setText(text);
+    const int width = std::max(viewport->width(), 200);
+    note->setGeometry(0, 0, width, note->heightForWidth(width));
+    note->show();
+    note->raise();
+}
+
+}  // namespace
+
 void DailyShiftSchedule::ShowDayNotRead()
 {
-    if (DayRead()) {
+    if (DayRead() || waiting_) {
         if (notReadLabel_)
             notReadLabel_->hide();
         return;
@@ -499,22 +556,62 @@ void DailyShiftSchedule::ShowDayNotRead()
     const QString what = keptAfterFailure_
                              ? u"シフトを読み込み直せませんでした。表示は前回読み込んだ内容です。"_s
                              : u"この日のシフトを読み込めませんでした（シフトがない日という意味ではありません）。"_s;
-    if (!notReadLabel_) {
-        notReadLabel_ = new QLabel(grid()->viewport());
-        notReadLabel_->setObjectName(u"lblNotRead"_s);
-        notReadLabel_->setWordWrap(true);
-        notReadLabel_->setAutoFillBackground(true);
-        notReadLabel_->setMargin(6);
-        QPalette warning = notReadLabel_->palette();
-        warning.setColor(QPalette::Window, QColor(0xff, 0xf0, 0xf0));
-        warning.setColor(QPalette::WindowText, QColor(0xc0, 0x00, 0x00));
-        notReadLabel_->setPalette(warning);
+    if (!notReadLabel_)
+        notReadLabel_ =
+            NewGridNote(grid()->viewport(), u"lblNotRead"_s, QColor(0xff, 0xf0, 0xf0), QColor(0xc0, 0x00, 0x00));
+    ShowGridNote(notReadLabel_, grid()->viewport(),
+                 what + u"\n"_s + cause + u"\n日付を選び直すと、もう一度読み込みます。"_s);
+}
+
+void DailyShiftSchedule::ShowWaiting()
+{
+    if (!waiting_) {
+        if (waitTimer_)
+            waitTimer_->stop();
+        if (waitingLabel_)
+            waitingLabel_->hide();
+        return;
     }
-    notReadLabel_->setText(what + u"\n"_s + cause + u"\n日付を選び直すと、もう一度読み込みます。"_s);
-    const int width = std::max(grid()->viewport()->width(), 200);
-    notReadLabel_->setGeometry(0, 0, width, notReadLabel_->heightForWidth(width));
-    notReadLabel_->show();
-    notReadLabel_->raise();
+    if (!waitingLabel_)
+        waitingLabel_ =
+            NewGridNote(grid()->viewport(), u"lblWaiting"_s, QColor(0xf0, 0xf0, 0xf0), QColor(0x40, 0x40, 0x40));
+    ShowGridNote(waitingLabel_, grid()->viewport(),
+                 keptAfterFailure_
+                     ? u"他のプログラムがこのファイルを使用中です。シフトの読み込み直しを待っています…\n"
+                       u"表示は前回読み込んだ内容です（待っている間は変更できません）。"_s
+                     : u"他のプログラムがこのファイルを使用中です。この日のシフトの読み込みを待っています…"_s);
+    if (!waitTimer_) {
+        waitTimer_ = new QTimer(this);
+        waitTimer_->setInterval(100);
+        connect(waitTimer_, &QTimer::timeout, this, &DailyShiftSchedule::RetryWaitedDay);
+    }
+    if (!waitTimer_->isActive())
+        waitTimer_->start();
+}
+
+void DailyShiftSchedule::RetryWaitedDay()
+{
+    if (!waiting_) {
+        waitTimer_->stop();
+        return;
+    }
+    // Still held: nothing is read (a refused read would only fill the log).
+    // Once the file is free, or the wait has run out, the day is read.
+    if (waitClock_.elapsed() < waitBudgetMs_ && WorkplaceFileHeld(db()))
+        return;
+    retrying_ = true;
+    Reload();
+    retrying_ = false;
+    if (!waiting_)
+        EndOfRead();
+}
+
+void DailyShiftSchedule::EndOfRead()
+{
+    // What the step or the activation that began the wait left to do.
+    SweepDayLeft(std::exchange(sweepAfterWait_, std::nullopt));
+    if (addWaiting_ && DayRead())
+        AddDayShift();
 }
 
 ShiftRow DailyShiftSchedule::NewRow() const
@@ -532,6 +629,21 @@ void DailyShiftSchedule::RowsLoaded()
     // A new read of the day (a day step, a reload, an activation) starts
     // without a picker over the grid.
     pickers_->Hide();
+    ShowWaiting();
+    if (waiting_) {
+        // Nothing beside the grid can be worked out before the day is read.
+        if (staffList_)
+            staffList_->clear();
+        if (scheduleList_) {
+            scheduleList_->clear();
+            reservationList_->clear();
+            reservationLabel_->setVisible(false);
+            reservationList_->setVisible(false);
+        }
+        ShowDayNotRead();
+        UpdateCommandStates();
+        return;
+    }
     if (!DayRead()) {
         // The workplace did not give the day: its other reads would wait
         // for it as long again, and nothing listed beside the grid could be
@@ -552,6 +664,10 @@ void DailyShiftSchedule::RowsLoaded()
         return;
     }
     ShowDayNotRead();
+    if (refillAfterWait_) {
+        refillAfterWait_ = false;
+        RefillBasicShiftPicker();
+    }
     // The ledger may have changed since the last day: read the staff afresh
     // when the file moved since (the day's read just took its mark).
     staff_ = LoadStaffForChart(sweepLook_.mark);
@@ -576,10 +692,16 @@ void DailyShiftSchedule::UpdateCommandStates()
 {
     // A day that could not be read is no day without shifts: none of the
     // empty day's commands, nothing added onto rows nobody has seen.
+    // While the day is waited for, nothing is written either: the rows a
+    // wait keeps shown are not taken to be the file's.
     const bool read = DayRead();
     const bool empty = read && model()->rowCount() == 0;
+    const bool rowsShown = read || (keptAfterFailure_ && !waiting_);
+    model()->SetEditable(CanEdit() && rowsShown);
+    if (timeSpinner())
+        timeSpinner()->setEnabled(CanEdit() && rowsShown);
     for (QWidget* w : std::initializer_list<QWidget*>{addButton_, deleteButton_, namePicker_, basicPicker_})
-        w->setEnabled(CanEdit() && (read || keptAfterFailure_));
+        w->setEnabled(CanEdit() && rowsShown);
     addButton_->setEnabled(CanEdit() && read);
     templateButton_->setVisible(empty && CanEdit());
     if (weekTableButton_) {
@@ -601,8 +723,8 @@ void DailyShiftSchedule::UpdateCommandStates()
     }
     // A day without rows, or a screen without rights, has no duty to show.
     if (rowDuty_)
-        rowDuty_->button()->setEnabled(!empty && CanEdit());
-    if (rowDuty_ && (empty || !CanEdit()))
+        rowDuty_->button()->setEnabled(!empty && CanEdit() && rowsShown);
+    if (rowDuty_ && (empty || !CanEdit() || !rowsShown))
         rowDuty_->Show(false);
 }
 
@@ -635,10 +757,14 @@ void DailyShiftSchedule::LeaveDay(const QDate& next)
     // wrote is told by the next day's read, which takes the file's mark as
     // it reads: the sweep touches the day left only, never the rows the
     // next day shows, so it may come after that read and then costs no look
-    // of its own when there is nothing to do.
-    const bool leftRows = model()->rowCount() > 0;
-    const ShiftRowQuery left = RowQuery();
-    const ShiftRowsSweepLook leftLook = sweepLook_;
+    // of its own when there is nothing to do. A step while the day is still
+    // waited for leaves the day shown before the wait.
+    std::optional<DayLeft> left;
+    if (waiting_ && sweepAfterWait_)
+        left = sweepAfterWait_;
+    else if (model()->rowCount() > 0)
+        left = DayLeft{RowQuery(), waiting_ ? lookBeforeWait_ : sweepLook_};
+    sweepAfterWait_.reset();
     day_ = next;
     {
         const QSignalBlocker block(picker_);
@@ -646,10 +772,20 @@ void DailyShiftSchedule::LeaveDay(const QDate& next)
     }
     ShowCaptions();
     Reload();
+    // The sweep comes once the day stepped to is read.
+    if (waiting_) {
+        sweepAfterWait_ = left;
+        return;
+    }
+    SweepDayLeft(left);
+}
+
+void DailyShiftSchedule::SweepDayLeft(const std::optional<DayLeft>& left)
+{
     // A step whose read failed asks the workplace nothing more: the sweep
     // of the day left waits for its next visit (or the screen's closing).
-    if (leftRows && DayRead() && !SweepKnownNeedless(left, leftLook, sweepLook_.mark))
-        PurgeBlankRows(left);
+    if (left && DayRead() && !SweepKnownNeedless(left->query, left->look, sweepLook_.mark))
+        PurgeBlankRows(left->query);
 }
 
 void DailyShiftSchedule::ShowPreviousDay() { LeaveDay(day_.addDays(-1)); }
@@ -707,6 +843,8 @@ CellEditOutcome DailyShiftSchedule::EditName(int row, const QString& text)
 
 void DailyShiftSchedule::AssignEmployeeByName(const QString& text)
 {
+    if (waiting_)
+        return;
     AssignMatchedEmployee(staff_, namePicker_, text);
 }
 
@@ -717,7 +855,8 @@ void DailyShiftSchedule::AssignUnscheduledStaff(const QString& name)
 
 void DailyShiftSchedule::ApplyBasicShiftToCurrent(const QString& basicShiftName)
 {
-    ApplyBasicShiftToCurrentRow(basicShiftName);
+    if (!waiting_)
+        ApplyBasicShiftToCurrentRow(basicShiftName);
     basicPicker_->setCurrentIndex(-1);
     basicPicker_->hide();
     grid()->setFocus();

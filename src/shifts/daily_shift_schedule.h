@@ -7,8 +7,10 @@
 #include "workplace/workplace_connect.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -16,6 +18,7 @@ class QDateEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 namespace divez {
 
@@ -162,6 +165,39 @@ private:
     // The grid's notice that the day was not read (hidden once it is).
     void ShowDayNotRead();
     QLabel* notReadLabel_ = nullptr;
+
+    // ---- Waiting for a file another program holds ----
+    // A read of the day never sits in the busy wait on the window's thread:
+    // a day the file does not give at once because another program holds
+    // it is waited for here, looked at again every tick of waitTimer_
+    // until the connection's busy wait has passed, and then shown as read
+    // or as not read. A new step (or reload) replaces the day waited for.
+    mutable bool waiting_ = false;
+    // Set while a tick reads the day again: the wait goes on, its clock
+    // is not started anew.
+    bool retrying_ = false;
+    mutable QElapsedTimer waitClock_;
+    // The look of the last read before the wait began: what a read of the
+    // same day that ends in failure keeps on the screen.
+    mutable ShiftRowsSweepLook lookBeforeWait_;
+    mutable int waitBudgetMs_ = 0;
+    QTimer* waitTimer_ = nullptr;
+    QLabel* waitingLabel_ = nullptr;
+    // The basic shifts are read again once the wait ends (their read would
+    // wait for the file as long).
+    bool refillAfterWait_ = false;
+    // The day a step left, swept once the day stepped to has been read (a
+    // step while waiting keeps the day left before it: the day waited for
+    // showed nothing to sweep).
+    struct DayLeft {
+        ShiftRowQuery query;
+        ShiftRowsSweepLook look;
+    };
+    std::optional<DayLeft> sweepAfterWait_;
+    void SweepDayLeft(const std::optional<DayLeft>& left);
+    void RetryWaitedDay();
+    void ShowWaiting();
+    void EndOfRead();
 
     QDateEdit* picker_ = nullptr;
     QLabel* dateCaption_ = nullptr;     // Text17

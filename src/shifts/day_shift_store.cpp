@@ -15,6 +15,11 @@
 
 #include "data/active_employees.h"
 #include "data/storage_failure.h"
+#include "data/workplace_kind.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace divez {
 
@@ -92,6 +97,63 @@ DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId)
     if (q.numRowsAffected() != 1)
         return DbResult::Fail(u"このシフトは他の画面またはプログラムで削除されています。"_s);
     return {};
+}
+
+namespace {
+
+// The handle of a workplace file connection; none on a server.
+sqlite3* FileHandleOf(const QSqlDatabase& db) { return OnServer(db) ? nullptr : NativeHandle(db); }
+
+// The busy wait a handle runs with (sqlite3_busy_timeout has no getter;
+// the pragma reads it back).
+int BusyWaitOf(sqlite3* handle)
+{
+    int ms = 0;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        ms = sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+    return ms;
+}
+
+}  // namespace
+
+FrameBoundRowsRead LoadShiftRowsWithinAFrame(const QSqlDatabase& db, const ShiftRowQuery& query,
+                                             ShiftRowsSweepLook* look)
+{
+    FrameBoundRowsRead out;
+    sqlite3* handle = FileHandleOf(db);
+    if (!handle) {
+        out.rows = LoadShiftRows(db, query, look);
+        return out;
+    }
+    const int waitMs = BusyWaitOf(handle);
+    sqlite3_busy_timeout(handle, std::min(waitMs, kFrameWaitMs));
+    out.rows = LoadShiftRows(db, query, look);
+    sqlite3_busy_timeout(handle, waitMs);
+    out.busy = look && !look->failure.isEmpty() && StorageCauseIn(look->failure) == StorageCause::Busy;
+    return out;
+}
+
+int FileBusyWaitMs(const QSqlDatabase& db)
+{
+    sqlite3* handle = FileHandleOf(db);
+    return handle ? BusyWaitOf(handle) : 0;
+}
+
+bool WorkplaceFileHeld(const QSqlDatabase& db)
+{
+    sqlite3* handle = FileHandleOf(db);
+    if (!handle)
+        return false;
+    // A read of the schema's first page takes the shared lock a read of
+    // the day needs: refused at once while another program holds the file.
+    const int waitMs = BusyWaitOf(handle);
+    sqlite3_busy_timeout(handle, 0);
+    const int rc = sqlite3_exec(handle, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, waitMs);
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
 QStringList BasicShiftNames(const QSqlDatabase& db)

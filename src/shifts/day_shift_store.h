@@ -50,6 +50,33 @@ QStringList UnscheduledStaff(const QList<StaffName>& staff, const QList<ShiftRow
 // Fails when the row is gone.
 DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId);
 
+// ---- The day's rows while another program holds the file --------------------
+
+// A read of the day's rows that never sits in the busy wait beyond a
+// frame: on a workplace file it waits at most kFrameWaitMs for another
+// program's hold (a commit of a time card passes in that time; the
+// connection's busy wait is put back afterwards), so a file held longer
+// answers at once as busy and the screen can say so and try again later.
+// On a server it is the ordinary read, bounded by the answer limit.
+inline constexpr int kFrameWaitMs = 15;
+struct FrameBoundRowsRead {
+    QList<ShiftRow> rows;
+    // The file was held by another program beyond the frame: nothing was
+    // read, `look` carries the busy failure.
+    bool busy = false;
+};
+FrameBoundRowsRead LoadShiftRowsWithinAFrame(const QSqlDatabase& db, const ShiftRowQuery& query,
+                                             ShiftRowsSweepLook* look);
+
+// How long a read on `db` may wait for another program's hold on the file
+// (the connection's busy wait); 0 on a server.
+int FileBusyWaitMs(const QSqlDatabase& db);
+
+// Whether another program still holds the workplace file so that a read
+// would have to wait; looked at without waiting and without a log line
+// (a screen asks it often while it waits). False on a server.
+bool WorkplaceFileHeld(const QSqlDatabase& db);
+
 // ---- Basic shifts --------------------------------------------------------
 
 // Names of the basic shifts in their time order; rows without a name are

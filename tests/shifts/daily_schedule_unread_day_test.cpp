@@ -15,10 +15,13 @@
 #include "data/storage_failure.h"
 #include "support/other_program_lock.h"
 
+#include <QAction>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,8 @@ TEST_F(DailyScheduleUnreadDayTest, AStepWhileAnotherProgramHoldsTheFileShowsTheD
         ASSERT_TRUE(lock.Held());
         sqlite3_busy_timeout(NativeHandle(wp.db()), 300);
         Step(u"Command2"_s);
+        // The day is waited for beside the window's work until the wait runs out.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Texts().isEmpty(); }, 5000));
         ExpectTheDayShownAsNotRead();
         // Asked anyway, the copy adds nothing onto a day nobody has seen.
         schedule->CopyWeekdayShifts();
@@ -181,6 +186,110 @@ TEST_F(DailyScheduleUnreadDayTest, AStepOntoADayWhileTheServerIsSilentIsToldWith
     EXPECT_FALSE(NoticeShown());
     EnsureConnected(wp.db()).Ignore();
     EXPECT_EQ(UnreadTestRowsOn(wp, kUnreadTestStored), 2);
+    schedule.reset();
+}
+
+// A step while another program holds the file for a moment: the window
+// goes on with its work (no busy wait on its thread), says what it waits
+// for, offers nothing that needs the day's rows, and shows the day once
+// the file is free.
+class DailyScheduleBusyFileTest : public DailyScheduleUnreadDayTest {
+protected:
+    void TearDown() override { SetBusyBudgetMs(0); }
+    bool WaitingShown()
+    {
+        auto* note = schedule->findChild<QLabel*>(u"lblWaiting"_s);
+        return note && !note->isHidden() && note->text().contains(u"他のプログラムがこのファイルを使用中です。"_s);
+    }
+    // What the screen offers while it waits.
+    void ExpectWaitingForTheDay(const QDate& day)
+    {
+        EXPECT_EQ(schedule->ShownDate(), day);
+        EXPECT_EQ(Find<QDateEdit>(u"DTPicker1"_s)->date(), day);
+        EXPECT_TRUE(WaitingShown());
+        EXPECT_FALSE(NoticeShown());
+        EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u"|"_s).toStdString();
+        EXPECT_EQ(schedule->model()->rowCount(), 0);
+        EXPECT_FALSE(Find<QPushButton>(u"Command8"_s)->isEnabled());
+        EXPECT_TRUE(Find<QPushButton>(u"Command4"_s)->isHidden());
+        EXPECT_FALSE(Find<QAction>(u"mnuPrint"_s)->isEnabled());
+        EXPECT_FALSE(schedule->model()->IsEditable());
+    }
+};
+
+TEST_F(DailyScheduleBusyFileTest, AStepWhileTheFileIsHeldKeepsTheWindowWorkingAndShowsTheDayOnceFree)
+{
+    test::FileWorkplace wp(true, u"busy-step"_s);
+    StoreTheDayAndItsWeekday(wp);
+    Open(wp);
+    auto lock = std::make_unique<OtherProgramsLock>(wp.path());
+    ASSERT_TRUE(lock->Held());
+    int ticks = 0;
+    int ticksWhileHeld = -1;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QTimer::singleShot(1000, &ticker, [&] {
+        ticksWhileHeld = ticks;
+        lock->End();
+    });
+    QElapsedTimer clicked;
+    clicked.start();
+    Step(u"Command2"_s);
+    EXPECT_LT(clicked.elapsed(), 500);  // the click came back without waiting for the file
+    ExpectWaitingForTheDay(kUnreadTestStored);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return schedule->model()->rowCount() == 2; }, 5000));
+    // The window's own timer went on while the other program held the file.
+    EXPECT_GE(ticksWhileHeld, 10);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u"|"_s).toStdString();
+    EXPECT_FALSE(WaitingShown());
+    EXPECT_FALSE(NoticeShown());
+    EXPECT_TRUE(Find<QPushButton>(u"Command8"_s)->isEnabled());
+    schedule.reset();
+}
+
+TEST_F(DailyScheduleBusyFileTest, AFileHeldBeyondTheWaitShowsTheDayAsNotRead)
+{
+    SetBusyBudgetMs(400);
+    test::FileWorkplace wp(true, u"busy-beyond"_s);
+    StoreTheDayAndItsWeekday(wp);
+    Open(wp);
+    {
+        OtherProgramsLock lock(wp.path());
+        ASSERT_TRUE(lock.Held());
+        Step(u"Command2"_s);
+        ExpectWaitingForTheDay(kUnreadTestStored);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.Texts().isEmpty(); }, 5000));
+        ExpectTheDayShownAsNotRead();
+        EXPECT_FALSE(WaitingShown());
+    }
+    EXPECT_EQ(UnreadTestRowsOn(wp, kUnreadTestStored), 2);
+    schedule.reset();
+}
+
+TEST_F(DailyScheduleBusyFileTest, AStepWhileADayIsWaitedForShowsTheNextDayInstead)
+{
+    test::FileWorkplace wp(true, u"busy-two-steps"_s);
+    StoreTheDayAndItsWeekday(wp);
+    const QDate second = kUnreadTestStored.addDays(1);
+    wp.Run(u"DELETE FROM シフト表 WHERE 日付 = '2030-01-05';"
+           "INSERT INTO シフト表 (日付, 氏名ID, 出勤時刻, 退勤時刻, 休憩時間) VALUES "
+           "('2030-01-05', 0, '11:00', '15:00', 0);"_s);
+    Open(wp);
+    auto lock = std::make_unique<OtherProgramsLock>(wp.path());
+    ASSERT_TRUE(lock->Held());
+    Step(u"Command2"_s);
+    ExpectWaitingForTheDay(kUnreadTestStored);
+    Step(u"Command2"_s);
+    ExpectWaitingForTheDay(second);
+    lock->End();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return schedule->model()->rowCount() > 0; }, 5000));
+    EXPECT_EQ(schedule->ShownDate(), second);
+    ASSERT_EQ(schedule->model()->rowCount(), 1);
+    EXPECT_EQ(schedule->model()->Row(0).date, second);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u"|"_s).toStdString();
+    EXPECT_FALSE(WaitingShown());
     schedule.reset();
 }
 
