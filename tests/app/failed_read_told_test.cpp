@@ -13,6 +13,7 @@
 #include "data/storage_failure.h"
 #include "support/command_forms.h"
 #include "support/other_program_lock.h"
+#include "support/server_cluster.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTest>
 #include <QThread>
 #include <QTime>
 #include <QTimer>
@@ -240,6 +242,74 @@ TEST_P(FailedReadToldTest, EveryScreenSaysItCouldNotRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldTest, ::testing::Range(0, kReadParts),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "part" + std::to_string(info.param);
+                         });
+
+// The same on a workplace on the server, stopped while the screens open:
+// which screens read as they open is learnt on a file (a server connection
+// has no statement trace), then each of them is opened with the server gone
+// and must say it could not read; with the server back, nothing of the kind.
+class FailedReadToldOnServerTest : public FailedReadToldTest {};
+
+TEST_P(FailedReadToldOnServerTest, EveryScreenSaysItCouldNotRead)
+{
+    DIVEZ_REQUIRE_SERVER();
+    QStringList reading;
+    {
+        test::AppDriver file(test::WorkplaceKind::File);
+        WatchConnection(NativeHandle(file.window().Database()), nullptr, nullptr);
+        QStringList forms = file.window().Screens().Forms();
+        forms.sort();
+        for (int f = GetParam(); f < forms.size(); f += kReadParts) {
+            if (test::IsCommandForm(forms[f]))
+                continue;
+            if (!OpenAndLook(file, forms[f]).statements.isEmpty())
+                reading << forms[f];
+        }
+    }
+    ASSERT_FALSE(reading.isEmpty());
+    test::AppDriver app(test::WorkplaceKind::Server);
+    app.answer = [](const MessageRequest& m) {
+        return m.text.contains(u"閉じると"_s) ? QMessageBox::Yes : QMessageBox::No;
+    };
+    QStringList findings;
+    {
+        ASSERT_TRUE(test::StopServer());
+        struct StartAgain {
+            ~StartAgain() { test::StartServer(); }
+        } startAgain;
+        RenewLostServerConnections();
+        for (const QString& form : std::as_const(reading)) {
+            SCOPED_TRACE(form.toStdString());
+            const Look down = OpenAndLook(app, form);
+            if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+                std::cout << form.toStdString() << ": " << down.messages.join(u" / ").left(150).toStdString()
+                          << (down.notes.isEmpty() ? "" : " [note]") << std::endl;
+            const bool told = std::any_of(down.messages.cbegin(), down.messages.cend(), SaysNotRead) ||
+                              !down.notes.isEmpty();
+            if (!told)
+                findings << form + u": the server down, nothing said" +
+                                (down.messages.isEmpty() ? QString() : u"; said only: "_s + down.messages.join(u" / ").left(200));
+            for (const QString& text : std::as_const(down.messages))
+                if (test::LooksEnglish(text))
+                    findings << form + u": driver's words shown: " + text.left(160);
+            ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return EnsureConnected(app.window().Database()).ok; }, 10000));
+    for (const QString& form : std::as_const(reading)) {
+        const Look up = OpenAndLook(app, form);
+        for (const QString& text : std::as_const(up.messages))
+            if (SaysNotRead(text))
+                findings << form + u": with the server back: " + text.left(160);
+        if (!up.notes.isEmpty())
+            findings << form + u": with the server back it notes: " + up.notes.join(u" / ").left(160);
+    }
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldOnServerTest, ::testing::Range(0, kReadParts),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "part" + std::to_string(info.param);
                          });
