@@ -8,6 +8,7 @@
 #include "shell/duty_choice.h"
 #include "shell/elided_button.h"
 #include "shell/guarded_navigation.h"
+#include "shell/held_file_gate.h"
 #include "shell/main_window_state.h"
 #include "chart/today_panel.h"
 #include "ui/elided_text.h"
@@ -71,6 +72,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
     setObjectName(QStringLiteral("frmAMain"));
     setWindowTitle(BaseTitle());
     backup_ = new BackgroundBackup(this);
+    heldGate_ = new HeldFileGate(this);
     connect(backup_, &BackgroundBackup::Finished, this, [this](const FileOpResult& result) {
         // A file found damaged is never copied over the last good backup;
         // the backup's usual message would name the wrong cause.

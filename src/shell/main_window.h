@@ -28,6 +28,7 @@ namespace divez {
 class MainWindowState;
 struct StartOpening;
 class BackgroundBackup;
+class HeldFileGate;
 class TodayPanel;
 struct ConnectOutcome;
 struct ServerAddress;
@@ -221,6 +222,8 @@ private:
     bool fileGoneTold_ = false;  // the missing file was named once; told again after it is back
     QByteArray openedFileId_;    // device and inode of the file opened: another file at its path is no longer it
     int modalDepth_ = 0;
+    // Waits once for a file another program holds before a screen opens.
+    HeldFileGate* heldGate_ = nullptr;
     TodayPanel* todayPanel_ = nullptr;
     ScreenTable screens_;
     BackgroundBackup* backup_ = nullptr;

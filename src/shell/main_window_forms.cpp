@@ -10,6 +10,7 @@
 #include "printing/printing_screens.h"
 #include "shell/about_dialog.h"
 #include "shell/admin_login.h"
+#include "shell/held_file_gate.h"
 #include "shell/admin_password_dialog.h"
 #include "shell/companion_commands.h"
 #include "shell/duty_choice.h"
@@ -205,6 +206,10 @@ int MainWindow::Open(const QString& form, const ScreenRequest& request, QWidget*
     const ScreenFactory* factory = screens_.Find(form);
     if (!factory)
         return RunModal(new PlaceholderScreen(form, QString(), owner));
+    // A file another program holds is waited for once here, not by each of
+    // the screen's reads in turn.
+    if (!heldGate_->WaitBeforeOpening(Database()))
+        return QDialog::Rejected;
     SessionState& s = state_->session;
     ScreenContext context;
     context.form = form;

@@ -4,6 +4,7 @@
 #include "data/program_log.h"
 #include "data/server_address.h"
 #include "data/stored_date.h"
+#include "shell/held_file_gate.h"
 #include "workplace/axis_choice.h"
 #include "data/storage_failure.h"
 #include "workplace/file_trouble.h"
@@ -510,6 +511,9 @@ void MainWindow::RunNavigationCommand(const QString& control)
         return;
     const auto* payroll = findChild<QWidget*>(QStringLiteral("Frame4"));
     const bool payrollShown = payroll && !payroll->isHidden();
+    // The staff count below reads the file too.
+    if (!heldGate_->WaitBeforeOpening(Database()))
+        return;
     if (!MinimumStaffGuard(this, Database(), command->guard, payrollShown,
                            [this] { OpenForm(QStringLiteral("frmTekiyo")); }))
         return;

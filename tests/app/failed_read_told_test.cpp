@@ -74,13 +74,14 @@ int WatchConnection(sqlite3* db, const char**, const void*)
     return SQLITE_OK;
 }
 
-// A statement that needs the file's content: not a transaction's frame or a
-// setting of the connection.
+// A statement that needs the file's content: not a transaction's frame, a
+// setting of the connection or the look whether another program holds the
+// file (made before a screen opens, and told by itself).
 bool ReadsTheFile(const QString& sql)
 {
     static const QRegularExpression frame(u"^(PRAGMA|BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"_s,
                                           QRegularExpression::CaseInsensitiveOption);
-    return !frame.match(sql).hasMatch();
+    return !frame.match(sql).hasMatch() && sql != u"SELECT COUNT(*) FROM sqlite_master"_s;
 }
 
 // Whether a text says that something could not be read, or names a cause of

@@ -1,0 +1,167 @@
+// A screen opened while another program holds the workplace file: the main
+// window waits once, painting, and says so in a box once the wait is
+// noticeable; the screen opens with its data as soon as the file is free.
+// Held beyond the busy wait, the screen opens at once with each read saying
+// it could not read, instead of every read waiting in turn; stopped from the
+// box, nothing opens.
+#include "app/app_driver.h"
+#include "data/database.h"
+#include "data/storage_failure.h"
+#include "support/other_program_lock.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+const QString kScreen = u"frmShiftI"_s;  // the shift pair view: it lists the staff as it opens
+
+struct Opening {
+    bool boxSeen = false;
+    QString boxText;
+    bool screenShown = false;
+    qint64 shownAfterMs = -1;
+    int ticks = 0;
+};
+
+// Opens the screen through the main window's table as a link does and
+// watches what the user sees until it stands; `onBox` runs once on the
+// waiting box.
+Opening OpenWatching(test::AppDriver& app, const std::function<void(QProgressDialog*)>& onBox = {})
+{
+    Opening seen;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++seen.ticks; });
+    tick.start();
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            if (auto* box = qobject_cast<QProgressDialog*>(w); box && !seen.boxSeen) {
+                seen.boxSeen = true;
+                seen.boxText = box->labelText();
+                if (onBox)
+                    onBox(box);
+            }
+            if (w->objectName() == kScreen && !seen.screenShown) {
+                seen.screenShown = true;
+                seen.shownAfterMs = clock.elapsed();
+                // What it reads from a zero timer as it opens is in too.
+                QTimer::singleShot(50, w, [w] { static_cast<QDialog*>(w)->reject(); });
+            }
+        }
+    });
+    watch.start();
+    app.window().Open(kScreen, {}, &app.window());
+    return seen;
+}
+
+bool SaidNotRead(const test::AppDriver& app)
+{
+    for (const QString& text : app.MessageTexts())
+        if (text.contains(u"読み込め"_s) || StorageCauseIn(text) == StorageCause::Busy)
+            return true;
+    return false;
+}
+
+class HeldFileGateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::DefaultWorkplaceKind() == test::WorkplaceKind::Server)
+            GTEST_SKIP() << "another program holds a file";
+    }
+    void TearDown() override { SetBusyBudgetMs(0); }
+};
+
+TEST_F(HeldFileGateTest, AScreenOpenedWhileTheFileIsHeldWaitsOnceSaysSoAndOpensWithItsDataOnceFree)
+{
+    test::AppDriver app;
+    auto lock = std::make_unique<test::OtherProgramsLock>(app.workplace().path());
+    ASSERT_TRUE(lock->Held());
+    QTimer::singleShot(1200, [&] { lock->End(); });
+    app.ClearMessages();
+    const Opening seen = OpenWatching(app);
+    EXPECT_TRUE(seen.boxSeen);
+    EXPECT_EQ(seen.boxText, u"他のプログラムがこのファイルを使用中です。使用が終わるのを待っています…"_s);
+    ASSERT_TRUE(seen.screenShown);
+    EXPECT_GE(seen.shownAfterMs, 1100);
+    // The window kept going while it waited: a 20 ms timer of its thread
+    // ticked through the hold.
+    EXPECT_GE(seen.ticks, 30) << seen.ticks;
+    EXPECT_FALSE(SaidNotRead(app)) << app.MessageTexts().join(u'|').toStdString();
+}
+
+TEST_F(HeldFileGateTest, HeldBeyondTheWaitTheScreenOpensAtOnceAndSaysItCouldNotRead)
+{
+    SetBusyBudgetMs(600);
+    test::AppDriver app;
+    sqlite3_busy_timeout(NativeHandle(app.window().Database()), 600);
+    {
+        test::OtherProgramsLock lock(app.workplace().path());
+        ASSERT_TRUE(lock.Held());
+        app.ClearMessages();
+        const Opening seen = OpenWatching(app);
+        ASSERT_TRUE(seen.screenShown);
+        // One wait, not one for each of the screen's reads.
+        EXPECT_LT(seen.shownAfterMs, 600 + 900) << seen.shownAfterMs;
+        EXPECT_TRUE(SaidNotRead(app)) << app.MessageTexts().join(u'|').toStdString();
+    }
+    // The file free again, the usual wait is back and the screen reads.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QSqlQuery q(app.window().Database());
+            return q.exec(u"PRAGMA busy_timeout"_s) && q.next() && q.value(0).toInt() == 600;
+        },
+        2000));
+    app.ClearMessages();
+    const Opening again = OpenWatching(app);
+    EXPECT_TRUE(again.screenShown);
+    EXPECT_FALSE(again.boxSeen);
+    EXPECT_FALSE(SaidNotRead(app)) << app.MessageTexts().join(u'|').toStdString();
+}
+
+TEST_F(HeldFileGateTest, StoppedFromTheBoxNothingOpens)
+{
+    test::AppDriver app;
+    test::OtherProgramsLock lock(app.workplace().path());
+    ASSERT_TRUE(lock.Held());
+    app.ClearMessages();
+    QElapsedTimer clock;
+    clock.start();
+    const Opening seen = OpenWatching(app, [](QProgressDialog* box) {
+        QPushButton* stop = box->findChild<QPushButton*>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), u"中止"_s);
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen.boxSeen);
+    EXPECT_FALSE(seen.screenShown);
+    EXPECT_LT(clock.elapsed(), BusyBudgetMs());
+    EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+}
+
+}  // namespace
+}  // namespace divez
