@@ -662,6 +662,19 @@ ConnectLookState& LookState()
     return state;
 }
 
+// The refusal a unit of work on a thread beside met (ServerRefusalScope).
+struct ScopedRefusal {
+    int depth = 0;
+    QString server;
+    QSqlError refusal;
+};
+
+ScopedRefusal& ThreadRefusal()
+{
+    static thread_local ScopedRefusal refusal;
+    return refusal;
+}
+
 bool OnApplicationThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -674,12 +687,21 @@ bool OnApplicationThread()
 // thread having no window to hold up. False with the refusal in `refused`.
 bool ReopenServer(QSqlDatabase& db, QSqlError* refused)
 {
-    const auto open = [&db, refused] {
-        if (db.open())
-            return true;
-        *refused = db.lastError();
+    const QString server = ServerOf(db);
+    ScopedRefusal& scoped = ThreadRefusal();
+    if (scoped.depth > 0 && !scoped.server.isEmpty() && scoped.server == server) {
+        *refused = scoped.refusal;
+        return false;
+    }
+    const auto refuse = [&](const QSqlError& refusal) {
+        *refused = refusal;
+        if (scoped.depth > 0) {
+            scoped.server = server;
+            scoped.refusal = refusal;
+        }
         return false;
     };
+    const auto open = [&] { return db.open() || refuse(db.lastError()); };
     if (!OnApplicationThread())
         return open();
     ConnectLookState& state = LookState();
@@ -691,25 +713,20 @@ bool ReopenServer(QSqlDatabase& db, QSqlError* refused)
                              QSqlError::ConnectionError);
         return false;
     }
-    const QString server = ServerOf(db);
     if (!state.heldServer.isEmpty() && state.heldServer == server) {
         *refused = state.heldRefusal;
         return false;
     }
-    struct Shared {
-        std::atomic<bool> done{false};
-        QSqlError refusal;
-    };
-    auto shared = std::make_shared<Shared>();
+    QSqlError lookRefusal;
     QEventLoop loop;
     QElapsedTimer waited;
     waited.start();
     state.underWay = true;
-    std::thread look([shared, &loop, conninfo = ConninfoOf(db),
+    std::thread look([&lookRefusal, &loop, conninfo = ConninfoOf(db),
                       limitMs = std::min(kServerConnectLimitMs, ServerAnswerLimitMs())] {
-        shared->refusal = TryServerConnection(conninfo, limitMs);
-        shared->done = true;
-        // The loop lives until this call has run: it ends only by it.
+        lookRefusal = TryServerConnection(conninfo, limitMs);
+        // The loop lives until this call has run: it ends only by it (or
+        // by the program's end, and is then waited for below).
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     bool noticed = false;
@@ -730,25 +747,37 @@ bool ReopenServer(QSqlDatabase& db, QSqlError* refused)
         state.notice(QString());
     if (waited.elapsed() >= 1000)
         NoteInputWaitedForServer();
-    if (shared->refusal.isValid()) {
-        *refused = shared->refusal;
+    if (lookRefusal.isValid()) {
         // Kept for what this action does next; the next pass of the event
         // loop (the user's next action, a message box) looks again.
         if (waited.elapsed() >= kServerConnectNoticeAfterMs) {
             state.heldServer = server;
-            state.heldRefusal = shared->refusal;
+            state.heldRefusal = lookRefusal;
             const quint64 serial = ++state.heldFor;
             QTimer::singleShot(0, QCoreApplication::instance(), [serial] {
                 if (LookState().heldFor == serial)
                     LookState().heldServer.clear();
             });
         }
-        return false;
+        return refuse(lookRefusal);
     }
     return open();
 }
 
 }  // namespace
+
+ServerRefusalScope::ServerRefusalScope()
+{
+    ++ThreadRefusal().depth;
+}
+
+ServerRefusalScope::~ServerRefusalScope()
+{
+    if (ScopedRefusal& scoped = ThreadRefusal(); --scoped.depth == 0) {
+        scoped.server.clear();
+        scoped.refusal = QSqlError();
+    }
+}
 
 void SetServerConnectNotice(std::function<void(const QString& text)> notice)
 {

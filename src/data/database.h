@@ -101,6 +101,19 @@ void SetServerConnectNotice(std::function<void(const QString& text)> notice);
 // 「データベースサーバーに接続しています…」
 QString ServerConnectingText();
 
+// For as long as it lives, a server that refused the calling thread a new
+// connection, or left it unanswered, is not tried again by that thread:
+// the further reads and writes of one unit of work fail at once with the
+// same cause instead of waiting as long once more. (The application's
+// thread keeps such a refusal for the rest of the user's action anyway.)
+class ServerRefusalScope {
+public:
+    ServerRefusalScope();
+    ~ServerRefusalScope();
+    ServerRefusalScope(const ServerRefusalScope&) = delete;
+    ServerRefusalScope& operator=(const ServerRefusalScope&) = delete;
+};
+
 // How long one exchange with a server (a read, a write, a commit) may go
 // unanswered before the program gives up on it: a server that hangs, or a
 // network cut that leaves the connection open with nobody answering, would
