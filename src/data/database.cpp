@@ -416,7 +416,9 @@ void ConfigureServerConnection(QSqlDatabase& db, const ServerAddress& a, bool re
     // answer limit ends it (a local socket has neither; the answer watch
     // bounds every wait whatever the socket).
     const int limitSeconds = std::max(1, ServerAnswerLimitMs() / 1000);
-    QStringList options{QStringLiteral("connect_timeout=%1").arg(kServerConnectLimitMs / 1000), QStringLiteral("keepalives=1"),
+    // libpq counts its connect limit in whole seconds, two at least.
+    const int connectSeconds = std::max(2, std::min(kServerConnectLimitMs, ServerAnswerLimitMs()) / 1000);
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(connectSeconds), QStringLiteral("keepalives=1"),
                         QStringLiteral("keepalives_idle=%1").arg(limitSeconds),
                         QStringLiteral("keepalives_interval=%1").arg(std::max(1, limitSeconds / 3)),
                         QStringLiteral("keepalives_count=3"),

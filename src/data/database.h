@@ -80,7 +80,8 @@ void RenewLostServerConnections();
 // How long a new connection to a server may take before it is given up:
 // a server that takes no connection (its main process hung, a network
 // that swallows the request) would otherwise hold it for as long as the
-// system's own retransmissions last.
+// system's own retransmissions last. A shorter answer limit (a test's)
+// shortens it too.
 inline constexpr int kServerConnectLimitMs = 10000;
 
 // A renewal on the application's thread never holds up its window: whether

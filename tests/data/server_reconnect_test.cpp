@@ -7,6 +7,7 @@
 // connection reads as before.
 #include "data/database.h"
 #include "data/query_rows.h"
+#include "data/server_work_beside.h"
 #include "data/storage_failure.h"
 #include "support/fixture.h"
 #include "support/server_cluster.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -165,6 +167,64 @@ INSTANTIATE_TEST_SUITE_P(Renewals, ServerReconnectTest,
                          [](const ::testing::TestParamInfo<ReconnectCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A window's work beside it (ServerWorkBeside) whose own connection was cut
+// for silence, with the server still taking no connection: the work is told
+// the cause on its own thread after one try to connect, the window's thread
+// going on meanwhile (a statement of the window's own connection would hold
+// it until the answer limit); with the server back the next work reads.
+TEST(ServerWorkBesideTest, AWorkWhoseConnectionCannotBeRenewedIsToldBesideTheWindow)
+{
+    DIVEZ_REQUIRE_SERVER();
+    SetServerAnswerLimitMs(kReconnectLimitMs);
+    test::TempWorkplace wp(true, QString(), test::WorkplaceKind::Server);
+    ServerWorkBeside beside;
+    const auto read = [&] {
+        Result<QList<qint64>> got = Result<QList<qint64>>::Fail(QString());
+        beside.Run(wp.db(), [&got](const QSqlDatabase& db) { got = ReconnectReadIds(db); });
+        return got;
+    };
+    const Result<QList<qint64>> before = read();
+    ASSERT_TRUE(before.ok) << before.error.toStdString();
+    const qint64 main = MainServerProcessOf(wp.db());
+    ASSERT_GT(main, 1);
+    const QStringList pids = wp.Scalar(u"SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
+                                       u"WHERE datname = current_database()"_s)
+                                 .toString()
+                                 .split(u',');
+    ASSERT_GE(pids.size(), 2) << pids.join(u',').toStdString();
+    {
+        std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
+        stopped.push_back(std::make_unique<test::StoppedServerProcess>(main));
+        for (const QString& pid : pids)
+            stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid.toLongLong()));
+        const Result<QList<qint64>> cut = read();
+        ASSERT_FALSE(cut.ok);
+        EXPECT_EQ(StorageCauseIn(cut.error), StorageCause::ServerSilent) << cut.error.toStdString();
+
+        qint64 longestGap = 0;
+        QElapsedTimer sinceTick;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        beat.start(20);
+        sinceTick.start();
+        QElapsedTimer waited;
+        waited.start();
+        const Result<QList<qint64>> during = read();
+        const qint64 tookMs = waited.elapsed();
+        beat.stop();
+        ASSERT_FALSE(during.ok);
+        EXPECT_EQ(StorageCauseIn(during.error), StorageCause::ServerUnreachable) << during.error.toStdString();
+        EXPECT_FALSE(test::HasDriverSentence(during.error)) << during.error.toStdString();
+        EXPECT_LT(longestGap, 400) << "the window's thread waited " << longestGap << " ms at once";
+        // One try to connect (libpq's shortest limit, two seconds), not two.
+        EXPECT_LT(tookMs, 3500);
+    }
+    const Result<QList<qint64>> after = read();
+    ASSERT_TRUE(after.ok) << after.error.toStdString();
+    EXPECT_EQ(after.value, before.value);
+    SetServerAnswerLimitMs(0);
+}
 
 }  // namespace
 }  // namespace divez
