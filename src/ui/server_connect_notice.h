@@ -4,7 +4,7 @@ namespace divez {
 
 // While a program's window waits for a server connection to be renewed
 // (the server went away or was cut off for silence, and a user action
-// connects again beside the window), a small box over the active window
+// connects again beside the window), a small box inside the active window
 // says 「データベースサーバーに接続しています…」 with a running bar, and the
 // mouse shows the wait; both go once the connection is made or given up.
 // Call once, after the application object exists.

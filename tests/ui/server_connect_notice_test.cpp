@@ -1,6 +1,6 @@
 // While a user's action waits for a server connection to be made anew (the
 // program cut the old one for silence, and the server takes no new one
-// either), a box over the window says what it waits for, with the wait
+// either), a box in the window says what it waits for, with the wait
 // cursor; both go once the try has ended.
 #include "ui/server_connect_notice.h"
 
@@ -13,7 +13,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QLineEdit>
-#include <QProgressDialog>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -39,13 +39,12 @@ qint64 ConnectingServerProcessOf(const QSqlDatabase& db)
     return after.size() > 1 ? after.at(1).toLongLong() : 0;
 }
 
-QProgressDialog* ShownConnectNotice()
+// The notice's words while it is shown, empty otherwise.
+QString ShownConnectNotice(const QWidget& window)
 {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
+    const auto* notice = window.findChild<QWidget*>(u"ServerConnectNotice"_s);
+    const auto* words = window.findChild<QLabel*>(u"ServerConnectNoticeText"_s);
+    return notice && words && notice->isVisible() ? words->text() : QString();
 }
 
 TEST(ServerConnectNoticeTest, AWaitForANewConnectionIsShownOverTheWindowUntilItEnds)
@@ -58,11 +57,15 @@ TEST(ServerConnectNoticeTest, AWaitForANewConnectionIsShownOverTheWindowUntilItE
     auto* box = new QLineEdit(&window);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    ASSERT_TRUE(box->hasFocus());
     const qint64 main = ConnectingServerProcessOf(wp.db());
     ASSERT_GT(main, 1);
     QString shown;
     bool waitCursor = false;
+    QWidget* activeDuring = nullptr;
+    QWidget* focusDuring = nullptr;
     {
         test::StoppedServerProcess mainStopped(main);
         test::StoppedServerProcess ownStopped(test::BackendPid(wp.db()));
@@ -71,8 +74,10 @@ TEST(ServerConnectNoticeTest, AWaitForANewConnectionIsShownOverTheWindowUntilItE
         ASSERT_FALSE((QueryRows<int>(wp.db(), u"SELECT 1"_s, {}, [](const QSqlQuery&) { return 1; }).ok));
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
-            if (QProgressDialog* notice = ShownConnectNotice(); notice && shown.isEmpty()) {
-                shown = notice->labelText();
+            if (const QString notice = ShownConnectNotice(window); !notice.isEmpty() && shown.isEmpty()) {
+                shown = notice;
+                activeDuring = QApplication::activeWindow();
+                focusDuring = QApplication::focusWidget();
                 waitCursor = QApplication::overrideCursor() &&
                              QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             }
@@ -83,7 +88,11 @@ TEST(ServerConnectNoticeTest, AWaitForANewConnectionIsShownOverTheWindowUntilItE
     }
     EXPECT_EQ(shown, u"データベースサーバーに接続しています…"_s);
     EXPECT_TRUE(waitCursor);
-    EXPECT_EQ(ShownConnectNotice(), nullptr);
+    // The window kept the activation and its field the focus.
+    EXPECT_EQ(activeDuring, &window);
+    EXPECT_EQ(focusDuring, box);
+    EXPECT_EQ(ShownConnectNotice(window), QString());
+    EXPECT_EQ(window.findChild<QWidget*>(u"ServerConnectNotice"_s), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     SetServerConnectNotice({});
     SetServerAnswerLimitMs(0);
