@@ -4,6 +4,7 @@
 #include "ui/button_enter.h"
 #include "ui/date_typing.h"
 #include "ui/number_typing.h"
+#include "ui/server_connect_notice.h"
 #include "ui/japanese_language.h"
 #include "ui/window_style.h"
 #include "workplace/companions.h"
@@ -51,6 +52,8 @@ int main(int argc, char* argv[])
     // Japanese whatever the system's language: dates, standard buttons and
     // dialogs; without Qt's translations only its standard captions stay English.
     divez::InstallJapaneseLanguage().Ignore();
+    // A renewed server connection that waits says so over the window.
+    divez::ShowServerConnectWaits();
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     divez::AcceptTypedDatesEverywhere(&app);
     divez::AcceptFullWidthNumbersEverywhere(&app);

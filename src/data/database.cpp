@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QHash>
 #include <QSet>
 #include <QMutex>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -414,7 +416,9 @@ void ConfigureServerConnection(QSqlDatabase& db, const ServerAddress& a, bool re
     // answer limit ends it (a local socket has neither; the answer watch
     // bounds every wait whatever the socket).
     const int limitSeconds = std::max(1, ServerAnswerLimitMs() / 1000);
-    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("keepalives=1"),
+    // libpq counts its connect limit in whole seconds, two at least.
+    const int connectSeconds = std::max(2, std::min(kServerConnectLimitMs, ServerAnswerLimitMs()) / 1000);
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(connectSeconds), QStringLiteral("keepalives=1"),
                         QStringLiteral("keepalives_idle=%1").arg(limitSeconds),
                         QStringLiteral("keepalives_interval=%1").arg(std::max(1, limitSeconds / 3)),
                         QStringLiteral("keepalives_count=3"),
@@ -572,7 +576,220 @@ bool NoteOutage(const QString& connectionName, bool down)
     return outages.remove(connectionName);
 }
 
+// The connection string the server driver makes of a connection's
+// settings, for a connection of the program's own to the same server.
+QByteArray ConninfoOf(const QSqlDatabase& db)
+{
+    QStringList parts;
+    if (!db.hostName().isEmpty())
+        parts << QStringLiteral("host=") + ConninfoQuoted(db.hostName());
+    if (!db.databaseName().isEmpty())
+        parts << QStringLiteral("dbname=") + ConninfoQuoted(db.databaseName());
+    if (!db.userName().isEmpty())
+        parts << QStringLiteral("user=") + ConninfoQuoted(db.userName());
+    if (!db.password().isEmpty())
+        parts << QStringLiteral("password=") + ConninfoQuoted(db.password());
+    if (db.port() != -1)
+        parts << QStringLiteral("port=") + ConninfoQuoted(QString::number(db.port()));
+    if (!db.connectOptions().isEmpty())
+        parts << QString(db.connectOptions()).replace(QLatin1Char(';'), QLatin1Char(' '));
+    return parts.join(QLatin1Char(' ')).toLocal8Bit();
+}
+
+// Which server a connection goes to, whatever its name.
+QString ServerOf(const QSqlDatabase& db)
+{
+    return QStringList{db.hostName(), QString::number(db.port()), db.databaseName(), db.userName()}.join(
+        QLatin1Char('\n'));
+}
+
+// Makes a whole connection (the login included) to the server `conninfo`
+// names and ends it: invalid when the server took it within `limitMs`,
+// the refusal (libpq's words, as the driver reports them) otherwise.
+QSqlError TryServerConnection(const QByteArray& conninfo, int limitMs)
+{
+    const auto refusal = [](const QString& words) {
+        return QSqlError(QStringLiteral("Unable to connect"), words.trimmed(), QSqlError::ConnectionError);
+    };
+#ifndef _WIN32
+    PGconn* conn = PQconnectStart(conninfo.constData());
+    if (!conn)
+        return refusal(QStringLiteral("out of memory"));
+    const qint64 deadline = SteadyMs() + limitMs;
+    PostgresPollingStatusType state = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    QSqlError outcome;
+    for (;;) {
+        if (state == PGRES_POLLING_OK)
+            break;
+        if (state == PGRES_POLLING_FAILED) {
+            outcome = refusal(QString::fromLocal8Bit(PQerrorMessage(conn)));
+            break;
+        }
+        const qint64 left = deadline - SteadyMs();
+        pollfd watched{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = left > 0 && watched.fd >= 0 ? ::poll(&watched, 1, int(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            // libpq's own words for its connect limit.
+            outcome = refusal(QStringLiteral("timeout expired"));
+            break;
+        }
+        state = PQconnectPoll(conn);
+    }
+    PQfinish(conn);
+    return outcome;
+#else
+    Q_UNUSED(conninfo);
+    Q_UNUSED(limitMs);
+    Q_UNUSED(refusal);
+    return {};
+#endif
+}
+
+// The application thread's side of the look before a renewal.
+struct ConnectLookState {
+    bool underWay = false;
+    std::function<void(const QString&)> notice;
+    // A server that did not answer a look of this action: its refusal,
+    // for the reads and writes that follow at once.
+    QString heldServer;
+    QSqlError heldRefusal;
+    quint64 heldFor = 0;
+};
+
+ConnectLookState& LookState()
+{
+    static ConnectLookState state;
+    return state;
+}
+
+// The refusal a unit of work on a thread beside met (ServerRefusalScope).
+struct ScopedRefusal {
+    int depth = 0;
+    QString server;
+    QSqlError refusal;
+};
+
+ScopedRefusal& ThreadRefusal()
+{
+    static thread_local ScopedRefusal refusal;
+    return refusal;
+}
+
+bool OnApplicationThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Opens `db` (closed, its settings kept) again. On the application's
+// thread the server is first looked at beside it (see
+// SetServerConnectNotice); elsewhere the connection is made at once, that
+// thread having no window to hold up. False with the refusal in `refused`.
+bool ReopenServer(QSqlDatabase& db, QSqlError* refused)
+{
+    const QString server = ServerOf(db);
+    ScopedRefusal& scoped = ThreadRefusal();
+    if (scoped.depth > 0 && !scoped.server.isEmpty() && scoped.server == server) {
+        *refused = scoped.refusal;
+        return false;
+    }
+    const auto refuse = [&](const QSqlError& refusal) {
+        *refused = refusal;
+        if (scoped.depth > 0) {
+            scoped.server = server;
+            scoped.refusal = refusal;
+        }
+        return false;
+    };
+    const auto open = [&] { return db.open() || refuse(db.lastError()); };
+    if (!OnApplicationThread())
+        return open();
+    ConnectLookState& state = LookState();
+    // A timer or a repaint that reads while the look is under way is not
+    // made to wait for it, nor to look once more.
+    if (state.underWay) {
+        *refused = QSqlError(QStringLiteral("Unable to connect"),
+                             QStringLiteral("no connection to the server (a connection is being made)"),
+                             QSqlError::ConnectionError);
+        return false;
+    }
+    if (!state.heldServer.isEmpty() && state.heldServer == server) {
+        *refused = state.heldRefusal;
+        return false;
+    }
+    QSqlError lookRefusal;
+    QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
+    state.underWay = true;
+    std::thread look([&lookRefusal, &loop, conninfo = ConninfoOf(db),
+                      limitMs = std::min(kServerConnectLimitMs, ServerAnswerLimitMs())] {
+        lookRefusal = TryServerConnection(conninfo, limitMs);
+        // The loop lives until this call has run: it ends only by it (or
+        // by the program's end, and is then waited for below).
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    bool noticed = false;
+    QTimer notice;
+    notice.setSingleShot(true);
+    QObject::connect(&notice, &QTimer::timeout, &notice, [&state, &noticed] {
+        if (!state.notice)
+            return;
+        noticed = true;
+        state.notice(ServerConnectingText());
+    });
+    notice.start(kServerConnectNoticeAfterMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    look.join();
+    notice.stop();
+    state.underWay = false;
+    if (noticed && state.notice)
+        state.notice(QString());
+    if (waited.elapsed() >= 1000)
+        NoteInputWaitedForServer();
+    if (lookRefusal.isValid()) {
+        // Kept for what this action does next; the next pass of the event
+        // loop (the user's next action, a message box) looks again.
+        if (waited.elapsed() >= kServerConnectNoticeAfterMs) {
+            state.heldServer = server;
+            state.heldRefusal = lookRefusal;
+            const quint64 serial = ++state.heldFor;
+            QTimer::singleShot(0, QCoreApplication::instance(), [serial] {
+                if (LookState().heldFor == serial)
+                    LookState().heldServer.clear();
+            });
+        }
+        return refuse(lookRefusal);
+    }
+    return open();
+}
+
 }  // namespace
+
+ServerRefusalScope::ServerRefusalScope()
+{
+    ++ThreadRefusal().depth;
+}
+
+ServerRefusalScope::~ServerRefusalScope()
+{
+    if (ScopedRefusal& scoped = ThreadRefusal(); --scoped.depth == 0) {
+        scoped.server.clear();
+        scoped.refusal = QSqlError();
+    }
+}
+
+void SetServerConnectNotice(std::function<void(const QString& text)> notice)
+{
+    LookState().notice = std::move(notice);
+}
+
+QString ServerConnectingText()
+{
+    return QStringLiteral("データベースサーバーに接続しています…");
+}
 
 int ServerAnswerLimitMs()
 {
@@ -647,10 +864,9 @@ DbResult EnsureConnected(const QSqlDatabase& db)
     // settings, so the program goes on without a restart.
     QSqlDatabase again = db;
     again.close();
-    if (!again.open()) {
+    if (QSqlError refused; !ReopenServer(again, &refused)) {
         // The programs look every two seconds: the log tells an outage once,
         // at its start, and again at its end, not at every look.
-        const QSqlError refused = again.lastError();
         if (NoteOutage(again.connectionName(), true))
             return DbResult::Fail(ServerFailureText(refused, QStringLiteral("サーバーに再接続")));
         const StorageCause cause =
@@ -726,9 +942,9 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql, QString* why)
     if (endedByServer) {
         QSqlDatabase again = db;
         again.close();
-        if (!again.open()) {
+        if (QSqlError refused; !ReopenServer(again, &refused)) {
             if (why)
-                *why = ServerFailureText(again.lastError(), QStringLiteral("サーバーに再接続"));
+                *why = ServerFailureText(refused, QStringLiteral("サーバーに再接続"));
             return false;
         }
         WatchAnswers(again);

@@ -77,6 +77,44 @@ DbResult EnsureConnected(const QSqlDatabase& db);
 // on a new connection; it costs one poll of each socket.
 void RenewLostServerConnections();
 
+// How long a new connection to a server may take before it is given up:
+// a server that takes no connection (its main process hung, a network
+// that swallows the request) would otherwise hold it for as long as the
+// system's own retransmissions last. A shorter answer limit (a test's)
+// shortens it too.
+inline constexpr int kServerConnectLimitMs = 10000;
+
+// A renewal on the application's thread never holds up its window: whether
+// the server answers at all is first found out by a connection of its own
+// on a thread beside, while the window's event loop goes on (its timers
+// fire, its frames are painted; the user's input is held back until the
+// look has ended). Only a server that answered is connected to on the
+// window's thread, at once. The look waits the connect limit, or the answer
+// limit where that is shorter. A server that did not answer leaves the
+// connection closed: the reads and writes of the same action fail at once
+// with that cause instead of looking again.
+//
+// Once the look has kept the window waiting kServerConnectNoticeAfterMs,
+// `notice` is called on that thread with ServerConnectingText(), and with
+// an empty text when the look has ended: the window says what it waits for.
+inline constexpr int kServerConnectNoticeAfterMs = 300;
+void SetServerConnectNotice(std::function<void(const QString& text)> notice);
+// 「データベースサーバーに接続しています…」
+QString ServerConnectingText();
+
+// For as long as it lives, a server that refused the calling thread a new
+// connection, or left it unanswered, is not tried again by that thread:
+// the further reads and writes of one unit of work fail at once with the
+// same cause instead of waiting as long once more. (The application's
+// thread keeps such a refusal for the rest of the user's action anyway.)
+class ServerRefusalScope {
+public:
+    ServerRefusalScope();
+    ~ServerRefusalScope();
+    ServerRefusalScope(const ServerRefusalScope&) = delete;
+    ServerRefusalScope& operator=(const ServerRefusalScope&) = delete;
+};
+
 // How long one exchange with a server (a read, a write, a commit) may go
 // unanswered before the program gives up on it: a server that hangs, or a
 // network cut that leaves the connection open with nobody answering, would

@@ -107,12 +107,21 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
     QElapsedTimer waited;
     waited.start();
     QMetaObject::invokeMethod(worker_, [&work, &ended, waiting, source, address] {
+        // A server that did not take the connection just now is not asked
+        // again by the work's statements: they fail at once with its cause.
+        const ServerRefusalScope refusals;
         QString why;
         const QSqlDatabase own = OwnConnection(source, address, &why);
-        // No connection of its own (the server down): the work goes to the
-        // window's connection, which tells the cause as at any statement.
         if (own.isValid())
             work(own);
+        // Its connection could not be renewed: the work meets it closed,
+        // and tells the cause as at any statement, on this thread still (a
+        // statement of the window's own connection to a server that does
+        // not answer would hold up the window until the answer limit).
+        else if (const QSqlDatabase closed = QSqlDatabase::database(BesideConnectionName(), false); closed.isValid())
+            work(closed);
+        // Never made (the server down from the first work on): the work
+        // goes to the window's connection.
         else
             QMetaObject::invokeMethod(
                 waiting, [&work, source] { work(QSqlDatabase::database(source, false)); },

@@ -21,6 +21,18 @@ void PQclear(PGresult *res)
     real(res);
 }
 
+PostgresPollingStatusType PQconnectPoll(PGconn *conn)
+{
+    DIVEZ_ON_USE(kPq, PQconnectPoll);
+    return real(conn);
+}
+
+PGconn *PQconnectStart(const char *conninfo)
+{
+    DIVEZ_ON_USE(kPq, PQconnectStart);
+    return real(conninfo);
+}
+
 int PQconsumeInput(PGconn *conn)
 {
     DIVEZ_ON_USE(kPq, PQconsumeInput);
@@ -43,6 +55,12 @@ char *PQfname(const PGresult *res, int field_num)
 {
     DIVEZ_ON_USE(kPq, PQfname);
     return real(res, field_num);
+}
+
+void PQfinish(PGconn *conn)
+{
+    DIVEZ_ON_USE(kPq, PQfinish);
+    real(conn);
 }
 
 void PQfreeCancel(PGcancel *cancel)

@@ -8,6 +8,7 @@
 #include "ui/font_preload.h"
 #include "ui/japanese_language.h"
 #include "ui/number_typing.h"
+#include "ui/server_connect_notice.h"
 #include "ui/window_style.h"
 #include "workplace/server_passwords.h"
 #include "workplace/single_instance.h"
@@ -32,6 +33,8 @@ int RunDivez(int argc, char* argv[], const DivezStartHooks& hooks)
     // Japanese whatever the desktop speaks; without Qt's translations only its
     // standard captions stay English.
     InstallJapaneseLanguage().Ignore();
+    // A renewed server connection that waits says so over the window.
+    ShowServerConnectWaits();
     // Date boxes take "20261201" and a retyped day as a Japanese user types them.
     AcceptTypedDatesEverywhere(&app);
     AcceptFullWidthNumbersEverywhere(&app);
