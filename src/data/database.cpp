@@ -1331,8 +1331,8 @@ namespace {
 
 int g_busyBudgetMs = 0;  // 0: not set by a test
 
-// The connection's busy timeout (sqlite3_busy_timeout() has no getter; the
-// pragma reads it back), or `fallback` without a handle.
+}  // namespace
+
 int BusyTimeoutOf(sqlite3* handle, int fallback)
 {
     if (!handle)
@@ -1345,8 +1345,6 @@ int BusyTimeoutOf(sqlite3* handle, int fallback)
     sqlite3_finalize(statement);
     return ms;
 }
-
-}  // namespace
 
 int BusyBudgetMs()
 {

@@ -253,6 +253,11 @@ inline constexpr int kBusyBudgetMs = 30000;
 // The budget connections open with: kBusyBudgetMs, or what a test set (a
 // setter, or DIVEZ_BUSY_BUDGET_MS for the programs a test starts).
 int BusyBudgetMs();
+
+// The busy wait a file connection's handle runs with (sqlite3_busy_timeout()
+// has no getter; the pragma reads it back), or `fallback` without a handle.
+int BusyTimeoutOf(sqlite3* handle, int fallback);
+
 // Tests only: a short budget lets a held lock end in its message at once.
 // 0 or less goes back to the usual budget.
 void SetBusyBudgetMs(int ms);

@@ -545,6 +545,18 @@ void ShowGridNote(QLabel* note, const QWidget* viewport, const QString& text)
 
 }  // namespace
 
+void DailyShiftSchedule::ClearBesideTheGrid()
+{
+    if (staffList_)
+        staffList_->clear();
+    if (scheduleList_) {
+        scheduleList_->clear();
+        reservationList_->clear();
+        reservationLabel_->setVisible(false);
+        reservationList_->setVisible(false);
+    }
+}
+
 void DailyShiftSchedule::ShowDayNotRead()
 {
     if (DayRead() || waiting_) {
@@ -632,14 +644,7 @@ void DailyShiftSchedule::RowsLoaded()
     ShowWaiting();
     if (waiting_) {
         // Nothing beside the grid can be worked out before the day is read.
-        if (staffList_)
-            staffList_->clear();
-        if (scheduleList_) {
-            scheduleList_->clear();
-            reservationList_->clear();
-            reservationLabel_->setVisible(false);
-            reservationList_->setVisible(false);
-        }
+        ClearBesideTheGrid();
         ShowDayNotRead();
         UpdateCommandStates();
         return;
@@ -648,14 +653,7 @@ void DailyShiftSchedule::RowsLoaded()
         // The workplace did not give the day: its other reads would wait
         // for it as long again, and nothing listed beside the grid could be
         // worked out without the day's rows. Said once, and on the grid.
-        if (staffList_)
-            staffList_->clear();
-        if (scheduleList_) {
-            scheduleList_->clear();
-            reservationList_->clear();
-            reservationLabel_->setVisible(false);
-            reservationList_->setVisible(false);
-        }
+        ClearBesideTheGrid();
         ShowDayNotRead();
         UpdateCommandStates();
         Caution(this, (keptAfterFailure_ ? u"シフトを読み込み直せませんでした。表示は前回読み込んだ内容です。\n"_s

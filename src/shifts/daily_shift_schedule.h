@@ -164,6 +164,9 @@ private:
     bool DayRead() const;
     // The grid's notice that the day was not read (hidden once it is).
     void ShowDayNotRead();
+    // Empties the staff, schedule and reservation lists beside the grid:
+    // nothing there can be worked out without the day's rows.
+    void ClearBesideTheGrid();
     QLabel* notReadLabel_ = nullptr;
 
     // ---- Waiting for a file another program holds ----

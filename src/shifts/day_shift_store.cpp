@@ -104,18 +104,7 @@ namespace {
 // The handle of a workplace file connection; none on a server.
 sqlite3* FileHandleOf(const QSqlDatabase& db) { return OnServer(db) ? nullptr : NativeHandle(db); }
 
-// The busy wait a handle runs with (sqlite3_busy_timeout has no getter;
-// the pragma reads it back).
-int BusyWaitOf(sqlite3* handle)
-{
-    int ms = 0;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, "PRAGMA busy_timeout", -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        ms = sqlite3_column_int(statement, 0);
-    sqlite3_finalize(statement);
-    return ms;
-}
+int BusyWaitOf(sqlite3* handle) { return BusyTimeoutOf(handle, 0); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "data/database.h"
 #include "data/storage_failure.h"
 #include "support/command_forms.h"
+#include "support/other_dialogs_closer.h"
 #include "support/other_program_lock.h"
 #include "support/server_cluster.h"
 
@@ -109,30 +110,6 @@ QStringList NotesOn(QWidget* screen)
     return notes;
 }
 
-// Dialogs a screen opens over itself (a picker, a question) are closed as a
-// user would who only wanted to look.
-class OtherDialogsCloser {
-public:
-    explicit OtherDialogsCloser(QWidget* screen) : screen_(screen)
-    {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == screen_ || !modal->isVisible())
-                return;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        timer_.start();
-    }
-
-private:
-    QPointer<QWidget> screen_;
-    QTimer timer_;
-};
-
 struct Look {
     bool opened = false;
     QStringList statements;  // what the screen started on the window's thread
@@ -151,7 +128,7 @@ Look OpenAndLook(test::AppDriver& app, const QString& form)
     }
     look.opened = app.WhenModal([&] { app.window().Open(form, {}, &app.window()); },
                                 [&](QWidget* screen) {
-        const OtherDialogsCloser others(screen);
+        const test::OtherDialogsCloser others(screen);
         // What the screen reads from a zero timer as it opens is in too.
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
@@ -167,6 +144,21 @@ Look OpenAndLook(test::AppDriver& app, const QString& form)
     look.messages = app.MessageTexts();
     return look;
 }
+
+// What a screen whose reads all worked said of a failed read (nothing, if
+// all is well), each line led by `when`.
+QStringList SaidOfAReadThatWorked(const Look& look, const QString& when)
+{
+    QStringList said;
+    for (const QString& text : look.messages)
+        if (SaysNotRead(text))
+            said << when + u": "_s + text.left(160);
+    if (!look.notes.isEmpty())
+        said << when + u" it notes: "_s + look.notes.join(u" / ").left(160);
+    return said;
+}
+
+std::string PartName(const ::testing::TestParamInfo<int>& info) { return "part" + std::to_string(info.param); }
 
 class FailedReadToldTest : public ::testing::TestWithParam<int> {
 protected:
@@ -225,12 +217,7 @@ TEST_P(FailedReadToldTest, EveryScreenSaysItCouldNotRead)
             if (test::LooksEnglish(text) || text.contains(u"フェッチ"_s))
                 findings << form + u": driver's words shown: " + text.left(160);
         // The control: with the file free the screen says nothing of a read.
-        const Look free = OpenAndLook(app, form);
-        for (const QString& text : std::as_const(free.messages))
-            if (SaysNotRead(text))
-                findings << form + u": with the file free: " + text.left(160);
-        if (!free.notes.isEmpty())
-            findings << form + u": with the file free it notes: " + free.notes.join(u" / ").left(160);
+        findings << SaidOfAReadThatWorked(OpenAndLook(app, form), form + u": with the file free"_s);
         if (!told)
             silent << form;
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -243,9 +230,7 @@ TEST_P(FailedReadToldTest, EveryScreenSaysItCouldNotRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldTest, ::testing::Range(0, kReadParts),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "part" + std::to_string(info.param);
-                         });
+                         PartName);
 
 // The same on a workplace on the server, stopped while the screens open:
 // which screens read as they open is learnt on a file (a server connection
@@ -300,20 +285,13 @@ TEST_P(FailedReadToldOnServerTest, EveryScreenSaysItCouldNotRead)
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return EnsureConnected(app.window().Database()).ok; }, 10000));
     for (const QString& form : std::as_const(reading)) {
-        const Look up = OpenAndLook(app, form);
-        for (const QString& text : std::as_const(up.messages))
-            if (SaysNotRead(text))
-                findings << form + u": with the server back: " + text.left(160);
-        if (!up.notes.isEmpty())
-            findings << form + u": with the server back it notes: " + up.notes.join(u" / ").left(160);
+        findings << SaidOfAReadThatWorked(OpenAndLook(app, form), form + u": with the server back"_s);
     }
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldOnServerTest, ::testing::Range(0, kReadParts),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "part" + std::to_string(info.param);
-                         });
+                         PartName);
 
 }  // namespace
 }  // namespace divez

@@ -8,6 +8,7 @@
 // table, so a new screen is walked without a new case.
 #include "app/app_driver.h"
 #include "support/command_forms.h"
+#include "support/other_dialogs_closer.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -170,30 +171,6 @@ QStringList Untyped(const Snapshot& before, const Snapshot& after, const QString
     }
     return found;
 }
-
-// Closes every modal window but `screen` that shows while it stands (a
-// picker a box opens), so that nothing waits for a person.
-class OtherModalsCloser {
-public:
-    explicit OtherModalsCloser(QWidget* screen) : screen_(screen)
-    {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == screen_ || !modal->isVisible())
-                return;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        timer_.start();
-    }
-
-private:
-    QPointer<QWidget> screen_;
-    QTimer timer_;
-};
 
 // A place where a user types on a screen: a box, or a grid's cell.
 struct Place {
@@ -423,7 +400,7 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
                 shown << *typed;
             const bool opened = app.WhenModal([&] { app.window().Open(form, {}, &app.window()); },
                                               [&](QWidget* screen) {
-                const OtherModalsCloser others(screen);
+                const test::OtherDialogsCloser others(screen);
                 const QList<Place> places = closes ? OneOfEachKind(PlacesOf(screen)) : PlacesOf(screen);
                 count = int(places.size());
                 if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH") && at == 0) {
@@ -541,7 +518,7 @@ TEST_P(ReadOnlyBoxesTest, TakeNoKeysPasteOrInputMethodText)
         if (test::IsCommandForm(form))
             continue;
         app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
-            const OtherModalsCloser others(screen);
+            const test::OtherDialogsCloser others(screen);
             for (QLineEdit* box : screen->findChildren<QLineEdit*>()) {
                 if (!box->isVisible() || !box->isReadOnly() || !screen->isVisible())
                     continue;

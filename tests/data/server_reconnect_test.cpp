@@ -40,19 +40,6 @@ Result<QList<qint64>> ReconnectReadIds(const QSqlDatabase& db)
                              [](const QSqlQuery& q) { return q.value(0).toLongLong(); });
 }
 
-// The server's main process (the one that takes new connections): the
-// parent of the connection's own server process.
-qint64 MainServerProcessOf(const QSqlDatabase& db)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(test::BackendPid(db)));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    // pid (name) state ppid ...: the name may hold blanks, never ')'.
-    const QString line = QString::fromLatin1(stat.readAll());
-    const QStringList after = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
-    return after.size() > 1 ? after.at(1).toLongLong() : 0;
-}
-
 // What makes the program connect anew.
 enum class Renewal {
     KeyPress,  // the user's next action, as the programs watch them
@@ -97,7 +84,7 @@ TEST_P(ServerReconnectTest, ASilentServerKeepsTheWindowGoingAndTheReadsFailWithT
     const Result<QList<qint64>> before = ReconnectReadIds(wp_->db());
     ASSERT_TRUE(before.ok) << before.error.toStdString();
     const int rowsBefore = wp_->Scalar(u"SELECT count(*) FROM 予定表"_s).toInt();
-    const qint64 main = MainServerProcessOf(wp_->db());
+    const qint64 main = test::MainServerProcessOf(wp_->db());
     ASSERT_GT(main, 1);
     QLineEdit box;
     box.show();
@@ -186,7 +173,7 @@ TEST(ServerWorkBesideTest, AWorkWhoseConnectionCannotBeRenewedIsToldBesideTheWin
     };
     const Result<QList<qint64>> before = read();
     ASSERT_TRUE(before.ok) << before.error.toStdString();
-    const qint64 main = MainServerProcessOf(wp.db());
+    const qint64 main = test::MainServerProcessOf(wp.db());
     ASSERT_GT(main, 1);
     const QStringList pids = wp.Scalar(u"SELECT string_agg(pid::text, ',') FROM pg_stat_activity "
                                        u"WHERE datname = current_database()"_s)

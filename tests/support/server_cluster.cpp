@@ -294,6 +294,17 @@ qint64 BackendPid(const QSqlDatabase& db)
     return q.value(0).toLongLong();
 }
 
+qint64 MainServerProcessOf(const QSqlDatabase& db)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(BackendPid(db)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // pid (name) state ppid ...: the name may hold blanks, never ')'.
+    const QString line = QString::fromLatin1(stat.readAll());
+    const QStringList after = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+    return after.size() > 1 ? after.at(1).toLongLong() : 0;
+}
+
 struct StoppedServerProcess::Safety {
     std::mutex lock;
     std::condition_variable over;

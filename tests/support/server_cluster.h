@@ -49,6 +49,9 @@ bool StartServer();
 
 // The server's process behind `db`'s connection (pg_backend_pid), or 0.
 qint64 BackendPid(const QSqlDatabase& db);
+// The server's main process behind `db` (the one that takes new
+// connections: the parent of its own server process), or 0.
+qint64 MainServerProcessOf(const QSqlDatabase& db);
 
 // Stops a server process with SIGSTOP, as a hung server or a network cut
 // without a reset leaves a connection: open, and nobody answering. It goes

@@ -27,18 +27,6 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
-// The parent of the connection's own server process: the one that takes
-// new connections.
-qint64 ConnectingServerProcessOf(const QSqlDatabase& db)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(test::BackendPid(db)));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QString line = QString::fromLatin1(stat.readAll());
-    const QStringList after = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
-    return after.size() > 1 ? after.at(1).toLongLong() : 0;
-}
-
 // The notice's words while it is shown, empty otherwise.
 QString ShownConnectNotice(const QWidget& window)
 {
@@ -60,7 +48,7 @@ TEST(ServerConnectNoticeTest, AWaitForANewConnectionIsShownOverTheWindowUntilItE
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     box->setFocus();
     ASSERT_TRUE(box->hasFocus());
-    const qint64 main = ConnectingServerProcessOf(wp.db());
+    const qint64 main = test::MainServerProcessOf(wp.db());
     ASSERT_GT(main, 1);
     QString shown;
     bool waitCursor = false;
