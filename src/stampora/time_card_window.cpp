@@ -569,7 +569,7 @@ bool TimeCardWindow::OpenServerWorkplace()
     // on meanwhile.
     DbResult opened;
     {
-        statusLine_->setText(u"データベースサーバーに接続しています…"_s);
+        statusLine_->setText(ServerConnectingText());
         QApplication::setOverrideCursor(Qt::WaitCursor);
         opened = OpenWorkplaceBeside(settings_.databasePath, connection_);
         QApplication::restoreOverrideCursor();
