@@ -20,6 +20,7 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace divez {
 
@@ -193,16 +194,20 @@ void ScheduleBookCalendar::Rebuild()
         BuildWeek();
     else
         BuildMonth();
+}
+
+void ScheduleBookCalendar::TellUnread()
+{
     // Days shown empty because the book could not be read are no days
-    // without entries.
-    if (readFailure_.isEmpty()) {
+    // without entries: said at every build that could not read them, but
+    // for the one right after a refused print, which said it already.
+    if (readFailure_.isEmpty() || std::exchange(toldReadFailure_, false)) {
         toldReadFailure_ = false;
-    } else if (!toldReadFailure_) {
-        toldReadFailure_ = true;
-        CautionWhenShown(this, QStringLiteral("予定を読み込めませんでした。予定のない日として表示されている日にも予定がある"
-                                              "かもしれません。\n") +
-                                   ShownFailure(readFailure_));
+        return;
     }
+    CautionWhenShown(this, QStringLiteral("予定を読み込めませんでした。予定のない日として表示されている日にも予定がある"
+                                          "かもしれません。\n") +
+                               ShownFailure(readFailure_));
 }
 
 void ScheduleBookCalendar::BuildMonth()
@@ -250,6 +255,7 @@ void ScheduleBookCalendar::BuildMonth()
     }
     back_->setToolTip(QStringLiteral("前月へ移動"));
     forward_->setToolTip(QStringLiteral("翌月へ移動"));
+    TellUnread();
 }
 
 void ScheduleBookCalendar::BuildWeek()
@@ -280,6 +286,7 @@ void ScheduleBookCalendar::BuildWeek()
     grid_->setUpdatesEnabled(true);
     back_->setToolTip(QStringLiteral("前週へ移動"));
     forward_->setToolTip(QStringLiteral("翌週へ移動"));
+    TellUnread();
 }
 
 void ScheduleBookCalendar::SizeColumns()

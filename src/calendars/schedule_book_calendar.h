@@ -62,6 +62,7 @@ private:
     void SizeColumns();
     void StepWeek(int days);
     int GridWidthTwips() const;
+    void TellUnread();
 
     ScreenContext context_;
     bool editable_ = false;
@@ -73,7 +74,7 @@ private:
     bool built_ = false;
     // Why the last read of the entries failed; empty after a good one.
     mutable QString readFailure_;
-    bool toldReadFailure_ = false;  // said once until a read succeeds again
+    bool toldReadFailure_ = false;  // the next build's failure was said already
     int colour_ = 15658751;
     ScheduleMonthCells monthCells_;
 

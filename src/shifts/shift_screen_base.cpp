@@ -324,7 +324,13 @@ void ShiftScreenBase::ApplyColumnWidths()
         appliedWidths_ << grid_->columnWidth(c);
 }
 
-QList<ShiftRow> ShiftScreenBase::LoadRows() const { return LoadShiftRows(db_, RowQuery()); }
+QList<ShiftRow> ShiftScreenBase::LoadRows() const
+{
+    ShiftRowsSweepLook look;
+    QList<ShiftRow> rows = LoadShiftRows(db_, RowQuery(), &look);
+    readFailure_ = look.failure;
+    return rows;
+}
 
 void ShiftScreenBase::Reload()
 {
@@ -332,6 +338,7 @@ void ShiftScreenBase::Reload()
     const qint64 currentId = current >= 0 ? model_->Row(current).id : 0;
     const int column = grid_->currentIndex().isValid() ? grid_->currentIndex().column() : -1;
 
+    readFailure_.clear();
     model_->SetRows(LoadRows());
     ApplyColumnWidths();
     if (const int again = currentId ? model_->RowOfId(currentId) : -1; again >= 0)
@@ -339,6 +346,10 @@ void ShiftScreenBase::Reload()
     // A new read changes the current row even where the grid says nothing.
     FillNameEcho();
     RowsLoaded();
+    // An empty grid from a read that failed is no day without shifts.
+    if (!readFailure_.isEmpty())
+        CautionWhenShown(this, u"シフトを読み込めませんでした。表示されていないシフトがあるかもしれません。\n"_s +
+                                   ShownFailure(readFailure_));
 }
 
 int ShiftScreenBase::CurrentRow() const

@@ -69,8 +69,9 @@ public:
     void RestoreScrollPosition();
     Result<> StoreScrollPosition();
 
-    // Reads the rows a reload shows; the default reads RowQuery(). A family
-    // whose rows are not one date's (a period) reads its own.
+    // Reads the rows a reload shows; the default reads RowQuery() and, when
+    // that fails, Reload says so. A family whose rows are not one date's (a
+    // period) reads its own and tells its own failure.
     virtual QList<ShiftRow> LoadRows() const;
 
     // Reads the rows of RowQuery() again; the current row stays on the same
@@ -227,6 +228,9 @@ private:
     // and style.
     QList<int> appliedTargets_;
     QList<int> appliedWidths_;
+    // Why the default read of the rows failed; empty after a good one (and
+    // for a family that reads its own rows and tells its own failure).
+    mutable QString readFailure_;
     QFont appliedFont_;
     const QStyle* appliedStyle_ = nullptr;
 };

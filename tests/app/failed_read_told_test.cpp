@@ -18,10 +18,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMutex>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
@@ -145,6 +147,67 @@ Look OpenAndLook(test::AppDriver& app, const QString& form)
     return look;
 }
 
+// The buttons that step a screen to another day, week or month.
+QList<QAbstractButton*> StepButtons(QWidget* screen)
+{
+    static const QRegularExpression step(u"[<>＜＞≪≫◀▶]|前日|翌日|前月|翌月|次月|前週|次週|翌週|次の|前の"_s);
+    QList<QAbstractButton*> found;
+    for (QAbstractButton* b : screen->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && !qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b) &&
+            (step.match(b->text()).hasMatch() || step.match(b->toolTip()).hasMatch()))
+            found << b;
+    return found;
+}
+
+// Opens the screen with the file free, then steps it with each of its step
+// buttons while another program holds the file: what each step read and
+// said. Empty when the screen has no step.
+QList<Look> StepAndLook(test::AppDriver& app, const QString& form)
+{
+    QList<Look> looks;
+    app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
+        const test::OtherDialogsCloser others(screen);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QList<QAbstractButton*> buttons = StepButtons(screen);
+        for (const QPointer<QAbstractButton> button : buttons) {
+            if (!button || !button->isVisible() || !button->isEnabled())
+                continue;
+            Look look;
+            {
+                test::OtherProgramsLock lock(app.workplace().path());
+                if (!lock.Held())
+                    continue;
+                app.ClearMessages();
+                {
+                    QMutexLocker locked(&Watched().lock);
+                    Watched().seen.clear();
+                    Watched().on = true;
+                }
+                QTest::mouseClick(button, Qt::LeftButton);
+                // A screen that waits for the file by a timer gives up
+                // after the (short) busy wait.
+                QTest::qWait(3 * kShortBusyMs);
+                look.notes = NotesOn(screen);
+                {
+                    QMutexLocker locked(&Watched().lock);
+                    Watched().on = false;
+                    for (const QString& sql : std::as_const(Watched().seen))
+                        if (ReadsTheFile(sql))
+                            look.statements << sql;
+                }
+                look.messages = app.MessageTexts();
+                look.opened = true;
+                look.notes.prepend(button->text().isEmpty() ? button->objectName() : button->text());
+            }
+            looks << look;
+            // The file free again, the screen reads the day it shows.
+            QTest::qWait(2 * kShortBusyMs);
+        }
+    });
+    return looks;
+}
+
 // What a screen whose reads all worked said of a failed read (nothing, if
 // all is well), each line led by `when`.
 QStringList SaidOfAReadThatWorked(const Look& look, const QString& when)
@@ -229,8 +292,58 @@ TEST_P(FailedReadToldTest, EveryScreenSaysItCouldNotRead)
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldTest, ::testing::Range(0, kReadParts),
-                         PartName);
+INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldTest, ::testing::Range(0, kReadParts), PartName);
+
+// A screen open on good data and stepped to another day, week or month
+// while another program holds the file says the new one could not be read:
+// it never shows an empty day for the one it could not read.
+class FailedStepToldTest : public FailedReadToldTest {};
+
+TEST_P(FailedStepToldTest, EveryStepSaysItCouldNotRead)
+{
+    if (test::DefaultWorkplaceKind() == test::WorkplaceKind::Server)
+        GTEST_SKIP() << "the file is held by another program's connection";
+    const int budget = BusyBudgetMs();
+    SetBusyBudgetMs(kShortBusyMs);
+    struct BudgetBack {
+        int ms;
+        ~BudgetBack() { SetBusyBudgetMs(ms); }
+    } back{budget};
+    test::AppDriver app;
+    WatchConnection(NativeHandle(app.window().Database()), nullptr, nullptr);
+    app.answer = [](const MessageRequest& m) {
+        return m.text.contains(u"閉じると"_s) ? QMessageBox::Yes : QMessageBox::No;
+    };
+    QStringList forms = app.window().Screens().Forms();
+    forms.sort();
+    QStringList findings, stepped;
+    for (int f = GetParam(); f < forms.size(); f += kReadParts) {
+        const QString& form = forms[f];
+        if (test::IsCommandForm(form))
+            continue;
+        SCOPED_TRACE(form.toStdString());
+        for (const Look& look : StepAndLook(app, form)) {
+            const QString button = look.notes.first();
+            const QStringList notes = look.notes.mid(1);
+            if (look.statements.isEmpty())
+                continue;
+            stepped << form + u" "_s + button;
+            const bool told = std::any_of(look.messages.cbegin(), look.messages.cend(), SaysNotRead) ||
+                              !notes.isEmpty();
+            if (!told)
+                findings << form + u" 「"_s + button + u"」: step's read failed without a word (" +
+                                look.statements.first().left(120) + u")" +
+                                (look.messages.isEmpty() ? QString() : u"; said only: "_s + look.messages.join(u" / ").left(200));
+        }
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    RecordProperty("stepped", stepped.join(u", ").toStdString());
+    if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+        std::cout << "stepped: " << stepped.join(u", ").toStdString() << "\n";
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, FailedStepToldTest, ::testing::Range(0, kReadParts), PartName);
 
 // The same on a workplace on the server, stopped while the screens open:
 // which screens read as they open is learnt on a file (a server connection
@@ -290,8 +403,7 @@ TEST_P(FailedReadToldOnServerTest, EveryScreenSaysItCouldNotRead)
     EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldOnServerTest, ::testing::Range(0, kReadParts),
-                         PartName);
+INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldOnServerTest, ::testing::Range(0, kReadParts), PartName);
 
 }  // namespace
 }  // namespace divez
