@@ -237,6 +237,29 @@ std::optional<ShiftChartRenderer::DrawnBarText> ShiftChartRenderer::BarTextIn(co
     return drawn;
 }
 
+std::optional<ShiftChartRenderer::DrawnBarText> ShiftChartRenderer::NameTextIn(const QRectF& target,
+                                                                               const BarItem& bar,
+                                                                               const QPaintDevice* device) const
+{
+    if (!profile_.Has(ProfileControl::NameLabels) || !InView(profile_, bar) || bar.label.isEmpty())
+        return std::nullopt;
+    const auto start = ReadChartTime(bar.start);
+    if (!start)
+        return std::nullopt;
+    const AxisFrame fr = frame();
+    const double left = NameLabelLeft(profile_, StartBusinessHour(fr, *start), fr.baseHour);
+    DrawnBarText drawn;
+    drawn.whole = bar.label;
+    // A box that reaches past the chart ends a little inside it.
+    const double right = std::min(left + profile_.names.width, target.width() * twipsPerUnit_ - kBarTextPad);
+    drawn.rect = ToUnits(target, QRectF(left, BarTop(profile_.rows, bar.slot), std::max(0.0, right - left),
+                                        profile_.rows.barHeight));
+    const QFontMetricsF metrics(BarFont(twipsPerUnit_), device);
+    drawn.cut = metrics.horizontalAdvance(bar.label) > drawn.rect.width();
+    drawn.text = drawn.cut ? metrics.elidedText(bar.label, Qt::ElideRight, drawn.rect.width()) : bar.label;
+    return drawn;
+}
+
 void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<BarItem>& bars, int rowCount) const
 {
     namespace c = chart_colours;
@@ -300,13 +323,15 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
             if (!start)
                 continue;
             const double h = StartBusinessHour(fr, *start);
-            const double left = NameLabelLeft(pr, h, fr.baseHour);
             const bool early = std::floor(h) - fr.baseHour <= pr.names.lateAfterHours;
-            const QRectF box(left, BarTop(pr.rows, b.slot), pr.names.width, pr.rows.barHeight);
+            // A name longer than its box ends with "…" rather than mid-character.
+            const auto name = NameTextIn(target, b, p.device());
+            if (!name)
+                continue;
             p.setPen(b.highlighted ? c::kHighlightName : QColor(Qt::black));
             const Qt::Alignment align =
                 (early && pr.names.earlyAlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            p.drawText(ToUnits(target, box), int(align), b.label);
+            p.drawText(name->rect, int(align), name->text);
         }
     }
 
@@ -470,6 +495,11 @@ bool ShiftChart::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const QRectF target(rect());
         for (const BarItem& b : bars()) {
+            if (const auto name = renderer_.NameTextIn(target, b, this);
+                name && name->cut && name->rect.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), name->whole, this, name->rect.toAlignedRect());
+                return true;
+            }
             const auto text = renderer_.BarTextIn(target, b, this);
             if (!text || !text->cut)
                 continue;

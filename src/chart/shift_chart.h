@@ -147,6 +147,10 @@ public:
     };
     std::optional<DrawnBarText> BarTextIn(const QRectF& target, const BarItem& bar,
                                           const QPaintDevice* device) const;
+    // The name beside a bar on the charts that show one (rect: its box, in
+    // which it is aligned): cut with "…" where the box is too narrow for it.
+    std::optional<DrawnBarText> NameTextIn(const QRectF& target, const BarItem& bar,
+                                           const QPaintDevice* device) const;
 
     // Paints the axis captions, hour lines, row rules, names and bars; rowCount
     // (all rows of the day) decides how far the hour lines reach.
@@ -197,7 +201,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // Over a bar whose text is cut, the whole text.
+    // Over a bar or a name whose text is cut, the whole text.
     bool event(QEvent* event) override;
 
 private:

@@ -482,6 +482,54 @@ TEST(ShiftChart, ATextWiderThanTheChartEndsWithAnEllipsisAndTellsItWhole)
     QToolTip::hideText();
 }
 
+// The names beside the bars of the day views and the today timeline: a
+// name longer than its box ends with "…" inside the box, and pointing at it
+// gives it whole; a name that fits is drawn as it is.
+TEST(ShiftChart, ANameLongerThanItsBoxEndsWithAnEllipsisAndTellsItWhole)
+{
+    // Longer than the widest box (5775 twips, 385 pixels).
+    const QString longName = u"長谷川　太郎左衛門之助ジョナサン・クリストファー・アレクサンダー・ウィリアムズ三世"_s;
+    for (const char* form : {"frmCalenSplashX", "frmCalenSplashZ", "frmAMain"}) {
+        SCOPED_TRACE(form);
+        auto m = ShiftModel({});
+        m->appendRow({new QStandardItem(u"1"_s), new QStandardItem(longName), new QStandardItem(u"09:00"_s),
+                      new QStandardItem(u"12:00"_s)});
+        m->appendRow({new QStandardItem(u"2"_s), new QStandardItem(u"山田"_s), new QStandardItem(u"18:00"_s),
+                      new QStandardItem(u"22:00"_s)});
+        ShiftChart chart(*ProfileFor(QString::fromLatin1(form)));
+        chart.setBaseHour(8);
+        chart.setModel(m.get());
+        chart.resize(chart.sizeHint());
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        const QList<BarItem> bars = chart.bars();
+        ASSERT_EQ(bars.size(), 2);
+        const QRectF area(chart.rect());
+        const auto cut = chart.renderer().NameTextIn(area, bars[0], &chart);
+        ASSERT_TRUE(cut.has_value());
+        EXPECT_TRUE(cut->cut);
+        EXPECT_TRUE(cut->text.endsWith(u'…')) << cut->text.toStdString();
+        EXPECT_TRUE(longName.startsWith(cut->text.chopped(1)));
+        EXPECT_TRUE(area.contains(cut->rect));
+        QFont barFont(u"IPAPGothic"_s);
+        barFont.setPixelSize(12);  // the bars' 180 twips
+        EXPECT_LE(QFontMetricsF(barFont, &chart).horizontalAdvance(cut->text), cut->rect.width());
+        const auto whole = chart.renderer().NameTextIn(area, bars[1], &chart);
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_FALSE(whole->cut);
+        EXPECT_EQ(whole->text, u"山田"_s);
+
+        const QPoint over = cut->rect.center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, over, chart.mapToGlobal(over));
+        QCoreApplication::sendEvent(&chart, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), longName);
+        QToolTip::hideText();
+        if (qEnvironmentVariableIsSet("DIVEZ_SAVE_CHART_PNG"))
+            chart.grab().save(QDir::temp().filePath(u"shift_chart_long_name_%1.png"_s.arg(QString::fromLatin1(form))));
+    }
+}
+
 TEST(ShiftChart, TenBarsPicture)
 {
     // The picture to look at by eye (saved only on request).
