@@ -841,7 +841,8 @@ TEST_F(WeekdayTemplateTest, ALongNameOnAShortBarIsDrawnWhole)
         ShiftChart* chart = s->chart();
         ASSERT_NE(chart, nullptr);
         const QImage shot = chart->grab().toImage();
-        shot.save(QDir::temp().filePath(u"weekday_template_short_bar_%1.png"_s.arg(QString::fromLatin1(form))));
+        if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+            shot.save(out + u"/weekday_template_short_bar_%1.png"_s.arg(QString::fromLatin1(form)));
         const QList<BarItem> bars = chart->bars();
         ASSERT_EQ(bars.size(), 1);
         const QRectF area(chart->rect());
