@@ -70,7 +70,7 @@ int WidthShowingWhole(const QComboBox& box, const QString& text)
     option.initFrom(&box);
     option.editable = true;
     option.frame = box.hasFrame();
-    option.rect = QRect(0, 0, 1000, box.sizeHint().height());
+    option.rect = QRect(0, 0, 1000, box.fontMetrics().height() + 8);
     const QRect field =
         box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
     const int around = option.rect.width() - field.width();
