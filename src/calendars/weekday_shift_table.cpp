@@ -30,8 +30,12 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace divez {
 
@@ -55,6 +59,24 @@ void FillTotalsTable(QTableWidget* table, const QStringList& headings, const QLi
     table->setColumnWidth(0, 1500 / kTwipsPerPx);
     for (int c = 1; c < headings.size(); ++c)
         table->setColumnWidth(c, 1000 / kTwipsPerPx);
+}
+
+// The narrowest the employee box may be and still show `text` whole: the
+// text at the box's font, the line edit's own margins and caret, and what
+// the style puts around the edit field (frame, arrow).
+int WidthShowingWhole(const QComboBox& box, const QString& text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = true;
+    option.frame = box.hasFrame();
+    option.rect = QRect(0, 0, 1000, box.fontMetrics().height() + 8);
+    const QRect field =
+        box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    const int around = option.rect.width() - field.width();
+    // A line edit keeps two pixels each side and a pixel for the caret.
+    constexpr int kEditMargins = 2 * 2 + 2;
+    return QFontMetrics(box.font()).horizontalAdvance(text) + kEditMargins + around;
 }
 
 QStringList SumsLine(const QString& label, const HourSums& s)
@@ -124,7 +146,9 @@ void WeekdayShiftTable::BuildControls()
     employees_->setObjectName(QStringLiteral("dbcName"));
     employees_->SetEveryoneText(kAllEmployees);
     LookUpActiveEmployeesIn(employees_, context_.db, {kUnassignedText});
-    employees_->setMinimumWidth(1500 / kTwipsPerPx);
+    // Never narrower than "すべての従業員" needs: a box squeezed below its
+    // text shows only the part next to the caret.
+    employees_->setMinimumWidth(std::max(1500 / kTwipsPerPx, WidthShowingWhole(*employees_, kAllEmployees)));
     nameLabel->setBuddy(employees_);
     connect(employees_, &EmployeeNameBox::nameChanged, this, [this] { RunEmployeeFilter(); });
     connect(employees_, &EmployeeNameBox::left, this, [this] {
@@ -158,6 +182,15 @@ void WeekdayShiftTable::BuildControls()
     // which the narrow weekday editor opens.
     barLayout->setSpacing(4);
     barLayout->setContentsMargins(6, 4, 6, 4);
+    // The print button needs no more than its short caption: the style's
+    // least button width would take the room the name box needs for
+    // "すべての従業員". Its frame and padding are those the long caption of
+    // the button beside it has.
+    const auto captionWidth = [](const QPushButton* b) {
+        return b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width();
+    };
+    const int buttonAround = editButton_->sizeHint().width() - captionWidth(editButton_);
+    printButton_->setMinimumWidth(std::min(printButton_->sizeHint().width(), captionWidth(printButton_) + buttonAround));
 
     auto* captionRow = new QHBoxLayout;
     dutyCaption_ = new ClickLabel(QStringLiteral("勤務担当"), this);

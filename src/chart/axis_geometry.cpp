@@ -1,5 +1,6 @@
 #include "chart/axis_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace divez {
@@ -114,6 +115,17 @@ double BarTop(const RowLayout& rows, int slot)
 QRectF BarRect(const RowLayout& rows, int slot, const BarSpan& span)
 {
     return QRectF(span.left, BarTop(rows, slot), span.width, rows.barHeight);
+}
+
+BarLabelPlace PlaceBarLabel(double start, double textWidth, double roomLeft, double roomRight)
+{
+    const double room = std::max(0.0, roomRight - roomLeft);
+    if (textWidth > room)
+        return {roomLeft, room, true};
+    double left = std::max(start, roomLeft);
+    if (left + textWidth > roomRight)
+        left = std::max(roomLeft, roomRight - textWidth);
+    return {left, textWidth, false};
 }
 
 double RowLineY(const RowLayout& rows, int k)

@@ -106,6 +106,18 @@ std::optional<BarSpan> BarGeometry(const AxisFrame& frame, QStringView startText
 
 double BarTop(const RowLayout& rows, int slot);
 QRectF BarRect(const RowLayout& rows, int slot, const BarSpan& span);
+// Where a bar's text stands on its row: from `start` (just inside the
+// bar's left end, or the room's left where the bar begins out of view) when
+// the room to its right holds it; else moved left, as far as it must and
+// never left of the room, so that it stands whole beside or over the bar's
+// end. Only a text wider than the whole room is cut, and it then fills the
+// room. Any unit, as long as all four agree.
+struct BarLabelPlace {
+    double left = 0;
+    double width = 0;   // the text's width, or the room's when cut
+    bool cut = false;
+};
+BarLabelPlace PlaceBarLabel(double start, double textWidth, double roomLeft, double roomRight);
 double RowLineY(const RowLayout& rows, int k);        // the separator under row k
 // Lower end of the hour lines for a day of n rows (they reach below the last row).
 double HourLineBottom(const RowLayout& rows, int rowCount);

@@ -2,10 +2,14 @@
 
 #include <QAbstractItemModel>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace divez {
@@ -166,6 +170,19 @@ QFont ChartFont(const QString& family, double twips, double twipsPerUnit, bool f
     return f;
 }
 
+QFont BarFont(double twipsPerUnit) { return ChartFont(QStringLiteral("IPAPGothic"), 180, twipsPerUnit, false); }
+
+// A row scrolled out of the chart (above its first box or below its last)
+// has neither a bar nor a name: its box would fall on the hour captions or
+// under the chart.
+bool InView(const LayoutProfile& profile, const BarItem& bar)
+{
+    return bar.slot >= 0 && bar.slot < profile.rows.slotCount;
+}
+
+// Twips between a bar's text and the bar's left end or the chart's edges.
+constexpr double kBarTextPad = 45;
+
 }  // namespace
 
 std::optional<QRectF> ShiftChartRenderer::BarRectOf(const BarItem& bar) const
@@ -178,6 +195,69 @@ std::optional<QRectF> ShiftChartRenderer::BarRectOf(const BarItem& bar) const
     else if (span->width <= 0)
         return std::nullopt;
     return BarRect(profile_.rows, bar.slot, *span);
+}
+
+std::optional<ShiftChartRenderer::DrawnBarText> ShiftChartRenderer::BarTextIn(const QRectF& target,
+                                                                              const BarItem& bar,
+                                                                              const QPaintDevice* device) const
+{
+    if (!InView(profile_, bar) || bar.boxHidden)
+        return std::nullopt;
+    const std::optional<QRectF> box = BarRectOf(bar);
+    if (!box)
+        return std::nullopt;
+    const QRectF r = ToUnits(target, *box);
+    if (r.right() < target.left() || r.left() > target.right())
+        return std::nullopt;
+    DrawnBarText drawn;
+    drawn.whole = BarText(profile_, bar);
+    // The row's room: the chart's width, but where the name beside the bar
+    // stands (the names never lie under a bar's text).
+    double roomLeft = kBarTextPad;
+    double roomRight = target.width() * twipsPerUnit_ - kBarTextPad;
+    if (profile_.Has(ProfileControl::NameLabels) && !bar.label.isEmpty()) {
+        if (const auto start = ReadChartTime(bar.start)) {
+            const AxisFrame fr = frame();
+            const double nameLeft = NameLabelLeft(profile_, StartBusinessHour(fr, *start), fr.baseHour);
+            const double nameRight = nameLeft + profile_.names.width;
+            if (nameLeft >= box->left())
+                roomRight = std::min(roomRight, std::max(nameLeft, box->right()) - kBarTextPad);
+            else
+                roomLeft = std::max(roomLeft, std::min(nameRight, box->left()) + kBarTextPad);
+        }
+    }
+    const QFontMetricsF metrics(BarFont(twipsPerUnit_), device);
+    const double width = metrics.horizontalAdvance(drawn.whole) * twipsPerUnit_;
+    const BarLabelPlace place = PlaceBarLabel(box->left() + kBarTextPad, width, roomLeft, roomRight);
+    drawn.cut = place.cut;
+    drawn.text = place.cut ? metrics.elidedText(drawn.whole, Qt::ElideRight, place.width / twipsPerUnit_)
+                           : drawn.whole;
+    const double textWidth = place.cut ? metrics.horizontalAdvance(drawn.text) : place.width / twipsPerUnit_;
+    drawn.rect = QRectF(target.left() + place.left / twipsPerUnit_, r.top(), textWidth, r.height());
+    return drawn;
+}
+
+std::optional<ShiftChartRenderer::DrawnBarText> ShiftChartRenderer::NameTextIn(const QRectF& target,
+                                                                               const BarItem& bar,
+                                                                               const QPaintDevice* device) const
+{
+    if (!profile_.Has(ProfileControl::NameLabels) || !InView(profile_, bar) || bar.label.isEmpty())
+        return std::nullopt;
+    const auto start = ReadChartTime(bar.start);
+    if (!start)
+        return std::nullopt;
+    const AxisFrame fr = frame();
+    const double left = NameLabelLeft(profile_, StartBusinessHour(fr, *start), fr.baseHour);
+    DrawnBarText drawn;
+    drawn.whole = bar.label;
+    // A box that reaches past the chart ends a little inside it.
+    const double right = std::min(left + profile_.names.width, target.width() * twipsPerUnit_ - kBarTextPad);
+    drawn.rect = ToUnits(target, QRectF(left, BarTop(profile_.rows, bar.slot), std::max(0.0, right - left),
+                                        profile_.rows.barHeight));
+    const QFontMetricsF metrics(BarFont(twipsPerUnit_), device);
+    drawn.cut = metrics.horizontalAdvance(bar.label) > drawn.rect.width();
+    drawn.text = drawn.cut ? metrics.elidedText(bar.label, Qt::ElideRight, drawn.rect.width()) : bar.label;
+    return drawn;
 }
 
 void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<BarItem>& bars, int rowCount) const
@@ -231,13 +311,8 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
         }
     }
 
-    const QFont barFont = ChartFont(QStringLiteral("IPAPGothic"), 180, twipsPerUnit_, false);
-    p.setFont(barFont);
-
-    // A row scrolled out of the chart (above its first box or below its
-    // last) has neither a bar nor a name: its box would fall on the hour
-    // captions or under the chart.
-    const auto inView = [&pr](const BarItem& b) { return b.slot >= 0 && b.slot < pr.rows.slotCount; };
+    p.setFont(BarFont(twipsPerUnit_));
+    const auto inView = [&pr](const BarItem& b) { return InView(pr, b); };
 
     // Names first: the bars lie over them where the two meet.
     if (pr.Has(ProfileControl::NameLabels)) {
@@ -248,18 +323,19 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
             if (!start)
                 continue;
             const double h = StartBusinessHour(fr, *start);
-            const double left = NameLabelLeft(pr, h, fr.baseHour);
             const bool early = std::floor(h) - fr.baseHour <= pr.names.lateAfterHours;
-            const QRectF box(left, BarTop(pr.rows, b.slot), pr.names.width, pr.rows.barHeight);
+            // A name longer than its box ends with "…" rather than mid-character.
+            const auto name = NameTextIn(target, b, p.device());
+            if (!name)
+                continue;
             p.setPen(b.highlighted ? c::kHighlightName : QColor(Qt::black));
             const Qt::Alignment align =
                 (early && pr.names.earlyAlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-            p.drawText(ToUnits(target, box), int(align), b.label);
+            p.drawText(name->rect, int(align), name->text);
         }
     }
 
     const QPen border(QColor(128, 128, 128), 0);
-    const double pad = 45 * unit;
     for (const BarItem& b : bars) {
         if (!inView(b))
             continue;
@@ -282,11 +358,12 @@ void ShiftChartRenderer::Paint(QPainter& p, const QRectF& target, const QList<Ba
         p.fillRect(r, b.fill ? *b.fill : BarColour(pr, b));
         p.setPen(border);
         p.drawRect(r);
-        p.setPen(Qt::black);
-        p.save();
-        p.setClipRect(r.intersected(target));
-        p.drawText(r.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, BarText(pr, b));
-        p.restore();
+        // A text longer than its bar runs on past the bar's end, whole,
+        // rather than being cut in the middle of a character.
+        if (const auto text = BarTextIn(target, b, p.device())) {
+            p.setPen(Qt::black);
+            p.drawText(text->rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text->text);
+        }
     }
     p.restore();
 }
@@ -410,6 +487,32 @@ void ShiftChart::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     renderer_.Paint(p, QRectF(rect()), bars(), RowCount());
+}
+
+bool ShiftChart::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QRectF target(rect());
+        for (const BarItem& b : bars()) {
+            if (const auto name = renderer_.NameTextIn(target, b, this);
+                name && name->cut && name->rect.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), name->whole, this, name->rect.toAlignedRect());
+                return true;
+            }
+            const auto text = renderer_.BarTextIn(target, b, this);
+            if (!text || !text->cut)
+                continue;
+            const std::optional<QRectF> box = renderer_.BarRectOf(b);
+            const QRectF bar = box ? renderer_.ToUnits(target, *box) : QRectF();
+            const QRectF over = text->rect.united(bar);
+            if (over.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), text->whole, this, over.toAlignedRect());
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
 }
 
 int ShiftChart::RowAt(QPointF pos, double* hour) const

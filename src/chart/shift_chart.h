@@ -18,6 +18,7 @@
 #include <optional>
 
 class QAbstractItemModel;
+class QPaintDevice;
 class QPainter;
 
 namespace divez {
@@ -134,6 +135,23 @@ public:
     // read or it has no width and is not an hour-wide bar.
     std::optional<QRectF> BarRectOf(const BarItem& bar) const;
 
+    // A bar's text as it is drawn into target (painter coordinates): whole,
+    // beside or over the bar's end where the bar is too short for it, moved
+    // left where the chart ends first, and cut with "…" only where its row
+    // has no room for it whole. Nothing for a bar that is not drawn.
+    struct DrawnBarText {
+        QString text;   // as drawn
+        QString whole;  // the bar's whole text
+        QRectF rect;    // where it stands
+        bool cut = false;
+    };
+    std::optional<DrawnBarText> BarTextIn(const QRectF& target, const BarItem& bar,
+                                          const QPaintDevice* device) const;
+    // The name beside a bar on the charts that show one (rect: its box, in
+    // which it is aligned): cut with "…" where the box is too narrow for it.
+    std::optional<DrawnBarText> NameTextIn(const QRectF& target, const BarItem& bar,
+                                           const QPaintDevice* device) const;
+
     // Paints the axis captions, hour lines, row rules, names and bars; rowCount
     // (all rows of the day) decides how far the hour lines reach.
     void Paint(QPainter& painter, const QRectF& target, const QList<BarItem>& bars, int rowCount) const;
@@ -183,6 +201,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Over a bar or a name whose text is cut, the whole text.
+    bool event(QEvent* event) override;
 
 private:
     int RowAt(QPointF pos, double* hour) const;

@@ -16,6 +16,8 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QLayout>
+#include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -369,6 +371,62 @@ TEST_F(WeekdayScreenTest, TypingOneEmployeeChoosesHimAndUndecidedClearsTheChoice
     EXPECT_FALSE(screen->ChosenEmployee().has_value());
     EXPECT_EQ(screen->Cells()[2], u"  \r\n 10:00 - 15:00\r\n"_s);
 }
+
+// Where a line edit draws its text's first character now (after a paint):
+// the caret's place less the width of the text before it.
+int TextStartX(const QLineEdit& edit)
+{
+    const QFontMetrics metrics(edit.font());
+    const int caretX = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    return caretX - metrics.horizontalAdvance(edit.text().left(edit.cursorPosition()));
+}
+
+// The employee box shows "すべての従業員" from its first character, at the
+// main window's default width (the narrowest the bar is laid out for) and
+// on a wide screen, as it opens and with the focus put into it by Tab.
+struct EverybodyBoxCase {
+    int mainWidthTwips;
+    bool focused;
+};
+
+class WeekdayEverybodyBoxTest : public WeekdayScreenTest, public ::testing::WithParamInterface<EverybodyBoxCase> {};
+
+TEST_P(WeekdayEverybodyBoxTest, ShowsItsTextFromTheStart)
+{
+    session.Geometry = MainGeometry{WindowState::Normal, GetParam().mainWidthTwips, 8520, 0, 0};
+    auto screen = Open(EditRights::Full());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    // The narrow weekday editor still opens from the main window's default width.
+    EXPECT_EQ(screen->width(), GetParam().mainWidthTwips / 15);
+    auto* box = screen->findChild<QComboBox*>(u"dbcName"_s);
+    ASSERT_NE(box, nullptr);
+    QLineEdit* edit = box->lineEdit();
+    ASSERT_EQ(edit->text(), u"すべての従業員"_s);
+    if (GetParam().focused) {
+        screen->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
+        // Shift+Tab from the check box beside it, as a user steps back.
+        screen->findChild<QWidget*>(u"Check1"_s)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(box->hasFocus() || edit->hasFocus());
+    }
+    const QImage shot = screen->grab().toImage();  // the line edit scrolls as it paints
+    if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+        shot.save(out + u"/weekday_everybody_%1_%2.png"_s.arg(GetParam().mainWidthTwips).arg(GetParam().focused));
+    // The whole text fits the box, and its first character is in view.
+    const QFontMetrics metrics(edit->font());
+    EXPECT_LE(metrics.horizontalAdvance(edit->text()), edit->contentsRect().width() - 4)
+        << "box " << box->width() << " px, edit " << edit->width() << " px";
+    EXPECT_GE(TextStartX(*edit), 0) << "caret at " << edit->cursorPosition();
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, WeekdayEverybodyBoxTest,
+                         ::testing::Values(EverybodyBoxCase{12000, false}, EverybodyBoxCase{12000, true},
+                                           EverybodyBoxCase{20490, false}, EverybodyBoxCase{20490, true}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.mainWidthTwips) +
+                                    (info.param.focused ? "Focused" : "Unfocused");
+                         });
 
 TEST_F(WeekdayScreenTest, HoursSummaryPeriodTypedIntoThePickersIsSummed)
 {

@@ -403,5 +403,40 @@ TEST(NameLabels, LateStartsOnTheLeft)
     EXPECT_EQ(NameLabelLeft(today, 25, 5), 400);
 }
 
+// A bar's text stands whole on its row: from the bar on, moved left only as
+// far as the row's end makes it, cut only when the row is narrower than it.
+struct LabelPlaceCase {
+    const char* what;
+    double start, width, roomLeft, roomRight;
+    double left, drawnWidth;
+    bool cut;
+};
+
+const LabelPlaceCase kLabelPlaces[] = {
+    {"fits inside or past its bar", 100, 300, 45, 2000, 100, 300, false},
+    {"ends exactly at the row's end", 1700, 300, 45, 2000, 1700, 300, false},
+    {"moved left to end at the row's end", 1900, 300, 45, 2000, 1700, 300, false},
+    {"bar begins out of view on the left", -500, 300, 45, 2000, 45, 300, false},
+    {"moved left up to the row's start", 1900, 1955, 45, 2000, 45, 1955, false},
+    {"wider than the whole row: cut to it", 1900, 2500, 45, 2000, 45, 1955, true},
+    {"no room at all", 100, 300, 500, 400, 500, 0, true},
+    {"a name on the right bounds the row", 100, 300, 45, 350, 50, 300, false},
+};
+
+TEST(BarLabels, PlaceTable)
+{
+    for (const LabelPlaceCase& c : kLabelPlaces) {
+        SCOPED_TRACE(c.what);
+        const BarLabelPlace place = PlaceBarLabel(c.start, c.width, c.roomLeft, c.roomRight);
+        EXPECT_DOUBLE_EQ(place.left, c.left);
+        EXPECT_DOUBLE_EQ(place.width, c.drawnWidth);
+        EXPECT_EQ(place.cut, c.cut);
+        if (!place.cut) {
+            EXPECT_GE(place.left, c.roomLeft);
+            EXPECT_LE(place.left + place.width, c.roomRight);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace divez

@@ -2,11 +2,13 @@
 #include "support/fixture.h"
 
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +380,154 @@ TEST(ShiftChart, DrawingNeverMovesTheCurrentRowAndFollowsTheModel)
 
     if (qEnvironmentVariableIsSet("DIVEZ_SAVE_CHART_PNG"))
         second.save(QDir::temp().filePath(u"shift_chart_widget.png"_s));
+}
+
+// The columns where a text's ink lies between rows top and bottom of the
+// picture, looked for from left to right (dark pixels only: the bars'
+// borders, the hour lines and the rules are lighter).
+std::pair<int, int> InkColumns(const QImage& img, int left, int right, int top, int bottom)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = qMax(0, left); x <= qMin(img.width() - 1, right); ++x) {
+        for (int y = qMax(0, top); y <= qMin(img.height() - 1, bottom); ++y) {
+            if (qGray(img.pixel(x, y)) < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// On every chart a bar too short for its text has the text drawn whole,
+// running on past the bar's end (or moved left where the chart ends), never
+// cut in the middle of a character.
+TEST(ShiftChart, EveryChartDrawsALongTextWholeBesideAShortBar)
+{
+    const QString name = u"長谷川　太郎左衛門之助"_s;
+    for (const LayoutProfile& p : AllLayoutProfiles()) {
+        if (!p.Has(ProfileControl::Chart) || p.family == ScreenFamily::WorkRecord)
+            continue;
+        SCOPED_TRACE(p.formName.toStdString());
+        for (const char* start : {"10:00", "e03:30"}) {
+            SCOPED_TRACE(start);
+            const QString end = QString::fromLatin1(start) == u"10:00"_s ? u"10:30"_s : u"04:00"_s;
+            auto m = ShiftModel({});
+            m->appendRow({new QStandardItem(u"1"_s), new QStandardItem(name),
+                          new QStandardItem(QString::fromLatin1(start)), new QStandardItem(end)});
+            ShiftChart chart(p);
+            chart.setBaseHour(8);
+            chart.setModel(m.get());
+            chart.setActiveNames({name});
+            chart.resize(chart.sizeHint());
+            const QImage img = chart.grab().toImage();
+            const QList<BarItem> bars = chart.bars();
+            ASSERT_EQ(bars.size(), 1);
+            const auto drawn = chart.renderer().BarTextIn(QRectF(chart.rect()), bars[0], &chart);
+            if (!drawn)
+                continue;  // the bar lies out of this axis's view
+            EXPECT_FALSE(drawn->cut);
+            EXPECT_EQ(drawn->text, drawn->whole);
+            EXPECT_EQ(drawn->whole, BarText(p, bars[0]));
+            EXPECT_TRUE(QRectF(chart.rect()).contains(drawn->rect)) << drawn->rect.left() << " " << drawn->rect.right();
+            const QRectF bar = chart.renderer().ToUnits(QRectF(chart.rect()), *chart.renderer().BarRectOf(bars[0]));
+            EXPECT_GT(drawn->rect.width(), bar.width());  // the bar is too short for it
+            // The ink spans the whole text: from its first character to its
+            // last, past the bar's end.
+            const auto [first, last] = InkColumns(img, int(drawn->rect.left()) - 2, int(drawn->rect.right()) + 2,
+                                                  int(drawn->rect.top()), int(drawn->rect.bottom()));
+            EXPECT_LE(first, drawn->rect.left() + 3);
+            EXPECT_GE(last, drawn->rect.right() - 4);
+            EXPECT_TRUE(last > bar.right() + 2 || first < bar.left() - 2);
+            if (qEnvironmentVariableIsSet("DIVEZ_SAVE_CHART_PNG"))
+                img.save(QDir::temp().filePath(u"shift_chart_short_%1.png"_s.arg(p.formName)));
+        }
+    }
+}
+
+// Where the chart has no room for a text whole, it is cut with "…" within
+// the chart, and pointing at the bar gives the whole text.
+TEST(ShiftChart, ATextWiderThanTheChartEndsWithAnEllipsisAndTellsItWhole)
+{
+    const QString name = u"長谷川　太郎左衛門之助"_s;
+    auto m = ShiftModel({{"長谷川　太郎左衛門之助", "10:00", "10:30"}});
+    ShiftChart chart(*ProfileFor(u"frmShiftB2x"));
+    chart.setBaseHour(8);
+    chart.setModel(m.get());
+    chart.resize(120, chart.sizeHint().height());
+    chart.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+    const QList<BarItem> bars = chart.bars();
+    ASSERT_EQ(bars.size(), 1);
+    const auto drawn = chart.renderer().BarTextIn(QRectF(chart.rect()), bars[0], &chart);
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_TRUE(drawn->cut);
+    EXPECT_TRUE(drawn->text.endsWith(u'…')) << drawn->text.toStdString();
+    EXPECT_TRUE(drawn->whole.startsWith(drawn->text.chopped(1)));
+    EXPECT_TRUE(QRectF(chart.rect()).contains(drawn->rect));
+    const QImage img = chart.grab().toImage();
+    const auto [first, last] = InkColumns(img, 0, img.width() - 1, int(drawn->rect.top()), int(drawn->rect.bottom()));
+    EXPECT_GE(first, 1);
+    EXPECT_LE(last, img.width() - 2);
+
+    const QRectF bar = chart.renderer().ToUnits(QRectF(chart.rect()), *chart.renderer().BarRectOf(bars[0]));
+    const QPoint over = bar.center().toPoint();
+    QHelpEvent help(QEvent::ToolTip, over, chart.mapToGlobal(over));
+    QCoreApplication::sendEvent(&chart, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), drawn->whole);
+    QToolTip::hideText();
+}
+
+// The names beside the bars of the day views and the today timeline: a
+// name longer than its box ends with "…" inside the box, and pointing at it
+// gives it whole; a name that fits is drawn as it is.
+TEST(ShiftChart, ANameLongerThanItsBoxEndsWithAnEllipsisAndTellsItWhole)
+{
+    // Longer than the widest box (5775 twips, 385 pixels).
+    const QString longName = u"長谷川　太郎左衛門之助ジョナサン・クリストファー・アレクサンダー・ウィリアムズ三世"_s;
+    for (const char* form : {"frmCalenSplashX", "frmCalenSplashZ", "frmAMain"}) {
+        SCOPED_TRACE(form);
+        auto m = ShiftModel({});
+        m->appendRow({new QStandardItem(u"1"_s), new QStandardItem(longName), new QStandardItem(u"09:00"_s),
+                      new QStandardItem(u"12:00"_s)});
+        m->appendRow({new QStandardItem(u"2"_s), new QStandardItem(u"山田"_s), new QStandardItem(u"18:00"_s),
+                      new QStandardItem(u"22:00"_s)});
+        ShiftChart chart(*ProfileFor(QString::fromLatin1(form)));
+        chart.setBaseHour(8);
+        chart.setModel(m.get());
+        chart.resize(chart.sizeHint());
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart));
+        const QList<BarItem> bars = chart.bars();
+        ASSERT_EQ(bars.size(), 2);
+        const QRectF area(chart.rect());
+        const auto cut = chart.renderer().NameTextIn(area, bars[0], &chart);
+        ASSERT_TRUE(cut.has_value());
+        EXPECT_TRUE(cut->cut);
+        EXPECT_TRUE(cut->text.endsWith(u'…')) << cut->text.toStdString();
+        EXPECT_TRUE(longName.startsWith(cut->text.chopped(1)));
+        EXPECT_TRUE(area.contains(cut->rect));
+        QFont barFont(u"IPAPGothic"_s);
+        barFont.setPixelSize(12);  // the bars' 180 twips
+        EXPECT_LE(QFontMetricsF(barFont, &chart).horizontalAdvance(cut->text), cut->rect.width());
+        const auto whole = chart.renderer().NameTextIn(area, bars[1], &chart);
+        ASSERT_TRUE(whole.has_value());
+        EXPECT_FALSE(whole->cut);
+        EXPECT_EQ(whole->text, u"山田"_s);
+
+        const QPoint over = cut->rect.center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, over, chart.mapToGlobal(over));
+        QCoreApplication::sendEvent(&chart, &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), longName);
+        QToolTip::hideText();
+        if (qEnvironmentVariableIsSet("DIVEZ_SAVE_CHART_PNG"))
+            chart.grab().save(QDir::temp().filePath(u"shift_chart_long_name_%1.png"_s.arg(QString::fromLatin1(form))));
+    }
 }
 
 TEST(ShiftChart, TenBarsPicture)

@@ -825,6 +825,46 @@ TEST_F(WeekdayTemplateTest, ScrollIsKeptOnlyByTheScrollingLayouts)
     EXPECT_EQ(SettingsStore().Read(keys::FlatScrollBar), 20);
 }
 
+// A long name on a short template bar is drawn whole on the chart, past
+// the bar's end, on the 0-24 and the base-hour layouts alike.
+TEST_F(WeekdayTemplateTest, ALongNameOnAShortBarIsDrawnWhole)
+{
+    const QString name = u"長谷川　太郎左衛門之助"_s;
+    wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (5, '長谷川　太郎左衛門之助', 0);"
+           u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           u"(1, '2000-01-01', 0, 5, '長谷川　太郎左衛門之助', '09:00', '10:00')"_s);
+    for (const char* form : {"frmShiftD1z", "frmShiftD2x", "frmShiftD3x"}) {
+        SCOPED_TRACE(form);
+        auto s = Open(1, EditRights::Full(), form, 8);
+        s->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(s.get()));
+        ShiftChart* chart = s->chart();
+        ASSERT_NE(chart, nullptr);
+        const QImage shot = chart->grab().toImage();
+        if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
+            shot.save(out + u"/weekday_template_short_bar_%1.png"_s.arg(QString::fromLatin1(form)));
+        const QList<BarItem> bars = chart->bars();
+        ASSERT_EQ(bars.size(), 1);
+        const QRectF area(chart->rect());
+        const auto drawn = chart->renderer().BarTextIn(area, bars[0], chart);
+        ASSERT_TRUE(drawn.has_value());
+        EXPECT_FALSE(drawn->cut);
+        EXPECT_EQ(drawn->text, drawn->whole);
+        EXPECT_TRUE(drawn->whole.startsWith(name)) << drawn->whole.toStdString();
+        EXPECT_TRUE(area.contains(drawn->rect));
+        const QRectF bar = chart->renderer().ToUnits(area, *chart->renderer().BarRectOf(bars[0]));
+        EXPECT_GT(drawn->rect.right(), bar.right() + 10);  // runs on past the short bar
+        // The text's ink reaches its last character, beyond the bar's end.
+        int last = -1;
+        for (int x = int(bar.right()) + 2; x < shot.width(); ++x)
+            for (int y = int(drawn->rect.top()); y <= int(drawn->rect.bottom()); ++y)
+                if (qGray(shot.pixel(x, y)) < 100)
+                    last = x;
+        EXPECT_GE(last, drawn->rect.right() - 4);
+        EXPECT_LE(last, drawn->rect.right() + 1);
+    }
+}
+
 TEST_F(WeekdayTemplateTest, ScreenshotsOnTheSample)
 {
     test::TempWorkplace sample(true, u"weekday_sample"_s);
