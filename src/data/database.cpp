@@ -204,6 +204,9 @@ std::shared_ptr<LoopBeat> BeatOfThisThread()
     return beat;
 }
 
+QByteArray ConninfoOf(const QSqlDatabase& db);
+QSqlError TryServerConnection(const QByteArray& conninfo, int limitMs);
+
 // A server connection under the answer watch.
 struct WatchedConnection {
     PGconn* conn = nullptr;
@@ -211,6 +214,15 @@ struct WatchedConnection {
     std::shared_ptr<LoopBeat> beat;   // null: the thread runs no loop of ours
     std::atomic<quint64> answers{0};  // results and stream pieces received
     std::atomic<int> extraMs{0};      // a lock wait allowed on top of the limit
+    // Whether the server itself answers while a statement waits for a lock
+    // another writer holds: a new connection to it is tried beside, once a
+    // wait, and a server that takes none within the limit loses the lock
+    // wait's allowance (a stopped server would otherwise be told only after
+    // the whole lock budget).
+    QByteArray conninfo;                 // set with the allowance
+    std::atomic<quint64> waitCount{0};   // which wait a look belongs to
+    std::atomic<quint64> lookedAt{0};    // the wait last looked at beside
+    std::atomic<quint64> silentIn{0};    // the wait in which the server took no connection
     std::atomic<bool> cut{false};
     std::atomic<qint64> cutAfterMs{0};  // how long the exchange was left unanswered when cut
     std::atomic<bool> told{false};
@@ -286,16 +298,29 @@ private:
                 if (!waiting || w->waitingSince < 0 || answers != w->seenAnswers) {
                     w->seenAnswers = answers;
                     w->waitingSince = waiting ? now : -1;
+                    ++w->waitCount;
                     continue;
                 }
                 const qint64 waited = now - w->waitingSince;
+                const quint64 thisWait = w->waitCount.load();
+                int allowance = w->extraMs.load();
+                if (allowance > 0 && waited >= 1000 && w->lookedAt.exchange(thisWait) != thisWait &&
+                    !w->conninfo.isEmpty()) {
+                    // Beside the watch, which must go on looking at the others.
+                    std::thread([w, thisWait, limit] {
+                        if (TryServerConnection(w->conninfo, limit).isValid() && w->waitCount.load() == thisWait)
+                            w->silentIn = thisWait;
+                    }).detach();
+                }
+                if (w->silentIn.load() == thisWait)
+                    allowance = 0;
                 if (waited >= 1000 && w->beat) {
                     // The watch looks every tenth of a second: the wait may
                     // have ended up to then before the input is handled.
                     w->beat->lateUntil = now + 1000;
                     w->beat->waitedForServer = true;
                 }
-                if (waited >= limit + w->extraMs.load()) {
+                if (waited >= limit + allowance) {
                     w->cutAfterMs = waited;
                     w->cut = true;
 #ifndef _WIN32
@@ -374,8 +399,12 @@ class LockWaitAllowance {
 public:
     LockWaitAllowance(const QSqlDatabase& db, int ms) : driver_(db.driver()), watched_(WatchedOf(driver_))
     {
-        if (watched_)
-            watched_->extraMs = ms;
+        if (!watched_)
+            return;
+        // Read by the watch's look beside only while the allowance stands.
+        if (watched_->conninfo.isEmpty())
+            watched_->conninfo = ConninfoOf(db);
+        watched_->extraMs = ms;
     }
     ~LockWaitAllowance()
     {
