@@ -168,7 +168,7 @@ def screens_run(args, path, env, results):
             if f:
                 sq = month_yardstick(args, path, today.tm_year - i, today.tm_mon)
                 results.setdefault("month step over its statement by SQLite", []).append(
-                    dict(ratio=f["before_paint"] / sq, sqlite=sq, work=f["before_paint"]))
+                    dict(ratio=f["cpu"] / sq, sqlite=sq, work=f["cpu"]))
         key(env, "Escape")
         time.sleep(0.5)
         d.settle(quiet=0.4)
@@ -299,7 +299,8 @@ def main():
                   % (what, med["to_paint"], med["cpu"], med["piece"], med["before_paint"], med["piece_cpu"]))
         rows = results.get("month step over its statement by SQLite", [])
         if rows:
-            print("| month calendar, another month: work before the paint over its statement by SQLite | "
+            print("| month calendar, another month: the whole step's CPU to its paint (read, cells, paint) over "
+                  "its statement by SQLite | "
                   "C API, every column | %.2f× (%.1f / %.1f) | | ≤ 1.5× |"
                   % (statistics.median(r["ratio"] for r in rows), statistics.median(r["work"] for r in rows),
                      statistics.median(r["sqlite"] for r in rows)))
