@@ -228,9 +228,13 @@ protected:
         watched->event(event);  // the paint itself, then the word
         std::fputs("painted\n", stdout);
         std::fflush(stdout);
+        // Ended once the backup copy is written, without unwinding: a read
+        // the window runs beside it (today's bars) may hold a loop of its
+        // own open, which a quit would only make turn without end.
         QTimer::singleShot(0, &window_, [this] {
             window_.WaitForBackup();
-            QCoreApplication::quit();
+            std::fflush(stdout);
+            ::_exit(0);
         });
         return true;
     }

@@ -3,17 +3,25 @@
 #include "data/server_address.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace divez {
 namespace {
@@ -45,6 +53,109 @@ QString ShortPrivateFolder()
         return {};
     return folder;
 }
+
+
+// The socket's address; false when the path does not fit one.
+bool AddressOf(const QString& path, sockaddr_un& address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (native.isEmpty() || native.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
+int NewSocket() { return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0); }
+
+// Held while a start checks for a first instance and listens: a lock the
+// system lets go of when the process ends, so none is ever left behind,
+// and nothing is written to the disk for it.
+class StartLock {
+public:
+    StartLock(const QString& path, int timeoutMs)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            return;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            QThread::msleep(5);
+        }
+    }
+    ~StartLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// One later start's connection to the first instance, heard until it has
+// given the word, given anything else, left, or taken too long.
+class PeerConnection : public QObject {
+public:
+    PeerConnection(int fd, QObject* parent, std::function<void()> heard)
+        : QObject(parent), fd_(fd), heard_(std::move(heard)), readable_(fd, QSocketNotifier::Read)
+    {
+        QObject::connect(&readable_, &QSocketNotifier::activated, this, [this] { Read(); });
+        QTimer::singleShot(kPeerTimeoutMs, this, [this] { Close(); });
+        Read();
+    }
+    ~PeerConnection() override
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+private:
+    void Read()
+    {
+        if (fd_ < 0)
+            return;
+        // No more than the one message can hold, plus one byte to notice
+        // anything longer.
+        char buffer[16];
+        const qsizetype wanted = kActivate.size() + 1 - received_.size();
+        const ssize_t got = ::recv(fd_, buffer, size_t(wanted), 0);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return;
+        if (got <= 0)
+            return Close();
+        received_.append(buffer, got);
+        if (!kActivate.startsWith(received_))
+            return Close();
+        if (received_ != kActivate)
+            return;
+        const std::function<void()> heard = heard_;
+        Close();
+        if (heard)
+            heard();
+    }
+    void Close()
+    {
+        readable_.setEnabled(false);
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+        deleteLater();
+    }
+
+    int fd_;
+    std::function<void()> heard_;
+    QSocketNotifier readable_;
+    QByteArray received_;
+};
 
 }  // namespace
 
@@ -88,44 +199,71 @@ QString SingleInstance::WorkplaceKey(const QString& pathOrUri)
 SingleInstance::SingleInstance(const QString& program, QObject* parent)
     : QObject(parent), serverName_(ServerName(program))
 {
+    sockaddr_un address{};
+    if (!AddressOf(serverName_, address))
+        return;  // no socket can be made: run on alone
     // Two programs started at the same moment must not both decide they
     // are first (or both clear the other's fresh socket): the check and the
     // listen run under a lock. Without the lock we still go on, as before.
-    QLockFile lock(serverName_ + u".lock"_s);
-    lock.tryLock(kLockTimeoutMs);
+    const StartLock lock(serverName_ + u".lock"_s, kLockTimeoutMs);
 
-    auto probe = std::make_unique<QLocalSocket>();
-    probe->connectToServer(serverName_);
-    if (probe->waitForConnected(kConnectTimeoutMs)) {
-        peer_ = std::move(probe);
-        return;
+    const auto* at = reinterpret_cast<const sockaddr*>(&address);
+    int connectError = 0;
+    const QDeadlineTimer connectDeadline(kConnectTimeoutMs);
+    for (;;) {
+        const int probe = NewSocket();
+        if (probe < 0)
+            return;
+        if (::connect(probe, at, sizeof(address)) == 0) {
+            peer_ = probe;
+            secondary_ = true;
+            return;
+        }
+        connectError = errno;
+        ::close(probe);
+        // A first instance whose queue of starts is full: asked again for
+        // a moment, as a start waits for its answer.
+        if ((connectError != EAGAIN && connectError != EINTR) || connectDeadline.hasExpired())
+            break;
+        QThread::msleep(10);
     }
-    const QLocalSocket::LocalSocketError connectError = probe->error();
-    probe.reset();
 
-    server_ = std::make_unique<QLocalServer>();
-    bool listening = server_->listen(serverName_);
-    if (!listening && server_->serverError() == QAbstractSocket::AddressInUseError
-        && connectError == QLocalSocket::ConnectionRefusedError) {
+    server_ = NewSocket();
+    if (server_ < 0)
+        return;
+    bool listening = ::bind(server_, at, sizeof(address)) == 0;
+    if (!listening && errno == EADDRINUSE && connectError == ECONNREFUSED) {
         // The socket file is there but nobody answers on it: left behind by
         // an instance that crashed. Only now is it safe to remove.
-        QLocalServer::removeServer(serverName_);
-        listening = server_->listen(serverName_);
+        ::unlink(address.sun_path);
+        listening = ::bind(server_, at, sizeof(address)) == 0;
+    }
+    if (listening && ::listen(server_, 16) != 0) {
+        ::unlink(address.sun_path);
+        listening = false;
     }
     if (!listening) {
         // Neither first nor second (a hung first instance, a full disk):
         // run on alone, as a start whose search found nothing does.
-        server_.reset();
+        ::close(server_);
+        server_ = -1;
         return;
     }
-    QFile::setPermissions(server_->fullServerName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::AcceptPeer);
+    ::chmod(address.sun_path, 0600);
+    listening_ = std::make_unique<QSocketNotifier>(server_, QSocketNotifier::Read);
+    connect(listening_.get(), &QSocketNotifier::activated, this, &SingleInstance::AcceptPeer);
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (server_)
-        server_->close();
+    listening_.reset();
+    if (server_ >= 0) {
+        ::close(server_);
+        // The name is free again for the next start.
+        QFile::remove(serverName_);
+    }
+    if (peer_ >= 0)
+        ::close(peer_);
 }
 
 void SingleInstance::SetActivationHandler(std::function<void()> handler)
@@ -135,43 +273,49 @@ void SingleInstance::SetActivationHandler(std::function<void()> handler)
 
 bool SingleInstance::ActivateFirst()
 {
-    if (!peer_ || peer_->state() != QLocalSocket::ConnectedState)
+    if (peer_ < 0)
         return false;
-    if (peer_->write(kActivate) != kActivate.size())
-        return false;
-    bool sent = true;
-    while (sent && peer_->bytesToWrite() > 0)
-        sent = peer_->waitForBytesWritten(kWriteTimeoutMs);
-    peer_->disconnectFromServer();
-    if (peer_->state() != QLocalSocket::UnconnectedState)
-        peer_->waitForDisconnected(kWriteTimeoutMs);
-    return sent;
+    qsizetype sent = 0;
+    const QDeadlineTimer deadline(kWriteTimeoutMs);
+    while (sent < kActivate.size()) {
+        const ssize_t n = ::send(peer_, kActivate.constData() + sent, size_t(kActivate.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !deadline.hasExpired()) {
+            pollfd writable{peer_, POLLOUT, 0};
+            ::poll(&writable, 1, int(qMax<qint64>(1, deadline.remainingTime())));
+            continue;
+        }
+        break;
+    }
+    // The word stays for the first instance to read after this end has
+    // hung up.
+    ::close(peer_);
+    peer_ = -1;
+    return sent == kActivate.size();
 }
 
 void SingleInstance::AcceptPeer()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(kPeerTimeoutMs, socket, [socket] { socket->abort(); });
-        auto received = std::make_shared<QByteArray>();
-        auto readMessage = [this, socket, received] {
-            // Read no more than the one message can hold, plus one byte to
-            // notice anything longer.
-            received->append(socket->read(kActivate.size() + 1 - received->size()));
-            if (!kActivate.startsWith(*received)) {
-                socket->abort();
-                return;
-            }
-            if (*received != kActivate)
-                return;
-            socket->disconnectFromServer();
-            if (handler_)
-                handler_();
-        };
-        connect(socket, &QLocalSocket::readyRead, this, readMessage);
-        if (socket->bytesAvailable() > 0)
-            readMessage();
+    for (;;) {
+        const int socket = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (socket < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        ListenTo(socket);
     }
+}
+
+void SingleInstance::ListenTo(int peer)
+{
+    new PeerConnection(peer, this, [this] {
+        if (handler_)
+            handler_();
+    });
 }
 
 }  // namespace divez

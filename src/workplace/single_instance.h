@@ -7,8 +7,7 @@
 #include <functional>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace divez {
 
@@ -17,7 +16,8 @@ namespace divez {
 // user's private runtime folder; a later start connects to it, sends the
 // single word "activate" and ends, and the first instance then restores and
 // raises its main window. The listener takes nothing else from a peer: any
-// other byte closes the connection unheard.
+// other byte closes the connection unheard. The socket is the system's own
+// (no network library is loaded for it before the first window).
 //
 // Construct it in main() after the application object and before any window
 // or setting is touched, so that a second start ends without changing
@@ -29,10 +29,10 @@ public:
     ~SingleInstance() override;
 
     // Another instance of the program was running when this one started.
-    bool IsSecondary() const { return peer_ != nullptr; }
+    bool IsSecondary() const { return secondary_; }
     // This instance listens for later starts (false for a secondary one, and
     // for an instance that could not listen and simply runs on its own).
-    bool IsPrimary() const { return server_ != nullptr; }
+    bool IsPrimary() const { return server_ >= 0; }
 
     // Asks the running instance to come to the front. False when the message
     // could not be handed over; the caller may then run on as a second
@@ -61,10 +61,13 @@ public:
 
 private:
     void AcceptPeer();
+    void ListenTo(int peer);
 
     QString serverName_;
-    std::unique_ptr<QLocalServer> server_;
-    std::unique_ptr<QLocalSocket> peer_;
+    int server_ = -1;  // the listening socket of a first instance
+    int peer_ = -1;    // a later start's connection to the first, until the word is sent
+    bool secondary_ = false;
+    std::unique_ptr<QSocketNotifier> listening_;
     std::function<void()> handler_;
 };
 

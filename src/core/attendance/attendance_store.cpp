@@ -1,6 +1,7 @@
 #include "core/attendance/attendance_store.h"
 
 #include "core/attendance/attendance_rules.h"
+#include "data/day_span.h"
 #include "data/like_pattern.h"
 #include "data/payroll_rules.h"
 #include "data/query_rows.h"
@@ -172,13 +173,32 @@ DbResult AttendanceStore::CountByDay(const AttendanceListing& listing, QList<Day
         // its key noted where it is open. The listing's own conditions
         // become the count's, bound first as they come first.
         openKeys->clear();
+        const bool onServer = OnServer(db_);
+        // The top key and the count see one state of the file, so a row
+        // another program adds meanwhile is in neither or in both.
+        const FileReadState state(db_);
         QVariantList values;
-        const QString condition = ListingCondition(listing, values);
+        QString counted = u"count(CASE WHEN "_s + ListingCondition(listing, values) + u" THEN 1 END)"_s;
+        // A listing of every row up to the table's top key counts them all:
+        // a plain count spares the condition's look at each of a long
+        // period's hundred thousand rows.
+        if (!onServer && !listing.employeeId && listing.setApart.isEmpty()) {
+            qint64 top = 0;
+            if (const DbResult r = LastKey(top); !r) {
+                days.clear();
+                return r;
+            }
+            if (top <= listing.lastKey) {
+                counted = u"count(*)"_s;
+                values.clear();
+            }
+        }
         values << ToStoredDate(listing.from) << ToStoredDate(listing.to);
-        const QString openKey = u"CAST(CASE WHEN "_s + kOpenRow + u" THEN ID END AS TEXT)"_s;
-        const QString joined = OnServer(db_) ? u"string_agg("_s + openKey + u", ',')"_s
-                                             : u"group_concat("_s + openKey + u", ',')"_s;
-        const QString sql = u"SELECT 日付, count(CASE WHEN "_s + condition + u" THEN 1 END), "_s + joined +
+        // The file's group_concat writes a key as its digits itself.
+        const QString joined =
+            onServer ? u"string_agg(CAST(CASE WHEN "_s + kOpenRow + u" THEN ID END AS TEXT), ',')"_s
+                     : u"group_concat(CASE WHEN "_s + kOpenRow + u" THEN ID END, ',')"_s;
+        const QString sql = u"SELECT 日付, "_s + counted + u", "_s + joined +
                             u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ? GROUP BY 日付 ORDER BY 日付"_s;
         QList<qint64> keys;
         Result<QList<DayRows>> read = QueryRows<DayRows>(db_, sql, values, [&keys](const QSqlQuery& q) {
