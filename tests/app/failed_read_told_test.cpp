@@ -73,7 +73,8 @@ int SeenStatement(unsigned, void*, void*, void* sql)
 
 int WatchConnection(sqlite3* db, const char**, const void*)
 {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &SeenStatement, nullptr);
+    if (db)
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &SeenStatement, nullptr);
     return SQLITE_OK;
 }
 
@@ -227,29 +228,36 @@ class FailedReadToldTest : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&WatchConnection)); }
     static void TearDownTestSuite() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&WatchConnection)); }
+    // Every connection of the program, the ones it opens beside the
+    // window too, waits only briefly for the held file.
+    void SetUp() override
+    {
+        budget_ = BusyBudgetMs();
+        SetBusyBudgetMs(kShortBusyMs);
+    }
+    void TearDown() override { SetBusyBudgetMs(budget_); }
+    // The program's own window connection is watched too (it was open
+    // before the suite's watch), and a screen that asks whether to close
+    // with what it could not read is closed: the user only looked.
+    static void Prepare(test::AppDriver& app)
+    {
+        WatchConnection(NativeHandle(app.window().Database()), nullptr, nullptr);
+        app.answer = [](const MessageRequest& m) {
+            return m.text.contains(u"閉じると"_s) ? QMessageBox::Yes : QMessageBox::No;
+        };
+    }
+
+private:
+    int budget_ = 0;
 };
 
 TEST_P(FailedReadToldTest, EveryScreenSaysItCouldNotRead)
 {
     if (test::DefaultWorkplaceKind() == test::WorkplaceKind::Server)
         GTEST_SKIP() << "the file is held by another program's connection";
-    // Every connection of the program, the ones it opens beside the
-    // window too, waits only briefly for the held file.
-    const int budget = BusyBudgetMs();
-    SetBusyBudgetMs(kShortBusyMs);
-    struct BudgetBack {
-        int ms;
-        ~BudgetBack() { SetBusyBudgetMs(ms); }
-    } back{budget};
     test::AppDriver app;
-    sqlite3* main = NativeHandle(app.window().Database());
-    ASSERT_NE(main, nullptr);
-    WatchConnection(main, nullptr, nullptr);
-    // A screen that asks whether to close with what it could not read is
-    // closed: the user only looked.
-    app.answer = [](const MessageRequest& m) {
-        return m.text.contains(u"閉じると"_s) ? QMessageBox::Yes : QMessageBox::No;
-    };
+    ASSERT_NE(NativeHandle(app.window().Database()), nullptr);
+    Prepare(app);
     QStringList forms = app.window().Screens().Forms();
     forms.sort();
     ASSERT_GT(forms.size(), 80);
@@ -303,17 +311,8 @@ TEST_P(FailedStepToldTest, EveryStepSaysItCouldNotRead)
 {
     if (test::DefaultWorkplaceKind() == test::WorkplaceKind::Server)
         GTEST_SKIP() << "the file is held by another program's connection";
-    const int budget = BusyBudgetMs();
-    SetBusyBudgetMs(kShortBusyMs);
-    struct BudgetBack {
-        int ms;
-        ~BudgetBack() { SetBusyBudgetMs(ms); }
-    } back{budget};
     test::AppDriver app;
-    WatchConnection(NativeHandle(app.window().Database()), nullptr, nullptr);
-    app.answer = [](const MessageRequest& m) {
-        return m.text.contains(u"閉じると"_s) ? QMessageBox::Yes : QMessageBox::No;
-    };
+    Prepare(app);
     QStringList forms = app.window().Screens().Forms();
     forms.sort();
     QStringList findings, stepped;
@@ -357,7 +356,7 @@ TEST_P(FailedReadToldOnServerTest, EveryScreenSaysItCouldNotRead)
     QStringList reading;
     {
         test::AppDriver file(test::WorkplaceKind::File);
-        WatchConnection(NativeHandle(file.window().Database()), nullptr, nullptr);
+        Prepare(file);
         QStringList forms = file.window().Screens().Forms();
         forms.sort();
         for (int f = GetParam(); f < forms.size(); f += kReadParts) {
@@ -369,9 +368,7 @@ TEST_P(FailedReadToldOnServerTest, EveryScreenSaysItCouldNotRead)
     }
     ASSERT_FALSE(reading.isEmpty());
     test::AppDriver app(test::WorkplaceKind::Server);
-    app.answer = [](const MessageRequest& m) {
-        return m.text.contains(u"閉じると"_s) ? QMessageBox::Yes : QMessageBox::No;
-    };
+    Prepare(app);
     QStringList findings;
     {
         ASSERT_TRUE(test::StopServer());
