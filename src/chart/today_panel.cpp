@@ -144,6 +144,9 @@ TodayPanel::TodayPanel(QWidget* parent)
     warning.setColor(QPalette::WindowText, QColor(0xc0, 0x00, 0x00));
     trouble_->setPalette(warning);
     trouble_->hide();
+    waiting_ = new QLabel(QStringLiteral("今日のシフトを読み込んでいます。応答を待っています…"), this);
+    waiting_->setObjectName(QStringLiteral("lblTodayWaiting"));
+    waiting_->hide();
 
     chart_ = new ShiftChart(PanelProfile(), this);  // names itself Picture6
     chart_->setFocusPolicy(Qt::ClickFocus);
@@ -205,6 +208,7 @@ TodayPanel::TodayPanel(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(heading_);
     outer->addWidget(trouble_);
+    outer->addWidget(waiting_);
     outer->addLayout(rows, 1);
     outer->addWidget(schedule_);
 
@@ -280,8 +284,13 @@ void TodayPanel::ShowRowsFrom(int scrollValue)
 
 void TodayPanel::Read(const std::function<void(const QSqlDatabase&)>& work)
 {
-    if (!beside_)
+    if (!beside_) {
         beside_ = std::make_unique<ServerWorkBeside>(true);
+        // The window paints while a read waits beside it (another
+        // program holding the file, a server slow to answer), but takes no
+        // clicks until it ends: said while it lasts.
+        beside_->SetWaitNotice([this](bool waiting) { waiting_->setVisible(waiting); });
+    }
     beside_->Run(db_, work);
 }
 

@@ -166,6 +166,7 @@ private:
     int readDutyId_ = 0;
     QTime readAt_;
     QLabel* trouble_ = nullptr;     // the line under the heading
+    QLabel* waiting_ = nullptr;     // shown while a read waits for the file or the server
     // While the last read failed: looks beside the window (never holding it)
     // that draw again at the first that reaches the workplace, even when
     // nobody wrote meanwhile. Gone once a read works.

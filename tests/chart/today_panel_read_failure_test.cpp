@@ -11,6 +11,7 @@
 
 #include <QSqlQuery>
 #include <QTest>
+#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TodayPanelInputs PanelInputs(const QDate& day)
 
 TEST(TodayPanelReadFailureTest, AFileHeldBeyondTheBudgetKeepsTheDayOrSaysItWasNotRead)
 {
-    SetBusyBudgetMs(400);
+    SetBusyBudgetMs(900);  // beyond the 400 ms after which a wait is said
     test::FileWorkplace wp(false, u"panel-held"_s);
     AddPanelShifts(wp);
     TodayPanel panel;
@@ -56,13 +57,20 @@ TEST(TodayPanelReadFailureTest, AFileHeldBeyondTheBudgetKeepsTheDayOrSaysItWasNo
     ASSERT_EQ(sqlite3_open_v2(wp.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; SELECT 1;", nullptr, nullptr, nullptr), SQLITE_OK);
     int beats = 0;
+    bool waitShown = false;
     QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&beats] { ++beats; });
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        ++beats;
+        if (auto* waiting = panel.findChild<QLabel*>(u"lblTodayWaiting"_s); waiting && waiting->isVisibleTo(&panel))
+            waitShown = true;
+    });
     beat.start(20);
     panel.DrawTodayTimeline(PanelInputs(kPanelDay));
     beat.stop();
-    // The wait ran beside: the loop beat throughout.
+    // The wait ran beside: the loop beat throughout, and said it waited.
     EXPECT_GE(beats, 8);
+    EXPECT_TRUE(waitShown);
+    EXPECT_FALSE(panel.findChild<QLabel*>(u"lblTodayWaiting"_s)->isVisibleTo(&panel));
     EXPECT_EQ(panel.Bars().size(), 2);
     EXPECT_TRUE(panel.ReadTrouble().startsWith(u"今日のシフトを読み込めませんでした。表示は "_s))
         << panel.ReadTrouble().toStdString();
