@@ -118,17 +118,34 @@ struct Look {
     QStringList statements;  // what the screen started on the window's thread
     QStringList messages;    // what it said in message boxes
     QStringList notes;       // what it said on itself
+    QString step;            // the step button pressed, for a step's look
 };
+
+// Statements of the window's thread are gathered from now on.
+void StartWatching()
+{
+    QMutexLocker locked(&Watched().lock);
+    Watched().seen.clear();
+    Watched().on = true;
+}
+
+// Ends the gathering: the statements seen that needed the file's content.
+QStringList StopWatching()
+{
+    QMutexLocker locked(&Watched().lock);
+    Watched().on = false;
+    QStringList reads;
+    for (const QString& sql : std::as_const(Watched().seen))
+        if (ReadsTheFile(sql))
+            reads << sql;
+    return reads;
+}
 
 Look OpenAndLook(test::AppDriver& app, const QString& form)
 {
     Look look;
     app.ClearMessages();
-    {
-        QMutexLocker locked(&Watched().lock);
-        Watched().seen.clear();
-        Watched().on = true;
-    }
+    StartWatching();
     look.opened = app.WhenModal([&] { app.window().Open(form, {}, &app.window()); },
                                 [&](QWidget* screen) {
         const test::OtherDialogsCloser others(screen);
@@ -137,13 +154,7 @@ Look OpenAndLook(test::AppDriver& app, const QString& form)
             QCoreApplication::processEvents();
         look.notes = NotesOn(screen);
     });
-    {
-        QMutexLocker locked(&Watched().lock);
-        Watched().on = false;
-        for (const QString& sql : std::as_const(Watched().seen))
-            if (ReadsTheFile(sql))
-                look.statements << sql;
-    }
+    look.statements = StopWatching();
     look.messages = app.MessageTexts();
     return look;
 }
@@ -180,26 +191,16 @@ QList<Look> StepAndLook(test::AppDriver& app, const QString& form)
                 if (!lock.Held())
                     continue;
                 app.ClearMessages();
-                {
-                    QMutexLocker locked(&Watched().lock);
-                    Watched().seen.clear();
-                    Watched().on = true;
-                }
+                StartWatching();
                 QTest::mouseClick(button, Qt::LeftButton);
                 // A screen that waits for the file by a timer gives up
                 // after the (short) busy wait.
                 QTest::qWait(3 * kShortBusyMs);
                 look.notes = NotesOn(screen);
-                {
-                    QMutexLocker locked(&Watched().lock);
-                    Watched().on = false;
-                    for (const QString& sql : std::as_const(Watched().seen))
-                        if (ReadsTheFile(sql))
-                            look.statements << sql;
-                }
+                look.statements = StopWatching();
                 look.messages = app.MessageTexts();
                 look.opened = true;
-                look.notes.prepend(button->text().isEmpty() ? button->objectName() : button->text());
+                look.step = button->text().isEmpty() ? button->objectName() : button->text();
             }
             looks << look;
             // The file free again, the screen reads the day it shows.
@@ -322,8 +323,8 @@ TEST_P(FailedStepToldTest, EveryStepSaysItCouldNotRead)
             continue;
         SCOPED_TRACE(form.toStdString());
         for (const Look& look : StepAndLook(app, form)) {
-            const QString button = look.notes.first();
-            const QStringList notes = look.notes.mid(1);
+            const QString& button = look.step;
+            const QStringList& notes = look.notes;
             if (look.statements.isEmpty())
                 continue;
             stepped << form + u" "_s + button;
