@@ -4,9 +4,14 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeView>
 
 #include <utility>
 
@@ -23,6 +28,63 @@ FileHandler& CurrentFileHandler()
 {
     static FileHandler handler;
     return handler;
+}
+
+// Qt's own file dialog writes the files' dates in the desktop's language
+// ("25 Dec 2026 12:09:22" where the system speaks C); the program's dates
+// are Japanese wherever it runs.
+class JapaneseFileDates final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        constexpr int kModifiedColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn) {
+            if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+                const QDateTime modified = files->lastModified(mapToSource(index));
+                if (modified.isValid())
+                    return QLocale().toString(modified, QLocale::ShortFormat);
+            }
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+QStringList RunFileDialog(QWidget* parent, const FileRequest& request)
+{
+    QFileDialog dialog(parent, request.title, request.folder, request.filter);
+    switch (request.mode) {
+    case FileDialogMode::Open:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileDialogMode::OpenSeveral:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileDialogMode::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // The overwrite question is asked in Japanese by AskSaveFileName (or
+        // by the command itself), once, and through the message handler.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        break;
+    }
+    // A desktop's own dialog (where one is offered) speaks the desktop's
+    // language and takes no model; Qt's dialog takes the dates in Japanese.
+    dialog.setProxyModel(new JapaneseFileDates(&dialog));
+    // Qt's detail view gives size, kind and date a fixed narrow width that
+    // cuts a date in the middle ("2026/1... 12:19"): they take what their
+    // texts need and the name the rest.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 }  // namespace
@@ -132,12 +194,7 @@ QString AskFileName(QWidget* parent, const FileRequest& asked)
         return CurrentFileHandler()(parent, request);
     if (request.mode == FileDialogMode::OpenSeveral)
         return AskFileNames(parent, request).join(QLatin1Char('\n'));
-    if (request.mode == FileDialogMode::Open)
-        return QFileDialog::getOpenFileName(parent, request.title, request.folder, request.filter);
-    // The overwrite question is asked in Japanese by AskSaveFileName (or by
-    // the command itself), once, and through the message handler.
-    return QFileDialog::getSaveFileName(parent, request.title, request.folder, request.filter,
-                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    return RunFileDialog(parent, request).value(0);
 }
 
 QStringList AskFileNames(QWidget* parent, const FileRequest& request)
@@ -146,7 +203,7 @@ QStringList AskFileNames(QWidget* parent, const FileRequest& request)
     several.mode = FileDialogMode::OpenSeveral;
     if (CurrentFileHandler())
         return CurrentFileHandler()(parent, several).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return QFileDialog::getOpenFileNames(parent, several.title, several.folder, several.filter);
+    return RunFileDialog(parent, several);
 }
 
 QString OverwriteQuestionText()
