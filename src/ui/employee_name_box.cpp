@@ -426,6 +426,17 @@ bool EmployeeNameBox::IsLeaving(const QFocusEvent* event) const
 void EmployeeNameBox::focusInEvent(QFocusEvent* event)
 {
     QComboBox::focusInEvent(event);
+    // Reached by Tab, the line edit takes the whole name with the caret at
+    // its end and scrolls a long name to its end. The whole name stays
+    // taken, so typing still replaces it, with the caret at its start so the
+    // box shows the name from its start.
+    const Qt::FocusReason reason = event->reason();
+    QLineEdit* edit = lineEdit();
+    if (edit && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) &&
+        !edit->text().isEmpty() && edit->selectedText() == edit->text()) {
+        const int length = int(edit->text().size());
+        edit->setSelection(length, -length);
+    }
     // The screen may have put a text in quietly (a row's name) since.
     lastText_ = currentText();
     if (!IsLeaving(event))

@@ -398,3 +398,48 @@ TEST(NameBoxSize, OneMeasureForTheFirstBoxAndNoneForTheNext)
 
 }  // namespace
 }  // namespace divez
+
+namespace divez {
+namespace {
+
+// A long name in a narrow box, reached by Tab or Shift+Tab as a person
+// goes through a form: the box shows the name's start, the whole name is
+// taken, and typing replaces it.
+class NameBoxReachedTest : public ::testing::TestWithParam<Qt::Key> {};
+
+TEST_P(NameBoxReachedTest, ALongNameShowsFromItsStartAndTypingReplacesIt)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QPushButton(u"前"_s, &window);
+    auto* box = new EmployeeNameBox(&window);
+    auto* after = new QPushButton(u"次"_s, &window);
+    layout->addWidget(before);
+    layout->addWidget(box);
+    layout->addWidget(after);
+    box->setFixedWidth(90);
+    const QString name = u"長谷川 左右衛門之助太郎"_s;
+    box->SetLookups([](const QString&) { return Result<QList<NameBoxEmployee>>::Ok({}); },
+                    [](const QString&) { return Result<QList<NameBoxEmployee>>::Ok({}); });
+    box->ShowChoices({{5, name}}, name);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* from = GetParam() == Qt::Key_Tab ? before : after;
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Tab, GetParam() == Qt::Key_Tab ? Qt::NoModifier : Qt::ShiftModifier);
+    ASSERT_TRUE(box->lineEdit()->hasFocus() || box->hasFocus());
+    EXPECT_EQ(box->lineEdit()->selectedText(), name);
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0);
+    // What is drawn: the line edit's first character is the name's first.
+    const QRect caret = box->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_LT(caret.left(), box->lineEdit()->fontMetrics().horizontalAdvance(u"長"_s) + 8);
+    test::TypeKeys(box->lineEdit(), u"林"_s);
+    EXPECT_EQ(box->lineEdit()->text(), u"林"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, NameBoxReachedTest, ::testing::Values(Qt::Key_Tab, Qt::Key_Backtab),
+                         [](const auto& info) { return info.param == Qt::Key_Tab ? "Tab" : "ShiftTab"; });
+
+}  // namespace
+}  // namespace divez
