@@ -22,7 +22,8 @@ namespace {
 // The fonts of the screens' grids, as the screens set them: the month
 // calendar's MS UI Gothic 9 pt (IPAPGothic where it is not installed),
 // the schedule book's IPAPGothic 9 pt, and the window's own font at 9 pt
-// (the work record, the day status view).
+// (the work record, the day status view), each also bold as their
+// headings draw it.
 QList<QFont> GridFonts()
 {
     QFont cell(u"MS UI Gothic"_s);
@@ -32,7 +33,12 @@ QList<QFont> GridFonts()
     QFont book(u"IPAPGothic"_s, 9);
     QFont plain = QApplication::font();
     plain.setPointSizeF(9);
-    return {cell, book, plain};
+    // A grid's headings are drawn in its font made bold.
+    QFont cellBold = cell;
+    cellBold.setBold(true);
+    QFont plainBold = plain;
+    plainBold.setBold(true);
+    return {cell, cellBold, book, plain, plainBold};
 }
 
 // What the grids draw in nearly every cell: digits and times, the week's

@@ -124,8 +124,9 @@ TEST_P(PrinterReadAheadTest, ScreenOpenedDuringTheReadGetsTheCheckedPrinter)
 {
     const QString stored = QString::fromUtf8(GetParam().stored);
     ClearStoredSettings();
-    if (!stored.isEmpty())
+    if (!stored.isEmpty()) {
         ASSERT_TRUE(SettingsStore().Write(keys::PrinterName, stored));
+    }
     test::TempWorkplace wp(true);
     WarmUpMessages messages;
     MainWindow window({wp.path()});
