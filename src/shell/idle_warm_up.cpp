@@ -2,12 +2,18 @@
 
 #include "core/printing/printer_catalog.h"
 
+#include "data/program_log.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QString>
+#include <QStyle>
 
 #include <cstdlib>
 #include <memory>
@@ -41,29 +47,71 @@ QList<QFont> GridFonts()
     return {cell, cellBold, book, plain, plainBold};
 }
 
-// What the grids draw in nearly every cell: digits and times, the week's
-// days, the kana of names and the words of the headings.
-QString CommonText()
+// What the grids draw in nearly every cell, in three parts: digits, times
+// and the words of the headings; the kana of names; the katakana.
+QStringList CommonTexts()
 {
-    return u"0123456789:/-()（）年月日曜火水木金土休出勤退時刻分計合名前社員番号"_s
-           u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"_s
-           u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン"_s;
+    return {u"0123456789:/-()（）年月日曜火水木金土休出勤退時刻分計合名前社員番号"_s,
+            u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"_s,
+            u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン"_s};
 }
 
-// Loads the font's engines (with the fallback its kana and kanji need) and
-// renders the common glyphs once into an image of the window's own pixel
-// format, so the glyph cache a screen's first paint uses already holds them.
-void WarmFont(const QFont& font)
+// Loads the font's engine (and, through the first text's kanji, the
+// fallback it needs), without drawing.
+void LoadFontEngine(const QFont& font)
 {
-    const QString text = CommonText();
+    (void)QFontMetrics(font).horizontalAdvance(CommonTexts().constFirst());
+}
+
+// Renders one of the common texts once into an image of the window's own
+// pixel format, so the glyph cache a screen's first paint uses already
+// holds its glyphs.
+void RenderCommonText(const QFont& font, qsizetype part)
+{
+    const QString text = CommonTexts().at(part);
     const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(text);
-    QImage image(qMax(1, width), qMax(1, metrics.height()), QImage::Format_ARGB32_Premultiplied);
+    QImage image(qMax(1, metrics.horizontalAdvance(text)), qMax(1, metrics.height()),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(0, metrics.ascent(), text);
+}
+
+// Standard icons the screens show: the month arrows of a calendar box.
+// The first one asked for reads the icon theme's folders, and each loads
+// its image; a screen's first opening would do both.
+void WarmStandardIcon(QStyle::StandardPixmap which)
+{
+    const QIcon icon = QApplication::style()->standardIcon(which);
+    (void)icon.pixmap(16, 16);
+}
+
+// Work beside the window that a later piece waits for (at once when it has
+// ended); a warm-up destroyed first waits in its destructor.
+struct SideWork {
+    SideWork() = default;
+    SideWork(const SideWork&) = delete;
+    SideWork& operator=(const SideWork&) = delete;
+    ~SideWork() { Join(); }
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    std::thread thread;
+};
+
+// Reading the first image loads every image format's plugin to learn which
+// one reads it; that needs no window, so it is done on a thread of its own.
+void BeginImageFormatsRead(SideWork& work)
+{
+    work.thread = std::thread([] {
+        QImageReader reader(u":/qt-project.org/styles/commonstyle/images/left-16.png"_s);
+        (void)reader.format();
+        (void)reader.read();
+    });
 }
 
 #if defined(__GLIBC__)
@@ -142,7 +190,14 @@ void IdleWarmUp::RunNext()
 {
     if (next_ >= pieces_.size())
         return;
+    // With DIVEZ_TIMING set, the log gets how long each piece held the
+    // window's thread.
+    static const bool timed = !qEnvironmentVariableIsEmpty("DIVEZ_TIMING");
+    QElapsedTimer clock;
+    clock.start();
     pieces_[next_++]();
+    if (timed)
+        LogFailure(u"時間計測"_s, u"準備 %1: %2 ms"_s.arg(next_).arg(double(clock.nsecsElapsed()) / 1e6, 0, 'f', 2));
     if (next_ < pieces_.size())
         timer_.start(kPauseMs);
 }
@@ -150,13 +205,26 @@ void IdleWarmUp::RunNext()
 void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
 {
     warmUp.Add([&printers] { printers.ReadAhead(); });
+    auto images = std::make_shared<SideWork>();
+    warmUp.Add([images] { BeginImageFormatsRead(*images); });
 #if defined(__GLIBC__)
     auto touch = std::make_shared<HeapTouch>();
     warmUp.Add([touch] { BeginHeapTouch(touch); });
 #endif
-    // The fonts are taken as they are when their piece runs.
-    for (qsizetype i = 0; i < GridFonts().size(); ++i)
-        warmUp.Add([i] { WarmFont(GridFonts().at(i)); });
+    // The fonts are taken as they are when their pieces run: each font's
+    // engine, then its glyphs a part at a time.
+    for (qsizetype i = 0; i < GridFonts().size(); ++i) {
+        warmUp.Add([i] { LoadFontEngine(GridFonts().at(i)); });
+        for (qsizetype part = 0; part < CommonTexts().size(); ++part)
+            warmUp.Add([i, part] { RenderCommonText(GridFonts().at(i), part); });
+    }
+    // The icon theme's folders are read by the first icon looked up there.
+    warmUp.Add([images] {
+        images->Join();
+        (void)QIcon::fromTheme(u"go-previous"_s);
+    });
+    warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowLeft); });
+    warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowRight); });
 #if defined(__GLIBC__)
     // Touched meanwhile beside the window.
     warmUp.Add([touch] { EndHeapTouch(touch); });
