@@ -98,11 +98,14 @@ void WarmStandardIcon(QStyle::StandardPixmap which)
 // which is the first key of whatever screen the user opens first. A press
 // of a key code that no key of the keyboard has, sent by the program to
 // its own window, has it built now: a key without a symbol composes
-// nothing, types nothing and is no shortcut. Only on X, and only while a
-// text box has the focus (else no key builds the table); libxcb is the
-// one Qt's X connection has loaded already.
+// nothing, types nothing and is no shortcut. Only on X, only while a text
+// box of the main window has the focus (else no key builds the table) and
+// no screen is open; libxcb is the one Qt's X connection has loaded already.
 void WarmComposeTable()
 {
+    // Never into a screen: its own keys are its own.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !focus->inputMethodQuery(Qt::ImEnabled).toBool() || !focus->window()->windowHandle())
         return;
