@@ -3,6 +3,7 @@
 #include "core/printing/printer_catalog.h"
 
 #include "data/program_log.h"
+#include "data/text_bytes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -172,14 +173,18 @@ struct SideWork {
     std::thread thread;
 };
 
-// Reading the first image loads every image format's plugin to learn which
-// one reads it; that needs no window, so it is done on a thread of its own.
-void BeginImageFormatsRead(SideWork& work)
+// Two first-time loads that need no window, done on a thread of their
+// own: reading the first image loads every image format's plugin to learn
+// which one reads it, and the first Shift_JIS text decoded (the tax tables,
+// the mail bodies) opens the converter and reads its data from the ICU
+// data file.
+void BeginSideLoads(SideWork& work)
 {
     work.thread = std::thread([] {
         QImageReader reader(u":/qt-project.org/styles/commonstyle/images/left-16.png"_s);
         (void)reader.format();
         (void)reader.read();
+        (void)DecodeCp932(QByteArrayLiteral("\x93\xfa\x95\x74"));
     });
 }
 
@@ -275,7 +280,7 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
 {
     warmUp.Add([&printers] { printers.ReadAhead(); });
     auto images = std::make_shared<SideWork>();
-    warmUp.Add([images] { BeginImageFormatsRead(*images); });
+    warmUp.Add([images] { BeginSideLoads(*images); });
 #if defined(__GLIBC__)
     auto touch = std::make_shared<HeapTouch>();
     warmUp.Add([touch] { BeginHeapTouch(touch); });
