@@ -95,6 +95,9 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
     // The fonts are read beside the opening of the workplace, which needs
     // none; building the window needs both.
     state_->fontPreload = std::make_unique<FontDatabasePreload>();
+    // Begun by the first paint.
+    state_->warmUp = std::make_unique<IdleWarmUp>();
+    AddScreenWarmUps(*state_->warmUp, state_->printers);
     StartOpening opening = OpenStartWorkplace(arguments, order);
     RegisterScreens();
     BuildMenus();

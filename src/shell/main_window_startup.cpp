@@ -140,7 +140,8 @@ void MainWindow::LoadMainWindow(StartOpening opening, StartOrder order)
 
     // The stored printer is checked against the installed ones when the
     // first screen opens (CheckPrinter): asking the system for its printers
-    // is slow and no start-up needs them.
+    // is slow and no start-up needs them; they are read beside the window
+    // once it has painted (the warm-up).
     state_->printer.deviceName = s.PrinterDeviceName;
     state_->printerChecked = false;
 
@@ -195,6 +196,10 @@ void MainWindow::paintEvent(QPaintEvent* event)
     // Queued, the check starts once this paint has reached the screen.
     if (state_->startOutcome && state_->startRequest && !state_->pageCheck)
         QMetaObject::invokeMethod(this, &MainWindow::CompleteDeferredStart, Qt::QueuedConnection);
+    // The screens' first-time costs are taken once the start has painted
+    // and what follows its paint has begun (queued after it).
+    if (state_->warmUp && !state_->warmUp->Started())
+        QMetaObject::invokeMethod(this, [this] { state_->warmUp->Start(); }, Qt::QueuedConnection);
 }
 
 void MainWindow::CompleteDeferredStart()

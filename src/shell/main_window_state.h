@@ -2,6 +2,7 @@
 
 #include "core/printing/printer_catalog.h"
 #include "data/database.h"
+#include "shell/idle_warm_up.h"
 #include "ui/font_preload.h"
 #include "workplace/file_lock.h"
 #include "workplace/session_state.h"
@@ -37,9 +38,13 @@ public:
     SystemPrinterCatalog printers; // the printers and the PDF output
     CurrentPrinter printer;        // where every print-out goes
     // Whether `printer` has been checked against the installed printers:
-    // asking the system for them is left to the first screen that opens,
-    // so start-up does not wait for it.
+    // asking the system for them is left to a read beside the window once
+    // it has painted (printers.ReadAhead) or, without one, to the first
+    // screen that opens, so start-up does not wait for it.
     bool printerChecked = false;
+    // The small first-time costs of the screens, taken at idle once the
+    // start has painted.
+    std::unique_ptr<IdleWarmUp> warmUp;
     // Reads the fonts beside the start's opening of its workplace.
     std::unique_ptr<FontDatabasePreload> fontPreload;
     // A start that shows the window before the file's pages are checked:
@@ -54,14 +59,19 @@ public:
     // Without a stored printer, the system's default one (else the first;
     // the PDF output is always there). A stored printer that has gone is
     // kept, so the print dialog tells the user and lets them choose rather
-    // than printing elsewhere without a word. Asks the system only once.
+    // than printing elsewhere without a word. Asks the system only once:
+    // the listing read beside the window serves when there is one (a
+    // screen opened while it is read waits for the rest of it), and a
+    // stored printer needs no listing at all.
     void CheckPrinter()
     {
         if (printerChecked)
             return;
         printerChecked = true;
-        if (printer.deviceName.isEmpty())
-            printer.deviceName = FallbackPrinterName(printers);
+        if (printer.deviceName.isEmpty()) {
+            const std::optional<PrinterListing> early = printers.TakeReadAhead();
+            printer.deviceName = early ? FallbackPrinterName(*early) : FallbackPrinterName(printers);
+        }
         session.PrinterDeviceName = printer.deviceName;
     }
 };

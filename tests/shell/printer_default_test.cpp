@@ -45,5 +45,33 @@ TEST(PrinterAtStartUp, WithNoneStoredTheSystemDefaultQueueIsTaken)
     SetMessageHandler(previous);
 }
 
+// Read beside the window before the first screen opens, the printers give
+// the same choice; the list the dialogs show is asked again, not kept.
+TEST(PrinterAtStartUp, ReadBesideTheWindowTheSystemDefaultQueueIsTaken)
+{
+    if (const QString why = test::LocalCups::MissingReason(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    test::LocalCups cups;
+    ASSERT_TRUE(cups.ok()) << cups.error().toStdString();
+    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez")).clear();
+    test::TempWorkplace wp(true);
+    const MessageHandler previous = SetMessageHandler([](QWidget*, const MessageRequest&) { return QMessageBox::Ok; });
+    {
+        MainWindow window({wp.path()});
+        QString seen;
+        window.Screens().Add(QStringLiteral("Probe"), [&seen](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
+            seen = c.printer ? c.printer->deviceName : QString();
+            return nullptr;
+        });
+        window.State().printers.ReadAhead();
+        window.Open(QStringLiteral("Probe"), {}, &window);
+        EXPECT_EQ(seen, test::LocalCups::A4Queue());
+        EXPECT_EQ(window.State().session.PrinterDeviceName, test::LocalCups::A4Queue());
+        EXPECT_FALSE(window.State().printers.TakeReadAhead().has_value());
+        EXPECT_TRUE(window.State().printers.PrinterNames().contains(test::LocalCups::LetterQueue()));
+    }
+    SetMessageHandler(previous);
+}
+
 }  // namespace
 }  // namespace divez

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -115,16 +117,22 @@ QString PrinterCatalog::UnavailableText(const QString& deviceName) const
     return QueueProblemText(deviceName, QueueCondition::Missing);
 }
 
+QString FallbackPrinterName(const PrinterListing& listing)
+{
+    const QString& preferred = listing.defaultName;
+    return !preferred.isEmpty() && listing.names.contains(preferred) ? preferred : listing.names.value(0);
+}
+
 QString FallbackPrinterName(const PrinterCatalog& catalog)
 {
-    const QStringList names = catalog.PrinterNames();
-    const QString preferred = catalog.DefaultPrinterName();
-    return !preferred.isEmpty() && names.contains(preferred) ? preferred : names.value(0);
+    return FallbackPrinterName(PrinterListing{catalog.PrinterNames(), catalog.DefaultPrinterName()});
 }
 
 // ---------------------------------------------------------- system catalog
 
-QStringList SystemPrinterCatalog::PrinterNames() const
+namespace {
+
+QStringList SystemPrinterNames()
 {
     RefreshPrintServiceAddress();
     QStringList names = QPrinterInfo::availablePrinterNames();
@@ -133,8 +141,70 @@ QStringList SystemPrinterCatalog::PrinterNames() const
     return names;
 }
 
+QString SystemDefaultPrinterName()
+{
+    RefreshPrintServiceAddress();
+    return QPrinterInfo::defaultPrinterName();
+}
+
+}  // namespace
+
+// The thread of the read ahead and what it found; `listing` is written by
+// the thread alone and read only once it has been joined.
+struct SystemPrinterCatalog::ReadAheadThread {
+    PrinterListing listing;
+    std::thread thread;
+};
+
+SystemPrinterCatalog::SystemPrinterCatalog() = default;
+
+SystemPrinterCatalog::~SystemPrinterCatalog()
+{
+    Settle();
+}
+
+void SystemPrinterCatalog::ReadAhead()
+{
+    if (readAheadStarted_)
+        return;
+    readAheadStarted_ = true;
+    readAhead_ = std::make_unique<ReadAheadThread>();
+    PrinterListing* listing = &readAhead_->listing;
+    readAhead_->thread = std::thread([listing] {
+        listing->names = SystemPrinterNames();
+        listing->defaultName = SystemDefaultPrinterName();
+    });
+}
+
+bool SystemPrinterCatalog::ReadAheadStarted() const
+{
+    return readAheadStarted_;
+}
+
+void SystemPrinterCatalog::Settle() const
+{
+    if (!readAhead_)
+        return;
+    readAhead_->thread.join();
+    listing_ = std::move(readAhead_->listing);
+    readAhead_.reset();
+}
+
+std::optional<PrinterListing> SystemPrinterCatalog::TakeReadAhead()
+{
+    Settle();
+    return std::exchange(listing_, std::nullopt);
+}
+
+QStringList SystemPrinterCatalog::PrinterNames() const
+{
+    Settle();
+    return SystemPrinterNames();
+}
+
 PrinterCapabilities SystemPrinterCatalog::Capabilities(const QString& deviceName) const
 {
+    Settle();
     PrinterCapabilities caps;
     QList<QPageSize> sizes;
     QPageSize defaultSize;
@@ -176,13 +246,14 @@ bool SystemPrinterCatalog::SetDefaultPaper(const QString& deviceName, int paperC
 
 bool SystemPrinterCatalog::HasPropertySheet(const QString& deviceName) const
 {
+    Settle();
     return deviceName != PdfPrinterName() && !QPrinterInfo::printerInfo(deviceName).isNull();
 }
 
 QString SystemPrinterCatalog::DefaultPrinterName() const
 {
-    RefreshPrintServiceAddress();
-    return QPrinterInfo::defaultPrinterName();
+    Settle();
+    return SystemDefaultPrinterName();
 }
 
 QString PrinterCatalog::WaitingText(const QString&) const { return {}; }
@@ -191,6 +262,7 @@ QString SystemPrinterCatalog::WaitingText(const QString& deviceName) const
 {
     if (deviceName.isEmpty() || deviceName == PdfPrinterName())
         return {};
+    Settle();
     if (CheckQueue(deviceName) != QueueCondition::Stopped)
         return {};
     return u"プリンタ「%1」は停止しています。\n"
@@ -202,6 +274,7 @@ QString SystemPrinterCatalog::UnavailableText(const QString& deviceName) const
 {
     if (deviceName == PdfPrinterName())
         return {};
+    Settle();
     if (deviceName.isEmpty() || !PrinterNames().contains(deviceName)) {
         return QueueProblemText(deviceName, PrintServiceRunning() ? QueueCondition::Missing
                                                                   : QueueCondition::ServiceDown);

@@ -56,11 +56,37 @@ public:
 // printer, else the first one listed.
 QString FallbackPrinterName(const PrinterCatalog& catalog);
 
+// The printers as they were read once: the names in the platform's order
+// (the PDF output among them) and the system's default printer.
+struct PrinterListing {
+    QStringList names;
+    QString defaultName;
+};
+// The same choice made on a listing read earlier.
+QString FallbackPrinterName(const PrinterListing& listing);
+
 // The printers of the system (CUPS through QPrinterInfo), followed by the
 // PDF output. A chosen default paper is kept for the run of the program:
 // Linux printing offers no per-user driver defaults that a program may write.
 class SystemPrinterCatalog final : public PrinterCatalog {
 public:
+    SystemPrinterCatalog();
+    ~SystemPrinterCatalog() override;
+    SystemPrinterCatalog(const SystemPrinterCatalog&) = delete;
+    SystemPrinterCatalog& operator=(const SystemPrinterCatalog&) = delete;
+
+    // Reads the printers once on a thread of its own: the first question
+    // loads the print libraries and asks the print service, tens of
+    // milliseconds the window need not wait for. Only the first call starts
+    // a read. While it runs, every question below waits for it first, so
+    // the print libraries are never started from two threads at once.
+    void ReadAhead();
+    bool ReadAheadStarted() const;
+    // The listing of the read ahead, waited for while it is still under
+    // way; empty when none was started or it was taken already. It is taken
+    // once: the lists the dialogs show are asked again each time.
+    std::optional<PrinterListing> TakeReadAhead();
+
     QStringList PrinterNames() const override;
     PrinterCapabilities Capabilities(const QString& deviceName) const override;
     bool SetDefaultPaper(const QString& deviceName, int paperCode) override;
@@ -72,7 +98,14 @@ public:
     QString WaitingText(const QString& deviceName) const override;
 
 private:
+    // Waits for the read ahead, when one is under way.
+    void Settle() const;
+
+    struct ReadAheadThread;
     QHash<QString, int> chosenPaper_;
+    mutable std::unique_ptr<ReadAheadThread> readAhead_;
+    mutable std::optional<PrinterListing> listing_;
+    bool readAheadStarted_ = false;
 };
 
 // The printer every print-out of the main program is drawn on, and the PDF

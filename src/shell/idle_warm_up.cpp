@@ -1,0 +1,309 @@
+#include "shell/idle_warm_up.h"
+
+#include "core/printing/printer_catalog.h"
+
+#include "data/program_log.h"
+#include "data/text_bytes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QString>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+
+#include <dlfcn.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+
+namespace {
+
+// The fonts of the screens' grids, as the screens set them: the month
+// calendar's MS UI Gothic 9 pt (IPAPGothic where it is not installed),
+// the schedule book's IPAPGothic 9 pt, and the window's own font at 9 pt
+// (the work record, the day status view), each also bold as their
+// headings draw it.
+QList<QFont> GridFonts()
+{
+    QFont cell(u"MS UI Gothic"_s);
+    cell.setFamilies({u"MS UI Gothic"_s, u"IPAPGothic"_s});
+    cell.setPointSize(9);
+    cell.setWeight(QFont::Normal);
+    QFont book(u"IPAPGothic"_s, 9);
+    QFont plain = QApplication::font();
+    plain.setPointSizeF(9);
+    // A grid's headings are drawn in its font made bold.
+    QFont cellBold = cell;
+    cellBold.setBold(true);
+    QFont plainBold = plain;
+    plainBold.setBold(true);
+    return {cell, cellBold, book, plain, plainBold};
+}
+
+// What the grids draw in nearly every cell, in three parts: digits, times
+// and the words of the headings; the kana of names; the katakana.
+QStringList CommonTexts()
+{
+    return {u"0123456789:/-()（）年月日曜火水木金土休出勤退時刻分計合名前社員番号"_s,
+            u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん"_s,
+            u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲン"_s};
+}
+
+// Loads the font's engine (and, through the first text's kanji, the
+// fallback it needs), without drawing.
+void LoadFontEngine(const QFont& font)
+{
+    (void)QFontMetrics(font).horizontalAdvance(CommonTexts().constFirst());
+}
+
+// Renders one of the common texts once into an image of the window's own
+// pixel format, so the glyph cache a screen's first paint uses already
+// holds its glyphs.
+void RenderCommonText(const QFont& font, qsizetype part)
+{
+    const QString text = CommonTexts().at(part);
+    const QFontMetrics metrics(font);
+    QImage image(qMax(1, metrics.horizontalAdvance(text)), qMax(1, metrics.height()),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(0, metrics.ascent(), text);
+}
+
+// Standard icons the screens show: the month arrows of a calendar box.
+// The first one asked for reads the icon theme's folders, and each loads
+// its image; a screen's first opening would do both.
+void WarmStandardIcon(QStyle::StandardPixmap which)
+{
+    const QIcon icon = QApplication::style()->standardIcon(which);
+    (void)icon.pixmap(16, 16);
+}
+
+// Qt builds its compose-key table (the locale's Compose file, a few
+// milliseconds) at the first key pressed while a text box has the focus,
+// which is the first key of whatever screen the user opens first. A press
+// of a key code that no key of the keyboard has, sent by the program to
+// its own window, has it built now: a key without a symbol composes
+// nothing, types nothing and is no shortcut. Only on X, only while a text
+// box of the main window has the focus (else no key builds the table) and
+// no screen is open; libxcb is the one Qt's X connection has loaded already.
+void WarmComposeTable()
+{
+    // Never into a screen: its own keys are its own.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->inputMethodQuery(Qt::ImEnabled).toBool() || !focus->window()->windowHandle())
+        return;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!xcb)
+        return;
+    const auto setup = reinterpret_cast<decltype(&xcb_get_setup)>(dlsym(xcb, "xcb_get_setup"));
+    const auto mapping = reinterpret_cast<decltype(&xcb_get_keyboard_mapping)>(dlsym(xcb, "xcb_get_keyboard_mapping"));
+    const auto mappingReply =
+        reinterpret_cast<decltype(&xcb_get_keyboard_mapping_reply)>(dlsym(xcb, "xcb_get_keyboard_mapping_reply"));
+    const auto keysyms =
+        reinterpret_cast<decltype(&xcb_get_keyboard_mapping_keysyms)>(dlsym(xcb, "xcb_get_keyboard_mapping_keysyms"));
+    const auto send = reinterpret_cast<decltype(&xcb_send_event)>(dlsym(xcb, "xcb_send_event"));
+    const auto flush = reinterpret_cast<decltype(&xcb_flush)>(dlsym(xcb, "xcb_flush"));
+    if (setup && mapping && mappingReply && keysyms && send && flush) {
+        const xcb_setup_t* s = setup(connection);
+        const int first = s->min_keycode;
+        const int count = s->max_keycode - s->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* reply =
+            mappingReply(connection, mapping(connection, xcb_keycode_t(first), uint8_t(count)), nullptr);
+        int unused = 0;
+        if (reply) {
+            const xcb_keysym_t* syms = keysyms(reply);
+            const int per = reply->keysyms_per_keycode;
+            for (int k = 0; k < count && unused == 0; ++k) {
+                bool none = true;
+                for (int i = 0; i < per && none; ++i)
+                    none = syms[k * per + i] == 0;
+                if (none)
+                    unused = first + k;
+            }
+            std::free(reply);
+        }
+        if (unused != 0) {
+            xcb_key_press_event_t press{};
+            press.response_type = XCB_KEY_PRESS;
+            press.detail = xcb_keycode_t(unused);
+            press.time = XCB_CURRENT_TIME;
+            press.event = xcb_window_t(focus->window()->windowHandle()->winId());
+            press.same_screen = 1;
+            send(connection, 0, press.event, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&press));
+            flush(connection);
+        }
+    }
+    dlclose(xcb);
+}
+
+// Work beside the window that a later piece waits for (at once when it has
+// ended); a warm-up destroyed first waits in its destructor.
+struct SideWork {
+    SideWork() = default;
+    SideWork(const SideWork&) = delete;
+    SideWork& operator=(const SideWork&) = delete;
+    ~SideWork() { Join(); }
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    std::thread thread;
+};
+
+// Two first-time loads that need no window, done on a thread of their
+// own: reading the first image loads every image format's plugin to learn
+// which one reads it, and the first Shift_JIS text decoded (the tax tables,
+// the mail bodies) opens the converter and reads its data from the ICU
+// data file.
+void BeginSideLoads(SideWork& work)
+{
+    work.thread = std::thread([] {
+        QImageReader reader(u":/qt-project.org/styles/commonstyle/images/left-16.png"_s);
+        (void)reader.format();
+        (void)reader.read();
+        (void)DecodeCp932(QByteArrayLiteral("\x93\xfa\x95\x74"));
+    });
+}
+
+#if defined(__GLIBC__)
+// A screen's first opening grows the heap by several megabytes, and every
+// new page of it is a fault on the window's thread; later openings reuse
+// what the first one freed. The heap is grown and touched beforehand: one
+// large block freed at once lets the allocator keep blocks up to its size
+// in the heap rather than mapping each anew (its own rule after such a
+// free), and a block of the screens' size is then taken from the heap,
+// touched page by page on a thread of its own, and freed into the heap.
+constexpr size_t kKeptBlockBytes = size_t(16) << 20;
+constexpr size_t kTouchedBytes = size_t(12) << 20;
+
+struct HeapTouch {
+    HeapTouch() = default;
+    HeapTouch(const HeapTouch&) = delete;
+    HeapTouch& operator=(const HeapTouch&) = delete;
+    // A warm-up ended before its last piece (the window closed at once).
+    ~HeapTouch()
+    {
+        if (thread.joinable())
+            thread.join();
+        std::free(block);
+    }
+    void* block = nullptr;
+    std::thread thread;
+};
+
+void BeginHeapTouch(const std::shared_ptr<HeapTouch>& touch)
+{
+    // Through a volatile pointer, so the pair is not optimised away.
+    void* volatile kept = std::malloc(kKeptBlockBytes);
+    std::free(kept);
+    touch->block = std::malloc(kTouchedBytes);
+    if (!touch->block)
+        return;
+    auto* bytes = static_cast<volatile char*>(touch->block);
+    touch->thread = std::thread([bytes] {
+        for (size_t at = 0; at < kTouchedBytes; at += 4096)
+            bytes[at] = 0;
+    });
+}
+
+void EndHeapTouch(const std::shared_ptr<HeapTouch>& touch)
+{
+    if (touch->thread.joinable())
+        touch->thread.join();
+    std::free(touch->block);
+    touch->block = nullptr;
+}
+#endif
+
+}  // namespace
+
+IdleWarmUp::IdleWarmUp(QObject* parent) : QObject(parent)
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { RunNext(); });
+}
+
+void IdleWarmUp::Add(std::function<void()> piece)
+{
+    pieces_.push_back(std::move(piece));
+}
+
+void IdleWarmUp::Start(int delayMs)
+{
+    if (started_)
+        return;
+    started_ = true;
+    if (!pieces_.empty())
+        timer_.start(delayMs);
+}
+
+void IdleWarmUp::RunNext()
+{
+    if (next_ >= pieces_.size())
+        return;
+    // With DIVEZ_TIMING set, the log gets how long each piece held the
+    // window's thread.
+    static const bool timed = !qEnvironmentVariableIsEmpty("DIVEZ_TIMING");
+    QElapsedTimer clock;
+    clock.start();
+    pieces_[next_++]();
+    if (timed)
+        LogFailure(u"時間計測"_s, u"準備 %1: %2 ms"_s.arg(next_).arg(double(clock.nsecsElapsed()) / 1e6, 0, 'f', 2));
+    if (next_ < pieces_.size())
+        timer_.start(kPauseMs);
+}
+
+void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
+{
+    warmUp.Add([&printers] { printers.ReadAhead(); });
+    auto images = std::make_shared<SideWork>();
+    warmUp.Add([images] { BeginSideLoads(*images); });
+#if defined(__GLIBC__)
+    auto touch = std::make_shared<HeapTouch>();
+    warmUp.Add([touch] { BeginHeapTouch(touch); });
+#endif
+    // The fonts are taken as they are when their pieces run: each font's
+    // engine, then its glyphs a part at a time.
+    for (qsizetype i = 0; i < GridFonts().size(); ++i) {
+        warmUp.Add([i] { LoadFontEngine(GridFonts().at(i)); });
+        for (qsizetype part = 0; part < CommonTexts().size(); ++part)
+            warmUp.Add([i, part] { RenderCommonText(GridFonts().at(i), part); });
+    }
+    // The icon theme's folders are read by the first icon looked up there.
+    warmUp.Add([images] {
+        images->Join();
+        (void)QIcon::fromTheme(u"go-previous"_s);
+    });
+    warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowLeft); });
+    warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowRight); });
+    warmUp.Add([] { WarmComposeTable(); });
+#if defined(__GLIBC__)
+    // Touched meanwhile beside the window.
+    warmUp.Add([touch] { EndHeapTouch(touch); });
+#endif
+}
+
+}  // namespace divez

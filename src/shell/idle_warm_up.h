@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace divez {
+
+class SystemPrinterCatalog;
+
+// The first opening of a screen pays for what no later opening pays again:
+// the print libraries, the font engines of its grid, the glyphs it draws.
+// Those are taken here beforehand, once the start has painted, in small
+// pieces on the window's thread (each a few milliseconds, with a pause
+// between, so a key or click waits at most for one piece) and beside it
+// where a piece can run on a thread of its own. A screen opened before a
+// piece has run does that work itself, as it always did.
+class IdleWarmUp : public QObject {
+public:
+    // The wait before the first piece, for the start's own work after its
+    // first paint (the page check, the activation) to be under way, and the
+    // pause between two pieces.
+    static constexpr int kFirstDelayMs = 120;
+    static constexpr int kPauseMs = 25;
+
+    explicit IdleWarmUp(QObject* parent = nullptr);
+
+    // Adds a piece; pieces run in the order they were added.
+    void Add(std::function<void()> piece);
+    // Begins the pieces (`delayMs` from now). A second call does nothing.
+    void Start(int delayMs = kFirstDelayMs);
+
+    bool Started() const { return started_; }
+    int PiecesRun() const { return int(next_); }
+    bool Done() const { return started_ && next_ >= pieces_.size(); }
+
+private:
+    void RunNext();
+
+    std::vector<std::function<void()>> pieces_;
+    size_t next_ = 0;
+    bool started_ = false;
+    QTimer timer_;
+};
+
+// The pieces divez warms: the printers read beside the window (the first
+// screen's printer check then asks the system nothing), and the font
+// engines and common glyphs of the fonts the screens' grids use.
+void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers);
+
+}  // namespace divez
