@@ -79,9 +79,7 @@ protected:
             // same press comes again; the keys that only modify are none.
             const auto* press = static_cast<QKeyEvent*>(event);
             const int code = press->key();
-            // A key without a symbol is the warm-up's own (IdleWarmUp), no user's.
-            if (code == 0 || code == Qt::Key_Control || code == Qt::Key_Alt || code == Qt::Key_Shift ||
-                code == Qt::Key_Meta ||
+            if (code == Qt::Key_Control || code == Qt::Key_Alt || code == Qt::Key_Shift || code == Qt::Key_Meta ||
                 (event->type() == QEvent::KeyPress && !event->spontaneous()))
                 break;
             if (press->timestamp() != inputTime_ || input_ == nullptr)

@@ -18,9 +18,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <dlfcn.h>
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -92,70 +89,6 @@ void WarmStandardIcon(QStyle::StandardPixmap which)
 {
     const QIcon icon = QApplication::style()->standardIcon(which);
     (void)icon.pixmap(16, 16);
-}
-
-// Qt builds its compose-key table (the locale's Compose file, a few
-// milliseconds) at the first key pressed while a text box has the focus,
-// which is the first key of whatever screen the user opens first. A press
-// of a key code that no key of the keyboard has, sent by the program to
-// its own window, has it built now: a key without a symbol composes
-// nothing, types nothing and is no shortcut. Only on X, only while a text
-// box of the main window has the focus (else no key builds the table) and
-// no screen is open; libxcb is the one Qt's X connection has loaded already.
-void WarmComposeTable()
-{
-    // Never into a screen: its own keys are its own.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return;
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus || !focus->inputMethodQuery(Qt::ImEnabled).toBool() || !focus->window()->windowHandle())
-        return;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD);
-    if (!xcb)
-        return;
-    const auto setup = reinterpret_cast<decltype(&xcb_get_setup)>(dlsym(xcb, "xcb_get_setup"));
-    const auto mapping = reinterpret_cast<decltype(&xcb_get_keyboard_mapping)>(dlsym(xcb, "xcb_get_keyboard_mapping"));
-    const auto mappingReply =
-        reinterpret_cast<decltype(&xcb_get_keyboard_mapping_reply)>(dlsym(xcb, "xcb_get_keyboard_mapping_reply"));
-    const auto keysyms =
-        reinterpret_cast<decltype(&xcb_get_keyboard_mapping_keysyms)>(dlsym(xcb, "xcb_get_keyboard_mapping_keysyms"));
-    const auto send = reinterpret_cast<decltype(&xcb_send_event)>(dlsym(xcb, "xcb_send_event"));
-    const auto flush = reinterpret_cast<decltype(&xcb_flush)>(dlsym(xcb, "xcb_flush"));
-    if (setup && mapping && mappingReply && keysyms && send && flush) {
-        const xcb_setup_t* s = setup(connection);
-        const int first = s->min_keycode;
-        const int count = s->max_keycode - s->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* reply =
-            mappingReply(connection, mapping(connection, xcb_keycode_t(first), uint8_t(count)), nullptr);
-        int unused = 0;
-        if (reply) {
-            const xcb_keysym_t* syms = keysyms(reply);
-            const int per = reply->keysyms_per_keycode;
-            for (int k = 0; k < count && unused == 0; ++k) {
-                bool none = true;
-                for (int i = 0; i < per && none; ++i)
-                    none = syms[k * per + i] == 0;
-                if (none)
-                    unused = first + k;
-            }
-            std::free(reply);
-        }
-        if (unused != 0) {
-            xcb_key_press_event_t press{};
-            press.response_type = XCB_KEY_PRESS;
-            press.detail = xcb_keycode_t(unused);
-            press.time = XCB_CURRENT_TIME;
-            press.event = xcb_window_t(focus->window()->windowHandle()->winId());
-            press.same_screen = 1;
-            send(connection, 0, press.event, XCB_EVENT_MASK_KEY_PRESS, reinterpret_cast<const char*>(&press));
-            flush(connection);
-        }
-    }
-    dlclose(xcb);
 }
 
 // Work beside the window that a later piece waits for (at once when it has
@@ -299,7 +232,6 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
     });
     warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowLeft); });
     warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowRight); });
-    warmUp.Add([] { WarmComposeTable(); });
 #if defined(__GLIBC__)
     // Touched meanwhile beside the window.
     warmUp.Add([touch] { EndHeapTouch(touch); });
