@@ -14,6 +14,7 @@
 #include "workplace/settings.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -205,6 +206,74 @@ private:
 
 }  // namespace
 
+// The detail rows as the grids read them: a cell's value is taken from its
+// row when the grid asks for it, so a rebuild hands over the rows at once
+// instead of making a cell for each of some ten thousand values, of which
+// the grids show a few hundred. Values, alignments and headings are those
+// the grids showed from cells made one by one: the stored columns in their
+// order and, over all duties, the duty's ID and name after them.
+class ShiftPaySummary::DetailRows final : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Show(const QStringList& headings, const QList<PaymentScheduleRow>& rows, bool allDuties)
+    {
+        beginResetModel();
+        headings_ = headings;
+        rows_ = rows;
+        allDuties_ = allDuties;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(headings_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows_.size() || index.column() >= headings_.size())
+            return {};
+        const int c = index.column();
+        const int stored = int(PaymentScheduleColumns().size());
+        if (role == Qt::TextAlignmentRole) {
+            // Names, dates and the duty's name to the left, numbers to the right.
+            const bool text = c == 2 || c == 3 || c == 4 || c == 21 || c == stored + 1;
+            return QVariant::fromValue(text ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        const PaymentScheduleRow& row = rows_.at(index.row());
+        if (c < stored)
+            return StoredValues(row).at(c);
+        if (!allDuties_)
+            return {};
+        return c == stored ? QVariant(row.dutyId.value_or(0)) : QVariant(row.dutyName.value_or(QString()));
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::ItemIsDropEnabled;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return section >= 0 && section < headings_.size() ? QVariant(headings_.at(section)) : QVariant();
+    }
+
+private:
+    QStringList headings_;
+    QList<PaymentScheduleRow> rows_;
+    bool allDuties_ = false;
+};
+
 ShiftPaySummaryLayout ShiftPaySummaryLayoutFor(int w, int h)
 {
     auto extent = [](int value, int designed) { return value < 0 ? designed : value; };
@@ -348,7 +417,7 @@ void ShiftPaySummary::BuildUi()
     nameGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     nameGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     detailGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    detailModel_ = new QStandardItemModel(this);
+    detailModel_ = new DetailRows(this);
     dutyModel_ = new QStandardItemModel(this);
     grandModel_ = new QStandardItemModel(this);
     detailGrid_->setModel(detailModel_);
@@ -480,6 +549,7 @@ void ShiftPaySummary::done(int result)
     QDialog::done(result);
 }
 
+QAbstractItemModel* ShiftPaySummary::DetailModel() const { return detailModel_; }
 QDate ShiftPaySummary::From() const { return fromEdit_->date(); }
 QDate ShiftPaySummary::To() const { return toEdit_->date(); }
 QString ShiftPaySummary::DayCountText() const { return dayCount_->text(); }
@@ -594,26 +664,16 @@ void ShiftPaySummary::FillGrids()
     FillDetailGrid(shownDetails_, duty == 0);
     FillDutyTotals(shownDetails_);
     FillGrandTotal();
+    for (QTableView* grid : {grandGrid_, dutyGrid_, nameGrid_, detailGrid_})
+        grid->doItemsLayout();
 }
 
 void ShiftPaySummary::FillDetailGrid(const QList<PaymentScheduleRow>& rows, bool allDuties)
 {
-    detailModel_->clear();
     QStringList headings = PaymentScheduleColumns();
     if (allDuties)
         headings << QStringLiteral("担当ID") << QStringLiteral("担当");
-    detailModel_->setHorizontalHeaderLabels(headings);
-    for (const PaymentScheduleRow& row : rows) {
-        QList<QStandardItem*> items;
-        const QVariantList values = StoredValues(row);
-        for (int c = 0; c < values.size(); ++c) {
-            const bool text = c == 2 || c == 3 || c == 4 || c == 21;
-            items << Cell(values.at(c), text ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-        }
-        if (allDuties)
-            items << Cell(row.dutyId.value_or(0), Qt::AlignRight | Qt::AlignVCenter) << Cell(row.dutyName.value_or(QString()));
-        detailModel_->appendRow(items);
-    }
+    detailModel_->Show(headings, rows, allDuties);
     const QStringList hiddenInDetails = {QStringLiteral("ID"),       QStringLiteral("氏名ID"), QStringLiteral("氏名"),
                                          QStringLiteral("期間1"),    QStringLiteral("期間2"),  QStringLiteral("従業員販売"),
                                          QStringLiteral("調整"),     QStringLiteral("調整額")};

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
@@ -77,7 +78,7 @@ public:
     bool DutyCaptionShown() const;
     const QList<PaymentScheduleRow>& ShownDetailRows() const { return shownDetails_; }
     const PayScheduleRun& LastRun() const { return run_; }
-    QStandardItemModel* DetailModel() const { return detailModel_; }
+    QAbstractItemModel* DetailModel() const;
     QStandardItemModel* DutyTotalsModel() const { return dutyModel_; }
     QStandardItemModel* GrandTotalModel() const { return grandModel_; }
     QTableView* DetailGrid() const { return detailGrid_; }
@@ -139,7 +140,8 @@ private:
     QFrame* unlistedFrame_ = nullptr;
     QPlainTextEdit* unlistedText_ = nullptr;
     QPushButton* closeButton_ = nullptr;
-    QStandardItemModel* detailModel_ = nullptr;
+    class DetailRows;
+    DetailRows* detailModel_ = nullptr;
     QStandardItemModel* dutyModel_ = nullptr;
     QStandardItemModel* grandModel_ = nullptr;
 };

@@ -79,10 +79,10 @@ protected:
         screen->show();
         return screen;
     }
-    QString Cell(QStandardItemModel* model, int row, const QString& heading)
+    QString Cell(QAbstractItemModel* model, int row, const QString& heading)
     {
         for (int c = 0; c < model->columnCount(); ++c)
-            if (model->horizontalHeaderItem(c)->text() == heading)
+            if (model->headerData(c, Qt::Horizontal).toString() == heading)
                 return model->index(row, c).data().toString();
         return u"<none>"_s;
     }
@@ -117,7 +117,7 @@ TEST_F(ShiftPaySummaryTest, OpeningSummarisesThePeriod)
     auto screen = Open();
     EXPECT_EQ(screen->DayCountText(), u"31 日間"_s);
     EXPECT_FALSE(screen->DutyCaptionShown());
-    QStandardItemModel* details = screen->DetailModel();
+    QAbstractItemModel* details = screen->DetailModel();
     ASSERT_EQ(details->rowCount(), 3);  // 山田 ×2 duties, 佐藤 in 厨房; duty 7 is unknown
     EXPECT_EQ(Cell(details, 0, u"担当"_s), u"指定なし"_s);
     EXPECT_EQ(Cell(details, 1, u"担当"_s), u"ホール"_s);
@@ -164,7 +164,7 @@ TEST_F(ShiftPaySummaryTest, DutyTotalsAddUpToTheWholeMonth)
         EXPECT_EQ(QString::number(sum), Cell(screen->GrandTotalModel(), 0, heading)) << heading.toStdString();
     }
     // And each duty's total is the sum of its rows in the detail grid.
-    QStandardItemModel* details = screen->DetailModel();
+    QAbstractItemModel* details = screen->DetailModel();
     qint64 rows = 0;
     for (int r = 0; r < details->rowCount(); ++r)
         rows += Cell(details, r, u"支給額"_s).toLongLong();
@@ -186,7 +186,7 @@ TEST_F(ShiftPaySummaryTest, TotalsEqualTheRowsToTheYen)
           "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 深夜時間, 通勤) VALUES "
           "('2026-05-02', 0, 1, '山田', 7.75, 0.75, 1), ('2026-05-03', 1, 1, '山田', 6.25, 0.25, 1);"_s);
     auto screen = Open();
-    QStandardItemModel* details = screen->DetailModel();
+    QAbstractItemModel* details = screen->DetailModel();
     ASSERT_EQ(details->rowCount(), 2);
     EXPECT_EQ(Cell(details, 0, u"支給額"_s), u"10057"_s);
     EXPECT_EQ(Cell(details, 1, u"支給額"_s), u"6408"_s);
@@ -302,6 +302,68 @@ TEST_F(ShiftPaySummaryTest, FrozenNamesFollowScrolling)
     screen->DetailGrid()->verticalScrollBar()->setValue(20);
     ASSERT_EQ(screen->DetailGrid()->verticalScrollBar()->value(), 20) << screen->DetailGrid()->height();
     EXPECT_EQ(screen->NameGrid()->verticalScrollBar()->value(), 20);
+}
+
+// The detail grid's cells: every stored column in its order, then the
+// duty's ID and name; texts (name, dates, duty) to the left, numbers to the
+// right; none of them editable.
+TEST_F(ShiftPaySummaryTest, DetailCellsHoldTheStoredColumnsThenTheDuty)
+{
+    auto screen = Open();
+    QAbstractItemModel* details = screen->DetailModel();
+    QStringList headings = PaymentScheduleColumns();
+    headings << u"担当ID"_s << u"担当"_s;
+    ASSERT_EQ(details->columnCount(), headings.size());
+    for (int c = 0; c < headings.size(); ++c)
+        EXPECT_EQ(details->headerData(c, Qt::Horizontal).toString(), headings.at(c));
+    struct Expected {
+        const char* heading;
+        QVariant value;
+        bool left;
+    };
+    const Expected cells[] = {
+        {"ID", qint64(1), false},         {"氏名ID", 1, false},           {"氏名", u"山田"_s, true},
+        {"期間1", QDate(2026, 5, 1), true}, {"期間2", QDate(2026, 5, 31), true}, {"勤務日数", 1.0, false},
+        {"勤務時間", 8.0, false},          {"深夜時間", 2.0, false},        {"基本給", qint64(8000), false},
+        {"通勤手当", qint64(3000), false}, {"住民税", qint64(1000), false}, {"調整", u"指定なし"_s, true},
+        {"調整額", 0, false},              {"時給", qint64(1000), false},   {"担当ID", 0, false},
+        {"担当", u"指定なし"_s, true},
+    };
+    for (const Expected& e : cells) {
+        const int c = int(headings.indexOf(QString::fromUtf8(e.heading)));
+        ASSERT_GE(c, 0) << e.heading;
+        const QModelIndex cell = details->index(0, c);
+        EXPECT_EQ(cell.data(), e.value) << e.heading;
+        EXPECT_EQ(cell.data(Qt::EditRole), e.value) << e.heading;
+        const auto alignment = cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(alignment, (e.left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter) << e.heading;
+        EXPECT_FALSE(cell.flags() & Qt::ItemIsEditable) << e.heading;
+    }
+    // Over one duty the joined duty columns are not there.
+    session.PerDutyMode = true;
+    session.Duty = DutyScope{1, u"ホール"_s};
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_EQ(details->columnCount(), PaymentScheduleColumns().size());
+    ASSERT_EQ(details->rowCount(), 1);
+    EXPECT_EQ(Cell(details, 0, u"調整"_s), u"ホール"_s);
+}
+
+// 更新 lays the grids out before they paint: each grid paints its new rows
+// once, not once with the old layout and again with the new.
+TEST_F(ShiftPaySummaryTest, UpdatePaintsTheGridsOnce)
+{
+    auto screen = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    screen->SetPeriod(QDate(2026, 5, 2), QDate(2026, 5, 3));
+    QApplication::processEvents();
+    test::PaintCount details(screen->DetailGrid()->viewport());
+    test::PaintCount names(screen->NameGrid()->viewport());
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    ASSERT_EQ(screen->DetailModel()->rowCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details.paints > 0 && names.paints > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(details.paints, 1);
+    EXPECT_EQ(names.paints, 1);
 }
 
 // Widening the period and updating shows the grids exactly as a summary
@@ -604,11 +666,11 @@ TEST_F(ShiftPaySummaryTest, BrokenTaxTableIsToldWithItsLine)
 }
 
 // Sums a column of a grid's model as whole yen (or hours).
-double ColumnSum(QStandardItemModel* model, const QString& heading)
+double ColumnSum(QAbstractItemModel* model, const QString& heading)
 {
     double sum = 0;
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->horizontalHeaderItem(c)->text() != heading)
+        if (model->headerData(c, Qt::Horizontal).toString() != heading)
             continue;
         for (int r = 0; r < model->rowCount(); ++r)
             sum += model->index(r, c).data().toDouble();
@@ -616,10 +678,10 @@ double ColumnSum(QStandardItemModel* model, const QString& heading)
     return sum;
 }
 
-QString ColumnText(QStandardItemModel* model, int row, const QString& heading)
+QString ColumnText(QAbstractItemModel* model, int row, const QString& heading)
 {
     for (int c = 0; c < model->columnCount(); ++c)
-        if (model->horizontalHeaderItem(c)->text() == heading)
+        if (model->headerData(c, Qt::Horizontal).toString() == heading)
             return model->index(row, c).data().toString();
     return u"<none>"_s;
 }
@@ -649,7 +711,7 @@ TEST(ShiftPaySummarySampleTest, TotalsAreTheSumOfTheRows)
     screen.show();
 
     ASSERT_FALSE(screen.UnknownDutyWarningShown());
-    QStandardItemModel* details = screen.DetailModel();
+    QAbstractItemModel* details = screen.DetailModel();
     ASSERT_GT(details->rowCount(), 0);
     QStandardItemModel* grand = screen.GrandTotalModel();
     QStandardItemModel* perDuty = screen.DutyTotalsModel();
