@@ -153,9 +153,147 @@ struct GroupedSums {
     bool someUnlisted = false;
 };
 
+// A column's SUM as SQLite makes it: whole numbers are added exactly, and
+// the sum turns to a real once a real is added; a sum over NULLs only is
+// NULL, one past the whole numbers' range an error.
+struct ColumnSum {
+    qint64 whole = 0;
+    double real = 0;
+    bool any = false;
+    bool approximate = false;
+    bool overflow = false;
+
+    void Add(sqlite3_stmt* stmt, int column)
+    {
+        switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL:
+            return;
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(stmt, column);
+            real += double(v);
+            if (!approximate && !overflow && __builtin_add_overflow(whole, v, &whole))
+                approximate = overflow = true;
+            break;
+        }
+        default:  // a real: texts and blobs are left to SQLite itself
+            real += sqlite3_column_double(stmt, column);
+            approximate = true;
+            break;
+        }
+        any = true;
+    }
+    std::optional<double> Value() const
+    {
+        if (!any)
+            return std::nullopt;
+        return approximate ? real : double(whole);
+    }
+};
+
+struct GroupSums {
+    ColumnSum days, worked, overtime, early, night, special;
+};
+
+// The grouping read through SQLite's own statements: the period's rows come
+// through the date index and are added up per employee and duty here, which
+// costs a third of what sorting them into groups does in SQL. Gives nothing
+// when a row holds what only SQLite's own SUM and grouping handle alike
+// (a key that is not a whole number, a text or blob among the hours, a sum
+// past the whole numbers' range); the caller then asks SQL.
+std::optional<Result<GroupedSums>> SumShiftHoursGroupedNatively(const QSqlDatabase& db, const QDate& from,
+                                                                const QDate& to)
+{
+    using R = Result<GroupedSums>;
+    sqlite3* handle = NativeHandle(db);
+    if (!handle)
+        return std::nullopt;
+    auto prepare = [handle](const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v2(handle, sql, -1, out, nullptr) == SQLITE_OK;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+    sqlite3_stmt* raw = nullptr;
+    const bool prepared = prepare("SELECT 氏名ID, COALESCE(担当ID, 0), 通勤, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当 "
+                                  "FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? "
+                                  "AND 氏名ID IS NOT NULL AND 氏名ID <> 0",
+                                  &raw);
+    const Statement rows(raw, sqlite3_finalize);
+    if (!prepared)
+        return R::Fail(StorageFailureText(handle));
+    const QByteArray first = ToStoredDate(from).toUtf8();
+    const QByteArray last = ToStoredDate(to).toUtf8();
+    if (sqlite3_bind_text(rows.get(), 1, first.constData(), int(first.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
+        sqlite3_bind_text(rows.get(), 2, last.constData(), int(last.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        return R::Fail(StorageFailureText(handle));
+
+    auto plain = [&rows](int column) {
+        const int type = sqlite3_column_type(rows.get(), column);
+        return type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    };
+    QHash<EmployeeDutyKey, GroupSums> groups;
+    int step;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        if (sqlite3_column_type(rows.get(), 0) != SQLITE_INTEGER || sqlite3_column_type(rows.get(), 1) != SQLITE_INTEGER)
+            return std::nullopt;
+        const qint64 employee = sqlite3_column_int64(rows.get(), 0);
+        const qint64 duty = sqlite3_column_int64(rows.get(), 1);
+        if (employee < INT_MIN || employee > INT_MAX || duty < INT_MIN || duty > INT_MAX)
+            return std::nullopt;
+        for (int c = 2; c < 8; ++c) {
+            if (!plain(c))
+                return std::nullopt;
+        }
+        GroupSums& g = groups[EmployeeDutyKey{int(employee), int(duty)}];
+        g.days.Add(rows.get(), 2);
+        g.worked.Add(rows.get(), 3);
+        g.overtime.Add(rows.get(), 4);
+        g.early.Add(rows.get(), 5);
+        g.night.Add(rows.get(), 6);
+        g.special.Add(rows.get(), 7);
+    }
+    if (step != SQLITE_DONE)
+        return R::Fail(StorageFailureText(handle));
+
+    // Whether each employee of the groups is in the ledger, asked once an
+    // employee.
+    raw = nullptr;
+    const bool listedPrepared = prepare("SELECT 1 FROM 従業員情報 WHERE 氏名ID = ?", &raw);
+    const Statement listed(raw, sqlite3_finalize);
+    if (!listedPrepared)
+        return R::Fail(StorageFailureText(handle));
+    GroupedSums grouped;
+    grouped.sums.reserve(groups.size());
+    QSet<int> asked;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const GroupSums& g = *it;
+        for (const ColumnSum* sum : {&g.days, &g.worked, &g.overtime, &g.early, &g.night, &g.special}) {
+            if (sum->overflow)
+                return std::nullopt;
+        }
+        grouped.sums.insert(it.key(), HourSums{g.days.Value(), g.worked.Value(), g.overtime.Value(), g.early.Value(),
+                                               g.night.Value(), g.special.Value()});
+        const int employee = it.key().employeeId;
+        if (grouped.someUnlisted || asked.contains(employee))
+            continue;
+        asked.insert(employee);
+        sqlite3_reset(listed.get());
+        if (sqlite3_bind_int64(listed.get(), 1, employee) != SQLITE_OK)
+            return R::Fail(StorageFailureText(handle));
+        const int found = sqlite3_step(listed.get());
+        if (found == SQLITE_DONE)
+            grouped.someUnlisted = true;
+        else if (found != SQLITE_ROW)
+            return R::Fail(StorageFailureText(handle));
+    }
+    return R::Ok(std::move(grouped));
+}
+
 Result<GroupedSums> SumShiftHoursGrouped(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
     using R = Result<GroupedSums>;
+    if (!OnServer(db)) {
+        if (auto native = SumShiftHoursGroupedNatively(db, from, to))
+            return std::move(*native);
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT s.氏名ID, COALESCE(s.担当ID, 0), ") + kSumColumns +
