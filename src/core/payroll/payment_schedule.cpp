@@ -163,22 +163,20 @@ struct ColumnSum {
     bool approximate = false;
     bool overflow = false;
 
-    void Add(sqlite3_stmt* stmt, int column)
+    // Adds a column of the row the statement stands on, of the given type:
+    // NULL, a whole number or a real.
+    void Add(sqlite3_stmt* stmt, int column, int type)
     {
-        switch (sqlite3_column_type(stmt, column)) {
-        case SQLITE_NULL:
+        if (type == SQLITE_NULL)
             return;
-        case SQLITE_INTEGER: {
+        if (type == SQLITE_INTEGER) {
             const qint64 v = sqlite3_column_int64(stmt, column);
             real += double(v);
             if (!approximate && !overflow && __builtin_add_overflow(whole, v, &whole))
                 approximate = overflow = true;
-            break;
-        }
-        default:  // a real: texts and blobs are left to SQLite itself
+        } else {
             real += sqlite3_column_double(stmt, column);
             approximate = true;
-            break;
         }
         any = true;
     }
@@ -225,44 +223,50 @@ std::optional<Result<GroupedSums>> SumShiftHoursGroupedNatively(const QSqlDataba
         sqlite3_bind_text(rows.get(), 2, last.constData(), int(last.size()), SQLITE_TRANSIENT) != SQLITE_OK)
         return R::Fail(StorageFailureText(handle));
 
-    auto plain = [&rows](int column) {
-        const int type = sqlite3_column_type(rows.get(), column);
-        return type == SQLITE_NULL || type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-    };
     QHash<EmployeeDutyKey, GroupSums> groups;
     int step;
     while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        if (sqlite3_column_type(rows.get(), 0) != SQLITE_INTEGER || sqlite3_column_type(rows.get(), 1) != SQLITE_INTEGER)
+        int types[8];
+        for (int c = 0; c < 8; ++c)
+            types[c] = sqlite3_column_type(rows.get(), c);
+        if (types[0] != SQLITE_INTEGER || types[1] != SQLITE_INTEGER)
             return std::nullopt;
+        for (int c = 2; c < 8; ++c) {
+            if (types[c] != SQLITE_NULL && types[c] != SQLITE_INTEGER && types[c] != SQLITE_FLOAT)
+                return std::nullopt;
+        }
         const qint64 employee = sqlite3_column_int64(rows.get(), 0);
         const qint64 duty = sqlite3_column_int64(rows.get(), 1);
         if (employee < INT_MIN || employee > INT_MAX || duty < INT_MIN || duty > INT_MAX)
             return std::nullopt;
-        for (int c = 2; c < 8; ++c) {
-            if (!plain(c))
-                return std::nullopt;
-        }
         GroupSums& g = groups[EmployeeDutyKey{int(employee), int(duty)}];
-        g.days.Add(rows.get(), 2);
-        g.worked.Add(rows.get(), 3);
-        g.overtime.Add(rows.get(), 4);
-        g.early.Add(rows.get(), 5);
-        g.night.Add(rows.get(), 6);
-        g.special.Add(rows.get(), 7);
+        g.days.Add(rows.get(), 2, types[2]);
+        g.worked.Add(rows.get(), 3, types[3]);
+        g.overtime.Add(rows.get(), 4, types[4]);
+        g.early.Add(rows.get(), 5, types[5]);
+        g.night.Add(rows.get(), 6, types[6]);
+        g.special.Add(rows.get(), 7, types[7]);
     }
     if (step != SQLITE_DONE)
         return R::Fail(StorageFailureText(handle));
 
-    // Whether each employee of the groups is in the ledger, asked once an
-    // employee.
+    // Whether each employee of the groups is in the ledger: the ledger's
+    // keys read in one statement (a statement an employee would take the
+    // file's read lock hundreds of times).
     raw = nullptr;
-    const bool listedPrepared = prepare("SELECT 1 FROM 従業員情報 WHERE 氏名ID = ?", &raw);
+    const bool listedPrepared = prepare("SELECT 氏名ID FROM 従業員情報", &raw);
     const Statement listed(raw, sqlite3_finalize);
     if (!listedPrepared)
         return R::Fail(StorageFailureText(handle));
+    QSet<qint64> ledger;
+    while ((step = sqlite3_step(listed.get())) == SQLITE_ROW) {
+        if (sqlite3_column_type(listed.get(), 0) == SQLITE_INTEGER)
+            ledger.insert(sqlite3_column_int64(listed.get(), 0));
+    }
+    if (step != SQLITE_DONE)
+        return R::Fail(StorageFailureText(handle));
     GroupedSums grouped;
     grouped.sums.reserve(groups.size());
-    QSet<int> asked;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         const GroupSums& g = *it;
         for (const ColumnSum* sum : {&g.days, &g.worked, &g.overtime, &g.early, &g.night, &g.special}) {
@@ -271,18 +275,8 @@ std::optional<Result<GroupedSums>> SumShiftHoursGroupedNatively(const QSqlDataba
         }
         grouped.sums.insert(it.key(), HourSums{g.days.Value(), g.worked.Value(), g.overtime.Value(), g.early.Value(),
                                                g.night.Value(), g.special.Value()});
-        const int employee = it.key().employeeId;
-        if (grouped.someUnlisted || asked.contains(employee))
-            continue;
-        asked.insert(employee);
-        sqlite3_reset(listed.get());
-        if (sqlite3_bind_int64(listed.get(), 1, employee) != SQLITE_OK)
-            return R::Fail(StorageFailureText(handle));
-        const int found = sqlite3_step(listed.get());
-        if (found == SQLITE_DONE)
+        if (!ledger.contains(it.key().employeeId))
             grouped.someUnlisted = true;
-        else if (found != SQLITE_ROW)
-            return R::Fail(StorageFailureText(handle));
     }
     return R::Ok(std::move(grouped));
 }
