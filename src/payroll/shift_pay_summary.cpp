@@ -33,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -46,6 +47,8 @@ namespace {
 
 constexpr int kTwipsPerPx = 15;
 const QDate kEarliestDate(2001, 1, 1);
+// However the grids are painted, a rebuild's figures are stored by then.
+constexpr int kStoreAtLatestMs = 100;
 const QString kNoShiftsMessage = QStringLiteral("該当する期間のシフトが見つかりません。");
 
 int Px(int twips) { return twips / kTwipsPerPx; }
@@ -333,7 +336,11 @@ ShiftPaySummary::ShiftPaySummary(const ScreenContext& context, const QString& ta
     fileOpener_ = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-ShiftPaySummary::~ShiftPaySummary() = default;
+ShiftPaySummary::~ShiftPaySummary()
+{
+    // Closed without done() (its owner deleting it): the figures are kept all the same.
+    StorePendingSchedule();
+}
 
 void ShiftPaySummary::BuildUi()
 {
@@ -421,6 +428,7 @@ void ShiftPaySummary::BuildUi()
     dutyModel_ = new QStandardItemModel(this);
     grandModel_ = new QStandardItemModel(this);
     detailGrid_->setModel(detailModel_);
+    detailGrid_->viewport()->installEventFilter(this);
     nameGrid_->setModel(detailModel_);
     dutyGrid_->setModel(dutyModel_);
     grandGrid_->setModel(grandModel_);
@@ -520,6 +528,11 @@ void ShiftPaySummary::showEvent(QShowEvent* event)
 
 bool ShiftPaySummary::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched == detailGrid_->viewport() && storePending_) {
+        // Once this paint is through, the figures are on the screen.
+        QTimer::singleShot(0, this, [this] { StorePendingSchedule(); });
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -538,6 +551,7 @@ bool ShiftPaySummary::eventFilter(QObject* watched, QEvent* event)
 
 void ShiftPaySummary::done(int result)
 {
+    StorePendingSchedule();
     if (session_)
         session_->Period = SharedPeriod{fromEdit_->date(), toEdit_->date()};
     // Written only when the box is not stored as it stands: closing an
@@ -607,30 +621,38 @@ void ShiftPaySummary::Activate()
 
 void ShiftPaySummary::RebuildSchedule()
 {
+    // What the last rebuild still has to store is stored first: this one
+    // reads the file as that one leaves it.
+    StorePendingSchedule();
     UpdateDayCount();
     Result<PayScheduleRun> built = Result<PayScheduleRun>::Fail(QString());
+    PayScheduleRequest request;
     {
         WaitCursor wait;
-        PayScheduleRequest request;
         request.from = fromEdit_->date();
         request.to = toEdit_->date();
         request.skipSalaried = skipSalaried_->isChecked();
         request.rules = Rules();
         request.mayWrite = context_.rights.CanEdit();
-        built = BuildPaySchedule(context_.db, request, table_);
+        built = PricePaySchedule(context_.db, request, table_);
+    }
+    if (!built) {
+        ShowFailure(built.error);
+        return;
     }
     if (unlistedFrame_) {
         unlistedText_->clear();
         unlistedFrame_->hide();
     }
-    if (!built) {
-        run_ = PayScheduleRun{};
-        FillGrids();
-        unknownDutyWarning_->hide();
-        Caution(this, QStringLiteral("シフト勤務集計表を作成できませんでした。\n") + built.error);
-        return;
-    }
     run_ = std::move(*built);
+    // The figures are shown first and stored as soon as the grids have
+    // painted them: the store (the duties normalised, 給料支払予定 replaced,
+    // the file synced to disk) changes nothing that is shown, and a disk
+    // that is slow to sync no longer holds the window's first paint.
+    storeFrom_ = request.from;
+    storePending_ = request.mayWrite;
+    if (storePending_)
+        QTimer::singleShot(kStoreAtLatestMs, this, [this] { StorePendingSchedule(); });
     FillGrids();
     QString text;
     for (const UnlistedShift& shift : std::as_const(run_.unlisted))
@@ -651,6 +673,35 @@ void ShiftPaySummary::RebuildSchedule()
     if (!notices.isEmpty() && notices != lastNotices_)
         Caution(this, notices.join(QLatin1Char('\n')));
     lastNotices_ = notices;
+}
+
+void ShiftPaySummary::ShowFailure(const QString& error)
+{
+    storePending_ = false;
+    if (unlistedFrame_) {
+        unlistedText_->clear();
+        unlistedFrame_->hide();
+    }
+    run_ = PayScheduleRun{};
+    FillGrids();
+    unknownDutyWarning_->hide();
+    Caution(this, QStringLiteral("シフト勤務集計表を作成できませんでした。\n") + error);
+}
+
+void ShiftPaySummary::StorePendingSchedule()
+{
+    if (!storePending_)
+        return;
+    storePending_ = false;
+    DbResult stored = DbResult::Fail(QString());
+    {
+        WaitCursor wait;
+        stored = StorePaySchedule(context_.db, storeFrom_, run_);
+    }
+    // A failed store leaves the file as it was; the figures it would have
+    // kept are taken off the screen, as when the rebuild fails.
+    if (!stored)
+        ShowFailure(stored.error);
 }
 
 void ShiftPaySummary::FillGrids()

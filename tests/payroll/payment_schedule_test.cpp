@@ -581,6 +581,7 @@ struct GroupedCase {
     const char* name;
     const char* change;  // SQL run before the sums
     bool fails;
+    bool fileOnly = false;  // values a server's typed columns refuse, or sums it makes wider
 };
 
 void PrintTo(const GroupedCase& c, std::ostream* os) { *os << c.name; }
@@ -590,6 +591,8 @@ class PayScheduleGroupedSums : public PayScheduleRebuild, public ::testing::With
 TEST_P(PayScheduleGroupedSums, AsSqlGroupsThem)
 {
     const GroupedCase& c = GetParam();
+    if (c.fileOnly && w.onServer())
+        GTEST_SKIP() << "a server stores no such values and sums past 64 bits";
     if (*c.change)
         w.Run(QString::fromUtf8(c.change));
     const auto sums = SumShiftHoursByEmployeeAndDuty(w.db(), kFrom, kTo);
@@ -629,16 +632,16 @@ INSTANTIATE_TEST_SUITE_P(
         GroupedCase{"TextAmongTheHours",
                     "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) "
                     "VALUES ('2026-05-05', 1, 1, 'A', '7.5h', 1), ('2026-05-06', 1, 1, 'A', 'x', 'y')",
-                    false},
+                    false, true},
         GroupedCase{"KeysThatAreNotWholeNumbers",
                     "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) "
                     "VALUES ('2026-05-05', 1.5, 1, 'A', 3, 1), ('2026-05-06', 1, 'abc', 'A', 2, 1)",
-                    false},
+                    false, true},
         GroupedCase{"PastTheWholeNumbers",
                     "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 特別手当, 通勤) "
                     "VALUES ('2026-05-05', 1, 1, 'A', 3, 9223372036854775807, 1), "
                     "('2026-05-06', 1, 1, 'A', 2, 9223372036854775807, 1)",
-                    true}),
+                    true, true}),
     [](const ::testing::TestParamInfo<GroupedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PayScheduleRebuild, ShiftHourSumsFollowTheFilter)

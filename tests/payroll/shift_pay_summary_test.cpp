@@ -131,6 +131,8 @@ TEST_F(ShiftPaySummaryTest, OpeningSummarisesThePeriod)
     EXPECT_TRUE(screen->UnknownDutyWarningShown());
     EXPECT_TRUE(screen->UnlistedShown());
     EXPECT_EQ(screen->UnlistedText(), u"05 / 31 (日)　　消えた人\n"_s);
+    // Stored once the grids have shown them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->StorePending(); }));
     EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
     // Only 氏名, 支給額 and the duty stay visible in the frozen column.
     int visible = 0;
@@ -263,6 +265,7 @@ TEST_F(ShiftPaySummaryTest, UpdateOverUnchangedShiftsWritesNothing)
     w.Run(u"UPDATE シフト表 SET 勤務時間 = 5 WHERE 日付 = '2026-05-03'"_s);
     const test::FileChangeWatch watch(w.path());
     auto screen = Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->StorePending(); }));
     EXPECT_TRUE(watch.Changed());
     EXPECT_NE(scratch(), before);
     EXPECT_TRUE(scratch().contains(u"山田:13"_s)) << scratch().toStdString();
@@ -346,6 +349,62 @@ TEST_F(ShiftPaySummaryTest, DetailCellsHoldTheStoredColumnsThenTheDuty)
     EXPECT_EQ(details->columnCount(), PaymentScheduleColumns().size());
     ASSERT_EQ(details->rowCount(), 1);
     EXPECT_EQ(Cell(details, 0, u"調整"_s), u"ホール"_s);
+}
+
+// The figures are on the screen before anything is written: the store
+// follows the grids' paint, and a rebuild, the screen's closing or its end
+// never leaves it undone.
+TEST_F(ShiftPaySummaryTest, FiguresAreStoredOnceTheGridsShowThem)
+{
+    w.Run(u"UPDATE シフト表 SET 担当ID = NULL WHERE 日付 = '2026-05-02'"_s);
+    auto screen = Open();
+    ASSERT_EQ(screen->DetailModel()->rowCount(), 3);
+    EXPECT_TRUE(screen->StorePending());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 0);
+    test::PaintCount details(screen->DetailGrid()->viewport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->StorePending(); }));
+    EXPECT_GT(details.paints, 0);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 0);
+
+    // Closed at once, or deleted at once, the screen has stored what it showed.
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    screen = Open();
+    ASSERT_TRUE(screen->StorePending());
+    screen->close();
+    EXPECT_FALSE(screen->StorePending());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    screen = Open();
+    screen.reset();
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+
+    // 更新 stores the figures of the rebuild before, then reads.
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    screen = Open();
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// A store that fails takes the figures off the screen and says so, as a
+// rebuild that fails does; the file is left as it was.
+TEST_F(ShiftPaySummaryTest, AFailedStoreIsToldAndShowsNothing)
+{
+    // The scratch table gone, pricing still works and the store cannot.
+    w.Run(u"UPDATE シフト表 SET 担当ID = NULL WHERE 日付 = '2026-05-02'; DROP TABLE 給料支払予定"_s);
+    auto screen = Open();
+    ASSERT_EQ(screen->DetailModel()->rowCount(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(messages.first().startsWith(u"シフト勤務集計表を作成できませんでした。\n"_s)) << messages.first().toStdString();
+    EXPECT_FALSE(messages.first().contains(u"no such table"_s)) << messages.first().toStdString();
+    EXPECT_FALSE(messages.first().contains(u"does not exist"_s)) << messages.first().toStdString();
+    EXPECT_EQ(screen->DetailModel()->rowCount(), 0);
+    EXPECT_EQ(Cell(screen->GrandTotalModel(), 0, u"支給額合計"_s), QString());
+    EXPECT_FALSE(screen->UnlistedShown());
+    EXPECT_FALSE(screen->UnknownDutyWarningShown());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 1);
+    EXPECT_EQ(messages.size(), 1);
 }
 
 // 更新 lays the grids out before they paint: each grid paints its new rows
@@ -723,6 +782,7 @@ TEST(ShiftPaySummarySampleTest, TotalsAreTheSumOfTheRows)
                                  ColumnSum(details, u"早朝手当"_s) + ColumnSum(details, u"深夜手当"_s));
     EXPECT_EQ(ColumnText(grand, 0, u"時間給合計"_s), QString::number(hourly));
     // The table keeps the month's full figures per employee: the same total.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.StorePending(); }));
     EXPECT_EQ(w.Scalar(u"SELECT SUM(支給額) FROM 給料支払予定"_s).toLongLong(), net);
 
     QTemporaryDir dir;

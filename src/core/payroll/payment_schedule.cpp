@@ -737,7 +737,7 @@ Result<bool> HasBlankDutyFrom(const QSqlDatabase& db, const QDate& from)
 
 }  // namespace
 
-Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
+Result<PayScheduleRun> PricePaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
                                         const MonthlyTaxTable& table)
 {
     using R = Result<PayScheduleRun>;
@@ -782,10 +782,16 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
             return R::Fail(QStringLiteral("%1さんの金額が大きすぎて保存できません。従業員情報の金額を確認してください。")
                                .arg(row.name.value_or(QString())));
     }
+    return R::Ok(std::move(run));
+}
+
+DbResult StorePaySchedule(const QSqlDatabase& db, const QDate& from, PayScheduleRun& run)
+{
+    using R = DbResult;
     // The summary rebuilds on every opening and every refresh: when no shift
     // lacks its duty and the scratch table already holds these rows, the
     // file is only read and no write lock is taken.
-    const auto blankDuties = HasBlankDutyFrom(db, request.from);
+    const auto blankDuties = HasBlankDutyFrom(db, from);
     if (!blankDuties)
         return R::FailFrom(blankDuties);
     if (!*blankDuties) {
@@ -794,7 +800,7 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
             return R::FailFrom(same);
         if (*same) {
             run.written = true;
-            return R::Ok(std::move(run));
+            return R::Ok();
         }
     }
 
@@ -802,17 +808,29 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
     if (!tx.Started())
         return R::Fail(tx.Error());
     if (const DbResult r = Exec(db, QStringLiteral("UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL AND 日付 >= ?"),
-                                {ToStoredDate(request.from)});
+                                {ToStoredDate(from)});
         !r)
-        return R::FailFrom(r);
+        return r;
     if (const DbResult r = ClearPaymentSchedule(db); !r)
-        return R::FailFrom(r);
+        return r;
     if (const DbResult r = WriteClearedPaymentSchedule(db, run.schedule.undivided); !r)
-        return R::FailFrom(r);
+        return r;
     if (const DbResult r = tx.Commit(); !r)
-        return R::FailFrom(r);
+        return r;
     run.written = true;
-    return R::Ok(std::move(run));
+    return R::Ok();
+}
+
+Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
+                                        const MonthlyTaxTable& table)
+{
+    using R = Result<PayScheduleRun>;
+    auto run = PricePaySchedule(db, request, table);
+    if (!run || !request.mayWrite)
+        return run;
+    if (const DbResult stored = StorePaySchedule(db, request.from, *run); !stored)
+        return R::FailFrom(stored);
+    return run;
 }
 
 }  // namespace divez
