@@ -47,7 +47,9 @@ namespace {
 
 constexpr int kTwipsPerPx = 15;
 const QDate kEarliestDate(2001, 1, 1);
-// However the grids are painted, a rebuild's figures are stored by then.
+// A rebuild's figures are stored this long after the grids have painted
+// them, and by the second time however the grids are painted.
+constexpr int kStoreAfterPaintMs = 10;
 constexpr int kStoreAtLatestMs = 100;
 const QString kNoShiftsMessage = QStringLiteral("該当する期間のシフトが見つかりません。");
 
@@ -529,8 +531,10 @@ void ShiftPaySummary::showEvent(QShowEvent* event)
 bool ShiftPaySummary::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint && watched == detailGrid_->viewport() && storePending_) {
-        // Once this paint is through, the figures are on the screen.
-        QTimer::singleShot(0, this, [this] { StorePendingSchedule(); });
+        // Once this paint is through, the figures are on the screen; the
+        // store waits until the window's loop has finished the paint's turn
+        // and rested.
+        QTimer::singleShot(kStoreAfterPaintMs, this, [this] { StorePendingSchedule(); });
         return QDialog::eventFilter(watched, event);
     }
     if (event->type() == QEvent::KeyPress) {
