@@ -4,7 +4,16 @@
 // under 200 ms a rebuild. A rebuild over unchanged shifts finds its rows
 // stored and only reads; the second case empties the scratch table before
 // each rebuild, so that every one writes its rows.
+//
+// The third case is a shop's file: 300 employees kept for ten years, every
+// column of the staff and shift rows filled as the sample fills them (pay
+// rates, commute allowance, tax class; breaks and every kind of hours), and
+// a month rebuilt and stored as the summary's 更新 does it. Beside it the
+// month's shift rows the rebuild adds up, read by SQLite's own C API
+// (sqlite_ms); ratio = rebuild / that read.
+#include "bench_files.h"
 #include "data/database.h"
+#include "data/stored_date.h"
 #include "core/payroll/payment_schedule.h"
 
 #include <QCoreApplication>
@@ -12,6 +21,10 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,10 +91,86 @@ void RunPaySchedule(benchmark::State& state, bool emptyFirst)
     }
     CloseWorkplaceFile(QStringLiteral("bench"));
 }
+// The month's shift rows as the rebuild reads them, through SQLite's C API.
+double ReadMonthRows(sqlite3* handle, const QDate& from, const QDate& to)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt* raw = nullptr;
+    sqlite3_prepare_v2(handle,
+                       "SELECT 氏名ID, 担当ID, 通勤, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当 FROM シフト表 "
+                       "WHERE 日付 >= ? AND 日付 <= ?",
+                       -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
+    const QByteArray first = ToStoredDate(from).toUtf8(), last = ToStoredDate(to).toUtf8();
+    sqlite3_bind_text(stmt.get(), 1, first.constData(), int(first.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt.get(), 2, last.constData(), int(last.size()), SQLITE_TRANSIENT);
+    double sum = 0;
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        for (int c = 0; c < 8; ++c)
+            sum += sqlite3_column_type(stmt.get(), c) == SQLITE_INTEGER ? double(sqlite3_column_int64(stmt.get(), c))
+                                                                        : sqlite3_column_double(stmt.get(), c);
+    }
+    benchmark::DoNotOptimize(sum);
+    return bench::Ms(clock);
+}
+
+void BM_PayScheduleShopMonth(benchmark::State& state)
+{
+    const int staff = 300;
+    const QDate from(2026, 11, 1), to(2026, 11, 30);
+    QTemporaryDir dir;
+    const QString bin = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin"));
+    const QString path = dir.filePath(QStringLiteral("shop.qrd"));
+    MonthlyTaxTable table;
+    if (!LoadMonthlyTaxTable(bin, table).ok || !CreateWorkplaceFile(path, {bin + QStringLiteral("/schema.sql")}) ||
+        !OpenWorkplaceFile(path, QStringLiteral("shop"))) {
+        state.SkipWithError("cannot set up the workplace file");
+        return;
+    }
+    {
+        const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("shop"), false);
+        if (!bench::FillWorkplace(db, staff, QDate(2017, 1, 1), QDate(2026, 12, 31), 0)) {
+            state.SkipWithError("cannot fill the workplace file");
+        } else {
+            PayScheduleRequest request;
+            request.from = from;
+            request.to = to;
+            request.mayWrite = true;
+            std::vector<double> rebuilt, read;
+            for (auto _ : state) {
+                state.PauseTiming();
+                const bool emptied = ExecScript(db, QStringLiteral("DELETE FROM 給料支払予定")).ok;
+                read.push_back(ReadMonthRows(NativeHandle(db), from, to));
+                state.ResumeTiming();
+                if (!emptied) {
+                    state.SkipWithError("cannot empty the scratch table");
+                    break;
+                }
+                QElapsedTimer clock;
+                clock.start();
+                const auto run = BuildPaySchedule(db, request, table);
+                rebuilt.push_back(bench::Ms(clock));
+                if (!run || run->schedule.undivided.size() != staff || !run->written) {
+                    state.SkipWithError("the rebuild failed");
+                    break;
+                }
+            }
+            if (!rebuilt.empty()) {
+                state.counters["rebuild_ms"] = bench::Median(rebuilt);
+                state.counters["sqlite_ms"] = bench::Median(read);
+                state.counters["ratio"] = bench::Median(rebuilt) / bench::Median(read);
+            }
+        }
+    }
+    CloseWorkplaceFile(QStringLiteral("shop"));
+}
+
 void BM_PayScheduleOneMonth(benchmark::State& state) { RunPaySchedule(state, false); }
 void BM_PayScheduleOneMonthWritten(benchmark::State& state) { RunPaySchedule(state, true); }
 BENCHMARK(BM_PayScheduleOneMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PayScheduleOneMonthWritten)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayScheduleShopMonth)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 

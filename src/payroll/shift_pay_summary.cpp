@@ -14,6 +14,7 @@
 #include "workplace/settings.h"
 
 #include <QAbstractItemView>
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -32,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolTip>
 #include <QUrl>
 
@@ -45,6 +47,10 @@ namespace {
 
 constexpr int kTwipsPerPx = 15;
 const QDate kEarliestDate(2001, 1, 1);
+// A rebuild's figures are stored this long after the grids have painted
+// them, and by the second time however the grids are painted.
+constexpr int kStoreAfterPaintMs = 10;
+constexpr int kStoreAtLatestMs = 100;
 const QString kNoShiftsMessage = QStringLiteral("該当する期間のシフトが見つかりません。");
 
 int Px(int twips) { return twips / kTwipsPerPx; }
@@ -205,6 +211,74 @@ private:
 
 }  // namespace
 
+// The detail rows as the grids read them: a cell's value is taken from its
+// row when the grid asks for it, so a rebuild hands over the rows at once
+// instead of making a cell for each of some ten thousand values, of which
+// the grids show a few hundred. Values, alignments and headings are those
+// the grids showed from cells made one by one: the stored columns in their
+// order and, over all duties, the duty's ID and name after them.
+class ShiftPaySummary::DetailRows final : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Show(const QStringList& headings, const QList<PaymentScheduleRow>& rows, bool allDuties)
+    {
+        beginResetModel();
+        headings_ = headings;
+        rows_ = rows;
+        allDuties_ = allDuties;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(headings_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows_.size() || index.column() >= headings_.size())
+            return {};
+        const int c = index.column();
+        const int stored = int(PaymentScheduleColumns().size());
+        if (role == Qt::TextAlignmentRole) {
+            // Names, dates and the duty's name to the left, numbers to the right.
+            const bool text = c == 2 || c == 3 || c == 4 || c == 21 || c == stored + 1;
+            return QVariant::fromValue(text ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        const PaymentScheduleRow& row = rows_.at(index.row());
+        if (c < stored)
+            return StoredValues(row).at(c);
+        if (!allDuties_)
+            return {};
+        return c == stored ? QVariant(row.dutyId.value_or(0)) : QVariant(row.dutyName.value_or(QString()));
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::ItemIsDropEnabled;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return section >= 0 && section < headings_.size() ? QVariant(headings_.at(section)) : QVariant();
+    }
+
+private:
+    QStringList headings_;
+    QList<PaymentScheduleRow> rows_;
+    bool allDuties_ = false;
+};
+
 ShiftPaySummaryLayout ShiftPaySummaryLayoutFor(int w, int h)
 {
     auto extent = [](int value, int designed) { return value < 0 ? designed : value; };
@@ -264,7 +338,11 @@ ShiftPaySummary::ShiftPaySummary(const ScreenContext& context, const QString& ta
     fileOpener_ = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
-ShiftPaySummary::~ShiftPaySummary() = default;
+ShiftPaySummary::~ShiftPaySummary()
+{
+    // Closed without done() (its owner deleting it): the figures are kept all the same.
+    StorePendingSchedule();
+}
 
 void ShiftPaySummary::BuildUi()
 {
@@ -348,10 +426,11 @@ void ShiftPaySummary::BuildUi()
     nameGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     nameGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     detailGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    detailModel_ = new QStandardItemModel(this);
+    detailModel_ = new DetailRows(this);
     dutyModel_ = new QStandardItemModel(this);
     grandModel_ = new QStandardItemModel(this);
     detailGrid_->setModel(detailModel_);
+    detailGrid_->viewport()->installEventFilter(this);
     nameGrid_->setModel(detailModel_);
     dutyGrid_->setModel(dutyModel_);
     grandGrid_->setModel(grandModel_);
@@ -451,6 +530,13 @@ void ShiftPaySummary::showEvent(QShowEvent* event)
 
 bool ShiftPaySummary::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched == detailGrid_->viewport() && storePending_) {
+        // Once this paint is through, the figures are on the screen; the
+        // store waits until the window's loop has finished the paint's turn
+        // and rested.
+        QTimer::singleShot(kStoreAfterPaintMs, this, [this] { StorePendingSchedule(); });
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -469,6 +555,7 @@ bool ShiftPaySummary::eventFilter(QObject* watched, QEvent* event)
 
 void ShiftPaySummary::done(int result)
 {
+    StorePendingSchedule();
     if (session_)
         session_->Period = SharedPeriod{fromEdit_->date(), toEdit_->date()};
     // Written only when the box is not stored as it stands: closing an
@@ -480,6 +567,7 @@ void ShiftPaySummary::done(int result)
     QDialog::done(result);
 }
 
+QAbstractItemModel* ShiftPaySummary::DetailModel() const { return detailModel_; }
 QDate ShiftPaySummary::From() const { return fromEdit_->date(); }
 QDate ShiftPaySummary::To() const { return toEdit_->date(); }
 QString ShiftPaySummary::DayCountText() const { return dayCount_->text(); }
@@ -537,30 +625,38 @@ void ShiftPaySummary::Activate()
 
 void ShiftPaySummary::RebuildSchedule()
 {
+    // What the last rebuild still has to store is stored first: this one
+    // reads the file as that one leaves it.
+    StorePendingSchedule();
     UpdateDayCount();
     Result<PayScheduleRun> built = Result<PayScheduleRun>::Fail(QString());
+    PayScheduleRequest request;
     {
         WaitCursor wait;
-        PayScheduleRequest request;
         request.from = fromEdit_->date();
         request.to = toEdit_->date();
         request.skipSalaried = skipSalaried_->isChecked();
         request.rules = Rules();
         request.mayWrite = context_.rights.CanEdit();
-        built = BuildPaySchedule(context_.db, request, table_);
+        built = PricePaySchedule(context_.db, request, table_);
+    }
+    if (!built) {
+        ShowFailure(built.error);
+        return;
     }
     if (unlistedFrame_) {
         unlistedText_->clear();
         unlistedFrame_->hide();
     }
-    if (!built) {
-        run_ = PayScheduleRun{};
-        FillGrids();
-        unknownDutyWarning_->hide();
-        Caution(this, QStringLiteral("シフト勤務集計表を作成できませんでした。\n") + built.error);
-        return;
-    }
     run_ = std::move(*built);
+    // The figures are shown first and stored as soon as the grids have
+    // painted them: the store (the duties normalised, 給料支払予定 replaced,
+    // the file synced to disk) changes nothing that is shown, and a disk
+    // that is slow to sync no longer holds the window's first paint.
+    storeFrom_ = request.from;
+    storePending_ = request.mayWrite;
+    if (storePending_)
+        QTimer::singleShot(kStoreAtLatestMs, this, [this] { StorePendingSchedule(); });
     FillGrids();
     QString text;
     for (const UnlistedShift& shift : std::as_const(run_.unlisted))
@@ -583,6 +679,35 @@ void ShiftPaySummary::RebuildSchedule()
     lastNotices_ = notices;
 }
 
+void ShiftPaySummary::ShowFailure(const QString& error)
+{
+    storePending_ = false;
+    if (unlistedFrame_) {
+        unlistedText_->clear();
+        unlistedFrame_->hide();
+    }
+    run_ = PayScheduleRun{};
+    FillGrids();
+    unknownDutyWarning_->hide();
+    Caution(this, QStringLiteral("シフト勤務集計表を作成できませんでした。\n") + error);
+}
+
+void ShiftPaySummary::StorePendingSchedule()
+{
+    if (!storePending_)
+        return;
+    storePending_ = false;
+    DbResult stored = DbResult::Fail(QString());
+    {
+        WaitCursor wait;
+        stored = StorePaySchedule(context_.db, storeFrom_, run_);
+    }
+    // A failed store leaves the file as it was; the figures it would have
+    // kept are taken off the screen, as when the rebuild fails.
+    if (!stored)
+        ShowFailure(stored.error);
+}
+
 void ShiftPaySummary::FillGrids()
 {
     const int duty = DutyId();
@@ -594,26 +719,16 @@ void ShiftPaySummary::FillGrids()
     FillDetailGrid(shownDetails_, duty == 0);
     FillDutyTotals(shownDetails_);
     FillGrandTotal();
+    for (QTableView* grid : {grandGrid_, dutyGrid_, nameGrid_, detailGrid_})
+        grid->doItemsLayout();
 }
 
 void ShiftPaySummary::FillDetailGrid(const QList<PaymentScheduleRow>& rows, bool allDuties)
 {
-    detailModel_->clear();
     QStringList headings = PaymentScheduleColumns();
     if (allDuties)
         headings << QStringLiteral("担当ID") << QStringLiteral("担当");
-    detailModel_->setHorizontalHeaderLabels(headings);
-    for (const PaymentScheduleRow& row : rows) {
-        QList<QStandardItem*> items;
-        const QVariantList values = StoredValues(row);
-        for (int c = 0; c < values.size(); ++c) {
-            const bool text = c == 2 || c == 3 || c == 4 || c == 21;
-            items << Cell(values.at(c), text ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
-        }
-        if (allDuties)
-            items << Cell(row.dutyId.value_or(0), Qt::AlignRight | Qt::AlignVCenter) << Cell(row.dutyName.value_or(QString()));
-        detailModel_->appendRow(items);
-    }
+    detailModel_->Show(headings, rows, allDuties);
     const QStringList hiddenInDetails = {QStringLiteral("ID"),       QStringLiteral("氏名ID"), QStringLiteral("氏名"),
                                          QStringLiteral("期間1"),    QStringLiteral("期間2"),  QStringLiteral("従業員販売"),
                                          QStringLiteral("調整"),     QStringLiteral("調整額")};

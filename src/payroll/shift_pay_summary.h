@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractItemModel;
 class QCheckBox;
 class QDateEdit;
 class QFrame;
@@ -41,7 +42,9 @@ ShiftPaySummaryLayout ShiftPaySummaryLayoutFor(int widthTwips, int heightTwips);
 // Every activation (first showing, return from the duty chooser or the print
 // dialog) and "更新(&S)" rebuilds the summary. With editing rights the
 // rebuild also replaces 給料支払予定 and gives shifts without a duty the
-// default duty; without them it changes nothing in the file. GUI thread only;
+// default duty, as soon as the grids have painted its figures (and at the
+// latest before the next rebuild or the screen's closing); without them it
+// changes nothing in the file. GUI thread only;
 // the session and opener outlive the screen.
 class ShiftPaySummary : public QDialog {
     Q_OBJECT
@@ -77,7 +80,7 @@ public:
     bool DutyCaptionShown() const;
     const QList<PaymentScheduleRow>& ShownDetailRows() const { return shownDetails_; }
     const PayScheduleRun& LastRun() const { return run_; }
-    QStandardItemModel* DetailModel() const { return detailModel_; }
+    QAbstractItemModel* DetailModel() const;
     QStandardItemModel* DutyTotalsModel() const { return dutyModel_; }
     QStandardItemModel* GrandTotalModel() const { return grandModel_; }
     QTableView* DetailGrid() const { return detailGrid_; }
@@ -87,6 +90,8 @@ public:
     bool UnknownDutyWarningShown() const;
     double AllShiftsHourTotal() const { return run_.schedule.undividedHours; }
     double PerDutyHourTotal() const { return run_.schedule.perDutyHours; }
+    // Whether the last rebuild's figures are still to be stored.
+    bool StorePending() const { return storePending_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -101,6 +106,8 @@ private:
     void UpdateDayCount();
     void ShowDutyCaption();
     void FillGrids();
+    void ShowFailure(const QString& error);
+    void StorePendingSchedule();
     void FillDetailGrid(const QList<PaymentScheduleRow>& rows, bool allDuties);
     void FillDutyTotals(const QList<PaymentScheduleRow>& rows);
     void FillGrandTotal();
@@ -117,6 +124,10 @@ private:
     bool activated_ = false;
 
     PayScheduleRun run_;
+    // With editing rights the last rebuild's figures wait to be stored until
+    // the grids have painted them (see RebuildSchedule).
+    bool storePending_ = false;
+    QDate storeFrom_;
     QList<PaymentScheduleRow> shownDetails_;
 
     PrintRunner print_;
@@ -139,7 +150,8 @@ private:
     QFrame* unlistedFrame_ = nullptr;
     QPlainTextEdit* unlistedText_ = nullptr;
     QPushButton* closeButton_ = nullptr;
-    QStandardItemModel* detailModel_ = nullptr;
+    class DetailRows;
+    DetailRows* detailModel_ = nullptr;
     QStandardItemModel* dutyModel_ = nullptr;
     QStandardItemModel* grandModel_ = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "support/fixture.h"
 #include "workplace_checks.h"
 
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -569,6 +571,78 @@ INSTANTIATE_TEST_SUITE_P(
                      "('2026-05-07', 1, 9, '消えた人', 3, 1), ('2026-05-01', NULL, 9, '消えた人', 2, 1)",
                      "2026-05-01 消えた人|2026-05-07 消えた人|2026-05-31 消えた人"}),
     [](const ::testing::TestParamInfo<UnlistedCase>& info) { return std::string(info.param.name); });
+
+// The sums by employee and duty are those SQL's GROUP BY gives, to the bit:
+// whole numbers stay whole, a real among them makes the sum real, NULL
+// hours are left out and a group of NULLs only is empty; rows SQL groups
+// or adds its own way (texts among the hours, keys that are not whole
+// numbers) and a sum past the whole numbers' range are left to SQL.
+struct GroupedCase {
+    const char* name;
+    const char* change;  // SQL run before the sums
+    bool fails;
+    bool fileOnly = false;  // values a server's typed columns refuse, or sums it makes wider
+};
+
+void PrintTo(const GroupedCase& c, std::ostream* os) { *os << c.name; }
+
+class PayScheduleGroupedSums : public PayScheduleRebuild, public ::testing::WithParamInterface<GroupedCase> {};
+
+TEST_P(PayScheduleGroupedSums, AsSqlGroupsThem)
+{
+    const GroupedCase& c = GetParam();
+    if (c.fileOnly && w.onServer())
+        GTEST_SKIP() << "a server stores no such values and sums past 64 bits";
+    if (*c.change)
+        w.Run(QString::fromUtf8(c.change));
+    const auto sums = SumShiftHoursByEmployeeAndDuty(w.db(), kFrom, kTo);
+    ASSERT_EQ(!sums, c.fails) << sums.error.toStdString();
+    if (c.fails)
+        return;
+    QSqlQuery q(w.db());
+    ASSERT_TRUE(q.exec(u"SELECT 氏名ID, COALESCE(担当ID, 0), SUM(通勤), SUM(勤務時間), SUM(残業時間), SUM(早朝時間), "
+                       "SUM(深夜時間), SUM(特別手当) FROM シフト表 WHERE 日付 >= '2026-05-01' AND 日付 <= '2026-05-31' "
+                       "AND 氏名ID IS NOT NULL AND 氏名ID <> 0 GROUP BY 氏名ID, COALESCE(担当ID, 0)"_s));
+    QHash<EmployeeDutyKey, HourSums> expected;
+    auto sum = [&q](int c) { return q.isNull(c) ? std::nullopt : std::optional(q.value(c).toDouble()); };
+    while (q.next())
+        expected.insert({q.value(0).toInt(), q.value(1).toInt()}, {sum(2), sum(3), sum(4), sum(5), sum(6), sum(7)});
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(sums->size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        ASSERT_TRUE(sums->contains(it.key())) << it.key().employeeId << "/" << it.key().dutyId;
+        EXPECT_TRUE(sums->value(it.key()) == *it) << it.key().employeeId << "/" << it.key().dutyId;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayScheduleGroupedSums,
+    ::testing::Values(
+        GroupedCase{"WholeHours", "", false},
+        GroupedCase{"RealsAmongWholeNumbers",
+                    "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
+                    "VALUES ('2026-05-05', 1, 1, 'A', 7.3333333333, 0.1, 0.2, 0.7, 1, 1), "
+                    "('2026-05-06', 1, 1, 'A', 0.1, 0.2, 0.3, 1, 2, 1), ('2026-05-07', 1, 1, 'A', 2, 3, 1e-9, 2, 0, 0)",
+                    false},
+        GroupedCase{"NullHours",
+                    "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当, 通勤) "
+                    "VALUES ('2026-05-05', 5, 2, 'B', NULL, NULL, NULL, NULL, NULL, NULL), "
+                    "('2026-05-06', 1, 2, 'B', NULL, 1.5, NULL, NULL, NULL, 1)",
+                    false},
+        GroupedCase{"TextAmongTheHours",
+                    "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) "
+                    "VALUES ('2026-05-05', 1, 1, 'A', '7.5h', 1), ('2026-05-06', 1, 1, 'A', 'x', 'y')",
+                    false, true},
+        GroupedCase{"KeysThatAreNotWholeNumbers",
+                    "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 通勤) "
+                    "VALUES ('2026-05-05', 1.5, 1, 'A', 3, 1), ('2026-05-06', 1, 'abc', 'A', 2, 1)",
+                    false, true},
+        GroupedCase{"PastTheWholeNumbers",
+                    "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 特別手当, 通勤) "
+                    "VALUES ('2026-05-05', 1, 1, 'A', 3, 9223372036854775807, 1), "
+                    "('2026-05-06', 1, 1, 'A', 2, 9223372036854775807, 1)",
+                    true, true}),
+    [](const ::testing::TestParamInfo<GroupedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PayScheduleRebuild, ShiftHourSumsFollowTheFilter)
 {

@@ -79,10 +79,10 @@ protected:
         screen->show();
         return screen;
     }
-    QString Cell(QStandardItemModel* model, int row, const QString& heading)
+    QString Cell(QAbstractItemModel* model, int row, const QString& heading)
     {
         for (int c = 0; c < model->columnCount(); ++c)
-            if (model->horizontalHeaderItem(c)->text() == heading)
+            if (model->headerData(c, Qt::Horizontal).toString() == heading)
                 return model->index(row, c).data().toString();
         return u"<none>"_s;
     }
@@ -117,7 +117,7 @@ TEST_F(ShiftPaySummaryTest, OpeningSummarisesThePeriod)
     auto screen = Open();
     EXPECT_EQ(screen->DayCountText(), u"31 日間"_s);
     EXPECT_FALSE(screen->DutyCaptionShown());
-    QStandardItemModel* details = screen->DetailModel();
+    QAbstractItemModel* details = screen->DetailModel();
     ASSERT_EQ(details->rowCount(), 3);  // 山田 ×2 duties, 佐藤 in 厨房; duty 7 is unknown
     EXPECT_EQ(Cell(details, 0, u"担当"_s), u"指定なし"_s);
     EXPECT_EQ(Cell(details, 1, u"担当"_s), u"ホール"_s);
@@ -131,6 +131,8 @@ TEST_F(ShiftPaySummaryTest, OpeningSummarisesThePeriod)
     EXPECT_TRUE(screen->UnknownDutyWarningShown());
     EXPECT_TRUE(screen->UnlistedShown());
     EXPECT_EQ(screen->UnlistedText(), u"05 / 31 (日)　　消えた人\n"_s);
+    // Stored once the grids have shown them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->StorePending(); }));
     EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
     // Only 氏名, 支給額 and the duty stay visible in the frozen column.
     int visible = 0;
@@ -164,7 +166,7 @@ TEST_F(ShiftPaySummaryTest, DutyTotalsAddUpToTheWholeMonth)
         EXPECT_EQ(QString::number(sum), Cell(screen->GrandTotalModel(), 0, heading)) << heading.toStdString();
     }
     // And each duty's total is the sum of its rows in the detail grid.
-    QStandardItemModel* details = screen->DetailModel();
+    QAbstractItemModel* details = screen->DetailModel();
     qint64 rows = 0;
     for (int r = 0; r < details->rowCount(); ++r)
         rows += Cell(details, r, u"支給額"_s).toLongLong();
@@ -186,7 +188,7 @@ TEST_F(ShiftPaySummaryTest, TotalsEqualTheRowsToTheYen)
           "INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 勤務時間, 深夜時間, 通勤) VALUES "
           "('2026-05-02', 0, 1, '山田', 7.75, 0.75, 1), ('2026-05-03', 1, 1, '山田', 6.25, 0.25, 1);"_s);
     auto screen = Open();
-    QStandardItemModel* details = screen->DetailModel();
+    QAbstractItemModel* details = screen->DetailModel();
     ASSERT_EQ(details->rowCount(), 2);
     EXPECT_EQ(Cell(details, 0, u"支給額"_s), u"10057"_s);
     EXPECT_EQ(Cell(details, 1, u"支給額"_s), u"6408"_s);
@@ -263,6 +265,7 @@ TEST_F(ShiftPaySummaryTest, UpdateOverUnchangedShiftsWritesNothing)
     w.Run(u"UPDATE シフト表 SET 勤務時間 = 5 WHERE 日付 = '2026-05-03'"_s);
     const test::FileChangeWatch watch(w.path());
     auto screen = Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->StorePending(); }));
     EXPECT_TRUE(watch.Changed());
     EXPECT_NE(scratch(), before);
     EXPECT_TRUE(scratch().contains(u"山田:13"_s)) << scratch().toStdString();
@@ -302,6 +305,124 @@ TEST_F(ShiftPaySummaryTest, FrozenNamesFollowScrolling)
     screen->DetailGrid()->verticalScrollBar()->setValue(20);
     ASSERT_EQ(screen->DetailGrid()->verticalScrollBar()->value(), 20) << screen->DetailGrid()->height();
     EXPECT_EQ(screen->NameGrid()->verticalScrollBar()->value(), 20);
+}
+
+// The detail grid's cells: every stored column in its order, then the
+// duty's ID and name; texts (name, dates, duty) to the left, numbers to the
+// right; none of them editable.
+TEST_F(ShiftPaySummaryTest, DetailCellsHoldTheStoredColumnsThenTheDuty)
+{
+    auto screen = Open();
+    QAbstractItemModel* details = screen->DetailModel();
+    QStringList headings = PaymentScheduleColumns();
+    headings << u"担当ID"_s << u"担当"_s;
+    ASSERT_EQ(details->columnCount(), headings.size());
+    for (int c = 0; c < headings.size(); ++c)
+        EXPECT_EQ(details->headerData(c, Qt::Horizontal).toString(), headings.at(c));
+    struct Expected {
+        const char* heading;
+        QVariant value;
+        bool left;
+    };
+    const Expected cells[] = {
+        {"ID", qint64(1), false},         {"氏名ID", 1, false},           {"氏名", u"山田"_s, true},
+        {"期間1", QDate(2026, 5, 1), true}, {"期間2", QDate(2026, 5, 31), true}, {"勤務日数", 1.0, false},
+        {"勤務時間", 8.0, false},          {"深夜時間", 2.0, false},        {"基本給", qint64(8000), false},
+        {"通勤手当", qint64(3000), false}, {"住民税", qint64(1000), false}, {"調整", u"指定なし"_s, true},
+        {"調整額", 0, false},              {"時給", qint64(1000), false},   {"担当ID", 0, false},
+        {"担当", u"指定なし"_s, true},
+    };
+    for (const Expected& e : cells) {
+        const int c = int(headings.indexOf(QString::fromUtf8(e.heading)));
+        ASSERT_GE(c, 0) << e.heading;
+        const QModelIndex cell = details->index(0, c);
+        EXPECT_EQ(cell.data(), e.value) << e.heading;
+        EXPECT_EQ(cell.data(Qt::EditRole), e.value) << e.heading;
+        const auto alignment = cell.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        EXPECT_EQ(alignment, (e.left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter) << e.heading;
+        EXPECT_FALSE(cell.flags() & Qt::ItemIsEditable) << e.heading;
+    }
+    // Over one duty the joined duty columns are not there.
+    session.PerDutyMode = true;
+    session.Duty = DutyScope{1, u"ホール"_s};
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_EQ(details->columnCount(), PaymentScheduleColumns().size());
+    ASSERT_EQ(details->rowCount(), 1);
+    EXPECT_EQ(Cell(details, 0, u"調整"_s), u"ホール"_s);
+}
+
+// The figures are on the screen before anything is written: the store
+// follows the grids' paint, and a rebuild, the screen's closing or its end
+// never leaves it undone.
+TEST_F(ShiftPaySummaryTest, FiguresAreStoredOnceTheGridsShowThem)
+{
+    w.Run(u"UPDATE シフト表 SET 担当ID = NULL WHERE 日付 = '2026-05-02'"_s);
+    auto screen = Open();
+    ASSERT_EQ(screen->DetailModel()->rowCount(), 3);
+    EXPECT_TRUE(screen->StorePending());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 0);
+    test::PaintCount details(screen->DetailGrid()->viewport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->StorePending(); }));
+    EXPECT_GT(details.paints, 0);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 0);
+
+    // Closed at once, or deleted at once, the screen has stored what it showed.
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    screen = Open();
+    ASSERT_TRUE(screen->StorePending());
+    screen->close();
+    EXPECT_FALSE(screen->StorePending());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    screen = Open();
+    screen.reset();
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+
+    // 更新 stores the figures of the rebuild before, then reads.
+    w.Run(u"DELETE FROM 給料支払予定"_s);
+    screen = Open();
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 給料支払予定"_s).toInt(), 2);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// A store that fails takes the figures off the screen and says so, as a
+// rebuild that fails does; the file is left as it was.
+TEST_F(ShiftPaySummaryTest, AFailedStoreIsToldAndShowsNothing)
+{
+    // The scratch table gone, pricing still works and the store cannot.
+    w.Run(u"UPDATE シフト表 SET 担当ID = NULL WHERE 日付 = '2026-05-02'; DROP TABLE 給料支払予定"_s);
+    auto screen = Open();
+    ASSERT_EQ(screen->DetailModel()->rowCount(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(messages.first().startsWith(u"シフト勤務集計表を作成できませんでした。\n"_s)) << messages.first().toStdString();
+    EXPECT_FALSE(messages.first().contains(u"no such table"_s)) << messages.first().toStdString();
+    EXPECT_FALSE(messages.first().contains(u"does not exist"_s)) << messages.first().toStdString();
+    EXPECT_EQ(screen->DetailModel()->rowCount(), 0);
+    EXPECT_EQ(Cell(screen->GrandTotalModel(), 0, u"支給額合計"_s), QString());
+    EXPECT_FALSE(screen->UnlistedShown());
+    EXPECT_FALSE(screen->UnknownDutyWarningShown());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 担当ID IS NULL"_s).toInt(), 1);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+// 更新 lays the grids out before they paint: each grid paints its new rows
+// once, not once with the old layout and again with the new.
+TEST_F(ShiftPaySummaryTest, UpdatePaintsTheGridsOnce)
+{
+    auto screen = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    screen->SetPeriod(QDate(2026, 5, 2), QDate(2026, 5, 3));
+    QApplication::processEvents();
+    test::PaintCount details(screen->DetailGrid()->viewport());
+    test::PaintCount names(screen->NameGrid()->viewport());
+    QTest::mouseClick(screen->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    ASSERT_EQ(screen->DetailModel()->rowCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return details.paints > 0 && names.paints > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(details.paints, 1);
+    EXPECT_EQ(names.paints, 1);
 }
 
 // Widening the period and updating shows the grids exactly as a summary
@@ -604,11 +725,11 @@ TEST_F(ShiftPaySummaryTest, BrokenTaxTableIsToldWithItsLine)
 }
 
 // Sums a column of a grid's model as whole yen (or hours).
-double ColumnSum(QStandardItemModel* model, const QString& heading)
+double ColumnSum(QAbstractItemModel* model, const QString& heading)
 {
     double sum = 0;
     for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->horizontalHeaderItem(c)->text() != heading)
+        if (model->headerData(c, Qt::Horizontal).toString() != heading)
             continue;
         for (int r = 0; r < model->rowCount(); ++r)
             sum += model->index(r, c).data().toDouble();
@@ -616,10 +737,10 @@ double ColumnSum(QStandardItemModel* model, const QString& heading)
     return sum;
 }
 
-QString ColumnText(QStandardItemModel* model, int row, const QString& heading)
+QString ColumnText(QAbstractItemModel* model, int row, const QString& heading)
 {
     for (int c = 0; c < model->columnCount(); ++c)
-        if (model->horizontalHeaderItem(c)->text() == heading)
+        if (model->headerData(c, Qt::Horizontal).toString() == heading)
             return model->index(row, c).data().toString();
     return u"<none>"_s;
 }
@@ -649,7 +770,7 @@ TEST(ShiftPaySummarySampleTest, TotalsAreTheSumOfTheRows)
     screen.show();
 
     ASSERT_FALSE(screen.UnknownDutyWarningShown());
-    QStandardItemModel* details = screen.DetailModel();
+    QAbstractItemModel* details = screen.DetailModel();
     ASSERT_GT(details->rowCount(), 0);
     QStandardItemModel* grand = screen.GrandTotalModel();
     QStandardItemModel* perDuty = screen.DutyTotalsModel();
@@ -661,6 +782,7 @@ TEST(ShiftPaySummarySampleTest, TotalsAreTheSumOfTheRows)
                                  ColumnSum(details, u"早朝手当"_s) + ColumnSum(details, u"深夜手当"_s));
     EXPECT_EQ(ColumnText(grand, 0, u"時間給合計"_s), QString::number(hourly));
     // The table keeps the month's full figures per employee: the same total.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.StorePending(); }));
     EXPECT_EQ(w.Scalar(u"SELECT SUM(支給額) FROM 給料支払予定"_s).toLongLong(), net);
 
     QTemporaryDir dir;

@@ -153,9 +153,141 @@ struct GroupedSums {
     bool someUnlisted = false;
 };
 
+// A column's SUM as SQLite makes it: whole numbers are added exactly, and
+// the sum turns to a real once a real is added; a sum over NULLs only is
+// NULL, one past the whole numbers' range an error.
+struct ColumnSum {
+    qint64 whole = 0;
+    double real = 0;
+    bool any = false;
+    bool approximate = false;
+    bool overflow = false;
+
+    // Adds a column of the row the statement stands on, of the given type:
+    // NULL, a whole number or a real.
+    void Add(sqlite3_stmt* stmt, int column, int type)
+    {
+        if (type == SQLITE_NULL)
+            return;
+        if (type == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_column_int64(stmt, column);
+            real += double(v);
+            if (!approximate && !overflow && __builtin_add_overflow(whole, v, &whole))
+                approximate = overflow = true;
+        } else {
+            real += sqlite3_column_double(stmt, column);
+            approximate = true;
+        }
+        any = true;
+    }
+    std::optional<double> Value() const
+    {
+        if (!any)
+            return std::nullopt;
+        return approximate ? real : double(whole);
+    }
+};
+
+struct GroupSums {
+    ColumnSum days, worked, overtime, early, night, special;
+};
+
+// The grouping read through SQLite's own statements: the period's rows come
+// through the date index and are added up per employee and duty here, which
+// costs a third of what sorting them into groups does in SQL. Gives nothing
+// when a row holds what only SQLite's own SUM and grouping handle alike
+// (a key that is not a whole number, a text or blob among the hours, a sum
+// past the whole numbers' range); the caller then asks SQL.
+std::optional<Result<GroupedSums>> SumShiftHoursGroupedNatively(const QSqlDatabase& db, const QDate& from,
+                                                                const QDate& to)
+{
+    using R = Result<GroupedSums>;
+    sqlite3* handle = NativeHandle(db);
+    if (!handle)
+        return std::nullopt;
+    auto prepare = [handle](const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v2(handle, sql, -1, out, nullptr) == SQLITE_OK;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
+    sqlite3_stmt* raw = nullptr;
+    const bool prepared = prepare("SELECT 氏名ID, COALESCE(担当ID, 0), 通勤, 勤務時間, 残業時間, 早朝時間, 深夜時間, 特別手当 "
+                                  "FROM シフト表 WHERE 日付 >= ? AND 日付 <= ? "
+                                  "AND 氏名ID IS NOT NULL AND 氏名ID <> 0",
+                                  &raw);
+    const Statement rows(raw, sqlite3_finalize);
+    if (!prepared)
+        return R::Fail(StorageFailureText(handle));
+    const QByteArray first = ToStoredDate(from).toUtf8();
+    const QByteArray last = ToStoredDate(to).toUtf8();
+    if (sqlite3_bind_text(rows.get(), 1, first.constData(), int(first.size()), SQLITE_TRANSIENT) != SQLITE_OK ||
+        sqlite3_bind_text(rows.get(), 2, last.constData(), int(last.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        return R::Fail(StorageFailureText(handle));
+
+    QHash<EmployeeDutyKey, GroupSums> groups;
+    int step;
+    while ((step = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        int types[8];
+        for (int c = 0; c < 8; ++c)
+            types[c] = sqlite3_column_type(rows.get(), c);
+        if (types[0] != SQLITE_INTEGER || types[1] != SQLITE_INTEGER)
+            return std::nullopt;
+        for (int c = 2; c < 8; ++c) {
+            if (types[c] != SQLITE_NULL && types[c] != SQLITE_INTEGER && types[c] != SQLITE_FLOAT)
+                return std::nullopt;
+        }
+        const qint64 employee = sqlite3_column_int64(rows.get(), 0);
+        const qint64 duty = sqlite3_column_int64(rows.get(), 1);
+        if (employee < INT_MIN || employee > INT_MAX || duty < INT_MIN || duty > INT_MAX)
+            return std::nullopt;
+        GroupSums& g = groups[EmployeeDutyKey{int(employee), int(duty)}];
+        g.days.Add(rows.get(), 2, types[2]);
+        g.worked.Add(rows.get(), 3, types[3]);
+        g.overtime.Add(rows.get(), 4, types[4]);
+        g.early.Add(rows.get(), 5, types[5]);
+        g.night.Add(rows.get(), 6, types[6]);
+        g.special.Add(rows.get(), 7, types[7]);
+    }
+    if (step != SQLITE_DONE)
+        return R::Fail(StorageFailureText(handle));
+
+    // Whether each employee of the groups is in the ledger: the ledger's
+    // keys read in one statement (a statement an employee would take the
+    // file's read lock hundreds of times).
+    raw = nullptr;
+    const bool listedPrepared = prepare("SELECT 氏名ID FROM 従業員情報", &raw);
+    const Statement listed(raw, sqlite3_finalize);
+    if (!listedPrepared)
+        return R::Fail(StorageFailureText(handle));
+    QSet<qint64> ledger;
+    while ((step = sqlite3_step(listed.get())) == SQLITE_ROW) {
+        if (sqlite3_column_type(listed.get(), 0) == SQLITE_INTEGER)
+            ledger.insert(sqlite3_column_int64(listed.get(), 0));
+    }
+    if (step != SQLITE_DONE)
+        return R::Fail(StorageFailureText(handle));
+    GroupedSums grouped;
+    grouped.sums.reserve(groups.size());
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const GroupSums& g = *it;
+        for (const ColumnSum* sum : {&g.days, &g.worked, &g.overtime, &g.early, &g.night, &g.special}) {
+            if (sum->overflow)
+                return std::nullopt;
+        }
+        grouped.sums.insert(it.key(), HourSums{g.days.Value(), g.worked.Value(), g.overtime.Value(), g.early.Value(),
+                                               g.night.Value(), g.special.Value()});
+        if (!ledger.contains(it.key().employeeId))
+            grouped.someUnlisted = true;
+    }
+    return R::Ok(std::move(grouped));
+}
+
 Result<GroupedSums> SumShiftHoursGrouped(const QSqlDatabase& db, const QDate& from, const QDate& to)
 {
     using R = Result<GroupedSums>;
+    if (!OnServer(db)) {
+        if (auto native = SumShiftHoursGroupedNatively(db, from, to))
+            return std::move(*native);
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT s.氏名ID, COALESCE(s.担当ID, 0), ") + kSumColumns +
@@ -605,7 +737,7 @@ Result<bool> HasBlankDutyFrom(const QSqlDatabase& db, const QDate& from)
 
 }  // namespace
 
-Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
+Result<PayScheduleRun> PricePaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
                                         const MonthlyTaxTable& table)
 {
     using R = Result<PayScheduleRun>;
@@ -650,10 +782,16 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
             return R::Fail(QStringLiteral("%1さんの金額が大きすぎて保存できません。従業員情報の金額を確認してください。")
                                .arg(row.name.value_or(QString())));
     }
+    return R::Ok(std::move(run));
+}
+
+DbResult StorePaySchedule(const QSqlDatabase& db, const QDate& from, PayScheduleRun& run)
+{
+    using R = DbResult;
     // The summary rebuilds on every opening and every refresh: when no shift
     // lacks its duty and the scratch table already holds these rows, the
     // file is only read and no write lock is taken.
-    const auto blankDuties = HasBlankDutyFrom(db, request.from);
+    const auto blankDuties = HasBlankDutyFrom(db, from);
     if (!blankDuties)
         return R::FailFrom(blankDuties);
     if (!*blankDuties) {
@@ -662,7 +800,7 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
             return R::FailFrom(same);
         if (*same) {
             run.written = true;
-            return R::Ok(std::move(run));
+            return R::Ok();
         }
     }
 
@@ -670,17 +808,29 @@ Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PaySchedul
     if (!tx.Started())
         return R::Fail(tx.Error());
     if (const DbResult r = Exec(db, QStringLiteral("UPDATE シフト表 SET 担当ID = 0 WHERE 担当ID IS NULL AND 日付 >= ?"),
-                                {ToStoredDate(request.from)});
+                                {ToStoredDate(from)});
         !r)
-        return R::FailFrom(r);
+        return r;
     if (const DbResult r = ClearPaymentSchedule(db); !r)
-        return R::FailFrom(r);
+        return r;
     if (const DbResult r = WriteClearedPaymentSchedule(db, run.schedule.undivided); !r)
-        return R::FailFrom(r);
+        return r;
     if (const DbResult r = tx.Commit(); !r)
-        return R::FailFrom(r);
+        return r;
     run.written = true;
-    return R::Ok(std::move(run));
+    return R::Ok();
+}
+
+Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
+                                        const MonthlyTaxTable& table)
+{
+    using R = Result<PayScheduleRun>;
+    auto run = PricePaySchedule(db, request, table);
+    if (!run || !request.mayWrite)
+        return run;
+    if (const DbResult stored = StorePaySchedule(db, request.from, *run); !stored)
+        return R::FailFrom(stored);
+    return run;
 }
 
 }  // namespace divez

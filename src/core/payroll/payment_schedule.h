@@ -193,4 +193,15 @@ struct PayScheduleRun {
 [[nodiscard]] Result<PayScheduleRun> BuildPaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
                                                       const MonthlyTaxTable& table);
 
+// The rebuild in its two halves, for a screen that shows the figures before
+// it stores them. The first reads and prices and writes nothing; with
+// rights it refuses amounts too large to store, as the rebuild does. The
+// second, with rights, does the rebuild's writing for `run` priced from
+// `from` on (or reads only, when nothing differs) and marks it written; a
+// failure leaves the file as it was. BuildPaySchedule is the one and then
+// the other.
+[[nodiscard]] Result<PayScheduleRun> PricePaySchedule(const QSqlDatabase& db, const PayScheduleRequest& request,
+                                                      const MonthlyTaxTable& table);
+[[nodiscard]] DbResult StorePaySchedule(const QSqlDatabase& db, const QDate& from, PayScheduleRun& run);
+
 }  // namespace divez
