@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QSettings>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,9 @@ TEST(ShiftPaySummaryReach, OpensFromTheMainWindowsTableOnTheSample)
     auto* details = screen->findChild<QTableView*>(QStringLiteral("DataGrid1"));
     ASSERT_NE(details, nullptr);
     EXPECT_GT(details->model()->rowCount(), 0);
-    EXPECT_GT(wp.Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料支払予定")).toInt(), 0);
+    // The figures are stored once the grids have shown them.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&wp] { return wp.Scalar(QStringLiteral("SELECT COUNT(*) FROM 給料支払予定")).toInt() > 0; }));
     const QString dir = qEnvironmentVariable("DIVEZ_SHOT_DIR");
     if (!dir.isEmpty())
         screen->grab().save(dir + QStringLiteral("/shift_pay_summary_sample.png"));
