@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -216,10 +217,17 @@ void AttendanceBook::BuildControls()
     deleteButton_ = MakeButton(body_, "cmdMasterCancel", u"削除(&K)"_s);
     closeButton_ = MakeButton(body_, "cmdClose", u"Close"_s);
 
-    calendar_ = Make<QCalendarWidget>(body_, "MonthView1");
-    calendar_->setVisible(false);
-    calendar_->setMinimumDate(EarliestDate());
-    calendar_->resize(Px(3600), Px(2700));
+    // The row calendar costs as much to make as the rest of the screen
+    // (its arrows' icons are looked up in the icon theme): its frame stands
+    // ready, the calendar itself is made when a date cell first asks.
+    calendarFrame_ = Make<QWidget>(body_, "MonthView1");
+    calendarFrame_->setVisible(false);
+    calendarFrame_->resize(Px(3600), Px(2700));
+    // Between two runs of days the window's loop waits a moment, so that
+    // what it painted reaches the screen and keys are taken in between.
+    countTimer_ = new QTimer(this);
+    countTimer_->setInterval(1);
+    connect(countTimer_, &QTimer::timeout, this, &AttendanceBook::CountMoreDays);
 
     // Rights: a book opened for viewing offers no command that writes.
     const bool canEdit = rights_.CanEdit();
@@ -258,13 +266,11 @@ void AttendanceBook::BuildControls()
     connect(panelUpdate_, &QPushButton::clicked, this, &AttendanceBook::UpdatePanel);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { ShowDateCalendar(current); });
-    connect(calendar_, &QCalendarWidget::clicked, this, &AttendanceBook::PickRowDate);
-    connect(calendar_, &QCalendarWidget::activated, this, &AttendanceBook::PickRowDate);
     // The calendar goes away as soon as the focus leaves it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (calendar_->isVisible() && now && now->window() == this && now != calendar_ &&
-            !calendar_->isAncestorOf(now))
-            calendar_->setVisible(false);
+        if (calendarFrame_->isVisible() && now && now->window() == this && now != calendarFrame_ &&
+            !calendarFrame_->isAncestorOf(now))
+            calendarFrame_->setVisible(false);
     });
     const std::pair<QLineEdit*, int> limits[] = {
         {startHour_, 3}, {startMinute_, 2}, {endHour_, 2}, {endMinute_, 2}, {breakBox_, 3}};
@@ -273,6 +279,20 @@ void AttendanceBook::BuildControls()
     }
     for (QDateEdit* picker : {entryDate_, fromPicker_, toPicker_})
         picker->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
+}
+
+QCalendarWidget* AttendanceBook::RowCalendar()
+{
+    if (!calendar_) {
+        calendar_ = new QCalendarWidget(calendarFrame_);
+        calendar_->setMinimumDate(EarliestDate());
+        calendar_->setGeometry(calendarFrame_->rect());
+        calendarFrame_->setFocusProxy(calendar_);
+        connect(calendar_, &QCalendarWidget::clicked, this, &AttendanceBook::PickRowDate);
+        connect(calendar_, &QCalendarWidget::activated, this, &AttendanceBook::PickRowDate);
+    }
+    return calendar_;
 }
 
 void AttendanceBook::LoadFromSession()
@@ -397,8 +417,8 @@ void AttendanceBook::keyPressEvent(QKeyEvent* event)
     }
     // Escape closes the row calendar when it is open, and the screen
     // otherwise (with the closing steps of Close).
-    if (event->key() == Qt::Key_Escape && calendar_ && calendar_->isVisible()) {
-        calendar_->setVisible(false);
+    if (event->key() == Qt::Key_Escape && calendarFrame_ && calendarFrame_->isVisible()) {
+        calendarFrame_->setVisible(false);
         list_->setFocus(Qt::OtherFocusReason);
         event->accept();
         return;
@@ -409,9 +429,13 @@ void AttendanceBook::keyPressEvent(QKeyEvent* event)
 bool AttendanceBook::eventFilter(QObject* watched, QEvent* event)
 {
     // The body reports its children while they are being built.
-    if (!calendar_)
+    if (!calendarFrame_)
         return QDialog::eventFilter(watched, event);
-    if (watched == body_ && event->type() == QEvent::Resize) {
+    if (watched == list_->viewport() && event->type() == QEvent::Paint && countAfterPaint_) {
+        // The rest of a long period is counted once its last rows show.
+        countAfterPaint_ = false;
+        countTimer_->start();
+    } else if (watched == body_ && event->type() == QEvent::Resize) {
         PlaceControls();
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -449,7 +473,7 @@ void AttendanceBook::RefreshAttendanceList()
     // The same read counts the list's rows and finds the open ones.
     QList<qint64> openKeys;
     const DbResult opened = pages->Open(&openKeys);
-    calendar_->setVisible(false);
+    calendarFrame_->setVisible(false);
     {
         const QSignalBlocker block(list_->selectionModel());
         if (opened) {
@@ -463,6 +487,42 @@ void AttendanceBook::RefreshAttendanceList()
                                                      static_cast<int>(AttendanceColumn::Name)));
     }
     RefreshOpenRowPanel(opened ? &openKeys : nullptr);
+    shownOpenKeys_ = openKeys.size();
+    // The days before a long period's last ones are counted once the list
+    // has been painted (or at once where nothing will paint it).
+    countTimer_->stop();
+    countAfterPaint_ = false;
+    if (listModel_->Counting()) {
+        if (list_->isVisible())
+            countAfterPaint_ = true;
+        else
+            countTimer_->start();
+    }
+}
+
+void AttendanceBook::CountMoreDays()
+{
+    if (listModel_->Counting()) {
+        if (const DbResult r = listModel_->CountMore(); !r) {
+            countTimer_->stop();
+            // The days still to count are counted when a page needs them.
+            TellAttendanceUnread(this, r.error, u"出勤簿の一覧"_s);
+            return;
+        }
+    }
+    // A page read meanwhile may have counted days too.
+    FollowOpenKeys();
+    if (!listModel_->Counting())
+        countTimer_->stop();
+}
+
+void AttendanceBook::FollowOpenKeys()
+{
+    const QList<qint64> keys = listModel_->OpenKeysFound();
+    if (keys.size() == shownOpenKeys_)
+        return;
+    shownOpenKeys_ = keys.size();
+    RefreshOpenRowPanel(&keys);
 }
 
 void AttendanceBook::RefreshOpenRowPanel(const QList<qint64>* openKeys)
@@ -572,26 +632,27 @@ void AttendanceBook::ShowDateCalendar(const QModelIndex& current)
     if (listModel_->rowCount() == 0 || !current.isValid() || !rights_.CanEdit())
         return;
     if (current.column() != static_cast<int>(AttendanceColumn::Date)) {
-        calendar_->setVisible(false);
+        calendarFrame_->setVisible(false);
         return;
     }
+    QCalendarWidget* calendar = RowCalendar();
     const AttendanceRow& row = listModel_->RowAt(current.row());
     calendarRowId_ = row.id;
     const int firstVisible = list_->rowAt(0);
     const int visibleRow = std::max(0, current.row() - std::max(0, firstVisible));
     const int top = Px(AttendanceCalendarTopTwips(visibleRow) - kAttendanceListTop) + list_->y();
     const int left = list_->x() + list_->columnViewportPosition(current.column()) + list_->verticalHeader()->width();
-    calendar_->move(left, std::min(top, std::max(0, body_->height() - calendar_->height())));
+    calendarFrame_->move(left, std::min(top, std::max(0, body_->height() - calendarFrame_->height())));
     if (row.date.isValid())
-        calendar_->setSelectedDate(row.date);
-    calendar_->setVisible(true);
-    calendar_->raise();
-    calendar_->setFocus();
+        calendar->setSelectedDate(row.date);
+    calendarFrame_->setVisible(true);
+    calendarFrame_->raise();
+    calendar->setFocus();
 }
 
 void AttendanceBook::PickRowDate(const QDate& date)
 {
-    calendar_->setVisible(false);
+    calendarFrame_->setVisible(false);
     if (!rights_.CanEdit() || calendarRowId_ == 0)
         return;
     const qint64 id = calendarRowId_;

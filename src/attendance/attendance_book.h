@@ -26,6 +26,7 @@ class QMenuBar;
 class QModelIndex;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace divez {
 
@@ -114,6 +115,13 @@ private:
     void FollowChosenEmployee();
     void KeepAttendancePeriod(bool fromChanged);
     void ShowDateCalendar(const QModelIndex& current);
+    // The row calendar, made the first time a date cell asks for it.
+    QCalendarWidget* RowCalendar();
+    // The days of a long period before its last ones are counted a run at
+    // a time once the list is painted; the open rows they hold join the
+    // panel.
+    void CountMoreDays();
+    void FollowOpenKeys();
     void ClearOverlongEntry(QLineEdit* box, int limit);
     void FocusEntryBox(AttendanceEntryFocus focus);
     void SetEntryBoxes(const AttendanceEntryBoxes& boxes);
@@ -180,7 +188,11 @@ private:
     QPushButton* panelUpdate_ = nullptr; // Command3
     QPushButton* deleteButton_ = nullptr;  // cmdMasterCancel
     QPushButton* closeButton_ = nullptr;   // cmdClose
-    QCalendarWidget* calendar_ = nullptr;  // MonthView1
+    QWidget* calendarFrame_ = nullptr;     // MonthView1
+    QCalendarWidget* calendar_ = nullptr;  // inside it, once asked for
+    QTimer* countTimer_ = nullptr;
+    bool countAfterPaint_ = false;
+    qsizetype shownOpenKeys_ = 0;
 };
 
 // The question and message texts of the book that other code checks.

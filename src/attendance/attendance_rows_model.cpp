@@ -41,6 +41,12 @@ void AttendanceRowsModel::SetPages(std::unique_ptr<AttendancePages> pages)
     endResetModel();
 }
 
+bool AttendanceRowsModel::Counting() const { return pages_ && !pages_->Counted(); }
+
+DbResult AttendanceRowsModel::CountMore() { return pages_ ? pages_->CountOn() : DbResult::Ok(); }
+
+QList<qint64> AttendanceRowsModel::OpenKeysFound() const { return pages_ ? pages_->OpenKeys() : QList<qint64>(); }
+
 void AttendanceRowsModel::ReadPageOf(int row) const
 {
     const int ordinal = entries_[size_t(row)].ordinal;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/attendance/attendance_row.h"
+#include "data/result.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -42,6 +43,14 @@ public:
     void SetRows(QList<AttendanceRow> rows);
     // Shows an opened listing, reading its rows as they are asked for.
     void SetPages(std::unique_ptr<AttendancePages> pages);
+    // Whether a paged listing still has days to count (the grid has every
+    // row all the same: a page asked for counts what it needs first).
+    bool Counting() const;
+    // Counts the paged listing's next run of days; its open rows join
+    // OpenKeysFound.
+    [[nodiscard]] DbResult CountMore();
+    // The keys of the open rows of the days the paged listing has counted.
+    QList<qint64> OpenKeysFound() const;
     // Every row, in the grid's order (a paged listing reads what it has not
     // read yet).
     QList<AttendanceRow> Rows() const;

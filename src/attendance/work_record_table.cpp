@@ -131,8 +131,10 @@ WorkRecordTable::WorkRecordTable(const QSqlDatabase& db, SessionState& session, 
     setWindowTitle(u"勤務実績表"_s);
     BuildControls();
     LoadFromSession();
+    // Between two runs of days the window's loop waits a moment, so that
+    // the page it painted reaches the screen before the next run begins.
     runTimer_ = new QTimer(this);
-    runTimer_->setInterval(0);
+    runTimer_->setInterval(1);
     connect(runTimer_, &QTimer::timeout, this, &WorkRecordTable::StepRun);
 }
 
@@ -269,6 +271,7 @@ void WorkRecordTable::BuildControls()
     grid_->setColumnWidth(4, timePx);
     grid_->setVisible(false);
     grid_->raise();  // it covers the chart frame's left edge
+    grid_->viewport()->installEventFilter(this);
 
     if (profile_.pictureScroll.present) {
         scroll_ = Make<QScrollBar>(this, "FlatScrollBar2");
@@ -518,7 +521,12 @@ void WorkRecordTable::StartRun(const WorkRecordQuery& query, const std::optional
         return;
     ShowPageSoFar();
     setCursor(Qt::BusyCursor);
-    runTimer_->start();
+    // A screen just opened shows its first page before it reads on: its
+    // window's first paint comes once the window system has shown it.
+    if (gridPainted_)
+        runTimer_->start();
+    else
+        runAfterPaint_ = true;
 }
 
 void WorkRecordTable::StepRun()
@@ -609,6 +617,7 @@ void WorkRecordTable::FailRun(const DbResult& failed)
 void WorkRecordTable::StopRun()
 {
     runTimer_->stop();
+    runAfterPaint_ = false;
     run_.reset();
     runRestarts_ = 0;
     unsetCursor();
@@ -833,6 +842,15 @@ void WorkRecordTable::PrintTable()
 
 bool WorkRecordTable::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched == grid_->viewport()) {
+        gridPainted_ = true;
+        if (runAfterPaint_) {
+            runAfterPaint_ = false;
+            if (run_)
+                runTimer_->start();
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -168,6 +168,9 @@ private:
     int runSteps_ = 0;
     int runRestarts_ = 0;
     QTimer* runTimer_ = nullptr;
+    // The rest of a run is read once the grid has been painted.
+    bool gridPainted_ = false;
+    bool runAfterPaint_ = false;
     int pageStart_ = 0;
     bool shown_ = false;
 };

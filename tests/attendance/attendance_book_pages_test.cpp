@@ -6,6 +6,7 @@
 #include "attendance/attendance_rows_model.h"
 #include "attendance_fixture.h"
 #include "book_support.h"
+#include "core/attendance/attendance_pages.h"
 #include "core/attendance/attendance_store.h"
 #include "core/printing/print_canvas.h"
 #include "support/fixture.h"
@@ -254,6 +255,119 @@ TEST_F(AttendanceBookPagesTest, PrintCoversRowsNeverShown)
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(u"07:59"_s)) << text.right(2000).toStdString();
     EXPECT_EQ(book->ListModel()->ReadRowCount(), kRows);
+}
+
+// A period longer than the book counts at once: it opens on its total from
+// the date index, its first and last days counted, and counts the days
+// between a run at a time once the list is painted. Every row is listed
+// all the same, in order, and the open rows of every day reach the panel.
+constexpr int kLongDays = 300;
+constexpr int kLongRows = kLongDays * kPerDay;
+static_assert(kLongRows > AttendancePages::kRowsAtOnce);
+
+class AttendanceBookLongPeriodTest : public AttendanceBookPagesTest {
+protected:
+    AttendanceBookLongPeriodTest()
+    {
+        wp.Run(u"DELETE FROM 出勤簿"_s);
+        const QString rows =
+            wp.onServer()
+                ? u"SELECT i + 1, to_char(DATE '2024-04-01' + i / %1, 'YYYY-MM-DD'), i % 3 + 1, '社員' || (i % 3 + 1), "
+                  "lpad((6 + (i % %1) / 30)::text, 2, '0') || ':' || lpad(((i % 30) * 2)::text, 2, '0'), "
+                  "'23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay)
+                : u"SELECT i + 1, date('2024-04-01', '+' || (i / %1) || ' days'), i % 3 + 1, '社員' || (i % 3 + 1), "
+                  "printf('%02d:%02d', 6 + (i % %1) / 30, (i % 30) * 2), '23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay);
+        wp.Run(u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "_s.arg(
+                   kLongRows - 1) +
+               rows);
+        session.Period = {kFirstDay, kFirstDay.addDays(kLongDays - 1)};
+    }
+
+    // Shown, the list not painted yet: the days between still to count.
+    std::unique_ptr<AttendanceBook> Show()
+    {
+        auto book = std::make_unique<AttendanceBook>(wp.db(), session, EditRights::Full(), &opener);
+        book->findChild<QCheckBox*>(u"Check1"_s)->setChecked(false);
+        book->show();
+        return book;
+    }
+    static bool CountingDone(const AttendanceBook& book)
+    {
+        return QTest::qWaitFor([&] { return !book.ListModel()->Counting(); }, 10000);
+    }
+    static QList<qint64> PanelKeys(const AttendanceBook& book)
+    {
+        QList<qint64> keys;
+        for (const AttendanceRow& r : book.PanelModel()->Rows())
+            keys << r.id;
+        return keys;
+    }
+    void LeaveOpen(qint64 key) { wp.Run(u"UPDATE 出勤簿 SET 退勤時刻 = '' WHERE ID = %1"_s.arg(key)); }
+
+    static inline const QDate kFirstDay{2024, 4, 1};
+};
+
+TEST_F(AttendanceBookLongPeriodTest, CountsTheDaysBetweenAfterThePaintAndListsEveryRow)
+{
+    auto book = Show();
+    ASSERT_EQ(book->ListModel()->rowCount(), kLongRows);
+    EXPECT_TRUE(book->ListModel()->Counting());
+    ASSERT_TRUE(CountingDone(*book));
+    EXPECT_EQ(book->ListModel()->rowCount(), kLongRows);
+    EXPECT_EQ(ShownKeys(*book), KeysFromOne(kLongRows));
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+}
+
+// Rows asked for before their days are counted count them first: the end
+// of the list, and every row, are there at once.
+TEST_F(AttendanceBookLongPeriodTest, RowsAskedForWhileCountingAreThere)
+{
+    auto book = Show();
+    ASSERT_TRUE(book->ListModel()->Counting());
+    EXPECT_EQ(book->ListModel()->RowAt(kLongRows / 2).id, kLongRows / 2 + 1);
+    EXPECT_EQ(book->ListModel()->RowAt(kLongRows - 1).id, kLongRows);
+    EXPECT_EQ(ShownKeys(*book), KeysFromOne(kLongRows));
+    EXPECT_FALSE(book->ListModel()->Counting());
+}
+
+// The rows still open in the last days show with the list; one left open
+// in the days between joins the panel once its days are counted.
+TEST_F(AttendanceBookLongPeriodTest, OpenRowsOfEveryDayReachThePanel)
+{
+    LeaveOpen(kLongRows / 2);
+    LeaveOpen(kLongRows - 1);
+    auto book = Show();
+    EXPECT_TRUE(book->PanelShown());
+    EXPECT_EQ(PanelKeys(*book), QList<qint64>{kLongRows - 1});
+    ASSERT_TRUE(CountingDone(*book));
+    QApplication::processEvents();
+    EXPECT_EQ(PanelKeys(*book), (QList<qint64>{kLongRows / 2, kLongRows - 1}));
+    EXPECT_TRUE(book->PanelShown());
+}
+
+// Another period chosen while the days are still being counted lists that
+// period only: its rows, its count and its open rows.
+TEST_F(AttendanceBookLongPeriodTest, AnotherPeriodWhileCountingShowsThatPeriodOnly)
+{
+    LeaveOpen(50 * kPerDay + 1);   // before the new period
+    LeaveOpen(150 * kPerDay + 1);  // in it, among the days between
+    auto book = Show();
+    ASSERT_TRUE(book->ListModel()->Counting());
+    QApplication::processEvents();
+    auto* from = book->findChild<QDateEdit*>(u"DTPicker2"_s);
+    from->setFocus();
+    from->setDate(kFirstDay.addDays(100));
+    ASSERT_TRUE(CountingDone(*book));
+    QApplication::processEvents();
+    const int rows = (kLongDays - 100) * kPerDay;
+    ASSERT_EQ(book->ListModel()->rowCount(), rows);
+    QList<qint64> keys;
+    for (qint64 k = 100 * kPerDay + 1; k <= kLongRows; ++k)
+        keys << k;
+    EXPECT_EQ(ShownKeys(*book), keys);
+    EXPECT_EQ(PanelKeys(*book), QList<qint64>{150 * kPerDay + 1});
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
 }
 
 }  // namespace

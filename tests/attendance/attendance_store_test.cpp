@@ -157,6 +157,37 @@ TEST_F(AttendanceStoreTest, CountByDayWithTheOpenRowsGivesWhatEachReadGives)
     }
 }
 
+// The count of a whole listing, from the date index alone, is the sum of
+// its days' counts, whatever the listing leaves out.
+TEST_F(AttendanceStoreTest, CountOfAListingIsTheSumOfItsDays)
+{
+    AddRow(1, "2024-04-01", 1, u"09:00", u"17:00");
+    AddRow(2, "2024-04-02", 2, u"09:00", u"");
+    AddRow(3, "2024-04-02", 1, u"08:00", nullptr);
+    AddRow(4, "2024-04-03", 2, u"10:00", u"15:00");
+    AddRow(5, "2024-04-30", 1, u"07:00", u"");
+    AddRow(6, "2024-05-01", 1, u"07:00", u"");
+    struct Case {
+        std::optional<int> employee;
+        qint64 lastKey;
+        QList<qint64> setApart;
+        int rows;
+    };
+    for (const Case& c : {Case{std::nullopt, 6, {}, 5}, Case{1, 6, {}, 3}, Case{2, 6, {2}, 1},
+                          Case{std::nullopt, 3, {}, 3}, Case{3, 6, {}, 0}}) {
+        const AttendanceListing listing{QDate(2024, 4, 1), QDate(2024, 4, 30), c.employee, c.lastKey, c.setApart};
+        int total = -1;
+        ASSERT_TRUE(store_.CountListed(listing, total).ok);
+        QList<DayRows> days;
+        ASSERT_TRUE(store_.CountByDay(listing, days).ok);
+        int summed = 0;
+        for (const DayRows& d : days)
+            summed += d.rows;
+        EXPECT_EQ(total, c.rows) << c.lastKey;
+        EXPECT_EQ(summed, c.rows) << c.lastKey;
+    }
+}
+
 TEST_F(AttendanceStoreTest, CorrectionKeepsTheTypedTimeAndStoresRoundedHours)
 {
     AddRow(1, "2024-04-02", 1, u"09:00", u"17:00");

@@ -746,6 +746,47 @@ TEST_F(WorkRecordLongPeriodTest, FirstPageAtOnceThenTheWholePeriod)
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
 }
 
+// Calls `painted` as the widget is about to paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<void()> painted) : widget_(widget), painted_(std::move(painted))
+    {
+        widget_->installEventFilter(this);
+    }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget_ && event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> painted_;
+};
+
+// The screen's first paint shows the first page as it was read when the
+// screen opened: the rest of the period is read only after it.
+TEST_F(WorkRecordLongPeriodTest, TheRestIsReadAfterTheFirstPagePainted)
+{
+    auto t = OpenAtOnce();
+    const int atOpen = t->ListedTotal();
+    ASSERT_GT(atOpen, 0);
+    auto* viewport = Child<QTableWidget>(*t, "MSFlexGrid1")->viewport();
+    int atFirstPaint = -1;
+    PaintWatch watch(viewport, [&] {
+        if (atFirstPaint < 0)
+            atFirstPaint = t->ListedTotal();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return atFirstPaint >= 0; }, 5000));
+    EXPECT_EQ(atFirstPaint, atOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(CountShown(*t), 20000);
+    EXPECT_EQ(t->ListedTotal(), 365 * 60);
+}
+
 // A period whose first days hold no rows (a closed day, days before the
 // file's first shift) is read as any other: its first page at once, the
 // rest a run of days at a time, the progress bar moving in between, and in

@@ -163,7 +163,49 @@ namespace {
 const QString kOpenRow = u"(退勤時刻 = '' OR 退勤時刻 IS NULL)"_s;
 const QString kOpenOrder = u" ORDER BY 日付, 出勤時刻 IS NOT NULL, 出勤時刻, 氏名ID, ID"_s;
 
+// How a read of the period counts the listing's rows, with the values it
+// binds before the days.
+DbResult CountedRows(const AttendanceStore& store, const AttendanceListing& listing, QString& counted,
+                     QVariantList& values)
+{
+    counted = u"count(CASE WHEN "_s + ListingCondition(listing, values) + u" THEN 1 END)"_s;
+    // A listing of every row up to the table's top key counts them all:
+    // a plain count spares the condition's look at each of a long
+    // period's hundred thousand rows.
+    if (!OnServer(store.Database()) && !listing.employeeId && listing.setApart.isEmpty()) {
+        qint64 top = 0;
+        if (const DbResult r = store.LastKey(top); !r)
+            return r;
+        if (top <= listing.lastKey) {
+            counted = u"count(*)"_s;
+            values.clear();
+        }
+    }
+    return DbResult::Ok();
+}
+
 }  // namespace
+
+DbResult AttendanceStore::CountListed(const AttendanceListing& listing, int& total) const
+{
+    total = 0;
+    // The top key and the count see one state of the file.
+    const FileReadState state(db_);
+    QString counted;
+    QVariantList values;
+    if (const DbResult r = CountedRows(*this, listing, counted, values); !r)
+        return r;
+    // Every column the count looks at is in the date index: the table's
+    // rows themselves are not read.
+    values << ToStoredDate(listing.from) << ToStoredDate(listing.to);
+    const Result<QList<int>> read =
+        QueryRows<int>(db_, u"SELECT "_s + counted + u" FROM 出勤簿 WHERE 日付 >= ? AND 日付 <= ?"_s, values,
+                       [](const QSqlQuery& q) { return q.value(0).toInt(); });
+    if (!read)
+        return DbResult::FailFrom(read);
+    total = read->isEmpty() ? 0 : read->first();
+    return DbResult::Ok();
+}
 
 DbResult AttendanceStore::CountByDay(const AttendanceListing& listing, QList<DayRows>& days,
                                      QList<qint64>* openKeys) const
@@ -178,20 +220,10 @@ DbResult AttendanceStore::CountByDay(const AttendanceListing& listing, QList<Day
         // another program adds meanwhile is in neither or in both.
         const FileReadState state(db_);
         QVariantList values;
-        QString counted = u"count(CASE WHEN "_s + ListingCondition(listing, values) + u" THEN 1 END)"_s;
-        // A listing of every row up to the table's top key counts them all:
-        // a plain count spares the condition's look at each of a long
-        // period's hundred thousand rows.
-        if (!onServer && !listing.employeeId && listing.setApart.isEmpty()) {
-            qint64 top = 0;
-            if (const DbResult r = LastKey(top); !r) {
-                days.clear();
-                return r;
-            }
-            if (top <= listing.lastKey) {
-                counted = u"count(*)"_s;
-                values.clear();
-            }
+        QString counted;
+        if (const DbResult r = CountedRows(*this, listing, counted, values); !r) {
+            days.clear();
+            return r;
         }
         values << ToStoredDate(listing.from) << ToStoredDate(listing.to);
         // The file's group_concat writes a key as its digits itself.

@@ -56,6 +56,8 @@ public:
                                 QList<AttendanceRow>& rows) const;
     // The highest key in the table (0 when it is empty).
     [[nodiscard]] DbResult LastKey(qint64& key) const;
+    // How many rows the listing holds in all, from the date index alone.
+    [[nodiscard]] DbResult CountListed(const AttendanceListing& listing, int& total) const;
     // How many rows of the listing each day holds, by date. With
     // `openKeys`, the same read also gives the keys of the rows of the
     // listing's period still open, of all employees (as ListOpen finds
