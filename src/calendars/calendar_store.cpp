@@ -135,17 +135,34 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& key
         std::vector<size_t> next(start.begin(), start.end() - 1);
         for (const ListedKey& k : keys)
             grouped[next[size_t(rankOf[size_t(k.day)])]++] = k;
-        QList<ShiftCalendarRow> listed;
-        listed.reserve(rows.size());
         for (size_t r = 0; r + 1 < start.size(); ++r) {
             const auto from = grouped.begin() + qsizetype(start[r]);
             const auto to = grouped.begin() + qsizetype(start[r + 1]);
             if (!std::is_sorted(from, to, onItsDay))
                 std::sort(from, to, onItsDay);
-            for (auto k = from; k != to; ++k)
-                listed.append(std::move(rows[k->at]));
         }
-        rows = std::move(listed);
+        // The rows are moved to their places where they lie, a cycle of
+        // places at a time, rather than into a second list as long: a
+        // month's rows fill a megabyte or two of fresh memory.
+        std::vector<bool> placed(grouped.size(), false);
+        for (size_t first = 0; first < grouped.size(); ++first) {
+            if (placed[first] || size_t(grouped[first].at) == first) {
+                placed[first] = true;
+                continue;
+            }
+            ShiftCalendarRow held = std::move(rows[qsizetype(first)]);
+            size_t to = first;
+            for (;;) {
+                placed[to] = true;
+                const size_t from = size_t(grouped[to].at);
+                if (from == first) {
+                    rows[qsizetype(to)] = std::move(held);
+                    break;
+                }
+                rows[qsizetype(to)] = std::move(rows[qsizetype(from)]);
+                to = from;
+            }
+        }
         keys = std::move(grouped);
         return;
     }
@@ -268,16 +285,15 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     const QString columns = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID");
     const QString fromText = ToStoredDate(from);
     const QString toText = ToStoredDate(to);
-    // Room for a shift a day of everyone in the ledger, so a busy month is
-    // read without its list being moved again and again as it grows (room
-    // never written costs no memory).
+    // Where the period is not counted first: room for a shift a day of
+    // everyone in the ledger, so a busy month is read without its list
+    // being moved again and again as it grows (room never written costs no
+    // memory).
     constexpr qsizetype kMostReserved = 1 << 16;
     const qsizetype days = qMax<qint64>(1, from.daysTo(to) + 1);
     const qsizetype room = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1));
     QList<ShiftCalendarRow> rows;
-    rows.reserve(room);
     std::vector<ListedKey> keys;
-    keys.reserve(size_t(room));
     // The rows come a day at a time: each day's text is read into a date
     // once, and the texts are seen to come in their order.
     QStringList dayTexts;
@@ -294,6 +310,14 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
                                         : QString(columns + QStringLiteral(" FROM シフト表 s WHERE ") + which +
                                                   QStringLiteral(" AND ") + part.where);
         const int listedColumn = part.walked ? 6 : -1;
+        // Where the index counted the period first, room for every row of it
+        // is made once: no more are listed, and a month's list is not moved
+        // as it grows past a guess.
+        if (rows.capacity() == 0) {
+            const qsizetype most = part.periodRows >= 0 ? qsizetype(qMin<qint64>(part.periodRows, 1 << 24)) : room;
+            rows.reserve(most);
+            keys.reserve(size_t(most));
+        }
         TextRows reader(db);
         if (const DbResult ran = reader.Run(sql, whichValues + part.values); !ran)
             return Result<qint64>::FailFrom(ran);

@@ -314,12 +314,13 @@ TEST(CachedCellDelegate, CutsALineSharedByCellsOnce)
     const qint64 measured = kept->MeasuredLines();
     EXPECT_GT(cut, 5);
     // The others, the same lines under their own day lines, cut no line
-    // again and measure only their day line and the short line.
+    // again and measure only their day line: the short line too was laid
+    // out once for all of them.
     for (int c = 1; c < 4; ++c)
         grid.item(0, c)->setText(u"  %1  "_s.arg(c + 1) + shared);
     EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
     EXPECT_EQ(kept->CutLinesLaidOut(), cut);
-    EXPECT_EQ(kept->MeasuredLines(), measured + 3 * 2);
+    EXPECT_EQ(kept->MeasuredLines(), measured + 3);
     // Scrolled down a page at a time, every cell still looks as drawn whole.
     QScrollBar* bar = grid.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
