@@ -106,6 +106,15 @@ const char* const kMonthSql =
     "SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s WHERE s.氏名ID <> 0 "
     "AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL";
 
+// The window thread's CPU time in milliseconds: the step's own work, as
+// the built program times it.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // A shop's file of `staff` employees over `years` years up to 2026-12-31.
 class ShopFile {
 public:
@@ -203,10 +212,10 @@ void BM_MonthStep(benchmark::State& state)
             month = lastMonth;
         const MonthFrame frame = MonthFrameFor(month, session.WeekStartsMonday);
         reads.push_back(file.Read(frame.start, frame.end));
-        const double cpu = bench::CpuMs();
+        const double cpu = ThreadCpuMs();
         calendar.ShowMonthOf(month.addDays(9));
         grid->viewport()->repaint();
-        const double spent = bench::CpuMs() - cpu;
+        const double spent = ThreadCpuMs() - cpu;
         steps.push_back(spent);
         state.SetIterationTime(spent / 1e3);
     }

@@ -37,6 +37,37 @@ struct ListedKey {
     auto OnItsDay() const { return std::tie(startRank, endRank, employeeId, id); }
 };
 
+// The working lists of the reads, kept from one read to the next on the
+// thread that reads: a month's keys fill a few hundred kilobytes, and memory
+// touched afresh for every month costs as much as sorting them. A list
+// grown far past a month's is let go after its read.
+struct OrderRoom {
+    std::vector<ListedKey> keys;
+    std::vector<ListedKey> grouped;
+    std::vector<bool> placed;
+    void Clear()
+    {
+        keys.clear();
+        grouped.clear();
+        placed.clear();
+    }
+    void LetGoOfLarge()
+    {
+        constexpr size_t kMostKept = size_t(1) << 17;
+        if (keys.capacity() > kMostKept || grouped.capacity() > kMostKept) {
+            keys = {};
+            grouped = {};
+            placed = {};
+        }
+    }
+};
+
+OrderRoom& ThreadOrderRoom()
+{
+    thread_local OrderRoom room;
+    return room;
+}
+
 // Gives each shift the places of its start and end among the times the
 // period holds, in the order of their texts: a period of ten thousand shifts
 // has a few dozen times, so the texts are compared once each, not at every
@@ -101,9 +132,9 @@ void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys
 // the rows over a day at a time in the order of their texts (`daysInOrder`),
 // so only each day's few hundred are sorted, where they lie, and a day
 // already in order (rows written in that order) is only looked over.
-void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys, const QStringList& days,
-                      bool daysInOrder)
+void PutInListedOrder(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStringList& days, bool daysInOrder)
 {
+    std::vector<ListedKey>& keys = room.keys;
     if (keys.empty())
         return;
     RankTimes(rows, keys);
@@ -131,7 +162,8 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& key
             ++start[size_t(rankOf[size_t(k.day)]) + 1];
         for (size_t r = 1; r < start.size(); ++r)
             start[r] += start[r - 1];
-        std::vector<ListedKey> grouped(keys.size());
+        std::vector<ListedKey>& grouped = room.grouped;
+        grouped.resize(keys.size());
         std::vector<size_t> next(start.begin(), start.end() - 1);
         for (const ListedKey& k : keys)
             grouped[next[size_t(rankOf[size_t(k.day)])]++] = k;
@@ -144,7 +176,8 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& key
         // The rows are moved to their places where they lie, a cycle of
         // places at a time, rather than into a second list as long: a
         // month's rows fill a megabyte or two of fresh memory.
-        std::vector<bool> placed(grouped.size(), false);
+        std::vector<bool>& placed = room.placed;
+        placed.assign(grouped.size(), false);
         for (size_t first = 0; first < grouped.size(); ++first) {
             if (placed[first] || size_t(grouped[first].at) == first) {
                 placed[first] = true;
@@ -163,7 +196,7 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& key
                 to = from;
             }
         }
-        keys = std::move(grouped);
+        keys.swap(grouped);
         return;
     }
     std::vector<ShiftCalendarRow> day;
@@ -246,6 +279,12 @@ namespace divez {
 Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& f)
 {
+    return LoadCalendarShifts(db, from, to, f, {});
+}
+
+Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                const CalendarShiftFilter& f, QList<ShiftCalendarRow> room)
+{
     using R = Result<QList<ShiftCalendarRow>>;
     // A month of a large workplace is some ten thousand shifts. Joining each
     // to the ledger and sorting them in the query costs the database twice
@@ -291,9 +330,12 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // memory).
     constexpr qsizetype kMostReserved = 1 << 16;
     const qsizetype days = qMax<qint64>(1, from.daysTo(to) + 1);
-    const qsizetype room = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1));
-    QList<ShiftCalendarRow> rows;
-    std::vector<ListedKey> keys;
+    const qsizetype guess = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1));
+    QList<ShiftCalendarRow> rows = std::move(room);
+    rows.clear();
+    OrderRoom& order = ThreadOrderRoom();
+    order.Clear();
+    std::vector<ListedKey>& keys = order.keys;
     // The rows come a day at a time: each day's text is read into a date
     // once, and the texts are seen to come in their order.
     QStringList dayTexts;
@@ -313,9 +355,10 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
         // Where the index counted the period first, room for every row of it
         // is made once: no more are listed, and a month's list is not moved
         // as it grows past a guess.
-        if (rows.capacity() == 0) {
-            const qsizetype most = part.periodRows >= 0 ? qsizetype(qMin<qint64>(part.periodRows, 1 << 24)) : room;
-            rows.reserve(most);
+        if (rows.isEmpty()) {
+            const qsizetype most = part.periodRows >= 0 ? qsizetype(qMin<qint64>(part.periodRows, 1 << 24)) : guess;
+            if (rows.capacity() < most)
+                rows.reserve(most);
             keys.reserve(size_t(most));
         }
         TextRows reader(db);
@@ -363,7 +406,8 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     } else if (const Result<qint64> read = take(PeriodByIndex(fromText, toText)); !read) {
         return R::FailFrom(read);
     }
-    PutInListedOrder(rows, keys, dayTexts, daysInOrder);
+    PutInListedOrder(rows, order, dayTexts, daysInOrder);
+    order.LetGoOfLarge();
     return R::Ok(std::move(rows));
 }
 

@@ -43,6 +43,11 @@ struct CalendarShiftFilter {
 // employee in the ledger (retired included); undecided-only reads 氏名ID 0.
 Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& filter);
+// The same, read into `room` (a list read before, its rows let go of): a
+// screen that reads month after month writes each into the memory of the
+// last, not into memory touched afresh.
+Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                const CalendarShiftFilter& filter, QList<ShiftCalendarRow> room);
 
 // Shifts of the period whose 氏名ID names nobody in the ledger any more.
 struct LedgerGap {
