@@ -321,7 +321,9 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
         whichValues << f.dutyId;
     }
     which += QStringLiteral(" AND s.出勤時刻 IS NOT NULL");
-    const QString columns = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID");
+    // The fifth column stays in its place where the names are not read.
+    const QString columns = f.storedNames ? QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID")
+                                          : QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, NULL, s.ID");
     const QString fromText = ToStoredDate(from);
     const QString toText = ToStoredDate(to);
     // Where the period is not counted first: room for a shift a day of
@@ -391,7 +393,8 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
             // An employee's name is the one their row before gave; times are
             // a handful shared by everyone.
             rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
-                                         reader.OptionalSharedTextOf(4, employee), std::move(nickname)});
+                                         f.storedNames ? reader.OptionalSharedTextOf(4, employee) : std::nullopt,
+                                         std::move(nickname)});
         }
         if (const DbResult done = reader.Done(); !done)
             return Result<qint64>::FailFrom(done);

@@ -37,6 +37,9 @@ struct CalendarShiftFilter {
     bool unassignedOnly = false;
     std::optional<int> employeeId;
     bool employeeNeedsName = true;  // one employee's rows without a stored name are left out
+    // Whether the rows' stored names are read: a calendar that shows the
+    // ledger's nicknames needs none of them (the rows' names are then none).
+    bool storedNames = true;
 };
 
 // Shifts from `from` to `to` in business-day order. Named rows need their

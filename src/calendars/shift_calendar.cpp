@@ -369,6 +369,8 @@ CalendarShiftFilter ShiftCalendar::ShiftFilter(bool peopleOff) const
     f.employeeId = chosenEmployee_;
     // People off are taken off by key, so a row without a stored name counts.
     f.employeeNeedsName = !peopleOff;
+    // Nicknames come from the ledger; the people off are named from it.
+    f.storedNames = !peopleOff && !nickname_->isChecked();
     return f;
 }
 
