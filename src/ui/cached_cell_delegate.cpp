@@ -398,12 +398,8 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
             continue;
         }
         const QTextLine line = laid.layout->lineAt(laid.line);
-        if (laid.glyphs->isEmpty())
-            *laid.glyphs = line.glyphRuns();
         p.setPen(pen);
-        const QPointF at(rect.left() + margin, rect.top() + kept.tops.at(i) - line.y());
-        for (const QGlyphRun& run : std::as_const(*laid.glyphs))
-            p.drawGlyphRun(at, run);
+        line.draw(&p, QPointF(rect.left() + margin, rect.top() + kept.tops.at(i) - line.y()));
     }
     if (i < end)
         styleDraws(i, end);

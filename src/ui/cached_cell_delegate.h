@@ -23,7 +23,6 @@
 // thread only.
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QHash>
 #include <QList>
 #include <QPixmap>
@@ -78,10 +77,6 @@ private:
         int line = 0;
         qreal height = 0;
         bool wide = false;
-        // The line's glyphs as placed, taken from its layout when it is
-        // first drawn and shared by every cell that holds the line: drawn
-        // from them, a line costs its glyphs, not a walk of its layout.
-        std::shared_ptr<QList<QGlyphRun>> glyphs = std::make_shared<QList<QGlyphRun>>();
     };
     struct Kept {
         QStyleOptionViewItem option;  // as initStyleOption made it, at its own place
