@@ -4,18 +4,31 @@
 // inside a frame: BM_MonthPaint/0/* paints it with the standard cell drawing,
 // BM_MonthPaint/1/* as the screen does, from the cells' kept pictures; */0
 // repaints alone, */1 rebuilds the month first (every cell drawn anew).
+//
+// BM_MonthStep/<staff>/<years>: the month step as a user steps it (the
+// month box a month back, then the grid painted) on a file filled as a shop
+// fills it, a month of every employee, against the month's rows read by the
+// calendar's own statement through SQLite's C API on a second connection
+// (every column of every row, texts as stored): `ratio` is the step's work
+// over that read (goal 1.5).
+#include "bench_files.h"
+#include "bench_main.h"
 #include "calendars/calendar_cells.h"
 #include "calendars/calendar_store.h"
 #include "calendars/shift_calendar.h"
 #include "month_workplace.h"
+#include "data/month_frame_rule.h"
+#include "data/stored_date.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -88,15 +101,143 @@ void BM_MonthPaint(benchmark::State& state)
 // {standard drawing, kept pictures} x {repaint alone, rebuild then paint}.
 BENCHMARK(BM_MonthPaint)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// The calendar's own statement over the weeks a month shows.
+const char* const kMonthSql =
+    "SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s WHERE s.氏名ID <> 0 "
+    "AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL";
+
+// The window thread's CPU time in milliseconds: the step's own work, as
+// the built program times it.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A shop's file of `staff` employees over `years` years up to 2026-12-31.
+class ShopFile {
+public:
+    ShopFile(int staff, int years)
+    {
+        const QDate last(2026, 12, 31);
+        const QDate first(last.year() - years + 1, 1, 1);
+        ok_ = CreateWorkplaceFile(path_, WorkplaceScripts(true)).ok && OpenWorkplaceFile(path_, connection_).ok &&
+              bench::FillWorkplace(db(), staff, first, last, 1);
+        if (ok_)
+            ok_ = sqlite3_open_v2(path_.toUtf8().constData(), &raw_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    }
+    ~ShopFile()
+    {
+        if (raw_)
+            sqlite3_close(raw_);
+        CloseWorkplaceFile(connection_);
+    }
+    bool ok() const { return ok_; }
+    QSqlDatabase db() const { return QSqlDatabase::database(connection_, false); }
+
+    // The statement stepped by SQLite itself with every column read; the
+    // milliseconds taken.
+    double Read(const QDate& from, const QDate& to) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(raw_, kMonthSql, -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray a = ToStoredDate(from).toUtf8();
+            const QByteArray b = ToStoredDate(to).toUtf8();
+            sqlite3_bind_text(st, 1, a.constData(), int(a.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_STATIC);
+            const int columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                        benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
+                    }
+                }
+            }
+        }
+        sqlite3_finalize(st);
+        return bench::Ms(clock);
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString path_ = dir_.filePath(QStringLiteral("shop.qrd"));
+    QString connection_ = QStringLiteral("bench-calendar-shop");
+    sqlite3* raw_ = nullptr;
+    bool ok_ = false;
+};
+
+void BM_MonthStep(benchmark::State& state)
+{
+    const int years = int(state.range(1));
+    ShopFile file(int(state.range(0)), years);
+    if (!file.ok()) {
+        state.SkipWithError("the shop's file could not be made");
+        return;
+    }
+    SessionState session;
+    ScreenContext context;
+    context.db = file.db();
+    context.session = &session;
+    const QDate lastMonth(2026, 12, 1);
+    ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
+    calendar.resize(1366, 700);
+    calendar.show();
+    auto* grid = calendar.findChild<QTableWidget*>(QStringLiteral("MSFlexGrid1"));
+    if (!grid) {
+        state.SkipWithError("no grid");
+        return;
+    }
+    QCoreApplication::processEvents();
+    grid->viewport()->repaint();
+    QDate month = lastMonth;
+    std::vector<double> steps;
+    std::vector<double> reads;
+    for (auto _ : state) {
+        // A month back, from the file's first month round to its last.
+        month = month.addMonths(-1);
+        if (month.year() <= 2026 - years)
+            month = lastMonth;
+        const MonthFrame frame = MonthFrameFor(month, session.WeekStartsMonday);
+        reads.push_back(file.Read(frame.start, frame.end));
+        const double cpu = ThreadCpuMs();
+        calendar.ShowMonthOf(month.addDays(9));
+        grid->viewport()->repaint();
+        const double spent = ThreadCpuMs() - cpu;
+        steps.push_back(spent);
+        state.SetIterationTime(spent / 1e3);
+    }
+    const double step = bench::Median(steps);
+    const double read = bench::Median(reads);
+    state.counters["step_cpu_ms"] = step;
+    state.counters["sqlite_ms"] = read;
+    state.counters["ratio"] = read > 0 ? step / read : 0;
+}
+BENCHMARK(BM_MonthStep)->Args({300, 1})->Args({300, 10})->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The start every screen bench makes: its own folders, offscreen unless
+    // a platform is named, and the application as divez sets it up, so the
+    // grid paints in the program's own style.
+    divez::bench::BenchFolders folders;
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    divez::bench::SetUpAsDivez(app);
+    divez::bench::BenchFolders::FindProgramFolder();
+    divez::bench::RunBenchmarks(&argc, argv);
     return 0;
 }

@@ -37,6 +37,37 @@ struct ListedKey {
     auto OnItsDay() const { return std::tie(startRank, endRank, employeeId, id); }
 };
 
+// The working lists of the reads, kept from one read to the next on the
+// thread that reads: a month's keys fill a few hundred kilobytes, and memory
+// touched afresh for every month costs as much as sorting them. A list
+// grown far past a month's is let go after its read.
+struct OrderRoom {
+    std::vector<ListedKey> keys;
+    std::vector<ListedKey> grouped;
+    std::vector<bool> placed;
+    void Clear()
+    {
+        keys.clear();
+        grouped.clear();
+        placed.clear();
+    }
+    void LetGoOfLarge()
+    {
+        constexpr size_t kMostKept = size_t(1) << 17;
+        if (keys.capacity() > kMostKept || grouped.capacity() > kMostKept) {
+            keys = {};
+            grouped = {};
+            placed = {};
+        }
+    }
+};
+
+OrderRoom& ThreadOrderRoom()
+{
+    thread_local OrderRoom room;
+    return room;
+}
+
 // Gives each shift the places of its start and end among the times the
 // period holds, in the order of their texts: a period of ten thousand shifts
 // has a few dozen times, so the texts are compared once each, not at every
@@ -101,9 +132,9 @@ void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys
 // the rows over a day at a time in the order of their texts (`daysInOrder`),
 // so only each day's few hundred are sorted, where they lie, and a day
 // already in order (rows written in that order) is only looked over.
-void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys, const QStringList& days,
-                      bool daysInOrder)
+void PutInListedOrder(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStringList& days, bool daysInOrder)
 {
+    std::vector<ListedKey>& keys = room.keys;
     if (keys.empty())
         return;
     RankTimes(rows, keys);
@@ -131,22 +162,41 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& key
             ++start[size_t(rankOf[size_t(k.day)]) + 1];
         for (size_t r = 1; r < start.size(); ++r)
             start[r] += start[r - 1];
-        std::vector<ListedKey> grouped(keys.size());
+        std::vector<ListedKey>& grouped = room.grouped;
+        grouped.resize(keys.size());
         std::vector<size_t> next(start.begin(), start.end() - 1);
         for (const ListedKey& k : keys)
             grouped[next[size_t(rankOf[size_t(k.day)])]++] = k;
-        QList<ShiftCalendarRow> listed;
-        listed.reserve(rows.size());
         for (size_t r = 0; r + 1 < start.size(); ++r) {
             const auto from = grouped.begin() + qsizetype(start[r]);
             const auto to = grouped.begin() + qsizetype(start[r + 1]);
             if (!std::is_sorted(from, to, onItsDay))
                 std::sort(from, to, onItsDay);
-            for (auto k = from; k != to; ++k)
-                listed.append(std::move(rows[k->at]));
         }
-        rows = std::move(listed);
-        keys = std::move(grouped);
+        // The rows are moved to their places where they lie, a cycle of
+        // places at a time, rather than into a second list as long: a
+        // month's rows fill a megabyte or two of fresh memory.
+        std::vector<bool>& placed = room.placed;
+        placed.assign(grouped.size(), false);
+        for (size_t first = 0; first < grouped.size(); ++first) {
+            if (placed[first] || size_t(grouped[first].at) == first) {
+                placed[first] = true;
+                continue;
+            }
+            ShiftCalendarRow held = std::move(rows[qsizetype(first)]);
+            size_t to = first;
+            for (;;) {
+                placed[to] = true;
+                const size_t from = size_t(grouped[to].at);
+                if (from == first) {
+                    rows[qsizetype(to)] = std::move(held);
+                    break;
+                }
+                rows[qsizetype(to)] = std::move(rows[qsizetype(from)]);
+                to = from;
+            }
+        }
+        keys.swap(grouped);
         return;
     }
     std::vector<ShiftCalendarRow> day;
@@ -229,6 +279,12 @@ namespace divez {
 Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& f)
 {
+    return LoadCalendarShifts(db, from, to, f, {});
+}
+
+Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                const CalendarShiftFilter& f, QList<ShiftCalendarRow> room)
+{
     using R = Result<QList<ShiftCalendarRow>>;
     // A month of a large workplace is some ten thousand shifts. Joining each
     // to the ledger and sorting them in the query costs the database twice
@@ -265,19 +321,23 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
         whichValues << f.dutyId;
     }
     which += QStringLiteral(" AND s.出勤時刻 IS NOT NULL");
-    const QString columns = QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID");
+    // The fifth column stays in its place where the names are not read.
+    const QString columns = f.storedNames ? QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID")
+                                          : QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, NULL, s.ID");
     const QString fromText = ToStoredDate(from);
     const QString toText = ToStoredDate(to);
-    // Room for a shift a day of everyone in the ledger, so a busy month is
-    // read without its list being moved again and again as it grows (room
-    // never written costs no memory).
+    // Where the period is not counted first: room for a shift a day of
+    // everyone in the ledger, so a busy month is read without its list
+    // being moved again and again as it grows (room never written costs no
+    // memory).
     constexpr qsizetype kMostReserved = 1 << 16;
     const qsizetype days = qMax<qint64>(1, from.daysTo(to) + 1);
-    const qsizetype room = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1));
-    QList<ShiftCalendarRow> rows;
-    rows.reserve(room);
-    std::vector<ListedKey> keys;
-    keys.reserve(size_t(room));
+    const qsizetype guess = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1));
+    QList<ShiftCalendarRow> rows = std::move(room);
+    rows.clear();
+    OrderRoom& order = ThreadOrderRoom();
+    order.Clear();
+    std::vector<ListedKey>& keys = order.keys;
     // The rows come a day at a time: each day's text is read into a date
     // once, and the texts are seen to come in their order.
     QStringList dayTexts;
@@ -294,6 +354,15 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
                                         : QString(columns + QStringLiteral(" FROM シフト表 s WHERE ") + which +
                                                   QStringLiteral(" AND ") + part.where);
         const int listedColumn = part.walked ? 6 : -1;
+        // Where the index counted the period first, room for every row of it
+        // is made once: no more are listed, and a month's list is not moved
+        // as it grows past a guess.
+        if (rows.isEmpty()) {
+            const qsizetype most = part.periodRows >= 0 ? qsizetype(qMin<qint64>(part.periodRows, 1 << 24)) : guess;
+            if (rows.capacity() < most)
+                rows.reserve(most);
+            keys.reserve(size_t(most));
+        }
         TextRows reader(db);
         if (const DbResult ran = reader.Run(sql, whichValues + part.values); !ran)
             return Result<qint64>::FailFrom(ran);
@@ -324,7 +393,8 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
             // An employee's name is the one their row before gave; times are
             // a handful shared by everyone.
             rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
-                                         reader.OptionalSharedTextOf(4, employee), std::move(nickname)});
+                                         f.storedNames ? reader.OptionalSharedTextOf(4, employee) : std::nullopt,
+                                         std::move(nickname)});
         }
         if (const DbResult done = reader.Done(); !done)
             return Result<qint64>::FailFrom(done);
@@ -339,7 +409,8 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     } else if (const Result<qint64> read = take(PeriodByIndex(fromText, toText)); !read) {
         return R::FailFrom(read);
     }
-    PutInListedOrder(rows, keys, dayTexts, daysInOrder);
+    PutInListedOrder(rows, order, dayTexts, daysInOrder);
+    order.LetGoOfLarge();
     return R::Ok(std::move(rows));
 }
 

@@ -37,12 +37,20 @@ struct CalendarShiftFilter {
     bool unassignedOnly = false;
     std::optional<int> employeeId;
     bool employeeNeedsName = true;  // one employee's rows without a stored name are left out
+    // Whether the rows' stored names are read: a calendar that shows the
+    // ledger's nicknames needs none of them (the rows' names are then none).
+    bool storedNames = true;
 };
 
 // Shifts from `from` to `to` in business-day order. Named rows need their
 // employee in the ledger (retired included); undecided-only reads 氏名ID 0.
 Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& filter);
+// The same, read into `room` (a list read before, its rows let go of): a
+// screen that reads month after month writes each into the memory of the
+// last, not into memory touched afresh.
+Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                const CalendarShiftFilter& filter, QList<ShiftCalendarRow> room);
 
 // Shifts of the period whose 氏名ID names nobody in the ledger any more.
 struct LedgerGap {

@@ -369,6 +369,8 @@ CalendarShiftFilter ShiftCalendar::ShiftFilter(bool peopleOff) const
     f.employeeId = chosenEmployee_;
     // People off are taken off by key, so a row without a stored name counts.
     f.employeeNeedsName = !peopleOff;
+    // Nicknames come from the ledger; the people off are named from it.
+    f.storedNames = !peopleOff && !nickname_->isChecked();
     return f;
 }
 
@@ -452,7 +454,7 @@ void ShiftCalendar::BuildMonth()
     const CalendarOptions o = Options();
     const bool off = peopleOff_->isChecked();
     const QDate from = o.midnightNextDay ? frame_.start.addDays(-1) : frame_.start;
-    const auto shifts = LoadCalendarShifts(context_.db, from, frame_.end, ShiftFilter(off));
+    auto shifts = LoadCalendarShifts(context_.db, from, frame_.end, ShiftFilter(off), std::move(spareRows_));
     const auto entries = o.schedule ? LoadBookEntries(context_.db, from, frame_.end)
                                     : Result<QList<BookEntry>>::Ok({});
     const auto reservations = o.reservations ? LoadReservationEntries(context_.db, from, frame_.end)
@@ -464,6 +466,7 @@ void ShiftCalendar::BuildMonth()
     }
     const MonthCells cells = off ? BuildMonthOffDutyCells(frame_, *shifts, Candidates(), *entries, *reservations, o)
                                  : BuildMonthShiftCells(frame_, *shifts, *entries, *reservations, o);
+    spareRows_ = std::move(shifts.value);
     grid_->setUpdatesEnabled(false);
     // The headings stay while they read the same (a month after a month):
     // made again, they are measured again for the heading row.

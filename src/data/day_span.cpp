@@ -77,15 +77,18 @@ DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const Q
         return DbResult::Fail(probed.error);
     const DaySpan& span = *probed;
     if (!span.walkable) {
-        const Result<qint64> all = read(PeriodByIndex(from, to));
-        return all ? DbResult::Ok() : DbResult::Fail(all.error);
+        DayPart all = PeriodByIndex(from, to);
+        if (!OnServer(db))  // a server's period is not counted first
+            all.periodRows = span.rows;
+        const Result<qint64> allRead = read(all);
+        return allRead ? DbResult::Ok() : DbResult::Fail(allRead.error);
     }
     if (span.rows == 0)
         return DbResult::Ok();
     const Result<qint64> walked =
         read(DayPart{true, QStringLiteral(" NOT INDEXED"),
                      QStringLiteral("rowid >= ? AND rowid <= ? AND 日付 >= ? AND 日付 <= ?"),
-                     {span.first, span.last, from, to}});
+                     {span.first, span.last, from, to}, span.rows});
     if (!walked)
         return DbResult::Fail(walked.error);
     if (*walked >= span.rows)
@@ -95,7 +98,7 @@ DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const Q
     // holds is looked at there.
     const Result<qint64> rest =
         read(DayPart{false, {}, QStringLiteral("日付 >= ? AND 日付 <= ? AND (+rowid < ? OR +rowid > ?)"),
-                     {from, to, span.first, span.last}});
+                     {from, to, span.first, span.last}, span.rows});
     return rest ? DbResult::Ok() : DbResult::Fail(rest.error);
 }
 

@@ -51,6 +51,10 @@ struct DayPart {
     QString indexHint;  // " NOT INDEXED" for a walk, empty otherwise
     QString where;      // the part's rows of the period
     QVariantList values;
+    // How many rows the whole period holds, as the index counted them
+    // before the read (room for them can be made at once); -1 when not
+    // counted.
+    qint64 periodRows = -1;
 };
 // The whole period through the index, for a read that is not to walk.
 DayPart PeriodByIndex(const QString& from, const QString& to);

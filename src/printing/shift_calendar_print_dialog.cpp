@@ -405,9 +405,13 @@ bool ShiftCalendarPrintDialog::WritePlanPdf(const CalendarPrintPlan& plan, const
         Caution(this, canvas->ErrorString());
         return false;
     }
-    if (lastPages_ > 0 && !plan.skipped.isEmpty())
+    if (lastPages_ == 0)
+        return false;
+    // Told as every print into a PDF file tells it: where the file now is.
+    Inform(this, PdfWrittenMessage(path));
+    if (!plan.skipped.isEmpty())
         Caution(this, QStringLiteral("一部の予約表・予定表を印刷できませんでした。\n") + plan.skipped);
-    return lastPages_ > 0;
+    return true;
 }
 
 bool ShiftCalendarPrintDialog::PrepareMonth(const std::optional<ActiveEmployee>& single)

@@ -173,34 +173,27 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
             spacing > 0 ? qBound<qsizetype>(1, qsizetype(std::ceil((below - kept.tops.last()) / spacing)) + kLookedPast,
                                             kChunk)
                         : kChunk;
-        // Lines some cell has already shown too wide need no layout here:
-        // they are drawn from their cut layouts, which also set their
-        // places (ExactTo), and until then they stand as high as they were
-        // measured whole.
-        if (elides) {
-            qsizetype known = first;
-            QList<qreal> heights;
-            while (known < kept.lines.size() && known - first < chunk) {
-                const auto found = wideHeights_.constFind(LineKey(kept.lines.at(known), kept.option, width));
-                if (found == wideHeights_.cend())
-                    break;
-                heights << *found;
-                ++known;
-            }
-            if (known > first) {
-                kept.chunks << nullptr;
-                kept.chunkFirst << first;
-                for (const qreal h : heights) {
-                    kept.tops << kept.tops.last() + h;
-                    kept.wide << true;
-                }
-                continue;
-            }
+        // Lines some cell has already laid out (this cell's lines before a
+        // new look, or the same lines of another day) are taken as they
+        // were; a line too wide is then drawn from its cut layout, which
+        // also sets its place (ExactTo), and until then it stands as high
+        // as it was measured whole.
+        qsizetype known = first;
+        while (known < kept.lines.size() && known - first < chunk) {
+            const auto found = laidLines_.constFind(LineKey(kept.lines.at(known), kept.option, width));
+            if (found == laidLines_.cend())
+                break;
+            kept.laid << *found;
+            kept.tops << kept.tops.last() + found->height;
+            kept.wide << found->wide;
+            ++known;
         }
-        // The lines laid out together stop before the next one known wide.
+        if (known > first)
+            continue;
+        // The lines laid out together stop before the next one laid out before.
         qsizetype end = first + 1;
         while (end < qMin(kept.lines.size(), first + chunk) &&
-               !(elides && wideHeights_.contains(LineKey(kept.lines.at(end), kept.option, width))))
+               !laidLines_.contains(LineKey(kept.lines.at(end), kept.option, width)))
             ++end;
         measuredLines_ += end - first;
         QString text;
@@ -209,8 +202,7 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
         auto layout = std::make_shared<QTextLayout>(text, kept.option.font);
         layout->setTextOption(layoutOption);
         layout->beginLayout();
-        QList<qreal> heights;
-        QList<bool> wide;
+        QList<LaidLine> laid;
         qreal y = 0;
         for (qsizetype i = first; i < end; ++i) {
             QTextLine line = layout->createLine();
@@ -222,32 +214,26 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
                 break;
             line.setPosition(QPointF(0, y));
             y += line.height();
-            heights << line.height();
-            wide << (elides && line.naturalTextWidth() > width);
+            laid << LaidLine{layout, int(i - first), line.height(), elides && line.naturalTextWidth() > width};
         }
         layout->endLayout();
-        if (heights.size() != end - first) {
-            // Laid out otherwise than line by line: measured one at a time.
-            heights.clear();
-            wide.clear();
-            for (qsizetype i = first; i < end; ++i) {
-                heights << LineHeight(kept.lines.at(i), kept.option, width);
-                wide << false;
-            }
-            layout.reset();
+        if (laid.size() != end - first) {
+            // Laid out otherwise than line by line: measured one at a time,
+            // and drawn by the style.
+            laid.clear();
+            for (qsizetype i = first; i < end; ++i)
+                laid << LaidLine{nullptr, 0, LineHeight(kept.lines.at(i), kept.option, width), false};
+        } else {
+            if (laidLines_.size() + laid.size() > kMostKeptLines)
+                laidLines_.clear();
+            for (qsizetype i = 0; i < laid.size(); ++i)
+                laidLines_.insert(LineKey(kept.lines.at(first + i), kept.option, width), laid.at(i));
         }
-        if (layout) {
-            if (wideHeights_.size() >= kMostKeptLines)
-                wideHeights_.clear();
-            for (qsizetype i = 0; i < wide.size(); ++i)
-                if (wide.at(i))
-                    wideHeights_.insert(LineKey(kept.lines.at(first + i), kept.option, width), heights.at(i));
+        for (const LaidLine& l : laid) {
+            kept.tops << kept.tops.last() + l.height;
+            kept.wide << l.wide;
         }
-        kept.chunks << layout;
-        kept.chunkFirst << first;
-        for (const qreal h : heights)
-            kept.tops << kept.tops.last() + h;
-        kept.wide += wide;
+        kept.laid += laid;
     }
 }
 
@@ -304,7 +290,14 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     const QStyleOptionViewItem& look = kept.option;
     const QRect rect = look.rect;
     const int height = qMax(1, bottom - top);
-    QPixmap picture(QSize(rect.width(), height) * kept.pixelRatio);
+    // The cell's picture before is drawn over when it is as large (the same
+    // cell of another month): a new one would be memory touched afresh.
+    const QSize size = QSize(rect.width(), height) * kept.pixelRatio;
+    QPixmap picture;
+    if (kept.picture.size() == size)
+        picture.swap(kept.picture);
+    else
+        picture = QPixmap(size);
     picture.setDevicePixelRatio(kept.pixelRatio);
     picture.fill(kept.underneath.color());
     QPainter p(&picture);
@@ -387,8 +380,7 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
     qsizetype i = first;
     for (; i < end; ++i) {
         const bool whole = i + 2 < kept.tops.size() && kept.tops.at(i + 2) <= rect.height() - 2;
-        const auto chunk = std::upper_bound(kept.chunkFirst.cbegin(), kept.chunkFirst.cend(), i) - 1;
-        const QTextLayout* layout = kept.chunks.at(chunk - kept.chunkFirst.cbegin()).get();
+        const LaidLine& laid = kept.laid.at(i);
         if (!whole)
             break;
         if (kept.wide.at(i)) {
@@ -401,11 +393,11 @@ void CachedCellDelegate::DrawBand(Kept& kept, const QPainter* target, int top, i
             elided->lineAt(0).draw(&p, QPointF(rect.left() + margin, rect.top() + kept.tops.at(i)));
             continue;
         }
-        if (!layout) {
+        if (!laid.layout) {
             styleDraws(i, i + 1);
             continue;
         }
-        const QTextLine line = layout->lineAt(int(i - *chunk));
+        const QTextLine line = laid.layout->lineAt(laid.line);
         p.setPen(pen);
         line.draw(&p, QPointF(rect.left() + margin, rect.top() + kept.tops.at(i) - line.y()));
     }
@@ -467,8 +459,7 @@ void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         kept.tops.clear();
         kept.wide.clear();
         kept.exactTo = 0;
-        kept.chunks.clear();
-        kept.chunkFirst.clear();
+        kept.laid.clear();
         kept.elided.clear();
         DrawBand(kept, painter, shownTop, shownBottom);
     } else if (shownTop < kept.pictureTop || shownBottom > kept.pictureBottom) {

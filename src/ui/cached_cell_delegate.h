@@ -12,8 +12,9 @@
 // style's own; what the style would set otherwise (the lines at a cell's
 // foot) it draws itself, as the text of a cell that starts where they
 // start. So scrolling lays out only the lines that come into view. A line
-// too wide for its cell, cut short with "…", is measured and cut once for
-// every cell that holds it (one person's shift on many days of a month).
+// is laid out once for every cell that holds it (one person's shift on many
+// days of a month, and again in the next month), and a line too wide for
+// its cell, cut short with "…", is cut once for all of them.
 // The picture looks exactly as the standard delegate draws the cell (the
 // tests compare them pixel for pixel); it is drawn afresh whenever anything
 // that shapes the cell (text, font, colours, size, state) differs from when
@@ -45,7 +46,7 @@ public:
     {
         kept_.clear();
         cut_.clear();
-        wideHeights_.clear();
+        laidLines_.clear();
     }
     int KeptCount() const { return int(kept_.size()); }
     // How many cells with text were drawn through the standard delegate so
@@ -63,10 +64,20 @@ public:
     // days) is cut once for all of them.
     qint64 CutLinesLaidOut() const { return cutLaidOut_; }
     // How many lines were laid out whole to be measured so far: a line
-    // some cell already showed too wide is not measured again.
+    // some cell already showed (the same text in the same look) is not
+    // measured again.
     qint64 MeasuredLines() const { return measuredLines_; }
 
 private:
+    // One line of a cell as laid out: the layout it is a line of (a few
+    // dozen lines laid out together), which line of it, how high it is, and
+    // whether it is too wide for its cell (drawn cut short).
+    struct LaidLine {
+        std::shared_ptr<QTextLayout> layout;
+        int line = 0;
+        qreal height = 0;
+        bool wide = false;
+    };
     struct Kept {
         QStyleOptionViewItem option;  // as initStyleOption made it, at its own place
         QBrush underneath;
@@ -80,11 +91,10 @@ private:
         // and up to which line the tops count them as drawn.
         QList<bool> wide;
         qsizetype exactTo = 0;
-        // The measured lines as laid out, a few dozen to a layout (`chunkFirst`:
-        // the first line of each), drawn from as they are; none where the
-        // lines had to be measured one at a time.
-        QList<std::shared_ptr<QTextLayout>> chunks;
-        QList<qsizetype> chunkFirst;
+        // Each measured line as laid out (in this cell or another that holds
+        // it), drawn from as it is; none where the lines had to be measured
+        // one at a time.
+        QList<LaidLine> laid;
         // Lines too wide, as drawn cut short, by line.
         QHash<qsizetype, std::shared_ptr<QTextLayout>> elided;
         // The picture of the cell's rows [pictureTop, pictureBottom), in
@@ -111,9 +121,13 @@ private:
     void DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const;
 
     mutable QHash<quint64, Kept> kept_;
-    // Lines cut short, by LineKey, as drawn and as high as they are whole.
+    // Lines cut short, by LineKey, as drawn.
     mutable QHash<QString, std::shared_ptr<QTextLayout>> cut_;
-    mutable QHash<QString, qreal> wideHeights_;
+    // Every line laid out so far, by LineKey: a month's cells hold the same
+    // lines on many days (the same people at their usual times), and the
+    // month before or after holds them again, so a line is shaped once for
+    // all of them. A changed text, font or width is another key.
+    mutable QHash<QString, LaidLine> laidLines_;
     // The last look's part of LineKey, made once for all its lines.
     mutable QFont lookKeyFont_;
     mutable qreal lookKeyWidth_ = -1;

@@ -314,12 +314,13 @@ TEST(CachedCellDelegate, CutsALineSharedByCellsOnce)
     const qint64 measured = kept->MeasuredLines();
     EXPECT_GT(cut, 5);
     // The others, the same lines under their own day lines, cut no line
-    // again and measure only their day line and the short line.
+    // again and measure only their day line: the short line too was laid
+    // out once for all of them.
     for (int c = 1; c < 4; ++c)
         grid.item(0, c)->setText(u"  %1  "_s.arg(c + 1) + shared);
     EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
     EXPECT_EQ(kept->CutLinesLaidOut(), cut);
-    EXPECT_EQ(kept->MeasuredLines(), measured + 3 * 2);
+    EXPECT_EQ(kept->MeasuredLines(), measured + 3);
     // Scrolled down a page at a time, every cell still looks as drawn whole.
     QScrollBar* bar = grid.verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
@@ -332,6 +333,59 @@ TEST(CachedCellDelegate, CutsALineSharedByCellsOnce)
     grid.setColumnWidth(3, 80);
     EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
     EXPECT_GT(kept->CutLinesLaidOut(), before);
+}
+
+// The same lines in cells of another month (the same people at their usual
+// times on other days) are not laid out again; a line edited, or the grid's
+// font changed, is, and every cell still looks as the standard drawing
+// makes it.
+TEST(CachedCellDelegate, LaysOutALineOnceUntilItsTextOrFontChanges)
+{
+    QTableWidget grid(1, 3);
+    auto* kept = new DayMarksDelegate<CachedCellDelegate>(&grid);
+    grid.setItemDelegate(kept);
+    grid.setWordWrap(false);
+    grid.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    constexpr int kLines = 12;
+    const auto cellText = [](int day, int shift) {
+        QString text = u"  %1  "_s.arg(day);
+        for (int line = 0; line < kLines; ++line)
+            text += u"\n %1:00 - %2:00  従業員　%3"_s.arg(7 + (line + shift) % 4, 2, 10, QLatin1Char('0'))
+                        .arg(15 + (line + shift) % 4)
+                        .arg(line, 3, 10, QLatin1Char('0'));
+        return text;
+    };
+    const auto show = [&](int firstDay, int shift) {
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QTableWidgetItem(cellText(firstDay + c, (shift + c) % 3));
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+            grid.setItem(0, c, item);
+        }
+    };
+    show(1, 0);
+    for (int c = 0; c < 3; ++c)
+        grid.setColumnWidth(c, 200);
+    grid.setRowHeight(0, (kLines + 2) * QFontMetrics(grid.font()).lineSpacing());
+    grid.resize(700, 400);
+    grid.show();
+    EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
+    const qint64 first = kept->MeasuredLines();
+    EXPECT_GE(first, 3 + kLines);
+    // Another month: other day lines, the same shift lines in other cells.
+    show(11, 1);
+    EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
+    EXPECT_EQ(kept->MeasuredLines(), first + 3);
+    // An edited shift is laid out anew, the rest taken as they were.
+    grid.item(0, 1)->setText(grid.item(0, 1)->text().replace(u"従業員　005"_s, u"従業員　105"_s));
+    EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
+    EXPECT_EQ(kept->MeasuredLines(), first + 3 + 1);
+    // Another font size lays every line out again, in the new size.
+    QFont bigger = grid.font();
+    bigger.setPointSize(bigger.pointSize() + 3);
+    grid.setFont(bigger);
+    const qint64 before = kept->MeasuredLines();
+    EXPECT_EQ(grid.grab().toImage(), StandardLook(&grid));
+    EXPECT_GE(kept->MeasuredLines(), before + 3);
 }
 
 // A window shown inactive and then activated (a real window is activated a

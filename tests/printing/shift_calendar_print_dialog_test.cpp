@@ -327,6 +327,8 @@ TEST_P(CalendarPdfTest, WritesTheSampleMonth)
     }
     ASSERT_TRUE(written);
     ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(answers.asked.value(answers.asked.size() - 1),
+              u"PDF ファイルを保存しました。\n"_s + QDir::toNativeSeparators(path));
     EXPECT_GT(QFile(path).size(), 1000);
     const int pages = PdfPages(path);
     if (pages >= 0) {
@@ -392,7 +394,12 @@ TEST_P(CalendarPdfLinkTest, AsksForTheFileOnlyWhenItWillWrite)
     QTest::mouseClick(Find<QLabel>(d.get(), link), Qt::LeftButton);
     SetFileHandler(previous);
     EXPECT_EQ(asked, c.asksFile ? 1 : 0);
-    EXPECT_EQ(answers.asked, c.asked);
+    // A file written is told last, by its whole name, as every print into a
+    // PDF file tells it.
+    QStringList told = c.asked;
+    if (c.sheets > 0)
+        told << u"PDF ファイルを保存しました。\n"_s + QDir::toNativeSeparators(file);
+    EXPECT_EQ(answers.asked, told);
     QFile f(file);
     if (c.sheets > 0) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
