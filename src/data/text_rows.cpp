@@ -73,6 +73,22 @@ PGresult* AnswerOf(const QSqlQuery& query)
 
 using namespace server_type;
 
+// Whether the stored bytes are the ones kept: the lengths first, which
+// mostly tell two texts apart without a look at the bytes.
+bool SameBytes(QByteArrayView bytes, const QByteArray& kept)
+{
+    return bytes.size() == kept.size() && (bytes.isEmpty() || std::memcmp(bytes.data(), kept.constData(), size_t(bytes.size())) == 0);
+}
+
+// The first eight bytes of a text as one word (short ones padded with
+// zeros): a short text (a time, a day) is told apart by it alone.
+quint64 HeadWord(const char* text, int size)
+{
+    quint64 head = 0;
+    std::memcpy(&head, text, size_t(std::min(size, 8)));
+    return head;
+}
+
 template <class Number>
 bool ParseWhole(const char* text, int size, Number* out)
 {
@@ -241,25 +257,38 @@ std::optional<QString> TextRows::OptionalText(int column) const
 
 QString TextRows::SharedText(int column)
 {
-    const char* text = nullptr;
-    int size = 0;
-    if (statement_ && sqlite3_column_type(statement_, column) == SQLITE_TEXT) {
-        text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        size = sqlite3_column_bytes(statement_, column);
-    } else if (ServerTypeOf(column) == ServerType::Text) {
-        text = ServerValue(column, &size);
+    if (statement_) {
+        if (sqlite3_column_type(statement_, column) != SQLITE_TEXT)
+            return Text(column);
+        return SharedStored(column, reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                            sqlite3_column_bytes(statement_, column));
     }
+    int size = 0;
+    const char* text = ServerTypeOf(column) == ServerType::Text ? ServerValue(column, &size) : nullptr;
+    return text ? SharedStored(column, text, size) : Text(column);
+}
+
+QString TextRows::SharedStored(int column, const char* text, int size)
+{
     if (!text)
-        return Text(column);
-    // Enough for the times, days and names of a long read; past it, texts
-    // are converted each as the others are.
-    constexpr qsizetype kKeptPerColumn = 4096;
+        return QString::fromUtf8(text, size);
     if (shared_.size() <= column)
         shared_.resize(column + 1);
     Shared& shared = shared_[column];
     const QByteArrayView bytes(text, size);
-    if (!shared.lastText.isNull() && bytes == shared.lastBytes)
+    if (!shared.lastText.isNull() && SameBytes(bytes, shared.lastBytes))
         return shared.lastText;
+    // The first few texts a column gives (a day's handful of times) are
+    // looked at one by one, by their first bytes as one word, which costs
+    // less than hashing them.
+    const quint64 head = HeadWord(text, size);
+    for (const Shared::Few& few : shared.few) {
+        if (few.head == head && (size <= 8 ? few.bytes.size() == size : SameBytes(bytes, few.bytes))) {
+            shared.lastBytes = few.bytes;
+            shared.lastText = few.text;
+            return few.text;
+        }
+    }
     QHash<QByteArray, QString>& kept = shared.kept;
     // Looked up without a copy: the key points into SQLite's row.
     if (const auto found = kept.constFind(QByteArray::fromRawData(text, size)); found != kept.cend()) {
@@ -268,7 +297,15 @@ QString TextRows::SharedText(int column)
         return *found;
     }
     QString converted = QString::fromUtf8(text, size);
-    if (kept.size() < kKeptPerColumn) {
+    // Enough for the times, days and names of a long read; past it, texts
+    // are converted each as the others are.
+    constexpr qsizetype kKeptPerColumn = 4096;
+    constexpr qsizetype kFewPerColumn = 8;
+    if (shared.few.size() < kFewPerColumn) {
+        shared.few.append(Shared::Few{head, QByteArray(text, size), converted});
+        shared.lastBytes = shared.few.constLast().bytes;
+        shared.lastText = converted;
+    } else if (kept.size() < kKeptPerColumn) {
         const auto added = kept.insert(QByteArray(text, size), converted);
         shared.lastBytes = added.key();
         shared.lastText = converted;
@@ -278,6 +315,19 @@ QString TextRows::SharedText(int column)
 
 std::optional<QString> TextRows::OptionalSharedText(int column)
 {
+    // The kind is asked once: each question of SQLite's costs as much as
+    // the look at the text itself.
+    if (statement_) {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_TEXT:
+            return SharedStored(column, reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                                sqlite3_column_bytes(statement_, column));
+        default:
+            return Text(column);
+        }
+    }
     if (IsNull(column))
         return std::nullopt;
     return SharedText(column);
@@ -307,14 +357,14 @@ QString TextRows::StoredTextOf(int column, qint64 owner)
         shared.ownersBytes.resize(room);
     }
     const QByteArrayView bytes(text, size);
-    if (const QString& latest = shared.ownersTexts.at(at); !latest.isNull() && bytes == shared.ownersBytes.at(at))
+    if (const QString& latest = shared.ownersTexts.at(at); !latest.isNull() && SameBytes(bytes, shared.ownersBytes.at(at)))
         return latest;
-    if (const QString& before = shared.ownersTexts.at(at + 1); !before.isNull() && bytes == shared.ownersBytes.at(at + 1)) {
+    if (const QString& before = shared.ownersTexts.at(at + 1); !before.isNull() && SameBytes(bytes, shared.ownersBytes.at(at + 1))) {
         shared.ownersTexts.swapItemsAt(at, at + 1);
         shared.ownersBytes.swapItemsAt(at, at + 1);
         return shared.ownersTexts.at(at);
     }
-    QString read = SharedText(column);
+    QString read = SharedStored(column, text, size);
     // The bytes kept with the text are the shared list's own when it has
     // the text; a copy otherwise.
     shared.ownersTexts[at + 1] = std::move(shared.ownersTexts[at]);
