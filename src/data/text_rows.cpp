@@ -276,19 +276,26 @@ QString TextRows::SharedStored(int column, const char* text, int size)
         shared_.resize(column + 1);
     Shared& shared = shared_[column];
     const QByteArrayView bytes(text, size);
-    if (!shared.lastText.isNull() && SameBytes(bytes, shared.lastBytes))
-        return shared.lastText;
     // The first few texts a column gives (a day's handful of times) are
     // looked at one by one, by their first bytes as one word, which costs
-    // less than hashing them.
+    // less than hashing them; the one met last first.
     const quint64 head = HeadWord(text, size);
-    for (const Shared::Few& few : shared.few) {
-        if (few.head == head && (size <= 8 ? few.bytes.size() == size : SameBytes(bytes, few.bytes))) {
-            shared.lastBytes = few.bytes;
-            shared.lastText = few.text;
-            return few.text;
+    const auto isFew = [&](const Shared::Few& few) {
+        return few.head == head && (size <= 8 ? few.bytes.size() == size : SameBytes(bytes, few.bytes));
+    };
+    if (shared.lastFew >= 0 && isFew(shared.few.at(shared.lastFew)))
+        return shared.few.at(shared.lastFew).text;
+    if (!shared.lastText.isNull() && SameBytes(bytes, shared.lastBytes)) {
+        shared.lastFew = -1;
+        return shared.lastText;
+    }
+    for (qsizetype i = 0; i < shared.few.size(); ++i) {
+        if (isFew(shared.few.at(i))) {
+            shared.lastFew = i;
+            return shared.few.at(i).text;
         }
     }
+    shared.lastFew = -1;
     QHash<QByteArray, QString>& kept = shared.kept;
     // Looked up without a copy: the key points into SQLite's row.
     if (const auto found = kept.constFind(QByteArray::fromRawData(text, size)); found != kept.cend()) {
@@ -303,8 +310,7 @@ QString TextRows::SharedStored(int column, const char* text, int size)
     constexpr qsizetype kFewPerColumn = 8;
     if (shared.few.size() < kFewPerColumn) {
         shared.few.append(Shared::Few{head, QByteArray(text, size), converted});
-        shared.lastBytes = shared.few.constLast().bytes;
-        shared.lastText = converted;
+        shared.lastFew = shared.few.size() - 1;
     } else if (kept.size() < kKeptPerColumn) {
         const auto added = kept.insert(QByteArray(text, size), converted);
         shared.lastBytes = added.key();
@@ -369,9 +375,12 @@ QString TextRows::StoredTextOf(int column, qint64 owner)
     // the text; a copy otherwise.
     shared.ownersTexts[at + 1] = std::move(shared.ownersTexts[at]);
     shared.ownersBytes[at + 1] = std::move(shared.ownersBytes[at]);
-    shared.ownersBytes[at] = shared.lastText.isNull() || shared.lastText.constData() != read.constData()
-                                 ? QByteArray(text, size)
-                                 : shared.lastBytes;
+    if (shared.lastFew >= 0 && shared.few.at(shared.lastFew).text.constData() == read.constData())
+        shared.ownersBytes[at] = shared.few.at(shared.lastFew).bytes;
+    else if (!shared.lastText.isNull() && shared.lastText.constData() == read.constData())
+        shared.ownersBytes[at] = shared.lastBytes;
+    else
+        shared.ownersBytes[at] = QByteArray(text, size);
     shared.ownersTexts[at] = read;
     return read;
 }

@@ -123,6 +123,7 @@ private:
             QString text;
         };
         QList<Few> few;
+        qsizetype lastFew = -1;  // the one of them met last, -1 when the last was another
         QByteArray lastBytes;
         QString lastText;
         // By owner: the last two texts each gave (the latest first), and
