@@ -404,7 +404,11 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     // lie together; one employee's shifts through their own index.
     const FileReadState state(db);
     if (!f.unassignedOnly && !f.employeeId) {
-        if (const DbResult read = ReadPeriodInParts(db, QStringLiteral("シフト表"), fromText, toText, take); !read)
+        // A shop plans a shift or two a day for each of its employees: the
+        // most a period holds, where its keys tell it cannot be walked.
+        const qint64 mostRows = qint64(days) * qMax<qint64>(1, ledger ? ledger->Size() : 1) * 2;
+        if (const DbResult read = ReadPeriodInParts(db, QStringLiteral("シフト表"), fromText, toText, take, mostRows);
+            !read)
             return R::FailFrom(read);
     } else if (const Result<qint64> read = take(PeriodByIndex(fromText, toText)); !read) {
         return R::FailFrom(read);

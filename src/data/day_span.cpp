@@ -18,17 +18,57 @@ constexpr qint64 kFewRows = 1024;
 // first day's first row and the last day's last, all from the index.
 struct DaySpan {
     bool walkable = false;  // the rows lie close enough together to be walked by their keys
-    qint64 rows = 0;
+    qint64 rows = 0;  // -1 when not counted
     qint64 first = 0;
     qint64 last = 0;
 };
 
-Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to)
+// The keys of the first day's first row and the last day's last: two looks
+// into the index, however many rows the period holds.
+Result<DaySpan> ProbeDayKeys(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to)
+{
+    using R = Result<DaySpan>;
+    DaySpan span;
+    const QString period = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 日付 >= ?1 AND 日付 <= ?2");
+    const QString sql = QStringLiteral("SELECT (SELECT min(rowid) FROM ") + table +
+                        QStringLiteral(" WHERE 日付 = (SELECT min(日付)") + period +
+                        QStringLiteral(")), (SELECT max(rowid) FROM ") + table +
+                        QStringLiteral(" WHERE 日付 = (SELECT max(日付)") + period + QStringLiteral("))");
+    TextRows probe(db, TextRows::Rows::Few);
+    if (const DbResult ran = probe.Run(sql, {from, to}); !ran)
+        return R::FailFrom(ran);
+    if (!probe.Next())
+        return R::FailFrom(probe.Done());
+    // A period without rows has no keys: an empty span, read as such.
+    if (probe.Kind(0) != TextRows::StoredKind::Integer || probe.Kind(1) != TextRows::StoredKind::Integer)
+        return R::Ok(DaySpan{false, 0, 0, -1});
+    span.first = probe.Integer(0);
+    span.last = probe.Integer(1);
+    return R::Ok(span);
+}
+
+Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
+                             qint64 mostRows)
 {
     using R = Result<DaySpan>;
     DaySpan span;
     if (OnServer(db))
         return R::Ok(span);
+    const auto walkable = [](qint64 first, qint64 last, qint64 rows) {
+        return last >= first && last - first < rows + rows / 4 + kFewRows;
+    };
+    // Counting the period walks the whole of its index, as long as a tenth
+    // of the read itself: where the keys lie too far apart for even the most
+    // rows the period can hold, it is read through the index uncounted.
+    if (mostRows >= 0) {
+        const Result<DaySpan> keys = ProbeDayKeys(db, table, from, to);
+        if (!keys)
+            return keys;
+        if (!walkable(keys->first, keys->last, mostRows)) {
+            span.rows = -1;
+            return R::Ok(span);
+        }
+    }
     const QString period = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 日付 >= ?1 AND 日付 <= ?2");
     const QString sql = QStringLiteral("SELECT count(*), (SELECT min(rowid) FROM ") + table +
                         QStringLiteral(" WHERE 日付 = (SELECT min(日付)") + period +
@@ -45,8 +85,8 @@ Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const
     span.last = probe.Integer(2);
     if (span.rows == 0)
         span.walkable = true;
-    else if (keyed && span.last >= span.first)
-        span.walkable = span.last - span.first < span.rows + span.rows / 4 + kFewRows;
+    else if (keyed)
+        span.walkable = walkable(span.first, span.last, span.rows);
     return R::Ok(span);
 }
 
@@ -70,9 +110,9 @@ DayPart PeriodByIndex(const QString& from, const QString& to)
 }
 
 DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
-                           const std::function<Result<qint64>(const DayPart& part)>& read)
+                           const std::function<Result<qint64>(const DayPart& part)>& read, qint64 mostRows)
 {
-    const Result<DaySpan> probed = ProbeDaySpan(db, table, from, to);
+    const Result<DaySpan> probed = ProbeDaySpan(db, table, from, to, mostRows);
     if (!probed)
         return DbResult::Fail(probed.error);
     const DaySpan& span = *probed;

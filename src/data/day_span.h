@@ -62,7 +62,11 @@ DayPart PeriodByIndex(const QString& from, const QString& to);
 // Reads the period from `from` to `to` (stored day texts) of `table` in
 // its parts, in the caller's state of the file: `read` runs the caller's
 // statement for a part and gives how many of the period's rows it met.
+// `mostRows`, when the caller knows it (-1 otherwise), is the most rows the
+// period can be expected to hold: where its first and last keys lie too far
+// apart to be walked even then, the period is read through the index
+// without being counted first (periodRows -1). Too few only costs speed.
 DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
-                           const std::function<Result<qint64>(const DayPart& part)>& read);
+                           const std::function<Result<qint64>(const DayPart& part)>& read, qint64 mostRows = -1);
 
 }  // namespace divez

@@ -73,6 +73,22 @@ PGresult* AnswerOf(const QSqlQuery& query)
 
 using namespace server_type;
 
+// Whether the stored bytes are the ones kept: the lengths first, which
+// mostly tell two texts apart without a look at the bytes.
+bool SameBytes(QByteArrayView bytes, const QByteArray& kept)
+{
+    return bytes.size() == kept.size() && (bytes.isEmpty() || std::memcmp(bytes.data(), kept.constData(), size_t(bytes.size())) == 0);
+}
+
+// The first eight bytes of a text as one word (short ones padded with
+// zeros): a short text (a time, a day) is told apart by it alone.
+quint64 HeadWord(const char* text, int size)
+{
+    quint64 head = 0;
+    std::memcpy(&head, text, size_t(std::min(size, 8)));
+    return head;
+}
+
 template <class Number>
 bool ParseWhole(const char* text, int size, Number* out)
 {
@@ -241,25 +257,45 @@ std::optional<QString> TextRows::OptionalText(int column) const
 
 QString TextRows::SharedText(int column)
 {
-    const char* text = nullptr;
-    int size = 0;
-    if (statement_ && sqlite3_column_type(statement_, column) == SQLITE_TEXT) {
-        text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
-        size = sqlite3_column_bytes(statement_, column);
-    } else if (ServerTypeOf(column) == ServerType::Text) {
-        text = ServerValue(column, &size);
+    if (statement_) {
+        if (sqlite3_column_type(statement_, column) != SQLITE_TEXT)
+            return Text(column);
+        return SharedStored(column, reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                            sqlite3_column_bytes(statement_, column));
     }
+    int size = 0;
+    const char* text = ServerTypeOf(column) == ServerType::Text ? ServerValue(column, &size) : nullptr;
+    return text ? SharedStored(column, text, size) : Text(column);
+}
+
+QString TextRows::SharedStored(int column, const char* text, int size)
+{
     if (!text)
-        return Text(column);
-    // Enough for the times, days and names of a long read; past it, texts
-    // are converted each as the others are.
-    constexpr qsizetype kKeptPerColumn = 4096;
+        return QString::fromUtf8(text, size);
     if (shared_.size() <= column)
         shared_.resize(column + 1);
     Shared& shared = shared_[column];
     const QByteArrayView bytes(text, size);
-    if (!shared.lastText.isNull() && bytes == shared.lastBytes)
+    // The first few texts a column gives (a day's handful of times) are
+    // looked at one by one, by their first bytes as one word, which costs
+    // less than hashing them; the one met last first.
+    const quint64 head = HeadWord(text, size);
+    const auto isFew = [&](const Shared::Few& few) {
+        return few.head == head && (size <= 8 ? few.bytes.size() == size : SameBytes(bytes, few.bytes));
+    };
+    if (shared.lastFew >= 0 && isFew(shared.few.at(shared.lastFew)))
+        return shared.few.at(shared.lastFew).text;
+    if (!shared.lastText.isNull() && SameBytes(bytes, shared.lastBytes)) {
+        shared.lastFew = -1;
         return shared.lastText;
+    }
+    for (qsizetype i = 0; i < shared.few.size(); ++i) {
+        if (isFew(shared.few.at(i))) {
+            shared.lastFew = i;
+            return shared.few.at(i).text;
+        }
+    }
+    shared.lastFew = -1;
     QHash<QByteArray, QString>& kept = shared.kept;
     // Looked up without a copy: the key points into SQLite's row.
     if (const auto found = kept.constFind(QByteArray::fromRawData(text, size)); found != kept.cend()) {
@@ -268,7 +304,14 @@ QString TextRows::SharedText(int column)
         return *found;
     }
     QString converted = QString::fromUtf8(text, size);
-    if (kept.size() < kKeptPerColumn) {
+    // Enough for the times, days and names of a long read; past it, texts
+    // are converted each as the others are.
+    constexpr qsizetype kKeptPerColumn = 4096;
+    constexpr qsizetype kFewPerColumn = 8;
+    if (shared.few.size() < kFewPerColumn) {
+        shared.few.append(Shared::Few{head, QByteArray(text, size), converted});
+        shared.lastFew = shared.few.size() - 1;
+    } else if (kept.size() < kKeptPerColumn) {
         const auto added = kept.insert(QByteArray(text, size), converted);
         shared.lastBytes = added.key();
         shared.lastText = converted;
@@ -278,6 +321,19 @@ QString TextRows::SharedText(int column)
 
 std::optional<QString> TextRows::OptionalSharedText(int column)
 {
+    // The kind is asked once: each question of SQLite's costs as much as
+    // the look at the text itself.
+    if (statement_) {
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_TEXT:
+            return SharedStored(column, reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                                sqlite3_column_bytes(statement_, column));
+        default:
+            return Text(column);
+        }
+    }
     if (IsNull(column))
         return std::nullopt;
     return SharedText(column);
@@ -307,21 +363,24 @@ QString TextRows::StoredTextOf(int column, qint64 owner)
         shared.ownersBytes.resize(room);
     }
     const QByteArrayView bytes(text, size);
-    if (const QString& latest = shared.ownersTexts.at(at); !latest.isNull() && bytes == shared.ownersBytes.at(at))
+    if (const QString& latest = shared.ownersTexts.at(at); !latest.isNull() && SameBytes(bytes, shared.ownersBytes.at(at)))
         return latest;
-    if (const QString& before = shared.ownersTexts.at(at + 1); !before.isNull() && bytes == shared.ownersBytes.at(at + 1)) {
+    if (const QString& before = shared.ownersTexts.at(at + 1); !before.isNull() && SameBytes(bytes, shared.ownersBytes.at(at + 1))) {
         shared.ownersTexts.swapItemsAt(at, at + 1);
         shared.ownersBytes.swapItemsAt(at, at + 1);
         return shared.ownersTexts.at(at);
     }
-    QString read = SharedText(column);
+    QString read = SharedStored(column, text, size);
     // The bytes kept with the text are the shared list's own when it has
     // the text; a copy otherwise.
     shared.ownersTexts[at + 1] = std::move(shared.ownersTexts[at]);
     shared.ownersBytes[at + 1] = std::move(shared.ownersBytes[at]);
-    shared.ownersBytes[at] = shared.lastText.isNull() || shared.lastText.constData() != read.constData()
-                                 ? QByteArray(text, size)
-                                 : shared.lastBytes;
+    if (shared.lastFew >= 0 && shared.few.at(shared.lastFew).text.constData() == read.constData())
+        shared.ownersBytes[at] = shared.few.at(shared.lastFew).bytes;
+    else if (!shared.lastText.isNull() && shared.lastText.constData() == read.constData())
+        shared.ownersBytes[at] = shared.lastBytes;
+    else
+        shared.ownersBytes[at] = QByteArray(text, size);
     shared.ownersTexts[at] = read;
     return read;
 }

@@ -94,6 +94,8 @@ public:
 private:
     void Finalize();
     QString StoredTextOf(int column, qint64 owner);
+    // SharedText for a text `text` of `size` bytes the column holds.
+    QString SharedStored(int column, const char* text, int size);
     // The server's answer for the row the driver stands on; false (and the
     // driver's own value) for a column of a type it does not read itself.
     const char* ServerValue(int column, int* size = nullptr) const;
@@ -113,6 +115,15 @@ private:
     // last one each column gave: a sorted read repeats it row after row.
     struct Shared {
         QHash<QByteArray, QString> kept;
+        // The first few texts, kept apart from the hash, each with its
+        // first eight bytes as one word.
+        struct Few {
+            quint64 head = 0;
+            QByteArray bytes;
+            QString text;
+        };
+        QList<Few> few;
+        qsizetype lastFew = -1;  // the one of them met last, -1 when the last was another
         QByteArray lastBytes;
         QString lastText;
         // By owner: the last two texts each gave (the latest first), and

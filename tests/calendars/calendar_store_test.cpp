@@ -215,6 +215,7 @@ struct FileLayoutCase {
     const char* name;
     std::vector<int> days;  // the order days 0 .. 13 are written in (the month read is days 2 .. 11)
     bool walkedByKeys;      // whether the month is walked in the file's order
+    bool counted;           // whether its rows are counted before the read (not where its keys lie far apart)
 };
 
 void PrintTo(const FileLayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -268,24 +269,27 @@ TEST_P(CalendarFileLayout, ListsWhatTheDatabaseSortsAndJoins)
         CalendarShiftFilter filter;
         filter.dutyId = duty;
         bool walked = false;
+        bool counted = false;
         std::optional<Result<QList<ShiftCalendarRow>>> rows;
         {
-            const test::StatementWatch watch(w.db(), [&walked](const QString& sql) {
+            const test::StatementWatch watch(w.db(), [&walked, &counted](const QString& sql) {
                 walked = walked || sql.contains(u"NOT INDEXED"_s);
+                counted = counted || sql.contains(u"count(*)"_s);
             });
             rows = LoadCalendarShifts(w.db(), from, to, filter);
         }
         ASSERT_TRUE(*rows) << rows->error.toStdString();
         EXPECT_EQ(ListedAll(*rows), expected) << duty;
         EXPECT_EQ(walked, GetParam().walkedByKeys) << duty;
+        EXPECT_EQ(counted, GetParam().counted) << duty;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CalendarFileLayout,
-                         ::testing::Values(FileLayoutCase{"InDayOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true},
-                                           FileLayoutCase{"DaysAddedLater", {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 4, 7}, true},
-                                           FileLayoutCase{"FirstDayWrittenLast", {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2}, false},
-                                           FileLayoutCase{"AmongOtherYears", test::DaysAmongOtherYears(14, 30), false}),
+                         ::testing::Values(FileLayoutCase{"InDayOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true, true},
+                                           FileLayoutCase{"DaysAddedLater", {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 4, 7}, true, true},
+                                           FileLayoutCase{"FirstDayWrittenLast", {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2}, false, false},
+                                           FileLayoutCase{"AmongOtherYears", test::DaysAmongOtherYears(14, 30), false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The ledger's keys, small and close together as a ledger's are, or far

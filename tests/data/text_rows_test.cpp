@@ -157,6 +157,48 @@ TEST_F(TextRowsTest, RepeatedTextsAreShared)
     EXPECT_EQ(names, (QStringList{u"山田　花子"_s, QString(), u"Ａｂｃ𠮷"_s}));
 }
 
+// Texts shared down a read give what the plain read gives, among more
+// distinct texts than the first few kept apart, coming back in any order,
+// with Nulls and numbers between them.
+TEST_F(TextRowsTest, SharedTextsReadAsTheirRows)
+{
+    QStringList values;
+    for (int id = 1; id <= 60; ++id) {
+        const int k = (id * 7 + id / 5) % 13;
+        const QString start = k == 12 ? u"NULL"_s : k == 11 ? u"9"_s : u"'%1:00'"_s.arg(6 + k, 2, 10, QLatin1Char('0'));
+        values << u"(%1, '2024-05-01', 1, %2)"_s.arg(id).arg(start);
+    }
+    wp.Run(u"DELETE FROM シフト表; INSERT INTO シフト表 (ID, 日付, 氏名ID, 出勤時刻) VALUES "_s + values.join(u',') +
+           u";"_s);
+    const QString read = u"SELECT 出勤時刻 FROM シフト表 ORDER BY ID"_s;
+    QList<std::optional<QString>> expected;
+    {
+        TextRows plain(wp.db());
+        ASSERT_TRUE(plain.Run(read, {}));
+        while (plain.Next())
+            expected << plain.OptionalText(0);
+        ASSERT_TRUE(plain.Done());
+    }
+    ASSERT_EQ(expected.size(), 60);
+    TextRows shared(wp.db());
+    ASSERT_TRUE(shared.Run(read, {}));
+    int count = 0;
+    while (shared.Next()) {
+        const std::optional<QString>& want = expected.at(count);
+        const std::optional<QString> got = shared.OptionalSharedText(0);
+        ASSERT_EQ(got.has_value(), want.has_value()) << count;
+        if (want) {
+            EXPECT_EQ(*got, *want) << count;
+            EXPECT_EQ(shared.SharedText(0), *want) << count;
+        } else {
+            EXPECT_TRUE(shared.SharedText(0).isNull()) << count;
+        }
+        ++count;
+    }
+    EXPECT_EQ(count, 60);
+    EXPECT_TRUE(shared.Done());
+}
+
 // Texts read by their owner give what the plain read gives, whatever the
 // turns the owners take and however their texts change: an owner's text
 // that comes back after another, alternating texts, a text taken from
