@@ -160,12 +160,6 @@ ShiftCalendar::ShiftCalendar(const ScreenContext& context, const DayScheduleRequ
     ShowEveryEmployee();
     RunEmployeeFilter();
     UpdateCaption();
-    // The duty caption and the mail item are set as the showing sets them,
-    // before it: changed once the window is laid out, they would send it
-    // through its layout again (the menu bar and the name box's every name
-    // measured anew) before its first paint.
-    mail_->setEnabled(session_->MailAllowed);
-    ShowDutyCaption();
     // The design size, then the main window's state and, when that is
     // normal, its size: the column rule and the nicknames follow the width
     // the calendar really has.

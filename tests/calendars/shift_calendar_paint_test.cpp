@@ -227,10 +227,10 @@ private:
 
 }  // namespace
 
-// The calendar opens with its grid painted once, and what its showing
-// sets (the duty caption, the mail item) costs the window no further
-// layout before its first paint: were they changed once it is laid out,
-// the menu bar and the name box's hundreds of names would be measured anew.
+// The calendar opens with its grid painted once before it is seen, and its
+// showing costs the window no more layouts for the duty caption or the
+// mail item, whichever way they are set: the one layout after the showing
+// (the name box measures its names at its first show) takes them in.
 TEST_F(ShiftCalendarPaint, OpensPaintedOnceWithNoLayoutForItsCaptionOrMail)
 {
     std::optional<std::pair<int, int>> firstLayouts;
