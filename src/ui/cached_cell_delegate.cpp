@@ -105,6 +105,8 @@ std::shared_ptr<QTextLayout> ElidedLine(const QString& text, const QStyleOptionV
     layoutOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
     auto layout = std::make_shared<QTextLayout>(elided, option.font);
     layout->setTextOption(layoutOption);
+    // Kept with its glyphs, as the measured lines are (MeasureTo).
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
     if (line.isValid()) {
@@ -201,6 +203,10 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
             text += kept.lines.at(i);
         auto layout = std::make_shared<QTextLayout>(text, kept.option.font);
         layout->setTextOption(layoutOption);
+        // The glyphs shaped to measure the lines are kept for drawing them:
+        // without, the layout lets them go at its end and every line is
+        // shaped a second time when it is first drawn.
+        layout->setCacheEnabled(true);
         layout->beginLayout();
         QList<LaidLine> laid;
         qreal y = 0;

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace divez {
 namespace {
@@ -202,6 +203,62 @@ TEST_F(ShiftCalendarPaint, AWheelStepMovesAFewLines)
         EXPECT_LE(moved, QApplication::wheelScrollLines() * line + 1) << "step " << step;
         before = bar->value();
     }
+}
+
+namespace {
+
+// Counts the events of one kind a widget is sent.
+class EventCount : public QObject {
+public:
+    EventCount(QObject* watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+}  // namespace
+
+// The calendar opens with its grid painted once before it is seen, and its
+// showing costs the window no more layouts for the duty caption or the
+// mail item, whichever way they are set: the one layout after the showing
+// (the name box measures its names at its first show) takes them in.
+TEST_F(ShiftCalendarPaint, OpensPaintedOnceWithNoLayoutForItsCaptionOrMail)
+{
+    std::optional<std::pair<int, int>> firstLayouts;
+    for (const bool perDuty : {true, false})
+        for (const bool mail : {true, false}) {
+            session.PerDutyMode = perDuty;
+            session.MailAllowed = mail;
+            ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+            calendar.resize(1280, 700);
+            auto* grid = calendar.findChild<QTableWidget*>(u"MSFlexGrid1"_s);
+            ASSERT_NE(grid, nullptr);
+            QWidget* band = calendar.findChild<QWidget*>(u"Label2"_s)->parentWidget();
+            EventCount layouts(&calendar, QEvent::LayoutRequest);
+            EventCount bandLayouts(band, QEvent::LayoutRequest);
+            EventCount paints(grid->viewport(), QEvent::Paint);
+            calendar.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }));
+            QCoreApplication::processEvents();
+            const std::pair<int, int> counts{layouts.count, bandLayouts.count};
+            if (!firstLayouts)
+                firstLayouts = counts;
+            EXPECT_EQ(counts, *firstLayouts) << "per duty " << perDuty << ", mail " << mail;
+            EXPECT_EQ(paints.count, 1) << "per duty " << perDuty << ", mail " << mail;
+            EXPECT_EQ(calendar.findChild<QWidget*>(u"lblTantou"_s)->isVisible(), perDuty);
+            EXPECT_EQ(calendar.findChild<QAction*>(u"mnuMail"_s)->isEnabled(), mail);
+            EXPECT_GT(calendar.RowCount(), 0);
+        }
 }
 
 // A cell of three hundred lines in a short window: the first paint lays
