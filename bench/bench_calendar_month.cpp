@@ -13,6 +13,7 @@
 // over that read (goal 1.5).
 #include "bench_files.h"
 #include "bench_main.h"
+#include "sqlite_rows.h"
 #include "calendars/calendar_cells.h"
 #include "calendars/calendar_store.h"
 #include "calendars/shift_calendar.h"
@@ -150,21 +151,7 @@ public:
             sqlite3_bind_text(st, 2, b.constData(), int(b.size()), SQLITE_STATIC);
             const int columns = sqlite3_column_count(st);
             while (sqlite3_step(st) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                        benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
-                    }
-                }
+                bench::TakeEveryColumn(st, columns);
             }
         }
         sqlite3_finalize(st);

@@ -63,6 +63,7 @@
 //                           round, for how busy the machine was
 #include "bench_files.h"
 #include "bench_main.h"
+#include "sqlite_rows.h"
 #include "data/database.h"
 #include "data/month_frame_rule.h"
 #include "data/stored_date.h"
@@ -171,21 +172,7 @@ public:
             const int columns = sqlite3_column_count(st);
             while (sqlite3_step(st) == SQLITE_ROW) {
                 ++n;
-                for (int c = 0; c < columns; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
-                        break;
-                    case SQLITE_FLOAT:
-                        benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                        benchmark::DoNotOptimize(sqlite3_column_bytes(st, c));
-                    }
-                }
+                bench::TakeEveryColumn(st, columns);
             }
         }
         sqlite3_finalize(st);

@@ -41,16 +41,7 @@ protected:
     {
         wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田太郎', 0), (2, '佐藤花子', 0),"
                u" (3, '山田次郎', 0);"_s);
-        const QString rows =
-            wp.onServer()
-                ? u"SELECT i + 1, to_char(DATE '2024-04-01' + i / %1, 'YYYY-MM-DD'), i % 3 + 1, '社員' || (i % 3 + 1), "
-                  "lpad((6 + (i % %1) / 30)::text, 2, '0') || ':' || lpad(((i % 30) * 2)::text, 2, '0'), "
-                  "'23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay)
-                : u"SELECT i + 1, date('2024-04-01', '+' || (i / %1) || ' days'), i % 3 + 1, '社員' || (i % 3 + 1), "
-                  "printf('%02d:%02d', 6 + (i % %1) / 30, (i % 30) * 2), '23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay);
-        wp.Run(u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-               "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "_s.arg(kRows - 1) +
-               rows);
+        FillAttendance(kRows);
         session.Period = {QDate(2024, 4, 1), QDate(2024, 5, 31)};
         session.Payroll = test::AttendanceRules();
         session.CompanyName = u"テスト商店"_s;
@@ -59,6 +50,21 @@ protected:
         session.Geometry.State = WindowState::Normal;
         session.Geometry.Width = 15000;
         session.Geometry.Height = 9000;
+    }
+
+    // `count` rows from 2024-04-01 on, kPerDay a day, for three employees.
+    void FillAttendance(int count)
+    {
+        const QString rows =
+            wp.onServer()
+                ? u"SELECT i + 1, to_char(DATE '2024-04-01' + i / %1, 'YYYY-MM-DD'), i % 3 + 1, '社員' || (i % 3 + 1), "
+                  "lpad((6 + (i % %1) / 30)::text, 2, '0') || ':' || lpad(((i % 30) * 2)::text, 2, '0'), "
+                  "'23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay)
+                : u"SELECT i + 1, date('2024-04-01', '+' || (i / %1) || ' days'), i % 3 + 1, '社員' || (i % 3 + 1), "
+                  "printf('%02d:%02d', 6 + (i % %1) / 30, (i % 30) * 2), '23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay);
+        wp.Run(u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+               "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "_s.arg(count - 1) +
+               rows);
     }
 
     std::unique_ptr<AttendanceBook> Open()
@@ -270,17 +276,7 @@ protected:
     AttendanceBookLongPeriodTest()
     {
         wp.Run(u"DELETE FROM 出勤簿"_s);
-        const QString rows =
-            wp.onServer()
-                ? u"SELECT i + 1, to_char(DATE '2024-04-01' + i / %1, 'YYYY-MM-DD'), i % 3 + 1, '社員' || (i % 3 + 1), "
-                  "lpad((6 + (i % %1) / 30)::text, 2, '0') || ':' || lpad(((i % 30) * 2)::text, 2, '0'), "
-                  "'23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay)
-                : u"SELECT i + 1, date('2024-04-01', '+' || (i / %1) || ' days'), i % 3 + 1, '社員' || (i % 3 + 1), "
-                  "printf('%02d:%02d', 6 + (i % %1) / 30, (i % 30) * 2), '23:00', 0, 8, 1 FROM n;"_s.arg(kPerDay);
-        wp.Run(u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-               "INSERT INTO 出勤簿 (ID, 日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 通勤) "_s.arg(
-                   kLongRows - 1) +
-               rows);
+        FillAttendance(kLongRows);
         session.Period = {kFirstDay, kFirstDay.addDays(kLongDays - 1)};
     }
 

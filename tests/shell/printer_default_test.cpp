@@ -16,39 +16,14 @@
 namespace divez {
 namespace {
 
-TEST(PrinterAtStartUp, WithNoneStoredTheSystemDefaultQueueIsTaken)
-{
-    if (const QString why = test::LocalCups::MissingReason(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    test::LocalCups cups;
-    ASSERT_TRUE(cups.ok()) << cups.error().toStdString();
-    QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("divez"), QStringLiteral("divez")).clear();
-    test::TempWorkplace wp(true);
-    QStringList messages;
-    const MessageHandler previous = SetMessageHandler([&messages](QWidget*, const MessageRequest& r) {
-        messages << r.text;
-        return QMessageBox::Ok;
-    });
-    {
-        MainWindow window({wp.path()});
-        QString seen;
-        window.Screens().Add(QStringLiteral("Probe"), [&seen](const ScreenContext& c, const ScreenRequest&) -> QDialog* {
-            seen = c.printer ? c.printer->deviceName : QString();
-            return nullptr;
-        });
-        window.Open(QStringLiteral("Probe"), {}, &window);
-        // The Letter queue comes first in the list; the default is the A4 one.
-        ASSERT_EQ(window.State().printers.PrinterNames().value(0), test::LocalCups::LetterQueue());
-        EXPECT_EQ(seen, test::LocalCups::A4Queue());
-        EXPECT_EQ(window.State().session.PrinterDeviceName, test::LocalCups::A4Queue());
-    }
-    SetMessageHandler(previous);
-}
+// Asked when the first screen opens, or read beside the window before it
+// opens: the same choice either way, and the list the dialogs show is
+// asked again, not kept.
+class PrinterAtStartUpTest : public ::testing::TestWithParam<bool> {};
 
-// Read beside the window before the first screen opens, the printers give
-// the same choice; the list the dialogs show is asked again, not kept.
-TEST(PrinterAtStartUp, ReadBesideTheWindowTheSystemDefaultQueueIsTaken)
+TEST_P(PrinterAtStartUpTest, WithNoneStoredTheSystemDefaultQueueIsTaken)
 {
+    const bool readBeside = GetParam();
     if (const QString why = test::LocalCups::MissingReason(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     test::LocalCups cups;
@@ -63,15 +38,22 @@ TEST(PrinterAtStartUp, ReadBesideTheWindowTheSystemDefaultQueueIsTaken)
             seen = c.printer ? c.printer->deviceName : QString();
             return nullptr;
         });
-        window.State().printers.ReadAhead();
+        if (readBeside)
+            window.State().printers.ReadAhead();
         window.Open(QStringLiteral("Probe"), {}, &window);
+        // The Letter queue comes first in the list; the default is the A4 one.
+        EXPECT_EQ(window.State().printers.PrinterNames().value(0), test::LocalCups::LetterQueue());
         EXPECT_EQ(seen, test::LocalCups::A4Queue());
         EXPECT_EQ(window.State().session.PrinterDeviceName, test::LocalCups::A4Queue());
-        EXPECT_FALSE(window.State().printers.TakeReadAhead().has_value());
-        EXPECT_TRUE(window.State().printers.PrinterNames().contains(test::LocalCups::LetterQueue()));
+        if (readBeside) {
+            EXPECT_FALSE(window.State().printers.TakeReadAhead().has_value());
+        }
     }
     SetMessageHandler(previous);
 }
+
+INSTANTIATE_TEST_SUITE_P(When, PrinterAtStartUpTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ReadBesideTheWindow" : "AtTheFirstScreen"; });
 
 }  // namespace
 }  // namespace divez
