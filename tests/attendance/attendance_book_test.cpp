@@ -67,14 +67,7 @@ protected:
     {
         wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (1, '山田太郎', 0), (2, '佐藤花子', 0),"
                u" (3, '山田次郎', 0), (4, '田中一郎', -1);"_s);
-        session.Period = {QDate(2024, 4, 1), QDate(2024, 4, 30)};
-        session.Payroll = test::AttendanceRules();
-        session.CompanyName = u"テスト商店"_s;
-        session.BaseHour = 5;
-        session.AxisChoice = u"午前５時"_s;
-        session.Geometry.State = WindowState::Normal;
-        session.Geometry.Width = 15000;
-        session.Geometry.Height = 9000;
+        test::SetBookSession(session, QDate(2024, 4, 1), QDate(2024, 4, 30));
     }
 
     std::unique_ptr<AttendanceBook> Open(EditRights rights = EditRights::Full())

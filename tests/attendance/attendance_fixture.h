@@ -3,6 +3,7 @@
 #include "data/payroll_rules.h"
 #include "core/shifts/hour_options.h"
 #include "support/fixture.h"
+#include "workplace/session_state.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,6 +34,20 @@ inline PayrollRules AttendanceRules()
     PayrollRules rules;
     DerivePayrollRules(row, rules);
     return rules;
+}
+
+// The session an attendance book opens with in the tests: the worked
+// examples' rules over `from`..`to`, a window of its own size.
+inline void SetBookSession(SessionState& session, const QDate& from, const QDate& to)
+{
+    session.Period = {from, to};
+    session.Payroll = AttendanceRules();
+    session.CompanyName = QStringLiteral("テスト商店");
+    session.BaseHour = 5;
+    session.AxisChoice = QStringLiteral("午前５時");
+    session.Geometry.State = WindowState::Normal;
+    session.Geometry.Width = 15000;
+    session.Geometry.Height = 9000;
 }
 
 // Unit 15 or 30 minutes, grace rounding on or off, grace minutes, base hour.
