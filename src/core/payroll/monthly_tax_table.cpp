@@ -88,8 +88,12 @@ QString FieldFault(const QList<QStringView>& fields, int index, bool optional)
 
 MonthlyTaxTable MonthlyTaxTable::FromFileBytes(const QByteArray& bytes)
 {
+    return FromFileText(DecodeCp932(bytes));
+}
+
+MonthlyTaxTable MonthlyTaxTable::FromFileText(const QString& text)
+{
     MonthlyTaxTable table;
-    const QString text = DecodeCp932(bytes);
     const QList<QStringView> lines = TableLines(text);
     for (int n = 0; n < lines.size() && n < kMonthlyTaxTableMaxRows; ++n) {
         const QList<QStringView> fields = lines.at(n).split(u'\t');
@@ -126,7 +130,9 @@ QString MonthlyTaxTablePath(const QString& folder)
     return folder + QLatin1Char('/') + kMonthlyTaxTableFileName;
 }
 
-DbResult CheckMonthlyTaxTable(const QByteArray& bytes, const QString& path)
+namespace {
+
+DbResult CheckMonthlyTaxTableText(const QString& text, const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const auto broken = [&](int line, const QString& why) {
@@ -138,7 +144,6 @@ DbResult CheckMonthlyTaxTable(const QByteArray& bytes, const QString& path)
                 .arg(line)
                 .arg(why, path));
     };
-    const QString text = DecodeCp932(bytes);
     const QList<QStringView> lines = TableLines(text);
     int brackets = 0;
     int lastLine = 0;
@@ -204,6 +209,13 @@ DbResult CheckMonthlyTaxTable(const QByteArray& bytes, const QString& path)
     return DbResult::Ok();
 }
 
+}  // namespace
+
+DbResult CheckMonthlyTaxTable(const QByteArray& bytes, const QString& path)
+{
+    return CheckMonthlyTaxTableText(DecodeCp932(bytes), path);
+}
+
 DbResult LoadMonthlyTaxTable(const QString& folder, MonthlyTaxTable& table)
 {
     const QString path = MonthlyTaxTablePath(folder);
@@ -227,9 +239,11 @@ DbResult LoadMonthlyTaxTable(const QString& folder, MonthlyTaxTable& table)
             return DbResult::Ok();
         }
     }
-    if (DbResult checked = CheckMonthlyTaxTable(bytes, path); !checked)
+    // Decoded once for the check and the read alike.
+    const QString text = DecodeCp932(bytes);
+    if (DbResult checked = CheckMonthlyTaxTableText(text, path); !checked)
         return checked;
-    MonthlyTaxTable loaded = MonthlyTaxTable::FromFileBytes(bytes);
+    MonthlyTaxTable loaded = MonthlyTaxTable::FromFileText(text);
     bool usable = false;
     for (const MonthlyTaxRow& row : loaded.Rows())
         usable = usable || row.from < row.below;

@@ -51,6 +51,8 @@ public:
     // Reads the bytes of a table file (CP932). Never fails: what is not a
     // number reads as 0, as the file format says.
     static MonthlyTaxTable FromFileBytes(const QByteArray& bytes);
+    // The same read of a table file's text once decoded.
+    static MonthlyTaxTable FromFileText(const QString& text);
 
     const QList<MonthlyTaxRow>& Rows() const { return rows_; }
     bool IsEmpty() const { return rows_.isEmpty(); }
