@@ -14,7 +14,10 @@ SQLite's C API (bench/by_hand/read_rows), or the bench's minimal Qt program
 (bench/minimal_qt_start) started in turn with divez.
 
   bench/by_hand/run_screens.py [--build build] [--file y10.qrd] [--runs 3]
-      [--start-rounds 11] [--display :57] [--cpus 2-7]
+      [--start-rounds 11] [--display :57] [--cpus 2-7] [--start-only]
+
+--start-only runs the start rounds alone (on the sample, and on --file when
+one is given), without the screens' runs and without making a file.
 
 Nothing of the user's is touched: each divez runs with folders of its own
 (settings, log, runtime folder for its single-instance socket)."""
@@ -246,6 +249,8 @@ def main():
     parser.add_argument("--start-rounds", type=int, default=11)
     parser.add_argument("--display", help="a running X server with a window manager")
     parser.add_argument("--cpus", help="run the programs on these processors (taskset -c)")
+    parser.add_argument("--start-only", action="store_true",
+                        help="only the start rounds: the sample's, and --file's when given")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     args.divez = os.path.join(build, "bin", "divez")
@@ -273,7 +278,7 @@ def main():
                                             stderr=subprocess.DEVNULL))
             time.sleep(1.0)
         path = args.file
-        if not path:
+        if not path and not args.start_only:
             path = os.path.join(work, "y10.qrd")
             print("making the 300 × 10 file …", flush=True)
             subprocess.run([os.path.join(build, "bench", "make_workplace"), path, "300", "10"], env=env, check=True)
@@ -281,15 +286,19 @@ def main():
         shutil.copy(os.path.join(build, "bin", "sample.qrd"), sample)
         print("load %.2f at %s UTC" % (load(), time.strftime("%H:%M:%S", time.gmtime())), flush=True)
         results = {}
-        for run in range(args.runs):
+        for run in range(0 if args.start_only else args.runs):
             screens_run(args, path, env, results)
             print("  run %d done, load %.2f" % (run + 1, load()), flush=True)
-        starts = {"sample": start_rounds(args, sample, env, args.start_rounds),
-                  "300 × 10": start_rounds(args, path, env, max(3, args.start_rounds // 2))}
+        starts = {"sample": start_rounds(args, sample, env, args.start_rounds)}
+        if path:
+            starts["300 × 10"] = start_rounds(args, path, env, max(3, args.start_rounds // 2))
         print("load %.2f at %s UTC" % (load(), time.strftime("%H:%M:%S", time.gmtime())))
         print()
-        print("| step (built program, X window, median of %d runs) | yardstick | to the end of its paint ms "
-              "(CPU) | longest piece of work ms (before its paint; CPU) | goal |" % args.runs)
+        if args.start_only:
+            print("| step (built program, X window) | yardstick | divez over it [range] (ms / ms) | | goal |")
+        else:
+            print("| step (built program, X window, median of %d runs) | yardstick | to the end of its paint ms "
+                  "(CPU) | longest piece of work ms (before its paint; CPU) | goal |" % args.runs)
         print("|---|---|---|---|---|")
         for what, rows in results.items():
             if what.startswith("month step"):

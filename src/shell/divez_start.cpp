@@ -15,6 +15,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace divez {
 namespace {
@@ -225,6 +227,26 @@ private:
     Piece best_;
 };
 
+// Qt's accessibility bridge connects to the desktop's session bus the first
+// time a widget's text is set, and the window's thread waits for it: a few
+// milliseconds with a bus, more without one (the bus library first tries to
+// start one). Connected beside the start, the bridge finds the connection
+// made (or found missing) by the time the window is built. Qt keeps the
+// process's session connection once made, whichever thread asked first.
+class SessionBusConnect {
+public:
+    SessionBusConnect()
+        : thread_([] { (void)QDBusConnection::sessionBus().isConnected(); })
+    {
+    }
+    ~SessionBusConnect() { thread_.join(); }
+    SessionBusConnect(const SessionBusConnect&) = delete;
+    SessionBusConnect& operator=(const SessionBusConnect&) = delete;
+
+private:
+    std::thread thread_;
+};
+
 }  // namespace
 
 int RunDivez(int argc, char* argv[], const DivezStartHooks& hooks)
@@ -232,6 +254,7 @@ int RunDivez(int argc, char* argv[], const DivezStartHooks& hooks)
     // The fonts' configuration is read while the application starts.
     StartFontConfigurationRead();
     QApplication app(argc, argv);
+    const SessionBusConnect sessionBus;
     // Taken before the command line, which every user of the machine can
     // read, loses the passwords a URI carries.
     const QStringList arguments = QCoreApplication::arguments();
