@@ -467,7 +467,11 @@ void ShiftCalendar::BuildMonth()
     const MonthCells cells = off ? BuildMonthOffDutyCells(frame_, *shifts, Candidates(), *entries, *reservations, o)
                                  : BuildMonthShiftCells(frame_, *shifts, *entries, *reservations, o);
     spareRows_ = std::move(shifts.value);
-    grid_->setUpdatesEnabled(false);
+    // Only the cells are held from painting while they are made: held on
+    // the whole grid, its turning back on repaints the scroll bars, the
+    // heading row and the frame as well, which a month's step leaves as
+    // they were unless they really change (and then they repaint alone).
+    grid_->viewport()->setUpdatesEnabled(false);
     // The headings stay while they read the same (a month after a month):
     // made again, they are measured again for the heading row.
     grid_->clearContents();
@@ -497,7 +501,7 @@ void ShiftCalendar::BuildMonth()
         grid_->item(row - 1, column)->setForeground(kChosenText);
         grid_->setCurrentCell(row - 1, column);
     }
-    grid_->setUpdatesEnabled(true);
+    grid_->viewport()->setUpdatesEnabled(true);
 
     if (!off) {
         // Emptying an empty note still lays its document out again.
@@ -537,7 +541,7 @@ void ShiftCalendar::BuildWeek()
     const WeekCells cells =
         BuildWeekCells(weekStart_, *shifts, *entries, *reservations, *gaps, o, off, off ? Candidates() : QList<CalendarCandidate>{});
     warning_->hide();
-    grid_->setUpdatesEnabled(false);
+    grid_->viewport()->setUpdatesEnabled(false);
     grid_->clear();
     grid_->setColumnCount(2);
     grid_->setHorizontalHeaderLabels({QStringLiteral("　"), QStringLiteral("　")});
@@ -569,7 +573,7 @@ void ShiftCalendar::BuildWeek()
     // The spare cell is current, but the week is seen from its first day.
     SetCurrentInPlace(grid_, 3, 1);
     grid_->scrollToTop();
-    grid_->setUpdatesEnabled(true);
+    grid_->viewport()->setUpdatesEnabled(true);
 }
 
 void ShiftCalendar::ToggleView()
