@@ -467,11 +467,7 @@ void ShiftCalendar::BuildMonth()
     const MonthCells cells = off ? BuildMonthOffDutyCells(frame_, *shifts, Candidates(), *entries, *reservations, o)
                                  : BuildMonthShiftCells(frame_, *shifts, *entries, *reservations, o);
     spareRows_ = std::move(shifts.value);
-    // Only the cells are held from painting while they are made: held on
-    // the whole grid, its turning back on repaints the scroll bars, the
-    // heading row and the frame as well, which a month's step leaves as
-    // they were unless they really change (and then they repaint alone).
-    grid_->viewport()->setUpdatesEnabled(false);
+    grid_->setUpdatesEnabled(false);
     // The headings stay while they read the same (a month after a month):
     // made again, they are measured again for the heading row.
     grid_->clearContents();
@@ -501,7 +497,7 @@ void ShiftCalendar::BuildMonth()
         grid_->item(row - 1, column)->setForeground(kChosenText);
         grid_->setCurrentCell(row - 1, column);
     }
-    grid_->viewport()->setUpdatesEnabled(true);
+    grid_->setUpdatesEnabled(true);
 
     if (!off) {
         // Emptying an empty note still lays its document out again.
@@ -541,7 +537,7 @@ void ShiftCalendar::BuildWeek()
     const WeekCells cells =
         BuildWeekCells(weekStart_, *shifts, *entries, *reservations, *gaps, o, off, off ? Candidates() : QList<CalendarCandidate>{});
     warning_->hide();
-    grid_->viewport()->setUpdatesEnabled(false);
+    grid_->setUpdatesEnabled(false);
     grid_->clear();
     grid_->setColumnCount(2);
     grid_->setHorizontalHeaderLabels({QStringLiteral("　"), QStringLiteral("　")});
@@ -573,7 +569,7 @@ void ShiftCalendar::BuildWeek()
     // The spare cell is current, but the week is seen from its first day.
     SetCurrentInPlace(grid_, 3, 1);
     grid_->scrollToTop();
-    grid_->viewport()->setUpdatesEnabled(true);
+    grid_->setUpdatesEnabled(true);
 }
 
 void ShiftCalendar::ToggleView()
