@@ -10,7 +10,8 @@
 // fills it, a month of every employee, against the month's rows read by the
 // calendar's own statement through SQLite's C API on a second connection
 // (every column of every row, texts as stored): `ratio` is the step's work
-// over that read (goal 1.5).
+// over that read (goal 1.5). BM_MonthOpen/<staff>/<years>: the calendar's
+// opening on the same file (goal 50 ms), below.
 #include "bench_files.h"
 #include "bench_main.h"
 #include "sqlite_rows.h"
@@ -213,6 +214,48 @@ void BM_MonthStep(benchmark::State& state)
     state.counters["ratio"] = read > 0 ? step / read : 0;
 }
 BENCHMARK(BM_MonthStep)->Args({300, 1})->Args({300, 10})->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
+
+// BM_MonthOpen/<staff>/<years>: the calendar opened on the same file as a
+// user opens it (made, shown at a window's size and painted whole, then
+// closed), its window thread's CPU beside the month's statement read by
+// SQLite's C API. Goal: within 50 ms. The first opening in a process also
+// meets the styles and fonts afresh, which the later ones find ready.
+void BM_MonthOpen(benchmark::State& state)
+{
+    const int years = int(state.range(1));
+    ShopFile file(int(state.range(0)), years);
+    if (!file.ok()) {
+        state.SkipWithError("the shop's file could not be made");
+        return;
+    }
+    SessionState session;
+    ScreenContext context;
+    context.db = file.db();
+    context.session = &session;
+    const MonthFrame frame = MonthFrameFor(QDate(2026, 12, 1), session.WeekStartsMonday);
+    std::vector<double> opens;
+    std::vector<double> reads;
+    for (auto _ : state) {
+        reads.push_back(file.Read(frame.start, frame.end));
+        const double cpu = ThreadCpuMs();
+        {
+            ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
+            calendar.resize(1366, 700);
+            calendar.show();
+            calendar.repaint();
+            const double spent = ThreadCpuMs() - cpu;
+            opens.push_back(spent);
+            state.SetIterationTime(spent / 1e3);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const double open = bench::Median(opens);
+    const double read = bench::Median(reads);
+    state.counters["open_cpu_ms"] = open;
+    state.counters["sqlite_ms"] = read;
+    state.counters["ratio"] = read > 0 ? open / read : 0;
+}
+BENCHMARK(BM_MonthOpen)->Args({300, 10})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

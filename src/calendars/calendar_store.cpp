@@ -199,7 +199,10 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStr
         keys.swap(grouped);
         return;
     }
-    std::vector<ShiftCalendarRow> day;
+    // A day's rows are moved to their places where they lie, a cycle of
+    // places at a time, as above: each row moves once.
+    ShiftCalendarRow* const lying = rows.data();
+    std::vector<bool>& placed = room.placed;
     for (size_t first = 0; first < keys.size();) {
         size_t last = first + 1;
         while (last < keys.size() && keys[last].day == keys[first].day)
@@ -208,11 +211,25 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStr
         const auto to = keys.begin() + qsizetype(last);
         if (!std::is_sorted(from, to, onItsDay)) {
             std::sort(from, to, onItsDay);
-            day.clear();
-            for (auto k = from; k != to; ++k)
-                day.push_back(std::move(rows[k->at]));
-            for (size_t i = 0; i < day.size(); ++i)
-                rows[qsizetype(first + i)] = std::move(day[i]);
+            placed.assign(last - first, false);
+            for (size_t start = first; start < last; ++start) {
+                if (placed[start - first] || size_t(keys[start].at) == start) {
+                    placed[start - first] = true;
+                    continue;
+                }
+                ShiftCalendarRow held = std::move(lying[start]);
+                size_t at = start;
+                for (;;) {
+                    placed[at - first] = true;
+                    const size_t source = size_t(keys[at].at);
+                    if (source == start) {
+                        lying[at] = std::move(held);
+                        break;
+                    }
+                    lying[at] = std::move(lying[source]);
+                    at = source;
+                }
+            }
         }
         first = last;
     }
@@ -374,12 +391,11 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
             // A named shift is listed only while its employee is in the ledger
             // (retired included); the others are passed over as they come.
             const int employee = int(reader.Integer(3));
-            std::optional<QString> nickname;
+            const std::optional<QString>* person = nullptr;
             if (ledger) {
-                const std::optional<QString>* person = ledger->Find(employee);
+                person = ledger->Find(employee);
                 if (!person)
                     continue;
-                nickname = *person;
             }
             const QString text = reader.SharedText(0);
             if (dayTexts.isEmpty() || (text.constData() != dayText.constData() && text != dayText)) {
@@ -390,11 +406,19 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
                 dayTexts << text;
             }
             keys.push_back(ListedKey{int(dayTexts.size() - 1), 0, -1, employee, reader.Integer(5), rows.size()});
+            // Made where it lies in the list, its texts taken over as read:
+            // a month's ten thousand rows are neither built twice nor moved.
             // An employee's name is the one their row before gave; times are
             // a handful shared by everyone.
-            rows.append(ShiftCalendarRow{day, reader.SharedText(1), reader.OptionalSharedText(2), employee,
-                                         f.storedNames ? reader.OptionalSharedTextOf(4, employee) : std::nullopt,
-                                         std::move(nickname)});
+            ShiftCalendarRow& row = rows.emplaceBack();
+            row.date = day;
+            row.start = reader.SharedText(1);
+            row.end = reader.OptionalSharedText(2);
+            row.employeeId = employee;
+            if (f.storedNames)
+                row.name = reader.OptionalSharedTextOf(4, employee);
+            if (person)
+                row.nickname = *person;
         }
         if (const DbResult done = reader.Done(); !done)
             return Result<qint64>::FailFrom(done);

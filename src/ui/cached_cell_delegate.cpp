@@ -148,6 +148,25 @@ bool DrawsInBands(const QStyleOptionViewItem& look)
            !(look.state & QStyle::State_HasFocus);
 }
 
+// The text's lines, each with the separator that ends it but the last.
+// Each is made once at its own length: a busy cell holds a few hundred, and
+// splitting them first and adding the separators after makes each twice.
+QStringList LinesOf(const QString& text)
+{
+    QStringList lines;
+    lines.reserve(text.count(QChar::LineSeparator) + 1);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(QChar::LineSeparator, from);
+        if (at < 0) {
+            lines << text.mid(from);
+            return lines;
+        }
+        lines << text.mid(from, at + 1 - from);
+        from = at + 1;
+    }
+}
+
 }  // namespace
 
 void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
@@ -459,9 +478,7 @@ void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         kept.option = look;
         kept.underneath = underneath;
         kept.pixelRatio = ratio;
-        kept.lines = look.text.split(QChar::LineSeparator);
-        for (qsizetype i = 0; i + 1 < kept.lines.size(); ++i)
-            kept.lines[i] += QChar::LineSeparator;
+        kept.lines = LinesOf(look.text);
         kept.tops.clear();
         kept.wide.clear();
         kept.exactTo = 0;

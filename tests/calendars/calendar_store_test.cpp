@@ -159,12 +159,15 @@ TEST_F(CalendarStoreTest, AMissingLedgerIsToldNotEmpty)
 
 
 // Each day's rows as the file hands them over: already in the listed order
-// (keys given in that order), the other way round, or a day of each; every
-// way the calendar lists them as the database's own sort does.
+// (keys given in that order), the other way round, a day of each, or one
+// day's turned round by a place (every row moves, each into the place of
+// the next); every way the calendar lists them as the database's own sort
+// does.
 struct StoredOrderCase {
     const char* what;
     bool reversedOnDay1;
     bool reversedOnDay2;
+    int turnedOnDay2 = 0;
 };
 
 class CalendarStoreOrderTest : public CalendarStoreTest, public ::testing::WithParamInterface<StoredOrderCase> {};
@@ -176,15 +179,15 @@ TEST_P(CalendarStoreOrderTest, ADaysRowsInAnyStoredOrderAreListedTheSame)
     const QList<std::tuple<int, const char*, const char*>> day{
         {2, "08:00", nullptr}, {1, "08:00", "12:00"}, {2, "08:00", "12:00"}, {1, "09:30", "15:00"},
         {3, "09:30", "17:00"}, {1, "e01:00", "05:00"}};
-    const auto store = [this, &day](const char* date, bool reversed, int firstId) {
+    const auto store = [this, &day](const char* date, bool reversed, int firstId, int turned = 0) {
         for (qsizetype i = 0; i < day.size(); ++i) {
             const auto& [employee, start, end] = day.at(i);
-            const int id = reversed ? firstId + int(day.size() - i) : firstId + int(i);
+            const int id = reversed ? firstId + int(day.size() - i) : firstId + int((i + turned) % day.size());
             Shift(id, date, employee, u"人"_s + QString::number(employee), start, end);
         }
     };
     store("2024-05-02", c.reversedOnDay1, 100);
-    store("2024-05-03", c.reversedOnDay2, 200);
+    store("2024-05-03", c.reversedOnDay2, 200, c.turnedOnDay2);
     const auto rows = LoadCalendarShifts(wp.db(), QDate(2024, 5, 1), QDate(2024, 5, 31), {});
     ASSERT_TRUE(rows) << rows.error.toStdString();
     QStringList expected;
@@ -202,7 +205,9 @@ TEST_P(CalendarStoreOrderTest, ADaysRowsInAnyStoredOrderAreListedTheSame)
 INSTANTIATE_TEST_SUITE_P(StoredOrders, CalendarStoreOrderTest,
                          ::testing::Values(StoredOrderCase{"both days in order", false, false},
                                            StoredOrderCase{"both days the other way", true, true},
-                                           StoredOrderCase{"one day of each", false, true}));
+                                           StoredOrderCase{"one day of each", false, true},
+                                           StoredOrderCase{"a day turned round by a place", false, false, 1},
+                                           StoredOrderCase{"a day turned round by two places", true, false, 2}));
 
 
 // How a month's shifts may lie in the file, each day written in the order
