@@ -64,14 +64,16 @@ void DrawHidden(QWidget& widget, QSize size = {})
 }
 
 // A small table as the screens' grids are: headings above and at the left,
-// a few rows of times and names, both scroll bars, one row selected.
+// a few rows of times and names, one row selected; and scroll bars of both
+// kinds beside it. (A table's own scroll bars are not used: one that
+// appears in a widget never shown makes the widget a native window.)
 void WarmTable()
 {
     auto holder = HiddenHolder();
-    auto* table = new QTableWidget(6, 5, holder.get());
+    auto* table = new QTableWidget(4, 5, holder.get());
     table->setHorizontalHeaderLabels({u"日付"_s, u"氏名"_s, u"出勤"_s, u"退勤"_s, u"時間"_s});
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int row = 0; row < table->rowCount(); ++row) {
         table->setItem(row, 0, new QTableWidgetItem(u"2026/12/%1(金)"_s.arg(row + 1, 2, 10, QChar(u'0'))));
         table->setItem(row, 1, new QTableWidgetItem(u"従業員　%1"_s.arg(row + 1, 3, 10, QChar(u'0'))));
@@ -82,10 +84,16 @@ void WarmTable()
         table->setItem(row, 4, hours);
     }
     table->selectRow(1);
-    auto* layout = new QVBoxLayout(holder.get());
+    auto* layout = new QGridLayout(holder.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(table);
-    DrawHidden(*holder, QSize(360, 160));
+    layout->addWidget(table, 0, 0);
+    auto* down = new QScrollBar(Qt::Vertical, holder.get());
+    down->setRange(0, 300);
+    layout->addWidget(down, 0, 1);
+    auto* across = new QScrollBar(Qt::Horizontal, holder.get());
+    across->setRange(0, 40);
+    layout->addWidget(across, 1, 0);
+    DrawHidden(*holder, QSize(460, 200));
 }
 
 // A table view over an item model, as the summaries show theirs, under a
