@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointF>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -173,19 +174,18 @@ void WarmComboBoxes()
     DrawHidden(*holder);
 }
 
-// The buttons and boxes around a screen's grid: push buttons (one the
-// default), check and radio boxes in a group box, line and text boxes, a
-// bold heading.
-void WarmButtonsAndBoxes()
+// The boxes beside a screen's grid: a bold heading and check and radio
+// boxes in a group box.
+void WarmChoiceBoxes()
 {
     auto holder = HiddenHolder();
-    auto* layout = new QGridLayout(holder.get());
+    auto* layout = new QVBoxLayout(holder.get());
     auto* heading = new QLabel(u"勤務時間の集計"_s, holder.get());
     QFont headingFont = heading->font();
     headingFont.setBold(true);
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.25);
     heading->setFont(headingFont);
-    layout->addWidget(heading, 0, 0, 1, 3);
+    layout->addWidget(heading);
     auto* group = new QGroupBox(u"表示"_s, holder.get());
     auto* groupLayout = new QVBoxLayout(group);
     auto* check = new QCheckBox(u"退職者も表示"_s, group);
@@ -196,17 +196,28 @@ void WarmButtonsAndBoxes()
     radio->setChecked(true);
     groupLayout->addWidget(radio);
     groupLayout->addWidget(new QRadioButton(u"月別"_s, group));
-    layout->addWidget(group, 1, 0);
+    layout->addWidget(group);
+    DrawHidden(*holder);
+}
+
+// The buttons and text boxes below a screen's grid: a line box with its
+// placeholder, a text box, push buttons (one the default).
+void WarmButtonsAndTextBoxes()
+{
+    auto holder = HiddenHolder();
+    auto* layout = new QGridLayout(holder.get());
     auto* line = new QLineEdit(u"従業員　001"_s, holder.get());
-    line->setPlaceholderText(u"従業員検索"_s);
-    layout->addWidget(line, 1, 1);
+    layout->addWidget(line, 0, 0);
+    auto* search = new QLineEdit(holder.get());
+    search->setPlaceholderText(u"従業員検索"_s);
+    layout->addWidget(search, 0, 1);
     auto* text = new QPlainTextEdit(u"備考"_s, holder.get());
     text->setMaximumHeight(60);
-    layout->addWidget(text, 1, 2);
+    layout->addWidget(text, 1, 0, 1, 2);
     auto* ok = new QPushButton(u"更新"_s, holder.get());
     ok->setDefault(true);
-    layout->addWidget(ok, 2, 1);
-    layout->addWidget(new QPushButton(u"閉じる"_s, holder.get()), 2, 2);
+    layout->addWidget(ok, 2, 0);
+    layout->addWidget(new QPushButton(u"閉じる"_s, holder.get()), 2, 1);
     DrawHidden(*holder);
 }
 
@@ -230,17 +241,28 @@ void WarmMenuBar()
     (void)file->sizeHint();
 }
 
-// Draws one part of the name characters in `font`, so its glyphs are in
-// the glyph cache a grid's first paint uses.
-void RenderNameText(const QFont& font, const QString& text)
+// Draws `text` in `font` four times, a quarter of a pixel further right
+// each time. The glyph cache keeps a glyph once for each quarter-pixel
+// place it starts at (the font engine places glyphs at fractions of a
+// pixel), and a grid's cells start their texts at every fraction: drawn at
+// one place only, most glyphs would still be drawn anew at a first paint.
+void RenderAtEveryQuarter(const QFont& font, const QString& text)
 {
     const QFontMetrics metrics(font);
-    QImage image(qMax(1, metrics.horizontalAdvance(text)), qMax(1, metrics.height()), QImage::Format_RGB32);
+    QImage image(qMax(1, metrics.horizontalAdvance(text) + 2), qMax(1, metrics.height()), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(0, metrics.ascent(), text);
+    for (int quarter = 0; quarter < 4; ++quarter)
+        painter.drawText(QPointF(quarter * 0.25, metrics.ascent()), text);
+}
+
+// What the grids draw in nearly every cell besides names: digits, times,
+// dates and the words of their headings.
+QString CellText()
+{
+    return u"0123456789:/-.,()（）～年月日曜火水木金土休出勤退時刻分計合名前社員番号"_s;
 }
 
 // The fonts names are drawn in: the window's own (the screens' tables and
@@ -258,9 +280,11 @@ QList<QFont> NameFonts()
 const std::vector<QString>& NameTexts()
 {
     static const std::vector<QString> texts = {
-        u"従業員　０１２３４５６７８９佐藤鈴木高橋田中伊渡辺山本中村小林加吉田山口松井上木斎清水森池阿部"_s,
-        u"橋石川前藤岡後長谷坂近野村遠青柳西原太郎次三子美恵智和久幸雄一二健誠大輔翔真由香奈菜花愛"_s,
-        u"彩優結陽葵蓮悠斗希直樹裕明浩正博康隆光秀史司修治孝春秋冬夏実知千代江里沙織紀理麻衣"_s,
+        u"従業員　０１２３４５６７８９佐藤鈴木高橋田中伊渡辺山本"_s,
+        u"中村小林加吉田山口松井上木斎清水森池阿部橋石川前藤岡後"_s,
+        u"長谷坂近野村遠青柳西原太郎次三子美恵智和久幸雄一二健誠"_s,
+        u"大輔翔真由香奈菜花愛彩優結陽葵蓮悠斗希直樹裕明浩正博康"_s,
+        u"隆光秀史司修治孝春秋冬夏実知千代江里沙織紀理麻衣"_s,
     };
     return texts;
 }
@@ -273,14 +297,18 @@ std::vector<ControlWarmUp> ControlWarmUps()
         {u"日付欄"_s, WarmDateBoxes},
         {u"カレンダー"_s, WarmCalendar},
         {u"選択欄"_s, WarmComboBoxes},
-        {u"ボタンと入力欄"_s, WarmButtonsAndBoxes},
+        {u"選択ボックス"_s, WarmChoiceBoxes},
+        {u"ボタンと入力欄"_s, WarmButtonsAndTextBoxes},
         {u"メニューバー"_s, WarmMenuBar},
     };
     // The fonts are taken as they are when their pieces run.
-    for (qsizetype font = 0; font < NameFonts().size(); ++font)
+    for (qsizetype font = 0; font < NameFonts().size(); ++font) {
+        pieces.push_back({u"セルの文字 %1"_s.arg(font + 1),
+                          [font] { RenderAtEveryQuarter(NameFonts().at(font), CellText()); }});
         for (size_t part = 0; part < NameTexts().size(); ++part)
             pieces.push_back({u"氏名の文字 %1-%2"_s.arg(font + 1).arg(part + 1),
-                              [font, part] { RenderNameText(NameFonts().at(font), NameTexts().at(part)); }});
+                              [font, part] { RenderAtEveryQuarter(NameFonts().at(font), NameTexts().at(part)); }});
+    }
     return pieces;
 }
 
