@@ -259,10 +259,15 @@ void RenderAtEveryQuarter(const QFont& font, const QString& text)
 }
 
 // What the grids draw in nearly every cell besides names: digits, times,
-// dates and the words of their headings.
-QString CellText()
+// dates and the words of their headings; then the long mark, the small
+// kana and the letters of duty names (ホール, キッチン, 指定なし, A勤).
+const std::vector<QString>& CellTexts()
 {
-    return u"0123456789:/-.,()（）～年月日曜火水木金土休出勤退時刻分計合名前社員番号"_s;
+    static const std::vector<QString> texts = {
+        u"0123456789:/-.,()（）～年月日曜火水木金土休出勤退時刻分計合名前社員番号"_s,
+        u"ーッャュョァィゥェォっゃゅょ・、。指定担当無しABCDEFGHIJKLMNOPQRSTUVWXYZ"_s,
+    };
+    return texts;
 }
 
 // The fonts names are drawn in: the window's own (the screens' tables and
@@ -303,8 +308,9 @@ std::vector<ControlWarmUp> ControlWarmUps()
     };
     // The fonts are taken as they are when their pieces run.
     for (qsizetype font = 0; font < NameFonts().size(); ++font) {
-        pieces.push_back({u"セルの文字 %1"_s.arg(font + 1),
-                          [font] { RenderAtEveryQuarter(NameFonts().at(font), CellText()); }});
+        for (size_t part = 0; part < CellTexts().size(); ++part)
+            pieces.push_back({u"セルの文字 %1-%2"_s.arg(font + 1).arg(part + 1),
+                              [font, part] { RenderAtEveryQuarter(NameFonts().at(font), CellTexts().at(part)); }});
         for (size_t part = 0; part < NameTexts().size(); ++part)
             pieces.push_back({u"氏名の文字 %1-%2"_s.arg(font + 1).arg(part + 1),
                               [font, part] { RenderAtEveryQuarter(NameFonts().at(font), NameTexts().at(part)); }});
