@@ -1,5 +1,7 @@
 #include "shell/idle_warm_up.h"
 
+#include "shell/control_warm_up.h"
+
 #include "core/printing/printer_catalog.h"
 
 #include "data/program_log.h"
@@ -19,6 +21,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -181,7 +184,12 @@ IdleWarmUp::IdleWarmUp(QObject* parent) : QObject(parent)
 
 void IdleWarmUp::Add(std::function<void()> piece)
 {
-    pieces_.push_back(std::move(piece));
+    pieces_.push_back({QString(), std::move(piece)});
+}
+
+void IdleWarmUp::Add(const QString& name, std::function<void()> piece)
+{
+    pieces_.push_back({name, std::move(piece)});
 }
 
 void IdleWarmUp::Start(int delayMs)
@@ -202,9 +210,21 @@ void IdleWarmUp::RunNext()
     static const bool timed = !qEnvironmentVariableIsEmpty("DIVEZ_TIMING");
     QElapsedTimer clock;
     clock.start();
-    pieces_[next_++]();
-    if (timed)
-        LogFailure(u"時間計測"_s, u"準備 %1: %2 ms"_s.arg(next_).arg(double(clock.nsecsElapsed()) / 1e6, 0, 'f', 2));
+    const Piece& piece = pieces_[next_++];
+    // What a piece warms, a screen does again itself when it is needed:
+    // a piece that fails costs nothing but its log line.
+    try {
+        piece.run();
+    } catch (const std::exception& e) {
+        LogFailure(u"画面の準備"_s, u"%1: %2"_s.arg(piece.name, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        LogFailure(u"画面の準備"_s, u"%1: 不明な例外"_s.arg(piece.name));
+    }
+    if (timed) {
+        const QString name = piece.name.isEmpty() ? QString() : u" (%1)"_s.arg(piece.name);
+        LogFailure(u"時間計測"_s,
+                   u"準備 %1%2: %3 ms"_s.arg(next_).arg(name).arg(double(clock.nsecsElapsed()) / 1e6, 0, 'f', 2));
+    }
     if (next_ < pieces_.size())
         timer_.start(kPauseMs);
 }
@@ -232,6 +252,7 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
     });
     warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowLeft); });
     warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowRight); });
+    AddControlWarmUps(warmUp);
 #if defined(__GLIBC__)
     // Touched meanwhile beside the window.
     warmUp.Add([touch] { EndHeapTouch(touch); });

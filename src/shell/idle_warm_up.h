@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -27,8 +28,11 @@ public:
 
     explicit IdleWarmUp(QObject* parent = nullptr);
 
-    // Adds a piece; pieces run in the order they were added.
+    // Adds a piece; pieces run in the order they were added. The name, if
+    // given, is what the timing log calls it. A piece that throws is
+    // logged and the next one runs as if it had ended.
     void Add(std::function<void()> piece);
+    void Add(const QString& name, std::function<void()> piece);
     // Begins the pieces (`delayMs` from now). A second call does nothing.
     void Start(int delayMs = kFirstDelayMs);
 
@@ -39,15 +43,20 @@ public:
 private:
     void RunNext();
 
-    std::vector<std::function<void()>> pieces_;
+    struct Piece {
+        QString name;
+        std::function<void()> run;
+    };
+    std::vector<Piece> pieces_;
     size_t next_ = 0;
     bool started_ = false;
     QTimer timer_;
 };
 
 // The pieces divez warms: the printers read beside the window (the first
-// screen's printer check then asks the system nothing), and the font
-// engines and common glyphs of the fonts the screens' grids use.
+// screen's printer check then asks the system nothing), the font engines
+// and common glyphs of the fonts the screens' grids use, and the kinds of
+// controls the screens build (shell/control_warm_up.h).
 void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers);
 
 }  // namespace divez

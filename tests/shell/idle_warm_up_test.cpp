@@ -8,9 +8,11 @@
 #include "workplace/settings.h"
 #include "support/fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSettings>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -93,8 +95,16 @@ TEST(ScreenWarmUp, NothingOfItRunsBeforeTheFirstPaint)
     EXPECT_FALSE(state.printers.ReadAheadStarted());
 
     window.show();
+    ASSERT_TRUE(TurnLoopUntil([&] { return state.warmUp->Started(); }));
+    const int windowsAtFirstPaint = int(QGuiApplication::allWindows().size());
+    QWidget* const focusAtFirstPaint = QApplication::focusWidget();
     ASSERT_TRUE(TurnLoopUntil([&] { return state.warmUp->Done(); }));
     EXPECT_TRUE(state.printers.ReadAheadStarted());
+    // Every control it built was drawn unseen and is gone again.
+    EXPECT_EQ(int(QGuiApplication::allWindows().size()), windowsAtFirstPaint);
+    EXPECT_EQ(QApplication::focusWidget(), focusAtFirstPaint);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_TRUE(top == &window || !top->isVisible()) << top->metaObject()->className();
     window.WaitForBackup();
 
     QString seen;
