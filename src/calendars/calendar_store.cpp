@@ -1,5 +1,6 @@
 #include "calendars/calendar_store.h"
 
+#include "data/content_mark.h"
 #include "data/day_span.h"
 
 #include "data/query_rows.h"
@@ -8,6 +9,7 @@
 #include "data/text_rows.h"
 
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 #include <QSqlQuery>
@@ -482,6 +484,27 @@ Result<bool> AnyShiftOfDeletedEmployees(const QSqlDatabase& db)
     if (!found)
         return Result<bool>::FailFrom(found);
     return Result<bool>::Ok(!found->isEmpty());
+}
+
+Result<bool> AnyShiftOfDeletedEmployeesKept(const QSqlDatabase& db)
+{
+    // Kept on the connection's driver, which lives exactly as long as the
+    // connection: a mark of another connection (another file, or the same
+    // file opened again) is never compared with this one's.
+    static const char* const kKept = "divezNoShiftOfDeletedEmployees";
+    const std::optional<ContentMark> mark = ReadContentMark(db);
+    QSqlDriver* driver = db.driver();
+    if (mark && driver) {
+        const QVariantList kept = driver->property(kKept).toList();
+        if (kept.size() == 2 && *mark == ContentMark{kept.at(0).toLongLong(), kept.at(1).toLongLong()})
+            return Result<bool>::Ok(false);
+    }
+    const auto any = AnyShiftOfDeletedEmployees(db);
+    if (driver)
+        driver->setProperty(kKept, any && !*any && mark && mark->settled
+                                       ? QVariantList{mark->ownChanges, mark->othersVersion}
+                                       : QVariantList{});
+    return any;
 }
 
 Result<QList<BookEntry>> LoadBookEntries(const QSqlDatabase& db, const QDate& from, const QDate& to)

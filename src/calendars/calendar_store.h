@@ -62,6 +62,10 @@ Result<QList<LedgerGap>> FindShiftsOfDeletedEmployees(const QSqlDatabase& db, co
 // Whether シフト表 holds a shift of someone gone from the ledger on any
 // date: when it holds none, no period has one.
 Result<bool> AnyShiftOfDeletedEmployees(const QSqlDatabase& db);
+// The same answer, where "none" is kept on the connection against the file's
+// content mark: asked of the file again only after something was written
+// (by this connection or another), so it can be asked ahead at idle.
+Result<bool> AnyShiftOfDeletedEmployeesKept(const QSqlDatabase& db);
 
 struct BookEntry {
     QDate date;

@@ -881,14 +881,8 @@ QString ShiftCalendar::GapText() const { return warningText_->toPlainText(); }
 
 Result<QList<LedgerGap>> ShiftCalendar::LedgerGaps(const QDate& from, const QDate& to)
 {
-    const std::optional<ContentMark> mark = ReadContentMark(context_.db);
-    if (mark && noLedgerGaps_ && *mark == *noLedgerGaps_)
+    if (const auto any = AnyShiftOfDeletedEmployeesKept(context_.db); any && !*any)
         return Result<QList<LedgerGap>>::Ok({});
-    noLedgerGaps_.reset();
-    if (const auto any = AnyShiftOfDeletedEmployees(context_.db); any && !*any) {
-        noLedgerGaps_ = mark;
-        return Result<QList<LedgerGap>>::Ok({});
-    }
     return FindShiftsOfDeletedEmployees(context_.db, from, to, session_->Duty.DutyId);
 }
 

@@ -106,7 +106,6 @@ private:
     MonthFrame frame_;
     // The file's mark when it was seen to hold no shift of anyone gone
     // from the ledger; while nobody writes, a step asks no more.
-    std::optional<ContentMark> noLedgerGaps_;
     // The rows of the month read last, kept for their memory: the next
     // month is read into it.
     QList<ShiftCalendarRow> spareRows_;

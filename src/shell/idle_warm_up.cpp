@@ -1,11 +1,16 @@
 #include "shell/idle_warm_up.h"
 
 #include "shell/control_warm_up.h"
+#include "shell/tax_table_update_dialog.h"
+
+#include "calendars/calendar_store.h"
+#include "core/payroll/monthly_tax_table.h"
 
 #include "core/printing/printer_catalog.h"
 
 #include "data/program_log.h"
 #include "data/text_bytes.h"
+#include "data/workplace_kind.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -257,6 +262,25 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
     // Touched meanwhile beside the window.
     warmUp.Add([touch] { EndHeapTouch(touch); });
 #endif
+}
+
+void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database)
+{
+    warmUp.Add(u"削除された従業員のシフト"_s, [database] {
+        const QSqlDatabase db = database();
+        if (db.isOpen() && !OnServer(db))
+            (void)AnyShiftOfDeletedEmployeesKept(db);
+    });
+    // The table is kept by its bytes once read and checked: the screens that
+    // price pay then compare the file's bytes and take it.
+    auto table = std::make_shared<SideWork>();
+    warmUp.Add(u"源泉徴収税額表"_s, [table] {
+        table->thread = std::thread([folder = TaxTableFolder()] {
+            MonthlyTaxTable read;
+            (void)LoadMonthlyTaxTable(folder, read);
+        });
+    });
+    warmUp.Add([table] { table->Join(); });
 }
 
 }  // namespace divez

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTimer>
 
@@ -58,5 +59,12 @@ private:
 // and common glyphs of the fonts the screens' grids use, and the kinds of
 // controls the screens build (shell/control_warm_up.h).
 void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers);
+
+// The pieces that ask the open workplace (the one `database` gives when
+// they run) what the screens ask at their first opening and keep for the
+// next: whether any shift names someone gone from the ledger (a file only:
+// a server that does not answer must not hold the window at idle), and the
+// monthly tax table read beside the window.
+void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database);
 
 }  // namespace divez

@@ -379,6 +379,35 @@ TEST_P(ShiftCalendarGapWrittenTest, ShowsAtTheNextStep)
     EXPECT_FALSE(s->GapWarningShown());
 }
 
+// The answer "no shift of anyone gone" is kept on the connection from one
+// calendar to the next (it is asked ahead at idle), and a shift written
+// between two openings still shows in the second.
+TEST_P(ShiftCalendarGapWrittenTest, ShowsInTheNextCalendarOpened)
+{
+    const bool byAnotherProgram = GetParam();
+    {
+        auto first = Open(QDate(2030, 3, 12));
+        EXPECT_FALSE(first->GapWarningShown());
+    }
+    {
+        auto again = Open(QDate(2030, 3, 12));
+        EXPECT_FALSE(again->GapWarningShown());
+    }
+    const QString sql =
+        u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('2030-03-12', 0, 998, '去った人', '09:00', '12:00');"_s;
+    if (byAnotherProgram && !wp.onServer()) {
+        const QString other = u"calendar-other-program"_s;
+        ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
+        EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), sql).ok);
+        CloseWorkplaceFile(other);
+    } else {
+        wp.Run(sql);
+    }
+    auto second = Open(QDate(2030, 3, 12));
+    EXPECT_TRUE(second->GapWarningShown());
+    EXPECT_EQ(second->GapText(), u"03 / 12 (火)　　去った人\n"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Writers, ShiftCalendarGapWrittenTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) {
                              return i.param ? std::string("AnotherProgram") : std::string("ThisProgram");

@@ -77,6 +77,23 @@ TEST(IdleWarmUp, PiecesRunOnlyOnceStartedEachInATurnOfItsOwn)
     EXPECT_EQ(ran.size(), 2);
 }
 
+// The workplace's pieces ask nothing of a workplace not open (none yet, or
+// one closed meanwhile) and say nothing, whatever the tax table's folder holds.
+TEST(WorkplaceWarmUp, AClosedWorkplaceIsAskedNothingAndNothingIsSaid)
+{
+    WarmUpMessages messages;
+    IdleWarmUp warmUp;
+    int asked = 0;
+    AddWorkplaceWarmUps(warmUp, [&asked] {
+        ++asked;
+        return QSqlDatabase();
+    });
+    warmUp.Start(0);
+    ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
 // Built and given its file, the window has asked for no printer and warmed
 // nothing; its first paint begins the warm-up, which ends with the printers
 // read and the check given their listing.
