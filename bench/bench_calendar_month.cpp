@@ -167,6 +167,19 @@ private:
     bool ok_ = false;
 };
 
+// The session and screen context a calendar on the shop's file opens with.
+struct ShopScreen {
+    explicit ShopScreen(const ShopFile& file)
+    {
+        context.db = file.db();
+        context.session = &session;
+    }
+    ShopScreen(const ShopScreen&) = delete;
+    ShopScreen& operator=(const ShopScreen&) = delete;
+    SessionState session;
+    ScreenContext context;
+};
+
 void BM_MonthStep(benchmark::State& state)
 {
     const int years = int(state.range(1));
@@ -175,10 +188,9 @@ void BM_MonthStep(benchmark::State& state)
         state.SkipWithError("the shop's file could not be made");
         return;
     }
-    SessionState session;
-    ScreenContext context;
-    context.db = file.db();
-    context.session = &session;
+    ShopScreen screen(file);
+    const SessionState& session = screen.session;
+    const ScreenContext& context = screen.context;
     const QDate lastMonth(2026, 12, 1);
     ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
     calendar.resize(1366, 700);
@@ -228,10 +240,9 @@ void BM_MonthOpen(benchmark::State& state)
         state.SkipWithError("the shop's file could not be made");
         return;
     }
-    SessionState session;
-    ScreenContext context;
-    context.db = file.db();
-    context.session = &session;
+    ShopScreen screen(file);
+    const SessionState& session = screen.session;
+    const ScreenContext& context = screen.context;
     const MonthFrame frame = MonthFrameFor(QDate(2026, 12, 1), session.WeekStartsMonday);
     std::vector<double> opens;
     std::vector<double> reads;

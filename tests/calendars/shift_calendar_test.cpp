@@ -350,7 +350,21 @@ TEST_F(ShiftCalendarNavigationTest, MonthButtonsStepTheMonthAndTheChosenDay)
 // open (by this program or another), shows in the warning at the next step,
 // though the steps before it found none.
 class ShiftCalendarGapWrittenTest : public ShiftCalendarNavigationTest,
-                                    public ::testing::WithParamInterface<bool> {};
+                                    public ::testing::WithParamInterface<bool> {
+protected:
+    // Written on the test's own connection, or by another program's.
+    void Write(const QString& sql, bool byAnotherProgram)
+    {
+        if (byAnotherProgram && !wp.onServer()) {
+            const QString other = u"calendar-other-program"_s;
+            ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
+            EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), sql).ok);
+            CloseWorkplaceFile(other);
+        } else {
+            wp.Run(sql);
+        }
+    }
+};
 
 TEST_P(ShiftCalendarGapWrittenTest, ShowsAtTheNextStep)
 {
@@ -361,14 +375,7 @@ TEST_P(ShiftCalendarGapWrittenTest, ShowsAtTheNextStep)
     EXPECT_FALSE(s->GapWarningShown());
     const QString sql =
         u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('2030-03-12', 0, 999, '消えた人', '09:00', '12:00');"_s;
-    if (byAnotherProgram && !wp.onServer()) {
-        const QString other = u"calendar-other-program"_s;
-        ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
-        EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), sql).ok);
-        CloseWorkplaceFile(other);
-    } else {
-        wp.Run(sql);
-    }
+    Write(sql, byAnotherProgram);
     Click(*s, u"Command1"_s);
     EXPECT_TRUE(s->GapWarningShown());
     EXPECT_EQ(s->GapText(), u"03 / 12 (火)　　消えた人\n"_s);
@@ -395,14 +402,7 @@ TEST_P(ShiftCalendarGapWrittenTest, ShowsInTheNextCalendarOpened)
     }
     const QString sql =
         u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('2030-03-12', 0, 998, '去った人', '09:00', '12:00');"_s;
-    if (byAnotherProgram && !wp.onServer()) {
-        const QString other = u"calendar-other-program"_s;
-        ASSERT_TRUE(OpenWorkplaceFile(wp.path(), other).ok);
-        EXPECT_TRUE(ExecScript(QSqlDatabase::database(other, false), sql).ok);
-        CloseWorkplaceFile(other);
-    } else {
-        wp.Run(sql);
-    }
+    Write(sql, byAnotherProgram);
     auto second = Open(QDate(2030, 3, 12));
     EXPECT_TRUE(second->GapWarningShown());
     EXPECT_EQ(second->GapText(), u"03 / 12 (火)　　去った人\n"_s);

@@ -5,6 +5,8 @@
 #include "shell/control_warm_up.h"
 #include "shell/idle_warm_up.h"
 
+#include "support/loop_until.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,13 +24,7 @@
 namespace divez {
 namespace {
 
-bool TurnLoopUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using test::TurnLoopUntil;
 
 // Counts every show of a window and every native window made while it lives.
 class ShowWatch : public QObject {

@@ -7,6 +7,7 @@
 #include "ui/messages.h"
 #include "workplace/settings.h"
 #include "support/fixture.h"
+#include "support/loop_until.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,14 +22,7 @@
 namespace divez {
 namespace {
 
-// Runs the event loop until `done` holds or five seconds have passed.
-bool TurnLoopUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using test::TurnLoopUntil;
 
 // Every message of the window is answered OK and kept.
 class WarmUpMessages {
