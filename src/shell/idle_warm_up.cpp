@@ -5,10 +5,12 @@
 
 #include "calendars/calendar_store.h"
 #include "core/payroll/monthly_tax_table.h"
+#include "shifts/day_shift_store.h"
 
 #include "core/printing/printer_catalog.h"
 
 #include "data/program_log.h"
+#include "data/database.h"
 #include "data/text_bytes.h"
 #include "data/workplace_kind.h"
 
@@ -24,6 +26,8 @@
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
+
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <exception>
@@ -268,8 +272,17 @@ void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> datab
 {
     warmUp.Add(u"削除された従業員のシフト"_s, [database] {
         const QSqlDatabase db = database();
-        if (db.isOpen() && !OnServer(db))
-            (void)AnyShiftOfDeletedEmployeesKept(db);
+        // Asked without waiting: a file another program holds is left for
+        // the calendar to ask as it opens, never waited for at idle.
+        if (!db.isOpen() || OnServer(db) || WorkplaceFileHeld(db))
+            return;
+        sqlite3* handle = NativeHandle(db);
+        if (!handle)
+            return;
+        const int waitMs = FileBusyWaitMs(db);
+        sqlite3_busy_timeout(handle, 0);
+        (void)AnyShiftOfDeletedEmployeesKept(db);
+        sqlite3_busy_timeout(handle, waitMs);
     });
     // The table is kept by its bytes once read and checked: the screens that
     // price pay then compare the file's bytes and take it.

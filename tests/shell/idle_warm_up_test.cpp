@@ -8,10 +8,14 @@
 #include "workplace/settings.h"
 #include "support/fixture.h"
 #include "support/loop_until.h"
+#include "support/other_program_lock.h"
+#include "data/database.h"
+#include "shifts/day_shift_store.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QWindow>
 
@@ -85,6 +89,25 @@ TEST(WorkplaceWarmUp, AClosedWorkplaceIsAskedNothingAndNothingIsSaid)
     warmUp.Start(0);
     ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
     EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// A file another program holds is not waited for at idle: the pieces end at
+// once, the connection keeps its own wait for the screens, and nothing is said.
+TEST(WorkplaceWarmUp, AFileAnotherProgramHoldsIsNotWaitedFor)
+{
+    test::TempWorkplace wp;
+    WarmUpMessages messages;
+    test::OtherProgramsLock lock(wp.path());
+    ASSERT_TRUE(lock.Held());
+    IdleWarmUp warmUp;
+    AddWorkplaceWarmUps(warmUp, [&wp] { return wp.db(); });
+    QElapsedTimer clock;
+    clock.start();
+    warmUp.Start(0);
+    ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(FileBusyWaitMs(wp.db()), BusyBudgetMs());
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
