@@ -8,6 +8,7 @@
 #include "workplace/settings.h"
 #include "support/fixture.h"
 #include "support/loop_until.h"
+#include "support/messages_kept.h"
 #include "support/other_program_lock.h"
 #include "data/database.h"
 #include "shifts/day_shift_store.h"
@@ -27,25 +28,6 @@ namespace divez {
 namespace {
 
 using test::TurnLoopUntil;
-
-// Every message of the window is answered OK and kept.
-class WarmUpMessages {
-public:
-    WarmUpMessages()
-    {
-        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
-            texts.append(r.text);
-            return QMessageBox::Ok;
-        });
-    }
-    ~WarmUpMessages() { SetMessageHandler(previous_); }
-    WarmUpMessages(const WarmUpMessages&) = delete;
-    WarmUpMessages& operator=(const WarmUpMessages&) = delete;
-    QStringList texts;
-
-private:
-    MessageHandler previous_;
-};
 
 void ClearStoredSettings()
 {
@@ -79,7 +61,7 @@ TEST(IdleWarmUp, PiecesRunOnlyOnceStartedEachInATurnOfItsOwn)
 // one closed meanwhile) and say nothing, whatever the tax table's folder holds.
 TEST(WorkplaceWarmUp, AClosedWorkplaceIsAskedNothingAndNothingIsSaid)
 {
-    WarmUpMessages messages;
+    test::MessagesKept messages;
     IdleWarmUp warmUp;
     int asked = 0;
     AddWorkplaceWarmUps(warmUp, [&asked] {
@@ -97,7 +79,7 @@ TEST(WorkplaceWarmUp, AClosedWorkplaceIsAskedNothingAndNothingIsSaid)
 TEST(WorkplaceWarmUp, AFileAnotherProgramHoldsIsNotWaitedFor)
 {
     test::TempWorkplace wp;
-    WarmUpMessages messages;
+    test::MessagesKept messages;
     test::OtherProgramsLock lock(wp.path());
     ASSERT_TRUE(lock.Held());
     IdleWarmUp warmUp;
@@ -118,7 +100,7 @@ TEST(ScreenWarmUp, NothingOfItRunsBeforeTheFirstPaint)
 {
     ClearStoredSettings();
     test::TempWorkplace wp(true);
-    WarmUpMessages messages;
+    test::MessagesKept messages;
     MainWindow window({wp.path()}, nullptr, MainWindow::StartOrder::WindowFirst);
     MainWindowState& state = window.State();
     ASSERT_TRUE(state.warmUp);
@@ -172,7 +154,7 @@ TEST_P(PrinterReadAheadTest, ScreenOpenedDuringTheReadGetsTheCheckedPrinter)
         ASSERT_TRUE(SettingsStore().Write(keys::PrinterName, stored));
     }
     test::TempWorkplace wp(true);
-    WarmUpMessages messages;
+    test::MessagesKept messages;
     MainWindow window({wp.path()});
     MainWindowState& state = window.State();
     QString seen;

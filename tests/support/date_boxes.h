@@ -6,6 +6,7 @@
 // schedule book's 日付) and a box of months; and the messages the boxes
 // show, kept instead of shown.
 
+#include "support/messages_kept.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
 
@@ -139,25 +140,5 @@ inline void MakeDateScreen(DateScreen& s, DateBox kind, const QDate& date, const
     }
     ASSERT_TRUE(s.box->hasFocus());
 }
-
-// The texts of the messages asked for while it lives, each answered with
-// OK instead of shown.
-class MessagesKept {
-public:
-    MessagesKept()
-    {
-        previous_ = SetMessageHandler([this](QWidget*, const MessageRequest& r) {
-            texts << r.text;
-            return QMessageBox::Ok;
-        });
-    }
-    ~MessagesKept() { SetMessageHandler(previous_); }
-    MessagesKept(const MessagesKept&) = delete;
-    MessagesKept& operator=(const MessagesKept&) = delete;
-    QStringList texts;
-
-private:
-    MessageHandler previous_;
-};
 
 }  // namespace divez::test
