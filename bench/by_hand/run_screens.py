@@ -36,6 +36,7 @@ MONTH_SQL = ("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏
              "AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL")
 LINE = re.compile(r"\[時間計測\] (.*?): 描画の終わりまで ([\d.]+) ms（CPU ([\d.]+) ms）、最も長い続けての処理 "
                   r"([\d.]+) ms（描画の始まりまで ([\d.]+) ms、CPU ([\d.]+) ms）")
+BUILD = re.compile(r"\[時間計測\] 月の組み立て (\d+)/(\d+): CPU ([\d.]+) ms")
 START = re.compile(r"\[時間計測\] 起動: 主画面の最初の描画の終わり (\d+) ms")
 
 
@@ -167,11 +168,19 @@ def screens_run(args, path, env, results):
         key(env, "alt+d")
         time.sleep(0.3)
         for i in range(1, 6):
+            seen = d.seen
             f = step(d, env, ["Down"], "month calendar, another month", results)
             if f:
                 sq = month_yardstick(args, path, today.tm_year - i, today.tm_mon)
                 results.setdefault("month step over its statement by SQLite", []).append(
                     dict(ratio=f["cpu"] / sq, sqlite=sq, work=f["cpu"]))
+                # The month's read and cells alone, as the program logs them.
+                built = [BUILD.search(line) for line in d.lines()[seen:]]
+                built = [m for m in built if m]
+                if built:
+                    work = float(built[-1].group(3))
+                    results.setdefault("month build over its statement by SQLite", []).append(
+                        dict(ratio=work / sq, sqlite=sq, work=work))
         key(env, "Escape")
         time.sleep(0.5)
         d.settle(quiet=0.4)
@@ -301,7 +310,7 @@ def main():
                   "(CPU) | longest piece of work ms (before its paint; CPU) | goal |" % args.runs)
         print("|---|---|---|---|---|")
         for what, rows in results.items():
-            if what.startswith("month step"):
+            if what.startswith("month step") or what.startswith("month build"):
                 continue
             med = {k: statistics.median(r[k] for r in rows) for k in rows[0]}
             print("| %s | budget 50 ms | %.1f (%.1f) | %.1f (%.1f; %.1f) | ≤ 50 ms |"
@@ -309,6 +318,13 @@ def main():
         rows = results.get("month step over its statement by SQLite", [])
         if rows:
             print("| month calendar, another month: the whole step's CPU to its paint (read, cells, paint) over "
+                  "its statement by SQLite | "
+                  "C API, every column | %.2f× (%.1f / %.1f) | | ≤ 1.5× |"
+                  % (statistics.median(r["ratio"] for r in rows), statistics.median(r["work"] for r in rows),
+                     statistics.median(r["sqlite"] for r in rows)))
+        rows = results.get("month build over its statement by SQLite", [])
+        if rows:
+            print("| month calendar, another month: its rows read and its cells made (before the paint) over "
                   "its statement by SQLite | "
                   "C API, every column | %.2f× (%.1f / %.1f) | | ≤ 1.5× |"
                   % (statistics.median(r["ratio"] for r in rows), statistics.median(r["work"] for r in rows),

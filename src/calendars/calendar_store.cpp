@@ -345,13 +345,13 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
                                           : QStringLiteral("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, NULL, s.ID");
     const QString fromText = ToStoredDate(from);
     const QString toText = ToStoredDate(to);
-    // Where the period is not counted first: room for a shift a day of
-    // everyone in the ledger, so a busy month is read without its list
-    // being moved again and again as it grows (room never written costs no
-    // memory).
+    // Where the period is not counted first: room for two shifts a day of
+    // everyone in the ledger, so a busy month (a second shift on busy days)
+    // is read without its list being moved as it grows (room never written
+    // costs no memory).
     constexpr qsizetype kMostReserved = 1 << 16;
     const qsizetype days = qMax<qint64>(1, from.daysTo(to) + 1);
-    const qsizetype guess = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1));
+    const qsizetype guess = qMin(kMostReserved, days * qMax<qsizetype>(1, ledger ? ledger->Size() : 1) * 2);
     QList<ShiftCalendarRow> rows = std::move(room);
     rows.clear();
     OrderRoom& order = ThreadOrderRoom();
@@ -432,8 +432,11 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     if (!f.unassignedOnly && !f.employeeId) {
         // A shop plans a shift or two a day for each of its employees: the
         // most a period holds, where its keys tell it cannot be walked.
-        const qint64 mostRows = qint64(days) * qMax<qint64>(1, ledger ? ledger->Size() : 1) * 2;
-        if (const DbResult read = ReadPeriodInParts(db, QStringLiteral("シフト表"), fromText, toText, take, mostRows);
+        // A shift a day each is what a period usually holds.
+        const qint64 usualRows = qint64(days) * qMax<qint64>(1, ledger ? ledger->Size() : 1);
+        const qint64 mostRows = usualRows * 2;
+        if (const DbResult read =
+                ReadPeriodInParts(db, QStringLiteral("シフト表"), fromText, toText, take, mostRows, usualRows);
             !read)
             return R::FailFrom(read);
     } else if (const Result<qint64> read = take(PeriodByIndex(fromText, toText)); !read) {

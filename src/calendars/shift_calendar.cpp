@@ -1,6 +1,7 @@
 #include "calendars/shift_calendar.h"
 
 #include "calendars/day_marks_delegate.h"
+#include "data/program_log.h"
 #include "data/active_employees.h"
 #include "ui/active_employee_lookups.h"
 #include "ui/cached_cell_delegate.h"
@@ -446,6 +447,9 @@ void ShiftCalendar::Rebuild()
 
 void ShiftCalendar::BuildMonth()
 {
+    // How long a month takes to be read and set into the grid, before its
+    // paint (the runs by hand set it beside SQLite's own read of the month).
+    const double cpuBefore = TimingLogged() ? ThreadCpuMs() : 0;
     frame_ = MonthFrameFor(month_->date(), MondayFirst());
     {
         const QSignalBlocker block(month_);
@@ -513,6 +517,11 @@ void ShiftCalendar::BuildMonth()
             warning_->show();
         }
     }
+    if (TimingLogged())
+        LogTiming(QStringLiteral("月の組み立て %1: CPU %2 ms（%3 件）")
+                      .arg(frame_.start.toString(QStringLiteral("yyyy/MM")))
+                      .arg(ThreadCpuMs() - cpuBefore, 0, 'f', 2)
+                      .arg(spareRows_.size()));
 }
 
 void ShiftCalendar::BuildWeek()

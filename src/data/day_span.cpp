@@ -47,8 +47,37 @@ Result<DaySpan> ProbeDayKeys(const QSqlDatabase& db, const QString& table, const
     return R::Ok(span);
 }
 
+// Where the keys of the period's two ends lie far apart, a span that
+// keeps to one end: the last day's last key within `room` after the first
+// day's first, or else the first day's first key within `room` before the
+// last day's last. A row added to the last day long after the period was
+// planned (a swap, a second shift), or one planned for its first day long
+// before, lies far from the rest; it is found through the index after the
+// walk. Not walkable where neither end has such a key.
+Result<DaySpan> ProbeNearKeys(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
+                              const DaySpan& ends, qint64 room)
+{
+    using R = Result<DaySpan>;
+    const auto within = [room](qint64 first, qint64 last) { return last >= first && last - first <= room; };
+    const QString period = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 日付 >= ?1 AND 日付 <= ?2");
+    const QString sql = QStringLiteral("SELECT (SELECT max(rowid) FROM ") + table +
+                        QStringLiteral(" WHERE 日付 = (SELECT max(日付)") + period +
+                        QStringLiteral(") AND rowid <= ?3), (SELECT min(rowid) FROM ") + table +
+                        QStringLiteral(" WHERE 日付 = (SELECT min(日付)") + period + QStringLiteral(") AND rowid >= ?4)");
+    TextRows probe(db, TextRows::Rows::Few);
+    if (const DbResult ran = probe.Run(sql, {from, to, ends.first + room, ends.last - room}); !ran)
+        return R::FailFrom(ran);
+    if (!probe.Next())
+        return R::FailFrom(probe.Done());
+    if (probe.Kind(0) == TextRows::StoredKind::Integer && within(ends.first, probe.Integer(0)))
+        return R::Ok(DaySpan{true, -1, ends.first, probe.Integer(0)});
+    if (probe.Kind(1) == TextRows::StoredKind::Integer && within(probe.Integer(1), ends.last))
+        return R::Ok(DaySpan{true, -1, probe.Integer(1), ends.last});
+    return R::Ok(DaySpan{false, -1, 0, -1});
+}
+
 Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
-                             qint64 mostRows)
+                             qint64 mostRows, qint64 usualRows)
 {
     using R = Result<DaySpan>;
     DaySpan span;
@@ -64,6 +93,19 @@ Result<DaySpan> ProbeDaySpan(const QSqlDatabase& db, const QString& table, const
         const Result<DaySpan> keys = ProbeDayKeys(db, table, from, to);
         if (!keys)
             return keys;
+        // Keys as close together as a usual period's rows: counting them
+        // would walk the index once more only to learn whether any lie
+        // elsewhere, which the look for those rows tells all the same.
+        if (usualRows >= 0 && walkable(keys->first, keys->last, usualRows))
+            return R::Ok(DaySpan{true, -1, keys->first, keys->last});
+        if (usualRows >= 0 && keys->last >= keys->first) {
+            const Result<DaySpan> near =
+                ProbeNearKeys(db, table, from, to, *keys, usualRows + usualRows / 4 + kFewRows - 1);
+            if (!near)
+                return near;
+            if (near->walkable)
+                return near;
+        }
         if (!walkable(keys->first, keys->last, mostRows)) {
             span.rows = -1;
             return R::Ok(span);
@@ -110,9 +152,10 @@ DayPart PeriodByIndex(const QString& from, const QString& to)
 }
 
 DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
-                           const std::function<Result<qint64>(const DayPart& part)>& read, qint64 mostRows)
+                           const std::function<Result<qint64>(const DayPart& part)>& read, qint64 mostRows,
+                           qint64 usualRows)
 {
-    const Result<DaySpan> probed = ProbeDaySpan(db, table, from, to, mostRows);
+    const Result<DaySpan> probed = ProbeDaySpan(db, table, from, to, mostRows, usualRows);
     if (!probed)
         return DbResult::Fail(probed.error);
     const DaySpan& span = *probed;
@@ -131,7 +174,7 @@ DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const Q
                      {span.first, span.last, from, to}, span.rows});
     if (!walked)
         return DbResult::Fail(walked.error);
-    if (*walked >= span.rows)
+    if (span.rows >= 0 && *walked >= span.rows)
         return DbResult::Ok();
     // The unary plus keeps the planner from walking the rest of the table
     // by its keys: the index finds the period's rows, and the key each

@@ -65,8 +65,13 @@ DayPart PeriodByIndex(const QString& from, const QString& to);
 // `mostRows`, when the caller knows it (-1 otherwise), is the most rows the
 // period can be expected to hold: where its first and last keys lie too far
 // apart to be walked even then, the period is read through the index
-// without being counted first (periodRows -1). Too few only costs speed.
+// without being counted first (periodRows -1). `usualRows`, when known, is
+// what such a period usually holds: where the keys lie as close together
+// as that, the period is walked without being counted (periodRows -1) and
+// the rows that lie elsewhere are then looked for through the index all
+// the same. Too few or too many of either only costs speed.
 DbResult ReadPeriodInParts(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
-                           const std::function<Result<qint64>(const DayPart& part)>& read, qint64 mostRows = -1);
+                           const std::function<Result<qint64>(const DayPart& part)>& read, qint64 mostRows = -1,
+                           qint64 usualRows = -1);
 
 }  // namespace divez

@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <ctime>
+
 namespace divez {
 namespace {
 
@@ -92,6 +94,25 @@ void LogFailure(const QString& action, const QString& detail)
                    QString(detail).replace(QLatin1Char('\n'), QStringLiteral(" / "));
     line += QLatin1Char('\n');
     file.write(line.toUtf8());
+}
+
+bool TimingLogged()
+{
+    static const bool logged = !qEnvironmentVariableIsEmpty("DIVEZ_TIMING");
+    return logged;
+}
+
+void LogTiming(const QString& detail)
+{
+    if (TimingLogged())
+        LogFailure(QStringLiteral("時間計測"), detail);
+}
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 }  // namespace divez

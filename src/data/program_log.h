@@ -19,6 +19,14 @@ void LogFailure(const QString& action, const QString& detail);
 // calls it once its name is set.
 void SendQtMessagesToLog();
 
+// With DIVEZ_TIMING set in the environment, the programs log how long
+// their steps take, each line under 「時間計測」 (the runs by hand read them);
+// without it, nothing is measured or written.
+bool TimingLogged();
+void LogTiming(const QString& detail);
+// The calling thread's CPU time in milliseconds.
+double ThreadCpuMs();
+
 // The log's path (UserFolder()/divez.log).
 QString ProgramLogPath();
 

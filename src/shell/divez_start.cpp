@@ -37,13 +37,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 QString Ms(double ms) { return QString::number(ms, 'f', 1); }
 
 // With DIVEZ_TIMING set in the environment, the program log gets how long
@@ -98,7 +91,7 @@ protected:
             if (!startLogged_ && watched == mainWindow_) {
                 startLogged_ = true;
                 QTimer::singleShot(0, this, [] {
-                    LogFailure(u"時間計測"_s, u"起動: 主画面の最初の描画の終わり %1 ms（時刻）"_s.arg(
+                    LogTiming(u"起動: 主画面の最初の描画の終わり %1 ms（時刻）"_s.arg(
                                                   QDateTime::currentMSecsSinceEpoch()));
                 });
             }
@@ -193,10 +186,10 @@ private:
         open_ = false;
         input_ = nullptr;
         if (best_.length < 0) {
-            LogFailure(u"時間計測"_s, what_ + u": 画面の描画なし"_s);
+            LogTiming(what_ + u": 画面の描画なし"_s);
             return;
         }
-        LogFailure(u"時間計測"_s,
+        LogTiming(
                    what_ + u": 描画の終わりまで %1 ms（CPU %2 ms）、最も長い続けての処理 %3 ms（描画の始まりまで %4 ms、"
                            u"CPU %5 ms）"_s.arg(Ms(best_.sinceInput), Ms(best_.cpuSinceInput), Ms(best_.length),
                                                 Ms(best_.beforePaint), Ms(best_.cpu)));
@@ -289,7 +282,7 @@ int RunDivez(int argc, char* argv[], const DivezStartHooks& hooks)
     MainWindow window(arguments.mid(1), nullptr, MainWindow::StartOrder::WindowFirst);
     guard.SetWindow(&window);
     std::unique_ptr<WindowThreadTiming> timing;
-    if (!qEnvironmentVariableIsEmpty("DIVEZ_TIMING"))
+    if (TimingLogged())
         timing = std::make_unique<WindowThreadTiming>(&window);
     window.show();
     if (hooks.shown)

@@ -216,7 +216,7 @@ void IdleWarmUp::RunNext()
         return;
     // With DIVEZ_TIMING set, the log gets how long each piece held the
     // window's thread.
-    static const bool timed = !qEnvironmentVariableIsEmpty("DIVEZ_TIMING");
+    const bool timed = TimingLogged();
     QElapsedTimer clock;
     clock.start();
     const Piece& piece = pieces_[next_++];
@@ -231,7 +231,7 @@ void IdleWarmUp::RunNext()
     }
     if (timed) {
         const QString name = piece.name.isEmpty() ? QString() : u" (%1)"_s.arg(piece.name);
-        LogFailure(u"時間計測"_s,
+        LogTiming(
                    u"準備 %1%2: %3 ms"_s.arg(next_).arg(name).arg(double(clock.nsecsElapsed()) / 1e6, 0, 'f', 2));
     }
     if (next_ < pieces_.size())

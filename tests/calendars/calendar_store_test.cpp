@@ -212,16 +212,36 @@ INSTANTIATE_TEST_SUITE_P(StoredOrders, CalendarStoreOrderTest,
 
 // How a month's shifts may lie in the file, each day written in the order
 // of its keys: by their days, with days added to later, with the first day
-// written last, among the shifts of other years; with shifts the calendar
-// does not list (undecided, without a start, of someone gone, of another
-// duty) between them. Each way the calendar lists what the database's own
-// join and sort list.
+// written last, among the shifts of other years, with the last day added
+// to after other years were planned, with the first day planned before
+// them; with shifts the calendar does not list (undecided, without a start,
+// of someone gone, of another duty) between them. Each way the calendar
+// lists what the database's own join and sort list.
 struct FileLayoutCase {
     const char* name;
     std::vector<int> days;  // the order days 0 .. 13 are written in (the month read is days 2 .. 11)
     bool walkedByKeys;      // whether the month is walked in the file's order
-    bool counted;           // whether its rows are counted before the read (not where its keys lie far apart)
+    bool counted;           // whether its rows are counted before the read
 };
+
+// Days 0 .. 13 in order with `later` days of other years written before or
+// after them, and `again` (a day of the month) written once more at the
+// very end or at the very start.
+std::vector<int> DaysWithOtherYearsBetween(int again, bool atStart, int later)
+{
+    std::vector<int> order;
+    if (atStart)
+        order.push_back(again);
+    for (int other = 0; atStart && other < later; ++other)
+        order.push_back(400 + other);
+    for (int day = 0; day < 14; ++day)
+        order.push_back(day);
+    for (int other = 0; !atStart && other < later; ++other)
+        order.push_back(400 + other);
+    if (!atStart)
+        order.push_back(again);
+    return order;
+}
 
 void PrintTo(const FileLayoutCase& c, std::ostream* os) { *os << c.name; }
 
@@ -291,10 +311,21 @@ TEST_P(CalendarFileLayout, ListsWhatTheDatabaseSortsAndJoins)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, CalendarFileLayout,
-                         ::testing::Values(FileLayoutCase{"InDayOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true, true},
-                                           FileLayoutCase{"DaysAddedLater", {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 4, 7}, true, true},
+                         ::testing::Values(FileLayoutCase{"InDayOrder", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, true, false},
+                                           FileLayoutCase{"DaysAddedLater", {0, 1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13, 4, 7}, true, false},
                                            FileLayoutCase{"FirstDayWrittenLast", {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 2}, false, false},
-                                           FileLayoutCase{"AmongOtherYears", test::DaysAmongOtherYears(14, 30), false, false}),
+                                           FileLayoutCase{"AmongOtherYears", test::DaysAmongOtherYears(14, 30), false, false},
+                                           // 200 days of 7 rows lie between: farther than a walk reaches.
+                                           FileLayoutCase{"LastDayAddedToAfterOtherYears", DaysWithOtherYearsBetween(11, false, 200), true, false},
+                                           FileLayoutCase{"FirstDayPlannedBeforeOtherYears", DaysWithOtherYearsBetween(2, true, 200), true, false},
+                                           FileLayoutCase{"BothEndsFarOff", [] {
+                                               std::vector<int> days = DaysWithOtherYearsBetween(11, false, 200);
+                                               days.insert(days.begin(), 200, 0);
+                                               for (int i = 0; i < 200; ++i)
+                                                   days[size_t(i)] = 700 + i;
+                                               days.insert(days.begin(), 2);
+                                               return days;
+                                           }(), false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The ledger's keys, small and close together as a ledger's are, or far
