@@ -13,6 +13,8 @@
 #include "data/database.h"
 #include "data/text_bytes.h"
 #include "data/workplace_kind.h"
+#include "ui/active_employee_lookups.h"
+#include "ui/employee_name_box.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -282,6 +284,27 @@ void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> datab
         const int waitMs = FileBusyWaitMs(db);
         sqlite3_busy_timeout(handle, 0);
         (void)AnyShiftOfDeletedEmployeesKept(db);
+        sqlite3_busy_timeout(handle, waitMs);
+    });
+    // The name boxes of the shift screens list the ledger's active staff;
+    // a box measures every name it lists at its first show. Measured here
+    // once, the size is kept for the first box listing the same names in
+    // the same look (a ledger changed meanwhile is measured again there).
+    warmUp.Add(u"氏名欄の幅"_s, [database] {
+        const QSqlDatabase db = database();
+        if (!db.isOpen() || OnServer(db) || WorkplaceFileHeld(db))
+            return;
+        sqlite3* handle = NativeHandle(db);
+        if (!handle)
+            return;
+        const int waitMs = FileBusyWaitMs(db);
+        sqlite3_busy_timeout(handle, 0);
+        {
+            EmployeeNameBox box;
+            LookUpActiveEmployeesIn(&box, db, {});
+            box.Relist();
+            box.MeasureAhead();
+        }
         sqlite3_busy_timeout(handle, waitMs);
     });
     // The table is kept by its bytes once read and checked: the screens that

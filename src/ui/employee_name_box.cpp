@@ -2,10 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 
@@ -127,6 +129,17 @@ void EmployeeNameBox::showEvent(QShowEvent* event)
     // The combo forgets its size at its first show and measures again.
     if (first && sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow)
         ForgetHint();
+}
+
+void EmployeeNameBox::MeasureAhead()
+{
+    if (shownOnce_)
+        return;
+    // The combo drops the size it measured before its names came at its
+    // first show, which is sent here without the box being shown.
+    QShowEvent first;
+    QCoreApplication::sendEvent(this, &first);
+    (void)sizeHint();
 }
 
 void EmployeeNameBox::changeEvent(QEvent* event)

@@ -113,6 +113,10 @@ public:
     QSize sizeHint() const override;
     // How many times this box had every name measured (for its tests).
     int NameMeasures() const { return nameMeasures_; }
+    // Measures the names listed now as the box's first show would, for a
+    // box never shown (made at idle to measure ahead): the size is kept for
+    // the first box shown with the same names in the same look.
+    void MeasureAhead();
 
     // What the combo's own size comes from, but for the names it lists: the
     // font and screen they are measured in, and the style and settings

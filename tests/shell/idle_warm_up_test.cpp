@@ -12,6 +12,9 @@
 #include "support/other_program_lock.h"
 #include "data/database.h"
 #include "shifts/day_shift_store.h"
+#include "calendars/shift_calendar.h"
+#include "ui/employee_name_box.h"
+#include "workplace/session_state.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -70,7 +73,8 @@ TEST(WorkplaceWarmUp, AClosedWorkplaceIsAskedNothingAndNothingIsSaid)
     });
     warmUp.Start(0);
     ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
-    EXPECT_EQ(asked, 1);
+    // Once by each piece that reads the file.
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
@@ -91,6 +95,41 @@ TEST(WorkplaceWarmUp, AFileAnotherProgramHoldsIsNotWaitedFor)
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(FileBusyWaitMs(wp.db()), BusyBudgetMs());
     EXPECT_TRUE(messages.texts.isEmpty());
+}
+
+// The month calendar's name box lists the ledger's active staff: warmed at
+// idle, the calendar opened after finds their names measured; opened without
+// the warm-up (staff no box listed before), it measures them itself.
+TEST(WorkplaceWarmUp, TheCalendarsNameBoxFindsTheStaffsNamesMeasured)
+{
+    test::TempWorkplace wp(true);
+    SessionState session;
+    ScreenContext context;
+    context.db = wp.db();
+    context.session = &session;
+    static int run = 0;
+    const auto renameStaff = [&wp](const QString& mark) {
+        wp.Run(QStringLiteral("UPDATE 従業員情報 SET 氏名 = 氏名 || '%1'").arg(mark));
+    };
+    const auto measuresOfAnOpening = [&context] {
+        ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+        calendar.show();
+        QCoreApplication::processEvents();
+        const auto* box = calendar.findChild<EmployeeNameBox*>(QStringLiteral("dbcName"));
+        return box ? box->NameMeasures() : -1;
+    };
+    ++run;
+    // A first opening: whatever an empty box measures is kept from here on.
+    (void)measuresOfAnOpening();
+    renameStaff(QStringLiteral("・甲%1").arg(run));
+    EXPECT_GE(measuresOfAnOpening(), 1);
+
+    renameStaff(QStringLiteral("・乙%1").arg(run));
+    IdleWarmUp warmUp;
+    AddWorkplaceWarmUps(warmUp, [&wp] { return wp.db(); });
+    warmUp.Start(0);
+    ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
+    EXPECT_EQ(measuresOfAnOpening(), 0);
 }
 
 // Built and given its file, the window has asked for no printer and warmed
