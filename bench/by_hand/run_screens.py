@@ -168,10 +168,15 @@ def screens_run(args, path, env, results):
         key(env, "alt+d")
         time.sleep(0.3)
         for i in range(1, 6):
+            # The machine's speed may move within seconds: the yardstick is
+            # read just before the step and just after it, and the two taken
+            # together.
+            before = month_yardstick(args, path, today.tm_year - i, today.tm_mon)
+            d.settle(quiet=0.3)
             seen = d.seen
             f = step(d, env, ["Down"], "month calendar, another month", results)
             if f:
-                sq = month_yardstick(args, path, today.tm_year - i, today.tm_mon)
+                sq = (before + month_yardstick(args, path, today.tm_year - i, today.tm_mon)) / 2
                 results.setdefault("month step over its statement by SQLite", []).append(
                     dict(ratio=f["cpu"] / sq, sqlite=sq, work=f["cpu"]))
                 # The month's read and cells alone, as the program logs them.
@@ -315,20 +320,16 @@ def main():
             med = {k: statistics.median(r[k] for r in rows) for k in rows[0]}
             print("| %s | budget 50 ms | %.1f (%.1f) | %.1f (%.1f; %.1f) | ≤ 50 ms |"
                   % (what, med["to_paint"], med["cpu"], med["piece"], med["before_paint"], med["piece_cpu"]))
-        rows = results.get("month step over its statement by SQLite", [])
-        if rows:
-            print("| month calendar, another month: the whole step's CPU to its paint (read, cells, paint) over "
-                  "its statement by SQLite | "
-                  "C API, every column | %.2f× (%.1f / %.1f) | | ≤ 1.5× |"
-                  % (statistics.median(r["ratio"] for r in rows), statistics.median(r["work"] for r in rows),
-                     statistics.median(r["sqlite"] for r in rows)))
-        rows = results.get("month build over its statement by SQLite", [])
-        if rows:
-            print("| month calendar, another month: its rows read and its cells made (before the paint) over "
-                  "its statement by SQLite | "
-                  "C API, every column | %.2f× (%.1f / %.1f) | | ≤ 1.5× |"
-                  % (statistics.median(r["ratio"] for r in rows), statistics.median(r["work"] for r in rows),
-                     statistics.median(r["sqlite"] for r in rows)))
+        for key, what in (("month step over its statement by SQLite",
+                           "the whole step's CPU to its paint (read, cells, paint)"),
+                          ("month build over its statement by SQLite",
+                           "its rows read and its cells made (before the paint)")):
+            rows = results.get(key, [])
+            if rows:
+                print("| month calendar, another month: %s over its statement by SQLite | C API, every column | "
+                      "%.2f× (%.1f / %.1f) | | ≤ 1.5× |"
+                      % (what, statistics.median(r["ratio"] for r in rows), statistics.median(r["work"] for r in rows),
+                         statistics.median(r["sqlite"] for r in rows)))
         for name, s in starts.items():
             print("| start to the first paint, %s | minimal_qt_start | %.2f× [%.2f–%.2f] (%.1f / %.1f) | | "
                   "≤ 1.15× |" % (name, s["ratio"], s["low"], s["high"], s["divez"], s["minimal"]))

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace divez {
 
 namespace {
@@ -23,28 +25,54 @@ struct DaySpan {
     qint64 last = 0;
 };
 
-// The keys of the first day's first row and the last day's last: two looks
-// into the index, however many rows the period holds.
-Result<DaySpan> ProbeDayKeys(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to)
+// The keys of the first day's first row (from `firstAtLeast` on, where
+// given) and of the last day's last (up to `lastAtMost`): two looks into
+// the index, however many rows the period holds. Nothing for an end without
+// such a row.
+struct EndKeys {
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+};
+
+Result<EndKeys> ProbeEndKeys(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to,
+                             std::optional<qint64> firstAtLeast = std::nullopt,
+                             std::optional<qint64> lastAtMost = std::nullopt)
 {
-    using R = Result<DaySpan>;
-    DaySpan span;
+    using R = Result<EndKeys>;
     const QString period = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 日付 >= ?1 AND 日付 <= ?2");
     const QString sql = QStringLiteral("SELECT (SELECT min(rowid) FROM ") + table +
-                        QStringLiteral(" WHERE 日付 = (SELECT min(日付)") + period +
-                        QStringLiteral(")), (SELECT max(rowid) FROM ") + table +
-                        QStringLiteral(" WHERE 日付 = (SELECT max(日付)") + period + QStringLiteral("))");
+                        QStringLiteral(" WHERE 日付 = (SELECT min(日付)") + period + QStringLiteral(")") +
+                        (firstAtLeast ? QStringLiteral(" AND rowid >= ?3") : QString()) +
+                        QStringLiteral("), (SELECT max(rowid) FROM ") + table +
+                        QStringLiteral(" WHERE 日付 = (SELECT max(日付)") + period + QStringLiteral(")") +
+                        (lastAtMost ? QStringLiteral(" AND rowid <= ?4") : QString()) + QStringLiteral(")");
+    QVariantList values{from, to};
+    if (firstAtLeast || lastAtMost)
+        values << firstAtLeast.value_or(0) << lastAtMost.value_or(0);
     TextRows probe(db, TextRows::Rows::Few);
-    if (const DbResult ran = probe.Run(sql, {from, to}); !ran)
+    if (const DbResult ran = probe.Run(sql, values); !ran)
         return R::FailFrom(ran);
     if (!probe.Next())
         return R::FailFrom(probe.Done());
+    EndKeys keys;
+    if (probe.Kind(0) == TextRows::StoredKind::Integer)
+        keys.first = probe.Integer(0);
+    if (probe.Kind(1) == TextRows::StoredKind::Integer)
+        keys.last = probe.Integer(1);
+    return R::Ok(keys);
+}
+
+// The keys of the first day's first row and the last day's last.
+Result<DaySpan> ProbeDayKeys(const QSqlDatabase& db, const QString& table, const QString& from, const QString& to)
+{
+    using R = Result<DaySpan>;
+    const Result<EndKeys> keys = ProbeEndKeys(db, table, from, to);
+    if (!keys)
+        return R::FailFrom(keys);
     // A period without rows has no keys: an empty span, read as such.
-    if (probe.Kind(0) != TextRows::StoredKind::Integer || probe.Kind(1) != TextRows::StoredKind::Integer)
+    if (!keys->first || !keys->last)
         return R::Ok(DaySpan{false, 0, 0, -1});
-    span.first = probe.Integer(0);
-    span.last = probe.Integer(1);
-    return R::Ok(span);
+    return R::Ok(DaySpan{false, 0, *keys->first, *keys->last});
 }
 
 // Where the keys of the period's two ends lie far apart, a span that
@@ -58,21 +86,13 @@ Result<DaySpan> ProbeNearKeys(const QSqlDatabase& db, const QString& table, cons
                               const DaySpan& ends, qint64 room)
 {
     using R = Result<DaySpan>;
-    const auto within = [room](qint64 first, qint64 last) { return last >= first && last - first <= room; };
-    const QString period = QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 日付 >= ?1 AND 日付 <= ?2");
-    const QString sql = QStringLiteral("SELECT (SELECT max(rowid) FROM ") + table +
-                        QStringLiteral(" WHERE 日付 = (SELECT max(日付)") + period +
-                        QStringLiteral(") AND rowid <= ?3), (SELECT min(rowid) FROM ") + table +
-                        QStringLiteral(" WHERE 日付 = (SELECT min(日付)") + period + QStringLiteral(") AND rowid >= ?4)");
-    TextRows probe(db, TextRows::Rows::Few);
-    if (const DbResult ran = probe.Run(sql, {from, to, ends.first + room, ends.last - room}); !ran)
-        return R::FailFrom(ran);
-    if (!probe.Next())
-        return R::FailFrom(probe.Done());
-    if (probe.Kind(0) == TextRows::StoredKind::Integer && within(ends.first, probe.Integer(0)))
-        return R::Ok(DaySpan{true, -1, ends.first, probe.Integer(0)});
-    if (probe.Kind(1) == TextRows::StoredKind::Integer && within(probe.Integer(1), ends.last))
-        return R::Ok(DaySpan{true, -1, probe.Integer(1), ends.last});
+    const Result<EndKeys> near = ProbeEndKeys(db, table, from, to, ends.last - room, ends.first + room);
+    if (!near)
+        return R::FailFrom(near);
+    if (near->last && *near->last >= ends.first)
+        return R::Ok(DaySpan{true, -1, ends.first, *near->last});
+    if (near->first && *near->first <= ends.last)
+        return R::Ok(DaySpan{true, -1, *near->first, ends.last});
     return R::Ok(DaySpan{false, -1, 0, -1});
 }
 

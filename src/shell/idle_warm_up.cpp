@@ -272,41 +272,35 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
 
 void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database)
 {
-    warmUp.Add(u"削除された従業員のシフト"_s, [database] {
-        const QSqlDatabase db = database();
-        // Asked without waiting: a file another program holds is left for
-        // the calendar to ask as it opens, never waited for at idle.
-        if (!db.isOpen() || OnServer(db) || WorkplaceFileHeld(db))
-            return;
-        sqlite3* handle = NativeHandle(db);
-        if (!handle)
-            return;
-        const int waitMs = FileBusyWaitMs(db);
-        sqlite3_busy_timeout(handle, 0);
-        (void)AnyShiftOfDeletedEmployeesKept(db);
-        sqlite3_busy_timeout(handle, waitMs);
-    });
+    // A piece that reads the workplace file asks without waiting: a file
+    // another program holds is left for the screen to read as it opens,
+    // never waited for at idle, and a server is never asked at idle.
+    const auto withoutWaiting = [database](const std::function<void(const QSqlDatabase&)>& read) {
+        return [database, read] {
+            const QSqlDatabase db = database();
+            if (!db.isOpen() || OnServer(db) || WorkplaceFileHeld(db))
+                return;
+            sqlite3* handle = NativeHandle(db);
+            if (!handle)
+                return;
+            const int waitMs = FileBusyWaitMs(db);
+            sqlite3_busy_timeout(handle, 0);
+            read(db);
+            sqlite3_busy_timeout(handle, waitMs);
+        };
+    };
+    warmUp.Add(u"削除された従業員のシフト"_s,
+               withoutWaiting([](const QSqlDatabase& db) { (void)AnyShiftOfDeletedEmployeesKept(db); }));
     // The name boxes of the shift screens list the ledger's active staff;
     // a box measures every name it lists at its first show. Measured here
     // once, the size is kept for the first box listing the same names in
     // the same look (a ledger changed meanwhile is measured again there).
-    warmUp.Add(u"氏名欄の幅"_s, [database] {
-        const QSqlDatabase db = database();
-        if (!db.isOpen() || OnServer(db) || WorkplaceFileHeld(db))
-            return;
-        sqlite3* handle = NativeHandle(db);
-        if (!handle)
-            return;
-        const int waitMs = FileBusyWaitMs(db);
-        sqlite3_busy_timeout(handle, 0);
-        {
-            EmployeeNameBox box;
-            LookUpActiveEmployeesIn(&box, db, {});
-            box.Relist();
-            box.MeasureAhead();
-        }
-        sqlite3_busy_timeout(handle, waitMs);
-    });
+    warmUp.Add(u"氏名欄の幅"_s, withoutWaiting([](const QSqlDatabase& db) {
+                   EmployeeNameBox box;
+                   LookUpActiveEmployeesIn(&box, db, {});
+                   box.Relist();
+                   box.MeasureAhead();
+               }));
     // The table is kept by its bytes once read and checked: the screens that
     // price pay then compare the file's bytes and take it.
     auto table = std::make_shared<SideWork>();
