@@ -33,6 +33,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace {
 
 using namespace divez;
@@ -181,14 +183,25 @@ struct ShopScreen {
     ScreenContext context;
 };
 
+// The shop's file of a bench's staff and years; nothing, the bench skipped,
+// where it could not be made.
+std::unique_ptr<ShopFile> ShopFileFor(benchmark::State& state)
+{
+    auto file = std::make_unique<ShopFile>(int(state.range(0)), int(state.range(1)));
+    if (!file->ok()) {
+        state.SkipWithError("the shop's file could not be made");
+        return nullptr;
+    }
+    return file;
+}
+
 void BM_MonthStep(benchmark::State& state)
 {
     const int years = int(state.range(1));
-    ShopFile file(int(state.range(0)), years);
-    if (!file.ok()) {
-        state.SkipWithError("the shop's file could not be made");
+    const std::unique_ptr<ShopFile> made = ShopFileFor(state);
+    if (!made)
         return;
-    }
+    const ShopFile& file = *made;
     ShopScreen screen(file);
     const SessionState& session = screen.session;
     const ScreenContext& context = screen.context;
@@ -242,12 +255,10 @@ BENCHMARK(BM_MonthStep)->Args({300, 1})->Args({300, 10})->UseManualTime()->Itera
 // meets the styles and fonts afresh, which the later ones find ready.
 void BM_MonthOpen(benchmark::State& state)
 {
-    const int years = int(state.range(1));
-    ShopFile file(int(state.range(0)), years);
-    if (!file.ok()) {
-        state.SkipWithError("the shop's file could not be made");
+    const std::unique_ptr<ShopFile> made = ShopFileFor(state);
+    if (!made)
         return;
-    }
+    const ShopFile& file = *made;
     ShopScreen screen(file);
     const SessionState& session = screen.session;
     const ScreenContext& context = screen.context;
