@@ -48,30 +48,32 @@ constexpr int kHeadingRowTwips = 400;
 QColor FromBgr(unsigned bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // A cell's lines end in CR LF, as its prints take them; the grid shows
-// them with LF alone and without the last ones. The text between the pairs
-// is copied a line at a time, and `lines` (when asked) is given the lines
-// shown, so a busy day's few hundred lines are passed over once.
+// them with LF alone (a CR alone stays) and without the last ones, and
+// `lines` (when asked) is given the lines shown. A busy day's few thousand
+// characters are passed over once: each is copied and its line break
+// counted in the same step.
 QString ForGrid(const QString& text, int* lines = nullptr)
 {
-    QString shown;
-    shown.reserve(text.size());
-    const QChar* const begin = text.constData();
     const qsizetype size = text.size();
-    qsizetype from = 0;
-    while (from < size) {
-        const qsizetype cr = text.indexOf(u'\r', from);
-        if (cr < 0) {
-            shown.append(begin + from, size - from);
-            break;
-        }
-        const bool pair = cr + 1 < size && begin[cr + 1] == u'\n';
-        shown.append(begin + from, cr - from + (pair ? 0 : 1));
-        from = cr + 1;
+    QString shown(size, Qt::Uninitialized);
+    const QChar* const in = text.constData();
+    QChar* const out = shown.data();
+    qsizetype written = 0;
+    int breaks = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = in[i];
+        if (c == u'\r' && i + 1 < size && in[i + 1] == u'\n')
+            continue;
+        breaks += c == u'\n';
+        out[written++] = c;
     }
-    while (shown.endsWith(QLatin1Char('\n')))
-        shown.chop(1);
+    while (written > 0 && out[written - 1] == u'\n') {
+        --written;
+        --breaks;
+    }
+    shown.truncate(written);
     if (lines)
-        *lines = int(shown.count(QLatin1Char('\n'))) + 1;
+        *lines = breaks + 1;
     return shown;
 }
 
