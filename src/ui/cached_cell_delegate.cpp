@@ -148,21 +148,23 @@ bool DrawsInBands(const QStyleOptionViewItem& look)
            !(look.state & QStyle::State_HasFocus);
 }
 
-// The text's lines, each with the separator that ends it but the last.
-// Each is made once at its own length: a busy cell holds a few hundred, and
-// splitting them first and adding the separators after makes each twice.
-QStringList LinesOf(const QString& text)
+// The text's lines, each with the separator that ends it but the last, as
+// views into the text (which the kept look holds): a busy cell holds a few
+// hundred, and a string of its own for each would be made afresh for every
+// new month's cell.
+QList<QStringView> LinesOf(const QString& text)
 {
-    QStringList lines;
+    QList<QStringView> lines;
     lines.reserve(text.count(QChar::LineSeparator) + 1);
+    const QStringView whole(text);
     qsizetype from = 0;
     for (;;) {
-        const qsizetype at = text.indexOf(QChar::LineSeparator, from);
+        const qsizetype at = whole.indexOf(QChar::LineSeparator, from);
         if (at < 0) {
-            lines << text.mid(from);
+            lines << whole.mid(from);
             return lines;
         }
-        lines << text.mid(from, at + 1 - from);
+        lines << whole.mid(from, at + 1 - from);
         from = at + 1;
     }
 }
@@ -247,7 +249,7 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
             // and drawn by the style.
             laid.clear();
             for (qsizetype i = first; i < end; ++i)
-                laid << LaidLine{nullptr, 0, LineHeight(kept.lines.at(i), kept.option, width), false};
+                laid << LaidLine{nullptr, 0, LineHeight(kept.lines.at(i).toString(), kept.option, width), false};
         } else {
             if (laidLines_.size() + laid.size() > kMostKeptLines)
                 laidLines_.clear();
@@ -262,7 +264,7 @@ void CachedCellDelegate::MeasureTo(Kept& kept, qreal below) const
     }
 }
 
-QString CachedCellDelegate::LineKey(const QString& text, const QStyleOptionViewItem& look, qreal width) const
+QString CachedCellDelegate::LineKey(QStringView text, const QStyleOptionViewItem& look, qreal width) const
 {
     if (lookKeyFont_ != look.font || lookKeyWidth_ != width || lookKeyMode_ != look.textElideMode ||
         lookKeyDirection_ != look.direction || lookKeyAlignment_ != look.displayAlignment || lookKey_.isEmpty()) {
@@ -275,10 +277,14 @@ QString CachedCellDelegate::LineKey(const QString& text, const QStyleOptionViewI
                    QString::number(int(look.textElideMode)) + QLatin1Char(',') + QString::number(int(look.direction)) +
                    QLatin1Char(',') + QString::number(int(look.displayAlignment));
     }
-    return text + lookKey_;
+    QString key;
+    key.reserve(text.size() + lookKey_.size());
+    key.append(text);
+    key.append(lookKey_);
+    return key;
 }
 
-std::shared_ptr<QTextLayout> CachedCellDelegate::CutLine(const QString& text, const QStyleOptionViewItem& look,
+std::shared_ptr<QTextLayout> CachedCellDelegate::CutLine(QStringView text, const QStyleOptionViewItem& look,
                                                       qreal width) const
 {
     const QString key = LineKey(text, look, width);
@@ -287,7 +293,7 @@ std::shared_ptr<QTextLayout> CachedCellDelegate::CutLine(const QString& text, co
     if (cut_.size() >= kMostKeptLines)
         cut_.clear();
     ++cutLaidOut_;
-    auto layout = ElidedLine(text, look, width);
+    auto layout = ElidedLine(text.toString(), look, width);
     cut_.insert(key, layout);
     return layout;
 }
@@ -478,7 +484,7 @@ void CachedCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         kept.option = look;
         kept.underneath = underneath;
         kept.pixelRatio = ratio;
-        kept.lines = LinesOf(look.text);
+        kept.lines = LinesOf(kept.option.text);
         kept.tops.clear();
         kept.wide.clear();
         kept.exactTo = 0;

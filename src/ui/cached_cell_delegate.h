@@ -27,6 +27,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
+#include <QStringView>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
@@ -82,10 +83,11 @@ private:
         QStyleOptionViewItem option;  // as initStyleOption made it, at its own place
         QBrush underneath;
         qreal pixelRatio = 0;
-        // The text's lines, each with its separator but the last, and where
-        // each measured line starts below the text's top; one more entry
-        // than lines measured (the last measured line's end).
-        QStringList lines;
+        // The text's lines, each with its separator but the last (views
+        // into option.text, which holds them), and where each measured line
+        // starts below the text's top; one more entry than lines measured
+        // (the last measured line's end).
+        QList<QStringView> lines;
         QList<qreal> tops;
         // Which measured lines are too wide for the cell (drawn cut short),
         // and up to which line the tops count them as drawn.
@@ -113,10 +115,10 @@ private:
     // What tells one line of a cell from another in the kept lines: the
     // text, and everything that shapes its cut (the font, the room, the
     // elision, the direction and the alignment).
-    QString LineKey(const QString& text, const QStyleOptionViewItem& look, qreal width) const;
+    QString LineKey(QStringView text, const QStyleOptionViewItem& look, qreal width) const;
     // The line `text` of a cell looking like `look` as drawn cut short to
     // `width`, laid out once for every cell that holds it.
-    std::shared_ptr<QTextLayout> CutLine(const QString& text, const QStyleOptionViewItem& look, qreal width) const;
+    std::shared_ptr<QTextLayout> CutLine(QStringView text, const QStyleOptionViewItem& look, qreal width) const;
     // Draws the band [top, bottom) of the cell into a new kept picture.
     void DrawBand(Kept& kept, const QPainter* target, int top, int bottom) const;
 
