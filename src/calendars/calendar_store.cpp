@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -36,8 +37,55 @@ struct ListedKey {
     int employeeId = 0;
     qint64 id = 0;
     qsizetype at = 0;
+    // The start's and end's places and the employee in one number, in
+    // the same order, where the period holds fewer times than 16 bits count
+    // (as it always does): a day's few hundred are then compared in one
+    // step, the key breaking a tie.
+    quint64 packed = 0;
     auto OnItsDay() const { return std::tie(startRank, endRank, employeeId, id); }
+    auto PackedOnItsDay() const { return std::tie(packed, id); }
 };
+
+constexpr int kMostPackedRank = 0xfffe;
+
+// Moves the row at `from` to `to` as the list itself moves its rows, by
+// their bytes (a row points into nothing of its own): each of a month's
+// rows moves once as it goes to its place, the place it leaves being
+// filled next.
+static_assert(QTypeInfo<ShiftCalendarRow>::isRelocatable);
+void RelocateRow(ShiftCalendarRow* to, const ShiftCalendarRow* from)
+{
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(ShiftCalendarRow));
+}
+
+// Puts the rows of `rows` in the places `keys` give (the row a key was
+// made for is at its `at`), a cycle of places at a time: row `at` goes to
+// the place of its key, in a list where each row is moved once.
+// `placed` is working room of the keys' size.
+void PlaceRows(ShiftCalendarRow* rows, const ListedKey* keys, size_t count, std::vector<bool>& placed)
+{
+    placed.assign(count, false);
+    alignas(ShiftCalendarRow) unsigned char held[sizeof(ShiftCalendarRow)];
+    auto* const heldRow = reinterpret_cast<ShiftCalendarRow*>(held);
+    for (size_t first = 0; first < count; ++first) {
+        if (placed[first] || size_t(keys[first].at) == first) {
+            placed[first] = true;
+            continue;
+        }
+        RelocateRow(heldRow, &rows[first]);
+        size_t to = first;
+        for (;;) {
+            placed[to] = true;
+            const size_t from = size_t(keys[to].at);
+            if (from == first) {
+                RelocateRow(&rows[to], heldRow);
+                break;
+            }
+            RelocateRow(&rows[to], &rows[from]);
+            to = from;
+        }
+    }
+}
 
 // The working lists of the reads, kept from one read to the next on the
 // thread that reads: a month's keys fill a few hundred kilobytes, and memory
@@ -73,10 +121,11 @@ OrderRoom& ThreadOrderRoom()
 // Gives each shift the places of its start and end among the times the
 // period holds, in the order of their texts: a period of ten thousand shifts
 // has a few dozen times, so the texts are compared once each, not at every
-// step of the sort. Times read from a file are shared, one string to a
+// step of the sort. Tells whether the keys' packed order was set. Times
+// read from a file are shared, one string to a
 // text, so they are told apart by where their characters lie; equal texts
 // held apart (as a server's read gives them) get the same place all the same.
-void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys)
+bool RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys)
 {
     // The distinct strings met, by where their characters lie, in a small
     // table of their own (a few dozen, at most a few thousand): each row
@@ -121,11 +170,16 @@ void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys
             ++rank;
         slotOf(times.at(i).constData()).rank = rank;
     }
+    const bool packed = rank <= kMostPackedRank;
     for (ListedKey& k : keys) {
         const ShiftCalendarRow& r = rows.at(k.at);
         k.startRank = slotOf(r.start.constData()).rank;
         k.endRank = r.end ? slotOf(r.end->constData()).rank : -1;
+        if (packed)
+            k.packed = (quint64(quint32(k.startRank)) << 48) | (quint64(quint32(k.endRank + 1)) << 32) |
+                       quint64(quint32(k.employeeId) ^ 0x80000000u);
     }
+    return packed;
 }
 
 // Puts `rows` (with `keys`, one a row in the same order) in the calendar's
@@ -134,13 +188,11 @@ void RankTimes(const QList<ShiftCalendarRow>& rows, std::vector<ListedKey>& keys
 // the rows over a day at a time in the order of their texts (`daysInOrder`),
 // so only each day's few hundred are sorted, where they lie, and a day
 // already in order (rows written in that order) is only looked over.
-void PutInListedOrder(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStringList& days, bool daysInOrder)
+template <class OnItsDay>
+void PutInListedOrderBy(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStringList& days, bool daysInOrder,
+                        OnItsDay onItsDay)
 {
     std::vector<ListedKey>& keys = room.keys;
-    if (keys.empty())
-        return;
-    RankTimes(rows, keys);
-    const auto onItsDay = [](const ListedKey& a, const ListedKey& b) { return a.OnItsDay() < b.OnItsDay(); };
     if (!daysInOrder) {
         // Rows read in two parts (a walk, then the rows added later) come
         // a day at a time in each: the days are ranked by their texts once
@@ -175,36 +227,16 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStr
             if (!std::is_sorted(from, to, onItsDay))
                 std::sort(from, to, onItsDay);
         }
-        // The rows are moved to their places where they lie, a cycle of
-        // places at a time, rather than into a second list as long: a
-        // month's rows fill a megabyte or two of fresh memory.
-        std::vector<bool>& placed = room.placed;
-        placed.assign(grouped.size(), false);
-        for (size_t first = 0; first < grouped.size(); ++first) {
-            if (placed[first] || size_t(grouped[first].at) == first) {
-                placed[first] = true;
-                continue;
-            }
-            ShiftCalendarRow held = std::move(rows[qsizetype(first)]);
-            size_t to = first;
-            for (;;) {
-                placed[to] = true;
-                const size_t from = size_t(grouped[to].at);
-                if (from == first) {
-                    rows[qsizetype(to)] = std::move(held);
-                    break;
-                }
-                rows[qsizetype(to)] = std::move(rows[qsizetype(from)]);
-                to = from;
-            }
-        }
+        // The rows are moved to their places where they lie rather than
+        // into a second list as long: a month's rows fill a megabyte or two
+        // of fresh memory.
+        PlaceRows(rows.data(), grouped.data(), grouped.size(), room.placed);
         keys.swap(grouped);
         return;
     }
-    // A day's rows are moved to their places where they lie, a cycle of
-    // places at a time, as above: each row moves once.
+    // A day's rows are moved to their places where they lie, as above: each
+    // row moves once. A day's keys give places counted from the day's first.
     ShiftCalendarRow* const lying = rows.data();
-    std::vector<bool>& placed = room.placed;
     for (size_t first = 0; first < keys.size();) {
         size_t last = first + 1;
         while (last < keys.size() && keys[last].day == keys[first].day)
@@ -213,28 +245,26 @@ void PutInListedOrder(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStr
         const auto to = keys.begin() + qsizetype(last);
         if (!std::is_sorted(from, to, onItsDay)) {
             std::sort(from, to, onItsDay);
-            placed.assign(last - first, false);
-            for (size_t start = first; start < last; ++start) {
-                if (placed[start - first] || size_t(keys[start].at) == start) {
-                    placed[start - first] = true;
-                    continue;
-                }
-                ShiftCalendarRow held = std::move(lying[start]);
-                size_t at = start;
-                for (;;) {
-                    placed[at - first] = true;
-                    const size_t source = size_t(keys[at].at);
-                    if (source == start) {
-                        lying[at] = std::move(held);
-                        break;
-                    }
-                    lying[at] = std::move(lying[source]);
-                    at = source;
-                }
-            }
+            for (size_t k = first; k < last; ++k)
+                keys[k].at -= qsizetype(first);
+            PlaceRows(lying + first, keys.data() + first, last - first, room.placed);
+            for (size_t k = first; k < last; ++k)
+                keys[k].at += qsizetype(first);
         }
         first = last;
     }
+}
+
+void PutInListedOrder(QList<ShiftCalendarRow>& rows, OrderRoom& room, const QStringList& days, bool daysInOrder)
+{
+    if (room.keys.empty())
+        return;
+    if (RankTimes(rows, room.keys))
+        PutInListedOrderBy(rows, room, days, daysInOrder,
+                           [](const ListedKey& a, const ListedKey& b) { return a.PackedOnItsDay() < b.PackedOnItsDay(); });
+    else
+        PutInListedOrderBy(rows, room, days, daysInOrder,
+                           [](const ListedKey& a, const ListedKey& b) { return a.OnItsDay() < b.OnItsDay(); });
 }
 
 // The ledger's nicknames by employee, looked up once for every shift of a
