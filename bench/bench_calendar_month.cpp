@@ -21,6 +21,7 @@
 #include "calendars/shift_calendar.h"
 #include "month_workplace.h"
 #include "data/month_frame_rule.h"
+#include "data/program_log.h"
 #include "data/stored_date.h"
 
 #include <QApplication>
@@ -110,15 +111,6 @@ BENCHMARK(BM_MonthPaint)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillis
 const char* const kMonthSql =
     "SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s WHERE s.氏名ID <> 0 "
     "AND s.日付 >= ? AND s.日付 <= ? AND s.出勤時刻 IS NOT NULL";
-
-// The window thread's CPU time in milliseconds: the step's own work, as
-// the built program times it.
-double ThreadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 // A shop's file of `staff` employees over `years` years up to 2026-12-31.
 class ShopFile {
