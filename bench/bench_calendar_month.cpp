@@ -34,8 +34,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <memory>
-
 namespace {
 
 using namespace divez;
@@ -162,39 +160,32 @@ private:
     bool ok_ = false;
 };
 
-// The session and screen context a calendar on the shop's file opens with.
+// The shop's file of a bench's staff and years, with the session and
+// screen context a calendar on it opens with; the bench is skipped where
+// the file could not be made.
 struct ShopScreen {
-    explicit ShopScreen(const ShopFile& file)
+    explicit ShopScreen(benchmark::State& state) : file(int(state.range(0)), int(state.range(1)))
     {
+        if (!file.ok())
+            state.SkipWithError("the shop's file could not be made");
         context.db = file.db();
         context.session = &session;
     }
     ShopScreen(const ShopScreen&) = delete;
     ShopScreen& operator=(const ShopScreen&) = delete;
+    bool ok() const { return file.ok(); }
+    ShopFile file;
     SessionState session;
     ScreenContext context;
 };
 
-// The shop's file of a bench's staff and years; nothing, the bench skipped,
-// where it could not be made.
-std::unique_ptr<ShopFile> ShopFileFor(benchmark::State& state)
-{
-    auto file = std::make_unique<ShopFile>(int(state.range(0)), int(state.range(1)));
-    if (!file->ok()) {
-        state.SkipWithError("the shop's file could not be made");
-        return nullptr;
-    }
-    return file;
-}
-
 void BM_MonthStep(benchmark::State& state)
 {
     const int years = int(state.range(1));
-    const std::unique_ptr<ShopFile> made = ShopFileFor(state);
-    if (!made)
+    const ShopScreen screen(state);
+    if (!screen.ok())
         return;
-    const ShopFile& file = *made;
-    ShopScreen screen(file);
+    const ShopFile& file = screen.file;
     const SessionState& session = screen.session;
     const ScreenContext& context = screen.context;
     const QDate lastMonth(2026, 12, 1);
@@ -247,11 +238,10 @@ BENCHMARK(BM_MonthStep)->Args({300, 1})->Args({300, 10})->UseManualTime()->Itera
 // meets the styles and fonts afresh, which the later ones find ready.
 void BM_MonthOpen(benchmark::State& state)
 {
-    const std::unique_ptr<ShopFile> made = ShopFileFor(state);
-    if (!made)
+    const ShopScreen screen(state);
+    if (!screen.ok())
         return;
-    const ShopFile& file = *made;
-    ShopScreen screen(file);
+    const ShopFile& file = screen.file;
     const SessionState& session = screen.session;
     const ScreenContext& context = screen.context;
     const MonthFrame frame = MonthFrameFor(QDate(2026, 12, 1), session.WeekStartsMonday);
