@@ -242,16 +242,14 @@ void BM_MonthOpen(benchmark::State& state)
     if (!screen.ok())
         return;
     const ShopFile& file = screen.file;
-    const SessionState& session = screen.session;
-    const ScreenContext& context = screen.context;
-    const MonthFrame frame = MonthFrameFor(QDate(2026, 12, 1), session.WeekStartsMonday);
+    const MonthFrame frame = MonthFrameFor(QDate(2026, 12, 1), screen.session.WeekStartsMonday);
     std::vector<double> opens;
     std::vector<double> reads;
     for (auto _ : state) {
         reads.push_back(file.Read(frame.start, frame.end));
         const double cpu = ThreadCpuMs();
         {
-            ShiftCalendar calendar(context, DayScheduleRequest{QDate(2026, 12, 10)});
+            ShiftCalendar calendar(screen.context, DayScheduleRequest{QDate(2026, 12, 10)});
             calendar.resize(1366, 700);
             calendar.show();
             calendar.repaint();
