@@ -1,8 +1,8 @@
 #include "calendars/calendar_store.h"
 
 #include "data/content_mark.h"
+#include "data/database.h"
 #include "data/day_span.h"
-
 #include "data/query_rows.h"
 #include "data/reservation_store.h"
 #include "data/stored_date.h"
@@ -16,8 +16,10 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -331,10 +333,125 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
     return LoadCalendarShifts(db, from, to, f, {});
 }
 
+namespace {
+
+// A period's rows read ahead, as far as `readTo`, with the file's mark as it
+// stood before the first part was read. A child of the connection's driver,
+// which lives exactly as long as the connection: rows of another connection
+// (another file, or the same file opened again) are never taken for this
+// one's.
+class ShiftsReadAhead : public QObject {
+public:
+    static constexpr const char* kName = "divezShiftsReadAhead";
+    explicit ShiftsReadAhead(QObject* driver) : QObject(driver) { setObjectName(QLatin1StringView(kName)); }
+    sqlite3* handle = nullptr;
+    QDate from;
+    QDate to;
+    QDate readTo;
+    CalendarShiftFilter filter;
+    ContentMark mark;
+    QList<ShiftCalendarRow> rows;
+
+    bool IsFor(const QDate& f, const QDate& t, const CalendarShiftFilter& fl) const
+    {
+        return from == f && to == t && filter.dutyId == fl.dutyId && filter.unassignedOnly == fl.unassignedOnly &&
+               filter.employeeId == fl.employeeId && filter.employeeNeedsName == fl.employeeNeedsName &&
+               filter.storedNames == fl.storedNames;
+    }
+    // Nothing written to the file on this connection since the first part.
+    bool Holds(const QSqlDatabase& db) const
+    {
+        const std::optional<ContentMark> now = ReadContentMark(db);
+        return handle == NativeHandle(db) && now && *now == mark;
+    }
+};
+
+std::atomic<int> g_takenFromReadAhead{0};
+
+ShiftsReadAhead* ReadAheadOf(const QSqlDatabase& db)
+{
+    // Found by its name: nothing else on a driver is called so.
+    QSqlDriver* driver = db.driver();
+    QObject* found = driver ? driver->findChild<QObject*>(QLatin1StringView(ShiftsReadAhead::kName),
+                                                          Qt::FindDirectChildrenOnly)
+                            : nullptr;
+    return static_cast<ShiftsReadAhead*>(found);
+}
+
+// The rows read ahead for exactly this read, when the file is as it was
+// then; a read ahead for another period stays for its own screen, one the
+// file has moved past is let go of.
+std::optional<QList<ShiftCalendarRow>> TakeReadAhead(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                                                     const CalendarShiftFilter& f)
+{
+    ShiftsReadAhead* ahead = ReadAheadOf(db);
+    if (!ahead || !ahead->IsFor(from, to, f) || ahead->readTo != to)
+        return std::nullopt;
+    const std::unique_ptr<ShiftsReadAhead> taken(ahead);
+    taken->setParent(nullptr);
+    if (!taken->Holds(db))
+        return std::nullopt;
+    g_takenFromReadAhead.fetch_add(1, std::memory_order_relaxed);
+    return std::move(taken->rows);
+}
+
+}  // namespace
+
+bool ReadCalendarShiftsAhead(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                             const CalendarShiftFilter& filter, int days)
+{
+    ShiftsReadAhead* ahead = ReadAheadOf(db);
+    if (ahead && ahead->IsFor(from, to, filter) && ahead->readTo == to) {
+        if (ahead->Holds(db))
+            return true;
+        delete ahead;
+        ahead = nullptr;
+    }
+    QSqlDriver* driver = db.driver();
+    sqlite3* handle = NativeHandle(db);
+    if (!ahead || !ahead->IsFor(from, to, filter) || !ahead->Holds(db)) {
+        delete ahead;
+        ahead = nullptr;
+        if (!handle || !driver || !db.isOpen() || !from.isValid() || from > to)
+            return false;
+        // Taken before the read: a write that lands during it moves the
+        // mark past this one, and the rows are read again.
+        const std::optional<ContentMark> mark = ReadContentMark(db);
+        if (!mark || !mark->settled)
+            return false;
+        ahead = new ShiftsReadAhead(driver);
+        ahead->handle = handle;
+        ahead->from = from;
+        ahead->to = to;
+        ahead->readTo = from.addDays(-1);
+        ahead->filter = filter;
+        ahead->mark = *mark;
+    }
+    // The days of a period come in business-day order day by day, so the
+    // parts' rows one after the other are the period's.
+    const QDate partFrom = ahead->readTo.addDays(1);
+    const QDate partTo = qMin(to, partFrom.addDays(qMax(1, days) - 1));
+    auto part = LoadCalendarShifts(db, partFrom, partTo, filter);
+    if (!part) {
+        delete ahead;
+        return false;
+    }
+    ahead->rows.append(std::move(part.value));
+    ahead->readTo = partTo;
+    return partTo == to;
+}
+
+int CalendarShiftsTakenFromReadAhead()
+{
+    return g_takenFromReadAhead.load(std::memory_order_relaxed);
+}
+
 Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& f, QList<ShiftCalendarRow> room)
 {
     using R = Result<QList<ShiftCalendarRow>>;
+    if (auto ahead = TakeReadAhead(db, from, to, f))
+        return R::Ok(std::move(*ahead));
     // A month of a large workplace is some ten thousand shifts. Joining each
     // to the ledger and sorting them in the query costs the database twice
     // what reading them along the date index does; the ledger is a few

@@ -52,6 +52,22 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
 Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const QDate& from, const QDate& to,
                                                 const CalendarShiftFilter& filter, QList<ShiftCalendarRow> room);
 
+// Reads a period's shifts ahead of a screen that will ask for them (the
+// calendar's first month, read at idle after the start), at most `days` of
+// its days a call: a call goes on after the days the last one read of the
+// same period and filter, or begins again when the file was written to
+// since. Once every day is read, the next LoadCalendarShifts of the same
+// period and filter on the same connection takes the rows instead of
+// reading, once, if nothing was written to the file since (by this
+// connection or any other); else it reads afresh. Kept with the connection,
+// they go with it. Nothing on a server, and nothing kept when a read fails:
+// the screen then reads, and words the failure, itself. True once the whole
+// period is read ahead.
+bool ReadCalendarShiftsAhead(const QSqlDatabase& db, const QDate& from, const QDate& to,
+                             const CalendarShiftFilter& filter, int days);
+// How many reads LoadCalendarShifts has taken from a read ahead (tests).
+int CalendarShiftsTakenFromReadAhead();
+
 // Shifts of the period whose 氏名ID names nobody in the ledger any more.
 struct LedgerGap {
     QDate date;

@@ -138,7 +138,32 @@ void SetCurrentInPlace(QTableWidget* grid, int row, int column)
     grid->setAutoScroll(scrolls);
 }
 
+// The stored options the calendar opens with that change which rows its
+// month reads.
+bool OpensWithMidnightDates(const SettingsStore& store, const SessionState& session)
+{
+    return store.Read(keys::CalenCheck5) == CheckBox::Ticked && AllowsMidnightDateDisplay(session.AxisChoice);
+}
+
+bool OpensWithNicknames(const SettingsStore& store)
+{
+    return store.Read(keys::CalenNickName) == OnOff::On;
+}
+
 }  // namespace
+
+bool ShiftCalendar::ReadFirstMonthAhead(const QSqlDatabase& db, const SessionState& session, int days)
+{
+    // As the calendar reads its first month (BuildMonth) once opened with
+    // everyone listed and neither the undecided nor the people off shown.
+    const SettingsStore store;
+    const MonthFrame frame = MonthFrameFor(QDate::currentDate(), session.WeekStartsMonday);
+    CalendarShiftFilter filter;
+    filter.dutyId = session.Duty.DutyId;
+    filter.storedNames = !OpensWithNicknames(store);
+    const QDate from = OpensWithMidnightDates(store, session) ? frame.start.addDays(-1) : frame.start;
+    return ReadCalendarShiftsAhead(db, from, frame.end, filter, days);
+}
 
 ShiftCalendar::ShiftCalendar(const ScreenContext& context, const DayScheduleRequest& request, QWidget* parent)
     : QDialog(parent), context_(context), session_(context.session ? context.session : &fallbackSession_)
@@ -149,10 +174,8 @@ ShiftCalendar::ShiftCalendar(const ScreenContext& context, const DayScheduleRequ
     outlook_->setChecked(store.Read(keys::mailCheck) == CheckBox::Ticked);
     schedule_->setChecked(store.Read(keys::CalenCheck3) == CheckBox::Ticked);
     reservations_->setChecked(store.Read(keys::CalenCheck4) == CheckBox::Ticked);
-    midnight_->setChecked(store.Read(keys::CalenCheck5) == CheckBox::Ticked);
-    nickname_->setChecked(store.Read(keys::CalenNickName) == OnOff::On);
-    if (!AllowsMidnightDateDisplay(session_->AxisChoice))
-        midnight_->setChecked(false);
+    midnight_->setChecked(OpensWithMidnightDates(store, *session_));
+    nickname_->setChecked(OpensWithNicknames(store));
     weekPreferred_->setChecked(store.Read(keys::mnuCheckWeek) == OnOff::On);
     weekMonday_->setChecked(session_->WeekStartsMonday);
     chosen_ = request.date.isValid() ? request.date : QDate::currentDate();

@@ -38,6 +38,13 @@ public:
 
     ShiftCalendar(const ScreenContext& context, const DayScheduleRequest& request, QWidget* parent = nullptr);
 
+    // Reads ahead, on `db`, the month a calendar opened now with today's
+    // date would read first under `session` and the stored options, at
+    // most `days` of its days a call (each call goes on from the last):
+    // its first opening then takes those rows while the file is unchanged.
+    // True once the whole month is read ahead.
+    static bool ReadFirstMonthAhead(const QSqlDatabase& db, const SessionState& session, int days);
+
     // Rebuilds the shown view (month or week).
     void Rebuild();
     void Activate();

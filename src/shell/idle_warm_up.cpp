@@ -4,6 +4,7 @@
 #include "shell/tax_table_update_dialog.h"
 
 #include "calendars/calendar_store.h"
+#include "calendars/shift_calendar.h"
 #include "core/payroll/monthly_tax_table.h"
 #include "shifts/day_shift_store.h"
 
@@ -270,7 +271,7 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
 #endif
 }
 
-void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database)
+void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database, const SessionState* session)
 {
     // A piece that reads the workplace file asks without waiting: a file
     // another program holds is left for the screen to read as it opens,
@@ -301,6 +302,16 @@ void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> datab
                    box.Relist();
                    box.MeasureAhead();
                }));
+    // The month calendar opens on this month, and its month's shifts are
+    // most of its first opening on a large workplace; read at idle under
+    // the session's duty and week as they are then, they are taken while
+    // nobody writes to the file (ShiftCalendar::ReadFirstMonthAhead).
+    // Two weeks a piece: three pieces for the six weeks a month shows.
+    if (session)
+        for (int part = 0; part < 3; ++part)
+            warmUp.Add(u"今月のシフト"_s, withoutWaiting([session](const QSqlDatabase& db) {
+                           (void)ShiftCalendar::ReadFirstMonthAhead(db, *session, 14);
+                       }));
     // The table is kept by its bytes once read and checked: the screens that
     // price pay then compare the file's bytes and take it.
     auto table = std::make_shared<SideWork>();

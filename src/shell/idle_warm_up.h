@@ -11,6 +11,7 @@
 namespace divez {
 
 class SystemPrinterCatalog;
+struct SessionState;
 
 // The first opening of a screen pays for what no later opening pays again:
 // the print libraries, the font engines of its grid, the glyphs it draws.
@@ -63,8 +64,11 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers);
 // The pieces that ask the open workplace (the one `database` gives when
 // they run) what the screens ask at their first opening and keep for the
 // next: whether any shift names someone gone from the ledger (a file only:
-// a server that does not answer must not hold the window at idle), and the
-// monthly tax table read beside the window.
-void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database);
+// a server that does not answer must not hold the window at idle), the
+// staff's names measured for the name boxes, with a session this month's
+// shifts as the month calendar opened now reads them, and the monthly tax
+// table read beside the window.
+void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database,
+                         const SessionState* session = nullptr);
 
 }  // namespace divez

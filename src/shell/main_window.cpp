@@ -98,7 +98,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
     // Begun by the first paint.
     state_->warmUp = std::make_unique<IdleWarmUp>();
     AddScreenWarmUps(*state_->warmUp, state_->printers);
-    AddWorkplaceWarmUps(*state_->warmUp, [this] { return Database(); });
+    AddWorkplaceWarmUps(*state_->warmUp, [this] { return Database(); }, &state_->session);
     StartOpening opening = OpenStartWorkplace(arguments, order);
     RegisterScreens();
     BuildMenus();

@@ -7,7 +7,7 @@
 namespace divez {
 namespace {
 
-struct TimeCase {
+struct EntryTimeCase {
     const char* name;
     const char16_t* typed;
     TimeColumn column;
@@ -15,11 +15,11 @@ struct TimeCase {
     const char16_t* stored;  // null: rejected
 };
 
-class EntryTimeCellTest : public ::testing::TestWithParam<TimeCase> {};
+class EntryTimeCellTest : public ::testing::TestWithParam<EntryTimeCase> {};
 
 TEST_P(EntryTimeCellTest, StoresTheTypedTime)
 {
-    const TimeCase& c = GetParam();
+    const EntryTimeCase& c = GetParam();
     const auto parsed = ParseEntryTimeCell(QString::fromUtf16(c.typed), c.column, c.baseHour);
     if (!c.stored) {
         EXPECT_FALSE(parsed.has_value()) << parsed.value_or(QString()).toStdString();
@@ -31,29 +31,29 @@ TEST_P(EntryTimeCellTest, StoresTheTypedTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, EntryTimeCellTest,
-    ::testing::Values(TimeCase{"ThreeDigits", u"930", TimeColumn::Start, 0, u"09:30"},
-                      TimeCase{"FourDigits", u"0930", TimeColumn::Start, 0, u"09:30"},
-                      TimeCase{"OneDigitHour", u"9:30", TimeColumn::Start, 0, u"09:30"},
-                      TimeCase{"FullWidth", u"９３０", TimeColumn::Start, 0, u"09:30"},
-                      TimeCase{"HourOnly", u"9", TimeColumn::Start, 0, u"09:00"},
-                      TimeCase{"TwoDigitHour", u"09", TimeColumn::Start, 0, u"09:00"},
-                      TimeCase{"MinutesOnly", u":30", TimeColumn::Start, 0, u"00:30"},
-                      TimeCase{"DotSeparator", u"09.30", TimeColumn::Start, 0, u"09:30"},
-                      TimeCase{"FoldedOnce", u"2530", TimeColumn::Start, 0, u"01:30"},
-                      TimeCase{"Thirty", u"3000", TimeColumn::Start, 0, u"06:00"},
-                      TimeCase{"ThirtyFour", u"3400", TimeColumn::Start, 0, u"10:00"},
-                      TimeCase{"FortyEight", u"4800", TimeColumn::Start, 0, u"24:00"},
-                      TimeCase{"TwentyFour", u"2400", TimeColumn::Start, 0, u"24:00"},
-                      TimeCase{"TooLate", u"4900", TimeColumn::Start, 0, nullptr},
-                      TimeCase{"SixtyMinutes", u"0960", TimeColumn::Start, 0, nullptr},
-                      TimeCase{"Letters", u"ab", TimeColumn::Start, 0, nullptr},
-                      TimeCase{"TooLong", u"123456", TimeColumn::Start, 0, nullptr},
-                      TimeCase{"MarkedBeforeBaseHour", u"0130", TimeColumn::Start, 5, u"e01:30"},
-                      TimeCase{"AtBaseHour", u"0500", TimeColumn::Start, 5, u"05:00"},
-                      TimeCase{"EndNeverMarked", u"0130", TimeColumn::End, 5, u"01:30"},
-                      TimeCase{"TypedMarkerDropped", u"e0130", TimeColumn::Start, 0, u"01:30"},
-                      TimeCase{"MarkerAlone", u"e", TimeColumn::Start, 0, u"00:00"},
-                      TimeCase{"MarkerAloneWithBaseHour", u"e", TimeColumn::Start, 5, u"e00:00"}),
+    ::testing::Values(EntryTimeCase{"ThreeDigits", u"930", TimeColumn::Start, 0, u"09:30"},
+                      EntryTimeCase{"FourDigits", u"0930", TimeColumn::Start, 0, u"09:30"},
+                      EntryTimeCase{"OneDigitHour", u"9:30", TimeColumn::Start, 0, u"09:30"},
+                      EntryTimeCase{"FullWidth", u"９３０", TimeColumn::Start, 0, u"09:30"},
+                      EntryTimeCase{"HourOnly", u"9", TimeColumn::Start, 0, u"09:00"},
+                      EntryTimeCase{"TwoDigitHour", u"09", TimeColumn::Start, 0, u"09:00"},
+                      EntryTimeCase{"MinutesOnly", u":30", TimeColumn::Start, 0, u"00:30"},
+                      EntryTimeCase{"DotSeparator", u"09.30", TimeColumn::Start, 0, u"09:30"},
+                      EntryTimeCase{"FoldedOnce", u"2530", TimeColumn::Start, 0, u"01:30"},
+                      EntryTimeCase{"Thirty", u"3000", TimeColumn::Start, 0, u"06:00"},
+                      EntryTimeCase{"ThirtyFour", u"3400", TimeColumn::Start, 0, u"10:00"},
+                      EntryTimeCase{"FortyEight", u"4800", TimeColumn::Start, 0, u"24:00"},
+                      EntryTimeCase{"TwentyFour", u"2400", TimeColumn::Start, 0, u"24:00"},
+                      EntryTimeCase{"TooLate", u"4900", TimeColumn::Start, 0, nullptr},
+                      EntryTimeCase{"SixtyMinutes", u"0960", TimeColumn::Start, 0, nullptr},
+                      EntryTimeCase{"Letters", u"ab", TimeColumn::Start, 0, nullptr},
+                      EntryTimeCase{"TooLong", u"123456", TimeColumn::Start, 0, nullptr},
+                      EntryTimeCase{"MarkedBeforeBaseHour", u"0130", TimeColumn::Start, 5, u"e01:30"},
+                      EntryTimeCase{"AtBaseHour", u"0500", TimeColumn::Start, 5, u"05:00"},
+                      EntryTimeCase{"EndNeverMarked", u"0130", TimeColumn::End, 5, u"01:30"},
+                      EntryTimeCase{"TypedMarkerDropped", u"e0130", TimeColumn::Start, 0, u"01:30"},
+                      EntryTimeCase{"MarkerAlone", u"e", TimeColumn::Start, 0, u"00:00"},
+                      EntryTimeCase{"MarkerAloneWithBaseHour", u"e", TimeColumn::Start, 5, u"e00:00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WeeklyDatesTest, SaturdayIsTheFirstWeeklyDate)

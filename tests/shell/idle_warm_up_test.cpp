@@ -12,6 +12,7 @@
 #include "support/other_program_lock.h"
 #include "data/database.h"
 #include "shifts/day_shift_store.h"
+#include "calendars/calendar_store.h"
 #include "calendars/shift_calendar.h"
 #include "ui/employee_name_box.h"
 #include "workplace/session_state.h"
@@ -130,6 +131,60 @@ TEST(WorkplaceWarmUp, TheCalendarsNameBoxFindsTheStaffsNamesMeasured)
     warmUp.Start(0);
     ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
     EXPECT_EQ(measuresOfAnOpening(), 0);
+}
+
+// The month calendar opened after the warm-up lists this month as it would
+// read it itself, without reading it; a shift written after the warm-up is
+// in it all the same.
+TEST(WorkplaceWarmUp, TheCalendarsFirstMonthIsReadAtIdle)
+{
+    ClearStoredSettings();
+    test::FileWorkplace wp(true);
+    SessionState session;
+    ScreenContext context;
+    context.db = wp.db();
+    context.session = &session;
+    const int employee = test::FirstActiveEmployee(wp, QStringLiteral("氏名ID")).toInt();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const auto addShift = [&](int id, const QString& start) {
+        wp.Run(QStringLiteral("INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) "
+                              "SELECT %1, '%2', 0, 氏名ID, 氏名, '%3', '23:50' FROM 従業員情報 WHERE 氏名ID = %4")
+                   .arg(id)
+                   .arg(today, start)
+                   .arg(employee));
+    };
+    addShift(900001, QStringLiteral("05:10"));
+    const auto cellsOfAnOpening = [&context] {
+        ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+        calendar.show();
+        QCoreApplication::processEvents();
+        QStringList cells;
+        for (int row = 0; row < calendar.RowCount(); ++row)
+            for (int column = 0; column < 7; ++column)
+                cells << calendar.CellText(row, column);
+        return cells;
+    };
+    const auto warmUp = [&] {
+        IdleWarmUp pieces;
+        AddWorkplaceWarmUps(pieces, [&wp] { return wp.db(); }, context.session);
+        pieces.Start(0);
+        return TurnLoopUntil([&] { return pieces.Done(); });
+    };
+
+    ASSERT_TRUE(warmUp());
+    int taken = CalendarShiftsTakenFromReadAhead();
+    const QStringList warmed = cellsOfAnOpening();
+    EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken + 1);
+    EXPECT_EQ(warmed, cellsOfAnOpening());
+    EXPECT_TRUE(warmed.join(u'\n').contains(QStringLiteral("05:10")));
+
+    ASSERT_TRUE(warmUp());
+    addShift(900002, QStringLiteral("04:20"));
+    taken = CalendarShiftsTakenFromReadAhead();
+    const QStringList written = cellsOfAnOpening();
+    EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken);
+    EXPECT_TRUE(written.join(u'\n').contains(QStringLiteral("04:20")));
+    EXPECT_EQ(written, cellsOfAnOpening());
 }
 
 // Built and given its file, the window has asked for no printer and warmed
