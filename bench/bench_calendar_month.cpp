@@ -267,6 +267,46 @@ void BM_MonthOpen(benchmark::State& state)
 }
 BENCHMARK(BM_MonthOpen)->Args({300, 10})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
+// BM_MonthFirstOpen/<staff>/<years>: the first opening after the start as
+// the program makes it: this month's shifts read at idle beforehand (the
+// start's warm-up, untimed), then the calendar opened on today. Its ratio
+// is over the same month's statement read by SQLite's C API.
+void BM_MonthFirstOpen(benchmark::State& state)
+{
+    const ShopScreen screen(state);
+    if (!screen.ok())
+        return;
+    const ShopFile& file = screen.file;
+    const MonthFrame frame = MonthFrameFor(QDate::currentDate(), screen.session.WeekStartsMonday);
+    std::vector<double> opens;
+    std::vector<double> reads;
+    for (auto _ : state) {
+        reads.push_back(file.Read(frame.start, frame.end));
+        state.PauseTiming();
+        for (int part = 0; part < 10; ++part)
+            if (ShiftCalendar::ReadFirstMonthAhead(screen.context.db, screen.session, 14))
+                break;
+        state.ResumeTiming();
+        const double cpu = ThreadCpuMs();
+        {
+            ShiftCalendar calendar(screen.context, DayScheduleRequest{});
+            calendar.resize(1366, 700);
+            calendar.show();
+            calendar.repaint();
+            const double spent = ThreadCpuMs() - cpu;
+            opens.push_back(spent);
+            state.SetIterationTime(spent / 1e3);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const double open = bench::Median(opens);
+    const double read = bench::Median(reads);
+    state.counters["open_cpu_ms"] = open;
+    state.counters["sqlite_ms"] = read;
+    state.counters["ratio"] = read > 0 ? open / read : 0;
+}
+BENCHMARK(BM_MonthFirstOpen)->Args({300, 10})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
