@@ -34,6 +34,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using namespace divez;
@@ -236,20 +239,27 @@ BENCHMARK(BM_MonthStep)->Args({300, 1})->Args({300, 10})->UseManualTime()->Itera
 // closed), its window thread's CPU beside the month's statement read by
 // SQLite's C API. Goal: within 50 ms. The first opening in a process also
 // meets the styles and fonts afresh, which the later ones find ready.
-void BM_MonthOpen(benchmark::State& state)
+// Opens the calendar on `request` each iteration, `before` run first
+// untimed, and reports its window thread's CPU beside the month's read.
+void TimeOpenings(benchmark::State& state, const QDate& month, const DayScheduleRequest& request,
+                  const std::function<void(const ShopScreen&)>& before = {})
 {
     const ShopScreen screen(state);
     if (!screen.ok())
         return;
-    const ShopFile& file = screen.file;
-    const MonthFrame frame = MonthFrameFor(QDate(2026, 12, 1), screen.session.WeekStartsMonday);
+    const MonthFrame frame = MonthFrameFor(month, screen.session.WeekStartsMonday);
     std::vector<double> opens;
     std::vector<double> reads;
     for (auto _ : state) {
-        reads.push_back(file.Read(frame.start, frame.end));
+        reads.push_back(screen.file.Read(frame.start, frame.end));
+        if (before) {
+            state.PauseTiming();
+            before(screen);
+            state.ResumeTiming();
+        }
         const double cpu = ThreadCpuMs();
         {
-            ShiftCalendar calendar(screen.context, DayScheduleRequest{QDate(2026, 12, 10)});
+            ShiftCalendar calendar(screen.context, request);
             calendar.resize(1366, 700);
             calendar.show();
             calendar.repaint();
@@ -265,6 +275,11 @@ void BM_MonthOpen(benchmark::State& state)
     state.counters["sqlite_ms"] = read;
     state.counters["ratio"] = read > 0 ? open / read : 0;
 }
+
+void BM_MonthOpen(benchmark::State& state)
+{
+    TimeOpenings(state, QDate(2026, 12, 1), DayScheduleRequest{QDate(2026, 12, 10)});
+}
 BENCHMARK(BM_MonthOpen)->Args({300, 10})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // BM_MonthFirstOpen/<staff>/<years>: the first opening after the start as
@@ -273,37 +288,11 @@ BENCHMARK(BM_MonthOpen)->Args({300, 10})->UseManualTime()->Iterations(15)->Unit(
 // is over the same month's statement read by SQLite's C API.
 void BM_MonthFirstOpen(benchmark::State& state)
 {
-    const ShopScreen screen(state);
-    if (!screen.ok())
-        return;
-    const ShopFile& file = screen.file;
-    const MonthFrame frame = MonthFrameFor(QDate::currentDate(), screen.session.WeekStartsMonday);
-    std::vector<double> opens;
-    std::vector<double> reads;
-    for (auto _ : state) {
-        reads.push_back(file.Read(frame.start, frame.end));
-        state.PauseTiming();
+    TimeOpenings(state, QDate::currentDate(), DayScheduleRequest{}, [](const ShopScreen& screen) {
         for (int part = 0; part < 10; ++part)
             if (ShiftCalendar::ReadFirstMonthAhead(screen.context.db, screen.session, 14))
                 break;
-        state.ResumeTiming();
-        const double cpu = ThreadCpuMs();
-        {
-            ShiftCalendar calendar(screen.context, DayScheduleRequest{});
-            calendar.resize(1366, 700);
-            calendar.show();
-            calendar.repaint();
-            const double spent = ThreadCpuMs() - cpu;
-            opens.push_back(spent);
-            state.SetIterationTime(spent / 1e3);
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    const double open = bench::Median(opens);
-    const double read = bench::Median(reads);
-    state.counters["open_cpu_ms"] = open;
-    state.counters["sqlite_ms"] = read;
-    state.counters["ratio"] = read > 0 ? open / read : 0;
+    });
 }
 BENCHMARK(BM_MonthFirstOpen)->Args({300, 10})->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
