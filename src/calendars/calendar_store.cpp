@@ -354,11 +354,11 @@ public:
 
     bool IsFor(const QDate& f, const QDate& t, const CalendarShiftFilter& fl) const
     {
-        return from == f && to == t && filter.dutyId == fl.dutyId && filter.unassignedOnly == fl.unassignedOnly &&
-               filter.employeeId == fl.employeeId && filter.employeeNeedsName == fl.employeeNeedsName &&
-               filter.storedNames == fl.storedNames;
+        return from == f && to == t && filter == fl;
     }
-    // Nothing written to the file on this connection since the first part.
+    // Still the connection it was read on (not the same one closed and
+    // opened again), and nothing written to the file since the first part,
+    // on this connection or by anybody else.
     bool Holds(const QSqlDatabase& db) const
     {
         const std::optional<ContentMark> now = ReadContentMark(db);

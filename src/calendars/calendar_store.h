@@ -40,6 +40,8 @@ struct CalendarShiftFilter {
     // Whether the rows' stored names are read: a calendar that shows the
     // ledger's nicknames needs none of them (the rows' names are then none).
     bool storedNames = true;
+
+    bool operator==(const CalendarShiftFilter&) const = default;
 };
 
 // Shifts from `from` to `to` in business-day order. Named rows need their

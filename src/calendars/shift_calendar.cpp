@@ -150,6 +150,29 @@ bool OpensWithNicknames(const SettingsStore& store)
     return store.Read(keys::CalenNickName) == OnOff::On;
 }
 
+// Which shifts a calendar lists: of the duty chosen in the main window; the
+// undecided alone, one employee's or everyone's; the stored names unless
+// the ledger's nicknames are shown. The people off are taken off by key, so
+// a row without a stored name counts, and are named from the ledger.
+CalendarShiftFilter ShiftsListed(int dutyId, bool peopleOff, bool undecidedOnly, std::optional<int> employee,
+                                 bool nicknames)
+{
+    CalendarShiftFilter f;
+    f.dutyId = dutyId;
+    f.unassignedOnly = !peopleOff && undecidedOnly;
+    f.employeeId = employee;
+    f.employeeNeedsName = !peopleOff;
+    f.storedNames = !peopleOff && !nicknames;
+    return f;
+}
+
+// The first day a view from `start` reads: with the dates shown by the base
+// hour, the day before too (a shift stored on it may show on `start`).
+QDate FirstDayRead(const QDate& start, bool midnightDates)
+{
+    return midnightDates ? start.addDays(-1) : start;
+}
+
 }  // namespace
 
 bool ShiftCalendar::ReadFirstMonthAhead(const QSqlDatabase& db, const SessionState& session, int days)
@@ -158,11 +181,9 @@ bool ShiftCalendar::ReadFirstMonthAhead(const QSqlDatabase& db, const SessionSta
     // everyone listed and neither the undecided nor the people off shown.
     const SettingsStore store;
     const MonthFrame frame = MonthFrameFor(QDate::currentDate(), session.WeekStartsMonday);
-    CalendarShiftFilter filter;
-    filter.dutyId = session.Duty.DutyId;
-    filter.storedNames = !OpensWithNicknames(store);
-    const QDate from = OpensWithMidnightDates(store, session) ? frame.start.addDays(-1) : frame.start;
-    return ReadCalendarShiftsAhead(db, from, frame.end, filter, days);
+    return ReadCalendarShiftsAhead(
+        db, FirstDayRead(frame.start, OpensWithMidnightDates(store, session)), frame.end,
+        ShiftsListed(session.Duty.DutyId, false, false, std::nullopt, OpensWithNicknames(store)), days);
 }
 
 ShiftCalendar::ShiftCalendar(const ScreenContext& context, const DayScheduleRequest& request, QWidget* parent)
@@ -389,15 +410,8 @@ CalendarOptions ShiftCalendar::Options() const
 
 CalendarShiftFilter ShiftCalendar::ShiftFilter(bool peopleOff) const
 {
-    CalendarShiftFilter f;
-    f.dutyId = session_->Duty.DutyId;
-    f.unassignedOnly = !peopleOff && undecided_->isChecked();
-    f.employeeId = chosenEmployee_;
-    // People off are taken off by key, so a row without a stored name counts.
-    f.employeeNeedsName = !peopleOff;
-    // Nicknames come from the ledger; the people off are named from it.
-    f.storedNames = !peopleOff && !nickname_->isChecked();
-    return f;
+    return ShiftsListed(session_->Duty.DutyId, peopleOff, undecided_->isChecked(), chosenEmployee_,
+                        nickname_->isChecked());
 }
 
 QList<CalendarCandidate> ShiftCalendar::Candidates() const
@@ -482,7 +496,7 @@ void ShiftCalendar::BuildMonth()
     }
     const CalendarOptions o = Options();
     const bool off = peopleOff_->isChecked();
-    const QDate from = o.midnightNextDay ? frame_.start.addDays(-1) : frame_.start;
+    const QDate from = FirstDayRead(frame_.start, o.midnightNextDay);
     auto shifts = LoadCalendarShifts(context_.db, from, frame_.end, ShiftFilter(off), std::move(spareRows_));
     const auto entries = o.schedule ? LoadBookEntries(context_.db, from, frame_.end)
                                     : Result<QList<BookEntry>>::Ok({});
@@ -557,7 +571,7 @@ void ShiftCalendar::BuildWeek()
     const QDate weekEnd = weekStart_.addDays(6);
     const CalendarOptions o = Options();
     const bool off = peopleOff_->isChecked();
-    const QDate from = o.midnightNextDay ? weekStart_.addDays(-1) : weekStart_;
+    const QDate from = FirstDayRead(weekStart_, o.midnightNextDay);
     const auto shifts = LoadCalendarShifts(context_.db, from, weekEnd, ShiftFilter(off));
     const auto entries = o.schedule ? LoadBookEntries(context_.db, from, weekEnd) : Result<QList<BookEntry>>::Ok({});
     const auto reservations = o.reservations ? LoadReservationEntries(context_.db, from, weekEnd)
