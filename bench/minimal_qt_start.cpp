@@ -3,7 +3,10 @@
 // start loads only what such a program loads. It opens the file given on
 // its command line with Qt's SQLite driver, reads the company name and the
 // employees, shows them in a maximised window, says "painted" on stdout
-// after the first paint and ends.
+// after the first paint and ends. With --stay after the file it stays
+// open instead, so that its paint reaches the screen (a quit right after
+// the paint takes the window away before Qt hands its image to the X
+// server): a watcher of the server's drawing then sees it.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -19,7 +22,7 @@ namespace {
 
 class PaintSaid : public QObject {
 public:
-    explicit PaintSaid(QWidget* window) { window->installEventFilter(this); }
+    PaintSaid(QWidget* window, bool stay) : stay_(stay) { window->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -30,11 +33,13 @@ protected:
         watched->event(event);  // the paint itself, then the word
         std::fputs("painted\n", stdout);
         std::fflush(stdout);
-        QCoreApplication::quit();
+        if (!stay_)
+            QCoreApplication::quit();
         return true;
     }
 
 private:
+    bool stay_;
     bool said_ = false;
 };
 
@@ -44,7 +49,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2)
+    const bool stay = args.size() == 3 && args.at(2) == QStringLiteral("--stay");
+    if (args.size() != 2 && !stay)
         return 2;
     QMainWindow window;
     auto* body = new QWidget(&window);
@@ -70,7 +76,7 @@ int main(int argc, char** argv)
                 list << q.value(QStringLiteral("氏名")).toString();
         names->setText(list.join(QLatin1Char('\n')));
     }
-    PaintSaid said(&window);
+    PaintSaid said(&window, stay);
     window.show();
     return app.exec();
 }

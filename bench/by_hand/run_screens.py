@@ -38,6 +38,9 @@ LINE = re.compile(r"\[時間計測\] (.*?): 描画の終わりまで ([\d.]+) ms
                   r"([\d.]+) ms（描画の始まりまで ([\d.]+) ms、CPU ([\d.]+) ms）")
 BUILD = re.compile(r"\[時間計測\] 月の組み立て (\d+)/(\d+): CPU ([\d.]+) ms")
 START = re.compile(r"\[時間計測\] 起動: 主画面の最初の描画の終わり (\d+) ms")
+# A maximised window's first image is most of the 1366 × 768 screen; a
+# window manager's frame, a menu or a tooltip is far less.
+MIN_DAMAGE_AREA = 400000
 
 
 def load():
@@ -228,30 +231,87 @@ def screens_run(args, path, env, results):
         d.end()
 
 
+class DamageWatch:
+    """bench/first_damage's big rectangles, as the X server drew them."""
+
+    def __init__(self, program, env):
+        import threading
+        self.drawn = []
+        self.lock = threading.Lock()
+        self.process = subprocess.Popen([program, str(MIN_DAMAGE_AREA)], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        if self.process.stdout.readline().strip() != b"ready":
+            raise RuntimeError("first_damage could not watch the X server")
+
+        def read():
+            for line in self.process.stdout:
+                with self.lock:
+                    self.drawn.append(float(line.split()[0]) / 1000.0)
+        threading.Thread(target=read, daemon=True).start()
+
+    def first_after(self, since, timeout=3.0):
+        """The time of the first big rectangle drawn after `since`, or None."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            with self.lock:
+                later = [t for t in self.drawn if t > since]
+            if later:
+                return later[0]
+            time.sleep(0.005)
+        return None
+
+    def end(self):
+        self.process.kill()
+        self.process.wait()
+
+
 def start_rounds(args, path, env, rounds):
-    """divez and the minimal Qt program started in turn, each to its first paint."""
+    """divez and the minimal Qt program started in turn, each to its first paint.
+
+    With bench/first_damage built, both are timed to the first big rectangle
+    the X server drew after their start, as a user sees it, and the
+    programs' own words only tell that they painted; otherwise to the
+    programs' own words: the minimal program's after its window's own paint,
+    divez's after its whole first paint.
+    """
+    watch = DamageWatch(args.first_damage, env) if os.access(args.first_damage, os.X_OK) else None
     ratios, dz, mq = [], [], []
-    for r in range(rounds + 1):
-        t = time.time()
-        p = subprocess.Popen(args.taskset + [args.minimal, path], env=env, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL)
-        m = -1
-        for line in p.stdout:
-            if b"painted" in line:
-                m = (time.time() - t) * 1000
-                break
-        p.wait()
-        d = Divez(args, path, env)
-        found = d.wait_for(START, 30)
-        dv = (int(found.group(1)) / 1000.0 - d.launched) * 1000 if found else -1
-        d.end()
-        if r == 0 or m <= 0 or dv <= 0:
-            continue  # the first round fills the caches
-        ratios.append(dv / m)
-        dz.append(dv)
-        mq.append(m)
+    try:
+        for r in range(rounds + 1):
+            t = time.time()
+            p = subprocess.Popen(args.taskset + [args.minimal, path] + (["--stay"] if watch else []), env=env,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            m = -1
+            for line in p.stdout:
+                if b"painted" in line:
+                    m = (time.time() - t) * 1000
+                    break
+            if watch:
+                drawn = watch.first_after(t)
+                m = (drawn - t) * 1000 if drawn and m > 0 else -1
+                p.kill()
+            p.wait()
+            if watch:
+                time.sleep(0.3)  # the window's going drawn over before divez starts
+            d = Divez(args, path, env)
+            found = d.wait_for(START, 30)
+            dv = (int(found.group(1)) / 1000.0 - d.launched) * 1000 if found else -1
+            if watch:
+                drawn = watch.first_after(d.launched)
+                dv = (drawn - d.launched) * 1000 if drawn and dv > 0 else -1
+            d.end()
+            if watch:
+                time.sleep(0.3)  # the windows' going drawn over before the next start
+            if r == 0 or m <= 0 or dv <= 0:
+                continue  # the first round fills the caches
+            ratios.append(dv / m)
+            dz.append(dv)
+            mq.append(m)
+    finally:
+        if watch:
+            watch.end()
     return dict(divez=statistics.median(dz), minimal=statistics.median(mq), ratio=statistics.median(ratios),
-                low=min(ratios), high=max(ratios))
+                low=min(ratios), high=max(ratios), damage=watch is not None)
 
 
 def main():
@@ -270,6 +330,7 @@ def main():
     args.divez = os.path.join(build, "bin", "divez")
     args.minimal = os.path.join(build, "bench", "minimal_qt_start")
     args.read_rows = os.path.join(build, "bench", "read_rows")
+    args.first_damage = os.path.join(build, "bench", "first_damage")
     args.taskset = ["taskset", "-c", args.cpus] if args.cpus else []
     for program in (args.divez, args.minimal, args.read_rows, os.path.join(build, "bench", "make_workplace")):
         if not os.access(program, os.X_OK):
@@ -331,8 +392,9 @@ def main():
                       % (what, statistics.median(r["ratio"] for r in rows), statistics.median(r["work"] for r in rows),
                          statistics.median(r["sqlite"] for r in rows)))
         for name, s in starts.items():
-            print("| start to the first paint, %s | minimal_qt_start | %.2f× [%.2f–%.2f] (%.1f / %.1f) | | "
-                  "≤ 1.15× |" % (name, s["ratio"], s["low"], s["high"], s["divez"], s["minimal"]))
+            print("| start to the first paint (%s), %s | minimal_qt_start | %.2f× [%.2f–%.2f] (%.1f / %.1f) | | "
+                  "≤ 1.15× |" % ("drawn by the X server" if s["damage"] else "the programs' own word", name,
+                                 s["ratio"], s["low"], s["high"], s["divez"], s["minimal"]))
     finally:
         for server in reversed(servers):
             server.terminate()
