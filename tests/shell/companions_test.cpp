@@ -135,7 +135,10 @@ TEST(CompanionLaunchTest, TheServerPasswordGoesThroughAPipeNeverTheCommandLine)
     WriteFile(dir.filePath(u"Stampora"_s),
               "#!/bin/sh\nprintf '%s|' \"$@\" > '" + marker.toUtf8() +
                   ".part'\nfd=\nwhile [ $# -gt 0 ]; do [ \"$1\" = --password-fd ] && fd=$2; shift; done\n"
-                  "[ -n \"$fd\" ] && eval \"cat <&$fd\" > '" + got.toUtf8() + "'\n"
+                  // By its path: the shell's own redirection takes one digit only,
+                  // and the pipe is on a higher descriptor when the test has
+                  // many files open.
+                  "[ -n \"$fd\" ] && cat \"/dev/fd/$fd\" > '" + got.toUtf8() + "'\n"
                   "mv '" + marker.toUtf8() + ".part' '" + marker.toUtf8() + "'\n",
               kExecutable);
     const QString password = u"Himitsu-9"_s;
