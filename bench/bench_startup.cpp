@@ -210,8 +210,10 @@ void WindowStart(benchmark::State& state)
 BENCHMARK(WindowStart)->Arg(0)->Arg(1750000)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(10);
 
-// Says "painted" once the window's first paint is done, then lets the
-// program end as soon as what the start left to write is written.
+// Says "painted" once the window's first paint is done (its children
+// painted and the image handed to the window system, as the minimal
+// program says it), then lets the program end as soon as what the start
+// left to write is written.
 class FirstPaintSaid : public QObject {
 public:
     explicit FirstPaintSaid(MainWindow& window) : QObject(&window), window_(window)
@@ -220,23 +222,22 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() != QEvent::Paint || said_)
             return false;
         said_ = true;
-        watched->event(event);  // the paint itself, then the word
-        std::fputs("painted\n", stdout);
-        std::fflush(stdout);
         // Ended once the backup copy is written, without unwinding: a read
         // the window runs beside it (today's bars) may hold a loop of its
         // own open, which a quit would only make turn without end.
         QTimer::singleShot(0, &window_, [this] {
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
             window_.WaitForBackup();
             std::fflush(stdout);
             ::_exit(0);
         });
-        return true;
+        return false;
     }
 
 private:

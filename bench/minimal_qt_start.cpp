@@ -3,10 +3,9 @@
 // start loads only what such a program loads. It opens the file given on
 // its command line with Qt's SQLite driver, reads the company name and the
 // employees, shows them in a maximised window, says "painted" on stdout
-// after the first paint and ends. With --stay after the file it stays
-// open instead, so that its paint reaches the screen (a quit right after
-// the paint takes the window away before Qt hands its image to the X
-// server): a watcher of the server's drawing then sees it.
+// once its first paint is done (its labels painted and the image handed to
+// the window system) and ends. With --stay after the file it stays open
+// instead, for a watcher of the X server's drawing.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -25,17 +25,20 @@ public:
     PaintSaid(QWidget* window, bool stay) : stay_(stay) { window->installEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() != QEvent::Paint || said_)
             return false;
         said_ = true;
-        watched->event(event);  // the paint itself, then the word
-        std::fputs("painted\n", stdout);
-        std::fflush(stdout);
-        if (!stay_)
-            QCoreApplication::quit();
-        return true;
+        // The window's own paint comes first; its children follow and the
+        // image is handed over before the loop turns again.
+        QTimer::singleShot(0, this, [this] {
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
+            if (!stay_)
+                QCoreApplication::quit();
+        });
+        return false;
     }
 
 private:
