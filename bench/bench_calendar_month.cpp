@@ -234,11 +234,6 @@ void BM_MonthStep(benchmark::State& state)
 }
 BENCHMARK(BM_MonthStep)->Args({300, 1})->Args({300, 10})->UseManualTime()->Iterations(41)->Unit(benchmark::kMillisecond);
 
-// BM_MonthOpen/<staff>/<years>: the calendar opened on the same file as a
-// user opens it (made, shown at a window's size and painted whole, then
-// closed), its window thread's CPU beside the month's statement read by
-// SQLite's C API. Goal: within 50 ms. The first opening in a process also
-// meets the styles and fonts afresh, which the later ones find ready.
 // Opens the calendar on `request` each iteration, `before` run first
 // untimed, and reports its window thread's CPU beside the month's read.
 void TimeOpenings(benchmark::State& state, const QDate& month, const DayScheduleRequest& request,
@@ -276,6 +271,11 @@ void TimeOpenings(benchmark::State& state, const QDate& month, const DaySchedule
     state.counters["ratio"] = read > 0 ? open / read : 0;
 }
 
+// BM_MonthOpen/<staff>/<years>: the calendar opened on the same file as a
+// user opens it (made, shown at a window's size and painted whole, then
+// closed), its window thread's CPU beside the month's statement read by
+// SQLite's C API. Goal: within 50 ms. The first opening in a process also
+// meets the styles and fonts afresh, which the later ones find ready.
 void BM_MonthOpen(benchmark::State& state)
 {
     TimeOpenings(state, QDate(2026, 12, 1), DayScheduleRequest{QDate(2026, 12, 10)});

@@ -234,7 +234,6 @@ protected:
             std::fputs("painted\n", stdout);
             std::fflush(stdout);
             window_.WaitForBackup();
-            std::fflush(stdout);
             ::_exit(0);
         });
         return false;

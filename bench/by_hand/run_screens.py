@@ -30,6 +30,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 MONTH_SQL = ("SELECT s.日付, s.出勤時刻, s.退勤時刻, s.氏名ID, s.氏名, s.ID FROM シフト表 s WHERE s.氏名ID <> 0 "
@@ -235,7 +236,6 @@ class DamageWatch:
     """bench/first_damage's big rectangles, as the X server drew them."""
 
     def __init__(self, program, env):
-        import threading
         self.drawn = []
         self.lock = threading.Lock()
         self.process = subprocess.Popen([program, str(MIN_DAMAGE_AREA)], env=env, stdout=subprocess.PIPE,
@@ -271,8 +271,7 @@ def start_rounds(args, path, env, rounds):
     With bench/first_damage built, both are timed to the first big rectangle
     the X server drew after their start, as a user sees it, and the
     programs' own words only tell that they painted; otherwise to the
-    programs' own words: the minimal program's after its window's own paint,
-    divez's after its whole first paint.
+    programs' own words, each said once its whole first paint is done.
     """
     watch = DamageWatch(args.first_damage, env) if os.access(args.first_damage, os.X_OK) else None
     ratios, dz, mq = [], [], []

@@ -306,7 +306,9 @@ void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> datab
     // most of its first opening on a large workplace; read at idle under
     // the session's duty and week as they are then, they are taken while
     // nobody writes to the file (ShiftCalendar::ReadFirstMonthAhead).
-    // Two weeks a piece: three pieces for the six weeks a month shows.
+    // Two weeks a piece: the month, with the day before it when the dates
+    // go by the base hour, in three pieces at most (a piece after the last
+    // day only finds the rows kept).
     if (session)
         for (int part = 0; part < 3; ++part)
             warmUp.Add(u"今月のシフト"_s, withoutWaiting([session](const QSqlDatabase& db) {
