@@ -356,6 +356,16 @@ public:
     {
         return from == f && to == t && filter == fl;
     }
+    // Whether the rows are the ones a read of `asked` lists. The stored
+    // names change no row and no order, so rows read with them serve a read
+    // without them, the names dropped: a calendar that turns its nicknames
+    // on as it opens (one too narrow for the names) takes them too.
+    bool Serves(const QDate& f, const QDate& t, const CalendarShiftFilter& asked) const
+    {
+        CalendarShiftFilter sameNames = asked;
+        sameNames.storedNames = filter.storedNames;
+        return IsFor(f, t, sameNames) && (filter.storedNames || !asked.storedNames) && readTo == to;
+    }
     // Still the connection it was read on (not the same one closed and
     // opened again), and nothing written to the file since the first part,
     // on this connection or by anybody else.
@@ -385,12 +395,15 @@ std::optional<QList<ShiftCalendarRow>> TakeReadAhead(const QSqlDatabase& db, con
                                                      const CalendarShiftFilter& f)
 {
     ShiftsReadAhead* ahead = ReadAheadOf(db);
-    if (!ahead || !ahead->IsFor(from, to, f) || ahead->readTo != to)
+    if (!ahead || !ahead->Serves(from, to, f))
         return std::nullopt;
     const std::unique_ptr<ShiftsReadAhead> taken(ahead);
     taken->setParent(nullptr);
     if (!taken->Holds(db))
         return std::nullopt;
+    if (taken->filter.storedNames && !f.storedNames)
+        for (ShiftCalendarRow& row : taken->rows)
+            row.name.reset();
     g_takenFromReadAhead.fetch_add(1, std::memory_order_relaxed);
     return std::move(taken->rows);
 }
@@ -401,17 +414,17 @@ bool ReadCalendarShiftsAhead(const QSqlDatabase& db, const QDate& from, const QD
                              const CalendarShiftFilter& filter, int days)
 {
     ShiftsReadAhead* ahead = ReadAheadOf(db);
-    if (ahead && ahead->IsFor(from, to, filter) && ahead->readTo == to) {
-        if (ahead->Holds(db))
-            return true;
+    // One of another period or filter, or one the file has moved past, is
+    // let go of and the period begun again.
+    if (ahead && !(ahead->IsFor(from, to, filter) && ahead->Holds(db))) {
         delete ahead;
         ahead = nullptr;
     }
-    QSqlDriver* driver = db.driver();
-    sqlite3* handle = NativeHandle(db);
-    if (!ahead || !ahead->IsFor(from, to, filter) || !ahead->Holds(db)) {
-        delete ahead;
-        ahead = nullptr;
+    if (ahead && ahead->readTo == to)
+        return true;
+    if (!ahead) {
+        QSqlDriver* driver = db.driver();
+        sqlite3* handle = NativeHandle(db);
         if (!handle || !driver || !db.isOpen() || !from.isValid() || from > to)
             return false;
         // Taken before the read: a write that lands during it moves the

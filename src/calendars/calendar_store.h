@@ -59,7 +59,8 @@ Result<QList<ShiftCalendarRow>> LoadCalendarShifts(const QSqlDatabase& db, const
 // its days a call: a call goes on after the days the last one read of the
 // same period and filter, or begins again when the file was written to
 // since. Once every day is read, the next LoadCalendarShifts of the same
-// period and filter on the same connection takes the rows instead of
+// period and filter (or the same without the stored names, which are then
+// dropped) on the same connection takes the rows instead of
 // reading, once, if nothing was written to the file since (by this
 // connection or any other); else it reads afresh. Kept with the connection,
 // they go with it. Nothing on a server, and nothing kept when a read fails:

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -179,6 +180,9 @@ bool ShiftCalendar::ReadFirstMonthAhead(const QSqlDatabase& db, const SessionSta
 {
     // As the calendar reads its first month (BuildMonth) once opened with
     // everyone listed and neither the undecided nor the people off shown.
+    // With the stored names unless the nicknames are stored on: a calendar
+    // too narrow for the names turns its nicknames on as it opens, and the
+    // rows read with names serve it too.
     const SettingsStore store;
     const MonthFrame frame = MonthFrameFor(QDate::currentDate(), session.WeekStartsMonday);
     return ReadCalendarShiftsAhead(
@@ -383,7 +387,16 @@ void ShiftCalendar::BuildControls()
     layout->addWidget(grid_, 1);
 }
 
-bool ShiftCalendar::Narrow() const { return width() * kTwipsPerPx < 19000; }
+bool ShiftCalendar::Narrow() const
+{
+    // Shown maximised, the calendar is as wide as its screen's room: the
+    // window manager sizes it only after it is shown, so its own width is
+    // then still the one it was made with.
+    int px = width();
+    if ((windowState() & Qt::WindowMaximized) && screen())
+        px = screen()->availableGeometry().width();
+    return px * kTwipsPerPx < 19000;
+}
 bool ShiftCalendar::MondayFirst() const { return weekMonday_->isChecked(); }
 
 void ShiftCalendar::UpdateCaption()

@@ -110,6 +110,28 @@ TEST_F(CalendarReadAhead, OnlyTheSamePeriodAndFilterTakeIt)
     EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken + 1);
 }
 
+// Rows read ahead with the stored names serve a read without them (the names
+// dropped, as that read lists them); rows read without names never serve a
+// read that shows them.
+TEST_F(CalendarReadAhead, RowsWithNamesServeAReadWithout)
+{
+    CalendarShiftFilter nicknames;
+    nicknames.storedNames = false;
+    const QStringList withoutNames = Fresh(nicknames);
+    const QStringList withNames = Fresh({});
+    ASSERT_NE(withoutNames, withNames);
+
+    ReadAhead({}, 14);
+    int taken = CalendarShiftsTakenFromReadAhead();
+    EXPECT_EQ(Fresh(nicknames), withoutNames);
+    EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken + 1);
+
+    ReadAhead(nicknames, 14);
+    taken = CalendarShiftsTakenFromReadAhead();
+    EXPECT_EQ(Fresh({}), withNames);
+    EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken);
+}
+
 // A shift written after the read ahead (on this connection or by another
 // program), or between two of its parts, is in what the screen lists.
 TEST_F(CalendarReadAhead, AWriteSinceIsListed)

@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/stored_date.h"
 #include "support/fixture.h"
+#include "workplace/settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,8 +12,11 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHelpEvent>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -685,6 +689,73 @@ INSTANTIATE_TEST_SUITE_P(
                                u"2030-03-05 最大"_s}},
                       GapCase{"OneDuty", 1, {u"2030-03-02 消えた七"_s, u"2030-03-05 負の鍵"_s, u"2030-03-05 最大"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Run by the case below in a program of its own, on a screen 1366 pixels
+// wide: a calendar opened maximised there has room for the names and keeps
+// the stored choice of names, where one opened at its own narrow size still
+// turns its nicknames on.
+TEST(CalendarOnAWideScreen, DISABLED_OpenedMaximisedKeepsTheStoredNames)
+{
+    if (qEnvironmentVariable("DIVEZ_WIDE_SCREEN_CHILD").isEmpty())
+        GTEST_SKIP() << "run by CalendarOnAWideScreen.AMaximisedCalendarKeepsTheStoredNames only";
+    struct Case {
+        const char* what;
+        WindowState state;
+        bool nicknames;
+    };
+    for (const Case& c : {Case{"maximised", WindowState::Maximised, false},
+                          Case{"at a narrow size", WindowState::Normal, true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SettingsStore().Write(keys::CalenNickName, OnOff::Off));
+        test::TempWorkplace wp{true};
+        SessionState session;
+        session.Geometry.State = c.state;
+        session.Geometry.Width = 12000;
+        ScreenContext context;
+        context.db = wp.db();
+        context.session = &session;
+        ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+        calendar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+        auto* nicknames = calendar.findChild<QAction*>(u"mnuNickName"_s);
+        ASSERT_NE(nicknames, nullptr);
+        EXPECT_EQ(nicknames->isChecked(), c.nicknames);
+    }
+}
+
+// The calendar judges whether it is narrow by the width it opens at: shown
+// maximised, its screen's room, not the size it had before the window
+// manager maximised it (which turned the nicknames on, and stored them on,
+// on every screen).
+TEST(CalendarOnAWideScreen, AMaximisedCalendarKeepsTheStoredNames)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(u"wide.json"_s);
+    QFile json(config);
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1366, "height": 768,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    json.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE", "GTEST_FILTER",
+                             "GTEST_OUTPUT"})
+        env.remove(QString::fromLatin1(name));
+    // The window's width is the case, not where the workplace lies.
+    env.remove(u"DIVEZ_TEST_WORKPLACE"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + config);
+    env.insert(u"DIVEZ_WIDE_SCREEN_CHILD"_s, u"1"_s);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s,
+                 u"--gtest_filter=CalendarOnAWideScreen.DISABLED_OpenedMaximisedKeepsTheStoredNames"_s});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"[  PASSED  ] 1 test."_s)) << out.toStdString();
+}
 
 }  // namespace
 }  // namespace divez

@@ -187,6 +187,46 @@ TEST(WorkplaceWarmUp, TheCalendarsFirstMonthIsReadAtIdle)
     EXPECT_EQ(written, cellsOfAnOpening());
 }
 
+// The stored options that change which rows the calendar's month reads (the
+// dates by the base hour read the day before the month too; the nicknames
+// read no stored names): the month read at idle is the one the calendar
+// reads, and its first opening takes it, under each of them.
+TEST(WorkplaceWarmUp, TheMonthReadAtIdleFollowsTheStoredOptions)
+{
+    struct Case {
+        const char* what;
+        bool midnightDates;
+        bool nicknames;
+    };
+    for (const Case& c : {Case{"both", true, true}, Case{"dates by the base hour", true, false},
+                          Case{"nicknames", false, true}}) {
+        SCOPED_TRACE(c.what);
+        ClearStoredSettings();
+        SettingsStore store;
+        ASSERT_TRUE(store.Write(keys::CalenCheck5, c.midnightDates ? CheckBox::Ticked : CheckBox::Clear));
+        ASSERT_TRUE(store.Write(keys::CalenNickName, c.nicknames ? OnOff::On : OnOff::Off));
+        test::FileWorkplace wp(true);
+        SessionState session;
+        session.BaseHour = 5;
+        session.AxisChoice = AxisChoiceForBaseHour(5);
+        ScreenContext context;
+        context.db = wp.db();
+        context.session = &session;
+        IdleWarmUp pieces;
+        AddWorkplaceWarmUps(pieces, [&wp] { return wp.db(); }, &session);
+        pieces.Start(0);
+        ASSERT_TRUE(TurnLoopUntil([&] { return pieces.Done(); }));
+        const int taken = CalendarShiftsTakenFromReadAhead();
+        {
+            ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+            calendar.show();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken + 1);
+    }
+    ClearStoredSettings();
+}
+
 // Built and given its file, the window has asked for no printer and warmed
 // nothing; its first paint begins the warm-up, which ends with the printers
 // read and the check given their listing.
