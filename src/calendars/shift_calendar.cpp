@@ -28,7 +28,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -387,16 +386,7 @@ void ShiftCalendar::BuildControls()
     layout->addWidget(grid_, 1);
 }
 
-bool ShiftCalendar::Narrow() const
-{
-    // Shown maximised, the calendar is as wide as its screen's room: the
-    // window manager sizes it only after it is shown, so its own width is
-    // then still the one it was made with.
-    int px = width();
-    if ((windowState() & Qt::WindowMaximized) && screen())
-        px = screen()->availableGeometry().width();
-    return px * kTwipsPerPx < 19000;
-}
+bool ShiftCalendar::Narrow() const { return ShownWidth(this) * kTwipsPerPx < 19000; }
 bool ShiftCalendar::MondayFirst() const { return weekMonday_->isChecked(); }
 
 void ShiftCalendar::UpdateCaption()

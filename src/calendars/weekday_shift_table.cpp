@@ -303,7 +303,7 @@ bool WeekdayShiftTable::eventFilter(QObject* watched, QEvent* event)
 bool WeekdayShiftTable::UsesNicknames() const
 {
     // A narrow screen has no room for full names.
-    return width() * kTwipsPerPx < 19000 || nicknameSetting_;
+    return ShownWidth(this) * kTwipsPerPx < 19000 || nicknameSetting_;
 }
 
 int WeekdayShiftTable::DutyId() const { return session_->Duty.DutyId; }

@@ -1,5 +1,6 @@
 #include "ui/screen_table.h"
 
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +21,13 @@ void TakeMainWindowGeometry(QWidget* screen, const SessionState* session)
         screen->setWindowState(screen->windowState() | Qt::WindowMaximized);
     else if (g.State == WindowState::Normal && g.Width > 0 && g.Height > 0)
         screen->resize(g.Width / kTwipsPerPixel, g.Height / kTwipsPerPixel);
+}
+
+int ShownWidth(const QWidget* screen)
+{
+    if ((screen->windowState() & Qt::WindowMaximized) && screen->screen())
+        return screen->screen()->availableGeometry().width();
+    return screen->width();
 }
 
 void ScreenTable::Add(const QString& form, ScreenFactory factory)

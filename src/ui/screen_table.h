@@ -67,6 +67,10 @@ struct ScreenContext {
 // and, when that is the normal one, its size (`MainGeometry`); without a
 // session, or with no size known, it keeps its own.
 void TakeMainWindowGeometry(QWidget* screen, const SessionState* session);
+// The width in pixels a screen is shown at: shown maximised, its screen's
+// room, which the window manager gives it only after it is shown (until
+// then its own width is still the one it was made with).
+int ShownWidth(const QWidget* screen);
 
 // Makes the screen of a form: a dialog the opener runs modally and then
 // deletes, or null when the factory did its work without a window (a

@@ -1,6 +1,7 @@
 #include "calendars/calendar_cells.h"
 #include "calendars/month_frame.h"
 #include "calendars/shift_calendar.h"
+#include "calendars/weekday_shift_table.h"
 #include "data/database.h"
 #include "data/stored_date.h"
 #include "support/fixture.h"
@@ -23,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace divez {
 namespace {
@@ -691,43 +695,65 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Run by the case below in a program of its own, on a screen 1366 pixels
-// wide: a calendar opened maximised there has room for the names and keeps
-// the stored choice of names, where one opened at its own narrow size still
-// turns its nicknames on.
-TEST(CalendarOnAWideScreen, DISABLED_OpenedMaximisedKeepsTheStoredNames)
+// wide: the screens that choose between names and nicknames by their room
+// as they open (the month calendar, the weekday table), opened maximised
+// there, have room for the names and keep the stored choice of names;
+// opened at their own narrow size they still show nicknames.
+TEST(ScreensOnAWideScreen, DISABLED_OpenedMaximisedKeepTheStoredNames)
 {
     if (qEnvironmentVariable("DIVEZ_WIDE_SCREEN_CHILD").isEmpty())
-        GTEST_SKIP() << "run by CalendarOnAWideScreen.AMaximisedCalendarKeepsTheStoredNames only";
+        GTEST_SKIP() << "run by ScreensOnAWideScreen.MaximisedTheyKeepTheStoredNames only";
     struct Case {
         const char* what;
         WindowState state;
         bool nicknames;
     };
-    for (const Case& c : {Case{"maximised", WindowState::Maximised, false},
-                          Case{"at a narrow size", WindowState::Normal, true}}) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(SettingsStore().Write(keys::CalenNickName, OnOff::Off));
-        test::TempWorkplace wp{true};
-        SessionState session;
-        session.Geometry.State = c.state;
-        session.Geometry.Width = 12000;
-        ScreenContext context;
-        context.db = wp.db();
-        context.session = &session;
-        ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
-        calendar.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&calendar));
-        auto* nicknames = calendar.findChild<QAction*>(u"mnuNickName"_s);
-        ASSERT_NE(nicknames, nullptr);
-        EXPECT_EQ(nicknames->isChecked(), c.nicknames);
+    // Whether each screen, opened on `context`, shows nicknames.
+    const std::vector<std::pair<const char*, std::function<bool(const ScreenContext&)>>> screens = {
+        {"month calendar",
+         [](const ScreenContext& context) {
+             ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+             calendar.show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(&calendar));
+             auto* nicknames = calendar.findChild<QAction*>(u"mnuNickName"_s);
+             return nicknames && nicknames->isChecked();
+         }},
+        {"weekday table",
+         [](const ScreenContext& context) {
+             WeekdayShiftTable table(context, WeekdayTableRequest{0, std::nullopt});
+             table.show();
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(&table));
+             const QString cells = QStringList(table.Cells().begin(), table.Cells().end()).join(u'\n');
+             EXPECT_TRUE(cells.contains(u"長谷川"_s) != cells.contains(u"はせ"_s)) << cells.toStdString();
+             return cells.contains(u"はせ"_s);
+         }},
+    };
+    for (const auto& [screen, showsNicknames] : screens) {
+        for (const Case& c : {Case{"maximised", WindowState::Maximised, false},
+                              Case{"at a narrow size", WindowState::Normal, true}}) {
+            SCOPED_TRACE(std::string(screen) + ", " + c.what);
+            ASSERT_TRUE(SettingsStore().Write(keys::CalenNickName, OnOff::Off));
+            test::TempWorkplace wp{true};
+            wp.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (901, '長谷川　長名', 'はせ', 0);"
+                   "INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+                   "(990001, '2000-01-03', 0, 901, '長谷川　長名', '09:00', '17:00');"_s);
+            SessionState session;
+            session.Geometry.State = c.state;
+            session.Geometry.Width = 12000;
+            ScreenContext context;
+            context.db = wp.db();
+            context.session = &session;
+            context.rights = EditRights::Full();
+            EXPECT_EQ(showsNicknames(context), c.nicknames);
+        }
     }
 }
 
-// The calendar judges whether it is narrow by the width it opens at: shown
-// maximised, its screen's room, not the size it had before the window
-// manager maximised it (which turned the nicknames on, and stored them on,
-// on every screen).
-TEST(CalendarOnAWideScreen, AMaximisedCalendarKeepsTheStoredNames)
+// The screens judge whether they are narrow by the width they are shown at:
+// shown maximised, their screen's room, not the size they had before the
+// window manager maximised them (which turned the calendar's nicknames on,
+// and stored them on, on every screen).
+TEST(ScreensOnAWideScreen, MaximisedTheyKeepTheStoredNames)
 {
     QTemporaryDir dir;
     const QString config = dir.filePath(u"wide.json"_s);
@@ -749,7 +775,7 @@ TEST(CalendarOnAWideScreen, AMaximisedCalendarKeepsTheStoredNames)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {u"--gtest_also_run_disabled_tests"_s,
-                 u"--gtest_filter=CalendarOnAWideScreen.DISABLED_OpenedMaximisedKeepsTheStoredNames"_s});
+                 u"--gtest_filter=ScreensOnAWideScreen.DISABLED_OpenedMaximisedKeepTheStoredNames"_s});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
