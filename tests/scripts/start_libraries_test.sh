@@ -5,7 +5,7 @@
 set -eu
 for program in "$@"; do
     needed=$(readelf -d "$program")
-    if printf '%s\n' "$needed" | grep -E 'NEEDED.*\[(libcurl|libpq|libcups|libxlsxwriter)\.'; then
+    if printf '%s\n' "$needed" | grep -E 'NEEDED.*\[(libcurl|libpq|libcups|libxlsxwriter|libsodium)\.'; then
         echo "$program loads a feature's library at its start" >&2
         exit 1
     fi
