@@ -603,7 +603,13 @@ StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText)
         return StorageCause::ServerNoDatabase;
     if (t.contains(u"permission denied"))
         return StorageCause::ServerNoRights;
-    if (t.contains(u"ssl") || t.contains(u"certificate") || t.contains(u"tls"))
+    // The names the driver quotes (a host, a socket's folder, a database)
+    // are the user's: a server called "atlas" or a folder "/srv/ssl-db" is
+    // no word of encryption. Those words are looked for outside the quotes,
+    // each at a word's start (SSL, sslmode, TLS, but not "atlas").
+    static const QRegularExpression quoted(u"\"[^\"]*\""_s);
+    static const QRegularExpression encryptionWord(u"\\b(ssl|tls)|certificate"_s);
+    if (QString(t).remove(quoted).contains(encryptionWord))
         return StorageCause::ServerTls;
     if (t.contains(u"server closed the connection") || t.contains(u"terminating connection") ||
         t.contains(u"no connection to the server") || t.contains(u"connection to server was lost") ||

@@ -553,6 +553,17 @@ TEST(ServerFailureTest, EachServerCodeHasItsCause)
         {"", "connection to server on socket \"/x/.s.PGSQL.5432\" failed: No such file or directory", StorageCause::ServerUnreachable},
         {"", "connection to server at \"h\" (10.0.0.1), port 5432 failed: Connection refused", StorageCause::ServerUnreachable},
         {"", "server does not support SSL, but SSL was required", StorageCause::ServerTls},
+        {"", "invalid sslmode value: \"requre\"", StorageCause::ServerTls},
+        // The names the driver quotes are the user's, not words of
+        // encryption: a server down is told as down whatever it is called.
+        {"", "connection to server on socket \"/tmp/divez-pgtls-Ab3/.s.PGSQL.5432\" failed: No such file or directory",
+         StorageCause::ServerUnreachable},
+        {"", "connection to server at \"atlas.shop.lan\" (10.0.0.5), port 5432 failed: Connection refused",
+         StorageCause::ServerUnreachable},
+        {"", "could not translate host name \"ssl-db.shop.lan\" to address: Name or service not known",
+         StorageCause::ServerUnreachable},
+        {"", "connection to server at \"certificates.lan\" (10.0.0.6), port 5432 failed: server closed the "
+             "connection unexpectedly", StorageCause::ServerLost},
         {"", "server closed the connection unexpectedly", StorageCause::ServerLost},
         {"42P01", "relation \"予定表\" does not exist", StorageCause::MissingTable},
         // A plain connection to a server that takes only encrypted ones
