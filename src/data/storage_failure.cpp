@@ -594,36 +594,37 @@ StorageCause ServerCauseOf(const QString& sqlState, const QString& driverText)
     if (c.startsWith(u"08") || c == u"57P01" || c == u"57P02" || c == u"57P03")
         return StorageCause::ServerLost;
     // Refusals before any exchange carry no SQLSTATE, only libpq's words.
-    if (t.contains(u"password authentication failed") ||
-        (t.contains(u"role ") && t.contains(u"does not exist")) || t.contains(u"no pg_hba.conf entry") ||
-        t.contains(u"pg_hba.conf rejects connection") ||
-        t.contains(u"authentication failed"))
-        return StorageCause::ServerLogin;
-    if (t.contains(u"database ") && t.contains(u"does not exist"))
-        return StorageCause::ServerNoDatabase;
-    if (t.contains(u"permission denied"))
-        return StorageCause::ServerNoRights;
-    // The names the driver quotes (a host, a socket's folder, a database)
-    // are the user's: a server called "atlas" or a folder "/srv/ssl-db" is
-    // no word of encryption. Those words are looked for outside the quotes,
-    // each at a word's start (SSL, sslmode, TLS, but not "atlas").
+    // The names it quotes (a host, a socket's folder, a user, a database)
+    // are the user's own: a server called "atlas" or a folder "/srv/ssl-db"
+    // says nothing of encryption, so the words are looked for outside them.
     static const QRegularExpression quoted(u"\"[^\"]*\""_s);
+    const QString w = QString(t).remove(quoted);
+    if (w.contains(u"password authentication failed") ||
+        (w.contains(u"role ") && w.contains(u"does not exist")) || w.contains(u"no pg_hba.conf entry") ||
+        w.contains(u"pg_hba.conf rejects connection") ||
+        w.contains(u"authentication failed"))
+        return StorageCause::ServerLogin;
+    if (w.contains(u"database ") && w.contains(u"does not exist"))
+        return StorageCause::ServerNoDatabase;
+    if (w.contains(u"permission denied"))
+        return StorageCause::ServerNoRights;
+    // Each at a word's start: SSL, sslmode, TLS, but not "atlas".
     static const QRegularExpression encryptionWord(u"\\b(ssl|tls)|certificate"_s);
-    if (QString(t).remove(quoted).contains(encryptionWord))
+    if (w.contains(encryptionWord))
         return StorageCause::ServerTls;
-    if (t.contains(u"server closed the connection") || t.contains(u"terminating connection") ||
-        t.contains(u"no connection to the server") || t.contains(u"connection to server was lost") ||
-        t.contains(u"server conn crashed") || t.contains(u"could not send data") ||
-        t.contains(u"could not receive data") || t.contains(u"the database system is shutting down") ||
-        t.contains(u"the database system is starting up") || t.contains(u"database not open") ||
-        t.contains(u"driver not loaded"))
+    if (w.contains(u"server closed the connection") || w.contains(u"terminating connection") ||
+        w.contains(u"no connection to the server") || w.contains(u"connection to server was lost") ||
+        w.contains(u"server conn crashed") || w.contains(u"could not send data") ||
+        w.contains(u"could not receive data") || w.contains(u"the database system is shutting down") ||
+        w.contains(u"the database system is starting up") || w.contains(u"database not open") ||
+        w.contains(u"driver not loaded"))
         return StorageCause::ServerLost;
-    if (t.contains(u"connection refused") || t.contains(u"no such file or directory") ||
-        t.contains(u"could not connect") || t.contains(u"timeout expired") ||
-        t.contains(u"could not translate host name") || t.contains(u"network is unreachable") ||
-        t.contains(u"no route to host") || t.contains(u"connection to server") || t.contains(u"unable to connect"))
+    if (w.contains(u"connection refused") || w.contains(u"no such file or directory") ||
+        w.contains(u"could not connect") || w.contains(u"timeout expired") ||
+        w.contains(u"could not translate host name") || w.contains(u"network is unreachable") ||
+        w.contains(u"no route to host") || w.contains(u"connection to server") || w.contains(u"unable to connect"))
         return StorageCause::ServerUnreachable;
-    if (t.contains(u"no space left on device") || t.contains(u"disk full"))
+    if (w.contains(u"no space left on device") || w.contains(u"disk full"))
         return StorageCause::DiskFull;
     return StorageCause::Other;
 }
