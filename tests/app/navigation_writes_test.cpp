@@ -197,7 +197,9 @@ void ClickTimes(QWidget* screen, const char* button, int times)
         Click(b);
 }
 
-// Steps a date box with the arrow keys in its `section` (0 the first).
+// Steps a date box with the arrow keys in its `section` (0 the first). A
+// day or a month at its end does not wrap round, so from there the steps go
+// the other way: the box's date comes from today's (the 31st on some days).
 void StepDate(QWidget* screen, const char* picker, int section, Qt::Key key, int times)
 {
     auto* box = Find<QDateEdit>(screen, QString::fromLatin1(picker));
@@ -205,6 +207,15 @@ void StepDate(QWidget* screen, const char* picker, int section, Qt::Key key, int
     box->setFocus(Qt::MouseFocusReason);
     box->setCurrentSectionIndex(section);
     const QDate before = box->date();
+    const QDateTimeEdit::Section part = box->sectionAt(section);
+    const bool atTop = (part == QDateTimeEdit::DaySection && before.day() == before.daysInMonth()) ||
+                       (part == QDateTimeEdit::MonthSection && before.month() == 12);
+    const bool atBottom = (part == QDateTimeEdit::DaySection && before.day() == 1) ||
+                          (part == QDateTimeEdit::MonthSection && before.month() == 1);
+    if (key == Qt::Key_Up && atTop)
+        key = Qt::Key_Down;
+    else if (key == Qt::Key_Down && atBottom)
+        key = Qt::Key_Up;
     for (int i = 0; i < times; ++i)
         QTest::keyClick(box, key);
     QTest::keyClick(box, Qt::Key_Tab);
