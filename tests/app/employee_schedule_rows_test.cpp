@@ -56,6 +56,25 @@ void ClickScrollArrow(QTableView* grid, bool up)
     QTest::mouseClick(bar, Qt::LeftButton, {}, arrow.center());
 }
 
+// The sample gives 鈴木 the shifts of his weekdays in this month: in some
+// months, counted by a base hour, no more than the grid's twenty rows. Four
+// more mid-month make the month always longer than the grid.
+void GiveSuzukiAMonthLongerThanTheGrid(test::AppDriver& app)
+{
+    const QString id =
+        app.workplace().Scalar(QStringLiteral("SELECT 氏名ID FROM 従業員情報 WHERE 氏名 LIKE '鈴木%'")).toString();
+    const QString name =
+        app.workplace().Scalar(QStringLiteral("SELECT 氏名 FROM 従業員情報 WHERE 氏名 LIKE '鈴木%'")).toString();
+    ASSERT_FALSE(id.isEmpty());
+    QStringList values;
+    for (int day = 14; day < 18; ++day)
+        values << QStringLiteral("('%1', 0, %2, '%3', '12:00', '13:00', '00:00')")
+                      .arg(test::ThisMonthStart().addDays(day).toString(QStringLiteral("yyyy-MM-dd")), id, name);
+    app.workplace().Run(QStringLiteral("INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間) "
+                                       "VALUES ") +
+                        values.join(QLatin1Char(',')) + QLatin1Char(';'));
+}
+
 // Chooses 鈴木 (more than twenty shifts this month) over the whole month,
 // adds a shift, deletes it again, scrolls and resizes, checking the bars
 // after each step.
@@ -98,6 +117,7 @@ void AddDeleteScrollAndResize(test::AppDriver& app, int mainWidth, const QString
 TEST(EmployeeScheduleRowsAppTest, BarsStayBesideTheirRowsOnTheDayAxisLayouts)
 {
     test::AppDriver app;
+    GiveSuzukiAMonthLongerThanTheGrid(app);
     AddDeleteScrollAndResize(app, 800, QStringLiteral("frmShiftC2z"));
     AddDeleteScrollAndResize(app, 1000, QStringLiteral("frmShiftC1z"));
     AddDeleteScrollAndResize(app, 1300, QStringLiteral("frmShiftC3z"));
@@ -106,6 +126,7 @@ TEST(EmployeeScheduleRowsAppTest, BarsStayBesideTheirRowsOnTheDayAxisLayouts)
 TEST(EmployeeScheduleRowsAppTest, BarsStayBesideTheirRowsOnTheBaseHourLayouts)
 {
     test::AppDriver app;
+    GiveSuzukiAMonthLongerThanTheGrid(app);
     test::ChooseBaseHourEight(app);
     AddDeleteScrollAndResize(app, 800, QStringLiteral("frmShiftC2x"));
     AddDeleteScrollAndResize(app, 1000, QStringLiteral("frmShiftC1x"));

@@ -181,7 +181,11 @@ TEST(ShiftCalendarFont, EveryLineOfACellInOneFont)
 // part of a tall day is passed over between two steps.
 TEST_F(ShiftCalendarPaint, AWheelStepMovesAFewLines)
 {
-    ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+    // Opened on the month's first day, the grid starts at its top: opened on
+    // today it would start at its foot on the last days of a month, with no
+    // room left to step down.
+    const QDate today = QDate::currentDate();
+    ShiftCalendar calendar(context, DayScheduleRequest{today.addDays(1 - today.day())});
     calendar.resize(1280, 700);
     calendar.show();
     QApplication::setActiveWindow(&calendar);
