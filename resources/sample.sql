@@ -74,10 +74,13 @@ SELECT printf('2000-01-%02d', w.曜日), w.担当ID, w.氏名ID,
   FROM sample_week w JOIN sample_pattern p ON p.名前 = w.名前
  ORDER BY w.曜日, p.出勤;
 
--- Every day of the current month from the weekday templates.
+-- Every day of the current month from the weekday templates, and of the
+-- month before when today is its first day: the attendance below goes up
+-- to yesterday, so on the 1st it lies wholly in the month that just ended
+-- and a sample of this month alone would hold none.
 CREATE TEMP TABLE sample_day (日付 TEXT, 曜日 INTEGER);
 WITH RECURSIVE d(x) AS (
-  SELECT date('now', 'localtime', 'start of month')
+  SELECT date('now', 'localtime', '-1 day', 'start of month')
   UNION ALL
   SELECT date(x, '+1 day') FROM d
    WHERE x < date('now', 'localtime', 'start of month', '+1 month', '-1 day'))
@@ -99,7 +102,7 @@ UPDATE シフト表 SET 氏名ID = 0, 氏名 = NULL
  WHERE 日付 > '2000-01-07'
    AND EXISTS (SELECT 1 FROM 休日 h WHERE h.日付 = シフト表.日付 AND h.氏名ID = シフト表.氏名ID);
 
--- Attendance as clocked for the days of the month up to yesterday, a few
+-- Attendance as clocked for the days up to yesterday, a few
 -- minutes off the plan as real clocking is.
 INSERT INTO 出勤簿 (日付, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間,
                     早朝時間, 深夜時間, 特別手当, 通勤, 担当ID)

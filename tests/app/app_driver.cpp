@@ -237,6 +237,12 @@ void TypeInto(QWidget* widget, const QString& text)
 
 QDate ThisMonthStart() { return QDate::currentDate().addDays(1 - QDate::currentDate().day()); }
 QDate ThisMonthEnd() { return ThisMonthStart().addMonths(1).addDays(-1); }
+QDate AttendanceMonthStart()
+{
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    return yesterday.addDays(1 - yesterday.day());
+}
+QDate AttendanceMonthEnd() { return AttendanceMonthStart().addMonths(1).addDays(-1); }
 
 void OpenDailySchedule(AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive)
 {

@@ -115,10 +115,14 @@ void Click(QWidget* widget);
 // (support/key_typing.h).
 void TypeInto(QWidget* widget, const QString& text);
 
-// The first and the last day of this month (the sample's shifts and
-// attendance lie in it).
+// The first and the last day of this month (the sample's shifts lie in it).
 QDate ThisMonthStart();
 QDate ThisMonthEnd();
+// The first and the last day of the month the sample's attendance lies in:
+// it goes up to yesterday, so this is this month but on the 1st the month
+// before. The sample's shifts fill that month too.
+QDate AttendanceMonthStart();
+QDate AttendanceMonthEnd();
 
 // Opens the daily schedule with Ctrl+A from the focused widget of the main
 // window, hands it to `drive` while it runs and fails when it did not open.

@@ -43,7 +43,7 @@ QStringList Rows(const QSqlDatabase& db, const QString& sql)
 QString MonthWhere()
 {
     return QStringLiteral(" WHERE 日付 BETWEEN '%1' AND '%2'")
-        .arg(test::ThisMonthStart().toString(Qt::ISODate), test::ThisMonthEnd().toString(Qt::ISODate));
+        .arg(test::AttendanceMonthStart().toString(Qt::ISODate), test::AttendanceMonthEnd().toString(Qt::ISODate));
 }
 
 QString ShiftsSql()
@@ -91,8 +91,8 @@ TEST(ExportImportTest, TheMonthExportedFromTheToolbarComesBackThroughTheImportSc
     ASSERT_NE(exportButton, nullptr);
     const bool opened = app.WhenModal([&] { test::Click(exportButton); }, [&](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("DialogExportA"));
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), test::ThisMonthStart());
-        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), test::AttendanceMonthStart());
+        test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::AttendanceMonthEnd());
         for (const char* check : {"Check1", "Check2", "Check3"})
             EXPECT_TRUE(Find<QCheckBox>(dialog, QString::fromLatin1(check))->isChecked()) << check;
         test::Click(Find<QPushButton>(dialog, QStringLiteral("Command10")));

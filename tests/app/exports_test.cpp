@@ -118,15 +118,15 @@ TEST_P(TableExportTest, WritesTheTableFromItsScreensMenu)
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QString::fromLatin1(c.opener)); }, [&](QWidget* screen) {
         EXPECT_EQ(screen->objectName(), QString::fromLatin1(c.openerForm));
         if (*c.periodFrom) {
-            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodFrom)), test::ThisMonthStart());
-            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodTo)), test::ThisMonthEnd());
+            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodFrom)), test::AttendanceMonthStart());
+            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodTo)), test::AttendanceMonthEnd());
         }
         exported = app.WhenModal([&] { test::ClickMenuBarEntry(screen, QString::fromLatin1(c.menuEntry)); },
                                  [&](QWidget* dialog) {
                                      EXPECT_EQ(dialog->objectName(), QString::fromLatin1(c.form));
                                      if (auto* from = dialog->findChild<QDateEdit*>(QStringLiteral("DTPicker1"))) {
-                                         test::TypeDate(from, test::ThisMonthStart());
-                                         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
+                                         test::TypeDate(from, test::AttendanceMonthStart());
+                                         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::AttendanceMonthEnd());
                                      }
                                      ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
                                      test::Click(Find<QPushButton>(dialog, QStringLiteral("Command10")));

@@ -625,8 +625,8 @@ TEST(NavigationWritesTest, SteppingThroughThePayOfARunPeriodWritesNothing)
     test::AppDriver app;
     const QStringList staff = TwoEmployees(app.workplace());
     ASSERT_EQ(staff.size(), 2);
-    const QDate from = test::ThisMonthStart();
-    const QDate to = test::ThisMonthEnd();
+    const QDate from = test::AttendanceMonthStart();
+    const QDate to = test::AttendanceMonthEnd();
     app.answer = [](const MessageRequest& r) {
         return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
