@@ -936,19 +936,22 @@ DbResult AttendanceBook::DrawDocument(PrintCanvas& canvas, const QList<Attendanc
     return r;
 }
 
-DbResult AttendanceBook::PrintDocument(const QList<AttendanceRow>& rows, bool combined)
+DbResult AttendanceBook::PrintDocument(const QList<AttendanceRow>& rows, bool combined, int& pages)
 {
+    pages = 0;
     QString error;
     std::unique_ptr<PrintCanvas> canvas = OpenPrintJob(&error);
     if (!canvas)
         return DbResult::Fail(u"印刷を始められませんでした。"_s + (error.isEmpty() ? QString() : u"\n"_s + error));
     if (const DbResult r = DrawDocument(*canvas, rows, combined); !r)
         return DbResult::Fail(u"出勤簿を印刷できませんでした。\n"_s + r.error);
+    pages = canvas->PagesPrinted();
     return DbResult::Ok();
 }
 
-DbResult AttendanceBook::PrintBooksOfAllEmployees()
+DbResult AttendanceBook::PrintBooksOfAllEmployees(int& pages)
 {
+    pages = 0;
     QList<AttendanceEmployee> employees;
     if (const DbResult r = store_.AllEmployees(employees); !r)
         return DbResult::Fail(u"従業員の一覧を読み取れませんでした。\n"_s + r.error);
@@ -979,6 +982,7 @@ DbResult AttendanceBook::PrintBooksOfAllEmployees()
         }
     }
     const bool written = canvas->EndRun();
+    pages = canvas->PagesPrinted();
     if (!failed.isEmpty())
         return DbResult::Fail(u"次の従業員の出勤簿を印刷できませんでした。\n"_s + failed.join(u"、"_s) + u"\n"_s +
                               reason);
@@ -1010,12 +1014,14 @@ void AttendanceBook::PrintAttendance()
     if (!confirmed)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const DbResult printed = allBooks ? PrintBooksOfAllEmployees() : PrintDocument(listModel_->Rows(), !perEmployee);
+    int pages = 0;
+    const DbResult printed =
+        allBooks ? PrintBooksOfAllEmployees(pages) : PrintDocument(listModel_->Rows(), !perEmployee, pages);
     QApplication::restoreOverrideCursor();
     if (!printed)
         Inform(this, printed.error);
-    else if (printer_ && printer_->IsPdf() && !printer_->pdfFile.isEmpty() && !openPrintJob_)
-        Inform(this, PdfWrittenMessage(printer_->pdfFile));
+    else
+        TellPrintDone(this, pages, printer_ && printer_->IsPdf() && !openPrintJob_ ? printer_->pdfFile : QString());
 }
 
 }  // namespace divez

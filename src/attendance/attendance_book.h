@@ -130,8 +130,9 @@ private:
                                              QTableView* grid);
     bool WritePendingCorrections();
     void DeleteRow(AttendanceRowsModel* model, QTableView* grid, bool fromPanel);
-    [[nodiscard]] DbResult PrintBooksOfAllEmployees();
-    [[nodiscard]] DbResult PrintDocument(const QList<AttendanceRow>& rows, bool combined);
+    // Both put the pages the job produced in `pages`.
+    [[nodiscard]] DbResult PrintBooksOfAllEmployees(int& pages);
+    [[nodiscard]] DbResult PrintDocument(const QList<AttendanceRow>& rows, bool combined, int& pages);
     // The print job of a print command, through the test's opener if set.
     std::unique_ptr<PrintCanvas> OpenPrintJob(QString* error);
     // One book or the combined list on an open job; a failed one is dropped.

@@ -469,8 +469,9 @@ void PrintWith(const ScreenContext& context, QWidget* parent, const QString& doc
     QApplication::restoreOverrideCursor();
     if (!ended)
         Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
-    else if (context.printer->IsPdf() && !context.printer->pdfFile.isEmpty())
-        Inform(parent, PdfWrittenMessage(context.printer->pdfFile));
+    else
+        TellPrintDone(parent, canvas->PagesPrinted(),
+                      context.printer->IsPdf() ? context.printer->pdfFile : QString());
 }
 
 QString FontOf(const ScreenContext& context)

@@ -563,8 +563,8 @@ void AddressPrintDialog::PrintAddress()
     DrawPage(*canvas, offset);
     if (!canvas->EndDoc())
         Inform(this, u"印刷できませんでした。\n"_s + canvas->ErrorString());
-    else if (printer_ && printer_->IsPdf() && !printer_->pdfFile.isEmpty())
-        Inform(this, PdfWrittenMessage(printer_->pdfFile));
+    else
+        TellPrintDone(this, canvas->PagesPrinted(), printer_ && printer_->IsPdf() ? printer_->pdfFile : QString());
 }
 
 // ------------------------------------------------------------ body editor

@@ -331,12 +331,14 @@ void BonusSlipDialog::SaveAndPrintBonusSlip()
         return;
     }
     const QString font = session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック");
-    const Result<> printed = print_.PrintCopies(QStringLiteral("賞与明細"), copies_->value(),
-                                                [&](PrintCanvas& canvas) { return PrintBonusSlip(canvas, slip, font); });
+    int pages = 0;
+    const Result<> printed = print_.PrintCopies(
+        QStringLiteral("賞与明細"), copies_->value(),
+        [&](PrintCanvas& canvas) { return PrintBonusSlip(canvas, slip, font); }, pages);
     if (!printed)
         Caution(this, QStringLiteral("賞与明細は保存しましたが、印刷できませんでした。\n") + printed.error);
     else
-        print_.TellWritten(*this);
+        print_.TellWritten(*this, pages);
 }
 
 void BonusSlipDialog::PrintBonusEnvelopes()

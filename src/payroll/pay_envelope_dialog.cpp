@@ -330,7 +330,7 @@ void PayEnvelopeDialog::PrintForOne()
     if (!ok)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
     else
-        print_.TellWritten(*this);
+        print_.TellWritten(*this, canvas->PagesPrinted());
 }
 
 void PayEnvelopeDialog::PrintForAll()
@@ -376,10 +376,11 @@ void PayEnvelopeDialog::PrintForAll()
         Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
         return;
     }
-    Inform(this, QStringLiteral("該当するすべての給料袋を印刷しました。"));
-    // No envelope with pay writes no file.
+    // No envelope with pay prints nothing and writes no file: told so,
+    // rather than as printed.
     if (documents > 0)
-        print_.TellWritten(*this);
+        Inform(this, QStringLiteral("該当するすべての給料袋を印刷しました。"));
+    print_.TellWritten(*this, canvas->PagesPrinted());
     // The box stands for everybody again, and lists everybody.
     nameBox_->setEditText(AllText());
 }

@@ -354,7 +354,7 @@ void PayHistoryBrowser::PrintHistoryList()
     if (!ok)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + error);
     else
-        print_.TellWritten(*this);
+        print_.TellWritten(*this, canvas ? canvas->PagesPrinted() : 0);
 }
 
 }  // namespace divez

@@ -527,13 +527,15 @@ void EmployeePaySlipDialog::SaveAndPrintPaySlip()
     style.companyName = session_ ? session_->CompanyName : QString();
     style.fontName = session_ ? session_->PrintFontName : QStringLiteral("ＭＳ ゴシック");
     style.hoursX = 65;
+    int pages = 0;
     const Result<> printed =
         print_.PrintCopies(QStringLiteral("給料明細"), copies_->value(),
-                           [&](PrintCanvas& canvas) { return PrintPaySlip(canvas, stored, attendance, style); });
+                           [&](PrintCanvas& canvas) { return PrintPaySlip(canvas, stored, attendance, style); },
+                           pages);
     if (!printed)
         Caution(this, QStringLiteral("給料明細は保存しましたが、印刷できませんでした。\n") + printed.error);
     else
-        print_.TellWritten(*this);
+        print_.TellWritten(*this, pages);
 }
 
 }  // namespace divez

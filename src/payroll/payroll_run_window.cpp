@@ -569,8 +569,10 @@ bool PayrollRunWindow::PrintService::Confirm(QWidget& parent) const
 }
 
 Result<> PayrollRunWindow::PrintService::PrintCopies(const QString& documentName, int copies,
-                                                     const std::function<Result<>(PrintCanvas& canvas)>& print) const
+                                                     const std::function<Result<>(PrintCanvas& canvas)>& print,
+                                                     int& pages) const
 {
+    pages = 0;
     QString error;
     std::unique_ptr<PrintCanvas> canvas = open(documentName, &error);
     if (!canvas)
@@ -588,16 +590,14 @@ Result<> PayrollRunWindow::PrintService::PrintCopies(const QString& documentName
         }
     }
     ok = canvas->EndRunAfter(ok, &error);
+    pages = canvas->PagesPrinted();
     QApplication::restoreOverrideCursor();
     return ok ? Result<>::Ok() : Result<>::Fail(error);
 }
 
-void PayrollRunWindow::PrintService::TellWritten(QWidget& parent) const
+void PayrollRunWindow::PrintService::TellWritten(QWidget& parent, int pagesPrinted) const
 {
-    if (!pdfFile)
-        return;
-    if (const QString path = pdfFile(); !path.isEmpty())
-        Inform(&parent, PdfWrittenMessage(path));
+    TellPrintDone(&parent, pagesPrinted, pdfFile ? pdfFile() : QString());
 }
 
 bool PayrollRunWindow::PrintSlipOf(PrintCanvas& canvas, int employeeId, QString* error)
@@ -626,8 +626,10 @@ bool PayrollRunWindow::PrintSlipOf(PrintCanvas& canvas, int employeeId, QString*
     return printed.ok;
 }
 
-bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* error, bool* wroteAny)
+bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* error, int* pages)
 {
+    if (pages)
+        *pages = 0;
     std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("給料明細"), error);
     if (!canvas)
         return false;
@@ -640,10 +642,9 @@ bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* erro
             break;
         }
     }
-    const int documents = canvas->DocumentsInRun();
     ok = canvas->EndRunAfter(ok, error);
-    if (wroteAny)
-        *wroteAny = ok && documents > 0;
+    if (pages)
+        *pages = ok ? canvas->PagesPrinted() : 0;
     return ok;
 }
 
@@ -667,7 +668,7 @@ void PayrollRunWindow::PrintPeriodPaySlips()
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = true;
-    bool wroteAny = false;
+    int pages = 0;
     if (const DbResult r = ReadPayrollEmployees(db_, employees); !r) {
         ok = false;
         error = r.error;
@@ -677,14 +678,14 @@ void PayrollRunWindow::PrintPeriodPaySlips()
         QList<int> ids;
         for (const PayrollEmployee& e : std::as_const(employees))
             ids << e.id;
-        ok = PrintSlipsOf(ids, &error, &wroteAny);
+        ok = PrintSlipsOf(ids, &error, &pages);
     }
     SetCurrentRowIndex(0);
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("給料明細を印刷できませんでした。\n") + error);
-    else if (wroteAny)
-        print_.TellWritten(*this);
+    else
+        print_.TellWritten(*this, pages);
 }
 
 void PayrollRunWindow::PrintSelectedPaySlip()
@@ -708,13 +709,13 @@ void PayrollRunWindow::PrintSelectedPaySlip()
         return;
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool wroteAny = false;
-    const bool ok = PrintSlipsOf({row.employeeId}, &error, &wroteAny);
+    int pages = 0;
+    const bool ok = PrintSlipsOf({row.employeeId}, &error, &pages);
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("給料明細を印刷できませんでした。\n") + error);
-    else if (wroteAny)
-        print_.TellWritten(*this);
+    else
+        print_.TellWritten(*this, pages);
 }
 
 void PayrollRunWindow::PrintPayrollList()
@@ -747,7 +748,7 @@ void PayrollRunWindow::PrintPayrollList()
     if (!printed)
         Caution(this, QStringLiteral("印刷できませんでした。\n") + printed.error);
     else
-        print_.TellWritten(*this);
+        print_.TellWritten(*this, canvas->PagesPrinted());
 }
 
 void PayrollRunWindow::OpenPayDetailView()

@@ -68,13 +68,13 @@ public:
         bool Confirm(QWidget& parent) const;
         // Prints `copies` copies drawn by `print` as one job named
         // `documentName`, under the wait cursor; stops at the first copy
-        // that fails.
+        // that fails. `pages`: the pages the job put out.
         Result<> PrintCopies(const QString& documentName, int copies,
-                             const std::function<Result<>(PrintCanvas& canvas)>& print) const;
-        // Tells the user where the PDF file was written; call it once, when
-        // the whole run was written (never after a failed or empty run).
-        // Nothing is shown for a paper printer.
-        void TellWritten(QWidget& parent) const;
+                             const std::function<Result<>(PrintCanvas& canvas)>& print, int& pages) const;
+        // Tells the user how a job that was written whole went out, from
+        // its pages: where the PDF file is, or that nothing was printed
+        // (TellPrintDone). Call it once, never after a failed job.
+        void TellWritten(QWidget& parent, int pagesPrinted) const;
     };
     void SetPrintService(PrintService service) { print_ = std::move(service); }
 
@@ -126,9 +126,9 @@ private:
     // One employee's slip of the period on an open job (none when nothing
     // is stored for exactly this period).
     bool PrintSlipOf(PrintCanvas& canvas, int employeeId, QString* error);
-    // The slips of these employees as one print job; `wroteAny` tells
-    // whether the job ended with at least one slip written.
-    bool PrintSlipsOf(const QList<int>& employeeIds, QString* error, bool* wroteAny);
+    // The slips of these employees as one print job; `pages` tells how
+    // many pages it put out (none when no employee had a slip).
+    bool PrintSlipsOf(const QList<int>& employeeIds, QString* error, int* pages);
     qint64 SecondaryRateMicros() const;
 
     QSqlDatabase db_;

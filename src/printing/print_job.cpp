@@ -23,12 +23,25 @@ bool RunPrintJob(QWidget* parent, const CurrentPrinter& printer, const PrinterCa
     draw(*canvas);
     const bool ended = canvas->EndDoc();
     QApplication::restoreOverrideCursor();
-    if (!ended)
+    if (!ended) {
         Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
-    else if (printer.IsPdf() && !printer.pdfFile.isEmpty())
-        Inform(parent, PdfWrittenMessage(printer.pdfFile));
-    return ended;
+        return false;
+    }
+    return TellPrintDone(parent, canvas->PagesPrinted(), printer.IsPdf() ? printer.pdfFile : QString());
 }
+
+bool TellPrintDone(QWidget* parent, int pagesPrinted, const QString& pdfFile)
+{
+    if (pagesPrinted <= 0) {
+        Inform(parent, NothingPrintedMessage());
+        return false;
+    }
+    if (!pdfFile.isEmpty())
+        Inform(parent, PdfWrittenMessage(pdfFile));
+    return true;
+}
+
+QString NothingPrintedMessage() { return QStringLiteral("印刷するページがありませんでした。何も印刷されていません。"); }
 
 QString PdfWrittenMessage(const QString& path)
 {

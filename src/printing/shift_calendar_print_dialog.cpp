@@ -32,7 +32,6 @@ const QString kPdfCaption = QStringLiteral("Acrobat Distiller");
 
 QString EmptyMonthQuestionMonth() { return QStringLiteral("この期間に該当するシフトはありません。印刷をしますか？"); }
 QString EmptyMonthQuestionPerEmployee() { return QStringLiteral("この期間に該当するシフトはありません。印刷しますか？"); }
-QString NothingPrintedMessage() { return QStringLiteral("印刷するページがありませんでした。何も印刷されていません。"); }
 QString NoEmployeeMessage() { return QStringLiteral("該当する従業員がいません。何も印刷されません。"); }
 
 template <class W>
@@ -375,12 +374,9 @@ bool ShiftCalendarPrintDialog::PrintPlan(const CalendarPrintPlan& plan, int copi
         Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
         return false;
     }
-    if (lastPages_ == 0) {
-        Inform(this, NothingPrintedMessage());
+    const bool toPdf = !openPrintJob_ && context_.printer && context_.printer->IsPdf();
+    if (!TellPrintDone(this, lastPages_, toPdf ? context_.printer->pdfFile : QString()))
         return false;
-    }
-    if (!openPrintJob_ && context_.printer && context_.printer->IsPdf() && !context_.printer->pdfFile.isEmpty())
-        Inform(this, PdfWrittenMessage(context_.printer->pdfFile));
     if (!plan.skipped.isEmpty())
         Caution(this, QStringLiteral("一部の予約表・予定表を印刷できませんでした。\n") + plan.skipped);
     return true;
@@ -405,10 +401,9 @@ bool ShiftCalendarPrintDialog::WritePlanPdf(const CalendarPrintPlan& plan, const
         Caution(this, canvas->ErrorString());
         return false;
     }
-    if (lastPages_ == 0)
-        return false;
     // Told as every print into a PDF file tells it: where the file now is.
-    Inform(this, PdfWrittenMessage(path));
+    if (!TellPrintDone(this, lastPages_, path))
+        return false;
     if (!plan.skipped.isEmpty())
         Caution(this, QStringLiteral("一部の予約表・予定表を印刷できませんでした。\n") + plan.skipped);
     return true;

@@ -515,8 +515,8 @@ void WeekdayTemplateScreen::PrintTemplates()
     QApplication::restoreOverrideCursor();
     if (!printed)
         Inform(this, u"印刷できませんでした。"_s + printed.error, u"Information"_s);
-    else if (const QString pdf = pdfTarget_ ? pdfTarget_() : QString(); !pdf.isEmpty() && canvas->PagesPrinted() > 0)
-        Inform(this, PdfWrittenMessage(pdf));
+    else
+        TellPrintDone(this, canvas->PagesPrinted(), pdfTarget_ ? pdfTarget_() : QString());
     ActivateScreen();
 }
 

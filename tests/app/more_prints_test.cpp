@@ -28,6 +28,7 @@ struct PrintCommand {
     const char* trigger;     // a push button, or "menu:<entry>" on the screen's menu bar
     const char* shows;       // what the PDF shows, "|" between
     int minimumPages;
+    bool attendanceMonth;  // the period is the sample's attendance month (else this month)
 };
 
 class PrintCommandTest : public ::testing::TestWithParam<PrintCommand> {};
@@ -53,8 +54,10 @@ TEST_P(PrintCommandTest, PrintsToAPdf)
     const bool opened = app.WhenModal(open, [&](QWidget* screen) {
         EXPECT_TRUE(screen->objectName().startsWith(QString::fromLatin1(c.form))) << screen->objectName().toStdString();
         if (*c.periodFrom) {
-            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodFrom)), test::ThisMonthStart());
-            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodTo)), test::ThisMonthEnd());
+            const QDate from = c.attendanceMonth ? test::AttendanceMonthStart() : test::ThisMonthStart();
+            const QDate to = c.attendanceMonth ? test::AttendanceMonthEnd() : test::ThisMonthEnd();
+            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodFrom)), from);
+            test::TypeDate(Find<QDateEdit>(screen, QString::fromLatin1(c.periodTo)), to);
         }
         const QString trigger = QString::fromLatin1(c.trigger);
         if (trigger.startsWith(QStringLiteral("menu:"))) {
@@ -75,14 +78,37 @@ TEST_P(PrintCommandTest, PrintsToAPdf)
         EXPECT_FALSE(test::LooksEnglish(m.text)) << m.text.toStdString();
 }
 
+// A print whose period holds nothing to print puts out no page: it says
+// so, and neither tells of a PDF that was never written nor leaves one.
+// Yesterday every employee of the sample clocked exactly as planned, so the
+// work-record table of that day lists nothing.
+TEST(NothingToPrintTest, TheWorkRecordTableOfADayAsPlannedSaysNothingWasPrinted)
+{
+    test::AppDriver app;
+    const QString pdf = app.OutputPath(QStringLiteral("print.pdf"));
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command6")); }, [&](QWidget* screen) {
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), yesterday);
+        test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), yesterday);
+        app.PrintThroughDialog([&] { test::Click(Find<QPushButton>(screen, QStringLiteral("Command3"))); }, pdf);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    const QStringList told = app.MessageTexts();
+    EXPECT_TRUE(told.contains(QStringLiteral("印刷するページがありませんでした。何も印刷されていません。")))
+        << told.join(QLatin1Char('\n')).toStdString();
+    for (const QString& m : told)
+        EXPECT_FALSE(m.startsWith(QStringLiteral("PDF ファイルを保存しました。"))) << m.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, PrintCommandTest,
     ::testing::Values(
         PrintCommand{"AttendanceBooks", "Command1", "frmInput", "DTPicker2", "DTPicker3", "menu:mnuPrint",
-                     "佐藤|鈴木|田中", 3},
-        PrintCommand{"WorkRecordTable", "Command6", "frmShiftA", "DTPicker1", "DTPicker2", "Command3", "勤務実績表", 1},
-        PrintCommand{"PlannedPay", "Label16", "frmShiftF", "DTPicker1", "DTPicker2", "Command1", "給料支払予定明細表", 1},
-        PrintCommand{"ScheduleBookMonth", "Toolbar1_予定表", "frmCalendarB", "", "", "Command3", "食品衛生講習", 1}),
+                     "佐藤|鈴木|田中", 3, true},
+        PrintCommand{"WorkRecordTable", "Command6", "frmShiftA", "DTPicker1", "DTPicker2", "Command3", "勤務実績表", 1, false},
+        PrintCommand{"PlannedPay", "Label16", "frmShiftF", "DTPicker1", "DTPicker2", "Command1", "給料支払予定明細表", 1, false},
+        PrintCommand{"ScheduleBookMonth", "Toolbar1_予定表", "frmCalendarB", "", "", "Command3", "食品衛生講習", 1, false}),
     [](const ::testing::TestParamInfo<PrintCommand>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Written", true, true, false, true, "PDF ファイルを保存しました。"},
         EndCase{"NotWritable", true, false, false, false, "印刷できませんでした。"},
         EndCase{"PaperPrinter", false, true, false, false, "該当するすべての給料袋を印刷しました。"},
-        EndCase{"NothingToPrint", true, true, true, false, "該当するすべての給料袋を印刷しました。"}),
+        EndCase{"NothingToPrint", true, true, true, false, "印刷するページがありませんでした。"}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
