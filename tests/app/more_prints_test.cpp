@@ -5,10 +5,12 @@
 #include "app/app_driver.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -81,7 +83,8 @@ TEST_P(PrintCommandTest, PrintsToAPdf)
 // A print whose period holds nothing to print puts out no page: it says
 // so, and neither tells of a PDF that was never written nor leaves one.
 // Yesterday every employee of the sample clocked exactly as planned, so the
-// work-record table of that day lists nothing.
+// work-record table of that day, of the rows an hour or more off the plan,
+// lists nothing.
 TEST(NothingToPrintTest, TheWorkRecordTableOfADayAsPlannedSaysNothingWasPrinted)
 {
     test::AppDriver app;
@@ -90,6 +93,13 @@ TEST(NothingToPrintTest, TheWorkRecordTableOfADayAsPlannedSaysNothingWasPrinted)
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Command6")); }, [&](QWidget* screen) {
         test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), yesterday);
         test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), yesterday);
+        auto* threshold = Find<QComboBox>(screen, QStringLiteral("Combo2"));
+        ASSERT_NE(threshold, nullptr);
+        threshold->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(threshold, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(threshold, Qt::Key_Down);
+        ASSERT_EQ(threshold->currentText(), QStringLiteral("１時間"));
         app.PrintThroughDialog([&] { test::Click(Find<QPushButton>(screen, QStringLiteral("Command3"))); }, pdf);
     });
     ASSERT_TRUE(opened);
