@@ -8,6 +8,7 @@
 #include "printing/print_job.h"
 #include "support/fixture.h"
 #include "support/full_disk.h"
+#include "support/pdf_only_printers.h"
 #include "ui/messages.h"
 
 #include <QDir>
@@ -21,23 +22,6 @@ namespace divez {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-class PdfOnlyCatalog : public PrinterCatalog {
-public:
-    QStringList PrinterNames() const override { return {PdfPrinterName()}; }
-    PrinterCapabilities Capabilities(const QString&) const override
-    {
-        PrinterCapabilities caps;
-        caps.paperCodes = {9};
-        caps.paperNames = {u"A4"_s};
-        caps.maxCopies = 1;
-        caps.paperCode = 9;
-        caps.physicalSizeMm = QSizeF(210, 297);
-        return caps;
-    }
-    bool SetDefaultPaper(const QString&, int) override { return true; }
-    bool HasPropertySheet(const QString&) const override { return false; }
-};
 
 // Three pages of text: a PDF of some KB, more than the room left.
 void DrawPages(PrintCanvas& canvas)
@@ -58,7 +42,7 @@ struct PdfRunOutcome {
 PdfRunOutcome PrintToPdf(const QString& path, const std::function<void(const std::function<void()>&)>& hold)
 {
     PdfRunOutcome outcome;
-    PdfOnlyCatalog catalog;
+    test::PdfOnlyPrinters catalog;
     const MessageHandler previous = SetMessageHandler([&](QWidget*, const MessageRequest& r) {
         outcome.told << r.text;
         return QMessageBox::Ok;

@@ -3,9 +3,9 @@
 // pages into a PDF file names the file; a print to paper that went out
 // says nothing more.
 #include "core/printing/print_canvas.h"
-#include "core/printing/printer_catalog.h"
 #include "printing/print_job.h"
-#include "ui/messages.h"
+#include "support/messages_kept.h"
+#include "support/pdf_only_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,41 +17,6 @@ namespace divez {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-class PdfOnlyPrinters : public PrinterCatalog {
-public:
-    QStringList PrinterNames() const override { return {PdfPrinterName()}; }
-    PrinterCapabilities Capabilities(const QString&) const override
-    {
-        PrinterCapabilities caps;
-        caps.paperCodes = {9};
-        caps.paperNames = {u"A4"_s};
-        caps.maxCopies = 1;
-        caps.paperCode = 9;
-        caps.physicalSizeMm = QSizeF(210, 297);
-        return caps;
-    }
-    bool SetDefaultPaper(const QString&, int) override { return true; }
-    bool HasPropertySheet(const QString&) const override { return false; }
-};
-
-class Told {
-public:
-    Told()
-        : previous_(SetMessageHandler([this](QWidget*, const MessageRequest& r) {
-              texts << r.text;
-              return QMessageBox::Ok;
-          }))
-    {
-    }
-    ~Told() { SetMessageHandler(previous_); }
-    Told(const Told&) = delete;
-    Told& operator=(const Told&) = delete;
-    QStringList texts;
-
-private:
-    MessageHandler previous_;
-};
 
 struct EndCase {
     const char* what;
@@ -68,8 +33,8 @@ TEST_P(PrintEndTest, RunPrintJobTellsWhatWentOut)
     const EndCase& c = GetParam();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"勤務実績表.pdf"_s);
-    PdfOnlyPrinters printers;
-    Told told;
+    test::PdfOnlyPrinters printers;
+    test::MessagesKept told;
     const int pages = c.pages;
     const bool printed = RunPrintJob(nullptr, CurrentPrinter{PdfPrinterName(), pdf}, printers, u"勤務実績表"_s,
                                      [pages](PrintCanvas& canvas) {
@@ -110,7 +75,7 @@ TEST(PrintDoneTest, TheEndIsToldFromThePagesThatWentOut)
         {2, "/tmp/a.pdf", true, {u"PDF ファイルを保存しました。\n/tmp/a.pdf"_s}},
     };
     for (const Row& r : rows) {
-        Told told;
+        test::MessagesKept told;
         EXPECT_EQ(TellPrintDone(nullptr, r.pages, QString::fromUtf8(r.pdfFile)), r.wentOut) << r.pages << r.pdfFile;
         EXPECT_EQ(told.texts, r.told) << r.pages << r.pdfFile;
     }
