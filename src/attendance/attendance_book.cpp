@@ -1021,7 +1021,7 @@ void AttendanceBook::PrintAttendance()
     if (!printed)
         Inform(this, printed.error);
     else
-        TellPrintDone(this, pages, printer_ && printer_->IsPdf() && !openPrintJob_ ? printer_->pdfFile : QString());
+        TellPrintDone(this, pages, printer_ && !openPrintJob_ ? printer_->PdfTarget() : QString());
 }
 
 }  // namespace divez

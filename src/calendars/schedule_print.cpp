@@ -470,8 +470,7 @@ void PrintWith(const ScreenContext& context, QWidget* parent, const QString& doc
     if (!ended)
         Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
     else
-        TellPrintDone(parent, canvas->PagesPrinted(),
-                      context.printer->IsPdf() ? context.printer->pdfFile : QString());
+        TellPrintDone(parent, canvas->PagesPrinted(), context.printer->PdfTarget());
 }
 
 QString FontOf(const ScreenContext& context)

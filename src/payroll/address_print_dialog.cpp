@@ -564,7 +564,7 @@ void AddressPrintDialog::PrintAddress()
     if (!canvas->EndDoc())
         Inform(this, u"印刷できませんでした。\n"_s + canvas->ErrorString());
     else
-        TellPrintDone(this, canvas->PagesPrinted(), printer_ && printer_->IsPdf() ? printer_->pdfFile : QString());
+        TellPrintDone(this, canvas->PagesPrinted(), printer_ ? printer_->PdfTarget() : QString());
 }
 
 // ------------------------------------------------------------ body editor

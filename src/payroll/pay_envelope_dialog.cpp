@@ -369,7 +369,6 @@ void PayEnvelopeDialog::PrintForAll()
             break;
         }
     }
-    const int documents = canvas->DocumentsInRun();
     ok = canvas->EndRunAfter(ok, &error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
@@ -378,9 +377,10 @@ void PayEnvelopeDialog::PrintForAll()
     }
     // No envelope with pay prints nothing and writes no file: told so,
     // rather than as printed.
-    if (documents > 0)
+    const int pages = canvas->PagesPrinted();
+    if (pages > 0)
         Inform(this, QStringLiteral("該当するすべての給料袋を印刷しました。"));
-    print_.TellWritten(*this, canvas->PagesPrinted());
+    print_.TellWritten(*this, pages);
     // The box stands for everybody again, and lists everybody.
     nameBox_->setEditText(AllText());
 }

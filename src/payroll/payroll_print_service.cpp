@@ -23,7 +23,7 @@ PayrollRunWindow::PrintService SystemPrintService(SessionState* session, Current
     service.open = [printer, printers](const QString& documentName, QString* error) {
         return OpenPrintCanvas(*printer, *printers, documentName, error);
     };
-    service.pdfFile = [printer] { return printer->IsPdf() ? printer->pdfFile : QString(); };
+    service.pdfFile = [printer] { return printer->PdfTarget(); };
     return service;
 }
 

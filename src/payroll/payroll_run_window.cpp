@@ -626,10 +626,9 @@ bool PayrollRunWindow::PrintSlipOf(PrintCanvas& canvas, int employeeId, QString*
     return printed.ok;
 }
 
-bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* error, int* pages)
+bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* error, int& pages)
 {
-    if (pages)
-        *pages = 0;
+    pages = 0;
     std::unique_ptr<PrintCanvas> canvas = print_.open(QStringLiteral("給料明細"), error);
     if (!canvas)
         return false;
@@ -643,8 +642,7 @@ bool PayrollRunWindow::PrintSlipsOf(const QList<int>& employeeIds, QString* erro
         }
     }
     ok = canvas->EndRunAfter(ok, error);
-    if (pages)
-        *pages = ok ? canvas->PagesPrinted() : 0;
+    pages = ok ? canvas->PagesPrinted() : 0;
     return ok;
 }
 
@@ -678,7 +676,7 @@ void PayrollRunWindow::PrintPeriodPaySlips()
         QList<int> ids;
         for (const PayrollEmployee& e : std::as_const(employees))
             ids << e.id;
-        ok = PrintSlipsOf(ids, &error, &pages);
+        ok = PrintSlipsOf(ids, &error, pages);
     }
     SetCurrentRowIndex(0);
     QApplication::restoreOverrideCursor();
@@ -710,7 +708,7 @@ void PayrollRunWindow::PrintSelectedPaySlip()
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int pages = 0;
-    const bool ok = PrintSlipsOf({row.employeeId}, &error, &pages);
+    const bool ok = PrintSlipsOf({row.employeeId}, &error, pages);
     QApplication::restoreOverrideCursor();
     if (!ok)
         Caution(this, QStringLiteral("給料明細を印刷できませんでした。\n") + error);

@@ -128,7 +128,7 @@ private:
     bool PrintSlipOf(PrintCanvas& canvas, int employeeId, QString* error);
     // The slips of these employees as one print job; `pages` tells how
     // many pages it put out (none when no employee had a slip).
-    bool PrintSlipsOf(const QList<int>& employeeIds, QString* error, int* pages);
+    bool PrintSlipsOf(const QList<int>& employeeIds, QString* error, int& pages);
     qint64 SecondaryRateMicros() const;
 
     QSqlDatabase db_;

@@ -27,7 +27,7 @@ bool RunPrintJob(QWidget* parent, const CurrentPrinter& printer, const PrinterCa
         Caution(parent, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
         return false;
     }
-    return TellPrintDone(parent, canvas->PagesPrinted(), printer.IsPdf() ? printer.pdfFile : QString());
+    return TellPrintDone(parent, canvas->PagesPrinted(), printer.PdfTarget());
 }
 
 bool TellPrintDone(QWidget* parent, int pagesPrinted, const QString& pdfFile)

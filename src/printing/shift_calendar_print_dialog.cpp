@@ -374,8 +374,8 @@ bool ShiftCalendarPrintDialog::PrintPlan(const CalendarPrintPlan& plan, int copi
         Caution(this, QStringLiteral("印刷できませんでした。\n") + canvas->ErrorString());
         return false;
     }
-    const bool toPdf = !openPrintJob_ && context_.printer && context_.printer->IsPdf();
-    if (!TellPrintDone(this, lastPages_, toPdf ? context_.printer->pdfFile : QString()))
+    const bool ownPrinter = !openPrintJob_ && context_.printer;
+    if (!TellPrintDone(this, lastPages_, ownPrinter ? context_.printer->PdfTarget() : QString()))
         return false;
     if (!plan.skipped.isEmpty())
         Caution(this, QStringLiteral("一部の予約表・予定表を印刷できませんでした。\n") + plan.skipped);

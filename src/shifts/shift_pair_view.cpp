@@ -256,7 +256,7 @@ void ShiftPairView::PrintPairs()
     if (!canvas->EndDoc())
         Inform(this, u"印刷できませんでした。\n"_s + canvas->ErrorString());
     else
-        TellPrintDone(this, canvas->PagesPrinted(), printer_ && printer_->IsPdf() ? printer_->pdfFile : QString());
+        TellPrintDone(this, canvas->PagesPrinted(), printer_ ? printer_->PdfTarget() : QString());
 }
 
 }  // namespace divez

@@ -86,7 +86,7 @@ void RegisterShiftScreens(ScreenTable& table)
         screen->SetSession(c.session);
         screen->SetPrintJobSource(PrintJobThrough(c));
         if (CurrentPrinter* printer = c.printer)
-            screen->SetPdfTarget([printer] { return printer->IsPdf() ? printer->pdfFile : QString(); });
+            screen->SetPdfTarget([printer] { return printer->PdfTarget(); });
         return screen;
     });
 

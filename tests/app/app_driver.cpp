@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QDateEdit>
@@ -243,6 +244,16 @@ QDate AttendanceMonthStart()
     return yesterday.addDays(1 - yesterday.day());
 }
 QDate AttendanceMonthEnd() { return AttendanceMonthStart().addMonths(1).addDays(-1); }
+
+void ChooseWithKeys(QComboBox* box, int index)
+{
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->currentIndex(), index);
+}
 
 void OpenDailySchedule(AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive)
 {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QDate;
 class QDateEdit;
 class QWidget;
@@ -127,6 +128,10 @@ QDate AttendanceMonthEnd();
 // Opens the daily schedule with Ctrl+A from the focused widget of the main
 // window, hands it to `drive` while it runs and fails when it did not open.
 void OpenDailySchedule(AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive);
+
+// Picks entry `index` of a closed combo box with the keyboard: the focus
+// as Tab gives it, Home, then Down.
+void ChooseWithKeys(QComboBox* box, int index);
 
 // Types a date into a date box in its own display format.
 void TypeDate(QDateEdit* box, const QDate& date);

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -41,17 +40,6 @@ QString ContentOf(const QString& path)
     return utf8.contains(QChar::ReplacementCharacter) ? test::ReadText(path, true) : utf8;
 }
 
-// Picks an entry of a closed combo box with the keyboard.
-void ChooseWithKeys(QComboBox* box, int index)
-{
-    ASSERT_NE(box, nullptr);
-    box->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(box, Qt::Key_Down);
-    ASSERT_EQ(box->currentIndex(), index);
-}
-
 struct ShiftExportCase {
     const char* what;
     int format;          // entry of ファイル形式
@@ -72,7 +60,7 @@ TEST_P(ShiftExportTest, WritesTheMonthInTheChosenFormat)
         EXPECT_EQ(dialog->objectName(), QStringLiteral("DialogExportB"));
         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), test::ThisMonthStart());
         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::ThisMonthEnd());
-        ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
+        test::ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
         if (c.peopleOff)
             test::Click(Find<QCheckBox>(dialog, QStringLiteral("Check1")));
         test::Click(Find<QPushButton>(dialog, QStringLiteral("Command10")));
@@ -128,7 +116,7 @@ TEST_P(TableExportTest, WritesTheTableFromItsScreensMenu)
                                          test::TypeDate(from, test::AttendanceMonthStart());
                                          test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker2")), test::AttendanceMonthEnd());
                                      }
-                                     ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
+                                     test::ChooseWithKeys(Find<QComboBox>(dialog, QStringLiteral("Combo1")), c.format);
                                      test::Click(Find<QPushButton>(dialog, QStringLiteral("Command10")));
                                  });
     });

@@ -3,6 +3,7 @@
 // work-record table, the planned-pay list and the schedule book's month.
 // The PDFs are read back.
 #include "app/app_driver.h"
+#include "printing/print_job.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -72,6 +72,8 @@ TEST_P(PrintCommandTest, PrintsToAPdf)
     });
     ASSERT_TRUE(opened);
     ASSERT_TRUE(QFileInfo::exists(pdf)) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(app.MessageTexts().count(PdfWrittenMessage(pdf)), 1)
+        << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(test::PdfPages(pdf), c.minimumPages);
     const QString text = test::PdfText(pdf);
     for (const QString& shown : QString::fromUtf8(c.shows).split(QLatin1Char('|')))
@@ -94,11 +96,7 @@ TEST(NothingToPrintTest, TheWorkRecordTableOfADayAsPlannedSaysNothingWasPrinted)
         test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker1")), yesterday);
         test::TypeDate(Find<QDateEdit>(screen, QStringLiteral("DTPicker2")), yesterday);
         auto* threshold = Find<QComboBox>(screen, QStringLiteral("Combo2"));
-        ASSERT_NE(threshold, nullptr);
-        threshold->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(threshold, Qt::Key_Home);
-        for (int i = 0; i < 3; ++i)
-            QTest::keyClick(threshold, Qt::Key_Down);
+        test::ChooseWithKeys(threshold, 3);
         ASSERT_EQ(threshold->currentText(), QStringLiteral("１時間"));
         app.PrintThroughDialog([&] { test::Click(Find<QPushButton>(screen, QStringLiteral("Command3"))); }, pdf);
     });

@@ -5,6 +5,7 @@
 // back word by word.
 #include "app/app_driver.h"
 #include "core/printing/printer_catalog.h"
+#include "printing/print_job.h"
 #include "support/local_cups.h"
 
 #include <QAction>
@@ -170,6 +171,10 @@ TEST_P(PrintQueueFormTest, ThroughTheQueueAsInThePdfFile)
     });
     const std::string shown = app.MessageTexts().join(QStringLiteral("\n---\n")).toStdString();
     ASSERT_TRUE(QFileInfo::exists(pdf)) << shown;
+    // Each print told its end by the pages it put out: the PDF as saved,
+    // once; neither the file nor the queue's pages as nothing printed.
+    EXPECT_EQ(app.MessageTexts().count(PdfWrittenMessage(pdf)), 1) << shown;
+    EXPECT_FALSE(app.MessageTexts().contains(NothingPrintedMessage())) << shown;
     ASSERT_FALSE(printed.isEmpty()) << "the queue printed nothing\n" << shown;
     EXPECT_TRUE(test::PdfText(printed).contains(QString::fromUtf8(c.shows))) << c.shows;
     const test::PdfLayout expected = test::ReadPdfLayout(pdf);

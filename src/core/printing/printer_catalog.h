@@ -114,6 +114,8 @@ struct CurrentPrinter {
     QString deviceName;
     QString pdfFile;
     bool IsPdf() const { return deviceName == PdfPrinterName(); }
+    // The file a job on this printer writes: the PDF file, none on paper.
+    QString PdfTarget() const { return IsPdf() ? pdfFile : QString(); }
 };
 
 // Opens a print job on the current printer with its default paper. Null
