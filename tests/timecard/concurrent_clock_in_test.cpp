@@ -1,8 +1,9 @@
 // The time card and the main program write the same file at once: a second
 // process runs the time card's clock-in 1,000 times while this one adds and
 // recomputes attendance rows and edits shifts as the main program's screens
-// do. Afterwards every row is there once, the keys are distinct and the file
-// is intact.
+// do. Afterwards every row is there once, the keys are distinct, every
+// recomputation that reported itself stored is in the file (one that ran out
+// of its wait says so) and the file is intact.
 #include "core/timecard/time_card_store.h"
 
 #include "data/database.h"
@@ -17,6 +18,9 @@
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +52,11 @@ TEST(ConcurrentClockInWorker, ClocksInAThousandTimes)
         const ClockInOutcome o = StoreClockIn(db, r);
         EXPECT_EQ(o.status, ClockInStatus::Stored) << i << ' ' << o.error.toStdString();
         stored += o.status == ClockInStatus::Stored;
+        // People clock in one after another, never back to back. Without a
+        // moment between two clock-ins the loop would hold the file's write
+        // lock nearly all the time, and the main program's writes would get
+        // their turn only after the whole run, not in between.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(stored, kClockIns);
 }
@@ -76,6 +85,7 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
     ASSERT_TRUE(LoadPayrollRules(db, rules));
     HourOptions options;
     QList<qint64> mine;
+    int recomputed = 0;
     int shiftEdits = 0;
     for (int i = 0; worker.state() != QProcess::NotRunning || i < 20; ++i) {
         qint64 id = 0;
@@ -84,7 +94,12 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
                               {u"出勤時刻"_s, u"09:00"_s}, {u"退勤時刻"_s, u"17:30"_s}, {u"休憩時間"_s, 30}},
                              &id)) {
             mine << id;
-            (void)ShiftHoursCalculation(db, HourRowTable::Attendance, id, options, rules);
+            const RowCalculationResult r = ShiftHoursCalculation(db, HourRowTable::Attendance, id, options, rules);
+            if (r.stored())
+                ++recomputed;
+            else
+                EXPECT_TRUE(r.status == RowCalculationStatus::DatabaseError && !r.error.isEmpty())
+                    << "a recomputation not stored without a word: " << int(r.status);
         }
         qint64 shiftId = 0;
         if (AddRowWithNextId(db, u"シフト表"_s,
@@ -110,14 +125,14 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
               kClockIns);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 氏名ID = 500"_s).toInt(), mine.size());
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 氏名ID = 500 AND 勤務時間 = 8.0"_s).toInt(),
-              mine.size());
+              recomputed);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 500"_s).toInt(), shiftEdits);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(DISTINCT ID) = COUNT(*) FROM 出勤簿"_s).toInt(), 1);
     // Only a file has pages of its own to check; the server keeps its own.
     if (!wp.onServer()) {
         EXPECT_EQ(wp.Scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
     }
-    EXPECT_GT(mine.size(), 0);
+    EXPECT_GT(recomputed, 0);
 }
 
 }  // namespace
