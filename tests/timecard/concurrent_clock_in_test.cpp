@@ -61,6 +61,17 @@ TEST(ConcurrentClockInWorker, ClocksInAThousandTimes)
     EXPECT_EQ(stored, kClockIns);
 }
 
+// 1 when the recomputation was stored; 0 when it was not, which it must
+// then say with a reason a screen can show (a busy file waited out).
+int StoredOrTold(const RowCalculationResult& r)
+{
+    if (r.stored())
+        return 1;
+    EXPECT_TRUE(r.status == RowCalculationStatus::DatabaseError && !r.error.isEmpty())
+        << "a recomputation not stored without a word: " << int(r.status);
+    return 0;
+}
+
 TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
 {
     test::TempWorkplace wp;
@@ -87,6 +98,7 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
     QList<qint64> mine;
     int recomputed = 0;
     int shiftEdits = 0;
+    int shiftEndsMoved = 0;
     for (int i = 0; worker.state() != QProcess::NotRunning || i < 20; ++i) {
         qint64 id = 0;
         if (AddRowWithNextId(db, u"出勤簿"_s,
@@ -94,12 +106,7 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
                               {u"出勤時刻"_s, u"09:00"_s}, {u"退勤時刻"_s, u"17:30"_s}, {u"休憩時間"_s, 30}},
                              &id)) {
             mine << id;
-            const RowCalculationResult r = ShiftHoursCalculation(db, HourRowTable::Attendance, id, options, rules);
-            if (r.stored())
-                ++recomputed;
-            else
-                EXPECT_TRUE(r.status == RowCalculationStatus::DatabaseError && !r.error.isEmpty())
-                    << "a recomputation not stored without a word: " << int(r.status);
+            recomputed += StoredOrTold(ShiftHoursCalculation(db, HourRowTable::Attendance, id, options, rules));
         }
         qint64 shiftId = 0;
         if (AddRowWithNextId(db, u"シフト表"_s,
@@ -107,8 +114,9 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
                               {u"退勤時刻"_s, u"15:00"_s}},
                              &shiftId)) {
             ++shiftEdits;
-            (void)ShiftHoursCalculation(db, HourRowTable::Shift, shiftId, options, rules,
-                                        ShiftRowEdit{std::nullopt, u"16:00"_s, std::nullopt, std::nullopt, std::nullopt});
+            shiftEndsMoved += StoredOrTold(ShiftHoursCalculation(
+                db, HourRowTable::Shift, shiftId, options, rules,
+                ShiftRowEdit{std::nullopt, u"16:00"_s, std::nullopt, std::nullopt, std::nullopt}));
         }
         worker.waitForFinished(5);
     }
@@ -127,6 +135,8 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 氏名ID = 500 AND 勤務時間 = 8.0"_s).toInt(),
               recomputed);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 500"_s).toInt(), shiftEdits);
+    EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 500 AND 退勤時刻 = '16:00'"_s).toInt(),
+              shiftEndsMoved);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(DISTINCT ID) = COUNT(*) FROM 出勤簿"_s).toInt(), 1);
     // Only a file has pages of its own to check; the server keeps its own.
     if (!wp.onServer()) {
