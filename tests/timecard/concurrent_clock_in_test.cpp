@@ -134,15 +134,19 @@ TEST(ConcurrentClockIn, EveryRowOnceWithDistinctKeysAndAnIntactFile)
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 氏名ID = 500"_s).toInt(), mine.size());
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿 WHERE 氏名ID = 500 AND 勤務時間 = 8.0"_s).toInt(),
               recomputed);
+    // Taking turns, every write of the main side got in between clock-ins:
+    // none waited out its budget.
+    EXPECT_EQ(recomputed, mine.size());
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 500"_s).toInt(), shiftEdits);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM シフト表 WHERE 氏名ID = 500 AND 退勤時刻 = '16:00'"_s).toInt(),
               shiftEndsMoved);
+    EXPECT_EQ(shiftEndsMoved, shiftEdits);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(DISTINCT ID) = COUNT(*) FROM 出勤簿"_s).toInt(), 1);
     // Only a file has pages of its own to check; the server keeps its own.
     if (!wp.onServer()) {
         EXPECT_EQ(wp.Scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
     }
-    EXPECT_GT(recomputed, 0);
+    EXPECT_GT(mine.size(), 0);
 }
 
 }  // namespace
