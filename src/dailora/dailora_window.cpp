@@ -555,7 +555,7 @@ void DailoraWindow::TryOpenDatabase()
     connectionState_ = QStringLiteral("Open");
     // The file as opened: another one put at its path later is told apart.
     openedFileId_ = server ? QByteArray() : FileIdentity(databasePath_);
-    fileTroubleTold_ = false;
+    fileMissing_ = false;
     dayRead_ = false;
     readTroubleShown_ = false;
     company_->setToolTip(QString());
@@ -732,6 +732,8 @@ void DailoraWindow::Redraw()
         company_->setText(companyName_);
         company_->setToolTip(QString());
     }
+    if (fileMissing_)
+        ShowFileMissingNote();
     ShowTodaysSchedule(entries);
     ShowShiftTimeline(shifts);
 }
@@ -857,38 +859,60 @@ QString DailoraWindow::RowRange() const { return range_->isHidden() ? QString() 
 
 double DailoraWindow::NowX() const { return timeline_->NowX(); }
 
+void DailoraWindow::ShowFileMissingNote()
+{
+    // A wall viewer is read by whoever passes: the day shown says itself
+    // that it is no longer followed, for as long as the file is away.
+    company_->setText(QStringLiteral("ファイルが見つかりません。表示は、移動または削除される前のファイルの内容です"));
+    company_->setToolTip(QStringLiteral("開いているファイルが見つかりません（移動または削除された可能性があります）。\n") +
+                         QDir::toNativeSeparators(databasePath_) +
+                         QStringLiteral("\nファイルが元の場所に戻ると、自動で表示し直します。"));
+}
+
 void DailoraWindow::CheckFileStillThere()
 {
-    if (connectionState_ != QStringLiteral("Open") || openedFileId_.isEmpty() || IsServerAddress(databasePath_))
+    // The checks go on while a box about the file is up: it is answered first.
+    if (fileBoxUp_ || connectionState_ != QStringLiteral("Open") || openedFileId_.isEmpty() ||
+        IsServerAddress(databasePath_))
         return;
     const QByteArray now = FileIdentity(databasePath_);
     if (now == openedFileId_) {
-        fileTroubleTold_ = false;
+        if (fileMissing_) {
+            // Moved back: followed again as it was, the note gone.
+            fileMissing_ = false;
+            company_->setText(companyName_);
+            company_->setToolTip(QString());
+            Redraw();
+        }
         return;
     }
     if (now.isEmpty()) {
-        // Still readable on the open handle: the old day stays shown, said once.
-        if (!fileTroubleTold_) {
-            fileTroubleTold_ = true;
+        // Still readable on the open handle: the old day stays shown, said
+        // once in a box and on the status line for as long as it lasts.
+        if (!fileMissing_) {
+            fileMissing_ = true;
+            ShowFileMissingNote();
+            fileBoxUp_ = true;
             Caution(this,
                     QStringLiteral("開いているファイルが見つかりません（移動または削除された可能性があります）。\n") +
                         QDir::toNativeSeparators(databasePath_) +
                         QStringLiteral("\n\n表示しているのは、移動または削除される前のファイルの内容です。ファイルを元の場所に戻すか、"
                                        "会社名をクリックして出る「FILE NAME」の行から、移動先のファイルを開いてください。"),
                     QStringLiteral("Caution"));
+            fileBoxUp_ = false;
         }
         return;
     }
-    // Another file is at the path now: the viewer shows what is there, and
-    // says so. Opened again, its identity is the new file's.
-    if (fileTroubleTold_)
-        return;  // said a moment ago, the message is still up
-    fileTroubleTold_ = true;
+    // Another file is at the path now (one moved over it, or a copy put
+    // back after the file had gone, as a restore does): the viewer shows
+    // what is there, and says so. Opened again, its identity is the new file's.
+    fileBoxUp_ = true;
     Caution(this,
             QStringLiteral("開いているファイルが、別のファイルに置き換えられました。\n") +
                 QDir::toNativeSeparators(databasePath_) +
                 QStringLiteral("\n\n置き換えたファイルを開き直して表示します。"),
             QStringLiteral("Caution"));
+    fileBoxUp_ = false;
     retriesLeft_ = kOpenRetries;
     TryOpenDatabase();
 }

@@ -105,6 +105,7 @@ private:
     // A read of the day that failed: what is shown stays, the status line
     // names the cause, and the next look reads the day again.
     void KeepDayShown(const QString& failure);
+    void ShowFileMissingNote();
     void ShowTodaysSchedule(const QList<ScheduleEntry>& entries);
     void ShowShiftTimeline(const QList<TodayShift>& shifts);
     void ApplyLayout(const ViewerLayout& layout);
@@ -153,7 +154,8 @@ private:
     QTimer* retryTimer_ = nullptr;     // the next open of a file being written
     QTimer* fileCheck_ = nullptr;      // whether the open file is still the one at its path
     QByteArray openedFileId_;          // FileIdentity of the file as opened
-    bool fileTroubleTold_ = false;     // the file's absence was said
+    bool fileMissing_ = false;         // no file at the path: said, and noted on the status line
+    bool fileBoxUp_ = false;           // a box about the file is up (the checks go on under it)
     bool dayRead_ = false;             // a day of the open workplace is shown
     bool readTroubleShown_ = false;    // the status line says the day shown is an older read
     QTime dayReadAt_;                  // when the day shown was read

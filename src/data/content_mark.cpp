@@ -216,7 +216,8 @@ void ContentFollower::LookBeside(const QSqlDatabase& db)
     // name gets a new connection of the look's own.
     const QString source = db.connectionName();
     const QString address = QStringList{db.hostName(), QString::number(db.port()), db.databaseName(), db.userName(),
-                                        db.connectOptions()}
+                                        db.connectOptions(),
+                                        QString::fromLatin1(OpenedWorkplaceIdentity(db.connectionName()))}
                                 .join(QLatin1Char('\n'));
     const qint64 startedMs = SteadyNowMs();
     QMetaObject::invokeMethod(looker_, [this, source, address, startedMs] {

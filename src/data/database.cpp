@@ -7,6 +7,7 @@
 #include "data/workplace_kind.h"
 #include "data/writer_lock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -41,10 +42,46 @@
 #include <sys/socket.h>
 #endif
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace divez {
 
 namespace {
+
+// The identity each named connection opened with (WorkplaceIdentityOf),
+// for the connections made from it on any thread.
+QMutex g_identitiesLock;
+QHash<QString, QByteArray>& OpenedIdentities()
+{
+    static QHash<QString, QByteArray> identities;
+    return identities;
+}
+
+// The file an SQLite handle holds, as WorkplaceIdentityOf gives it.
+QByteArray FileIdentityOfHandle(sqlite3* handle)
+{
+    const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+    if (!file || !*file)
+        return {};
+    struct stat st {};
+    if (::stat(file, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    // The path's file is the one the handle holds only while SQLite does
+    // not find it moved (it compares the open file with the path's).
+    int moved = 0;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+        return {};
+    return "file:" + QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino));
+}
+
+void RecordIdentity(const QString& connectionName, const QByteArray& identity)
+{
+    const QMutexLocker locked(&g_identitiesLock);
+    if (identity.isEmpty())
+        OpenedIdentities().remove(connectionName);
+    else
+        OpenedIdentities().insert(connectionName, identity);
+}
 
 
 PGconn* ServerConnection(const QSqlDatabase& db)
@@ -795,6 +832,17 @@ bool ReopenServer(QSqlDatabase& db, QSqlError* refused)
     return open();
 }
 
+// A connection renewed after the server closed it reaches the workplace it
+// opened, else it is closed again: a database put under the same name
+// meanwhile (a restore) is never written.
+DbResult SameWorkplaceRenewed(QSqlDatabase& db)
+{
+    const DbResult same = SameWorkplace(db, OpenedWorkplaceIdentity(db.connectionName()));
+    if (!same)
+        db.close();
+    return same;
+}
+
 }  // namespace
 
 ServerRefusalScope::ServerRefusalScope()
@@ -907,7 +955,7 @@ DbResult EnsureConnected(const QSqlDatabase& db)
         LogFailure(QStringLiteral("サーバーに再接続"),
                    QStringLiteral("接続できるようになりました (") + again.connectionName() + QLatin1Char(')'));
     WatchAnswers(again);
-    return DbResult::Ok();
+    return SameWorkplaceRenewed(again);
 }
 
 void RenewLostServerConnections()
@@ -977,6 +1025,11 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql, QString* why)
             return false;
         }
         WatchAnswers(again);
+        if (const DbResult same = SameWorkplaceRenewed(again); !same) {
+            if (why)
+                *why = same.error;
+            return false;
+        }
     } else if (const DbResult renewed = EnsureConnected(db); !renewed) {
         if (why)
             *why = renewed.error;
@@ -988,14 +1041,89 @@ bool RenewedForRead(QSqlQuery& failed, const QString& sql, QString* why)
     return true;
 }
 
-DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, bool readOnly)
+QByteArray WorkplaceIdentityOf(const QSqlDatabase& db)
 {
-    if (IsServerAddress(path))
-        return OpenServer(path, connectionName, readOnly, true);
+    if (!db.isValid() || !db.isOpen())
+        return {};
+    if (OnServer(db)) {
+        // The database's own number stays with it through renames and
+        // restarts; one dropped and made again, or restored, gets another.
+        // The cluster's identifier (where the user may read it) tells two
+        // servers apart that happen to number their databases alike.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT oid FROM pg_database WHERE datname = current_database()")) || !q.next())
+            return {};
+        QByteArray identity = "server:" + q.value(0).toString().toLatin1();
+        QSqlQuery cluster(db);
+        if (cluster.exec(QStringLiteral("SELECT system_identifier FROM pg_control_system()")) && cluster.next())
+            identity += ':' + cluster.value(0).toString().toLatin1();
+        return identity;
+    }
+    return FileIdentityOfHandle(NativeHandle(db));
+}
+
+QByteArray OpenedWorkplaceIdentity(const QString& connectionName)
+{
+    const QMutexLocker locked(&g_identitiesLock);
+    return OpenedIdentities().value(connectionName);
+}
+
+DbResult SameWorkplace(const QSqlDatabase& db, const QByteArray& expected)
+{
+    if (expected.isEmpty())
+        return DbResult::Ok();
+    const QByteArray now = WorkplaceIdentityOf(db);
+    if (now == expected)
+        return DbResult::Ok();
+    LogFailure(QStringLiteral("ワークプレースの確認"),
+               QStringLiteral("開いたときと別のワークプレース: ") + QString::fromLatin1(expected) +
+                   QStringLiteral(" → ") + (now.isEmpty() ? QStringLiteral("(なし)") : QString::fromLatin1(now)) +
+                   QLatin1Char(' ') + db.databaseName());
+    if (OnServer(db))
+        return DbResult::Fail(ReplacedServerDatabaseText(db.databaseName()));
+    const QString path = db.databaseName();
+    if (!QFileInfo::exists(path))
+        return DbResult::Fail(StorageCauseText(StorageCause::Moved, QDir::toNativeSeparators(path)));
+    return DbResult::Fail(ReplacedFileText(path));
+}
+
+namespace {
+
+// After a connection opened: refused (and closed) unless it reached the
+// workplace `expected` names; its identity is kept with its name.
+DbResult TakeIdentity(const QString& connectionName, const QByteArray& expected)
+{
+    {
+        const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (const DbResult same = SameWorkplace(db, expected); !same) {
+            CloseWorkplaceFile(connectionName);
+            return same;
+        }
+        RecordIdentity(connectionName, expected.isEmpty() ? WorkplaceIdentityOf(db) : expected);
+    }
+    return DbResult::Ok();
+}
+
+}  // namespace
+
+DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, bool readOnly,
+                           const QByteArray& expected)
+{
+    if (IsServerAddress(path)) {
+        DbResult opened = OpenServer(path, connectionName, readOnly, true);
+        if (opened)
+            opened = TakeIdentity(connectionName, expected);
+        return opened;
+    }
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return DbResult::Fail(QStringLiteral("ファイルが見つかりません: ") + path);
     if (QSqlDatabase::contains(connectionName))
         CloseWorkplaceFile(connectionName);
+    // A file a newer program wrote is read, never written: SQLite refuses
+    // the writes of a newer file format itself, not those of a newer
+    // workplace layout.
+    if (NewerFormatOf(path) == NewerFormat::ReadOnly)
+        readOnly = true;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyBudgetMs());
@@ -1028,7 +1156,8 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
     }
     if (!readOnly)
         probe.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    return DbResult::Ok();
+    probe = QSqlQuery();
+    return TakeIdentity(connectionName, expected);
 }
 
 namespace {
@@ -1079,7 +1208,7 @@ Result<QStringList> CheckPagesOf(sqlite3* handle, const QString& fileName)
 // what the check finds is what a write would have met. Null with `verdict`
 // set when the file cannot be opened or read (damaged pages met on the way
 // are findings, as the check itself gives them).
-sqlite3* BeginCheckRead(const QString& fileName, Result<QStringList>* verdict)
+sqlite3* BeginCheckRead(const QString& fileName, const QByteArray& expected, Result<QStringList>* verdict)
 {
     sqlite3* handle = nullptr;
     const QByteArray path = QFile::encodeName(fileName);
@@ -1089,8 +1218,18 @@ sqlite3* BeginCheckRead(const QString& fileName, Result<QStringList>* verdict)
         // A writer in another program is waited for as the screen's own reads wait.
         sqlite3_busy_timeout(handle, BusyBudgetMs());
         if (sqlite3_exec(handle, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) ==
-            SQLITE_OK)
-            return handle;
+            SQLITE_OK) {
+            // Only the file the screen's connection opened is checked: the
+            // verdict on another one put at the path would say nothing of it.
+            if (expected.isEmpty() || FileIdentityOfHandle(handle) == expected)
+                return handle;
+            sqlite3_close(handle);
+            *verdict = Result<QStringList>::Fail(QFileInfo::exists(fileName)
+                                                     ? ReplacedFileText(fileName)
+                                                     : StorageCauseText(StorageCause::Moved,
+                                                                        QDir::toNativeSeparators(fileName)));
+            return nullptr;
+        }
     }
     const QString text = QString::fromUtf8(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
     const int code = handle ? sqlite3_extended_errcode(handle) : rc;
@@ -1158,7 +1297,9 @@ BackgroundPageCheck::BackgroundPageCheck(const QSqlDatabase& db, std::function<v
 {
     sqlite3* handle = OnServer(db) ? nullptr : NativeHandle(db);
     Result<QStringList> unread = Result<QStringList>::Ok({});
-    sqlite3* own = handle && db.isOpen() ? BeginCheckRead(db.databaseName(), &unread) : nullptr;
+    sqlite3* own = handle && db.isOpen()
+                       ? BeginCheckRead(db.databaseName(), OpenedWorkplaceIdentity(db.connectionName()), &unread)
+                       : nullptr;
     if (!own) {
         shared_->Give(handle && db.isOpen() ? unread : CheckPages(db));
         if (done)
@@ -1217,6 +1358,7 @@ void CloseWorkplaceFile(const QString& connectionName)
         QMutexLocker locked(&g_openServersLock);
         OpenServers().remove(connectionName);
     }
+    RecordIdentity(connectionName, {});
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())
@@ -1723,6 +1865,7 @@ DbResult CreateServerWorkplace(const QString& uri)
 
 DbResult OpenServerConnectionLike(const QString& source, const QString& connectionName)
 {
+    const QByteArray expected = OpenedWorkplaceIdentity(source);
     QSqlDatabase db = QSqlDatabase::cloneDatabase(source, connectionName);
     if (!db.open()) {
         const QSqlError refused = db.lastError();
@@ -1738,16 +1881,25 @@ DbResult OpenServerConnectionLike(const QString& source, const QString& connecti
                    QStringLiteral("接続できるようになりました (") + connectionName + QLatin1Char(')'));
     NameDriver(db);
     WatchAnswers(db);
-    return DbResult::Ok();
+    db = QSqlDatabase();
+    return TakeIdentity(connectionName, expected);
 }
 
 DbResult OpenConnectionLike(const QString& source, const QString& connectionName)
 {
+    const QByteArray expected = OpenedWorkplaceIdentity(source);
     QSqlDatabase db = QSqlDatabase::cloneDatabase(source, connectionName);
     if (db.driverName() != QStringLiteral("QSQLITE")) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         return OpenServerConnectionLike(source, connectionName);
+    }
+    // A path that names no file now is not opened (SQLite would make an
+    // empty one there).
+    if (const QString path = db.databaseName(); !QFileInfo(path).isFile()) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return DbResult::Fail(StorageCauseText(StorageCause::Moved, QDir::toNativeSeparators(path)));
     }
     // Opening touches no lock: a file another program holds opens at once,
     // and the first statement waits for it as on any connection.
@@ -1759,7 +1911,8 @@ DbResult OpenConnectionLike(const QString& source, const QString& connectionName
     }
     if (sqlite3* handle = NativeHandle(db))
         sqlite3_extended_result_codes(handle, 1);
-    return DbResult::Ok();
+    db = QSqlDatabase();
+    return TakeIdentity(connectionName, expected);
 }
 
 QSqlDatabase ServerConnectionOfDriver(const QSqlDriver* driver)

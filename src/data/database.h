@@ -24,8 +24,28 @@ namespace divez {
 // does not exist is refused, never created. The connection waits up to the
 // busy budget for the other programs' locks (also while the open reads the
 // schema) and keeps the rollback journal so the file stays one file.
+//
+// The workplace's identity is taken as it opens (WorkplaceIdentityOf) and
+// kept with the connection's name: every connection made from it later
+// (OpenConnectionLike, a renewal after a server restart) must reach the
+// same workplace, else it is refused with ReplacedFileText (or the server's
+// form), so nothing is ever written into a file put at the path since.
+// With `expected` (an identity taken before), the open itself is refused
+// unless it reaches that workplace.
 DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName,
-                           bool readOnly = false);
+                           bool readOnly = false, const QByteArray& expected = {});
+
+// Which workplace an open connection reaches: a file's device and inode (as
+// the connection's own open handle has it: a handle whose path names
+// another file now has none), a server database's own oid and the cluster's
+// system identifier. Empty when that cannot be told (closed, no file).
+QByteArray WorkplaceIdentityOf(const QSqlDatabase& db);
+// The identity taken when the named connection opened (empty for none).
+QByteArray OpenedWorkplaceIdentity(const QString& connectionName);
+// Ok when `db` reaches the workplace `expected` names (or nothing is
+// expected); else the refusal in the user's words: the file gone from its
+// path, or another file (database) there now.
+DbResult SameWorkplace(const QSqlDatabase& db, const QByteArray& expected);
 
 // Reads every page of the open file (PRAGMA quick_check). Ok with an empty
 // list: the file is sound. Ok with findings: pages are damaged (SQLite's own

@@ -1,13 +1,16 @@
 #include "data/file_writer.h"
 
+#include "data/program_log.h"
 #include "data/storage_failure.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +76,77 @@ void SyncFolder(const QString& folder)
     ::close(fd);
 }
 
+// Where a chain of links ends: `end` the file the last link names (which
+// may not exist yet), or `trouble`, the refusal in the user's words, when
+// the chain leads nowhere a file can be made.
+struct LinkEnd {
+    QString end;
+    QString trouble;
+};
+
+// How many links one after another are followed: a chain longer than any
+// a user makes is taken for a loop (the system's own limit is the same).
+constexpr int kMaxLinks = 40;
+
+LinkEnd FollowLinks(const QString& path)
+{
+    QFileInfo at(path);
+    for (int followed = 0; at.isSymLink(); ++followed) {
+        if (followed >= kMaxLinks)
+            return {{}, u"「%1」はリンク（シンボリックリンク）ですが、リンクが循環しているか長く続きすぎているため、"
+                        u"リンクの指す先のファイルが分かりません。リンクを確認するか、別のファイル名を指定してから、"
+                        u"もう一度実行してください。"_s.arg(QDir::toNativeSeparators(path))};
+        // The link's own target, a relative one read from the link's folder.
+        at = QFileInfo(at.symLinkTarget());
+    }
+    const QString end = at.absoluteFilePath();
+    if (end != QFileInfo(path).absoluteFilePath() && !at.exists() && !QFileInfo(at.absolutePath()).isDir())
+        return {{}, u"「%1」はリンク（シンボリックリンク）ですが、リンクの指す先「%2」がありません"
+                    u"（そのフォルダーが見つかりません）。リンクの指す先を確認するか、別のファイル名を指定してから、"
+                    u"もう一度実行してください。"_s.arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(end))};
+    return {end, {}};
+}
+
+// The writer's own temporary names: the prefix and six random characters.
+constexpr char kTemporaryPrefix[] = ".divez-write-";
+constexpr int kTemporaryRandom = 6;
+// The workbook's temporary file (the same name ending in .xlsx) holds no
+// lock: one untouched this long is no write under way (a write hands its
+// bytes over as it goes).
+constexpr int kLeftoverTemporaryMinutes = 10;
+
+// Removes the temporary files a write ended part way (a program killed, a
+// power cut) left in `folder`, at the next write there: the workplace's
+// and the user's folders are cleared at the start, the others only so. A
+// write under way holds a lock on its temporary file for as long as it
+// writes; one nobody holds and untouched for a minute is left over.
+void ClearLeftoverTemporaries(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString prefix = QString::fromLatin1(kTemporaryPrefix);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QFileInfoList entries = dir.entryInfoList({prefix + u"*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        const bool own = name.size() == prefix.size() + kTemporaryRandom;
+        const bool workbook = name.size() == prefix.size() + kTemporaryRandom + 5 && name.endsWith(u".xlsx"_s);
+        if ((!own && !workbook) || entry.isSymLink())
+            continue;
+        const qint64 idleSeconds = entry.lastModified().secsTo(now);
+        bool leftOver = workbook && idleSeconds >= 60 * kLeftoverTemporaryMinutes;
+        if (own && idleSeconds >= 60) {
+            const int fd = ::open(QFile::encodeName(entry.absoluteFilePath()).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd >= 0) {
+                leftOver = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+                ::close(fd);
+            }
+        }
+        if (leftOver && ::unlink(QFile::encodeName(entry.absoluteFilePath()).constData()) == 0)
+            LogFailure(u"前回の作業ファイルの削除"_s, entry.absoluteFilePath());
+    }
+}
+
 }  // namespace
 
 FileWriter::FileWriter(const QString& path, const QString& action)
@@ -118,9 +192,16 @@ Result<> FileWriter::Open()
     if (committed_)
         return Result<>::Fail(u"ファイルはすでに保存されています。"_s);
     IgnoreFileSizeSignalOnce();
-    // A link is followed: the file it points to is replaced, the link stays.
-    const QFileInfo given(path_);
-    target_ = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
+    // A link is followed to the end of its chain: the file the last link
+    // points to is replaced, every link stays.
+    const LinkEnd followed = FollowLinks(path_);
+    if (!followed.trouble.isEmpty()) {
+        LogFailure(action_, u"リンクの指す先がありません: "_s + path_);
+        RemoveTemporary();
+        failure_ = Result<>::Fail(followed.trouble);
+        return failure_;
+    }
+    target_ = followed.end;
     const QFileInfo target(target_);
     if (target.isDir())
         return Fail(EISDIR);
@@ -137,10 +218,15 @@ Result<> FileWriter::Open()
     }
     // A hidden name of its own in the same folder, so the rename is one
     // step on one file system and nobody opens the half-made file.
-    QByteArray pattern = QFile::encodeName(target.absolutePath() + u"/.divez-write-XXXXXX"_s);
+    ClearLeftoverTemporaries(target.absolutePath());
+    QByteArray pattern = QFile::encodeName(target.absolutePath() + u"/"_s + QString::fromLatin1(kTemporaryPrefix) +
+                                           QString(kTemporaryRandom, u'X'));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return Fail(errno);
+    // Held while the write lasts: the next write in this folder tells a
+    // temporary file of a write under way from one a killed write left.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     fd_ = fd;
     temporary_ = QFile::decodeName(pattern);
     return Result<>::Ok();
@@ -225,8 +311,12 @@ Result<> ReplaceWithFile(const QString& made, const QString& target, const QStri
         return Result<>::Fail(FileFailureText(target, qt_error_string(systemError),
                                               action.isEmpty() ? u"ファイルの置き換え"_s : action));
     };
-    const QFileInfo given(target);
-    const QString real = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
+    const LinkEnd followed = FollowLinks(target);
+    if (!followed.trouble.isEmpty()) {
+        LogFailure(action.isEmpty() ? u"ファイルの置き換え"_s : action, u"リンクの指す先がありません: "_s + target);
+        return Result<>::Fail(followed.trouble);
+    }
+    const QString real = followed.end;
     if (QFileInfo(real).isDir())
         return failed(EISDIR);
     const QByteArray realName = QFile::encodeName(real);

@@ -14,9 +14,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <optional>
-
-#include <sys/stat.h>
 
 namespace divez {
 namespace {
@@ -52,19 +49,6 @@ QSqlDatabase OwnConnection(const QString& source, const QString& address, QStrin
     return db;
 }
 
-// Which file a file connection names now (its device and inode), nothing
-// for a server or a name that is no file (a database in memory).
-std::optional<QString> FileIdentity(const QSqlDatabase& db)
-{
-    if (OnServer(db))
-        return QString();
-    struct stat st {};
-    if (db.databaseName().isEmpty() || ::stat(QFile::encodeName(db.databaseName()).constData(), &st) != 0 ||
-        !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
-}
-
 }  // namespace
 
 ServerWorkBeside::ServerWorkBeside(bool filesToo) : filesToo_(filesToo) {}
@@ -83,7 +67,10 @@ ServerWorkBeside::~ServerWorkBeside()
 
 void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(const QSqlDatabase&)>& work)
 {
-    const bool beside = OnServer(db) || (filesToo_ && db.isValid() && db.isOpen() && FileIdentity(db).has_value());
+    // Only a workplace whose identity was taken at its open: the work's own
+    // connection is then made to reach that same workplace or none.
+    const bool beside = OnServer(db) || (filesToo_ && db.isValid() && db.isOpen() &&
+                                         !OpenedWorkplaceIdentity(db.connectionName()).isEmpty());
     if (!beside || InTransaction(db) || QThread::currentThread() == thread_) {
         work(db);
         return;
@@ -96,10 +83,14 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
         thread_->start();
     }
     const QString source = db.connectionName();
-    // A file put in the place of the one opened (the main program's rebase,
-    // a copy moved over it) is another file: its own connection anew.
+    // The window opened another workplace (the main program's rebase, the
+    // user's open): its own connection anew, made to reach that one. A file
+    // merely put at the path by another program changes nothing here: the
+    // connection kept still holds the workplace opened, and a new one would
+    // be refused.
     const QString address = QStringList{db.hostName(), QString::number(db.port()), db.databaseName(), db.userName(),
-                                        db.connectOptions(), FileIdentity(db).value_or(QString())}
+                                        db.connectOptions(),
+                                        QString::fromLatin1(OpenedWorkplaceIdentity(db.connectionName()))}
                                 .join(QLatin1Char('\n'));
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
@@ -157,9 +148,11 @@ DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName,
     if (!IsServerAddress(path) || !QCoreApplication::instance())
         return OpenWorkplaceFile(path, connectionName, readOnly);
     DbResult tried = DbResult::Fail(QString());
-    QThread* thread = QThread::create([&tried, path, readOnly] {
+    QByteArray triedIdentity;
+    QThread* thread = QThread::create([&tried, &triedIdentity, path, readOnly] {
         const QString own = QStringLiteral("divez-open-beside-%1").arg(quintptr(QThread::currentThread()), 0, 16);
         tried = OpenWorkplaceFile(path, own, readOnly);
+        triedIdentity = OpenedWorkplaceIdentity(own);
         if (QSqlDatabase::contains(own))
             CloseWorkplaceFile(own);
     });
@@ -176,7 +169,8 @@ DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName,
         NoteInputWaitedForServer();
     if (!tried)
         return tried;
-    return OpenWorkplaceFile(path, connectionName, readOnly);
+    // The workplace the trial reached, and no other taken meanwhile.
+    return OpenWorkplaceFile(path, connectionName, readOnly, triedIdentity);
 }
 
 }  // namespace divez

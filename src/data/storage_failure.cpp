@@ -62,6 +62,8 @@ constexpr CauseLine kOpenings[] = {
     {StorageCause::ReadOnly, u"ワークプレースは読み取り専用で開かれているため、"},
     {StorageCause::Damaged, u"データベースサーバーのデータが破損しています。"},
     {StorageCause::IoError, u"データベースサーバーでディスクの読み書きのエラーが発生しました。"},
+    {StorageCause::Moved, u"接続先のデータベースが、開いていたワークプレースとは別のデータベースに置き換えられています"
+                          u"（置き換えたデータベースには書き込んでいません）。"},
 };
 
 // Whether a native error code is a server's SQLSTATE (five characters)
@@ -196,8 +198,7 @@ QString TextAndLog(int code, const QString& driverText, const QString& path, con
     // copy moved over it): telling the user to put the file back would be
     // wrong, as a file is there.
     if (cause == StorageCause::Moved && IsFilePath(path) && QFileInfo::exists(path))
-        return Opening(StorageCause::Moved, 1) + u"ファイル「"_s + detail +
-               u"」を使うときは、開き直してください。"_s;
+        return ReplacedFileText(path);
     return StorageCauseText(cause == StorageCause::None ? StorageCause::Other : cause, detail,
                             code != 0 ? QString::number(code) : u"-"_s);
 }
@@ -349,6 +350,18 @@ StorageCause StorageCauseIn(const QString& text)
     return StorageCause::None;
 }
 
+QString ReplacedFileText(const QString& path)
+{
+    return Opening(StorageCause::Moved, 1) + u"ファイル「"_s + QDir::toNativeSeparators(path) +
+           u"」を使うときは、開き直してください。"_s;
+}
+
+QString ReplacedServerDatabaseText(const QString& database)
+{
+    return Opening(StorageCause::Moved, 2) + u"データベース「"_s + database +
+           u"」を使うときは、ワークプレースを開き直してください。"_s;
+}
+
 QString StorageFailureText(int sqliteCode, const QString& driverText, const QString& path, const QString& action)
 {
     return TextAndLog(sqliteCode, driverText, path, action, {});
@@ -399,7 +412,7 @@ NewerFormat NewerFormatOf(const QString& path)
         return NewerFormat::None;
     // The header: its magic, then at bytes 18 and 19 the versions a writer
     // and a reader must know (1 rollback journal, 2 WAL; higher: newer).
-    const QByteArray head = file.read(20);
+    const QByteArray head = file.read(64);
     static const QByteArray magic("SQLite format 3", 16);  // with its NUL
     if (head.size() < 20 || !head.startsWith(magic))
         return NewerFormat::None;
@@ -407,6 +420,15 @@ NewerFormat NewerFormatOf(const QString& path)
         return NewerFormat::Unreadable;
     if (quint8(head.at(18)) > 2)
         return NewerFormat::ReadOnly;
+    // At byte 60 the layout version a workplace records (PRAGMA
+    // user_version, big-endian): a newer program's tables may mean what
+    // this one does not know, so it reads them but writes nothing.
+    if (head.size() >= 64) {
+        const quint32 layout = (quint32(quint8(head.at(60))) << 24) | (quint32(quint8(head.at(61))) << 16) |
+                               (quint32(quint8(head.at(62))) << 8) | quint32(quint8(head.at(63)));
+        if (layout > kWorkplaceLayoutVersion)
+            return NewerFormat::ReadOnly;
+    }
     return NewerFormat::None;
 }
 

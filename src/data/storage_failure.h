@@ -79,6 +79,13 @@ QString StorageFailureText(sqlite3* handle, const QString& action = {});
 QString StorageFailureText(int sqliteCode, const QString& driverText, const QString& path,
                            const QString& action = {});
 
+// A connection that reached another file than the workplace opened (one put
+// at its path since: a copy or a restore renamed over it): nothing is
+// written there, and opening it again is what makes it the workplace.
+QString ReplacedFileText(const QString& path);
+// The same on a server: the database of that name is another one now.
+QString ReplacedServerDatabaseText(const QString& database);
+
 // The failure of a connection to, or a statement on, a workplace on a server:
 // the SQLSTATE (or, for a connection refused before any exchange, libpq's
 // words) sorted into its cause; the words go to the log with `action`.
@@ -98,7 +105,13 @@ QString FileFailureText(const QString& path, const QString& systemText, const QS
 // asks for a newer reader (Unreadable) or a newer writer (ReadOnly: it reads,
 // but every write is refused). None for any other file, a server, or a path
 // that is no file.
+// A newer program's workplace layout (a higher user_version than
+// kWorkplaceLayoutVersion) reads as ReadOnly too: it is opened for reading
+// only (OpenWorkplaceFile), since SQLite itself would let the writes in.
 enum class NewerFormat { None, ReadOnly, Unreadable };
+// The layout version (PRAGMA user_version) this program's workplaces
+// record: its layout has never recorded one.
+inline constexpr quint32 kWorkplaceLayoutVersion = 0;
 NewerFormat NewerFormatOf(const QString& path);
 // What such a file is and what to do, in the user's words; empty for None.
 QString NewerFormatText(NewerFormat kind);

@@ -1,5 +1,6 @@
 #include "workplace/single_instance.h"
 
+#include "data/program_log.h"
 #include "data/server_address.h"
 
 #include <QCryptographicHash>
@@ -38,22 +39,47 @@ constexpr int kPeerTimeoutMs = 3000;
 // its end on Linux); past it no listener can be made at all.
 constexpr qsizetype kSocketPathLimit = 100;
 
+// Whether `folder` may hold the socket: a real folder (no link) of the
+// user's own that lets nobody else in, so no other account can take a name
+// in it first or talk to the listener. Empty when it may; else why not, in
+// words for the log.
+QString PrivateFolderTrouble(const QString& folder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return u"フォルダー「%1」がありません（%2）"_s.arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode))
+        return u"「%1」はフォルダーではありません（リンクまたはファイルです）"_s.arg(folder);
+    if (st.st_uid != ::getuid())
+        return u"フォルダー「%1」は別のユーザー（UID %2）のものです"_s.arg(folder).arg(st.st_uid);
+    if ((st.st_mode & 077) != 0)
+        return u"フォルダー「%1」はほかのユーザーも使えるアクセス権（%2）です"_s.arg(folder).arg(
+            QString::number(st.st_mode & 07777, 8));
+    return {};
+}
+
+// Says in the log why the start does without the hand-over to a running
+// instance (two windows may then open on one workplace).
+void LogNoHandOver(const QString& why)
+{
+    LogFailure(u"二重起動の確認"_s,
+               why + u"。このフォルダーは使わず、起動中のプログラムへの引き渡しなしで起動します。"_s);
+}
+
 // A folder of the user's own with a short path, for a runtime folder too
-// deep to hold a socket: made 0700 and used only while it is a real folder
-// (no link) that belongs to the user and lets nobody else in, so no other
-// account can take a name in it first.
+// deep to hold a socket (or none): made 0700 and used only while it is
+// private (PrivateFolderTrouble). Empty, with the reason in the log, when
+// another account made it first.
 QString ShortPrivateFolder()
 {
     const QString folder = u"/tmp/divez-"_s + QString::number(::getuid());
-    const QByteArray name = QFile::encodeName(folder);
-    (void)::mkdir(name.constData(), 0700);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
+    (void)::mkdir(QFile::encodeName(folder).constData(), 0700);
+    if (const QString trouble = PrivateFolderTrouble(folder); !trouble.isEmpty()) {
+        LogNoHandOver(trouble);
         return {};
+    }
     return folder;
 }
-
 
 // The socket's address; false when the path does not fit one.
 bool AddressOf(const QString& path, sockaddr_un& address)
@@ -164,17 +190,29 @@ QString SingleInstance::ServerName(const QString& program)
     // The runtime folder is the user's own (0700), so no other account can
     // take the name first or talk to the listener; the user id in the name
     // keeps users apart even where the folder falls back to a shared one.
+    // A folder the user does not own, or one others may enter, is never
+    // used: the short private folder stands in for it.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        folder = QDir::tempPath();
-    const QString wanted = folder + u"/divez-"_s + program + u'-' + QString::number(::getuid());
-    if (QFile::encodeName(wanted).size() < kSocketPathLimit)
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        folder = runtime;
+    if (!folder.isEmpty()) {
+        if (const QString trouble = PrivateFolderTrouble(folder); !trouble.isEmpty()) {
+            LogNoHandOver(trouble);
+            folder.clear();
+        }
+    }
+    const QString wanted =
+        folder.isEmpty() ? QString() : folder + u"/divez-"_s + program + u'-' + QString::number(::getuid());
+    if (!wanted.isEmpty() && QFile::encodeName(wanted).size() < kSocketPathLimit)
         return wanted;
-    // Too long for a socket: a short name in a short folder of the user's,
-    // one name for each full one, so two runtime folders stay apart.
+    // Too long for a socket (or no runtime folder to use): a short name in
+    // a short folder of the user's, one name for each full one, so two
+    // runtime folders stay apart.
     const QString shortFolder = ShortPrivateFolder();
     if (shortFolder.isEmpty())
-        return wanted;
+        return {};
+    if (wanted.isEmpty())
+        return shortFolder + u"/divez-"_s + program + u'-' + QString::number(::getuid());
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha1).toHex().left(16));
     const QString named = shortFolder + u'/' + digest + u'-' + wanted.mid(folder.size() + 1);

@@ -262,9 +262,12 @@ void ApplyPageVerdict(const ConnectRequest& request, ConnectOutcome& outcome, Wo
                 return;
             }
         } else if (!outcome.readOnly) {
+            // Opened again, it must be the file that was checked.
+            const QByteArray checkedFile = OpenedWorkplaceIdentity(request.connectionName);
             CloseWorkplaceFile(request.connectionName);
             outcome.readOnly = true;
-            if (const DbResult reopened = OpenWorkplaceFile(request.path, request.connectionName, true); !reopened) {
+            if (const DbResult reopened = OpenWorkplaceFile(request.path, request.connectionName, true, checkedFile);
+                !reopened) {
                 DisconnectWorkplace(request.connectionName, lock);
                 outcome.failedStep = ConnectStep::Connection;
                 outcome.error = reopened.error;
@@ -346,9 +349,10 @@ CheckedOpen OpenCheckedWorkplaceFile(const QString& path, const QString& connect
     opened.damaged = true;
     opened.findings = *checked;
     if (!readOnly) {
+        const QByteArray checkedFile = OpenedWorkplaceIdentity(connectionName);
         CloseWorkplaceFile(connectionName);
         opened.readOnly = true;
-        opened.result = OpenWorkplaceFile(path, connectionName, true);
+        opened.result = OpenWorkplaceFile(path, connectionName, true, checkedFile);
     }
     return opened;
 }

@@ -257,9 +257,12 @@ FileOpResult ReplaceWith(const QString& workPath, const QString& targetPath)
         return Failed(FileWriteFailureText(workPath));
     if (!SettleSideFiles(targetPath))
         return Failed(QStringLiteral("ジャーナルファイルを削除できません: ") + targetPath);
+    // The system's reason is the cause (a file made immutable refuses the
+    // rename as not permitted, a full folder as no room), told as any
+    // other write's; its own words go to the log.
     if (::rename(QFile::encodeName(workPath).constData(),
                  QFile::encodeName(targetPath).constData()) != 0)
-        return Failed(QStringLiteral("ファイルを置き換えられません: ") + targetPath);
+        return Failed(FileFailureText(targetPath, qt_error_string(errno), QStringLiteral("ファイルの置き換え")));
     RemoveStale(workPath);  // only side files can be left; the work file itself is gone
     SyncPath(QFileInfo(targetPath).absolutePath());
     return CheckAsOpened(targetPath);
