@@ -147,6 +147,9 @@ TEST_F(DailoraWindowTest, AWorkplaceMovedAwayIsToldOnce)
     Messages messages;
     auto w = Open();
     ASSERT_EQ(w->RowCount(), 5);
+    const QLabel* status = w->findChild<QLabel*>(u"Label10"_s);
+    ASSERT_TRUE(status);
+    const QString company = status->text();
     const QString away = wp.path() + u".away"_s;
     ASSERT_TRUE(QFile::rename(wp.path(), away));
     const QString told = u"開いているファイルが見つかりません"_s;
@@ -155,10 +158,51 @@ TEST_F(DailoraWindowTest, AWorkplaceMovedAwayIsToldOnce)
     QTest::qWait(2500);
     EXPECT_EQ(messages.shown.filter(told).size(), 1);
     EXPECT_EQ(w->RowCount(), 5);
+    // For as long as it is away, the status line says the day shown is the
+    // file's from before, also after the day is drawn again.
+    const QString note = u"ファイルが見つかりません。表示は、移動または削除される前のファイルの内容です"_s;
+    EXPECT_EQ(status->text(), note);
+    QTest::mouseClick(w->findChild<QPushButton*>(u"Command3"_s), Qt::LeftButton);
+    EXPECT_EQ(status->text(), note);
+    QTest::mouseClick(w->findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(status->text(), note);
     ASSERT_TRUE(QFile::rename(away, wp.path()));
-    QTest::qWait(2500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == company; }, 10000)) << status->text().toStdString();
     EXPECT_EQ(messages.shown.size(), 1) << messages.shown.join(u'|').toStdString();
     EXPECT_EQ(w->ConnectionState(), u"Open"_s);
+}
+
+// The open file deleted, then a copy of it put back (a backup restored) and
+// a shift added to that copy: the copy is another file at the path, told as
+// a replaced one and followed from then on, never the deleted file's day
+// shown on as if it were the file's.
+TEST_F(DailoraWindowTest, ACopyPutBackAfterTheFileWentIsFollowed)
+{
+    Messages messages;
+    auto w = Open();
+    ASSERT_EQ(w->RowCount(), 5);
+    const QString company = w->findChild<QLabel*>(u"Label10"_s)->text();
+    const QString keep = wp.path() + u".keep"_s;
+    ASSERT_TRUE(QFile::copy(wp.path(), keep));
+    ASSERT_TRUE(QFile::remove(wp.path()));
+    const QString gone = u"開いているファイルが見つかりません"_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.shown.filter(gone).isEmpty(); }, 10000))
+        << messages.shown.join(u'|').toStdString();
+    ASSERT_TRUE(QFile::copy(keep, wp.path()));
+    QFile::remove(keep);
+    {
+        const QString connection = u"dailora-restored-writer"_s;
+        ASSERT_TRUE(OpenWorkplaceFile(wp.path(), connection));
+        ASSERT_TRUE(Exec(QSqlDatabase::database(connection, false),
+                         u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+                         "(9006, ?, 1, 5, '戊', '12:00', '20:00')"_s,
+                         {Day()}));
+        CloseWorkplaceFile(connection);
+    }
+    const QString replaced = u"開いているファイルが、別のファイルに置き換えられました。"_s;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->RowCount() == 6; }, 10000)) << w->RowCount();
+    EXPECT_EQ(messages.shown.filter(replaced).size(), 1) << messages.shown.join(u'|').toStdString();
+    EXPECT_EQ(w->findChild<QLabel*>(u"Label10"_s)->text(), company);
 }
 
 // A settings file that takes nothing when the viewer closes is told.
