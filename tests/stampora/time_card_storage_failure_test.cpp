@@ -109,16 +109,26 @@ TEST_P(TimeCardStorageFailureTest, TheClockInSaysTheCauseAndNoPressAgain)
 
 // A workplace a newer program wrote reads, but takes no stamp: the time
 // card says so when it starts and at the press, as a newer program's file,
-// not as a folder without the right to write.
-TEST(TimeCardNewerFileTest, ANewerProgramsFileIsToldAtTheStartAndAtTheStamp)
+// not as a folder without the right to write. Newer is a newer file format
+// (the header's write version) or a newer workplace layout (its recorded
+// layout version), which SQLite alone would let the stamp into.
+struct NewerCase {
+    const char* name;
+    qint64 offset;
+    QByteArray bytes;
+};
+
+class TimeCardNewerFileTest : public ::testing::TestWithParam<NewerCase> {};
+
+TEST_P(TimeCardNewerFileTest, ANewerProgramsFileIsToldAtTheStartAndAtTheStamp)
 {
     test::FileWorkplace wp{true};
     wp.Run(u"DELETE FROM 従業員情報; DELETE FROM 出勤簿;"
            "INSERT INTO 従業員情報 (氏名ID, 氏名, 退職) VALUES (3, '佐藤花子', 0);"_s);
     {
         QFile f(wp.path());
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(18));
-        ASSERT_EQ(f.write("\x03", 1), 1);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.seek(GetParam().offset));
+        ASSERT_EQ(f.write(GetParam().bytes), GetParam().bytes.size());
     }
     SettingsStore shared;
     ASSERT_TRUE(shared.Write(keys::cdbFileName, wp.path()));
@@ -147,6 +157,11 @@ TEST(TimeCardNewerFileTest, ANewerProgramsFileIsToldAtTheStartAndAtTheStamp)
     SetMessageHandler(previous);
     EXPECT_EQ(wp.Scalar(u"SELECT COUNT(*) FROM 出勤簿"_s).toInt(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TimeCardNewerFileTest,
+                         ::testing::Values(NewerCase{"FileFormat", 18, QByteArray("\x03", 1)},
+                                           NewerCase{"WorkplaceLayout", 60, QByteArray("\x00\x00\x00\x63", 4)}),
+                         [](const ::testing::TestParamInfo<NewerCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Causes, TimeCardStorageFailureTest,
                          ::testing::Values(CardCase{"DiskFull", StorageCause::DiskFull, FillTheFile},

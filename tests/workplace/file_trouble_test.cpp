@@ -3,11 +3,14 @@
 #include "workplace/file_trouble.h"
 
 #include "data/database.h"
+#include "data/storage_failure.h"
+#include "workplace/workplace_connect.h"
 #include "support/bad_files.h"
 #include "support/fixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -186,6 +189,41 @@ TEST(RepairFailureCauseTest, AFileThatIsNoDatabaseIsToldWithoutTheRepairsOwnAdvi
     EXPECT_TRUE(RepairFailureCause(sound.path(), full, copy, true).contains(QStringLiteral("（書き込み先: ")));
     EXPECT_EQ(RepairFailureCause(sound.path(), error, copy, false),
               QStringLiteral("ファイルが破損しています（読み取れない部分があります）。"));
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A workplace whose recorded layout version is above the one this program
+// writes was made by a newer program: it reads, is told as a newer
+// program's file, and nothing of this program is written into it (SQLite
+// alone would take the writes).
+TEST(NewerLayoutTest, AHigherLayoutVersionOpensForReadingOnlyAndIsToldAsNewer)
+{
+    test::FileWorkplace wp{true};
+    wp.Run(QStringLiteral("PRAGMA user_version = %1").arg(kWorkplaceLayoutVersion + 99));
+    const QString connection = QStringLiteral("newer-layout");
+    const CheckedOpen opened = OpenCheckedWorkplaceFile(wp.path(), connection, false);
+    ASSERT_TRUE(opened.result) << opened.result.error.toStdString();
+    const QByteArray before = test::FileDigest(wp.path());
+    {
+        const QSqlDatabase db = QSqlDatabase::database(connection, false);
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM 従業員情報")) && q.next());
+        const DbResult written = Exec(db, QStringLiteral("DELETE FROM 出勤簿"));
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error, NewerFormatText(NewerFormat::ReadOnly));
+    }
+    CloseWorkplaceFile(connection);
+    EXPECT_EQ(test::FileDigest(wp.path()), before);
+    EXPECT_EQ(NewerFormatOf(wp.path()), NewerFormat::ReadOnly);
+    EXPECT_EQ(ClassifyFileTrouble(wp.path(), /*needsWrite=*/true).kind, FileTrouble::NewerWriter);
+    // The version this program writes is no newer one.
+    wp.Run(QStringLiteral("PRAGMA user_version = %1").arg(kWorkplaceLayoutVersion));
+    EXPECT_EQ(NewerFormatOf(wp.path()), NewerFormat::None);
 }
 
 }  // namespace

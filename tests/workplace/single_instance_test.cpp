@@ -1,7 +1,11 @@
 #include "workplace/single_instance.h"
+#include "data/program_log.h"
 #include "support/fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QTest>
@@ -9,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 namespace divez {
 namespace {
@@ -175,6 +181,58 @@ TEST(SingleInstance, WindowClosedBeforeActivationIsIgnored)
     SingleInstance second(u"GuardGone"_s);
     EXPECT_TRUE(second.ActivateFirst());
     QTest::qWait(200);  // must not touch the deleted window
+}
+
+}  // namespace
+}  // namespace divez
+
+namespace divez {
+namespace {
+
+// A runtime folder the user does not own, or one others may enter, is
+// never used for the hand-over's socket: another account could take the
+// name first or hear the word. The log says why it was left alone.
+TEST(SingleInstanceFolderTest, ARuntimeFolderOfAnotherUserIsNeverUsedAndTheLogSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString runtime = dir.filePath(u"run"_s);
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+    const struct {
+        const char* name;
+        std::function<bool()> spoil;
+    } cases[] = {
+        {"owned by nobody", [&] { return ::chown(QFile::encodeName(runtime).constData(), 65534, 65534) == 0; }},
+        {"open to all", [&] {
+             return ::chown(QFile::encodeName(runtime).constData(), ::getuid(), ::getgid()) == 0 &&
+                    ::chmod(QFile::encodeName(runtime).constData(), 0777) == 0;
+         }},
+    };
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.spoil());
+        QFile::remove(ProgramLogPath());
+        const QString name = SingleInstance::ServerName(u"GuardForeign"_s);
+        EXPECT_FALSE(name.startsWith(runtime)) << name.toStdString();
+        const QString log = QString::fromUtf8(test::FileBytes(ProgramLogPath()));
+        EXPECT_TRUE(log.contains(runtime)) << log.toStdString();
+        EXPECT_TRUE(log.contains(u"引き渡しなしで起動します"_s) || log.contains(u"このフォルダーは使わず"_s))
+            << log.toStdString();
+        // Whatever stands in, the start still works, alone or handing over.
+        SingleInstance first(u"GuardForeign"_s);
+        if (first.IsPrimary()) {
+            SingleInstance second(u"GuardForeign"_s);
+            EXPECT_TRUE(second.IsSecondary());
+        }
+        EXPECT_TRUE(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).isEmpty());
+    }
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    ::chown(QFile::encodeName(runtime).constData(), ::getuid(), ::getgid());
+    if (before.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", before);
 }
 
 }  // namespace
