@@ -10,6 +10,13 @@
 #include <QDir>
 #include <QFile>
 
+#include "data/storage_failure.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +118,49 @@ TEST_P(WholeCopyWithRoom, AReadOnlyOlderCopyIsRefusedAsSuch)
     ASSERT_FALSE(copied.ok());
     EXPECT_TRUE(CopyFailureCause(copied.error, target).startsWith(u"ファイルまたはそのフォルダーが読み取り専用のため、"_s))
         << copied.error.toStdString();
+    EXPECT_EQ(test::FileBytes(target), kOlderCopyBytes);
+    EXPECT_FALSE(QFile::exists(target + u".copying"_s));
+}
+
+// Sets or clears the immutable flag of a file (which the administrator
+// alone may set); false where the file system has no such flag.
+bool SetImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// An older copy made immutable refuses the rename that would replace it:
+// the system's reason is the cause, with the file named, and no advice
+// about another file.
+TEST_P(WholeCopyWithRoom, AnImmutableOlderCopyIsRefusedWithTheSystemsReason)
+{
+    test::FileWorkplace w(true);
+    const QString target = w.folder() + u"/Backup.qrd"_s;
+    {
+        QFile older(target);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write(kOlderCopyBytes);
+    }
+    if (!SetImmutable(target, true))
+        GTEST_SKIP() << "no immutable files here";
+    const FileOpResult copied = CopyBy(GetParam(), w, target);
+    SetImmutable(target, false);
+    ASSERT_FALSE(copied.ok());
+    const QString cause = CopyFailureCause(copied.error, target);
+    EXPECT_FALSE(cause.isEmpty()) << copied.error.toStdString();
+    EXPECT_NE(StorageCauseIn(cause), StorageCause::None) << cause.toStdString();
+    EXPECT_TRUE(cause.contains(QDir::toNativeSeparators(target))) << cause.toStdString();
+    EXPECT_FALSE(cause.contains(u".ldb"_s)) << cause.toStdString();
     EXPECT_EQ(test::FileBytes(target), kOlderCopyBytes);
     EXPECT_FALSE(QFile::exists(target + u".copying"_s));
 }
