@@ -14,15 +14,15 @@ BackgroundBackup::~BackgroundBackup()
     }
 }
 
-void BackgroundBackup::Start(const QString& sourcePath, const QString& target)
+void BackgroundBackup::Start(const QString& sourcePath, const QString& target, const QByteArray& expected)
 {
     Wait();
     auto result = std::make_shared<FileOpResult>();
     result_ = result;
     // The thread opens and closes its own connection; QtSql connections
     // belong to the thread that made them.
-    thread_ = QThread::create([result, sourcePath, target] {
-        *result = MakeBackupCopyOfFile(sourcePath, target);
+    thread_ = QThread::create([result, sourcePath, target, expected] {
+        *result = MakeBackupCopyOfFile(sourcePath, target, expected);
     });
     const quint64 run = ++run_;
     connect(thread_, &QThread::finished, this, [this, run] {

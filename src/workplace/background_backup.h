@@ -27,8 +27,10 @@ public:
     BackgroundBackup(const BackgroundBackup&) = delete;
     BackgroundBackup& operator=(const BackgroundBackup&) = delete;
 
-    // Starts copying `sourcePath` to `target`, after any copy still running.
-    void Start(const QString& sourcePath, const QString& target);
+    // Starts copying `sourcePath` to `target`, after any copy still running;
+    // with `expected`, only the file the workplace opened with is copied
+    // (MakeBackupCopyOfFile).
+    void Start(const QString& sourcePath, const QString& target, const QByteArray& expected = {});
     bool IsRunning() const;
     // Waits for a running copy to end (before its source is closed or
     // replaced, and at shut-down). Finished is still delivered.

@@ -38,10 +38,10 @@ namespace {
 // A connection of its own for one operation, closed when it goes out of scope.
 class PrivateConnection {
 public:
-    PrivateConnection(const QString& path, bool readOnly)
+    PrivateConnection(const QString& path, bool readOnly, const QByteArray& expected = {})
         : name_(QStringLiteral("divez-fileop-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     {
-        result_ = OpenWorkplaceFile(path, name_, readOnly);
+        result_ = OpenWorkplaceFile(path, name_, readOnly, expected);
     }
     ~PrivateConnection() { Close(); }
     PrivateConnection(const PrivateConnection&) = delete;
@@ -744,7 +744,7 @@ FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target)
     return CopyLiveDatabase(source, target, nullptr, source.databaseName());
 }
 
-FileOpResult MakeBackupCopyOfFile(const QString& sourcePath, const QString& target)
+FileOpResult MakeBackupCopyOfFile(const QString& sourcePath, const QString& target, const QByteArray& expected)
 {
     // The backup of a server workplace is a workplace file of its rows, which
     // opens like any other when the server cannot be reached.
@@ -755,7 +755,7 @@ FileOpResult MakeBackupCopyOfFile(const QString& sourcePath, const QString& targ
     }
     if (SameFile(sourcePath, target))
         return FileOpResult::Ok();
-    PrivateConnection source(sourcePath, true);
+    PrivateConnection source(sourcePath, true, expected);
     if (!source.result())
         return Failed(source.result().error);
     return CopyLiveDatabase(source.db(), target, nullptr, sourcePath);

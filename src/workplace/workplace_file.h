@@ -90,8 +90,11 @@ FileOpResult MakeBackupCopy(const QSqlDatabase& source, const QString& target = 
 // written beside the target and renamed over it only once it is whole. A
 // source connection on a server is refused by MakeBackupCopy: its URI says
 // where to copy from.
+// With `expected` (the identity the workplace opened with, see
+// OpenWorkplaceFile), only that file is copied: another one put at its path
+// since is refused as a replaced file, never copied over the last backup.
 FileOpResult MakeBackupCopyOfFile(const QString& sourcePath,
-                                  const QString& target = BackupCopyPath());
+                                  const QString& target = BackupCopyPath(), const QByteArray& expected = {});
 
 // How such a copy reads its source: kBackupStepPages pages at a time, with a
 // short pause between steps in which it holds no lock on the source, so a

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <cstdio>
 
 #include <atomic>
 #include <chrono>
@@ -164,6 +165,29 @@ TEST(BackupCopyTest, ABackupHeldOpenElsewhereIsNotReplaced)
     WorkplaceFileLock viewer;
     ASSERT_EQ(viewer.AcquireShared(target, 0), WorkplaceFileLock::Outcome::Locked);
     EXPECT_EQ(MakeBackupCopy(w.db(), target).status, FileOpStatus::InUse);
+    EXPECT_EQ(Digest(target), before);
+}
+
+// The backup taken beside the window copies the file the window opened: a
+// file renamed over its path since is refused as a replaced file, and the
+// last good copy stays.
+TEST(BackupCopyTest, AFilePutAtThePathSinceTheOpenIsNotCopied)
+{
+    test::FileWorkplace w(true);
+    test::FileWorkplace other(false);
+    const QString target = w.folder() + QStringLiteral("/Backup.qrd");
+    const QString connection = QStringLiteral("backup-identity");
+    ASSERT_TRUE(OpenWorkplaceFile(w.path(), connection, true));
+    const QByteArray opened = OpenedWorkplaceIdentity(connection);
+    ASSERT_TRUE(MakeBackupCopyOfFile(w.path(), target, opened).ok());
+    const QByteArray before = Digest(target);
+    // Renamed over it as another program does (Qt's own rename keeps an existing file).
+    ASSERT_EQ(::rename(QFile::encodeName(other.path()).constData(), QFile::encodeName(w.path()).constData()), 0);
+    const FileOpResult copied = MakeBackupCopyOfFile(w.path(), target, opened);
+    CloseWorkplaceFile(connection);
+    ASSERT_FALSE(copied.ok());
+    EXPECT_TRUE(copied.error.startsWith(QStringLiteral("開いていたファイルが、別のファイルに置き換えられています")))
+        << copied.error.toStdString();
     EXPECT_EQ(Digest(target), before);
 }
 
