@@ -219,7 +219,7 @@ void MainWindow::CompleteDeferredStart()
             StartupFailure(OpenTroubleText(request.path, outcome.error));
         } else {
             if (outcome.backupPending)
-                backup_->Start(request.path, BackupCopyPath());
+                backup_->Start(request.path, BackupCopyPath(), OpenedWorkplaceIdentity(request.connectionName));
             FinishStartup(request.path, outcome);
         }
         Activate();
@@ -263,7 +263,7 @@ void MainWindow::ApplyPageCheckVerdict(quint64 run)
         return;
     }
     if (outcome.backupPending)
-        backup_->Start(request.path, BackupCopyPath());
+        backup_->Start(request.path, BackupCopyPath(), OpenedWorkplaceIdentity(request.connectionName));
     FinishStartup(request.path, outcome);
 }
 
@@ -385,7 +385,7 @@ bool MainWindow::TakeConnection(const ConnectRequest& request, ConnectOutcome ou
         state_->startRequest = request;
     s.FileReadOnly = outcome.ok() && outcome.readOnly;
     if (outcome.backupPending)
-        backup_->Start(path, BackupCopyPath());
+        backup_->Start(path, BackupCopyPath(), OpenedWorkplaceIdentity(request.connectionName));
     s.ResetForNewFile();
     state_->employees = outcome.employees;
     s.ActiveEmployeeNames = outcome.employees.names;
