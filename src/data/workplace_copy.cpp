@@ -120,7 +120,8 @@ QString UnfitText(const QString& table, const QString& keyColumn, const QVariant
 
 }  // namespace
 
-Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, const CopyProgressFn& progress)
+Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, const CopyProgressFn& progress,
+                                  const QByteArray& expectedSource)
 {
     using R = Result<CopyOutcome>;
     const bool toServer = IsServerAddress(target);
@@ -128,7 +129,7 @@ Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target, 
         return R::Fail(QStringLiteral("コピー元とコピー先が同じです。別の場所を指定してください。"));
 
     CopyConnection from;
-    if (const DbResult opened = OpenWorkplaceFile(source, from.name(), true); !opened)
+    if (const DbResult opened = OpenWorkplaceFile(source, from.name(), true, expectedSource); !opened)
         return R::Fail(QStringLiteral("コピー元のワークプレース（%1）を開けませんでした。\n").arg(PlaceName(source)) +
                        opened.error);
 

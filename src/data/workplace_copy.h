@@ -32,8 +32,10 @@ struct CopyOutcome {
 // copy that stops leaves the database empty). Values that the
 // server's column type cannot hold (text in a yen column of an old file)
 // stop the copy with the table, row and column named. Success only when
-// every row arrived.
+// every row arrived. With `expectedSource` (the identity the open
+// workplace took, see OpenWorkplaceFile) only that workplace is copied:
+// another put at its path or under its name since is refused.
 Result<CopyOutcome> CopyWorkplace(const QString& source, const QString& target,
-                                  const CopyProgressFn& progress = {});
+                                  const CopyProgressFn& progress = {}, const QByteArray& expectedSource = {});
 
 }  // namespace divez

@@ -585,7 +585,7 @@ FileOpResult CopyLiveDatabase(const QSqlDatabase& source, const QString& target,
 // folder beside the target, checked to open with every table and every row
 // the copy reported, and only then renamed over the target, so the last
 // good copy stays until the new one is whole.
-FileOpResult CopyWorkplaceIntoFile(const QString& source, const QString& target)
+FileOpResult CopyWorkplaceIntoFile(const QString& source, const QString& target, const QByteArray& expected = {})
 {
     if (target.isEmpty())
         return Failed(QStringLiteral("ファイル名がありません。"));
@@ -598,7 +598,7 @@ FileOpResult CopyWorkplaceIntoFile(const QString& source, const QString& target)
     if (!work.isValid())
         return Failed(FileWriteFailureText(target));
     const QString workPath = work.filePath(QStringLiteral("workplace.qrd"));
-    const Result<CopyOutcome> copied = CopyWorkplace(source, workPath);
+    const Result<CopyOutcome> copied = CopyWorkplace(source, workPath, {}, expected);
     if (!copied) {
         RemoveStale(workPath);
         return Failed(copied.error);
@@ -631,9 +631,9 @@ FileOpResult CopyWorkplaceIntoFile(const QString& source, const QString& target)
 // A workplace copied whole into the server database `target` (which must be
 // empty): CopyWorkplace writes it in one transaction, so a copy that fails
 // leaves the database as it was.
-FileOpResult CopyWorkplaceIntoServer(const QString& source, const QString& target)
+FileOpResult CopyWorkplaceIntoServer(const QString& source, const QString& target, const QByteArray& expected = {})
 {
-    const Result<CopyOutcome> copied = CopyWorkplace(source, target);
+    const Result<CopyOutcome> copied = CopyWorkplace(source, target, {}, expected);
     if (!copied)
         return Failed(copied.error);
     return FileOpResult::Ok();
@@ -751,7 +751,7 @@ FileOpResult MakeBackupCopyOfFile(const QString& sourcePath, const QString& targ
     if (IsServerAddress(sourcePath)) {
         if (IsServerAddress(target))
             return Failed(QStringLiteral("バックアップはファイルに保存してください。"));
-        return CopyWorkplaceIntoFile(sourcePath, target);
+        return CopyWorkplaceIntoFile(sourcePath, target, expected);
     }
     if (SameFile(sourcePath, target))
         return FileOpResult::Ok();
@@ -810,10 +810,12 @@ FileOpResult SaveAsCopy(const QSqlDatabase& db, const QString& openPath, const Q
     // A server workplace, or a copy into a server, goes through
     // CopyWorkplace, which reads one consistent state of its source.
     const bool fromServer = OnServer(db) || IsServerAddress(openPath);
+    // Read anew by its name: only the workplace the window opened.
+    const QByteArray opened = OpenedWorkplaceIdentity(db.connectionName());
     if (IsServerAddress(target))
-        return CopyWorkplaceIntoServer(fromServer ? openPath : db.databaseName(), target);
+        return CopyWorkplaceIntoServer(fromServer ? openPath : db.databaseName(), target, opened);
     if (fromServer)
-        return CopyWorkplaceIntoFile(openPath, target);
+        return CopyWorkplaceIntoFile(openPath, target, opened);
     return CopyLiveDatabase(db, target);
 }
 

@@ -4,6 +4,7 @@
 #include "data/paths.h"
 #include "workplace/file_lock.h"
 #include "support/fixture.h"
+#include "support/server_cluster.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -189,6 +190,27 @@ TEST(BackupCopyTest, AFilePutAtThePathSinceTheOpenIsNotCopied)
     EXPECT_TRUE(copied.error.startsWith(QStringLiteral("開いていたファイルが、別のファイルに置き換えられています")))
         << copied.error.toStdString();
     EXPECT_EQ(Digest(target), before);
+}
+
+// Save-as into a server reads the open workplace anew by its name: a file
+// renamed over its path since is refused, and the database stays empty.
+TEST(SaveAsTest, IntoAServerCopiesOnlyTheFileTheWindowOpened)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::FileWorkplace w(true);
+    test::FileWorkplace other(false);
+    const QString connection = QStringLiteral("save-as-identity");
+    ASSERT_TRUE(OpenWorkplaceFile(w.path(), connection));
+    const QString target = test::NewServerDatabase();
+    ASSERT_EQ(::rename(QFile::encodeName(other.path()).constData(), QFile::encodeName(w.path()).constData()), 0);
+    const FileOpResult saved = SaveAsCopy(QSqlDatabase::database(connection, false), w.path(), target);
+    CloseWorkplaceFile(connection);
+    ASSERT_FALSE(saved.ok());
+    EXPECT_TRUE(saved.error.contains(QStringLiteral("開いていたファイルが、別のファイルに置き換えられています")))
+        << saved.error.toStdString();
+    const Result<ServerContent> content = ProbeServer(target);
+    ASSERT_TRUE(content) << content.error.toStdString();
+    EXPECT_EQ(*content, ServerContent::Empty);
 }
 
 TEST(NewFileTest, CopiesTheTemplate)
