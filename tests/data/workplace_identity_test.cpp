@@ -60,21 +60,9 @@ protected:
         ASSERT_EQ(::rename(QFile::encodeName(other.path()).constData(), QFile::encodeName(path).constData()), 0);
     }
     QSqlDatabase Window() const { return QSqlDatabase::database(connection, false); }
-    int Rows(const QString& file) const
+    static int Rows(const QString& file)
     {
-        int n = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"identity-count"_s);
-            db.setDatabaseName(file);
-            db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-            if (db.open()) {
-                QSqlQuery q(db);
-                if (q.exec(u"SELECT COUNT(*) FROM 出勤簿"_s) && q.next())
-                    n = q.value(0).toInt();
-            }
-        }
-        QSqlDatabase::removeDatabase(u"identity-count"_s);
-        return n;
+        return test::ScalarOfFile(file, u"SELECT COUNT(*) FROM 出勤簿"_s).toInt();
     }
 
     test::FileWorkplace opened;

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <QPushButton>
 #include <QtTest/QTest>
 
@@ -56,20 +55,10 @@ protected:
                   0);
     }
     // Rows of the opened file, read through the name it is kept by.
-    int KeptRows(const QString& where)
+    int KeptRows(const QString& where) const
     {
-        const QString connection = u"replaced-card-count"_s;
-        int n = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, connection);
-            db.setDatabaseName(kept);
-            db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-            QSqlQuery q(db);
-            if (db.open() && q.exec(u"SELECT COUNT(*) FROM 出勤簿 WHERE "_s + where) && q.next())
-                n = q.value(0).toInt();
-        }
-        QSqlDatabase::removeDatabase(connection);
-        return n;
+        const QVariant n = test::ScalarOfFile(kept, u"SELECT COUNT(*) FROM 出勤簿 WHERE "_s + where);
+        return n.isValid() ? n.toInt() : -1;
     }
     void Press(TimeCardWindow& window, const char* button)
     {

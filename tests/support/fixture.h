@@ -89,6 +89,15 @@ QByteArray FileBytes(const QString& path);
 // The SHA-256 of a file's bytes (empty when it cannot be read).
 QByteArray FileDigest(const QString& path);
 
+// The first column of a query's first row, read from the file at `path` on
+// a read-only connection of its own (as another program reads it, whatever
+// connections the test holds): an invalid value when it cannot be read.
+QVariant ScalarOfFile(const QString& path, const QString& sql);
+
+// Sets or clears a file's immutable flag (the administrator's alone): a
+// file nobody may replace or change. False where the file system has none.
+bool SetImmutable(const QString& path, bool on);
+
 // The workplace's change counter as another program sees it (a file's
 // PRAGMA data_version; on a server the counter every table change moves):
 // unchanged while nobody else commits a change.

@@ -12,11 +12,6 @@
 
 #include "data/storage_failure.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -122,23 +117,6 @@ TEST_P(WholeCopyWithRoom, AReadOnlyOlderCopyIsRefusedAsSuch)
     EXPECT_FALSE(QFile::exists(target + u".copying"_s));
 }
 
-// Sets or clears the immutable flag of a file (which the administrator
-// alone may set); false where the file system has no such flag.
-bool SetImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
 // An older copy made immutable refuses the rename that would replace it:
 // the system's reason is the cause, with the file named, and no advice
 // about another file.
@@ -151,10 +129,10 @@ TEST_P(WholeCopyWithRoom, AnImmutableOlderCopyIsRefusedWithTheSystemsReason)
         ASSERT_TRUE(older.open(QIODevice::WriteOnly));
         older.write(kOlderCopyBytes);
     }
-    if (!SetImmutable(target, true))
+    if (!test::SetImmutable(target, true))
         GTEST_SKIP() << "no immutable files here";
     const FileOpResult copied = CopyBy(GetParam(), w, target);
-    SetImmutable(target, false);
+    test::SetImmutable(target, false);
     ASSERT_FALSE(copied.ok());
     const QString cause = CopyFailureCause(copied.error, target);
     EXPECT_FALSE(cause.isEmpty()) << copied.error.toStdString();
