@@ -82,15 +82,19 @@ INSTANTIATE_TEST_SUITE_P(Disks, CompactionOnAFullDisk, ::testing::ValuesIn(test:
 
 class WholeCopyWithRoom : public ::testing::TestWithParam<CopyRoad> {};
 
+// An older copy of the name, to be replaced.
+void WriteOlderCopy(const QString& target)
+{
+    QFile older(target);
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    ASSERT_EQ(older.write(kOlderCopyBytes), kOlderCopyBytes.size());
+}
+
 TEST_P(WholeCopyWithRoom, ReplacesTheOlderCopyWhole)
 {
     test::FileWorkplace w(true);
     const QString target = w.folder() + u"/copy.qrd"_s;
-    {
-        QFile older(target);
-        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
-        older.write(kOlderCopyBytes);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteOlderCopy(target));
     const FileOpResult copied = CopyBy(GetParam(), w, target);
     ASSERT_TRUE(copied.ok()) << copied.error.toStdString();
     EXPECT_TRUE(test::FileBytes(target).startsWith(QByteArray("SQLite format 3\0", 16)));
@@ -102,11 +106,7 @@ TEST_P(WholeCopyWithRoom, AReadOnlyOlderCopyIsRefusedAsSuch)
 {
     test::FileWorkplace w(true);
     const QString target = w.folder() + u"/copy.qrd"_s;
-    {
-        QFile older(target);
-        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
-        older.write(kOlderCopyBytes);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteOlderCopy(target));
     ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     const FileOpResult copied = CopyBy(GetParam(), w, target);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -124,11 +124,7 @@ TEST_P(WholeCopyWithRoom, AnImmutableOlderCopyIsRefusedWithTheSystemsReason)
 {
     test::FileWorkplace w(true);
     const QString target = w.folder() + u"/Backup.qrd"_s;
-    {
-        QFile older(target);
-        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
-        older.write(kOlderCopyBytes);
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteOlderCopy(target));
     if (!test::SetImmutable(target, true))
         GTEST_SKIP() << "no immutable files here";
     const FileOpResult copied = CopyBy(GetParam(), w, target);
