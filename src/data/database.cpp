@@ -1157,6 +1157,7 @@ DbResult OpenWorkplaceFile(const QString& path, const QString& connectionName, b
     if (!readOnly)
         probe.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     probe = QSqlQuery();
+    db = QSqlDatabase();
     return TakeIdentity(connectionName, expected);
 }
 

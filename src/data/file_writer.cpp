@@ -196,7 +196,7 @@ Result<> FileWriter::Open()
     // points to is replaced, every link stays.
     const LinkEnd followed = FollowLinks(path_);
     if (!followed.trouble.isEmpty()) {
-        LogFailure(action_, u"リンクの指す先がありません: "_s + path_);
+        LogFailure(action_, u"リンクをたどれません: "_s + path_);
         RemoveTemporary();
         failure_ = Result<>::Fail(followed.trouble);
         return failure_;
@@ -313,7 +313,7 @@ Result<> ReplaceWithFile(const QString& made, const QString& target, const QStri
     };
     const LinkEnd followed = FollowLinks(target);
     if (!followed.trouble.isEmpty()) {
-        LogFailure(action.isEmpty() ? u"ファイルの置き換え"_s : action, u"リンクの指す先がありません: "_s + target);
+        LogFailure(action.isEmpty() ? u"ファイルの置き換え"_s : action, u"リンクをたどれません: "_s + target);
         return Result<>::Fail(followed.trouble);
     }
     const QString real = followed.end;

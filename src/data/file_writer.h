@@ -13,6 +13,11 @@
 // failure the temporary file is removed and an older file of that name
 // stays as it was, byte for byte.
 //
+// A link (a chain of them, too) is followed to the file it ends at, which
+// alone is replaced; one that leads nowhere is refused in words naming it.
+// A temporary file a killed write left beside the target (nobody holds it)
+// is removed at the next write into that folder.
+//
 // A failure carries the Japanese cause from FileFailureText (a full disk,
 // a read-only folder, a missing folder, …); the system's own words go to
 // the program log with the action and the path. The first failure stays:
@@ -104,8 +109,8 @@ private:
 // Puts `made`, a whole file another writer finished beside `target` (a
 // workplace copy), in the place of `target` in one rename, so there is
 // always the older file or the new one, never neither. `made` is put on
-// the disk first; a link is followed and a replaced file's permissions
-// carry over. On failure the target is as it was and `made` stays for the
+// the disk first; a chain of links is followed to the file it ends at
+// and a replaced file's permissions carry over. On failure the target is as it was and `made` stays for the
 // caller to remove; the cause is FileFailureText's.
 [[nodiscard]] Result<> ReplaceWithFile(const QString& made, const QString& target, const QString& action = {});
 
