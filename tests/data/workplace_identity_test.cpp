@@ -5,6 +5,7 @@
 // replaced-file text, the connections already made go on with the file they
 // hold (whose writes SQLite refuses the same way), and nothing lands in the
 // file at the path.
+#include "data/content_mark.h"
 #include "data/database.h"
 #include "data/server_address.h"
 #include "data/server_work_beside.h"
@@ -19,8 +20,11 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <unistd.h>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -182,53 +186,110 @@ TEST(WorkplaceConnectionsTest, OnlyTheDataLayersOpenFunctionsMakeConnections)
 }
 
 // On a server: a database put under the workplace's name while its
-// connection was away (a restore into a new database, renamed into place)
-// is not written through the renewed connection.
-TEST(ReplacedServerWorkplaceTest, ARenewedConnectionReachingAnotherDatabaseIsRefused)
-{
-    DIVEZ_REQUIRE_SERVER();
-    test::TempWorkplace wp(false, {}, test::WorkplaceKind::Server);
-    test::TempWorkplace other(false, {}, test::WorkplaceKind::Server);
-    wp.Run(u"DELETE FROM 出勤簿"_s);
-    other.Run(u"DELETE FROM 出勤簿"_s);
-    const QString name = ParseServerAddress(wp.path())->database;
-    const QString otherName = ParseServerAddress(other.path())->database;
+// connections were away (a restore into a new database, renamed into
+// place), and put back after the case.
+class ReplacedServerWorkplaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::ServerAvailable())
+            GTEST_SKIP() << "PostgreSQL is not installed: server tests not run";
+        wp = std::make_unique<test::TempWorkplace>(false, QString(), test::WorkplaceKind::Server);
+        other = std::make_unique<test::TempWorkplace>(false, QString(), test::WorkplaceKind::Server);
+        wp->Run(u"DELETE FROM 出勤簿"_s);
+        other->Run(u"DELETE FROM 出勤簿"_s);
+        name = ParseServerAddress(wp->path())->database;
+        otherName = ParseServerAddress(other->path())->database;
+        ASSERT_TRUE(OpenWorkplaceFile(wp->path(), connection));
+    }
+    void TearDown() override
+    {
+        if (!wp)
+            return;
+        CloseWorkplaceFile(connection);
+        if (swapped)
+            Swap(false);
+    }
+    // Every connection to the two is ended first, as a restore's
+    // administrator does; then the other one takes the workplace's name.
+    void Swap(bool away)
+    {
+        QString error;
+        const QString end = u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname IN ('%1', '%2', "
+                            "'%1_away') AND pid <> pg_backend_pid()"_s.arg(name, otherName);
+        ASSERT_TRUE(test::ServerAdminExec(end, u"postgres"_s, &error)) << error.toStdString();
+        const QStringList steps = away ? QStringList{u"%1 RENAME TO %1_away"_s, u"%2 RENAME TO %1"_s}
+                                       : QStringList{u"%1 RENAME TO %2"_s, u"%1_away RENAME TO %1"_s};
+        for (const QString& step : steps)
+            ASSERT_TRUE(test::ServerAdminExec(u"ALTER DATABASE "_s + step.arg(name, otherName), u"postgres"_s, &error))
+                << error.toStdString();
+        swapped = away;
+    }
+    int ClockIns(const QString& uri)
+    {
+        const QString own = u"identity-server-count"_s;
+        int n = -1;
+        if (OpenWorkplaceFile(uri, own)) {
+            QSqlQuery q(QSqlDatabase::database(own, false));
+            if (q.exec(u"SELECT COUNT(*) FROM 出勤簿"_s) && q.next())
+                n = q.value(0).toInt();
+        }
+        CloseWorkplaceFile(own);
+        return n;
+    }
+
+    std::unique_ptr<test::TempWorkplace> wp;
+    std::unique_ptr<test::TempWorkplace> other;
+    QString name;
+    QString otherName;
+    bool swapped = false;
     const QString connection = u"identity-server"_s;
-    const QString swap = u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname IN ('%1', '%2') "
-                         "AND pid <> pg_backend_pid()"_s.arg(name, otherName);
-    ASSERT_TRUE(OpenWorkplaceFile(wp.path(), connection));
+};
+
+TEST_F(ReplacedServerWorkplaceTest, ARenewedConnectionReachingAnotherDatabaseIsRefused)
+{
     {
         const QSqlDatabase db = QSqlDatabase::database(connection, false);
         ASSERT_TRUE(Exec(db, kClockIn));
-        // The fixtures' own connections go first, then the swap.
-        QString error;
-        ASSERT_TRUE(test::ServerAdminExec(swap, u"postgres"_s, &error)) << error.toStdString();
-        ASSERT_TRUE(test::ServerAdminExec(u"ALTER DATABASE %1 RENAME TO %1_away"_s.arg(name), u"postgres"_s, &error))
-            << error.toStdString();
-        ASSERT_TRUE(
-            test::ServerAdminExec(u"ALTER DATABASE %1 RENAME TO %2"_s.arg(otherName, name), u"postgres"_s, &error))
-            << error.toStdString();
+        ASSERT_NO_FATAL_FAILURE(Swap(true));
         const DbResult written = Exec(db, kClockIn);
         ASSERT_FALSE(written);
         EXPECT_EQ(StorageCauseIn(written.error), StorageCause::Moved) << written.error.toStdString();
         EXPECT_TRUE(written.error.contains(name)) << written.error.toStdString();
     }
     CloseWorkplaceFile(connection);
-    // Put back as they were, for the fixtures to drop; the other one got
-    // nothing, the one opened its first clock-in only.
-    QString error;
-    ASSERT_TRUE(test::ServerAdminExec(swap, u"postgres"_s, &error)) << error.toStdString();
-    ASSERT_TRUE(test::ServerAdminExec(u"ALTER DATABASE %1 RENAME TO %2"_s.arg(name, otherName), u"postgres"_s, &error));
-    ASSERT_TRUE(test::ServerAdminExec(u"ALTER DATABASE %1_away RENAME TO %1"_s.arg(name), u"postgres"_s, &error));
-    for (const auto& [uri, rows] : {std::pair{other.path(), 0}, std::pair{wp.path(), 1}}) {
-        ASSERT_TRUE(OpenWorkplaceFile(uri, connection));
-        {
-            QSqlQuery q(QSqlDatabase::database(connection, false));
-            ASSERT_TRUE(q.exec(u"SELECT COUNT(*) FROM 出勤簿"_s) && q.next());
-            EXPECT_EQ(q.value(0).toInt(), rows) << uri.toStdString();
-        }
-        CloseWorkplaceFile(connection);
+    ASSERT_NO_FATAL_FAILURE(Swap(false));
+    EXPECT_EQ(ClockIns(other->path()), 0);
+    EXPECT_EQ(ClockIns(wp->path()), 1);
+}
+
+// A viewer's looks beside the window: the renewed look reaches another
+// database and is refused, told as the viewer's trouble, never taken for a
+// change of the workplace shown.
+TEST_F(ReplacedServerWorkplaceTest, AViewersLookIsRefusedAndToldAsItsTrouble)
+{
+    int changed = 0;
+    QStringList causes;
+    ContentFollower follower(
+        nullptr, [this] { return QSqlDatabase::database(connection, false); }, [&changed] { ++changed; }, 50);
+    follower.SetTroubleAfterMs(200);
+    follower.SetLookTrouble([&causes](const QString& cause) { causes << cause; });
+    follower.Rebase();
+    // Its own connection made and looking.
+    QTest::qWait(300);
+    ASSERT_TRUE(causes.isEmpty()) << causes.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(Swap(true));
+    // The other one is written meanwhile: no change of the workplace shown.
+    {
+        const QString own = u"identity-server-writer"_s;
+        ASSERT_TRUE(OpenWorkplaceFile(wp->path(), own));
+        ASSERT_TRUE(Exec(QSqlDatabase::database(own, false), kClockIn));
+        CloseWorkplaceFile(own);
     }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !causes.filter(name).isEmpty(); }, 10000))
+        << causes.join(u'|').toStdString();
+    EXPECT_EQ(StorageCauseIn(causes.filter(name).first()), StorageCause::Moved);
+    EXPECT_EQ(changed, 0);
 }
 
 }  // namespace
