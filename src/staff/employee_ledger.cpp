@@ -704,10 +704,16 @@ void EmployeeLedger::WireRules()
     connect(grid2_->verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
     connect(model_, &LedgerModel::cellEdited, this, &EmployeeLedger::OnGridCellEdited);
     connect(model_, &LedgerModel::cellRefused, this, &EmployeeLedger::OnGridCellRefused);
+    // A value changed in the shown row (a grid cell, a rule, a box's own
+    // edit) is shown by the boxes of the changed columns only. A box whose
+    // edit is still on its way to the row (its text changes, and a handler
+    // of that change edits another box first) keeps what it shows: writing
+    // the row's old value back into it would undo the edit, and end the
+    // composition an input method is making in it.
     connect(model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex&) {
+            [this](const QModelIndex& from, const QModelIndex& to) {
                 if (!binding_ && from.row() == ShownRow())
-                    BindBoxes();
+                    BindBoxes(from.column(), to.column());
             });
 
     // Enter acts as Tab anywhere on the screen.
@@ -845,7 +851,7 @@ void EmployeeLedger::OnCurrentRowChanged(int current, int previous)
     pendingKey_.reset();
 }
 
-void EmployeeLedger::BindBoxes()
+void EmployeeLedger::BindBoxes(int firstColumn, int lastColumn)
 {
     const int row = ShownRow();
     if (row < 0)
@@ -853,6 +859,8 @@ void EmployeeLedger::BindBoxes()
     binding_ = true;
     const int key = model_->Value(row, 0).toInt();
     for (const Bound& b : bound_) {
+        if (b.column < firstColumn || b.column > lastColumn)
+            continue;
         // A text still being typed for this row stays as typed.
         if (const auto typed = typedFor_.constFind(b.box); typed != typedFor_.cend()) {
             if (*typed == key)
@@ -863,7 +871,8 @@ void EmployeeLedger::BindBoxes()
         if (b.box->text() != t)
             b.box->setText(t);
     }
-    check1_->setChecked(model_->Value(row, Col(u"退職"_s)).toInt() == kRetired);
+    if (const int retired = Col(u"退職"_s); retired >= firstColumn && retired <= lastColumn)
+        check1_->setChecked(model_->Value(row, retired).toInt() == kRetired);
     binding_ = false;
     RefreshRecordDisplay();
 }

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 class QAction;
@@ -132,7 +133,9 @@ private:
     void ShowChosenEmployee();
     void OnHideRetiredClicked();
     void OnCurrentRowChanged(int current, int previous);
-    void BindBoxes();
+    // Shows the shown row's values in the boxes of the columns given (all
+    // by default).
+    void BindBoxes(int firstColumn = 0, int lastColumn = std::numeric_limits<int>::max());
     void OnBoxEdited(QLineEdit* box, int column, const QString& text);
     bool CheckBoxInput(QLineEdit* box, int column);
     bool CheckAllInput();
