@@ -834,6 +834,18 @@ void EmployeeLedger::OnCurrentRowChanged(int current, int previous)
     // stored with it, or refused with its message and not stored.
     if (previous >= 0 && previous != current && rights_.CanEdit() && !moving_) {
         CheckAllInput();
+        // The row left keeps its name: an emptied one goes back to the
+        // stored name, with the reading emptying it took away, and the
+        // user is told so.
+        if (NameEmptied(previous)) {
+            const int column = Col(u"氏名"_s);
+            const QString name = model_->StoredText(previous, column);
+            model_->SetText(previous, column, name);
+            if (const int reading = Col(u"フリガナ"_s); model_->Text(previous, reading).isEmpty())
+                model_->SetText(previous, reading, model_->StoredText(previous, reading));
+            host_->Inform(this, kInfo,
+                          u"従業員氏名が入力されていません。「"_s + name + u"」の氏名は変更していません。"_s);
+        }
         StoreRow(previous);
     }
     ruleSetBy_.clear();
@@ -977,7 +989,27 @@ bool EmployeeLedger::CheckAllInput()
     for (const Bound& b : bound_)
         if (!CheckBoxInput(b.box, b.column))
             return false;
+    // An employee keeps a name: emptying it is refused as 更新 refuses it,
+    // before anything of the row is stored.
+    if (rights_.CanEdit() && NameEmptied(ShownRow())) {
+        TellNameMissing();
+        return false;
+    }
     return true;
+}
+
+bool EmployeeLedger::NameEmptied(int row) const
+{
+    if (row < 0 || row >= model_->rowCount())
+        return false;
+    const int column = Col(u"氏名"_s);
+    return model_->Text(row, column).isEmpty() && !model_->StoredText(row, column).isEmpty();
+}
+
+void EmployeeLedger::TellNameMissing()
+{
+    host_->Inform(this, kInfo, u"従業員氏名が入力されていません。確認してください。"_s);
+    txtName_->setFocus();
 }
 
 bool EmployeeLedger::StoreRow(int row)
@@ -1203,6 +1235,7 @@ void EmployeeLedger::OnGridCellEdited(int row, int column)
 
 void EmployeeLedger::OnGridCellRefused(int, int column)
 {
+    ++gridRefusals_;
     // The grid's column is named by its heading.
     host_->Inform(this, kInfo,
                   IsDateColumn(column) ? LedgerDateMessage(EmployeeColumns()[column])
@@ -1240,6 +1273,7 @@ void EmployeeLedger::AddEmployee()
     label40_->setEnabled(true);
     mode_ = LedgerEditMode::Adding;
     pendingKey_ = key;
+    addedKeys_.insert(key);
     txtName_->setFocus();
 }
 
@@ -1514,20 +1548,34 @@ void EmployeeLedger::showEvent(QShowEvent* event)
 
 bool EmployeeLedger::ClosingCheck()
 {
+    // A grid cell still being edited is taken first, as a box's text is: a
+    // refused one keeps the ledger open with its message.
+    if (rights_.CanEdit()) {
+        const int refusedBefore = gridRefusals_;
+        for (QTableView* grid : {grid1_, grid2_})
+            if (QWidget* focus = QApplication::focusWidget(); focus && grid->isAncestorOf(focus))
+                grid->setFocus();
+        if (gridRefusals_ != refusedBefore)
+            return false;
+    }
     // A mistyped number or date keeps the ledger open, the box back at the
     // value it had, its message shown; nothing of the row is stored first.
     if (rights_.CanEdit() && !CheckAllInput())
         return false;
+    if (rights_.CanEdit())
+        for (int r = 0; r < model_->rowCount(); ++r)
+            if (NameEmptied(r)) {
+                ShowRowAt(r);
+                TellNameMissing();
+                return false;
+            }
     grid1_->hide();
     grid2_->hide();
     closing_ = true;
     if (rights_.CanEdit()) {
         StoreRow(ShownRow());
-        QList<int> keys;
-        for (int r = 0; r < model_->rowCount(); ++r)
-            keys << model_->Value(r, 0).toInt();
-        if (pendingKey_)
-            keys << *pendingKey_;
+        // Only the additions of this sitting left without a name go.
+        const QList<int> keys(addedKeys_.cbegin(), addedKeys_.cend());
         if (const DbResult swept = DeleteNamelessEmployees(db_, keys); !swept)
             host_->Inform(this, kInfo, u"氏名のない従業員を削除できませんでした。\n"_s + swept.error);
     }

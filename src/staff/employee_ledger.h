@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 
 #include <functional>
@@ -139,6 +140,9 @@ private:
     void OnBoxEdited(QLineEdit* box, int column, const QString& text);
     bool CheckBoxInput(QLineEdit* box, int column);
     bool CheckAllInput();
+    // The row's name box was emptied, and the row is stored with a name.
+    bool NameEmptied(int row) const;
+    void TellNameMissing();
     void PutBackTyping(int key);
     QString NumberMessage(QLineEdit* box, int column) const;
     bool StoreRow(int row);
@@ -189,8 +193,14 @@ private:
     QHash<QLineEdit*, QLineEdit*> ruleSetBy_;
     LedgerEditMode mode_ = LedgerEditMode::Browse;
     std::optional<int> pendingKey_;   // the row AddEmployee stored
+    // Every row AddEmployee stored while the ledger is open: the rows the
+    // closing sweep may remove when they were never named. A nameless row
+    // read from the file is someone's (another PC's ledger may be filling
+    // it in) and stays.
+    QSet<int> addedKeys_;
     std::optional<int> deletedKey_;   // the row DeleteEmployee removed
     bool hideRetired_ = false;
+    int gridRefusals_ = 0;  // grid cells refused so far
     bool closing_ = false;
     bool binding_ = false;
     bool moving_ = false;

@@ -1,0 +1,199 @@
+// What closing the ledger may remove and what keeps it open. An employee
+// whose name box was emptied is refused on closing as 更新 refuses it: the
+// message, the ledger stays, nothing of the employee goes. The closing sweep
+// removes only a row added while the ledger was open and never named, not a
+// nameless row read from the file (another PC's ledger may be filling it
+// in). A refused grid cell keeps the ledger open as a refused box does.
+#include "staff/employee_ledger.h"
+
+#include "scripted_host.h"
+#include "support/fixture.h"
+#include "ui/number_typing.h"
+#include "staff/employee_record.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+using test::ScriptedHost;
+using test::TempWorkplace;
+
+const QString kNameMissing = u"従業員氏名が入力されていません。確認してください。"_s;
+
+struct ClosingLedger {
+    explicit ClosingLedger(const TempWorkplace& w) : screen(w.db(), EditRights::Full())
+    {
+        AcceptFullWidthNumbersEverywhere(qApp);
+        screen.SetHost(&host);
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+    }
+    ~ClosingLedger() { screen.hide(); }
+    QLineEdit* Box(const QString& name) { return screen.findChild<QLineEdit*>(name); }
+    QTableView* Grid() { return screen.findChild<QTableView*>(u"DataGrid1"_s); }
+    ScriptedHost host;
+    EmployeeLedger screen;
+};
+
+// Every stored employee, each row as one line of all its values.
+QStringList StoredEmployees(const TempWorkplace& w)
+{
+    QStringList rows;
+    QSqlQuery q(w.db());
+    EXPECT_TRUE(q.exec(u"SELECT * FROM 従業員情報 ORDER BY 氏名ID"_s));
+    while (q.next()) {
+        QStringList values;
+        for (int c = 0; c < q.record().count(); ++c)
+            values << (q.value(c).isNull() ? u"NULL"_s : q.value(c).toString());
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// The name box clicked, its whole text selected and deleted.
+void EmptyTheName(QLineEdit* name)
+{
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(name, Qt::Key_Delete);
+    ASSERT_TRUE(name->text().isEmpty());
+}
+
+struct ClosingWay {
+    const char* name;
+    std::function<void(ClosingLedger&)> close;
+};
+void PrintTo(const ClosingWay& c, std::ostream* os) { *os << c.name; }
+
+const ClosingWay kClosingWays[] = {
+    {"AltF4", [](ClosingLedger& l) { l.screen.close(); }},
+    {"Escape", [](ClosingLedger& l) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+    {"Rejected", [](ClosingLedger& l) { l.screen.reject(); }},
+};
+
+class LedgerEmptiedNameTest : public ::testing::TestWithParam<ClosingWay> {};
+
+TEST_P(LedgerEmptiedNameTest, ClosingIsRefusedAndTheEmployeeStays)
+{
+    TempWorkplace w(true);
+    const QStringList before = StoredEmployees(w);
+    ClosingLedger l(w);
+    ASSERT_GT(l.screen.ShownKey().value_or(0), 0);
+    EmptyTheName(l.Box(u"txtName"_s));
+    GetParam().close(l);
+    EXPECT_EQ(l.host.Texts(), QStringList{kNameMissing});
+    EXPECT_TRUE(l.screen.isVisible());
+    EXPECT_TRUE(l.Box(u"txtName"_s)->hasFocus());
+    EXPECT_EQ(StoredEmployees(w), before);
+    // A name typed, the ledger closes and stores it.
+    QTest::keyClicks(l.Box(u"txtName"_s), u"Yamada Hanako"_s);
+    l.host.messages.clear();
+    GetParam().close(l);
+    EXPECT_FALSE(l.screen.isVisible());
+    EXPECT_TRUE(l.host.Texts().isEmpty()) << l.host.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredEmployees(w).size(), before.size());
+    EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名 = 'Yamada Hanako'"_s).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LedgerEmptiedNameTest, ::testing::ValuesIn(kClosingWays),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LedgerClosing, AnEmptiedNameLeftForAnotherEmployeeKeepsTheStoredName)
+{
+    TempWorkplace w(true);
+    const QStringList before = StoredEmployees(w);
+    ClosingLedger l(w);
+    const int key = l.screen.ShownKey().value_or(0);
+    ASSERT_GT(key, 0);
+    const QString name = w.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(key)).toString();
+    EmptyTheName(l.Box(u"txtName"_s));
+    QTableView* grid = l.Grid();
+    ASSERT_GT(grid->model()->rowCount(), 1);
+    const QModelIndex other = grid->model()->index(1, EmployeeColumnIndex(u"給料"_s));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
+    EXPECT_EQ(l.screen.ShownRow(), 1);
+    EXPECT_EQ(l.host.Texts(), QStringList{u"従業員氏名が入力されていません。「"_s + name + u"」の氏名は変更していません。"_s});
+    EXPECT_EQ(StoredEmployees(w), before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(l.screen.isVisible());
+    EXPECT_EQ(StoredEmployees(w), before);
+}
+
+TEST(LedgerClosing, AnAdditionNamedAndThenEmptiedIsRefusedToo)
+{
+    TempWorkplace w(true);
+    ClosingLedger l(w);
+    QTest::mouseClick(l.screen.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
+    const int key = l.screen.ShownKey().value_or(0);
+    ASSERT_GT(key, 0);
+    QTest::keyClicks(l.Box(u"txtName"_s), u"Kato"_s);
+    QTest::mouseClick(l.screen.findChild<QPushButton*>(u"cmdUpdate"_s), Qt::LeftButton);
+    ASSERT_EQ(w.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(key)).toString(), u"Kato"_s);
+    const QStringList before = StoredEmployees(w);
+    EmptyTheName(l.Box(u"txtName"_s));
+    l.screen.close();
+    EXPECT_TRUE(l.screen.isVisible());
+    EXPECT_EQ(l.host.Texts(), QStringList{kNameMissing});
+    EXPECT_EQ(StoredEmployees(w), before);
+}
+
+TEST(LedgerClosing, TheSweepRemovesOnlyAnAdditionNeverNamed)
+{
+    TempWorkplace w(true);
+    // A nameless row the ledger did not add: another PC's addition under way.
+    w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 給料, 税表区分, 退職) VALUES (900, NULL, 0, '甲欄', 0)"_s);
+    const QStringList before = StoredEmployees(w);
+    ClosingLedger l(w);
+    QTest::mouseClick(l.screen.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
+    const int added = l.screen.ShownKey().value_or(0);
+    ASSERT_GT(added, 0);
+    ASSERT_EQ(StoredEmployees(w).size(), before.size() + 1);
+    // Left for another employee and then closed, never named.
+    l.screen.ShowRowAt(0);
+    l.screen.close();
+    EXPECT_FALSE(l.screen.isVisible());
+    EXPECT_TRUE(l.host.Texts().isEmpty()) << l.host.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(StoredEmployees(w), before);
+}
+
+TEST(LedgerClosing, ARefusedGridCellKeepsTheLedgerOpen)
+{
+    TempWorkplace w(true);
+    const QStringList before = StoredEmployees(w);
+    ClosingLedger l(w);
+    QTableView* grid = l.Grid();
+    const QModelIndex cell = grid->model()->index(1, EmployeeColumnIndex(u"給料"_s));
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"28000o"_s);
+    l.screen.close();  // Alt+F4 with the cell still being edited
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l.host.Texts(), QStringList{u"給料に誤りがあります。数字で入力してください。"_s});
+    EXPECT_TRUE(l.screen.isVisible());
+    EXPECT_EQ(StoredEmployees(w), before);
+    // The refusal said, the ledger closes at the next try.
+    l.host.messages.clear();
+    l.screen.close();
+    EXPECT_FALSE(l.screen.isVisible());
+    EXPECT_EQ(StoredEmployees(w), before);
+}
+
+}  // namespace
+}  // namespace divez
