@@ -1,5 +1,6 @@
 #include "staff/employee_ledger.h"
 
+#include "data/storage_failure.h"
 #include "workplace/settings.h"
 #include "ui/employee_name_box.h"
 #include "ui/furigana_capture.h"
@@ -777,8 +778,16 @@ void EmployeeLedger::OnSearchChanged(const QString&)
 void EmployeeLedger::BindEmployeeRecord()
 {
     QList<QVariantList> rows;
-    if (!LoadLedgerRows(db_, SearchText(), hideRetired_, &rows))
+    if (const DbResult read = LoadLedgerRows(db_, SearchText(), hideRetired_, &rows); !read) {
+        ShowUnread(read.error);
         return;
+    }
+    if (unread_) {
+        unread_.reset();
+        tab_->setEnabled(true);
+        if (rights_.CanEdit())
+            command3_->setEnabled(true);
+    }
     moving_ = true;
     typedFor_.clear();  // the rows are read anew: a text typed for the old ones goes
     ruleSetBy_.clear();
@@ -798,6 +807,36 @@ void EmployeeLedger::BindEmployeeRecord()
     monthView1_->hide();
     mode_ = LedgerEditMode::Browse;
     pendingKey_.reset();
+}
+
+void EmployeeLedger::ShowUnread(const QString& error)
+{
+    // An unread ledger is not an empty one: it shows no employee, offers no
+    // command that writes (an addition would put a blank employee into a
+    // workplace whose staff were never seen) and says why.
+    moving_ = true;
+    typedFor_.clear();
+    ruleSetBy_.clear();
+    model_->Reset({});
+    moving_ = false;
+    binding_ = true;
+    for (const Bound& b : bound_)
+        b.box->clear();
+    check1_->setChecked(false);
+    binding_ = false;
+    monthView1_->hide();
+    monthView2_->hide();
+    tab_->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdAdd_, cmdUpdate_, cmdCancel_, cmdDelete_, command1_,
+                                                      command3_, label40_})
+        w->setEnabled(false);
+    mode_ = LedgerEditMode::Browse;
+    pendingKey_.reset();
+    unread_ = u"従業員台帳を読み込めませんでした。従業員の表示も追加もしていません。\n"_s + ShownFailure(error);
+    // Before the ledger is shown its host may not be set yet: it is told
+    // on showing.
+    if (isVisible())
+        host_->Inform(this, kCaution, *unread_, UiHost::Icon::Warning);
 }
 
 void EmployeeLedger::SetButtons(bool hasRows)
@@ -1531,7 +1570,7 @@ void EmployeeLedger::RenumberEmployeeIds()
 
 void EmployeeLedger::Activate()
 {
-    if (closing_ || !rights_.CanEdit())
+    if (closing_ || !rights_.CanEdit() || unread_)
         return;
     if (model_->rowCount() == 0)
         AddEmployee();
@@ -1542,6 +1581,8 @@ void EmployeeLedger::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!activatedOnce_) {
         activatedOnce_ = true;
+        if (unread_)
+            host_->Inform(this, kCaution, *unread_, UiHost::Icon::Warning);
         Activate();
     }
 }

@@ -147,6 +147,8 @@ private:
     QString NumberMessage(QLineEdit* box, int column) const;
     bool StoreRow(int row);
     void SetButtons(bool hasRows);
+    // The selection could not be read (`error`, the storage layer's cause).
+    void ShowUnread(const QString& error);
     void DiscardAddition();
 
     void ApplyPayTypeRule(bool captionsOnly);
@@ -201,6 +203,8 @@ private:
     std::optional<int> deletedKey_;   // the row DeleteEmployee removed
     bool hideRetired_ = false;
     int gridRefusals_ = 0;  // grid cells refused so far
+    // The message of the last read when it failed; unset once a read succeeds.
+    std::optional<QString> unread_;
     bool closing_ = false;
     bool binding_ = false;
     bool moving_ = false;

@@ -6,6 +6,7 @@
 // in). A refused grid cell keeps the ledger open as a refused box does.
 #include "staff/employee_ledger.h"
 
+#include "ledger_rows.h"
 #include "scripted_host.h"
 #include "support/fixture.h"
 #include "ui/number_typing.h"
@@ -14,8 +15,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableView>
 #include <QTest>
 
@@ -29,6 +28,7 @@ namespace divez {
 namespace {
 
 using test::ScriptedHost;
+using test::StoredEmployeeRows;
 using test::TempWorkplace;
 
 const QString kNameMissing = u"従業員氏名が入力されていません。確認してください。"_s;
@@ -47,21 +47,6 @@ struct ClosingLedger {
     ScriptedHost host;
     EmployeeLedger screen;
 };
-
-// Every stored employee, each row as one line of all its values.
-QStringList StoredEmployees(const TempWorkplace& w)
-{
-    QStringList rows;
-    QSqlQuery q(w.db());
-    EXPECT_TRUE(q.exec(u"SELECT * FROM 従業員情報 ORDER BY 氏名ID"_s));
-    while (q.next()) {
-        QStringList values;
-        for (int c = 0; c < q.record().count(); ++c)
-            values << (q.value(c).isNull() ? u"NULL"_s : q.value(c).toString());
-        rows << values.join(u'|');
-    }
-    return rows;
-}
 
 // The name box clicked, its whole text selected and deleted.
 void EmptyTheName(QLineEdit* name)
@@ -89,7 +74,7 @@ class LedgerEmptiedNameTest : public ::testing::TestWithParam<ClosingWay> {};
 TEST_P(LedgerEmptiedNameTest, ClosingIsRefusedAndTheEmployeeStays)
 {
     TempWorkplace w(true);
-    const QStringList before = StoredEmployees(w);
+    const QStringList before = StoredEmployeeRows(w);
     ClosingLedger l(w);
     ASSERT_GT(l.screen.ShownKey().value_or(0), 0);
     EmptyTheName(l.Box(u"txtName"_s));
@@ -97,14 +82,14 @@ TEST_P(LedgerEmptiedNameTest, ClosingIsRefusedAndTheEmployeeStays)
     EXPECT_EQ(l.host.Texts(), QStringList{kNameMissing});
     EXPECT_TRUE(l.screen.isVisible());
     EXPECT_TRUE(l.Box(u"txtName"_s)->hasFocus());
-    EXPECT_EQ(StoredEmployees(w), before);
+    EXPECT_EQ(StoredEmployeeRows(w), before);
     // A name typed, the ledger closes and stores it.
     QTest::keyClicks(l.Box(u"txtName"_s), u"Yamada Hanako"_s);
     l.host.messages.clear();
     GetParam().close(l);
     EXPECT_FALSE(l.screen.isVisible());
     EXPECT_TRUE(l.host.Texts().isEmpty()) << l.host.Texts().join(u'\n').toStdString();
-    EXPECT_EQ(StoredEmployees(w).size(), before.size());
+    EXPECT_EQ(StoredEmployeeRows(w).size(), before.size());
     EXPECT_EQ(w.Scalar(u"SELECT COUNT(*) FROM 従業員情報 WHERE 氏名 = 'Yamada Hanako'"_s).toInt(), 1);
 }
 
@@ -114,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LedgerEmptiedNameTest, ::testing::ValuesIn(kClosi
 TEST(LedgerClosing, AnEmptiedNameLeftForAnotherEmployeeKeepsTheStoredName)
 {
     TempWorkplace w(true);
-    const QStringList before = StoredEmployees(w);
+    const QStringList before = StoredEmployeeRows(w);
     ClosingLedger l(w);
     const int key = l.screen.ShownKey().value_or(0);
     ASSERT_GT(key, 0);
@@ -126,10 +111,10 @@ TEST(LedgerClosing, AnEmptiedNameLeftForAnotherEmployeeKeepsTheStoredName)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
     EXPECT_EQ(l.screen.ShownRow(), 1);
     EXPECT_EQ(l.host.Texts(), QStringList{u"従業員氏名が入力されていません。「"_s + name + u"」の氏名は変更していません。"_s});
-    EXPECT_EQ(StoredEmployees(w), before);
+    EXPECT_EQ(StoredEmployeeRows(w), before);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(l.screen.isVisible());
-    EXPECT_EQ(StoredEmployees(w), before);
+    EXPECT_EQ(StoredEmployeeRows(w), before);
 }
 
 TEST(LedgerClosing, AnAdditionNamedAndThenEmptiedIsRefusedToo)
@@ -142,12 +127,12 @@ TEST(LedgerClosing, AnAdditionNamedAndThenEmptiedIsRefusedToo)
     QTest::keyClicks(l.Box(u"txtName"_s), u"Kato"_s);
     QTest::mouseClick(l.screen.findChild<QPushButton*>(u"cmdUpdate"_s), Qt::LeftButton);
     ASSERT_EQ(w.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(key)).toString(), u"Kato"_s);
-    const QStringList before = StoredEmployees(w);
+    const QStringList before = StoredEmployeeRows(w);
     EmptyTheName(l.Box(u"txtName"_s));
     l.screen.close();
     EXPECT_TRUE(l.screen.isVisible());
     EXPECT_EQ(l.host.Texts(), QStringList{kNameMissing});
-    EXPECT_EQ(StoredEmployees(w), before);
+    EXPECT_EQ(StoredEmployeeRows(w), before);
 }
 
 TEST(LedgerClosing, TheSweepRemovesOnlyAnAdditionNeverNamed)
@@ -155,24 +140,24 @@ TEST(LedgerClosing, TheSweepRemovesOnlyAnAdditionNeverNamed)
     TempWorkplace w(true);
     // A nameless row the ledger did not add: another PC's addition under way.
     w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 給料, 税表区分, 退職) VALUES (900, NULL, 0, '甲欄', 0)"_s);
-    const QStringList before = StoredEmployees(w);
+    const QStringList before = StoredEmployeeRows(w);
     ClosingLedger l(w);
     QTest::mouseClick(l.screen.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
     const int added = l.screen.ShownKey().value_or(0);
     ASSERT_GT(added, 0);
-    ASSERT_EQ(StoredEmployees(w).size(), before.size() + 1);
+    ASSERT_EQ(StoredEmployeeRows(w).size(), before.size() + 1);
     // Left for another employee and then closed, never named.
     l.screen.ShowRowAt(0);
     l.screen.close();
     EXPECT_FALSE(l.screen.isVisible());
     EXPECT_TRUE(l.host.Texts().isEmpty()) << l.host.Texts().join(u'\n').toStdString();
-    EXPECT_EQ(StoredEmployees(w), before);
+    EXPECT_EQ(StoredEmployeeRows(w), before);
 }
 
 TEST(LedgerClosing, ARefusedGridCellKeepsTheLedgerOpen)
 {
     TempWorkplace w(true);
-    const QStringList before = StoredEmployees(w);
+    const QStringList before = StoredEmployeeRows(w);
     ClosingLedger l(w);
     QTableView* grid = l.Grid();
     const QModelIndex cell = grid->model()->index(1, EmployeeColumnIndex(u"給料"_s));
@@ -187,12 +172,12 @@ TEST(LedgerClosing, ARefusedGridCellKeepsTheLedgerOpen)
     QCoreApplication::processEvents();
     EXPECT_EQ(l.host.Texts(), QStringList{u"給料に誤りがあります。数字で入力してください。"_s});
     EXPECT_TRUE(l.screen.isVisible());
-    EXPECT_EQ(StoredEmployees(w), before);
+    EXPECT_EQ(StoredEmployeeRows(w), before);
     // The refusal said, the ledger closes at the next try.
     l.host.messages.clear();
     l.screen.close();
     EXPECT_FALSE(l.screen.isVisible());
-    EXPECT_EQ(StoredEmployees(w), before);
+    EXPECT_EQ(StoredEmployeeRows(w), before);
 }
 
 }  // namespace
