@@ -9,12 +9,11 @@
 #include "data/database.h"
 #include "staff/employee_ledger.h"
 #include "support/other_program_lock.h"
+#include "support/stored_rows.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,20 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace divez {
 namespace {
-
-QStringList LedgerTableRows(const test::TempWorkplace& w)
-{
-    QStringList rows;
-    QSqlQuery q(w.db());
-    EXPECT_TRUE(q.exec(u"SELECT * FROM 従業員情報 ORDER BY 氏名ID"_s));
-    while (q.next()) {
-        QStringList values;
-        for (int c = 0; c < q.record().count(); ++c)
-            values << (q.value(c).isNull() ? u"NULL"_s : q.value(c).toString());
-        rows << values.join(u'|');
-    }
-    return rows;
-}
 
 class LedgerInProgramTest : public ::testing::Test {
 protected:
@@ -49,7 +34,7 @@ TEST_F(LedgerInProgramTest, AHeldFileIsToldAndNoEmployeeIsAddedOrSwept)
         GTEST_SKIP() << "the file is held by another program's connection";
     SetBusyBudgetMs(100);
     test::AppDriver app;
-    const QStringList before = LedgerTableRows(app.workplace());
+    const QStringList before = test::StoredEmployeeRows(app.workplace());
     {
         test::OtherProgramsLock lock(app.workplace().path());
         ASSERT_TRUE(lock.Held());
@@ -71,7 +56,7 @@ TEST_F(LedgerInProgramTest, AHeldFileIsToldAndNoEmployeeIsAddedOrSwept)
     for (const QString& text : said)
         EXPECT_FALSE(text.contains(u"追加できませんでした"_s)) << text.toStdString();
     SetBusyBudgetMs(0);
-    EXPECT_EQ(LedgerTableRows(app.workplace()), before);
+    EXPECT_EQ(test::StoredEmployeeRows(app.workplace()), before);
 }
 
 TEST_F(LedgerInProgramTest, ANameComposedOverTheWholeSelectedNameIsStoredWithItsReading)

@@ -6,10 +6,8 @@
 // in). A refused grid cell keeps the ledger open as a refused box does.
 #include "staff/employee_ledger.h"
 
-#include "ledger_rows.h"
-#include "scripted_host.h"
-#include "support/fixture.h"
-#include "ui/number_typing.h"
+#include "shown_ledger.h"
+#include "support/stored_rows.h"
 #include "staff/employee_record.h"
 
 #include <QApplication>
@@ -27,26 +25,12 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-using test::ScriptedHost;
+using test::ShownLedger;
 using test::StoredEmployeeRows;
 using test::TempWorkplace;
 
 const QString kNameMissing = u"従業員氏名が入力されていません。確認してください。"_s;
 
-struct ClosingLedger {
-    explicit ClosingLedger(const TempWorkplace& w) : screen(w.db(), EditRights::Full())
-    {
-        AcceptFullWidthNumbersEverywhere(qApp);
-        screen.SetHost(&host);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-    }
-    ~ClosingLedger() { screen.hide(); }
-    QLineEdit* Box(const QString& name) { return screen.findChild<QLineEdit*>(name); }
-    QTableView* Grid() { return screen.findChild<QTableView*>(u"DataGrid1"_s); }
-    ScriptedHost host;
-    EmployeeLedger screen;
-};
 
 // The name box clicked, its whole text selected and deleted.
 void EmptyTheName(QLineEdit* name)
@@ -59,14 +43,14 @@ void EmptyTheName(QLineEdit* name)
 
 struct ClosingWay {
     const char* name;
-    std::function<void(ClosingLedger&)> close;
+    std::function<void(ShownLedger&)> close;
 };
 void PrintTo(const ClosingWay& c, std::ostream* os) { *os << c.name; }
 
 const ClosingWay kClosingWays[] = {
-    {"AltF4", [](ClosingLedger& l) { l.screen.close(); }},
-    {"Escape", [](ClosingLedger& l) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
-    {"Rejected", [](ClosingLedger& l) { l.screen.reject(); }},
+    {"AltF4", [](ShownLedger& l) { l.screen.close(); }},
+    {"Escape", [](ShownLedger& l) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+    {"Rejected", [](ShownLedger& l) { l.screen.reject(); }},
 };
 
 class LedgerEmptiedNameTest : public ::testing::TestWithParam<ClosingWay> {};
@@ -75,7 +59,7 @@ TEST_P(LedgerEmptiedNameTest, ClosingIsRefusedAndTheEmployeeStays)
 {
     TempWorkplace w(true);
     const QStringList before = StoredEmployeeRows(w);
-    ClosingLedger l(w);
+    ShownLedger l(w);
     ASSERT_GT(l.screen.ShownKey().value_or(0), 0);
     EmptyTheName(l.Box(u"txtName"_s));
     GetParam().close(l);
@@ -100,12 +84,12 @@ TEST(LedgerClosing, AnEmptiedNameLeftForAnotherEmployeeKeepsTheStoredName)
 {
     TempWorkplace w(true);
     const QStringList before = StoredEmployeeRows(w);
-    ClosingLedger l(w);
+    ShownLedger l(w);
     const int key = l.screen.ShownKey().value_or(0);
     ASSERT_GT(key, 0);
     const QString name = w.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(key)).toString();
     EmptyTheName(l.Box(u"txtName"_s));
-    QTableView* grid = l.Grid();
+    QTableView* grid = l.screen.findChild<QTableView*>(u"DataGrid1"_s);
     ASSERT_GT(grid->model()->rowCount(), 1);
     const QModelIndex other = grid->model()->index(1, EmployeeColumnIndex(u"給料"_s));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
@@ -120,7 +104,7 @@ TEST(LedgerClosing, AnEmptiedNameLeftForAnotherEmployeeKeepsTheStoredName)
 TEST(LedgerClosing, AnAdditionNamedAndThenEmptiedIsRefusedToo)
 {
     TempWorkplace w(true);
-    ClosingLedger l(w);
+    ShownLedger l(w);
     QTest::mouseClick(l.screen.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
     const int key = l.screen.ShownKey().value_or(0);
     ASSERT_GT(key, 0);
@@ -141,7 +125,7 @@ TEST(LedgerClosing, TheSweepRemovesOnlyAnAdditionNeverNamed)
     // A nameless row the ledger did not add: another PC's addition under way.
     w.Run(u"INSERT INTO 従業員情報 (氏名ID, 氏名, 給料, 税表区分, 退職) VALUES (900, NULL, 0, '甲欄', 0)"_s);
     const QStringList before = StoredEmployeeRows(w);
-    ClosingLedger l(w);
+    ShownLedger l(w);
     QTest::mouseClick(l.screen.findChild<QPushButton*>(u"cmdAdd"_s), Qt::LeftButton);
     const int added = l.screen.ShownKey().value_or(0);
     ASSERT_GT(added, 0);
@@ -158,8 +142,8 @@ TEST(LedgerClosing, ARefusedGridCellKeepsTheLedgerOpen)
 {
     TempWorkplace w(true);
     const QStringList before = StoredEmployeeRows(w);
-    ClosingLedger l(w);
-    QTableView* grid = l.Grid();
+    ShownLedger l(w);
+    QTableView* grid = l.screen.findChild<QTableView*>(u"DataGrid1"_s);
     const QModelIndex cell = grid->model()->index(1, EmployeeColumnIndex(u"給料"_s));
     grid->setFocus();
     grid->setCurrentIndex(cell);

@@ -8,9 +8,7 @@
 // nothing.
 #include "staff/employee_ledger.h"
 
-#include "scripted_host.h"
-#include "support/fixture.h"
-#include "ui/number_typing.h"
+#include "shown_ledger.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -25,7 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-using test::ScriptedHost;
+using test::ShownLedger;
 using test::TempWorkplace;
 
 // An input method composing into one box, key by key.
@@ -95,19 +93,6 @@ void TypeKana(ComposingInputMethod& im, const QStringList& preedits)
 
 const QStringList kYamadaKeys = {u"ｙ"_s, u"や"_s, u"やｍ"_s, u"やま"_s, u"やまｄ"_s, u"やまだ"_s};
 
-struct NameCompositionLedger {
-    explicit NameCompositionLedger(const TempWorkplace& w) : screen(w.db(), EditRights::Full())
-    {
-        AcceptFullWidthNumbersEverywhere(qApp);
-        screen.SetHost(&host);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-    }
-    ~NameCompositionLedger() { screen.hide(); }
-    QLineEdit* Box(const QString& name) { return screen.findChild<QLineEdit*>(name); }
-    ScriptedHost host;
-    EmployeeLedger screen;
-};
 
 QString StoredOf(const TempWorkplace& w, const QString& column, int key)
 {
@@ -137,7 +122,7 @@ TEST_P(LedgerComposedOverSelectionTest, TheCommittedTextReplacesTheSelectionAndI
 {
     const ComposedBox c = GetParam();
     TempWorkplace w(true);
-    NameCompositionLedger l(w);
+    ShownLedger l(w);
     const int key = l.screen.ShownKey().value_or(0);
     ASSERT_GT(key, 0);
     QLineEdit* box = l.Box(c.box);
@@ -165,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Boxes, LedgerComposedOverSelectionTest,
 TEST(LedgerNameComposition, TheNewNamesReadingIsTakenFromItsComposition)
 {
     TempWorkplace w(true);
-    NameCompositionLedger l(w);
+    ShownLedger l(w);
     const int key = l.screen.ShownKey().value_or(0);
     ASSERT_GT(key, 0);
     QLineEdit* name = l.Box(u"txtName"_s);
@@ -188,7 +173,7 @@ TEST(LedgerNameComposition, TheNewNamesReadingIsTakenFromItsComposition)
 TEST(LedgerNameComposition, ACancelledCompositionKeepsTheNameAndItsReading)
 {
     TempWorkplace w(true);
-    NameCompositionLedger l(w);
+    ShownLedger l(w);
     const int key = l.screen.ShownKey().value_or(0);
     ASSERT_GT(key, 0);
     const QString storedName = StoredOf(w, u"氏名"_s, key);

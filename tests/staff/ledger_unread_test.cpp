@@ -7,8 +7,8 @@
 
 #include "data/database.h"
 #include "data/storage_failure.h"
-#include "ledger_rows.h"
-#include "scripted_host.h"
+#include "shown_ledger.h"
+#include "support/stored_rows.h"
 #include "support/fixture.h"
 #include "support/other_program_lock.h"
 #include "support/server_cluster.h"
@@ -27,25 +27,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-using test::ScriptedHost;
+using test::ShownLedger;
 using test::StoredEmployeeRows;
 using test::TempWorkplace;
 
-struct UnreadLedger {
-    explicit UnreadLedger(const TempWorkplace& w) : screen(w.db(), EditRights::Full())
-    {
-        screen.SetHost(&host);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-    }
-    ~UnreadLedger() { screen.hide(); }
-    ScriptedHost host;
-    EmployeeLedger screen;
-};
 
 // What the user sees of a ledger whose read failed: one message naming the
 // cause, no employee, no command that writes.
-void ExpectToldAndNothingOffered(UnreadLedger& l, StorageCause cause)
+void ExpectToldAndNothingOffered(ShownLedger& l, StorageCause cause)
 {
     const QStringList said = l.host.Texts();
     ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
@@ -63,7 +52,7 @@ void ExpectToldAndNothingOffered(UnreadLedger& l, StorageCause cause)
 }
 
 // Closed by Alt+F4: nothing to refuse, nothing more said.
-void CloseUnread(UnreadLedger& l)
+void CloseUnread(ShownLedger& l)
 {
     l.host.messages.clear();
     l.screen.close();
@@ -79,7 +68,7 @@ TEST(LedgerUnread, AFileHeldByAnotherProgramIsToldAndNothingIsAdded)
         test::OtherProgramsLock lock(w.path());
         ASSERT_TRUE(lock.Held());
         sqlite3_busy_timeout(NativeHandle(w.db()), 300);
-        UnreadLedger l(w);
+        ShownLedger l(w);
         ExpectToldAndNothingOffered(l, StorageCause::Busy);
         // Asked anyway, the ledger adds nothing onto staff it has not seen.
         l.screen.AddEmployee();
@@ -90,7 +79,7 @@ TEST(LedgerUnread, AFileHeldByAnotherProgramIsToldAndNothingIsAdded)
     EXPECT_EQ(StoredEmployeeRows(w), before);
 
     // The control: the file free, the staff are shown and offered.
-    UnreadLedger again(w);
+    ShownLedger again(w);
     EXPECT_TRUE(again.host.Texts().isEmpty()) << again.host.Texts().join(u'\n').toStdString();
     EXPECT_EQ(again.screen.RowCount(), before.size());
     EXPECT_TRUE(again.screen.findChild<QPushButton*>(u"cmdAdd"_s)->isEnabled());
@@ -106,7 +95,7 @@ TEST(LedgerUnread, AServerThatIsDownIsToldAndNothingIsAdded)
     ASSERT_TRUE(test::StopServer());
     RenewLostServerConnections();
     {
-        UnreadLedger l(w);
+        ShownLedger l(w);
         ExpectToldAndNothingOffered(l, StorageCause::None);
         CloseUnread(l);
     }
@@ -125,7 +114,7 @@ TEST(LedgerUnread, ASilentServerIsToldAndNothingIsAdded)
     {
         test::StoppedServerProcess stopped(test::BackendPid(w.db()));
         ASSERT_TRUE(stopped.stopped());
-        UnreadLedger l(w);
+        ShownLedger l(w);
         ExpectToldAndNothingOffered(l, StorageCause::ServerSilent);
         stopped.Resume();
         l.screen.close();
