@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include "ui/data_grid.h"
 
 #include <QTableView>
@@ -1380,7 +1381,11 @@ void EmployeeLedger::DeleteEmployee()
         host_->Inform(this, kInfo, u"従業員台帳に登録がありません。"_s);
         return;
     }
-    const QString name = model_->Text(row, Col(u"氏名"_s));
+    // The question names the employee as stored, whatever the name box
+    // shows; a row not yet stored with a name, by the name typed.
+    QString name = model_->StoredText(row, Col(u"氏名"_s));
+    if (name.isEmpty())
+        name = model_->Text(row, Col(u"氏名"_s));
     const int key = model_->Value(row, 0).toInt();
     if (!host_->Ask(this, kCaution, ledger_text::DeleteQuestion(name), UiHost::Icon::Warning, false))
         return;
@@ -1581,8 +1586,12 @@ void EmployeeLedger::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!activatedOnce_) {
         activatedOnce_ = true;
+        // Once the show is done, so that the message stands over the ledger.
         if (unread_)
-            host_->Inform(this, kCaution, *unread_, UiHost::Icon::Warning);
+            QTimer::singleShot(0, this, [this] {
+                if (unread_)
+                    host_->Inform(this, kCaution, *unread_, UiHost::Icon::Warning);
+            });
         Activate();
     }
 }

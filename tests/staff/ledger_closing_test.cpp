@@ -101,6 +101,20 @@ TEST(LedgerClosing, AnEmptiedNameLeftForAnotherEmployeeKeepsTheStoredName)
     EXPECT_EQ(StoredEmployeeRows(w), before);
 }
 
+TEST(LedgerClosing, DeletingAnEmployeeWhoseNameWasEmptiedAsksByTheStoredName)
+{
+    TempWorkplace w(true);
+    const QStringList before = StoredEmployeeRows(w);
+    ShownLedger l(w);
+    const int key = l.screen.ShownKey().value_or(0);
+    const QString name = w.Scalar(u"SELECT 氏名 FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(key)).toString();
+    EmptyTheName(l.Box(u"txtName"_s));
+    l.host.answers = {false};
+    QTest::mouseClick(l.screen.findChild<QPushButton*>(u"cmdDelete"_s), Qt::LeftButton);
+    EXPECT_EQ(l.host.Texts(), QStringList{ledger_text::DeleteQuestion(name)});
+    EXPECT_EQ(StoredEmployeeRows(w), before);
+}
+
 TEST(LedgerClosing, AnAdditionNamedAndThenEmptiedIsRefusedToo)
 {
     TempWorkplace w(true);

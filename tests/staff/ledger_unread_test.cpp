@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ using test::TempWorkplace;
 // cause, no employee, no command that writes.
 void ExpectToldAndNothingOffered(ShownLedger& l, StorageCause cause)
 {
+    // Told once the ledger is up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !l.host.messages.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
     const QStringList said = l.host.Texts();
     ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
     EXPECT_TRUE(said.first().startsWith(u"従業員台帳を読み込めませんでした。"_s)) << said.first().toStdString();
