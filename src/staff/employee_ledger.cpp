@@ -1286,7 +1286,8 @@ void EmployeeLedger::OnGridCellRefused(int, int column)
 
 void EmployeeLedger::AddEmployee()
 {
-    if (!rights_.CanEdit())
+    // Staff that could not be read get no new member either.
+    if (!rights_.CanEdit() || unread_)
         return;
     if (!CheckAllInput())
         return;

@@ -77,6 +77,7 @@ TEST(LedgerUnread, AFileHeldByAnotherProgramIsToldAndNothingIsAdded)
         // Asked anyway, the ledger adds nothing onto staff it has not seen.
         l.screen.AddEmployee();
         EXPECT_EQ(l.screen.RowCount(), 0);
+        EXPECT_EQ(l.host.messages.size(), 1) << l.host.Texts().join(u'\n').toStdString();
         CloseUnread(l);
     }
     sqlite3_busy_timeout(NativeHandle(w.db()), BusyBudgetMs());
