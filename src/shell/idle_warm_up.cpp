@@ -15,6 +15,7 @@
 #include "data/text_bytes.h"
 #include "data/workplace_kind.h"
 #include "ui/active_employee_lookups.h"
+#include "ui/cell_text_layout.h"
 #include "ui/employee_name_box.h"
 
 #include <QApplication>
@@ -44,16 +45,13 @@ namespace divez {
 namespace {
 
 // The fonts of the screens' grids, as the screens set them: the month
-// calendar's MS UI Gothic 9 pt (IPAPGothic where it is not installed),
+// calendar's and the weekday table's (ui/cell_text_layout.h),
 // the schedule book's IPAPGothic 9 pt, and the window's own font at 9 pt
 // (the work record, the day status view), each also bold as their
 // headings draw it.
 QList<QFont> GridFonts()
 {
-    QFont cell(u"MS UI Gothic"_s);
-    cell.setFamilies({u"MS UI Gothic"_s, u"IPAPGothic"_s});
-    cell.setPointSize(9);
-    cell.setWeight(QFont::Normal);
+    const QFont cell = ShiftCellFont();
     QFont book(u"IPAPGothic"_s, 9);
     QFont plain = QApplication::font();
     plain.setPointSizeF(9);
