@@ -1,6 +1,8 @@
 #include "calendars/cut_line_tip.h"
 
+#include "calendars/reservation_cells.h"
 #include "ui/cell_text_layout.h"
+#include "ui/elided_text.h"
 
 #include <QPoint>
 #include <QStyleOptionViewItem>
@@ -40,6 +42,43 @@ QString CutLineUnder(const QStyleOptionViewItem& option, const QPoint& pos)
     while (found.endsWith(QChar::LineSeparator))
         found.chop(1);
     return found.trimmed().isEmpty() ? QString() : found;
+}
+
+QString WithPartiesKeptWhole(const QStyleOptionViewItem& option)
+{
+    // Most cells hold no reservation at all: those are passed over at once.
+    const QString& text = option.text;
+    if (option.textElideMode == Qt::ElideNone || option.rect.width() <= 0 || !text.contains(u'様'))
+        return text;
+    const qreal width = CellTextWidth(option);
+    // The delegate gives the lines apart by line separators (a stored line
+    // break before it does so).
+    const auto breaksLine = [](QChar c) { return c == QChar::LineSeparator || c == QLatin1Char('\n'); };
+    QString shown;
+    shown.reserve(text.size());
+    bool changed = false;
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype end = from;
+        while (end < text.size() && !breaksLine(text.at(end)))
+            ++end;
+        QString line = text.mid(from, end - from);
+        const bool cr = line.endsWith(QLatin1Char('\r'));
+        if (cr)
+            line.chop(1);
+        if (const qsizetype tail = PartyTailLength(line); tail > 0) {
+            const QString cut = ElidedBeforeTail(line, tail, option.font, width);
+            changed = changed || cut != line;
+            line = cut;
+        }
+        shown += line;
+        if (cr)
+            shown += QLatin1Char('\r');
+        if (end < text.size())
+            shown += text.at(end);
+        from = end + 1;
+    }
+    return changed ? shown : text;
 }
 
 }  // namespace divez
