@@ -34,15 +34,23 @@ void CommitDigitsInto(QLineEdit* box, const QString& digits)
     test::ComposeAndCommit(box, test::FullWidth(digits));
 }
 
-TEST(SlipReadOnlyBoxesAppTest, PaySlipPrintsAndStoresWhatItShows)
+// Every question answered Yes; the long-named employee `id` paid by the
+// hour with 住民税 2000 in the ledger.
+void PrepareSlipOf(test::AppDriver& app, int id)
 {
-    test::AppDriver app;
     app.answer = [](const MessageRequest& r) {
         return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
     app.workplace().Run(QStringLiteral("INSERT INTO 従業員情報 (氏名ID, 氏名, 退職, 時間給, 住民税, 税表区分) VALUES"
-                                       " (905, '%1', 0, 1000, 2000, '甲欄')")
+                                       " (%1, '%2', 0, 1000, 2000, '甲欄')")
+                            .arg(id)
                             .arg(QString::fromUtf8(kLongName)));
+}
+
+TEST(SlipReadOnlyBoxesAppTest, PaySlipPrintsAndStoresWhatItShows)
+{
+    test::AppDriver app;
+    PrepareSlipOf(app, 905);
     const QString pdf = app.OutputPath(QStringLiteral("slip.pdf"));
     QAction* entry = app.window().Command(QStringLiteral("mnuPrintB"));
     ASSERT_NE(entry, nullptr);
@@ -92,12 +100,7 @@ TEST(SlipReadOnlyBoxesAppTest, PaySlipPrintsAndStoresWhatItShows)
 TEST(SlipReadOnlyBoxesAppTest, EnterInAReadOnlyBoxOpensNoPrintDialog)
 {
     test::AppDriver app;
-    app.answer = [](const MessageRequest& r) {
-        return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-    };
-    app.workplace().Run(QStringLiteral("INSERT INTO 従業員情報 (氏名ID, 氏名, 退職, 時間給, 住民税, 税表区分) VALUES"
-                                       " (907, '%1', 0, 1000, 2000, '甲欄')")
-                            .arg(QString::fromUtf8(kLongName)));
+    PrepareSlipOf(app, 907);
     QAction* entry = app.window().Command(QStringLiteral("mnuPrintB"));
     ASSERT_NE(entry, nullptr);
     const bool opened = app.WhenModal([&] { entry->trigger(); }, [&](QWidget* modal) {
