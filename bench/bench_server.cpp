@@ -463,15 +463,31 @@ void CopyYardstick(benchmark::State& state, const QSqlDatabase& db, const QByteA
 // The reads a piece of work sends the server: each SELECT of its exchanges
 // as libpq's trace of the connection shows them (its other statements, a
 // transaction's begin and end, are no reads and have no yardstick).
+QList<QByteArray> StatementsSentBy(const QSqlDatabase& db, const std::function<void()>& work);
+
 QList<QByteArray> ReadsSentBy(const QSqlDatabase& db, const std::function<void()>& work)
 {
     QList<QByteArray> reads;
+    for (const QByteArray& sql : StatementsSentBy(db, work)) {
+        const QByteArray head = sql.trimmed().left(6).toUpper();
+        if (head.startsWith("SELECT") || head.startsWith("WITH"))
+            reads << sql;
+    }
+    return reads;
+}
+
+// Every statement a piece of work sends the server as a message of its own
+// (each one a round trip on the connection): its reads, and what the driver
+// sends around them (a statement prepared, executed and let go of).
+QList<QByteArray> StatementsSentBy(const QSqlDatabase& db, const std::function<void()>& work)
+{
+    QList<QByteArray> sent;
     PGconn* conn = LibpqOf(db);
     char* text = nullptr;
     size_t size = 0;
     FILE* trace = conn ? open_memstream(&text, &size) : nullptr;
     if (!trace)
-        return reads;
+        return sent;
     PQtrace(conn, trace);
     PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
     work();
@@ -495,12 +511,10 @@ QList<QByteArray> ReadsSentBy(const QSqlDatabase& db, const std::function<void()
                 sql += quoted.at(i);
             }
         }
-        const QByteArray head = sql.trimmed().left(6).toUpper();
-        if (head.startsWith("SELECT") || head.startsWith("WITH"))
-            reads << sql;
+        sent << sql;
     }
     std::free(text);
-    return reads;
+    return sent;
 }
 
 QList<qint64> RowIds(const QList<ShiftRow>& rows)
@@ -540,6 +554,10 @@ void DayLoad(benchmark::State& state, Holder holder)
     if (holder == Holder::Server) {
         state.counters["same_as_file"] =
             RowIds(rows) == RowIds(LoadShiftRows(g_sites->day.Db(Holder::File), query)) ? 1.0 : 0.0;
+        // The libpq yardstick sends its one statement once; the program's
+        // messages for the same day, each a round trip.
+        state.counters["statements_sent"] =
+            double(StatementsSentBy(db, [&] { benchmark::DoNotOptimize(LoadShiftRows(db, query)); }).size());
         // The yardstick without psql's start: the same statement in a
         // connected libpq session (the program's own connection), every
         // value read, taking turns with the program's load.
