@@ -52,33 +52,34 @@ QString WithPartiesKeptWhole(const QStyleOptionViewItem& option)
         return text;
     const qreal width = CellTextWidth(option);
     // The delegate gives the lines apart by line separators (a stored line
-    // break before it does so).
+    // break before it does so); a line may keep the CR of its stored break.
     const auto breaksLine = [](QChar c) { return c == QChar::LineSeparator || c == QLatin1Char('\n'); };
     QString shown;
-    shown.reserve(text.size());
-    bool changed = false;
+    qsizetype copied = 0;  // the text up to here is in `shown`
     qsizetype from = 0;
-    while (from <= text.size()) {
+    while (from < text.size()) {
         qsizetype end = from;
         while (end < text.size() && !breaksLine(text.at(end)))
             ++end;
-        QString line = text.mid(from, end - from);
-        const bool cr = line.endsWith(QLatin1Char('\r'));
-        if (cr)
-            line.chop(1);
+        qsizetype lineEnd = end;
+        if (lineEnd > from && text.at(lineEnd - 1) == QLatin1Char('\r'))
+            --lineEnd;
+        const QStringView line = QStringView(text).mid(from, lineEnd - from);
         if (const qsizetype tail = PartyTailLength(line); tail > 0) {
-            const QString cut = ElidedBeforeTail(line, tail, option.font, width);
-            changed = changed || cut != line;
-            line = cut;
+            const QString whole = line.toString();
+            const QString cut = ElidedBeforeTail(whole, tail, option.font, width);
+            if (cut != whole) {
+                shown += QStringView(text).mid(copied, from - copied);
+                shown += cut;
+                copied = lineEnd;
+            }
         }
-        shown += line;
-        if (cr)
-            shown += QLatin1Char('\r');
-        if (end < text.size())
-            shown += text.at(end);
         from = end + 1;
     }
-    return changed ? shown : text;
+    if (copied == 0)
+        return text;
+    shown += QStringView(text).mid(copied);
+    return shown;
 }
 
 }  // namespace divez
