@@ -5,7 +5,9 @@
 // (starting, connecting, reading, writing its output). The goal is the
 // program within 2× psql (counter `ratio`). Each server row also holds the
 // program against the same reads in a warm libpq session on its own
-// connection, with no tool's start in it (counter `ratio_libpq`, goal 1.5).
+// connection, with no tool's start in it (counter `ratio_libpq`, goal 1.2),
+// and the export against the server's own CSV writer, COPY in the same warm
+// session (counter `ratio_copy`, goal 1).
 // The same work on the workplace
 // file, beside the sqlite3 shell, is measured with it, so that the file's
 // ratio can be read off the same run.
@@ -391,7 +393,7 @@ bool LibpqRead(PGconn* conn, const QList<QByteArray>& statements)
 // The program's work beside the same reads in a warm libpq session on the
 // program's own connection, in turns, `rounds` of each: counters libpq_ms
 // (a round of the reads) and ratio_libpq (the work over the reads; goal
-// 1.5). `work` gives the nanoseconds it counts as its own (its whole run
+// 1.2). `work` gives the nanoseconds it counts as its own (its whole run
 // when it gives nothing).
 void LibpqYardstick(benchmark::State& state, const QSqlDatabase& db, const QList<QByteArray>& statements,
                     const std::function<qint64()>& work, int rounds)
@@ -415,18 +417,77 @@ void LibpqYardstick(benchmark::State& state, const QSqlDatabase& db, const QList
     state.counters["ratio_libpq"] = libpqNs > 0 ? double(programNs) / double(libpqNs) : 0.0;
 }
 
+// The server's own CSV of a SELECT, as COPY (…) TO STDOUT (FORMAT csv,
+// HEADER) in a warm libpq session, written into `path`: the export's
+// yardstick of the server's own writer, taking turns with the program's
+// export, `rounds` of each: counters copy_ms and ratio_copy (goal 1).
+void CopyYardstick(benchmark::State& state, const QSqlDatabase& db, const QByteArray& select, const QString& path,
+                   const std::function<qint64()>& work, int rounds)
+{
+    PGconn* conn = LibpqOf(db);
+    if (!conn)
+        return;
+    const QByteArray copy = "COPY (" + select + ") TO STDOUT (FORMAT csv, HEADER)";
+    qint64 copyNs = 0;
+    qint64 programNs = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        QFile out(path);
+        bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        PGresult* started = PQexec(conn, copy.constData());
+        ok = ok && PQresultStatus(started) == PGRES_COPY_OUT;
+        PQclear(started);
+        char* chunk = nullptr;
+        int length = 0;
+        while ((length = PQgetCopyData(conn, &chunk, 0)) > 0) {
+            ok = ok && out.write(chunk, length) == length;
+            PQfreemem(chunk);
+        }
+        while (PGresult* end = PQgetResult(conn)) {
+            ok = ok && PQresultStatus(end) == PGRES_COMMAND_OK;
+            PQclear(end);
+        }
+        out.close();
+        if (!ok) {
+            state.counters["copy_failed"] = 1;
+            return;
+        }
+        copyNs += t.nsecsElapsed();
+        programNs += work();
+    }
+    state.counters["copy_ms"] = double(copyNs) / rounds / 1e6;
+    state.counters["ratio_copy"] = copyNs > 0 ? double(programNs) / double(copyNs) : 0.0;
+}
+
 // The reads a piece of work sends the server: each SELECT of its exchanges
 // as libpq's trace of the connection shows them (its other statements, a
 // transaction's begin and end, are no reads and have no yardstick).
+QList<QByteArray> StatementsSentBy(const QSqlDatabase& db, const std::function<void()>& work);
+
 QList<QByteArray> ReadsSentBy(const QSqlDatabase& db, const std::function<void()>& work)
 {
     QList<QByteArray> reads;
+    for (const QByteArray& sql : StatementsSentBy(db, work)) {
+        const QByteArray head = sql.trimmed().left(6).toUpper();
+        if (head.startsWith("SELECT") || head.startsWith("WITH"))
+            reads << sql;
+    }
+    return reads;
+}
+
+// Every statement a piece of work sends the server as a message of its own
+// (each one a round trip on the connection): its reads, and what the driver
+// sends around them (a statement prepared, executed and let go of).
+QList<QByteArray> StatementsSentBy(const QSqlDatabase& db, const std::function<void()>& work)
+{
+    QList<QByteArray> sent;
     PGconn* conn = LibpqOf(db);
     char* text = nullptr;
     size_t size = 0;
     FILE* trace = conn ? open_memstream(&text, &size) : nullptr;
     if (!trace)
-        return reads;
+        return sent;
     PQtrace(conn, trace);
     PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
     work();
@@ -450,12 +511,10 @@ QList<QByteArray> ReadsSentBy(const QSqlDatabase& db, const std::function<void()
                 sql += quoted.at(i);
             }
         }
-        const QByteArray head = sql.trimmed().left(6).toUpper();
-        if (head.startsWith("SELECT") || head.startsWith("WITH"))
-            reads << sql;
+        sent << sql;
     }
     std::free(text);
-    return reads;
+    return sent;
 }
 
 QList<qint64> RowIds(const QList<ShiftRow>& rows)
@@ -495,6 +554,10 @@ void DayLoad(benchmark::State& state, Holder holder)
     if (holder == Holder::Server) {
         state.counters["same_as_file"] =
             RowIds(rows) == RowIds(LoadShiftRows(g_sites->day.Db(Holder::File), query)) ? 1.0 : 0.0;
+        // The libpq yardstick sends its one statement once; the program's
+        // messages for the same day, each a round trip.
+        state.counters["statements_sent"] =
+            double(StatementsSentBy(db, [&] { benchmark::DoNotOptimize(LoadShiftRows(db, query)); }).size());
         // The yardstick without psql's start: the same statement in a
         // connected libpq session (the program's own connection), every
         // value read, taking turns with the program's load.
@@ -707,12 +770,16 @@ void ShiftExport(benchmark::State& state, Holder holder)
         state.counters["same_as_file"] = same ? 1.0 : 0.0;
         // The same SELECT in a warm libpq session, every value read (no
         // file written).
-        LibpqYardstick(state, db, {Inlined(query.sql, query.values).toUtf8()}, [&] {
+        const auto exportOnce = [&] {
             QElapsedTimer t;
             t.start();
             benchmark::DoNotOptimize(StreamShiftCsvFile(db, path, query).ok);
             return t.nsecsElapsed();
-        }, 5);
+        };
+        LibpqYardstick(state, db, {Inlined(query.sql, query.values).toUtf8()}, exportOnce, 5);
+        // And the server writing the CSV itself, to a file beside.
+        CopyYardstick(state, db, Inlined(query.sql, query.values).toUtf8(), folder + QStringLiteral("/copy.csv"),
+                      exportOnce, 5);
     }
 }
 BENCHMARK_CAPTURE(ShiftExport, file, Holder::File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -15,4 +15,9 @@ namespace divez {
 // `option` is the cell's as the delegate draws it (its text, font, rect).
 QString CutLineUnder(const QStyleOptionViewItem& option, const QPoint& pos);
 
+// The cell's text as it is to be drawn: each line too wide for the cell
+// that ends in a reservation's party ("120名様") is cut before the party, so
+// that the count stays whole; the style cuts every other line at its end.
+QString WithPartiesKeptWhole(const QStyleOptionViewItem& option);
+
 }  // namespace divez

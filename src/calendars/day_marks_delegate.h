@@ -5,7 +5,8 @@
 // wears a thin dotted frame and nothing else. The style's focus, selection
 // and hover fills would tint those colours away while the grid has the focus.
 // `Base` is the delegate that draws the cell itself. A line drawn cut short
-// (a long nickname) shows whole in a tooltip over it.
+// (a long nickname) shows whole in a tooltip over it; a reservation's line
+// is cut before its party, which stays whole.
 
 #include "calendars/cut_line_tip.h"
 
@@ -43,8 +44,9 @@ public:
                    const QModelIndex& index) override
     {
         if (event && view && index.isValid() && event->type() == QEvent::ToolTip) {
+            // The lines whole, as the cell holds them.
             QStyleOptionViewItem look(option);
-            this->initStyleOption(&look, index);
+            Base::initStyleOption(&look, index);
             const QString whole = CutLineUnder(look, event->pos());
             if (!whole.isEmpty()) {
                 QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
@@ -52,6 +54,13 @@ public:
             }
         }
         return Base::helpEvent(event, view, option, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        Base::initStyleOption(option, index);
+        option->text = WithPartiesKeptWhole(*option);
     }
 };
 

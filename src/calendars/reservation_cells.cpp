@@ -49,6 +49,19 @@ QString ReservationMonthLine(const ReservationRow& row, int nameChars)
     return line + kCrLf;
 }
 
+qsizetype PartyTailLength(QStringView line)
+{
+    if (!line.endsWith(u'様'))
+        return 0;
+    qsizetype at = line.size() - 1;
+    if (at > 0 && line.at(at - 1) == u'名') {
+        --at;
+        while (at > 0 && (line.at(at - 1).isDigit()))
+            --at;
+    }
+    return line.size() - at;
+}
+
 QString ReservationWeekLine(const ReservationRow& row)
 {
     const bool hasParty = !IsMissingValue(row.At(C::PartyMax));

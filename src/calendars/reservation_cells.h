@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <optional>
@@ -27,6 +28,11 @@ QDate DisplayDay(const ReservationRow& row, bool midnightNextDay);
 // " 18:00  小林様4名様" style line of a month cell (name cut to `nameChars`);
 // empty for a row without a name.
 QString ReservationMonthLine(const ReservationRow& row, int nameChars);
+
+// How many characters at the end of a month cell's line stay whole when the
+// line is cut short to its cell: a reservation's party ("120名様") or its
+// "様"; 0 for a line without one. The name before it is what is cut.
+qsizetype PartyTailLength(QStringView line);
 
 // The week view's line of a reservation.
 QString ReservationWeekLine(const ReservationRow& row);

@@ -5,6 +5,7 @@
 #include "data/active_employees.h"
 #include "ui/active_employee_lookups.h"
 #include "ui/cached_cell_delegate.h"
+#include "ui/cell_text_layout.h"
 #include "ui/all_employees_pick.h"
 #include "ui/employee_name_box.h"
 #include "ui/click_label.h"
@@ -75,21 +76,6 @@ QString ForGrid(const QString& text, int* lines = nullptr)
     if (lines)
         *lines = breaks + 1;
     return shown;
-}
-
-// The grid's font: MS UI Gothic 9 pt, or where it is not installed its
-// likeness IPAPGothic. One family that holds Latin letters, digits, kana
-// and kanji alike: with a Latin font first, a line's digits and blanks
-// would be drawn in the Latin font beside a kanji name but in the Japanese
-// one beside a kana name (the font is chosen by the script of the text
-// around them), so the lines of one busy cell would not look alike.
-QFont CellFont()
-{
-    QFont font(QStringLiteral("MS UI Gothic"));
-    font.setFamilies({QStringLiteral("MS UI Gothic"), QStringLiteral("IPAPGothic")});
-    font.setPointSize(9);
-    font.setWeight(QFont::Normal);
-    return font;
 }
 
 // Room under a cell's last line: the grid line and the cell's own edge.
@@ -351,7 +337,7 @@ void ShiftCalendar::BuildControls()
 
     grid_ = new QTableWidget(this);
     grid_->setObjectName(QStringLiteral("MSFlexGrid1"));
-    grid_->setFont(CellFont());
+    grid_->setFont(ShiftCellFont());
     grid_->verticalHeader()->hide();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);

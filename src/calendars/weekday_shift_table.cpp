@@ -1,5 +1,6 @@
 #include "calendars/weekday_shift_table.h"
 
+#include "calendars/day_marks_delegate.h"
 #include "calendars/weekday_table_print.h"
 #include "chart/layout_profile.h"
 #include "data/active_employees.h"
@@ -9,6 +10,8 @@
 #include "printing/print_job.h"
 #include "ui/active_employee_lookups.h"
 #include "ui/all_employees_pick.h"
+#include "ui/cached_cell_delegate.h"
+#include "ui/cell_text_layout.h"
 #include "ui/employee_name_box.h"
 #include "ui/click_label.h"
 #include "ui/messages.h"
@@ -239,6 +242,11 @@ void WeekdayShiftTable::BuildControls()
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
+    // A busy weekday's cell holds a line per template: drawn as the month
+    // calendar draws its days, in the one family that holds every line's
+    // digits and names alike, and with a line cut short shown whole in a tip.
+    table_->setFont(ShiftCellFont());
+    table_->setItemDelegate(new DayMarksDelegate<CachedCellDelegate>(table_));
     connect(table_, &QTableWidget::cellClicked, this, [this](int, int column) {
         SetCurrentColumn(column);
         OpenWeekdayShiftEditor();

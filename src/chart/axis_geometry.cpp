@@ -128,6 +128,17 @@ BarLabelPlace PlaceBarLabel(double start, double textWidth, double roomLeft, dou
     return {left, textWidth, false};
 }
 
+BarTextRoom RoomBesideName(double rowLeft, double rowRight, double barLeft, double barRight, double nameLeft,
+                           double nameRight, double pad)
+{
+    BarTextRoom room{rowLeft, rowRight};
+    if (nameLeft >= barLeft)
+        room.right = std::min(room.right, std::max(nameLeft, barRight) - pad);
+    else
+        room.left = std::max(room.left, std::min(nameRight, barLeft) + pad);
+    return room;
+}
+
 double RowLineY(const RowLayout& rows, int k)
 {
     return rows.bandTop + double(rows.pitch) * (k + 1);

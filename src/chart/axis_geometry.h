@@ -118,6 +118,18 @@ struct BarLabelPlace {
     bool cut = false;
 };
 BarLabelPlace PlaceBarLabel(double start, double textWidth, double roomLeft, double roomRight);
+// The room a bar's text has on a row that runs from `rowLeft` to
+// `rowRight`, where the box of the name beside the bar [nameLeft,
+// nameRight) stands too: a name never lies under a bar's text, so the room
+// ends `pad` before a name box that starts at or right of the bar's left
+// end, and begins `pad` after one that starts left of it (at the bar's
+// left end at the latest).
+struct BarTextRoom {
+    double left = 0;
+    double right = 0;
+};
+BarTextRoom RoomBesideName(double rowLeft, double rowRight, double barLeft, double barRight, double nameLeft,
+                           double nameRight, double pad);
 double RowLineY(const RowLayout& rows, int k);        // the separator under row k
 // Lower end of the hour lines for a day of n rows (they reach below the last row).
 double HourLineBottom(const RowLayout& rows, int rowCount);

@@ -185,6 +185,24 @@ constexpr double kBarTextPad = 45;
 
 }  // namespace
 
+FittedBarText FitBarText(const QString& whole, const QFontMetricsF& metrics, double twipsPerUnit, double start,
+                         const BarTextRoom& room)
+{
+    const double width = metrics.horizontalAdvance(whole) * twipsPerUnit;
+    const BarLabelPlace place = PlaceBarLabel(start, width, room.left, room.right);
+    FittedBarText fitted;
+    fitted.cut = place.cut;
+    fitted.left = place.left;
+    if (!place.cut) {
+        fitted.text = whole;
+        fitted.width = place.width;
+        return fitted;
+    }
+    fitted.text = metrics.elidedText(whole, Qt::ElideRight, place.width / twipsPerUnit);
+    fitted.width = metrics.horizontalAdvance(fitted.text) * twipsPerUnit;
+    return fitted;
+}
+
 std::optional<QRectF> ShiftChartRenderer::BarRectOf(const BarItem& bar) const
 {
     std::optional<BarSpan> span = BarGeometry(frame(), bar.start, bar.end);
@@ -213,27 +231,20 @@ std::optional<ShiftChartRenderer::DrawnBarText> ShiftChartRenderer::BarTextIn(co
     drawn.whole = BarText(profile_, bar);
     // The row's room: the chart's width, but where the name beside the bar
     // stands (the names never lie under a bar's text).
-    double roomLeft = kBarTextPad;
-    double roomRight = target.width() * twipsPerUnit_ - kBarTextPad;
+    BarTextRoom room{kBarTextPad, target.width() * twipsPerUnit_ - kBarTextPad};
     if (profile_.Has(ProfileControl::NameLabels) && !bar.label.isEmpty()) {
         if (const auto start = ReadChartTime(bar.start)) {
             const AxisFrame fr = frame();
             const double nameLeft = NameLabelLeft(profile_, StartBusinessHour(fr, *start), fr.baseHour);
-            const double nameRight = nameLeft + profile_.names.width;
-            if (nameLeft >= box->left())
-                roomRight = std::min(roomRight, std::max(nameLeft, box->right()) - kBarTextPad);
-            else
-                roomLeft = std::max(roomLeft, std::min(nameRight, box->left()) + kBarTextPad);
+            room = RoomBesideName(room.left, room.right, box->left(), box->right(), nameLeft,
+                                  nameLeft + profile_.names.width, kBarTextPad);
         }
     }
     const QFontMetricsF metrics(BarFont(twipsPerUnit_), device);
-    const double width = metrics.horizontalAdvance(drawn.whole) * twipsPerUnit_;
-    const BarLabelPlace place = PlaceBarLabel(box->left() + kBarTextPad, width, roomLeft, roomRight);
-    drawn.cut = place.cut;
-    drawn.text = place.cut ? metrics.elidedText(drawn.whole, Qt::ElideRight, place.width / twipsPerUnit_)
-                           : drawn.whole;
-    const double textWidth = place.cut ? metrics.horizontalAdvance(drawn.text) : place.width / twipsPerUnit_;
-    drawn.rect = QRectF(target.left() + place.left / twipsPerUnit_, r.top(), textWidth, r.height());
+    const FittedBarText fitted = FitBarText(drawn.whole, metrics, twipsPerUnit_, box->left() + kBarTextPad, room);
+    drawn.cut = fitted.cut;
+    drawn.text = fitted.text;
+    drawn.rect = QRectF(target.left() + fitted.left / twipsPerUnit_, r.top(), fitted.width / twipsPerUnit_, r.height());
     return drawn;
 }
 

@@ -8,6 +8,7 @@
 #include "chart/layout_profile.h"
 
 #include <QColor>
+#include <QFontMetricsF>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -98,6 +99,20 @@ struct BarSource {
 // never moved to draw.
 QList<BarItem> BarsFromModel(const QAbstractItemModel& model, const LayoutProfile& profile,
                              const BarSource& source);
+
+// A bar's text as the charts draw it, in twips: whole from `start` (just
+// inside the bar's left end) where the room to its right holds it, else
+// moved left so that it stands whole beside or over the bar's end, and cut
+// with "…" to the room only where even the whole room is too narrow
+// (PlaceBarLabel). `metrics` measure in units of `twipsPerUnit` twips.
+struct FittedBarText {
+    QString text;       // as drawn
+    double left = 0;    // twips
+    double width = 0;   // twips, of the text as drawn
+    bool cut = false;
+};
+FittedBarText FitBarText(const QString& whole, const QFontMetricsF& metrics, double twipsPerUnit, double start,
+                         const BarTextRoom& room);
 
 // Paints one chart. Not a QObject; cheap to copy; use from the GUI thread
 // (QFont and QPainter are).

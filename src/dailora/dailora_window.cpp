@@ -4,6 +4,7 @@
 
 #include "workplace/file_trouble.h"
 
+#include "chart/shift_chart.h"
 #include "chart/today_panel.h"
 #include "dailora/viewer_store.h"
 #include "data/database.h"
@@ -47,6 +48,8 @@ const QString kAllDuties = QStringLiteral("すべての勤務担当");
 constexpr int kFileCheckMs = 2000;
 
 int Px(double twips) { return qRound(twips / kTwipsPerPx); }
+// Twips between a bar's time and the bar's left end or the row's ends.
+constexpr double kBarTextPadTwips = 30;
 
 // One workplace named twice: the same server address, or the same file.
 bool SameWorkplace(const QString& a, const QString& b)
@@ -130,8 +133,17 @@ protected:
             if (bar.width > 0)
                 p.drawRect(r.adjusted(0, 0, -1, -1));
             p.setFont(barFont);
-            if (bar.width > 0)
-                p.drawText(r.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, bar.text);
+            if (bar.width > 0) {
+                // The charts' rule: a time too long for its bar runs on whole
+                // past the bar's end, beside the name, cut only where the row
+                // has no room for it.
+                const FittedBarText fitted = FitBarText(
+                    bar.text, QFontMetricsF(barFont, this), kTwipsPerPx, bar.left + kBarTextPadTwips,
+                    RoomBesideName(kBarTextPadTwips, width() * kTwipsPerPx - kBarTextPadTwips, bar.left,
+                                   bar.left + bar.width, bar.nameLeft, bar.nameLeft + 5760, kBarTextPadTwips));
+                p.drawText(QRectF(fitted.left / kTwipsPerPx, r.top(), fitted.width / kTwipsPerPx + 1, r.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter, fitted.text);
+            }
             if (!bar.name.isEmpty())
                 p.drawText(TwipsRect(bar.nameLeft, rowsTop + bar.top, 5760, 255),
                            Qt::AlignLeft | Qt::AlignVCenter, bar.name);

@@ -82,9 +82,10 @@ void PrinterChoiceDialog::PlaceControls(const QString& propertiesCaption)
     frame2_ = Make<QGroupBox>(this, "Frame2", TwipsRect(120, 480, 7335, 1095));
     frame2_->setTitle(u"プリンタ"_s);
     label1_ = MakeLabel(frame2_, "Label1", u"名前(&N)："_s, TwipsRect(480, 240, 1095, 375));
+    // The printer is chosen from the system's list, by the mouse or by keys
+    // (arrows, a name's first letters): no text typed into it, a stray key
+    // meant for another box included, can stand for a printer.
     combo3_ = Make<QComboBox>(frame2_, "Combo3", TwipsRect(1440, 240, 3615, 300));
-    combo3_->setEditable(true);
-    combo3_->setInsertPolicy(QComboBox::NoInsert);
     label1_->setBuddy(combo3_);
     command3_ = Make<QPushButton>(frame2_, "Command3", TwipsRect(5400, 240, 1695, 375));
     command3_->setText(propertiesCaption);
@@ -122,14 +123,12 @@ void PrinterChoiceDialog::MakeCurrent(int index)
     printer_.deviceName = names[index];
     if (combo3_->currentIndex() != index && index < combo3_->count())
         combo3_->setCurrentIndex(index);
-    combo3_->setEditText(printer_.deviceName);
 }
 
 void PrinterChoiceDialog::FillPrinters()
 {
     const QString wanted = printer_.deviceName;
     combo3_->clear();
-    combo3_->setEditText(wanted);
     const QStringList names = catalog_.PrinterNames();
     // A printer that has gone gives way to the system's default one, and
     // the user is told so when the dialog shows, to choose again.
@@ -143,8 +142,9 @@ void PrinterChoiceDialog::FillPrinters()
     chosenPrinterIndex_ = std::max(0, static_cast<int>(names.indexOf(chosen)));
     for (const QString& name : names)
         combo3_->addItem(name);
-    if (names.isEmpty())
-        combo3_->setEditText(wanted);
+    // With no printer at all the box still names the one asked for, as a
+    // text shown in place of a choice.
+    combo3_->setPlaceholderText(names.isEmpty() ? wanted : QString());
     MakeCurrent(chosenPrinterIndex_);
     ShowPrinterPaperInfo();
 }

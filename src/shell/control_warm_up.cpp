@@ -2,6 +2,8 @@
 
 #include "shell/idle_warm_up.h"
 
+#include "ui/cell_text_layout.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -274,10 +276,7 @@ const std::vector<QString>& CellTexts()
 // boxes) and the month calendar's cell font.
 QList<QFont> NameFonts()
 {
-    QFont cell(u"MS UI Gothic"_s);
-    cell.setFamilies({u"MS UI Gothic"_s, u"IPAPGothic"_s});
-    cell.setPointSize(9);
-    return {QApplication::font(), cell};
+    return {QApplication::font(), ShiftCellFont()};
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include "data/text_bytes.h"
 #include "data/workplace_kind.h"
 #include "ui/active_employee_lookups.h"
+#include "ui/cell_text_layout.h"
 #include "ui/employee_name_box.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QIcon>
@@ -32,7 +34,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 #include <exception>
 #include <memory>
 #include <thread>
@@ -44,16 +51,13 @@ namespace divez {
 namespace {
 
 // The fonts of the screens' grids, as the screens set them: the month
-// calendar's MS UI Gothic 9 pt (IPAPGothic where it is not installed),
+// calendar's and the weekday table's (ui/cell_text_layout.h),
 // the schedule book's IPAPGothic 9 pt, and the window's own font at 9 pt
 // (the work record, the day status view), each also bold as their
 // headings draw it.
 QList<QFont> GridFonts()
 {
-    QFont cell(u"MS UI Gothic"_s);
-    cell.setFamilies({u"MS UI Gothic"_s, u"IPAPGothic"_s});
-    cell.setPointSize(9);
-    cell.setWeight(QFont::Normal);
+    const QFont cell = ShiftCellFont();
     QFont book(u"IPAPGothic"_s, 9);
     QFont plain = QApplication::font();
     plain.setPointSizeF(9);
@@ -144,8 +148,12 @@ void BeginSideLoads(SideWork& work)
 // in the heap rather than mapping each anew (its own rule after such a
 // free), and a block of the screens' size is then taken from the heap,
 // touched page by page on a thread of its own, and freed into the heap.
-constexpr size_t kKeptBlockBytes = size_t(16) << 20;
-constexpr size_t kTouchedBytes = size_t(12) << 20;
+// The block is what one screen's first opening grows the heap by (about
+// 4 MB) and no more: the pages touched stay with the process while it is
+// idle, and the allocator gives back a heap's free top only beyond twice
+// the large block's size, so a larger pair would keep that much more.
+constexpr size_t kKeptBlockBytes = size_t(6) << 20;
+constexpr size_t kTouchedBytes = size_t(4) << 20;
 
 struct HeapTouch {
     HeapTouch() = default;
@@ -204,14 +212,44 @@ void IdleWarmUp::Add(const QString& name, std::function<void()> piece)
     pieces_.push_back({name, std::move(piece)});
 }
 
+void IdleWarmUp::AddFirst(const QString& name, std::function<void()> piece)
+{
+    // Never before a piece that has run already.
+    const size_t at = std::max(firstCount_, next_);
+    pieces_.insert(pieces_.begin() + std::ptrdiff_t(at), Piece{name, std::move(piece)});
+    firstCount_ = at + 1;
+}
+
 void IdleWarmUp::Start(int delayMs)
 {
     if (started_)
         return;
     started_ = true;
+    delayMs_ = delayMs;
+    // The pieces added first begin at the first idle moment, one a turn of
+    // the loop; the others after the delay from their end.
     if (!pieces_.empty())
-        timer_.start(delayMs);
+        timer_.start(firstCount_ > 0 ? 0 : delayMs);
 }
+
+namespace {
+
+// The process's resident memory in kilobytes (0 where it cannot be read),
+// for the timing log: what each piece keeps is part of what it costs.
+qint64 ResidentKilobytes()
+{
+#if defined(__linux__)
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
 
 void IdleWarmUp::RunNext()
 {
@@ -220,6 +258,7 @@ void IdleWarmUp::RunNext()
     // With DIVEZ_TIMING set, the log gets how long each piece held the
     // window's thread.
     const bool timed = TimingLogged();
+    const qint64 residentBefore = timed ? ResidentKilobytes() : 0;
     QElapsedTimer clock;
     clock.start();
     const Piece& piece = pieces_[next_++];
@@ -234,11 +273,18 @@ void IdleWarmUp::RunNext()
     }
     if (timed) {
         const QString name = piece.name.isEmpty() ? QString() : u" (%1)"_s.arg(piece.name);
-        LogTiming(
-                   u"準備 %1%2: %3 ms"_s.arg(next_).arg(name).arg(double(clock.nsecsElapsed()) / 1e6, 0, 'f', 2));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const qint64 kept = ResidentKilobytes() - residentBefore;
+        LogTiming(u"準備 %1%2: %3 ms、メモリ %4%5 KB"_s.arg(next_)
+                      .arg(name)
+                      .arg(ms, 0, 'f', 2)
+                      .arg(kept >= 0 ? u"+"_s : QString())
+                      .arg(kept));
     }
-    if (next_ < pieces_.size())
-        timer_.start(kPauseMs);
+    if (next_ < firstCount_)
+        timer_.start(0);
+    else if (next_ < pieces_.size())
+        timer_.start(next_ == firstCount_ ? delayMs_ : kPauseMs);
 }
 
 void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
@@ -308,12 +354,14 @@ void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> datab
     // nobody writes to the file (ShiftCalendar::ReadFirstMonthAhead).
     // Two weeks a piece: the month, with the day before it when the dates
     // go by the base hour, in three pieces at most (a piece after the last
-    // day only finds the rows kept).
+    // day only finds the rows kept). They come first of all the pieces, at
+    // the first idle moment: a calendar opened a second after the start
+    // finds its month read.
     if (session)
         for (int part = 0; part < 3; ++part)
-            warmUp.Add(u"今月のシフト"_s, withoutWaiting([session](const QSqlDatabase& db) {
-                           (void)ShiftCalendar::ReadFirstMonthAhead(db, *session, 14);
-                       }));
+            warmUp.AddFirst(u"今月のシフト"_s, withoutWaiting([session](const QSqlDatabase& db) {
+                                (void)ShiftCalendar::ReadFirstMonthAhead(db, *session, 14);
+                            }));
     // The table is kept by its bytes once read and checked: the screens that
     // price pay then compare the file's bytes and take it.
     auto table = std::make_shared<SideWork>();

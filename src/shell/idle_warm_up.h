@@ -35,7 +35,14 @@ public:
     // logged and the next one runs as if it had ended.
     void Add(std::function<void()> piece);
     void Add(const QString& name, std::function<void()> piece);
-    // Begins the pieces (`delayMs` from now). A second call does nothing.
+    // Adds a piece that runs before every piece added with Add (those added
+    // so in the order they were added), from the first idle moment after
+    // Start, one a turn of the loop: what a screen opened at once after the
+    // start would otherwise do itself. The other pieces follow after the
+    // delay Start was given.
+    void AddFirst(const QString& name, std::function<void()> piece);
+    // Begins the pieces (`delayMs` from now, or from the end of the pieces
+    // added first). A second call does nothing.
     void Start(int delayMs = kFirstDelayMs);
 
     bool Started() const { return started_; }
@@ -51,6 +58,8 @@ private:
     };
     std::vector<Piece> pieces_;
     size_t next_ = 0;
+    size_t firstCount_ = 0;  // the pieces added with AddFirst, at the front
+    int delayMs_ = kFirstDelayMs;
     bool started_ = false;
     QTimer timer_;
 };
@@ -66,7 +75,9 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers);
 // next: whether any shift names someone gone from the ledger (a file only:
 // a server that does not answer must not hold the window at idle), the
 // staff's names measured for the name boxes, with a session this month's
-// shifts as the month calendar opened now reads them, and the monthly tax
+// shifts as the month calendar opened now reads them (first of all the
+// pieces: on a large workplace they are most of that screen's first
+// opening, and it is the screen a user opens at once), and the monthly tax
 // table read beside the window.
 void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database,
                          const SessionState* session = nullptr);

@@ -14,6 +14,15 @@ qreal CellTextWidth(const QStyleOptionViewItem& option)
     return qMax(0, option.rect.width() - 2 * margin);
 }
 
+QFont ShiftCellFont()
+{
+    QFont font(QStringLiteral("MS UI Gothic"));
+    font.setFamilies({QStringLiteral("MS UI Gothic"), QStringLiteral("IPAPGothic")});
+    font.setPointSize(9);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
 QTextOption CellLineOption(const QStyleOptionViewItem& option)
 {
     QTextOption lines;

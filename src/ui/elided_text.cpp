@@ -2,11 +2,14 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace divez {
 namespace {
@@ -92,6 +95,21 @@ bool ElidedItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
         }
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QString ElidedBeforeTail(const QString& line, qsizetype tail, const QFont& font, qreal width)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    tail = std::clamp<qsizetype>(tail, 0, line.size());
+    const QString end = line.right(tail);
+    // A pixel spare: the head and the tail are measured apart, the style
+    // measures the line whole.
+    const qreal room = width - metrics.horizontalAdvance(end) - 1;
+    if (tail == 0 || room < metrics.horizontalAdvance(QChar(0x2026)))
+        return metrics.elidedText(line, Qt::ElideRight, width);
+    return metrics.elidedText(line.left(line.size() - tail), Qt::ElideRight, room) + end;
 }
 
 void ElideLongNames(QListWidget* list)

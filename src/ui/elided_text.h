@@ -33,6 +33,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
+// `line` as drawn in `width` with `font`: whole where it fits, else cut
+// short with "…" before its last `tail` characters, which stay whole (a
+// count after a name: 「株式会社ロン…120名様」, never 「…12…」). Where even
+// the tail does not fit beside the mark, the line is cut at its end.
+QString ElidedBeforeTail(const QString& line, qsizetype tail, const QFont& font, qreal width);
+
 // The tooltip of a widget whose text is drawn cut: the whole text, and the
 // widget's own tooltip on the next line when that says more.
 void ShowWholeTextTip(QWidget* widget, const QHelpEvent* event, const QString& whole);

@@ -34,15 +34,23 @@ void CommitDigitsInto(QLineEdit* box, const QString& digits)
     test::ComposeAndCommit(box, test::FullWidth(digits));
 }
 
-TEST(SlipReadOnlyBoxesAppTest, PaySlipPrintsAndStoresWhatItShows)
+// Every question answered Yes; the long-named employee `id` paid by the
+// hour with 住民税 2000 in the ledger.
+void PrepareSlipOf(test::AppDriver& app, int id)
 {
-    test::AppDriver app;
     app.answer = [](const MessageRequest& r) {
         return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     };
     app.workplace().Run(QStringLiteral("INSERT INTO 従業員情報 (氏名ID, 氏名, 退職, 時間給, 住民税, 税表区分) VALUES"
-                                       " (905, '%1', 0, 1000, 2000, '甲欄')")
+                                       " (%1, '%2', 0, 1000, 2000, '甲欄')")
+                            .arg(id)
                             .arg(QString::fromUtf8(kLongName)));
+}
+
+TEST(SlipReadOnlyBoxesAppTest, PaySlipPrintsAndStoresWhatItShows)
+{
+    test::AppDriver app;
+    PrepareSlipOf(app, 905);
     const QString pdf = app.OutputPath(QStringLiteral("slip.pdf"));
     QAction* entry = app.window().Command(QStringLiteral("mnuPrintB"));
     ASSERT_NE(entry, nullptr);
@@ -84,6 +92,42 @@ TEST(SlipReadOnlyBoxesAppTest, PaySlipPrintsAndStoresWhatItShows)
     EXPECT_TRUE(text.contains(QStringLiteral("2,000"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("1,200")));
     EXPECT_FALSE(text.contains(QStringLiteral("1,500")));
+}
+
+// Enter in a box the slip shows read-only runs nothing: the default 印刷 is
+// run by its button, never by a key pressed where nothing can be typed.
+// The control: the same Enter in an editable box reaches the default.
+TEST(SlipReadOnlyBoxesAppTest, EnterInAReadOnlyBoxOpensNoPrintDialog)
+{
+    test::AppDriver app;
+    PrepareSlipOf(app, 907);
+    QAction* entry = app.window().Command(QStringLiteral("mnuPrintB"));
+    ASSERT_NE(entry, nullptr);
+    const bool opened = app.WhenModal([&] { entry->trigger(); }, [&](QWidget* modal) {
+        auto* slip = qobject_cast<EmployeePaySlipDialog*>(modal);
+        ASSERT_NE(slip, nullptr) << modal->objectName().toStdString();
+        test::TypeInto(Find<QComboBox>(modal, QStringLiteral("dbcName")), QStringLiteral("アレクサンドラ"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(slip->EmployeeId(), 907);
+        for (const char* name : {"Text34", "Text10", "Text11"}) {
+            auto* box = Find<QLineEdit>(modal, QString::fromLatin1(name));
+            ASSERT_TRUE(box->isReadOnly()) << name;
+            test::Click(box);
+            ASSERT_TRUE(box->hasFocus()) << name;
+            const bool printAsked = app.WhenModal([&] { QTest::keyClick(box, Qt::Key_Return); },
+                                                  [](QWidget*) {}, 300);
+            EXPECT_FALSE(printAsked) << "Enter in " << name << " opened a dialog";
+            EXPECT_TRUE(modal->isVisible());
+        }
+        auto* purchases = Find<QLineEdit>(modal, QStringLiteral("Text9"));
+        ASSERT_FALSE(purchases->isReadOnly());
+        test::Click(purchases);
+        QString asked;
+        EXPECT_TRUE(app.WhenModal([&] { QTest::keyClick(purchases, Qt::Key_Return); },
+                                  [&](QWidget* print) { asked = print->windowTitle(); }));
+        EXPECT_EQ(asked, QStringLiteral("印刷"));
+    });
+    ASSERT_TRUE(opened);
 }
 
 TEST(SlipReadOnlyBoxesAppTest, BonusSlipPrintsAndStoresWhatItShows)

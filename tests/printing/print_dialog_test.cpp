@@ -192,6 +192,32 @@ TEST_F(PrintDialogTest, TheSizeBoxShowsThePaperTheFormIsPrintedOn)
     }
 }
 
+// The printer's name is a choice from the list: keys typed into the box
+// (meant for the box the dialog opened over) leave the chosen printer as it
+// is, and the arrow keys still choose another one.
+TEST_F(PrintDialogTest, ThePrinterIsChosenByKeysNeverTyped)
+{
+    PrintDialog dialog(session, printer, catalog);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* names = Child<QComboBox>(&dialog, "Combo3");
+    names->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(names->hasFocus());
+    QTest::keyClicks(names, u"77799"_s);
+    EXPECT_EQ(names->currentText(), u"Postcard B"_s);
+    EXPECT_EQ(printer.deviceName, u"Postcard B"_s);
+    EXPECT_EQ(names->lineEdit(), nullptr);
+    QTest::keyClick(names, Qt::Key_Down);
+    EXPECT_EQ(names->currentText(), u"Broken C"_s);
+    EXPECT_EQ(printer.deviceName, u"Broken C"_s);
+    QTest::keyClick(names, Qt::Key_Up);
+    QTest::keyClick(names, Qt::Key_Up);
+    EXPECT_EQ(names->currentText(), u"Laser A"_s);
+    EXPECT_EQ(printer.deviceName, u"Laser A"_s);
+    dialog.reject();
+}
+
 TEST_F(PrintDialogTest, UnknownCurrentPrinterFallsToTheFirstEntry)
 {
     printer.deviceName = u"Gone"_s;

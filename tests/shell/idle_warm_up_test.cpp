@@ -14,6 +14,7 @@
 #include "shifts/day_shift_store.h"
 #include "calendars/calendar_store.h"
 #include "calendars/shift_calendar.h"
+#include "core/printing/printer_catalog.h"
 #include "ui/employee_name_box.h"
 #include "workplace/session_state.h"
 
@@ -59,6 +60,49 @@ TEST(IdleWarmUp, PiecesRunOnlyOnceStartedEachInATurnOfItsOwn)
     for (int round = 0; round < 5; ++round)
         QCoreApplication::processEvents();
     EXPECT_EQ(ran.size(), 2);
+}
+
+// The pieces a screen opened at once after the start would wait for run
+// first, in the order they were added, whenever they were added.
+TEST(IdleWarmUp, PiecesAddedFirstRunBeforeTheOthers)
+{
+    IdleWarmUp warmUp;
+    QStringList ran;
+    warmUp.Add([&ran] { ran << QStringLiteral("fonts"); });
+    warmUp.Add([&ran] { ran << QStringLiteral("controls"); });
+    warmUp.AddFirst(QStringLiteral("month 1"), [&ran] { ran << QStringLiteral("month 1"); });
+    warmUp.AddFirst(QStringLiteral("month 2"), [&ran] { ran << QStringLiteral("month 2"); });
+    warmUp.Start(0);
+    ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("month 1"), QStringLiteral("month 2"), QStringLiteral("fonts"),
+                                QStringLiteral("controls")}));
+}
+
+// The main window's own pieces: this month's shifts are read at the first
+// idle moment, before the screens' fonts and controls are warmed.
+TEST(WorkplaceWarmUp, ThisMonthIsReadAtTheFirstIdleMoment)
+{
+    ClearStoredSettings();
+    test::FileWorkplace wp(true);
+    SessionState session;
+    IdleWarmUp warmUp;
+    SystemPrinterCatalog printers;
+    AddScreenWarmUps(warmUp, printers);
+    AddWorkplaceWarmUps(warmUp, [&wp] { return wp.db(); }, &session);
+    warmUp.Start(0);
+    // Three pieces of two weeks each hold the month and the day before it.
+    ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.PiecesRun() >= 3; }));
+    const int taken = CalendarShiftsTakenFromReadAhead();
+    {
+        ScreenContext context;
+        context.db = wp.db();
+        context.session = &session;
+        ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+        calendar.show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken + 1);
+    ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
 }
 
 // The workplace's pieces ask nothing of a workplace not open (none yet, or
