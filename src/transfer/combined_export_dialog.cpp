@@ -322,7 +322,7 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
     // only of those that were there.
     bool older[kAttendance + 1] = {};
     for (int k = kLedger; k <= kAttendance; ++k)
-        older[k] = QFileInfo::exists(paths.at(k));
+        older[k] = QFileInfo(paths.at(k)).isFile();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int k = kLedger; k <= kAttendance; ++k) {
         writtenPaths_[k].clear();
@@ -412,7 +412,7 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
                 continue;
             }
             notWritten << shown;
-            if (older[k] && QFileInfo::exists(paths.at(k)))
+            if (older[k] && QFileInfo(paths.at(k)).isFile())
                 kept << shown;
         }
         QString text = failures.join(u"\n"_s);
@@ -439,7 +439,7 @@ bool CombinedExportDialog::SaveExportFiles()
     // The name chosen is the stem of the three files, each a tab text.
     const std::optional<ExportTarget> chosen =
         AskExportTarget(this, ProposalIn(session_->ExportFolder, proposal),
-                        {ExportFileKind{u"タブ区切りのテキストファイル (*.txt)"_s, {u"txt"_s}}}, 0, QString());
+                        {ExportFileKind{u"タブ区切りのテキストファイル (*.txt)"_s, u"txt"_s}}, 0, QString());
     if (!chosen)
         return false;
     const QString stem = chosen->path.chopped(4);

@@ -535,7 +535,7 @@ std::optional<ExportTarget> AskExportTarget(QWidget* screen, const QString& prop
     ExportTarget target{path, -1};
     const QString ending = QFileInfo(path).suffix();
     for (int k = 0; k < kinds.size() && target.kind < 0 && !ending.isEmpty(); ++k) {
-        if (kinds.at(k).endings.contains(ending, Qt::CaseInsensitive))
+        if (kinds.at(k).ending.compare(ending, Qt::CaseInsensitive) == 0)
             target.kind = k;
     }
     if (target.kind < 0) {
@@ -548,7 +548,7 @@ std::optional<ExportTarget> AskExportTarget(QWidget* screen, const QString& prop
         }
         if (target.path.endsWith(u'.'))
             target.path.chop(1);
-        target.path += u'.' + kinds.at(target.kind).endings.value(0);
+        target.path += u'.' + kinds.at(target.kind).ending;
     }
     if (!overwriteQuestion.isEmpty() && QFileInfo::exists(target.path) &&
         !AskYesNo(screen, overwriteQuestion, u"Question"_s, QMessageBox::No))

@@ -121,11 +121,10 @@ QString FolderOf(const QString& path);
 QString ProposalIn(const QString& folder, const QString& name);
 
 // A kind of file an export writes: the line its save dialog offers for it
-// and its endings without the dot, the first the one a name is given
-// ("xlsx"; "xlsx", "xls").
+// and its ending without the dot ("xlsx").
 struct ExportFileKind {
     QString filter;
-    QStringList endings;
+    QString ending;
 };
 
 // Where an export is saved, and as which of the kinds offered.
@@ -136,8 +135,9 @@ struct ExportTarget {
 
 // The save dialog of every export file. It offers `kinds`, the screen's
 // chosen one first (then "すべてのファイル (*.*)" when `anyFile`). A name
-// that ends in one of the kinds' endings is saved as that kind; any other
-// name (the proposal as it is, a name typed without its ending) is given the
+// that ends in one of the kinds' endings (in any case) is saved as that
+// kind; any other name (the proposal as it is, a name typed without its
+// ending, or with one of no kind offered, such as ".xls") is given the
 // ending of the kind the dialog was left on, so the file written is of the
 // kind chosen and opens by its name. When that file exists, asks
 // `overwriteQuestion` (No by default; nothing when it is empty, for a

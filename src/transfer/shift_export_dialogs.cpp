@@ -37,11 +37,11 @@ namespace {
 const QList<ExportFileKind>& ShiftExportKinds()
 {
     static const QList<ExportFileKind> kinds = {
-        {u"htm ファイル (*.htm)"_s, {u"htm"_s}},
-        {u"html ファイル (*.html)"_s, {u"html"_s}},
-        {u"エクセルファイル (*.xlsx)"_s, {u"xlsx"_s, u"xls"_s}},
-        {u"カンマ区切りのテキストファイル(*.csv)"_s, {u"csv"_s}},
-        {u"タブ区切りのテキストファイル (*.txt)"_s, {u"txt"_s}}};
+        {u"htm ファイル (*.htm)"_s, u"htm"_s},
+        {u"html ファイル (*.html)"_s, u"html"_s},
+        {u"エクセルファイル (*.xlsx)"_s, u"xlsx"_s},
+        {u"カンマ区切りのテキストファイル(*.csv)"_s, u"csv"_s},
+        {u"タブ区切りのテキストファイル (*.txt)"_s, u"txt"_s}};
     return kinds;
 }
 
@@ -265,8 +265,8 @@ void CalendarExportDialog::Activate()
 QString CalendarExportDialog::AskTarget(const QString& proposal)
 {
     // The entries of ファイルの種類 in their order: the CSV, the iCalendar.
-    static const QList<ExportFileKind> kinds = {{u"csv ﾌｧｲﾙ (*.csv)"_s, {u"csv"_s}},
-                                                {u"iCalendar ﾌｧｲﾙ (*.ics)"_s, {u"ics"_s}}};
+    static const QList<ExportFileKind> kinds = {{u"csv ﾌｧｲﾙ (*.csv)"_s, u"csv"_s},
+                                                {u"iCalendar ﾌｧｲﾙ (*.ics)"_s, u"ics"_s}};
     const bool ics = IcsFile();
     const std::optional<ExportTarget> target =
         AskExportTarget(this, ProposalIn(session_->ExportFolder, ics ? proposal + u".ics"_s : proposal), kinds,
@@ -559,7 +559,7 @@ void ShiftExportDialog::UploadShiftExport()
     if (!folder)
         return;
     const int index = qBound(0, format_->currentIndex(), 4);
-    const QString name = FileStemName() + u'.' + ShiftExportKinds().at(index).endings.value(0);
+    const QString name = FileStemName() + u'.' + ShiftExportKinds().at(index).ending;
     const QString path = QDir(*folder).filePath(name);
     bool weekday = false;
     bool cancelled = false;

@@ -32,8 +32,8 @@ void Place(QWidget* w, int xTwips, int yTwips, int wTwips, int hTwips)
 // The entries of ファイル形式 in their order: the workbook, the tab text.
 const QList<ExportFileKind>& TableExportKinds()
 {
-    static const QList<ExportFileKind> kinds = {{u"エクセルファイル (*.xlsx)"_s, {u"xlsx"_s, u"xls"_s}},
-                                                {u"タブ区切りのテキストファイル (*.txt)"_s, {u"txt"_s}}};
+    static const QList<ExportFileKind> kinds = {{u"エクセルファイル (*.xlsx)"_s, u"xlsx"_s},
+                                                {u"タブ区切りのテキストファイル (*.txt)"_s, u"txt"_s}};
     return kinds;
 }
 
@@ -312,7 +312,7 @@ void TableExportDialog::UploadExportByFtp()
     if (!folder)
         return;
     const bool workbook = format_->currentIndex() == 0;
-    const QString name = ProposedName() + u'.' + TableExportKinds().at(workbook ? 0 : 1).endings.value(0);
+    const QString name = ProposedName() + u'.' + TableExportKinds().at(workbook ? 0 : 1).ending;
     const QString path = QDir(*folder).filePath(name);
     bool cancelled = false;
     if (const Result<> written = WriteTo(path, workbook, &cancelled); !written) {
