@@ -134,6 +134,38 @@ INSERT INTO 出勤簿 VALUES (20, '2024-03-30', 1, '山田　太郎', '09:00', '
         return o;
     }
 
+    // Older files at `paths` that cannot be replaced (read-only).
+    static void PutReadOnlyOlderFiles(const QStringList& paths)
+    {
+        for (const QString& path : paths) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("older");
+            f.close();
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        }
+    }
+    // Each of `paths` writable again and still its older file.
+    static void ExpectOlderFilesKept(const QStringList& paths)
+    {
+        for (const QString& path : paths) {
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            EXPECT_EQ(test::FileBytes(path), QByteArray("older")) << path.toStdString();
+        }
+    }
+    // The combined export saved under `given` by a click on its button; the
+    // last message it showed.
+    QString SaveCombined(const QString& given)
+    {
+        test::Answers answers;
+        answers.savePath = given;
+        CombinedExportDialog dialog(context_);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command10"_s), Qt::LeftButton);
+        return answers.messages.value(answers.messages.size() - 1);
+    }
+
     FunctionOpener opener_{[](const QString&, const ScreenRequest&, QWidget*) { return 0; }};
 };
 
@@ -204,12 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExportFileKinds, CombinedFilesTakeTheGivenNameWithoutItsEnding)
 {
     for (const QString& given : {u"both"_s, u"both.txt"_s}) {
-        test::Answers answers;
-        answers.savePath = dir_.filePath(given);
-        CombinedExportDialog dialog(context_);
-        dialog.show();
-        QApplication::setActiveWindow(&dialog);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command10"_s), Qt::LeftButton);
+        SaveCombined(dir_.filePath(given));
         QStringList names = QDir(dir_.path()).entryList(QDir::Files);
         names.sort();
         QStringList wanted = {u"both(従業員台帳).txt"_s, u"both(シフト表).txt"_s, u"both(出勤簿).txt"_s};
@@ -217,7 +244,7 @@ TEST_F(ExportFileKinds, CombinedFilesTakeTheGivenNameWithoutItsEnding)
         EXPECT_EQ(names, wanted) << given.toStdString();
         for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
             EXPECT_EQ(KindWritten(dir_.filePath(name)), u"txt"_s) << name.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(answers.savePath));
+        EXPECT_FALSE(QFileInfo::exists(dir_.filePath(given)));
     }
 }
 
@@ -232,26 +259,11 @@ TEST_F(ExportFileKinds, CombinedFailureTellsWhichOlderFilesAreKept)
     const QString attendance = stem + u"(出勤簿).txt"_s;
     // Two older files that cannot be replaced, and a folder where the third
     // would go: nothing can be written, and no older third file is there.
-    for (const QString& path : {ledger, shifts}) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("older");
-        f.close();
-        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
-    }
+    PutReadOnlyOlderFiles({ledger, shifts});
     ASSERT_TRUE(QDir().mkpath(attendance));
-    test::Answers answers;
-    answers.savePath = stem + u".txt"_s;
-    CombinedExportDialog dialog(context_);
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command10"_s), Qt::LeftButton);
-    for (const QString& path : {ledger, shifts}) {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        EXPECT_EQ(test::FileBytes(path), QByteArray("older"));
-    }
-    ASSERT_FALSE(answers.messages.isEmpty());
-    const QString told = answers.messages.last();
+    const QString told = SaveCombined(stem + u".txt"_s);
+    ExpectOlderFilesKept({ledger, shifts});
+    ASSERT_FALSE(told.isEmpty());
     EXPECT_FALSE(told.contains(u"作成したファイル:"_s)) << told.toStdString();
     const qsizetype notWritten = told.indexOf(u"作成できなかったファイル:\n"_s);
     const qsizetype kept = told.indexOf(u"同じ名前の以前のファイルが、そのまま残っています:\n"_s);
@@ -268,14 +280,8 @@ TEST_F(ExportFileKinds, CombinedFailureTellsWhichOlderFilesAreKept)
 // Nothing written and nothing there before: no older file is claimed.
 TEST_F(ExportFileKinds, CombinedFailureWithoutOlderFilesClaimsNoneKept)
 {
-    test::Answers answers;
-    answers.savePath = dir_.filePath(u"gone/all.txt"_s);
-    CombinedExportDialog dialog(context_);
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command10"_s), Qt::LeftButton);
-    ASSERT_FALSE(answers.messages.isEmpty());
-    const QString told = answers.messages.last();
+    const QString told = SaveCombined(dir_.filePath(u"gone/all.txt"_s));
+    ASSERT_FALSE(told.isEmpty());
     EXPECT_TRUE(told.startsWith(u"ファイルを作成できませんでした。"_s)) << told.toStdString();
     EXPECT_FALSE(told.contains(u"残っています"_s)) << told.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir_.filePath(u"gone"_s)));
@@ -286,25 +292,10 @@ TEST_F(ExportFileKinds, CombinedFailureWithEveryOlderFileKeptSaysSoOnce)
 {
     const QString stem = dir_.filePath(u"all"_s);
     const QStringList paths = {stem + u"(従業員台帳).txt"_s, stem + u"(シフト表).txt"_s, stem + u"(出勤簿).txt"_s};
-    for (const QString& path : paths) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("older");
-        f.close();
-        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
-    }
-    test::Answers answers;
-    answers.savePath = stem + u".txt"_s;
-    CombinedExportDialog dialog(context_);
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command10"_s), Qt::LeftButton);
-    for (const QString& path : paths) {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        EXPECT_EQ(test::FileBytes(path), QByteArray("older"));
-    }
-    ASSERT_FALSE(answers.messages.isEmpty());
-    const QString told = answers.messages.last();
+    PutReadOnlyOlderFiles(paths);
+    const QString told = SaveCombined(stem + u".txt"_s);
+    ExpectOlderFilesKept(paths);
+    ASSERT_FALSE(told.isEmpty());
     const qsizetype notWritten =
         told.indexOf(u"作成できなかったファイル（同じ名前の以前のファイルは、そのまま残っています）:\n"_s);
     ASSERT_GE(notWritten, 0) << told.toStdString();
