@@ -260,6 +260,22 @@ QStringList TodayPanel::ScheduleLines() const
     return lines;
 }
 
+void TodayPanel::SetDatabase(const QSqlDatabase& db)
+{
+    const bool same = db.isValid() == db_.isValid() && db.connectionName() == db_.connectionName() &&
+                      db.databaseName() == db_.databaseName() && db.hostName() == db_.hostName() &&
+                      db.port() == db_.port();
+    db_ = db;
+    if (same)
+        return;
+    readDate_.reset();
+    ClearRows();
+    offToday_->clear();
+    schedule_->clear();
+    schedule_->hide();
+    ShowReadTrouble(QString(), false);
+}
+
 void TodayPanel::ClearRows()
 {
     drawn_.clear();

@@ -108,7 +108,10 @@ class TodayPanel : public QWidget {
 public:
     explicit TodayPanel(QWidget* parent = nullptr);
 
-    void SetDatabase(const QSqlDatabase& db) { db_ = db; }
+    // Another workplace (or none) forgets what was read of the last one:
+    // its bars, lists and schedule are of another file, and a failed read
+    // of the new one must not keep them up as its own last read.
+    void SetDatabase(const QSqlDatabase& db);
 
     // Redraws the axis, heading, bars, names and the off-today list.
     void DrawTodayTimeline(const TodayPanelInputs& inputs);

@@ -8,6 +8,7 @@
 #include "ui/elided_text.h"
 #include "ui/messages.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -31,6 +32,18 @@ void SetLinkColour(QLabel* label, const QColor& colour)
     pal.setColor(QPalette::WindowText, colour);
     label->setPalette(pal);
     label->setProperty("visited", colour == kVisitedPurple);
+}
+
+// Puts `lead` and a file's name into `line`. A name too long for the line
+// is cut in its middle, so the start of its folder and the file's own name
+// both show; the whole name is then the line's tooltip.
+void ShowFileLine(QLabel* line, const QString& lead, const QString& name)
+{
+    const QFontMetrics metrics = line->fontMetrics();
+    const int room = line->contentsRect().width() - 2 * line->margin() - std::max(0, line->indent());
+    const QString shown = metrics.elidedText(name, Qt::ElideMiddle, std::max(0, room - metrics.horizontalAdvance(lead)));
+    line->setText(lead + shown);
+    line->setToolTip(shown == name ? QString() : name);
 }
 
 }  // namespace
@@ -138,7 +151,7 @@ ClickLabel* SetupWizard::AddStep(const QString& name, const QString& caption, co
 void SetupWizard::Refresh()
 {
     auto line = [this](const char* name) { return findChild<QLabel*>(QString::fromLatin1(name)); };
-    line("Label1")->setText(QStringLiteral("ファイル名　：") + WorkplaceDisplayName(session_.DatabasePath));
+    ShowFileLine(line("Label1"), QStringLiteral("ファイル名　："), WorkplaceDisplayName(session_.DatabasePath));
     line("Label3")->setText(session_.CompanyName + QStringLiteral("　　") + BaseTimeLabelText(session_.AxisChoice) +
                             QStringLiteral("　　") + UnitLabelText(session_.CalculationUnit));
 

@@ -93,9 +93,9 @@ CombinedExportDialog::CombinedExportDialog(const ScreenContext& context, QWidget
     from_->setDate(session_->Period.From.isValid() ? session_->Period.From : QDate::currentDate());
     to_->setDate(session_->Period.To.isValid() ? session_->Period.To : QDate::currentDate());
     // A date being typed is read once the typing rests, not at each digit.
-    SetUpPeriodPickers(from_, to_, [this] {
-        QueryShifts(true);
-        QueryAttendance(true);
+    SetUpPeriodPickers(from_, to_, [this](bool typed) {
+        QueryShifts(typed);
+        QueryAttendance(typed);
         upload_->setEnabled(true);
     });
 
@@ -318,6 +318,11 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
     const QStringList paths = KindPaths(stem);
     QStringList failures;
     bool cancelled = false;  // a file the user chose not to write
+    // A file not written leaves the older file of its name as it was: said
+    // only of those that were there.
+    bool older[kAttendance + 1] = {};
+    for (int k = kLedger; k <= kAttendance; ++k)
+        older[k] = QFileInfo(paths.at(k)).isFile();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     for (int k = kLedger; k <= kAttendance; ++k) {
         writtenPaths_[k].clear();
@@ -392,20 +397,34 @@ bool CombinedExportDialog::WriteKinds(const QString& stem, bool workFolderForm)
     summary_.body = SummaryBody(parts);
     if (!failures.isEmpty()) {
         // The three files are three writes: some may be whole and in place
-        // while another was not written. The user is told which is which;
-        // each file not written left its older file as it was.
+        // while another was not written. The user is told which is which,
+        // and of each file not written whether an older file of its name is
+        // still there as it was.
         QStringList written;
         QStringList notWritten;
+        QStringList kept;
         for (int k = kLedger; k <= kAttendance; ++k) {
             if (!KindChosen(Kind(k)))
                 continue;
-            (writtenPaths_[k].isEmpty() ? notWritten : written) << QDir::toNativeSeparators(paths.at(k));
+            const QString shown = QDir::toNativeSeparators(paths.at(k));
+            if (!writtenPaths_[k].isEmpty()) {
+                written << shown;
+                continue;
+            }
+            notWritten << shown;
+            if (older[k] && QFileInfo(paths.at(k)).isFile())
+                kept << shown;
         }
         QString text = failures.join(u"\n"_s);
-        if (!written.isEmpty()) {
+        if (!written.isEmpty())
             text += u"\n\n作成したファイル:\n"_s + written.join(u"\n"_s);
+        if (!kept.isEmpty() && kept.size() == notWritten.size()) {
             text += u"\n\n作成できなかったファイル（同じ名前の以前のファイルは、そのまま残っています）:\n"_s +
                     notWritten.join(u"\n"_s);
+        } else if (!written.isEmpty() || !kept.isEmpty()) {
+            text += u"\n\n作成できなかったファイル:\n"_s + notWritten.join(u"\n"_s);
+            if (!kept.isEmpty())
+                text += u"\n\n同じ名前の以前のファイルが、そのまま残っています:\n"_s + kept.join(u"\n"_s);
         }
         CautionNotWritten(this, text);
         return false;
@@ -417,14 +436,13 @@ bool CombinedExportDialog::SaveExportFiles()
 {
     writtenNames_ = {};
     const QString proposal = ExportStem(session_->DatabasePath, to_->date());
-    const QString chosen = AskFileName(
-        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, proposal),
-                          u"タブ区切りのテキストファイル (*.txt)"_s});
-    if (chosen.isEmpty())
+    // The name chosen is the stem of the three files, each a tab text.
+    const std::optional<ExportTarget> chosen =
+        AskExportTarget(this, ProposalIn(session_->ExportFolder, proposal),
+                        {ExportFileKind{u"タブ区切りのテキストファイル (*.txt)"_s, u"txt"_s}}, 0, QString());
+    if (!chosen)
         return false;
-    QString stem = chosen;
-    if (stem.size() > 4 && stem.at(stem.size() - 4) == u'.')
-        stem.chop(4);
+    const QString stem = chosen->path.chopped(4);
     // The files written carry the kind in their names, so the question is
     // about those that would be replaced; the chosen file itself stays.
     bool replaces = false;

@@ -6,12 +6,14 @@
 #include "ui/data_grid.h"
 #include "ui/messages.h"
 #include "ui/period_pickers.h"
+#include "workplace/workplace_messages.h"
 
 #include <QDateEdit>
 #include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QAbstractTableModel>
@@ -377,21 +379,25 @@ namespace {
 // a date on the way. What the box shows still reaches the screen: after
 // each key, input-method commit, click or focus change the box's date is
 // compared with the last one the screen was told, and a new one is told
-// (the grids read it once the typing rests). So a whole year typed and left
+// as typed (the grids read it once the typing rests; an arrow step or a
+// wheel turn is told by the box's own change at once). So a whole year typed and left
 // there is read without another key, and a typing that ends refused takes
 // the grids back to the date the box returns to. The other end is moved
 // only by the box's own change, when the typing has ended.
 class ShownDateFollower final : public QObject {
 public:
-    ShownDateFollower(QDateEdit* box, std::function<void()> changed)
+    ShownDateFollower(QDateEdit* box, std::function<void(bool typed)> changed)
         : QObject(box), box_(box), changed_(std::move(changed)), told_(box->date())
     {
+        setObjectName(kName);
         box->installEventFilter(this);
         if (QLineEdit* line = box->findChild<QLineEdit*>())
             line->installEventFilter(this);
     }
 
-    // The box's change was told through its own signal.
+    static constexpr const char* kName = "divezShownDateFollower";
+
+    // The box's change was told through its own signal (or needs no telling).
     void Told() { told_ = box_->date(); }
 
 protected:
@@ -400,6 +406,9 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::InputMethod:
+            typing_ = typing_ || event->type() == QEvent::InputMethod ||
+                      !static_cast<const QKeyEvent*>(event)->text().trimmed().isEmpty();
+            [[fallthrough]];
         case QEvent::MouseButtonRelease:
         case QEvent::FocusIn:
         case QEvent::FocusOut:
@@ -418,22 +427,24 @@ private:
     void Check()
     {
         checkPending_ = false;
+        const bool typed = std::exchange(typing_, false);
         const QDate shown = box_->date();
         if (shown == told_)
             return;
         told_ = shown;
-        changed_();
+        changed_(typed);
     }
 
     QDateEdit* box_;
-    std::function<void()> changed_;
+    std::function<void(bool typed)> changed_;
     QDate told_;
     bool checkPending_ = false;
+    bool typing_ = false;  // a character typed since the last check
 };
 
 }  // namespace
 
-void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void()>& changed)
+void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void(bool typed)>& changed)
 {
     for (QDateEdit* d : {from, to}) {
         d->setDisplayFormat(u"yyyy/MM/dd"_s);
@@ -453,14 +464,30 @@ void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void
         KeepPeriodInOrder(from, to, true);
         told();
         if (changed)
-            changed();
+            changed(false);
     });
     QObject::connect(to, &QDateEdit::dateChanged, to, [from, to, changed, told] {
         KeepPeriodInOrder(from, to, false);
         told();
         if (changed)
-            changed();
+            changed(false);
     });
+}
+
+void SetPeriodQuietly(QDateEdit* from, QDateEdit* to, const QDate& fromDate, const QDate& toDate)
+{
+    const QSignalBlocker a(from);
+    const QSignalBlocker b(to);
+    from->setDate(fromDate);
+    to->setDate(toDate < fromDate ? fromDate : toDate);
+    // The followers take the period as told, so a later focus change does
+    // not read it again as if the user had moved it.
+    for (QDateEdit* box : {from, to}) {
+        for (QObject* child : box->children()) {
+            if (child->objectName() == QLatin1StringView(ShownDateFollower::kName))
+                static_cast<ShownDateFollower*>(child)->Told();
+        }
+    }
 }
 
 QString NoViewerText(const QString& path)
@@ -481,6 +508,52 @@ QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 QString ProposalIn(const QString& folder, const QString& name)
 {
     return QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(name);
+}
+
+std::optional<ExportTarget> AskExportTarget(QWidget* screen, const QString& proposal,
+                                            const QList<ExportFileKind>& kinds, int chosen,
+                                            const QString& overwriteQuestion, bool anyFile)
+{
+    chosen = qBound(0, chosen, int(kinds.size()) - 1);
+    QStringList filters;
+    filters << kinds.at(chosen).filter;
+    for (int k = 0; k < kinds.size(); ++k) {
+        if (k != chosen)
+            filters << kinds.at(k).filter;
+    }
+    if (anyFile)
+        filters << u"すべてのファイル (*.*)"_s;
+    QString leftOn = kinds.at(chosen).filter;
+    QString path = AskFileName(screen, FileRequest{FileDialogMode::Save, kTitleSaveAs, proposal,
+                                                   filters.join(u";;"_s), &leftOn});
+    if (path.isEmpty())
+        return std::nullopt;
+    if (QFileInfo(path).isDir()) {
+        Caution(screen, u"「"_s + path + u"」はフォルダです。ファイル名を指定してください。"_s);
+        return std::nullopt;
+    }
+    ExportTarget target{path, -1};
+    const QString ending = QFileInfo(path).suffix();
+    for (int k = 0; k < kinds.size() && target.kind < 0 && !ending.isEmpty(); ++k) {
+        if (kinds.at(k).ending.compare(ending, Qt::CaseInsensitive) == 0)
+            target.kind = k;
+    }
+    if (target.kind < 0) {
+        // The kind of the filter the dialog was left on; "all files" or no
+        // answer leaves the screen's own choice.
+        target.kind = chosen;
+        for (int k = 0; k < kinds.size(); ++k) {
+            if (kinds.at(k).filter == leftOn)
+                target.kind = k;
+        }
+        if (target.path.endsWith(u'.'))
+            target.path.chop(1);
+        target.path += u'.' + kinds.at(target.kind).ending;
+    }
+    if (!overwriteQuestion.isEmpty() && QFileInfo::exists(target.path) &&
+        !AskYesNo(screen, overwriteQuestion, u"Question"_s, QMessageBox::No))
+        return std::nullopt;
+    return target;
 }
 
 QString NotWrittenText(const QString& error)

@@ -91,8 +91,16 @@ private:
 };
 
 // A from/to pair: no date before 2001/01/01, yyyy/MM/dd, the other end
-// follows a change that would reverse the period.
-void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void()>& changed);
+// follows a change that would reverse the period. `changed` is told each
+// new period: `typed` while the date shown is one being typed (digits on
+// their way, to be read once the typing rests), not for a step of the
+// arrow keys or the wheel, a day picked from the calendar or the end of a
+// typing, which the screen reads at once.
+void SetUpPeriodPickers(QDateEdit* from, QDateEdit* to, const std::function<void(bool typed)>& changed);
+
+// Puts a period into a pair set up so, without telling its `changed`: the
+// screen reads the period itself. `to` before `from` becomes `from`.
+void SetPeriodQuietly(QDateEdit* from, QDateEdit* to, const QDate& fromDate, const QDate& toDate);
 
 // Twips to pixels at 96 dpi.
 inline int Px(int twips) { return twips / 15; }
@@ -111,6 +119,33 @@ QString FolderOf(const QString& path);
 // The proposed save path: the name in the folder, or in the home folder when
 // no folder is remembered yet.
 QString ProposalIn(const QString& folder, const QString& name);
+
+// A kind of file an export writes: the line its save dialog offers for it
+// and its ending without the dot ("xlsx").
+struct ExportFileKind {
+    QString filter;
+    QString ending;
+};
+
+// Where an export is saved, and as which of the kinds offered.
+struct ExportTarget {
+    QString path;
+    int kind = 0;  // index into the kinds
+};
+
+// The save dialog of every export file. It offers `kinds`, the screen's
+// chosen one first (then "すべてのファイル (*.*)" when `anyFile`). A name
+// that ends in one of the kinds' endings (in any case) is saved as that
+// kind; any other name (the proposal as it is, a name typed without its
+// ending, or with one of no kind offered, such as ".xls") is given the
+// ending of the kind the dialog was left on, so the file written is of the
+// kind chosen and opens by its name. When that file exists, asks
+// `overwriteQuestion` (No by default; nothing when it is empty, for a
+// screen that asks about the files it writes itself). nullopt when the
+// user cancelled, named a folder, or chose not to replace the file.
+std::optional<ExportTarget> AskExportTarget(QWidget* screen, const QString& proposal,
+                                            const QList<ExportFileKind>& kinds, int chosen,
+                                            const QString& overwriteQuestion, bool anyFile = false);
 
 // The caution after an export file could not be written: the heading, then
 // the writer's reason (which may already begin with the same heading).

@@ -32,6 +32,19 @@ using namespace Qt::StringLiterals;
 namespace divez {
 namespace {
 
+// The entries of the shift export's ファイル形式 in their order, as its
+// Format counts them.
+const QList<ExportFileKind>& ShiftExportKinds()
+{
+    static const QList<ExportFileKind> kinds = {
+        {u"htm ファイル (*.htm)"_s, u"htm"_s},
+        {u"html ファイル (*.html)"_s, u"html"_s},
+        {u"エクセルファイル (*.xlsx)"_s, u"xlsx"_s},
+        {u"カンマ区切りのテキストファイル(*.csv)"_s, u"csv"_s},
+        {u"タブ区切りのテキストファイル (*.txt)"_s, u"txt"_s}};
+    return kinds;
+}
+
 void Place(QWidget* w, int xTwips, int yTwips, int wTwips, int hTwips)
 {
     w->setGeometry(Px(xTwips), Px(yTwips), Px(wTwips), Px(hTwips));
@@ -89,7 +102,7 @@ ShiftPreviewDialog::ShiftPreviewDialog(const ScreenContext& context, QWidget* pa
     from_->setDate(session_->Period.From.isValid() ? session_->Period.From : QDate::currentDate());
     to_->setDate(session_->Period.To.isValid() ? session_->Period.To : QDate::currentDate());
     // A date being typed is read once the typing rests, not at each digit.
-    SetUpPeriodPickers(from_, to_, [this] { BuildShiftExportQuery(true); });
+    SetUpPeriodPickers(from_, to_, [this](bool typed) { BuildShiftExportQuery(typed); });
 
     auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, left_);
     Place(nameLabel, 240, 1680, 3300, 300);
@@ -114,10 +127,7 @@ ShiftPreviewDialog::ShiftPreviewDialog(const ScreenContext& context, QWidget* pa
 
 void ShiftPreviewDialog::SetPeriod(const QDate& from, const QDate& to)
 {
-    const QSignalBlocker a(from_);
-    const QSignalBlocker b(to_);
-    from_->setDate(from);
-    to_->setDate(to < from ? from : to);
+    SetPeriodQuietly(from_, to_, from, to);
 }
 
 void ShiftPreviewDialog::showEvent(QShowEvent* event)
@@ -254,23 +264,19 @@ void CalendarExportDialog::Activate()
 
 QString CalendarExportDialog::AskTarget(const QString& proposal)
 {
+    // The entries of ファイルの種類 in their order: the CSV, the iCalendar.
+    static const QList<ExportFileKind> kinds = {{u"csv ﾌｧｲﾙ (*.csv)"_s, u"csv"_s},
+                                                {u"iCalendar ﾌｧｲﾙ (*.ics)"_s, u"ics"_s}};
     const bool ics = IcsFile();
-    const QString path = AskFileName(
-        this, FileRequest{FileDialogMode::Save, kTitleSaveAs,
-                          ProposalIn(session_->ExportFolder, ics ? proposal + u".ics"_s : proposal),
-                          ics ? u"iCalendar ﾌｧｲﾙ (*.ics);;すべてのファイル (*.*)"_s
-                              : u"csv ﾌｧｲﾙ (*.csv);;すべてのファイル (*.*)"_s});
-    if (path.isEmpty())
+    const std::optional<ExportTarget> target =
+        AskExportTarget(this, ProposalIn(session_->ExportFolder, ics ? proposal + u".ics"_s : proposal), kinds,
+                        fileKind_->currentIndex(), kMsgOverwriteQuestion, true);
+    if (!target)
         return {};
-    if (QFile::exists(path) && !AskYesNo(this, kMsgOverwriteQuestion, u"Question"_s, QMessageBox::No))
-        return {};
-    // The kind follows the name's ending, as in the shift export: a file
-    // named .ics holds an iCalendar, one named .csv the CSV.
-    if (path.endsWith(u".ics"_s, Qt::CaseInsensitive))
-        fileKind_->setCurrentIndex(1);
-    else if (path.endsWith(u".csv"_s, Qt::CaseInsensitive))
-        fileKind_->setCurrentIndex(0);
-    return path;
+    // The kind follows the name, as in the shift export: a file named .ics
+    // holds an iCalendar, one named .csv the CSV.
+    fileKind_->setCurrentIndex(target->kind);
+    return target->path;
 }
 
 void CalendarExportDialog::CalendarCsvExport()
@@ -499,41 +505,16 @@ bool ShiftExportDialog::SaveShiftExport()
         w->hide();
     if (NoRows())
         return false;
-    const QStringList filters = {u"htm ファイル (*.htm)"_s, u"html ファイル (*.html)"_s,
-                                 u"エクセルファイル (*.xlsx)"_s, u"カンマ区切りのテキストファイル(*.csv)"_s,
-                                 u"タブ区切りのテキストファイル (*.txt)"_s};
-    QStringList ordered = filters;
-    ordered.move(format_->currentIndex(), 0);
-    QString path = AskFileName(this, FileRequest{FileDialogMode::Save, kTitleSaveAs,
-                                                 ProposalIn(session_->ExportFolder, FileStemName()),
-                                                 ordered.join(u";;"_s)});
-    if (path.isEmpty())
+    const std::optional<ExportTarget> target =
+        AskExportTarget(this, ProposalIn(session_->ExportFolder, FileStemName()), ShiftExportKinds(),
+                        format_->currentIndex(), u"指定した名前のファイルが存在します。上書きしますか？"_s);
+    if (!target)
         return false;
-    // A name without an ending (the proposed one as it is) gets the ending
-    // of the kind chosen, which the dialog offered first: the file written is
-    // then of that kind, not a tab text without an ending.
-    if (QFileInfo(path).suffix().isEmpty()) {
-        static const QStringList endings = {u".htm"_s, u".html"_s, u".xlsx"_s, u".csv"_s, u".txt"_s};
-        path += endings.value(format_->currentIndex(), u".txt"_s);
-    }
-    if (QFile::exists(path) &&
-        !AskYesNo(this, u"指定した名前のファイルが存在します。上書きしますか？"_s, u"Question"_s, QMessageBox::No))
-        return false;
-    Format format = Format::Tab;
-    QString word = u"タブ区切りのテキスト"_s;
-    if (path.endsWith(u"tml"_s)) {
-        format = Format::Html;
-        word = u"HTML形式の"_s;
-    } else if (path.endsWith(u"htm"_s)) {
-        format = Format::Htm;
-        word = u"HTM形式の"_s;
-    } else if (path.endsWith(u"csv"_s)) {
-        format = Format::Csv;
-        word = u"カンマ区切りのテキスト"_s;
-    } else if (path.endsWith(u".xlsx"_s) || path.endsWith(u".xls"_s)) {
-        format = Format::Workbook;
-        word = u"エクセル形式の"_s;
-    }
+    const QString path = target->path;
+    const Format format = Format(target->kind);
+    static const QStringList words = {u"HTM形式の"_s, u"HTML形式の"_s, u"エクセル形式の"_s, u"カンマ区切りのテキスト"_s,
+                                      u"タブ区切りのテキスト"_s};
+    const QString word = words.at(target->kind);
     session_->ExportFolder = FolderOf(path);
     bool weekday = false;
     bool cancelled = false;
@@ -577,9 +558,8 @@ void ShiftExportDialog::UploadShiftExport()
     const std::optional<QString> folder = BeginExportUpload(this, *log_, [this] { return NoRows(); });
     if (!folder)
         return;
-    static const QStringList extensions = {u".htm"_s, u".html"_s, u".xlsx"_s, u".csv"_s, u".txt"_s};
     const int index = qBound(0, format_->currentIndex(), 4);
-    const QString name = FileStemName() + extensions.at(index);
+    const QString name = FileStemName() + u'.' + ShiftExportKinds().at(index).ending;
     const QString path = QDir(*folder).filePath(name);
     bool weekday = false;
     bool cancelled = false;

@@ -29,6 +29,14 @@ void Place(QWidget* w, int xTwips, int yTwips, int wTwips, int hTwips)
     w->setGeometry(Px(xTwips), Px(yTwips), Px(wTwips), Px(hTwips));
 }
 
+// The entries of ファイル形式 in their order: the workbook, the tab text.
+const QList<ExportFileKind>& TableExportKinds()
+{
+    static const QList<ExportFileKind> kinds = {{u"エクセルファイル (*.xlsx)"_s, u"xlsx"_s},
+                                                {u"タブ区切りのテキストファイル (*.txt)"_s, u"txt"_s}};
+    return kinds;
+}
+
 const QList<int>& LedgerWidths()
 {
     static const QList<int> w = {-1, 1420, 1420, 820, 820, 820, 820, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -39,11 +47,6 @@ const QList<int>& AttendanceWidths()
 {
     static const QList<int> w = {0, 1600, 0, 1700, 1000, 1000, 900, 900, 900, 900, 900, 820, -1, -1};
     return w;
-}
-
-bool IsWorkbookPath(const QString& path)
-{
-    return path.endsWith(u".xlsx"_s) || path.endsWith(u".xls"_s);
 }
 
 }  // namespace
@@ -73,7 +76,7 @@ TableExportDialog::TableExportDialog(const ScreenContext& context, Table table, 
         from_->setDate(QDate::currentDate());
         to_->setDate(QDate::currentDate());
         // A date being typed is read once the typing rests, not at each digit.
-        SetUpPeriodPickers(from_, to_, [this] { Requery(true); });
+        SetUpPeriodPickers(from_, to_, [this](bool typed) { Requery(typed); });
         y += 1230;
     }
     auto* nameLabel = new QLabel(u"従業員氏名(&N)"_s, this);
@@ -158,10 +161,7 @@ void TableExportDialog::SetPeriod(const QDate& from, const QDate& to)
 {
     if (!from_)
         return;
-    const QSignalBlocker a(from_);
-    const QSignalBlocker b(to_);
-    from_->setDate(from);
-    to_->setDate(to < from ? from : to);
+    SetPeriodQuietly(from_, to_, from, to);
     Requery();
 }
 
@@ -263,18 +263,14 @@ bool TableExportDialog::SaveExport()
         w->hide();
     if (NoRows())
         return false;
-    const QString excel = u"エクセルファイル (*.xlsx)"_s;
-    const QString text = u"タブ区切りのテキストファイル (*.txt)"_s;
-    const QString filter = format_->currentIndex() == 0 ? excel + u";;"_s + text : text + u";;"_s + excel;
-    const QString path = AskFileName(
-        this, FileRequest{FileDialogMode::Save, kTitleSaveAs, ProposalIn(session_->ExportFolder, ProposedName()), filter});
-    if (path.isEmpty())
+    const std::optional<ExportTarget> target =
+        AskExportTarget(this, ProposalIn(session_->ExportFolder, ProposedName()), TableExportKinds(),
+                        format_->currentIndex(), u"指定した名前のファイルが存在します。\n上書きしますか？"_s);
+    if (!target)
         return false;
-    if (QFile::exists(path) && !AskYesNo(this, u"指定した名前のファイルが存在します。\n上書きしますか？"_s, u"Question"_s,
-                                                 QMessageBox::No))
-        return false;
+    const QString path = target->path;
     session_->ExportFolder = FolderOf(path);
-    const bool workbook = IsWorkbookPath(path);
+    const bool workbook = target->kind == 0;
     bool cancelled = false;
     if (const Result<> written = WriteTo(path, workbook, &cancelled); !written) {
         CautionNotWritten(this, written.error);
@@ -316,7 +312,7 @@ void TableExportDialog::UploadExportByFtp()
     if (!folder)
         return;
     const bool workbook = format_->currentIndex() == 0;
-    const QString name = ProposedName() + (workbook ? WorkbookExtension() : u".txt"_s);
+    const QString name = ProposedName() + u'.' + TableExportKinds().at(workbook ? 0 : 1).ending;
     const QString path = QDir(*folder).filePath(name);
     bool cancelled = false;
     if (const Result<> written = WriteTo(path, workbook, &cancelled); !written) {

@@ -67,7 +67,6 @@ private:
     // (nullopt: cancelled, or `failed` set when they cannot be read).
     std::optional<TextEncoding> AskEncodingFor(TableLayout layout, const QList<ExportQuery>& sources,
                                                Result<>* failed);
-    QString WorkbookExtension() const { return QStringLiteral(".xlsx"); }
 
     ScreenContext context_;
     SessionState fallbackSession_;

@@ -82,8 +82,12 @@ QStringList RunFileDialog(QWidget* parent, const FileRequest& request)
         for (int column = 1; column < header->count(); ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
+    if (request.chosenFilter && !request.chosenFilter->isEmpty())
+        dialog.selectNameFilter(*request.chosenFilter);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (request.chosenFilter)
+        *request.chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles();
 }
 

@@ -51,6 +51,10 @@ struct FileRequest {
     QString title;
     QString folder;
     QString filter;  // "データベースファイル (*.qrd);;すべてのファイル (*)"
+    // When given: the filter line the dialog starts on (the first when
+    // empty), and on return the one the user left it on, which a file
+    // handler may set as a person would.
+    QString* chosenFilter = nullptr;
 };
 // Empty when the user cancelled.
 using FileHandler = std::function<QString(QWidget* parent, const FileRequest&)>;

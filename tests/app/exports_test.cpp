@@ -44,8 +44,9 @@ struct ShiftExportCase {
     const char* what;
     int format;          // entry of ファイル形式
     bool peopleOff;      // 休日予定者を出力
-    const char* file;
+    const char* file;    // the name given in the save dialog
     const char* names;   // what the file names, "|" between
+    const char* written = nullptr;  // the file written, when not `file`
 };
 
 class ShiftExportTest : public ::testing::TestWithParam<ShiftExportCase> {};
@@ -54,8 +55,8 @@ TEST_P(ShiftExportTest, WritesTheMonthInTheChosenFormat)
 {
     const ShiftExportCase& c = GetParam();
     test::AppDriver app;
-    const QString target = app.OutputPath(QString::fromLatin1(c.file));
-    app.QueueFile(target);
+    app.QueueFile(app.OutputPath(QString::fromLatin1(c.file)));
+    const QString target = app.OutputPath(QString::fromLatin1(c.written ? c.written : c.file));
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QStringLiteral("Label11")); }, [&](QWidget* dialog) {
         EXPECT_EQ(dialog->objectName(), QStringLiteral("DialogExportB"));
         test::TypeDate(Find<QDateEdit>(dialog, QStringLiteral("DTPicker1")), test::ThisMonthStart());
@@ -67,6 +68,8 @@ TEST_P(ShiftExportTest, WritesTheMonthInTheChosenFormat)
     });
     ASSERT_TRUE(opened);
     ASSERT_TRUE(QFileInfo::exists(target)) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    if (c.written)
+        EXPECT_FALSE(QFileInfo::exists(app.OutputPath(QString::fromLatin1(c.file))));
     const QString content = ContentOf(target);
     for (const QString& name : QString::fromUtf8(c.names).split(QLatin1Char('|')))
         EXPECT_TRUE(content.contains(name)) << name.toStdString() << "\n" << content.left(400).toStdString();
@@ -79,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftExportCase{"Workbook", 2, false, "month.xlsx", "佐藤　花子|鈴木　一郎"},
                       ShiftExportCase{"Csv", 3, false, "month.csv", "佐藤　花子|鈴木　一郎"},
                       ShiftExportCase{"Tab", 4, false, "month.txt", "佐藤　花子|鈴木　一郎"},
-                      ShiftExportCase{"PeopleOffCsv", 3, true, "off.csv", "日付,氏名"}),
+                      ShiftExportCase{"PeopleOffCsv", 3, true, "off.csv", "日付,氏名"},
+                      // A name given without its ending gets the chosen kind's.
+                      ShiftExportCase{"WorkbookNamedWithoutEnding", 2, false, "month", "佐藤　花子|鈴木　一郎",
+                                      "month.xlsx"}),
     [](const ::testing::TestParamInfo<ShiftExportCase>& info) { return std::string(info.param.what); });
 
 struct TableExportCase {
@@ -91,7 +97,8 @@ struct TableExportCase {
     const char* menuEntry;   // that screen's menu bar entry for the export
     const char* form;        // the export screen
     int format;              // 0 workbook, 1 tab text
-    const char* file;
+    const char* file;        // the name given in the save dialog
+    const char* written = nullptr;  // the file written, when not `file`
 };
 
 class TableExportTest : public ::testing::TestWithParam<TableExportCase> {};
@@ -100,8 +107,8 @@ TEST_P(TableExportTest, WritesTheTableFromItsScreensMenu)
 {
     const TableExportCase& c = GetParam();
     test::AppDriver app;
-    const QString target = app.OutputPath(QString::fromLatin1(c.file));
-    app.QueueFile(target);
+    app.QueueFile(app.OutputPath(QString::fromLatin1(c.file)));
+    const QString target = app.OutputPath(QString::fromLatin1(c.written ? c.written : c.file));
     bool exported = false;
     const bool opened = app.WhenModal([&] { app.ClickMainControl(QString::fromLatin1(c.opener)); }, [&](QWidget* screen) {
         EXPECT_EQ(screen->objectName(), QString::fromLatin1(c.openerForm));
@@ -123,6 +130,8 @@ TEST_P(TableExportTest, WritesTheTableFromItsScreensMenu)
     ASSERT_TRUE(opened);
     ASSERT_TRUE(exported) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(QFileInfo::exists(target)) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    if (c.written)
+        EXPECT_FALSE(QFileInfo::exists(app.OutputPath(QString::fromLatin1(c.file))));
     const QString content = ContentOf(target);
     for (const char* name : {"佐藤　花子", "鈴木　一郎"})
         EXPECT_TRUE(content.contains(QString::fromUtf8(name))) << name << "\n" << content.left(400).toStdString();
@@ -138,7 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
         TableExportCase{"AttendanceTab", "Command1", "frmInput", "DTPicker2", "DTPicker3", "mnuExcel",
                         "DialogExportD", 1, "attendance.txt"},
         TableExportCase{"AttendanceWorkbook", "Command1", "frmInput", "DTPicker2", "DTPicker3", "mnuExcel",
-                        "DialogExportD", 0, "attendance.xlsx"}),
+                        "DialogExportD", 0, "attendance.xlsx"},
+        // A name given without its ending gets the chosen kind's: the
+        // workbook is a workbook, not a tab text without an ending.
+        TableExportCase{"LedgerWorkbookNamedWithoutEnding", "Command17", "frmTekiyo", "", "", "mnuExp",
+                        "DialogExportE", 0, "ledger", "ledger.xlsx"},
+        TableExportCase{"AttendanceWorkbookNamedWithoutEnding", "Command1", "frmInput", "DTPicker2", "DTPicker3",
+                        "mnuExcel", "DialogExportD", 0, "attendance", "attendance.xlsx"}),
     [](const ::testing::TestParamInfo<TableExportCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

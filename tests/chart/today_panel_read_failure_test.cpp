@@ -91,6 +91,45 @@ TEST(TodayPanelReadFailureTest, AFileHeldBeyondTheBudgetKeepsTheDayOrSaysItWasNo
     SetBusyBudgetMs(0);
 }
 
+// Another file's bars are never kept: a new workplace whose first read
+// fails says its day was not read instead of showing the last file's.
+TEST(TodayPanelReadFailureTest, AnotherFilesBarsAreNotKeptWhenTheNewFileCannotBeRead)
+{
+    SetBusyBudgetMs(300);
+    test::FileWorkplace before(false, u"panel-before"_s);
+    AddPanelShifts(before);
+    test::FileWorkplace after(false, u"panel-after"_s);
+    TodayPanel panel;
+    panel.SetDatabase(before.db());
+    panel.DrawTodayTimeline(PanelInputs(kPanelDay));
+    ASSERT_EQ(panel.Bars().size(), 2);
+    ASSERT_FALSE(panel.OffTodayList().isEmpty());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(after.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; SELECT 1;", nullptr, nullptr, nullptr), SQLITE_OK);
+    panel.SetDatabase(after.db());
+    // Nothing of the last file is left up, even before the new file is read.
+    EXPECT_TRUE(panel.Bars().isEmpty());
+    EXPECT_TRUE(panel.OffTodayList().isEmpty());
+    panel.DrawTodayTimeline(PanelInputs(kPanelDay));
+    EXPECT_TRUE(panel.Bars().isEmpty());
+    EXPECT_TRUE(panel.ReadTrouble().contains(u"シフトがないという意味ではありません"_s))
+        << panel.ReadTrouble().toStdString();
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // Set again to the same file: what was read of it stays.
+    panel.DrawTodayTimeline(PanelInputs(kPanelDay));
+    EXPECT_TRUE(panel.ReadTrouble().isEmpty()) << panel.ReadTrouble().toStdString();
+    panel.SetDatabase(before.db());
+    panel.DrawTodayTimeline(PanelInputs(kPanelDay));
+    ASSERT_EQ(panel.Bars().size(), 2);
+    panel.SetDatabase(before.db());
+    EXPECT_EQ(panel.Bars().size(), 2);
+    SetBusyBudgetMs(0);
+}
+
 TEST(TodayPanelReadFailureTest, AServerDownKeepsTheDayAndTheNextReadShowsItAgain)
 {
     DIVEZ_REQUIRE_SERVER();

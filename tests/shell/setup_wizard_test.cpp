@@ -47,7 +47,10 @@ TEST_F(SetupWizardTest, NewFileWithoutEmployeesShowsTheHints)
     AddEmployee(2, -1);
     auto wizard = Make();
     EXPECT_EQ(wizard->windowTitle(), QStringLiteral("セットアップ　ウイザード"));
-    EXPECT_EQ(wizard->LineText(QStringLiteral("Label1")), QStringLiteral("ファイル名　：") + wp.path());
+    // The file's name, whole or (in a deep folder) whole in the tooltip.
+    const QString fileTip = wizard->findChild<QLabel*>(QStringLiteral("Label1"))->toolTip();
+    EXPECT_EQ(fileTip.isEmpty() ? wizard->LineText(QStringLiteral("Label1")) : QStringLiteral("ファイル名　：") + fileTip,
+              QStringLiteral("ファイル名　：") + wp.path());
     EXPECT_EQ(wizard->LineText(QStringLiteral("Label10")),
               QStringLiteral("従業員台帳登録件数　：　　1 件　　＊従業員台帳は、退職者を除く２名以上の従業員の登録が必要です。"));
     const QString hint = QStringLiteral("従業員台帳に退職者を除く２名以上の従業員の登録が必要です。従業員台帳に登録してください。");
@@ -68,9 +71,10 @@ TEST_F(SetupWizardTest, NewFileWithoutEmployeesShowsTheHints)
     EXPECT_FALSE(wizard->IsVisited(QStringLiteral("Label9")));
 }
 
-TEST_F(SetupWizardTest, LongFileNameIsCutWithAnEllipsisAndShownWholeInItsTooltip)
+TEST_F(SetupWizardTest, LongFileNameIsCutInItsMiddleAndShownWholeInItsTooltip)
 {
-    // However deep the folder, the line stays inside the wizard.
+    // However deep the folder, the line stays inside the wizard and shows
+    // both the start of the folder and the file's own name.
     session.DatabasePath = QDir::tempPath() + QStringLiteral("/a_rather_long_folder_name_for_the_shop/and_another_one_"
                                                               "below_it/descriptive_name_of_our_workplace_for_2026.qrd");
     auto wizard = Make();
@@ -78,16 +82,33 @@ TEST_F(SetupWizardTest, LongFileNameIsCutWithAnEllipsisAndShownWholeInItsTooltip
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard.get()));
     auto* line = wizard->findChild<ElidedLabel*>(QStringLiteral("Label1"));
     ASSERT_NE(line, nullptr);
-    const QString whole = QStringLiteral("ファイル名　：") + session.DatabasePath;
-    EXPECT_EQ(line->text(), whole);
-    EXPECT_TRUE(line->IsCut());
+    const QString lead = QStringLiteral("ファイル名　：");
+    const QString shown = line->text();
+    EXPECT_TRUE(shown.startsWith(lead + QDir::tempPath().left(4))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("2026.qrd"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(shown.size(), lead.size() + session.DatabasePath.size());
+    // What shows fits the line: nothing more is cut off at its end.
+    EXPECT_FALSE(line->IsCut());
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
     EXPECT_LE(line->geometry().right(), wizard->width());
     QHelpEvent help(QEvent::ToolTip, line->rect().center(), line->mapToGlobal(line->rect().center()));
     QApplication::sendEvent(line, &help);
-    EXPECT_EQ(QToolTip::text(), whole);
+    EXPECT_EQ(QToolTip::text(), session.DatabasePath);
     QToolTip::hideText();
     if (const QString out = qEnvironmentVariable("DIVEZ_SCREENSHOT_DIR"); !out.isEmpty())
         wizard->grab().save(out + QStringLiteral("/setup_wizard_long_file_name.png"));
+}
+
+TEST_F(SetupWizardTest, ShortFileNameIsShownWholeWithoutATooltip)
+{
+    session.DatabasePath = QStringLiteral("/tmp/shop.qrd");
+    auto wizard = Make();
+    wizard->show();
+    auto* line = wizard->findChild<ElidedLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("ファイル名　：/tmp/shop.qrd"));
+    EXPECT_TRUE(line->toolTip().isEmpty());
 }
 
 TEST_F(SetupWizardTest, StepsOpenTheirScreensAndFollowTheCounts)

@@ -234,7 +234,7 @@ QString LocalCups::MissingReason()
         .arg(missing.join(QStringLiteral(", ")));
 }
 
-LocalCups::LocalCups() : dir_(ServiceFolderTemplate())
+LocalCups::LocalCups() : dir_(ServiceFolderTemplate()), socketDir_(QStringLiteral("/tmp/dzcups-XXXXXX"))
 {
     previousServer_ = TakeVariable("CUPS_SERVER");
     previousDest_ = TakeVariable("LPDEST");
@@ -243,7 +243,7 @@ LocalCups::LocalCups() : dir_(ServiceFolderTemplate())
         error_ = missing;
         return;
     }
-    if (!dir_.isValid()) {
+    if (!dir_.isValid() || !socketDir_.isValid()) {
         error_ = QStringLiteral("no folder for the print service");
         return;
     }
@@ -257,7 +257,12 @@ LocalCups::LocalCups() : dir_(ServiceFolderTemplate())
     for (const char* sub : {"spool", "cache", "state", "tmp", "ppd", "out"})
         root.mkpath(QString::fromLatin1(sub));
     const QByteArray path = QFile::encodeName(root.path());
-    const QByteArray socket = path + "/cups.sock";
+    // Clients and the service's own filters reach the socket's folder.
+    QFile::setPermissions(socketDir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::ExeOther);
+    const QByteArray socket = QFile::encodeName(socketDir_.path()) + "/cups.sock";
     const QByteArray conf = "Listen " + socket + "\n"
                             "LogLevel info\n"
                             "Browsing No\n"

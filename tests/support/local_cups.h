@@ -86,6 +86,10 @@ private:
     bool AddQueue(const QString& queue, const QString& paper);
 
     QTemporaryDir dir_;
+    // The service's socket: a Unix socket's path holds at most 107 bytes,
+    // so it lies in a short folder of its own under /tmp, whatever the
+    // test's temporary folder is.
+    QTemporaryDir socketDir_;
     std::unique_ptr<QProcess> daemon_;
     QString error_;
     std::optional<QByteArray> previousServer_;

@@ -1,18 +1,21 @@
 // The shift export screen over a long period: its grid reads a page of rows
 // at a time as the user scrolls (the count comes from the database), in the
 // order of the file it writes, and a date being typed is read once the
-// typing rests.
+// typing rests, a step of the arrow keys or the wheel at once.
 #include "export_fixture.h"
 #include "core/transfer/export_store.h"
 #include "transfer/export_widgets.h"
 #include "transfer/shift_export_dialogs.h"
+#include "ui/date_typing.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlRecord>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,16 @@ INSERT INTO 従業員情報 (氏名ID, 氏名, 愛称, 退職) VALUES (2, '佐�
         for (int r = 0; r < m->rowCount(); ++r)
             ids << m->index(r, 0).data().toString();
         return ids;
+    }
+
+    // Types `digits` over the day of `box`, the day selected as a click
+    // and a double click leave it.
+    static void TypeIntoTheDay(QDateEdit* box, const QString& digits)
+    {
+        box->setFocus(Qt::TabFocusReason);
+        box->setCurrentSection(QDateTimeEdit::DaySection);
+        box->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(box, digits);
     }
 
     FunctionOpener opener_{[](const QString&, const ScreenRequest&, QWidget*) { return 0; }};
@@ -135,19 +148,69 @@ TEST_F(ExportGridPagingTest, TypedDateIsReadOnceTheTypingRests)
 
     auto* from = dialog.findChild<QDateEdit*>(u"DTPicker1"_s);
     ASSERT_NE(from, nullptr);
-    from->setFocus();
-    from->setCurrentSection(QDateTimeEdit::DaySection);
-    // Two steps of the day, as fast as keys come: nothing is read meanwhile.
-    QTest::keyClick(from, Qt::Key_Up);
-    QTest::keyClick(from, Qt::Key_Up);
+    AcceptTypedDates(from);
+    TypeIntoTheDay(from, u"03"_s);
     EXPECT_EQ(from->date(), QDate(2013, 2, 3));
+    // The digits come faster than a page is read: nothing is read as they
+    // come, nor on the turn of the event loop after them.
     EXPECT_EQ(changes, 0);
-    // Once the typing rests, the new period is read, once.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+    // Once the typing rests, the new period is read.
     EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 0; }));
     EXPECT_EQ(grid->RowCount(), kPerDay);
     EXPECT_EQ(grid->model()->rowCount(), 200);
     EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(u'|').toStdString();
 }
+
+// A step of the period by the arrow keys or the wheel is no typing: the grid
+// shows the new period on the next turn of the event loop, not after the
+// pause that waits for a typed date's next digit.
+struct StepCase {
+    const char* label;
+    std::function<void(QDateEdit*)> step;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.label; }
+
+class PeriodStep : public ExportGridPagingTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(PeriodStep, IsShownOnTheNextTurn)
+{
+    test::Answers answers;
+    ShiftExportDialog dialog(context_);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ExportGrid* grid = dialog.Preview();
+    ASSERT_EQ(grid->RowCount(), kPerDay * kDays);
+    int resets = 0;
+    QObject::connect(grid->model(), &QAbstractItemModel::modelReset, &dialog, [&resets] { ++resets; });
+    auto* from = dialog.findChild<QDateEdit*>(u"DTPicker1"_s);
+    ASSERT_NE(from, nullptr);
+    AcceptTypedDates(from);
+    from->setFocus(Qt::TabFocusReason);
+    from->setCurrentSection(QDateTimeEdit::DaySection);
+    GetParam().step(from);
+    EXPECT_EQ(from->date(), QDate(2013, 2, 2));
+    QCoreApplication::processEvents();
+    // Asked of the model itself: the grid's own counts would read what waits.
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(grid->model()->rowCount(), 200);
+    EXPECT_EQ(grid->RowCount(), kPerDay * 2);
+    EXPECT_TRUE(answers.messages.isEmpty()) << answers.messages.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PeriodStep,
+    ::testing::Values(StepCase{"ArrowUp", [](QDateEdit* box) { QTest::keyClick(box, Qt::Key_Up); }},
+                      StepCase{"Wheel",
+                               [](QDateEdit* box) {
+                                   const QPointF at(box->width() / 2.0, box->height() / 2.0);
+                                   QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                                                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                                   QApplication::sendEvent(box, &wheel);
+                               }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ExportGridPagingTest, SavingRightAfterTypingWritesTheTypedPeriod)
 {
@@ -157,13 +220,13 @@ TEST_F(ExportGridPagingTest, SavingRightAfterTypingWritesTheTypedPeriod)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     auto* from = dialog.findChild<QDateEdit*>(u"DTPicker1"_s);
-    from->setFocus();
-    from->setCurrentSection(QDateTimeEdit::DaySection);
-    QTest::keyClick(from, Qt::Key_Up);
-    QTest::keyClick(from, Qt::Key_Up);
-    // Saved before the pause is over: the count and the file are the typed period's.
+    AcceptTypedDates(from);
+    TypeIntoTheDay(from, u"03"_s);
+    // Saved by a click before the pause is over: the count and the file are
+    // the typed period's.
     answers.savePath = dir_.filePath(u"s.txt"_s);
-    ASSERT_TRUE(dialog.SaveShiftExport()) << answers.messages.join(u'|').toStdString();
+    QTest::mouseClick(dialog.findChild<QPushButton*>(u"Command10"_s), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(answers.savePath)) << answers.messages.join(u'|').toStdString();
     const QStringList lines = test::ReadCp932(answers.savePath).split(u"\r\n"_s, Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 1 + kPerDay);
     EXPECT_EQ(dialog.Preview()->RowCount(), kPerDay);

@@ -238,14 +238,18 @@ TEST_P(PeriodTyping, ReadsOnceTheTypingRests)
 
     auto* from = screen.dialog->findChild<QDateEdit*>(u"DTPicker1"_s);
     ASSERT_NE(from, nullptr);
-    from->setFocus();
+    AcceptTypedDates(from);
+    from->setFocus(Qt::TabFocusReason);
     from->setCurrentSection(QDateTimeEdit::DaySection);
-    // Two steps of the day, as fast as keys come: nothing is read meanwhile.
-    QTest::keyClick(from, Qt::Key_Up);
-    QTest::keyClick(from, Qt::Key_Up);
+    from->setSelectedSection(QDateTimeEdit::DaySection);
+    // The day's two digits, as fast as keys come: nothing is read as they
+    // come, nor on the turn of the event loop after them.
+    QTest::keyClicks(from, u"03"_s);
     EXPECT_EQ(from->date(), QDate(2013, 2, 3));
     EXPECT_EQ(changes, 0);
-    // Once the typing rests, the new period is read, once.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+    // Once the typing rests, the new period is read.
     EXPECT_TRUE(QTest::qWaitFor([&changes] { return changes > 0; }));
     EXPECT_EQ(grid->RowCount(), kPerDay);
     EXPECT_EQ(grid->model()->rowCount(), 200);
