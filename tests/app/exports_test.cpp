@@ -68,8 +68,9 @@ TEST_P(ShiftExportTest, WritesTheMonthInTheChosenFormat)
     });
     ASSERT_TRUE(opened);
     ASSERT_TRUE(QFileInfo::exists(target)) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
-    if (c.written)
+    if (c.written) {
         EXPECT_FALSE(QFileInfo::exists(app.OutputPath(QString::fromLatin1(c.file))));
+    }
     const QString content = ContentOf(target);
     for (const QString& name : QString::fromUtf8(c.names).split(QLatin1Char('|')))
         EXPECT_TRUE(content.contains(name)) << name.toStdString() << "\n" << content.left(400).toStdString();
@@ -130,8 +131,9 @@ TEST_P(TableExportTest, WritesTheTableFromItsScreensMenu)
     ASSERT_TRUE(opened);
     ASSERT_TRUE(exported) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(QFileInfo::exists(target)) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
-    if (c.written)
+    if (c.written) {
         EXPECT_FALSE(QFileInfo::exists(app.OutputPath(QString::fromLatin1(c.file))));
+    }
     const QString content = ContentOf(target);
     for (const char* name : {"佐藤　花子", "鈴木　一郎"})
         EXPECT_TRUE(content.contains(QString::fromUtf8(name))) << name << "\n" << content.left(400).toStdString();
