@@ -5,6 +5,7 @@
 // press that carries the character as its text (what a committed input
 // method character looks like to the line edit).
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -121,9 +122,10 @@ inline void RetypeAndLeave(QComboBox* box, const QString& text)
 // (ibus with Mozc, through Qt's platform input context) hands it in:
 // `reading` is shown underlined in `box` (replacing what is selected there)
 // and not committed. When the focus leaves the box, Qt commits the
-// composition into it; by then a grid has read and closed its cell's editor
-// if a click ended the edit. Once the focus has moved, the input method
-// commits the same text once more, to whichever widget has the focus then.
+// composition into it. Once the focus has moved, the input method commits
+// the same text once more, to whichever widget has the focus then. A grid
+// cell's editor gets neither: the grid has read and closed it before the
+// input method's commit arrives, at the grid.
 // Return confirms the composition (one commit, nothing repeated), Escape
 // cancels it (nothing committed; the hidden text is handed in all the same
 // as the focus leaves, and repeated). A click that moves no focus (a chart's
@@ -157,7 +159,8 @@ protected:
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
             // Qt's commit as the focus changes, then the input method's own
             // once the focus has gone on.
-            Send(box_, reading_);
+            if (!InGridCell(box_))
+                Send(box_, reading_);
             QTimer::singleShot(0, qApp, [text = reading_] {
                 if (QWidget* now = QApplication::focusWidget())
                     Send(now, text);
@@ -178,6 +181,12 @@ private:
                 shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(shown.size()), QVariant())});
             QCoreApplication::sendEvent(box, &compose);
         }
+    }
+
+    static bool InGridCell(const QWidget* box)
+    {
+        const QWidget* viewport = box->parentWidget();
+        return viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget());
     }
 
     static void Send(QWidget* to, const QString& text)
