@@ -118,7 +118,7 @@ void OpenDailySchedule(test::AppDriver& app, const QString& form, const std::fun
 void OpenWeekdayTemplates(test::AppDriver& app, const std::function<void(ShiftScreenBase*)>& drive,
                           bool withCloseButton = false)
 {
-    const QString form = withCloseButton ? u"frmShiftD1z"_s : u"frmShiftD3x"_s;
+    const QString form = withCloseButton ? u"frmShiftD2z"_s : u"frmShiftD3x"_s;
     const bool opened = app.WhenModal(
         [&] { app.window().Open(form, WeekdayTemplateRequest{3}, &app.window()); },
         [&](QWidget* modal) {
