@@ -8,17 +8,21 @@
 // and a name of nobody left in a picker by closing its screen is refused
 // with its message and the row keeps its person.
 #include "app/app_driver.h"
+#include "app/employee_schedule_driving.h"
 #include "app/shift_cell_click.h"
 #include "support/key_typing.h"
 
 #include "chart/shift_chart.h"
 #include "shifts/daily_shift_schedule.h"
 #include "shifts/day_shift_editor.h"
+#include "shifts/employee_schedule_screen.h"
 #include "shifts/holiday_request_editor.h"
 #include "shifts/weekday_template_screen.h"
 #include "ui/screen_requests.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -262,6 +266,26 @@ INSTANTIATE_TEST_SUITE_P(Screens, OpenCompositionTimeCellTest,
                          ::testing::Values(TimeScreen::Daily, TimeScreen::Weekday),
                          [](const auto& info) { return info.param == TimeScreen::Daily ? "Daily" : "Weekday"; });
 
+// The per-employee schedule, narrow 0-24: １０００ composed in a start cell,
+// then a click on another row's bar, where the focus does not follow.
+TEST(EmployeeScheduleOpenCompositionTest, TheComposedTimeIsStoredNotMidnight)
+{
+    test::AppDriver app;
+    const test::TempWorkplace& file = app.workplace();
+    qint64 id = 0;
+    test::OpenEmployeeSchedule(app, 800, [&](EmployeeScheduleScreen* s) {
+        test::ShowThisMonthOf(s, u"鈴木"_s);
+        ASSERT_GE(s->model()->rowCount(), 2);
+        id = s->model()->Row(0).id;
+        ASSERT_NE(ShiftRowOf(file, id).start, u"10:00"_s);
+        ASSERT_TRUE(ComposeInCell(s, 0, ShiftField::Start, u"１０００"_s));
+        ClickBarOf(s, 1);
+        QTest::qWait(20);
+        EXPECT_NE(ShiftRowOf(file, id).start, u"00:00"_s);
+    });
+    EXPECT_EQ(ShiftRowOf(file, id).start, u"10:00"_s);
+}
+
 // ------------------------------------------------------------------ closing a screen over a picker
 
 enum class CloseBy { Escape, CloseButton, WindowClose };
@@ -420,6 +444,79 @@ TEST_F(HolidayOpenCompositionTest, ANameOfNobodyLeftByClosingKeepsThePerson)
     ASSERT_EQ(told.size(), 1) << app.MessageTexts().join(u'\n').toStdString();
     EXPECT_TRUE(told.first().contains(u"「佐藤　花子」のまま"_s)) << told.first().toStdString();
 }
+
+// ------------------------------------------------------------------ one box, then the next
+
+struct NextBoxCase {
+    const char* name;
+    std::function<void(test::AppDriver&, const std::function<void(QWidget*)>&)> open;
+    const char* typed;  // the box composed in
+    const char* next;   // the box clicked next, typed nothing into
+    QString reading;
+    QString shown;  // how the box typed into shows it, at its end
+};
+
+void PrintTo(const NextBoxCase& c, std::ostream* os) { *os << c.name; }
+
+class NextBoxOpenCompositionTest : public ::testing::TestWithParam<NextBoxCase> {};
+
+// A composition left open in one box and the next box clicked: the text is
+// in the box typed into, and the box clicked keeps what it showed.
+TEST_P(NextBoxOpenCompositionTest, TheBoxClickedTakesNothing)
+{
+    const NextBoxCase& c = GetParam();
+    test::AppDriver app;
+    app.answer = [](const MessageRequest& r) {
+        return r.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
+    };
+    c.open(app, [&](QWidget* screen) {
+        auto* typed = test::Find<QLineEdit>(screen, QString::fromLatin1(c.typed));
+        auto* next = test::Find<QLineEdit>(screen, QString::fromLatin1(c.next));
+        ASSERT_TRUE(typed && next);
+        ASSERT_TRUE(typed->isEnabled() && !typed->isReadOnly() && next->isEnabled() && !next->isReadOnly());
+        const QString nextBefore = next->text();
+        test::Click(typed);
+        ASSERT_TRUE(typed->hasFocus());
+        typed->selectAll();
+        test::ComposeLeftOpen(typed, c.reading);
+        test::Click(next);
+        QTest::qWait(20);
+        EXPECT_TRUE(typed->text().endsWith(c.shown)) << typed->text().toStdString();
+        EXPECT_EQ(next->text(), nextBefore);
+    });
+}
+
+void OpenLedger(test::AppDriver& app, const std::function<void(QWidget*)>& drive)
+{
+    ASSERT_TRUE(app.WhenModal([&] { app.window().Open(u"frmTekiyo"_s, {}, &app.window()); }, drive));
+}
+
+void OpenPaySlip(test::AppDriver& app, const std::function<void(QWidget*)>& drive)
+{
+    QAction* entry = app.window().Command(u"mnuPrintB"_s);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(app.WhenModal([&] { entry->trigger(); }, [&](QWidget* modal) {
+        auto* name = test::Find<QComboBox>(modal, u"dbcName"_s);
+        ASSERT_NE(name, nullptr);
+        test::TypeInto(name, u"鈴木"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        drive(modal);
+    }));
+}
+
+void OpenAttendanceBook(test::AppDriver& app, const std::function<void(QWidget*)>& drive)
+{
+    ASSERT_TRUE(app.WhenModal([&] { app.ClickMainControl(u"Command1"_s); }, drive));
+}
+
+const NextBoxCase kNextBoxCases[] = {
+    {"AttendanceHourThenMinute", OpenAttendanceBook, "Text1", "Text13", u"１０"_s, u"10"_s},
+    {"LedgerReadingThenNickname", OpenLedger, "Text17", "Text24", u"かな"_s, u"かな"_s},
+    {"PaySlipPurchasesThenAllowance", OpenPaySlip, "Text9", "Text33", u"１５００"_s, u"1500"_s},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, NextBoxOpenCompositionTest, ::testing::ValuesIn(kNextBoxCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace divez
