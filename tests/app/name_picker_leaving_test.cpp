@@ -6,6 +6,7 @@
 // schedule and in the calendar's day editor. A text several people's names
 // hold leaves the row undecided and says so.
 #include "app/app_driver.h"
+#include "app/daily_schedule_opening.h"
 #include "app/shift_cell_click.h"
 
 #include "chart/shift_chart.h"
@@ -161,17 +162,6 @@ qint64 AddRow(ShiftScreenBase* s)
     return row >= 0 ? s->model()->Row(row).id : 0;
 }
 
-void OpenDaily(test::AppDriver& app, const QString& form, const std::function<void(DailyShiftSchedule*)>& drive)
-{
-    const bool opened = app.WhenModal([&] { app.window().Open(form, DayScheduleRequest{}, &app.window()); },
-                                      [&](QWidget* modal) {
-                                          auto* s = qobject_cast<DailyShiftSchedule*>(modal);
-                                          ASSERT_NE(s, nullptr);
-                                          drive(s);
-                                      });
-    ASSERT_TRUE(opened);
-}
-
 class DailyNameLeavingTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DailyNameLeavingTest, ConvertedNameThenTabOrClickIsAssigned)
@@ -180,7 +170,7 @@ TEST_P(DailyNameLeavingTest, ConvertedNameThenTabOrClickIsAssigned)
     const test::TempWorkplace& file = app.workplace();
     const int itou = EmployeeIdOf(file, u"伊藤　由美"_s);
     ASSERT_GT(itou, 0);
-    OpenDaily(app, QString::fromLatin1(GetParam()), [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, QString::fromLatin1(GetParam()), [&](DailyShiftSchedule* s) {
         auto* names = test::Find<QComboBox>(s, u"dbcName"_s);
         ASSERT_NE(names, nullptr);
         for (const Leave leave : {Leave::Tab, Leave::ClickOnTimeCell}) {
@@ -205,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DailyNameLeavingTest,
 void WithNewDailyRow(test::AppDriver& app,
                      const std::function<void(DailyShiftSchedule*, QComboBox*, qint64)>& drive)
 {
-    OpenDaily(app, u"frmShiftB3x"_s, [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, u"frmShiftB3x"_s, [&](DailyShiftSchedule* s) {
         auto* names = test::Find<QComboBox>(s, u"dbcName"_s);
         ASSERT_NE(names, nullptr);
         const qint64 id = AddRow(s);

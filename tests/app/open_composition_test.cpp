@@ -8,6 +8,7 @@
 // and a name of nobody left in a picker by closing its screen is refused
 // with its message and the row keeps its person.
 #include "app/app_driver.h"
+#include "app/daily_schedule_opening.h"
 #include "app/employee_schedule_driving.h"
 #include "app/shift_cell_click.h"
 #include "support/key_typing.h"
@@ -107,17 +108,6 @@ bool ComposeInCell(ShiftScreenBase* s, int row, ShiftField field, const QString&
     return true;
 }
 
-void OpenDailySchedule(test::AppDriver& app, const QString& form, const std::function<void(ShiftScreenBase*)>& drive)
-{
-    const bool opened = app.WhenModal([&] { app.window().Open(form, DayScheduleRequest{}, &app.window()); },
-                                      [&](QWidget* modal) {
-                                          auto* s = qobject_cast<DailyShiftSchedule*>(modal);
-                                          ASSERT_NE(s, nullptr);
-                                          drive(s);
-                                      });
-    ASSERT_TRUE(opened);
-}
-
 // The wide layout, or one that shows the Close button.
 void OpenWeekdayTemplates(test::AppDriver& app, const std::function<void(ShiftScreenBase*)>& drive,
                           bool withCloseButton = false)
@@ -142,7 +132,7 @@ int TanakaId(const test::TempWorkplace& file)
 
 enum class LeftBy { AnotherRowsName, AnotherRowsBar, Closing };
 
-const char* NameOf(LeftBy by)
+const char* LeftByName(LeftBy by)
 {
     switch (by) {
     case LeftBy::AnotherRowsName: return "AnotherRowsName";
@@ -164,7 +154,7 @@ TEST_P(DailyOpenCompositionTest, TheComposedNameGoesOnTheRowTypedIntoOnly)
     const int tanaka = TanakaId(file);
     ASSERT_GT(tanaka, 0);
     OpenRow typedBefore, otherBefore;
-    OpenDailySchedule(app, u"frmShiftB3x"_s, [&](ShiftScreenBase* s) {
+    test::OpenDailySchedule(app, u"frmShiftB3x"_s, [&](ShiftScreenBase* s) {
         const auto [typed, other] = TwoNamedRows(s);
         ASSERT_GE(typed, 0) << "two named rows are needed";
         typedBefore = ShiftRowOf(file, s->model()->Row(typed).id);
@@ -189,7 +179,7 @@ TEST_P(DailyOpenCompositionTest, TheComposedNameGoesOnTheRowTypedIntoOnly)
 
 INSTANTIATE_TEST_SUITE_P(Ways, DailyOpenCompositionTest,
                          ::testing::Values(LeftBy::AnotherRowsName, LeftBy::AnotherRowsBar, LeftBy::Closing),
-                         [](const auto& info) { return std::string(NameOf(info.param)); });
+                         [](const auto& info) { return std::string(LeftByName(info.param)); });
 
 // The calendar's day editor: 渡辺 composed over row 1's name, then a click
 // on row 2's bar.
@@ -255,7 +245,7 @@ TEST_P(OpenCompositionTimeCellTest, TheComposedTimeIsStoredNotMidnight)
         EXPECT_EQ(ShiftRowOf(file, id).start, u"10:00"_s);
     };
     if (GetParam() == TimeScreen::Daily)
-        OpenDailySchedule(app, u"frmShiftB3x"_s, drive);
+        test::OpenDailySchedule(app, u"frmShiftB3x"_s, drive);
     else
         OpenWeekdayTemplates(app, drive);
     EXPECT_EQ(ShiftRowOf(file, id).start, u"10:00"_s);
@@ -338,7 +328,7 @@ TEST_P(PickerClosingTest, ANameOfNobodyIsRefusedAndTheRowKeepsItsPerson)
             s->close();
     };
     if (c.screen == TimeScreen::Daily)
-        OpenDailySchedule(app, u"frmShiftB3x"_s, drive);
+        test::OpenDailySchedule(app, u"frmShiftB3x"_s, drive);
     else
         OpenWeekdayTemplates(app, drive, c.by == CloseBy::CloseButton);
     EXPECT_EQ(ShiftRowOf(file, before.id).employeeId, before.employeeId);

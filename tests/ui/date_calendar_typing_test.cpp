@@ -62,36 +62,39 @@ protected:
     QDateEdit* box = nullptr;
 };
 
-TEST_F(DateCalendarTypingTest, AMonthAndDayTypedUnderTheCalendarAreThatDayOfTheBoxsYear)
+struct CalendarTypingCase {
+    const char* name;
+    QString typed;
+    bool composed;  // committed by the input method, not keys
+    Qt::Key end;
+    QDate expected;
+};
+
+class DateCalendarTypedTest : public DateCalendarTypingTest,
+                              public ::testing::WithParamInterface<CalendarTypingCase> {};
+
+TEST_P(DateCalendarTypedTest, IsReadAsTheBoxReadsTypedDates)
 {
+    const CalendarTypingCase& c = GetParam();
     QWidget* keys = OpenCalendar();
     ASSERT_NE(keys, nullptr);
-    test::TypeKeys(keys, u"12/5"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (c.composed)
+        test::ComposeAndCommit(keys, c.typed);
+    else
+        test::TypeKeys(keys, c.typed);
+    QTest::keyClick(QApplication::focusWidget(), c.end);
     QCoreApplication::processEvents();
-    EXPECT_EQ(box->date(), QDate(2026, 12, 5));
+    EXPECT_EQ(box->date(), c.expected);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
-TEST_F(DateCalendarTypingTest, AWholeDateTypedUnderTheCalendarIsTaken)
-{
-    QWidget* keys = OpenCalendar();
-    ASSERT_NE(keys, nullptr);
-    test::TypeKeys(keys, u"2027/1/15"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(box->date(), QDate(2027, 1, 15));
-}
-
-TEST_F(DateCalendarTypingTest, FullWidthDigitsCommittedUnderTheCalendarAreReadTheSame)
-{
-    QWidget* keys = OpenCalendar();
-    ASSERT_NE(keys, nullptr);
-    test::ComposeAndCommit(keys, u"１２・５"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(box->date(), QDate(2026, 12, 5));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Typings, DateCalendarTypedTest,
+    ::testing::Values(CalendarTypingCase{"MonthAndDay", u"12/5"_s, false, Qt::Key_Return, QDate(2026, 12, 5)},
+                      CalendarTypingCase{"WholeDate", u"2027/1/15"_s, false, Qt::Key_Tab, QDate(2027, 1, 15)},
+                      CalendarTypingCase{"FullWidthCommitted", u"１２・５"_s, true, Qt::Key_Return,
+                                         QDate(2026, 12, 5)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DateCalendarTypingTest, ADayPickedInTheCalendarIsStillTaken)
 {
