@@ -61,12 +61,6 @@ public:
         return guard;
     }
 
-    bool Open(const QLineEdit* box) const
-    {
-        const auto open = compositions_.constFind(const_cast<QLineEdit*>(box));
-        return open != compositions_.cend() && open->box && !open->preedit.isEmpty();
-    }
-
     void End(QLineEdit* box)
     {
         const auto open = compositions_.find(box);
@@ -322,12 +316,6 @@ bool KeyTypesText(const QKeyEvent& key)
 }
 
 void GuardTypingEverywhere(QCoreApplication* app) { TypingGuard::Of(app); }
-
-bool Composing(const QLineEdit* box)
-{
-    const TypingGuard* guard = box ? TypingGuard::Of(QCoreApplication::instance()) : nullptr;
-    return guard && guard->Open(box);
-}
 
 void EndComposition(QLineEdit* box)
 {

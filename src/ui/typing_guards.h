@@ -40,9 +40,6 @@ void GuardTypingEverywhere(QCoreApplication* app);
 // box or moves in it does not).
 bool KeyTypesText(const QKeyEvent& key);
 
-// Whether an input-method composition stands open in `box`.
-bool Composing(const QLineEdit* box);
-
 // Ends the composition open in `box` as leaving the box does: its text goes
 // into the box now, typed as the input method's commit would type it, and
 // a later repeat of it is taken by nobody. Nothing happens when no
