@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -49,7 +50,7 @@ NamePickerTyping::NamePickerTyping(ShiftScreenBase* screen, EmployeeNameBox* nam
     // A composition is typing on the row current as it begins; one the
     // user cancels gives back what it replaced and counts as no typing.
     FollowCompositions(
-        names_->lineEdit(),
+        names_->lineEdit(), this,
         [this] {
             editedBefore_ = edited_;
             typedForRowBefore_ = typedForRow_;
@@ -162,7 +163,12 @@ void NamePickerTyping::SayWhyUndecided(NameBoxOutcome outcome, const QString& te
     if (why.isEmpty())
         return;
     // Said once the focus has settled: the picker may be losing it just now.
-    QTimer::singleShot(0, screen_, [screen = screen_, why] { Inform(screen, why); });
+    // A screen closed meanwhile still has it said, over the window it was
+    // opened from: the row is already undecided.
+    QTimer::singleShot(0, qApp, [screen = QPointer<QWidget>(screen_),
+                                 opener = QPointer<QWidget>(screen_->parentWidget()), why] {
+        Inform(screen && screen->isVisible() ? screen.data() : opener.data(), why);
+    });
 }
 
 // ---- FloatingRowPickers -----------------------------------------------------------

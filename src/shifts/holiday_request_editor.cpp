@@ -323,7 +323,7 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     // The composition emptied the box as it began, and the request took
     // nobody while it was empty: the request gets its person back too.
     FollowCompositions(
-        nameBox_->lineEdit(),
+        nameBox_->lineEdit(), this,
         [this] {
             nameTypedBefore_ = nameTyped_;
             const int row = RowOfRequest(nameRequestId_);

@@ -96,9 +96,9 @@ public:
         }
     }
 
-    void Follow(QLineEdit* box, std::function<void()> began, std::function<void()> cancelled)
+    void Follow(QLineEdit* box, QObject* owner, std::function<void()> began, std::function<void()> cancelled)
     {
-        hooks_.insert(box, {std::move(began), std::move(cancelled)});
+        hooks_.insert(box, {owner, std::move(began), std::move(cancelled)});
         Watch(box);
     }
 
@@ -172,6 +172,7 @@ private:
         bool left = false;  // the box has been left since
     };
     struct Hooks {
+        QPointer<QObject> owner;
         std::function<void()> began;
         std::function<void()> cancelled;
     };
@@ -254,7 +255,7 @@ private:
             }
             compositions_.insert(edit, before);
             Watch(edit);
-            if (const auto hooks = hooks_.constFind(edit); hooks != hooks_.cend() && hooks->began)
+            if (const auto hooks = hooks_.constFind(edit); hooks != hooks_.cend() && hooks->owner && hooks->began)
                 hooks->began();
             return false;
         }
@@ -275,7 +276,7 @@ private:
                 QGuiApplication::inputMethod()->reset();
         }
         if (before.box)
-            if (const auto hooks = hooks_.constFind(edit); hooks != hooks_.cend() && hooks->cancelled)
+            if (const auto hooks = hooks_.constFind(edit); hooks != hooks_.cend() && hooks->owner && hooks->cancelled)
                 hooks->cancelled();
         return true;
     }
@@ -329,10 +330,11 @@ void EndCompositionsWithin(QWidget* area)
         guard->EndWithin(area);
 }
 
-void FollowCompositions(QLineEdit* box, std::function<void()> began, std::function<void()> cancelled)
+void FollowCompositions(QLineEdit* box, QObject* owner, std::function<void()> began,
+                        std::function<void()> cancelled)
 {
-    if (TypingGuard* guard = box ? TypingGuard::Of(QCoreApplication::instance()) : nullptr)
-        guard->Follow(box, std::move(began), std::move(cancelled));
+    if (TypingGuard* guard = box && owner ? TypingGuard::Of(QCoreApplication::instance()) : nullptr)
+        guard->Follow(box, owner, std::move(began), std::move(cancelled));
 }
 
 }  // namespace divez

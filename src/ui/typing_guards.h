@@ -56,7 +56,9 @@ void EndCompositionsWithin(QWidget* area);
 // notes a row as typed into): `began` runs as a composition begins in it,
 // `cancelled` once a cancelled composition has given the box its text back,
 // so the owner can forget what the composition's first change made it
-// note. Replaces hooks given before; they go with `box`.
-void FollowCompositions(QLineEdit* box, std::function<void()> began, std::function<void()> cancelled);
+// note. Replaces hooks given before; they go with `box` or with `owner`,
+// whichever goes first.
+void FollowCompositions(QLineEdit* box, QObject* owner, std::function<void()> began,
+                        std::function<void()> cancelled);
 
 }  // namespace divez
