@@ -50,12 +50,12 @@ void ClickCell(ShiftScreenBase* s, int row, ShiftField field) { test::ClickShift
 
 enum class Leave { Tab, ClickOnTimeCell };
 
-struct Stored {
+struct PickStored {
     int employeeId = -1;
     QVariant name;
 };
 
-Stored StoredName(const test::TempWorkplace& file, qint64 id)
+PickStored StoredName(const test::TempWorkplace& file, qint64 id)
 {
     const QString where = u" FROM シフト表 WHERE ID = "_s + QString::number(id);
     return {file.Scalar(u"SELECT 氏名ID"_s + where).toInt(), file.Scalar(u"SELECT 氏名"_s + where)};
@@ -115,7 +115,7 @@ TEST_P(WeekdayNameLeavingTest, TypedNameReachesTheRowWhenThePickerIsLeft)
             ASSERT_NE(names, nullptr);
             id = TypeItouAndLeave(s, names, c.leave);
             ASSERT_NE(id, 0);
-            const Stored stored = StoredName(file, id);
+            const PickStored stored = StoredName(file, id);
             EXPECT_EQ(stored.employeeId, itou);
             EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
             EXPECT_FALSE(names->isVisible());
@@ -134,7 +134,7 @@ TEST_P(WeekdayNameLeavingTest, TypedNameReachesTheRowWhenThePickerIsLeft)
     ASSERT_TRUE(opened);
     EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'\n').toStdString();
     // Closed and swept: the named row with its start stays.
-    const Stored kept = StoredName(file, id);
+    const PickStored kept = StoredName(file, id);
     EXPECT_EQ(kept.employeeId, itou);
     EXPECT_EQ(kept.name.toString(), u"伊藤　由美"_s);
 }
@@ -178,7 +178,7 @@ TEST_P(DailyNameLeavingTest, ConvertedNameThenTabOrClickIsAssigned)
             test::Click(test::Find<QPushButton>(s, u"Command8"_s));
             const qint64 id = TypeItouAndLeave(s, names, leave);
             ASSERT_NE(id, 0);
-            const Stored stored = StoredName(file, id);
+            const PickStored stored = StoredName(file, id);
             EXPECT_EQ(stored.employeeId, itou);
             EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
             EXPECT_EQ(s->model()->Row(s->model()->RowOfId(id)).name.value_or(QString()), u"伊藤　由美"_s);
@@ -250,7 +250,7 @@ TEST(DailyNameLeavingTest, NameTypedBeforeACommandKeyStaysOnItsDay)
         // day): the name is on its row before the command runs.
         QTest::keyClick(names, Qt::Key_F, Qt::AltModifier);
         QCoreApplication::processEvents();
-        const Stored stored = StoredName(file, id);
+        const PickStored stored = StoredName(file, id);
         EXPECT_EQ(stored.employeeId, itou);
         EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
     });
@@ -281,7 +281,7 @@ TEST(DayEditorNameLeavingTest, ConvertedNameThenTabIsAssigned)
             ConvertAndCommit(names, u"いとう"_s, u"伊藤"_s);
             QTest::keyClick(names, Qt::Key_Tab);
             QCoreApplication::processEvents();
-            const Stored stored = StoredName(file, id);
+            const PickStored stored = StoredName(file, id);
             EXPECT_EQ(stored.employeeId, itou);
             EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
         });

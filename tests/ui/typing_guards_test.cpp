@@ -59,6 +59,24 @@ protected:
         QApplication::setActiveWindow(window.get());
         focus->setFocus();
     }
+    // A grid of `rows` rows, its first cell showing `text` and its editor
+    // open with the text selected.
+    QLineEdit* EditFirstCell(int rows, const QString& text)
+    {
+        model = new QStandardItemModel(rows, 1, window.get());
+        model->setData(model->index(0, 0), text);
+        grid = new QTableView(window.get());
+        grid->setModel(model);
+        layout->addWidget(grid);
+        Show(grid);
+        grid->edit(model->index(0, 0));
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(model->index(0, 0)));
+        if (editor)
+            editor->selectAll();
+        return editor;
+    }
+    QStandardItemModel* model = nullptr;
+    QTableView* grid = nullptr;
     std::unique_ptr<QWidget> window;
     QVBoxLayout* layout = nullptr;
 };
@@ -143,21 +161,13 @@ TEST_F(TypingGuardsTest, ACancelledCompositionInAnEditableComboPutsTheNameBack)
 
 TEST_F(TypingGuardsTest, ACancelledCompositionInAGridCellKeepsTheCell)
 {
-    auto& model = *new QStandardItemModel(1, 1, window.get());
-    model.setData(model.index(0, 0), u"田中"_s);
-    auto* grid = new QTableView(window.get());
-    grid->setModel(&model);
-    layout->addWidget(grid);
-    Show(grid);
-    grid->edit(model.index(0, 0));
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(model.index(0, 0)));
+    QLineEdit* editor = EditFirstCell(1, u"田中"_s);
     ASSERT_NE(editor, nullptr);
-    editor->selectAll();
     Compose(editor, u"やまだ"_s);
     Cancel(editor);
     EXPECT_EQ(editor->text(), u"田中"_s);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(model.data(model.index(0, 0)).toString(), u"田中"_s);
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), u"田中"_s);
 }
 
 // A composition left open: the box clicked next, the box typed into.
@@ -235,22 +245,14 @@ TEST_F(OpenCompositionGuardTest, AConfirmedCompositionIsTypingAndTheNextBoxTakes
 
 TEST_F(TypingGuardsTest, AGridCellReadWhileComposingTakesTheComposition)
 {
-    auto& model = *new QStandardItemModel(2, 1, window.get());
-    model.setData(model.index(0, 0), u"07:00"_s);
-    auto* grid = new QTableView(window.get());
-    grid->setModel(&model);
-    layout->addWidget(grid);
-    Show(grid);
-    grid->edit(model.index(0, 0));
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(model.index(0, 0)));
+    QLineEdit* editor = EditFirstCell(2, u"07:00"_s);
     ASSERT_NE(editor, nullptr);
-    editor->selectAll();
     Compose(editor, u"１０００"_s);
     // A click on another cell: the grid reads and closes the editor.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model.index(1, 0)).center());
-    EXPECT_EQ(model.data(model.index(0, 0)).toString(), u"１０００"_s);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 0)).center());
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), u"１０００"_s);
     Commit(grid, u"１０００"_s);  // the input method's repeat, to the grid
-    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QString());
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), QString());
 }
 
 TEST_F(TypingGuardsTest, AReadOnlyBoxTakesNoInputMethodText)
