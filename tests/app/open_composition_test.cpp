@@ -413,6 +413,27 @@ TEST_F(HolidayOpenCompositionTest, AnotherRequestClickedTakesNothing)
     EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'\n').toStdString();
 }
 
+// やまもと (nobody) composed over request 1's name, then request 2's name
+// clicked: refused once, for request 1, and neither request changes.
+TEST_F(HolidayOpenCompositionTest, ANameOfNobodyIsRefusedForItsOwnRequestOnly)
+{
+    Drive([&](HolidayRequestEditor*, QTableView* grid, QComboBox* names) {
+        ClickRequest(grid, 0, 3);
+        ASSERT_TRUE(names->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        test::ComposeLeftOpen(QApplication::focusWidget(), u"やまもと"_s);
+        ClickRequest(grid, 1, 3);
+        QTest::qWait(20);
+        ClickRequest(grid, 0, 0);
+        QTest::qWait(20);
+    });
+    EXPECT_EQ(Stored(1), u"2/佐藤　花子"_s);
+    EXPECT_EQ(Stored(2), u"3/鈴木　一郎"_s);
+    const QStringList told = app.MessageTexts();
+    ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+    EXPECT_TRUE(told.first().contains(u"「佐藤　花子」のまま"_s)) << told.first().toStdString();
+}
+
 // やまもと (nobody) composed over request 1's name, then the window closed:
 // refused in that box, and the request keeps 佐藤　花子.
 TEST_F(HolidayOpenCompositionTest, ANameOfNobodyLeftByClosingKeepsThePerson)
