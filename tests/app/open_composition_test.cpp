@@ -382,6 +382,15 @@ protected:
         });
         ASSERT_TRUE(opened);
     }
+    // Request 1's name clicked, selected (Ctrl+A) and `reading` left
+    // composing over it.
+    static void ComposeOverFirstName(QTableView* grid, QComboBox* names, const QString& reading)
+    {
+        ClickRequest(grid, 0, 3);
+        ASSERT_TRUE(names->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        test::ComposeLeftOpen(QApplication::focusWidget(), reading);
+    }
     static void ClickRequest(QTableView* grid, int row, int column)
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -398,10 +407,7 @@ TEST_F(HolidayOpenCompositionTest, AnotherRequestClickedTakesNothing)
 {
     const int tanaka = TanakaId(app.workplace());
     Drive([&](HolidayRequestEditor*, QTableView* grid, QComboBox* names) {
-        ClickRequest(grid, 0, 3);
-        ASSERT_TRUE(names->hasFocus());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        test::ComposeLeftOpen(QApplication::focusWidget(), u"田中"_s);
+        ComposeOverFirstName(grid, names, u"田中"_s);
         ClickRequest(grid, 1, 3);
         QTest::qWait(20);
         EXPECT_EQ(names->currentText(), u"鈴木　一郎"_s);
@@ -418,10 +424,7 @@ TEST_F(HolidayOpenCompositionTest, AnotherRequestClickedTakesNothing)
 TEST_F(HolidayOpenCompositionTest, ANameOfNobodyIsRefusedForItsOwnRequestOnly)
 {
     Drive([&](HolidayRequestEditor*, QTableView* grid, QComboBox* names) {
-        ClickRequest(grid, 0, 3);
-        ASSERT_TRUE(names->hasFocus());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        test::ComposeLeftOpen(QApplication::focusWidget(), u"やまもと"_s);
+        ComposeOverFirstName(grid, names, u"やまもと"_s);
         ClickRequest(grid, 1, 3);
         QTest::qWait(20);
         ClickRequest(grid, 0, 0);
@@ -439,10 +442,7 @@ TEST_F(HolidayOpenCompositionTest, ANameOfNobodyIsRefusedForItsOwnRequestOnly)
 TEST_F(HolidayOpenCompositionTest, ANameOfNobodyLeftByClosingKeepsThePerson)
 {
     Drive([&](HolidayRequestEditor* s, QTableView* grid, QComboBox* names) {
-        ClickRequest(grid, 0, 3);
-        ASSERT_TRUE(names->hasFocus());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        test::ComposeLeftOpen(QApplication::focusWidget(), u"やまもと"_s);
+        ComposeOverFirstName(grid, names, u"やまもと"_s);
         s->close();
         QTest::qWait(20);
         EXPECT_EQ(Stored(1), u"2/佐藤　花子"_s);
