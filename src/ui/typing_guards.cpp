@@ -128,8 +128,9 @@ protected:
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (!compositions_.isEmpty())
-                EndOutside(qobject_cast<QWidget*>(watched));
+            // The widget clicked, not the window that hands the click on.
+            if (auto* at = qobject_cast<QWidget*>(watched); at && !compositions_.isEmpty())
+                EndOutside(at);
             return false;
         case QEvent::Close:
             // Before the window's own closing reads its boxes.
@@ -193,7 +194,7 @@ private:
             const auto open = compositions_.constFind(box);
             if (open == compositions_.cend() || !open->box)
                 continue;
-            if (at && (at == box || box->isAncestorOf(at)))
+            if (at == box || box->isAncestorOf(at))
                 continue;
             End(box);
         }

@@ -211,6 +211,15 @@ TEST_F(OpenCompositionGuardTest, AClickElsewhereTypesItIntoItsBoxAndTheRepeatLan
     EXPECT_EQ(next->text(), u"花子xかな"_s);
 }
 
+TEST_F(OpenCompositionGuardTest, AClickIntoItsOwnBoxLeavesItComposing)
+{
+    QTest::mouseClick(typed, Qt::LeftButton, {}, QPoint(2, typed->height() / 2));
+    EXPECT_EQ(typed->text(), u"サトウ"_s);
+    Commit(typed, u"カナ"_s);  // converted, then confirmed
+    EXPECT_TRUE(typed->text().contains(u"カナ"_s)) << typed->text().toStdString();
+    EXPECT_FALSE(typed->text().contains(u"かな"_s)) << typed->text().toStdString();
+}
+
 TEST_F(OpenCompositionGuardTest, TheFocusMovingOnTypesItIntoItsBoxFirst)
 {
     QString atLeaving;
