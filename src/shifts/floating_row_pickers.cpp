@@ -13,7 +13,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -163,12 +162,8 @@ void NamePickerTyping::SayWhyUndecided(NameBoxOutcome outcome, const QString& te
     if (why.isEmpty())
         return;
     // Said once the focus has settled: the picker may be losing it just now.
-    // A screen closed meanwhile still has it said, over the window it was
-    // opened from: the row is already undecided.
-    QTimer::singleShot(0, qApp, [screen = QPointer<QWidget>(screen_),
-                                 opener = QPointer<QWidget>(screen_->parentWidget()), why] {
-        Inform(screen && screen->isVisible() ? screen.data() : opener.data(), why);
-    });
+    // (A closing screen says its refusal at once, see CommitOnClosing.)
+    QTimer::singleShot(0, screen_, [screen = screen_, why] { Inform(screen, why); });
 }
 
 // ---- FloatingRowPickers -----------------------------------------------------------
