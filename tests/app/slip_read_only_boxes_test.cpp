@@ -24,7 +24,7 @@ namespace {
 
 using test::Find;
 
-constexpr const char* kLongName = "長谷川 アレクサンドラ・エリザベス・ミナミ";
+constexpr const char* kSlipLongName = "長谷川 アレクサンドラ・エリザベス・ミナミ";
 
 // A double-click into the box, then the digits as Mozc in hiragana mode
 // gives them: composed underlined, then committed.
@@ -44,7 +44,7 @@ void PrepareSlipOf(test::AppDriver& app, int id)
     app.workplace().Run(QStringLiteral("INSERT INTO 従業員情報 (氏名ID, 氏名, 退職, 時間給, 住民税, 税表区分) VALUES"
                                        " (%1, '%2', 0, 1000, 2000, '甲欄')")
                             .arg(id)
-                            .arg(QString::fromUtf8(kLongName)));
+                            .arg(QString::fromUtf8(kSlipLongName)));
 }
 
 TEST(SlipReadOnlyBoxesAppTest, PaySlipPrintsAndStoresWhatItShows)
@@ -138,7 +138,7 @@ TEST(SlipReadOnlyBoxesAppTest, BonusSlipPrintsAndStoresWhatItShows)
     };
     app.workplace().Run(QStringLiteral("INSERT INTO 従業員情報 (氏名ID, 氏名, 退職, 時間給, 税表区分, 扶養親族) VALUES"
                                        " (906, '%1', 0, 1000, '甲欄', 1)")
-                            .arg(QString::fromUtf8(kLongName)));
+                            .arg(QString::fromUtf8(kSlipLongName)));
     const QString pdf = app.OutputPath(QStringLiteral("bonus.pdf"));
     QAction* entry = app.window().Command(QStringLiteral("mnuSyouyo"));
     ASSERT_NE(entry, nullptr);
