@@ -228,7 +228,15 @@ bool HeldFileWait::StartsAnAction(QObject* watched, QEvent* event) const
 
 bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
 {
-    if (waiting_ || delivering_ || refusing_ || !actions_ || !StartsAnAction(watched, event))
+    if (waiting_ || delivering_ || !actions_)
+        return false;
+    if (clickStopped_ && event->type() == QEvent::MouseButtonPress && StartsAnAction(watched, event)) {
+        clickStopped_ = false;
+        event->accept();
+        Inform(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_, HeldFileStoppedText());
+        return true;
+    }
+    if (refusing_ || !StartsAnAction(watched, event))
         return false;
     const QSqlDatabase db = actions_();
     if (db.isValid() && OnServer(db)) {
@@ -244,7 +252,13 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     // The focus has moved already: the box left goes on, its reads refusing
-    // at once, and tells what it could not do itself.
+    // at once, and tells what it could not do itself. The click that moved
+    // it, next in line, is what the user stopped.
+    if (outcome == Outcome::Stopped && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+        clickStopped_ = true;
+        QTimer::singleShot(0, this, [this] { clickStopped_ = false; });
+    }
     if (outcome != Outcome::Stopped || event->type() == QEvent::FocusOut)
         return false;
     // The click is let go off the button, so nothing stays pressed.

@@ -86,6 +86,9 @@ private:
     bool refusing_ = false;
     bool waiting_ = false;
     bool delivering_ = false;
+    // The wait a box left by a click was stopped in: the click that moved
+    // the focus is the action stopped, and is not carried out.
+    bool clickStopped_ = false;
 };
 
 }  // namespace divez

@@ -5,14 +5,19 @@
 // it could not read, instead of every read waiting in turn; stopped from the
 // box, nothing opens.
 #include "app/app_driver.h"
+#include "chart/today_panel.h"
+#include "data/content_mark.h"
 #include "data/database.h"
 #include "data/storage_failure.h"
 #include "support/other_program_lock.h"
+#include "ui/held_file_wait.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -161,6 +166,113 @@ TEST_F(HeldFileGateTest, StoppedFromTheBoxNothingOpens)
     EXPECT_FALSE(seen.screenShown);
     EXPECT_LT(clock.elapsed(), BusyBudgetMs());
     EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+}
+
+// Presses 更新 of the work record (a screen open on good data) while another
+// program holds the file, and watches what the user sees meanwhile; `onBox`
+// runs once on the waiting box. What the count box shows afterwards.
+struct Pressed {
+    bool boxSeen = false;
+    int ticks = 0;
+    QString countBefore;
+    QString countAfter;
+};
+
+Pressed PressUpdateWhileHeld(test::AppDriver& app, int endAfterMs,
+                             const std::function<void(QProgressDialog*)>& onBox = {})
+{
+    Pressed seen;
+    app.WhenModal([&] { app.window().Open(u"frmShiftA1"_s, {}, &app.window()); }, [&](QWidget* screen) {
+        auto* count = screen->findChild<QLineEdit*>(u"Text1"_s);
+        auto* update = screen->findChild<QPushButton*>(u"Command1"_s);
+        ASSERT_TRUE(count && update);
+        seen.countBefore = count->text();
+        test::OtherProgramsLock lock(app.workplace().path());
+        ASSERT_TRUE(lock.Held());
+        if (endAfterMs > 0)
+            QTimer::singleShot(endAfterMs, [&lock] { lock.End(); });
+        QTimer tick;
+        tick.setInterval(20);
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++seen.ticks; });
+        tick.start();
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (box && box->isVisible() && !seen.boxSeen) {
+                seen.boxSeen = true;
+                if (onBox)
+                    onBox(box);
+            }
+        });
+        watch.start();
+        app.ClearMessages();
+        QTest::mouseClick(update, Qt::LeftButton);
+        QTest::qWait(50);
+        seen.countAfter = count->text();
+    });
+    return seen;
+}
+
+// An action inside an open screen meets the held file as the opening does:
+// it waits once, the window painting and the box saying so, and reads its
+// data as soon as the file is free.
+TEST_F(HeldFileGateTest, AnActionInsideAScreenWaitsPaintingAndReadsOnceTheFileIsFree)
+{
+    test::AppDriver app;
+    const Pressed seen = PressUpdateWhileHeld(app, 1200);
+    EXPECT_TRUE(seen.boxSeen);
+    EXPECT_GE(seen.ticks, 30) << seen.ticks;
+    EXPECT_FALSE(SaidNotRead(app)) << app.MessageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(seen.countAfter.endsWith(u"件"_s)) << seen.countAfter.toStdString();
+    EXPECT_EQ(seen.countAfter, seen.countBefore);
+}
+
+// Stopped from the box, the action is not carried out and the program says
+// so; the screen shows what it showed.
+TEST_F(HeldFileGateTest, AnActionStoppedFromTheBoxIsNotCarriedOutAndSaysSo)
+{
+    test::AppDriver app;
+    const Pressed seen = PressUpdateWhileHeld(app, 0, [](QProgressDialog* box) {
+        QPushButton* stop = box->findChild<QPushButton*>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), u"中止"_s);
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen.boxSeen);
+    EXPECT_EQ(app.MessageTexts(), QStringList{HeldFileStoppedText()});
+    EXPECT_EQ(seen.countAfter, seen.countBefore);
+}
+
+// Today's panel while another program holds the file across the main
+// window's looks: the bars stay as they were read and the panel says they
+// are what it read last (nothing else would say so while nobody redraws);
+// once the file is free it reads the day again by itself.
+TEST_F(HeldFileGateTest, TodaysPanelSaysItShowsWhatItReadLastWhileItsLooksDoNotReachTheFile)
+{
+    test::AppDriver app;
+    auto* panel = app.window().findChild<TodayPanel*>();
+    auto* follower = app.window().findChild<ContentFollower*>(u"ContentFollower"_s, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(follower);
+    follower->SetTroubleAfterMs(0);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    app.workplace().Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + today +
+                        u"'; INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('"_s + today +
+                        u"', 1, 0, NULL, '09:00', '17:00'), ('"_s + today + u"', 1, 0, NULL, '10:00', '18:00');"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Bars().size() == 2; }, 8000)) << panel->Bars().size();
+    ASSERT_TRUE(panel->ReadTrouble().isEmpty());
+    {
+        test::OtherProgramsLock lock(app.workplace().path());
+        ASSERT_TRUE(lock.Held());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->ReadTrouble().isEmpty(); }, 8000));
+        EXPECT_TRUE(panel->ReadTrouble().startsWith(u"今日のシフトを読み込めませんでした。表示は "_s))
+            << panel->ReadTrouble().toStdString();
+        EXPECT_EQ(panel->Bars().size(), 2);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ReadTrouble().isEmpty(); }, 8000))
+        << panel->ReadTrouble().toStdString();
+    EXPECT_EQ(panel->Bars().size(), 2);
 }
 
 }  // namespace
