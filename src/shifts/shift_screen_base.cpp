@@ -426,6 +426,7 @@ bool ShiftScreenBase::EditCell(int row, ShiftField field, const QString& text)
     // Not known to be unsaved: the row shows what is stored, read again.
     if (outcome.status == CellEditStatus::Failed && CommitOutcomeUnknown(outcome.message)) {
         model_->KeepUnsaved(row, field, {});
+        EnsureConnected(db_).Ignore();
         RefreshRow(row);
         FollowUnknownOutcome(id);
         return false;
@@ -491,6 +492,8 @@ void ShiftScreenBase::FollowUnknownOutcome(qint64 rowId)
         unknownRows_.append(rowId);
     if (!unknownOutcomes_)
         unknownOutcomes_ = new ContentFollower(this, [this] { return db_; }, [this] {
+            // The connection the unanswered commit went out on was cut.
+            EnsureConnected(db_).Ignore();
             for (const qint64 id : std::as_const(unknownRows_))
                 RefreshRow(model_->RowOfId(id));
         });
