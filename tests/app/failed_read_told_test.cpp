@@ -248,6 +248,19 @@ QStringList SaidOfAReadThatWorked(const Look& look, const QString& when)
 
 std::string PartName(const ::testing::TestParamInfo<int>& info) { return "part" + std::to_string(info.param); }
 
+// The screens of the table that part `part` of a walk takes, in name order,
+// the commands (which open no screen of their own) left out.
+QStringList FormsOfPart(test::AppDriver& app, int part)
+{
+    QStringList forms = app.window().Screens().Forms();
+    forms.sort();
+    QStringList taken;
+    for (int f = part; f < forms.size(); f += kReadParts)
+        if (!test::IsCommandForm(forms[f]))
+            taken << forms[f];
+    return taken;
+}
+
 class FailedReadToldTest : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&WatchConnection)); }
@@ -337,13 +350,8 @@ TEST_P(FailedStepToldTest, EveryStepSaysItCouldNotRead)
         GTEST_SKIP() << "the file is held by another program's connection";
     test::AppDriver app;
     Prepare(app);
-    QStringList forms = app.window().Screens().Forms();
-    forms.sort();
     QStringList findings, stepped;
-    for (int f = GetParam(); f < forms.size(); f += kReadParts) {
-        const QString& form = forms[f];
-        if (test::IsCommandForm(form))
-            continue;
+    for (const QString& form : FormsOfPart(app, GetParam())) {
         SCOPED_TRACE(form.toStdString());
         for (const Look& look : StepAndLook(app, form)) {
             const QString& button = look.step;
@@ -450,36 +458,14 @@ struct HeldAction {
 };
 
 // Dialogs a screen opens over itself while its actions are walked are closed
-// as one who only looks would, but the box of the wait for the file: it ends
-// by itself once the wait has passed.
-class OthersButTheWaitClosed {
-public:
-    explicit OthersButTheWaitClosed(QWidget* screen) : screen_(screen)
-    {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            // A button's menu, dropped down by its press.
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                popup->close();
-                return;
-            }
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == screen_ || !modal->isVisible())
-                return;
-            if (auto* box = qobject_cast<QProgressDialog*>(modal); box && box->labelText() == HeldFileWaitText())
-                return;
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        timer_.start();
-    }
-
-private:
-    QPointer<QWidget> screen_;
-    QTimer timer_;
-};
+// as one who only looks would, and a button's menu dropped down by its press,
+// but the box of the wait for the file: it ends by itself once the wait has
+// passed.
+bool IsTheWaitForTheFile(QWidget* modal)
+{
+    auto* box = qobject_cast<QProgressDialog*>(modal);
+    return box && box->labelText() == HeldFileWaitText();
+}
 
 // Opens the screen with the file free, then presses each of its action
 // buttons in turn while another program holds the file beyond the busy
@@ -491,7 +477,14 @@ QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QStr
     QList<HeldAction> pressed;
     app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
         const QPointer<QWidget> shown(screen);
-        const OthersButTheWaitClosed others(screen);
+        const test::OtherDialogsCloser others(screen, &IsTheWaitForTheFile);
+        QTimer menus;
+        menus.setInterval(20);
+        QObject::connect(&menus, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        menus.start();
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const QByteArray before = TablesDigest(app.workplace().path());
@@ -549,13 +542,8 @@ TEST_P(HeldActionToldTest, EveryPressWaitsPaintingAndSaysItCouldNotRead)
         GTEST_SKIP() << "the file is held by another program's connection";
     test::AppDriver app;
     Prepare(app);
-    QStringList forms = app.window().Screens().Forms();
-    forms.sort();
     QStringList findings, pressedAll;
-    for (int f = GetParam(); f < forms.size(); f += kReadParts) {
-        const QString& form = forms[f];
-        if (test::IsCommandForm(form))
-            continue;
+    for (const QString& form : FormsOfPart(app, GetParam())) {
         SCOPED_TRACE(form.toStdString());
         QString tables;
         for (const HeldAction& a : PressWhileHeld(app, form, &tables)) {

@@ -38,6 +38,43 @@ namespace {
 
 const QString kScreen = u"frmShiftI"_s;  // the shift pair view: it lists the staff as it opens
 
+// What the user sees of a wait while this lives: how often a 20 ms timer of
+// the window's thread ticks, and the waiting box once it shows (`onBox` runs
+// once on it); `eachWindow` sees every shown window at each look.
+class WaitSeen {
+public:
+    explicit WaitSeen(std::function<void(QProgressDialog*)> onBox = {},
+                      std::function<void(QWidget*)> eachWindow = {})
+    {
+        tick_.setInterval(20);
+        QObject::connect(&tick_, &QTimer::timeout, [this] { ++ticks; });
+        tick_.start();
+        watch_.setInterval(10);
+        QObject::connect(&watch_, &QTimer::timeout, [this, onBox, eachWindow] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && !boxSeen) {
+                    boxSeen = true;
+                    boxText = box->labelText();
+                    if (onBox)
+                        onBox(box);
+                }
+                if (eachWindow)
+                    eachWindow(w);
+            }
+        });
+        watch_.start();
+    }
+    int ticks = 0;
+    bool boxSeen = false;
+    QString boxText;
+
+private:
+    QTimer tick_;
+    QTimer watch_;
+};
+
 struct Opening {
     bool boxSeen = false;
     QString boxText;
@@ -54,32 +91,20 @@ Opening OpenWatching(test::AppDriver& app, const std::function<void(QProgressDia
     Opening seen;
     QElapsedTimer clock;
     clock.start();
-    QTimer tick;
-    tick.setInterval(20);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++seen.ticks; });
-    tick.start();
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible())
-                continue;
-            if (auto* box = qobject_cast<QProgressDialog*>(w); box && !seen.boxSeen) {
-                seen.boxSeen = true;
-                seen.boxText = box->labelText();
-                if (onBox)
-                    onBox(box);
-            }
+    {
+        const WaitSeen wait(onBox, [&](QWidget* w) {
             if (w->objectName() == kScreen && !seen.screenShown) {
                 seen.screenShown = true;
                 seen.shownAfterMs = clock.elapsed();
                 // What it reads from a zero timer as it opens is in too.
                 QTimer::singleShot(50, w, [w] { static_cast<QDialog*>(w)->reject(); });
             }
-        }
-    });
-    watch.start();
-    app.window().Open(kScreen, {}, &app.window());
+        });
+        app.window().Open(kScreen, {}, &app.window());
+        seen.boxSeen = wait.boxSeen;
+        seen.boxText = wait.boxText;
+        seen.ticks = wait.ticks;
+    }
     return seen;
 }
 
@@ -191,24 +216,12 @@ Pressed PressUpdateWhileHeld(test::AppDriver& app, int endAfterMs,
         ASSERT_TRUE(lock.Held());
         if (endAfterMs > 0)
             QTimer::singleShot(endAfterMs, [&lock] { lock.End(); });
-        QTimer tick;
-        tick.setInterval(20);
-        QObject::connect(&tick, &QTimer::timeout, [&] { ++seen.ticks; });
-        tick.start();
-        QTimer watch;
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (box && box->isVisible() && !seen.boxSeen) {
-                seen.boxSeen = true;
-                if (onBox)
-                    onBox(box);
-            }
-        });
-        watch.start();
+        const WaitSeen wait(onBox);
         app.ClearMessages();
         QTest::mouseClick(update, Qt::LeftButton);
         QTest::qWait(50);
+        seen.boxSeen = wait.boxSeen;
+        seen.ticks = wait.ticks;
         seen.countAfter = count->text();
     });
     return seen;

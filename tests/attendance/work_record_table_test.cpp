@@ -968,7 +968,8 @@ TEST_F(WorkRecordLongPeriodTest, AFailureHalfWayListsNothingAndSaysSo)
     EXPECT_FALSE(test::HasDriverSentence(messages_.first())) << messages_.first().toStdString();
     EXPECT_EQ(t->ListedTotal(), 0);
     EXPECT_TRUE(GridRow(*t, 0).at(2).isEmpty());
-    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"0 件"_s);
+    // Not a count of nothing: the period is unread.
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"読み取れませんでした"_s);
     EXPECT_EQ(t->cursor().shape(), Qt::ArrowCursor);
 }
 
