@@ -633,5 +633,35 @@ TEST_P(FailedReadToldOnServerTest, EveryScreenSaysItCouldNotRead)
 
 INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldOnServerTest, ::testing::Range(0, kReadParts), PartName);
 
+// The commands that ask for staff before their screen opens, on a server
+// that has stopped: the count could not be read, which is no shop without
+// staff. Said so, and neither the screen nor the employee ledger opens.
+TEST(StaffGuardOnAStoppedServerTest, TheCountIsToldAsUnreadAndNothingOpens)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::AppDriver app(test::WorkplaceKind::Server);
+    ASSERT_TRUE(test::StopServer());
+    struct StartAgain {
+        ~StartAgain() { test::StartServer(); }
+    } startAgain;
+    RenewLostServerConnections();
+    // シフト表一括登録 (asks for two while the payroll column shows) and 出勤簿.
+    for (const QString& control : {u"Command19"_s, u"Command1"_s}) {
+        SCOPED_TRACE(control.toStdString());
+        app.ClearMessages();
+        QString opened;
+        app.WhenModal([&] { app.ClickMainControl(control); }, [&](QWidget* modal) { opened = modal->objectName(); },
+                      1500);
+        EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+        const QStringList said = app.MessageTexts();
+        EXPECT_TRUE(std::any_of(said.cbegin(), said.cend(),
+                                [](const QString& t) { return t.startsWith(u"従業員の登録件数を読み込めませんでした。"_s); }))
+            << said.join(u" / "_s).toStdString();
+        for (const QString& text : said)
+            EXPECT_FALSE(text.contains(u"登録が必要"_s) || text.contains(u"登録してください"_s)) << text.toStdString();
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace divez
