@@ -489,6 +489,7 @@ void WorkRecordTable::RunComparison(bool keepCompared)
     progress_->setValue(0);
     progress_->setVisible(true);
     if (!listed) {
+        readFailed_ = false;
         if (mark)
             compared_ = Compared{query, listed, *mark, false};
         EndProgress();
@@ -591,6 +592,7 @@ bool WorkRecordTable::EndRun()
     }
     runTimer_->stop();
     unsetCursor();
+    readFailed_ = false;
     const bool everyDayAttended = run_->EveryDayAttended();
     entries_ = run_->List();
     if (runMark_)
@@ -611,6 +613,11 @@ void WorkRecordTable::FailRun(const DbResult& failed)
     compared_.reset();
     EndProgress();
     ShowPage(WorkRecordPageOf(entries_, pageStart_, profile_.pageSize));
+    // Not a period without rows: the count says the period is unread.
+    readFailed_ = true;
+    countBox_->setText(u"読み取れませんでした"_s);
+    FitCountBox();
+    nextButton_->setVisible(false);
     Inform(this, u"勤務実績を読み取れませんでした。\n"_s + ShownFailure(failed.error));
 }
 
@@ -795,6 +802,15 @@ void WorkRecordTable::RequestPrint()
 {
     if (run_)
         FinishRun();
+    // A list that could not be read is no period without rows: it is read
+    // again for the print, and a read that fails again prints nothing.
+    if (readFailed_) {
+        RunComparison(false);
+        if (run_)
+            FinishRun();
+        if (readFailed_)
+            return;
+    }
     if (entries_.isEmpty()) {
         Inform(this, u"該当する勤務実績表が見つかりません。"_s);
         return;

@@ -146,6 +146,7 @@ private:
     QWidget* legend_ = nullptr;        // Picture5
     QProgressBar* progress_ = nullptr; // ProgressBar1
     QLineEdit* countBox_ = nullptr;    // Text1
+    bool readFailed_ = false;          // the last read of the period failed: nothing listed is known
     QRect countPlace_;                 // where the form puts it
     QPushButton* refreshButton_ = nullptr;  // Command1
     QPushButton* nextButton_ = nullptr;     // Command2

@@ -310,6 +310,13 @@ void TodayPanel::Read(const std::function<void(const QSqlDatabase&)>& work)
     beside_->Run(db_, work);
 }
 
+void TodayPanel::TellLookTrouble(const QString& cause)
+{
+    if (drawing_ || cause.isEmpty())
+        return;
+    ShowReadTrouble(cause, readDate_.has_value());
+}
+
 QString TodayPanel::ReadTrouble() const { return trouble_->isHidden() ? QString() : trouble_->text(); }
 
 void TodayPanel::ShowReadTrouble(const QString& failure, bool kept)

@@ -122,6 +122,10 @@ public:
     void Redraw(const SessionState& session);
     // Empties the rows (no usable database).
     void ClearRows();
+    // A look at the workplace beside the window did not reach it (a server
+    // down, silent or cut off; a file held): what is shown is said to be what
+    // was read last, with the cause, until a drawing reads again.
+    void TellLookTrouble(const QString& cause);
 
     // Viewport height in twips (2415 logged in, 4215 logged out).
     void SetViewportHeight(int twips);

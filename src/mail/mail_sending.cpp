@@ -220,7 +220,14 @@ MailRunReport RunMailingWithProgress(QWidget* parent, const MailRunSetup& setup,
                     {QMessageBox::Warning, QStringLiteral("divez"), MailRunSummary(report, mails), QMessageBox::Ok});
         break;
     case MailRunEnd::LogFailed:
-        Inform(parent, QStringLiteral("送信処理中にエラーが発生しました。サーバー情報を確認してください。\n") + report.message);
+        // The log, not the server, stopped the run: its cause (a full disk,
+        // a folder without rights) heads the message.
+        ShowMessage(parent, {QMessageBox::Warning, QStringLiteral("divez"),
+                             QStringLiteral("送信済ログに書き込めないため、送信を中止しました（送信済み %1件、未送信 %2件）。\n")
+                                     .arg(report.sent)
+                                     .arg(mails.size() - report.sent) +
+                                 report.message,
+                             QMessageBox::Ok});
         break;
     case MailRunEnd::Cancelled:
     case MailRunEnd::CancelledBeforeSending:

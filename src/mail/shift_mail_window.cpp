@@ -401,6 +401,7 @@ void ShiftMailWindow::KeepForRetry(const QList<MailRecipient>& kept)
 void ShiftMailWindow::ForgetEarlierRuns()
 {
     alreadySent_.clear();
+    maybeSent_.clear();
     if (retryPending_)
         ResetRecipients();
 }
@@ -590,6 +591,7 @@ void ShiftMailWindow::OnShiftOptionClicked(QCheckBox* clicked, QCheckBox* other,
     if (employees_.isEmpty())
         return;
     alreadySent_.clear();
+    maybeSent_.clear();
     ResetRecipients();
     RebuildShiftMailText(withAllShifts);
 }
@@ -654,6 +656,7 @@ void ShiftMailWindow::OnDutyLabelClicked()
     if (context_.session)
         session_.Duty = context_.session->Duty;
     alreadySent_.clear();
+    maybeSent_.clear();
     ResetRecipients();
     UpdateDutyLine();
     if (sendShifts_->isChecked())
@@ -803,11 +806,21 @@ ShiftMailWindow::RetryAnswer ShiftMailWindow::AskRetry()
     // Those mailed this content before who are being mailed again now (a
     // later run that failed for them) are not among the ones left out.
     QSet<int> leftOut(alreadySent_.cbegin(), alreadySent_.cend());
-    for (const MailRecipient& r : std::as_const(recipients_))
+    QSet<int> leftOutMaybe(maybeSent_.cbegin(), maybeSent_.cend());
+    for (const MailRecipient& r : std::as_const(recipients_)) {
         leftOut.remove(r.employeeId);
+        leftOutMaybe.remove(r.employeeId);
+    }
     leftOut.remove(0);
-    if (!leftOut.isEmpty())
+    leftOutMaybe.remove(0);
+    if (!leftOut.isEmpty() && !leftOutMaybe.isEmpty())
+        text += QStringLiteral("\n送信済みの%1件と、届いたか分からない%2件には送信しません。")
+                    .arg(leftOut.size())
+                    .arg(leftOutMaybe.size());
+    else if (!leftOut.isEmpty())
         text += QStringLiteral("\n送信済みの%1件には送信しません。").arg(leftOut.size());
+    else if (!leftOutMaybe.isEmpty())
+        text += QStringLiteral("\n届いたか分からない%1件には送信しません。").arg(leftOutMaybe.size());
     text += QStringLiteral("よろしいですか？\n\n「いいえ」を選ぶと、宛先を選び直せます。");
     switch (ShowMessage(this,
                         {QMessageBox::Question, QStringLiteral("送信確認"), text,
@@ -824,14 +837,30 @@ ShiftMailWindow::RetryAnswer ShiftMailWindow::AskRetry()
 bool ShiftMailWindow::LeaveOutAlreadySent()
 {
     QList<MailRecipient> again;
+    QList<MailRecipient> maybe;
     QList<MailRecipient> fresh;
-    for (const MailRecipient& r : std::as_const(recipients_))
-        (r.employeeId != 0 && alreadySent_.contains(r.employeeId) ? again : fresh).append(r);
-    if (again.isEmpty())
+    for (const MailRecipient& r : std::as_const(recipients_)) {
+        if (r.employeeId != 0 && alreadySent_.contains(r.employeeId))
+            again.append(r);
+        else if (r.employeeId != 0 && maybeSent_.contains(r.employeeId))
+            maybe.append(r);
+        else
+            fresh.append(r);
+    }
+    if (again.isEmpty() && maybe.isEmpty())
         return true;
-    QString text = QStringLiteral("次の宛先には、この内容をすでに送信しています。もう一度送信しますか？\n");
-    for (const MailRecipient& r : again)
-        text += QStringLiteral("・") + r.name + QStringLiteral(" <") + r.address + QStringLiteral(">\n");
+    QString text;
+    if (!again.isEmpty()) {
+        text += QStringLiteral("次の宛先には、この内容をすでに送信しています。\n");
+        for (const MailRecipient& r : again)
+            text += QStringLiteral("・") + r.name + QStringLiteral(" <") + r.address + QStringLiteral(">\n");
+    }
+    if (!maybe.isEmpty()) {
+        text += QStringLiteral("次の宛先には、この内容を送信しましたが、届いたか分かりません（サーバーが応答しませんでした）。\n");
+        for (const MailRecipient& r : maybe)
+            text += QStringLiteral("・") + r.name + QStringLiteral(" <") + r.address + QStringLiteral(">\n");
+    }
+    text += QStringLiteral("もう一度送信しますか？\n");
     text += QStringLiteral("\n「いいえ」を選ぶと、まだ送信していない宛先にだけ送信します。");
     switch (ShowMessage(this, {QMessageBox::Question, QStringLiteral("送信確認"), text,
                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No})) {
@@ -1053,9 +1082,16 @@ void ShiftMailWindow::AfterRun(const MailRunReport& report, const QList<MailReci
         sentTo.append(to.at(i));
     for (int i : report.unknownIndexes)
         sentTo.append(to.at(i));
-    for (const MailRecipient& s : sentTo) {
-        if (s.employeeId != 0 && !alreadySent_.contains(s.employeeId))
-            alreadySent_.append(s.employeeId);
+    for (int i : report.sentIndexes) {
+        const int id = to.at(i).employeeId;
+        maybeSent_.removeAll(id);
+        if (id != 0 && !alreadySent_.contains(id))
+            alreadySent_.append(id);
+    }
+    for (int i : report.unknownIndexes) {
+        const int id = to.at(i).employeeId;
+        if (id != 0 && !alreadySent_.contains(id) && !maybeSent_.contains(id))
+            maybeSent_.append(id);
     }
     runProgress_->setValue(std::min(runProgress_->maximum(), int(report.handledIndexes.size())));
     switch (report.end) {

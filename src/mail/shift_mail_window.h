@@ -136,6 +136,9 @@ private:
     bool retryPending_ = false;
     // Who has this mail (these settings and period) already, by 氏名ID.
     QList<int> alreadySent_;
+    // Whose mail the server had whole without answering for it: it may have
+    // arrived or not. Neither sent again on its own nor counted as sent.
+    QList<int> maybeSent_;
     bool firstActivationPending_ = true;
     bool activated_ = false;
     bool accountUnset_ = false;

@@ -1,5 +1,6 @@
 #include "shell/guarded_navigation.h"
 
+#include "data/database.h"
 #include "data/storage_failure.h"
 #include "ui/messages.h"
 #include "shell/window_controls.h"
@@ -12,7 +13,7 @@ namespace divez {
 
 std::optional<int> ActiveEmployeeQuery(const QSqlDatabase& db)
 {
-    if (!db.isValid() || !db.isOpen())
+    if (!db.isValid() || !EnsureConnected(db) || !db.isOpen())
         return std::nullopt;
     const Result<int> count = CountActiveEmployees(db);
     return count ? std::optional<int>(*count) : std::nullopt;
@@ -55,16 +56,23 @@ bool MinimumStaffGuard(QWidget* parent, const QSqlDatabase& db, StaffGuard guard
     if (guard == StaffGuard::TwoWhilePayrollShown && !payrollPanelShown)
         return true;
     std::optional<int> active;  // no workplace open: none
-    if (db.isValid() && db.isOpen()) {
-        const Result<int> count = CountActiveEmployees(db);
+    if (db.isValid()) {
         // A count that could not be read is no shop without staff: the
         // screen does not open, and the ledger is not offered for people
-        // already there.
-        if (!count) {
-            Caution(parent, QStringLiteral("従業員の登録件数を読み込めませんでした。\n") + ShownFailure(count.error));
+        // already there. A server connection an outage left closed is one
+        // such: it is renewed first, and one that cannot be is told.
+        const auto notRead = [parent](const QString& failure) {
+            Caution(parent, QStringLiteral("従業員の登録件数を読み込めませんでした。\n") + ShownFailure(failure));
             return false;
+        };
+        if (const DbResult connected = EnsureConnected(db); !connected)
+            return notRead(connected.error);
+        if (db.isOpen()) {
+            const Result<int> count = CountActiveEmployees(db);
+            if (!count)
+                return notRead(count.error);
+            active = *count;
         }
-        active = *count;
     }
     if (StaffGuardPasses(guard, payrollPanelShown, active))
         return true;

@@ -34,7 +34,11 @@ bool StaffGuardPasses(StaffGuard guard, bool payrollPanelShown, std::optional<in
 
 // The guard itself: passes, or shows its message (title "Information") and
 // runs `openLedger` (the employee ledger, modally); the command then ends
-// without opening its screen. Returns whether the screen may open.
+// without opening its screen. Returns whether the screen may open. A count
+// that could not be read (a server down or silent, its connection left
+// closed by an outage and not renewed, a file held) is said to be unread
+// (Caution) and neither the screen nor the ledger opens: only a workplace
+// not open at all counts as one without staff.
 bool MinimumStaffGuard(QWidget* parent, const QSqlDatabase& db, StaffGuard guard, bool payrollPanelShown,
                        const std::function<void()>& openLedger);
 

@@ -25,6 +25,8 @@
 #include "chart/today_panel.h"
 #include "shell/window_controls.h"
 #include "ui/messages.h"
+#include "ui/wait_box.h"
+#include "core/transfer/ftp_transfer.h"
 #include "shell/placeholder_screen.h"
 
 #include <QAction>
@@ -502,6 +504,31 @@ void MainWindow::Activate()
                 if (state_->connectionOpen)
                     todayPanel_->Redraw(state_->session);
             });
+    // A look that does not reach the workplace (a server down, silent or cut
+    // off, a file held) leaves the bars as they were read: the panel says so,
+    // and since when, rather than show an old day as today's. The first look
+    // that reaches it again draws anew.
+    follower->SetLookTrouble([this](const QString& cause) {
+        if (state_->connectionOpen)
+            todayPanel_->TellLookTrouble(cause);
+    });
+    // Every action of this window and of the screens over it waits first for
+    // a file another program holds, the window painting.
+    heldGate_->WatchActions([this] { return state_->connectionOpen ? Database() : QSqlDatabase(); });
+    // An FTP server slow to answer is waited for with the window painting;
+    // once the wait is noticeable it is shown and can be stopped.
+    SetFtpWaitWatch([window = QPointer<QWidget>(this), box = std::make_shared<std::unique_ptr<WaitBox>>()](
+                        qint64 stillMs) {
+        if (stillMs < 0) {
+            box->reset();
+            return true;
+        }
+        if (!*box)
+            *box = std::make_unique<WaitBox>(
+                QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window.data(),
+                QStringLiteral("FTPサーバーの応答を待っています…"));
+        return (*box)->Turn(stillMs);
+    });
     if (state_->connectionOpen) {
         todayPanel_->SetDatabase(Database());
         follower->Rebase();

@@ -553,11 +553,15 @@ void DailyShiftSchedule::ClearBesideTheGrid()
 {
     if (staffList_)
         staffList_->clear();
+    // The day is not read: its schedule and reservations are not shown as
+    // a day without any.
     if (scheduleList_) {
         scheduleList_->clear();
+        scheduleList_->addItem(u"（この日の予定は読み込んでいません）"_s);
         reservationList_->clear();
-        reservationLabel_->setVisible(false);
-        reservationList_->setVisible(false);
+        reservationList_->addItem(u"（この日の予約は読み込んでいません）"_s);
+        reservationLabel_->setVisible(true);
+        reservationList_->setVisible(true);
     }
 }
 

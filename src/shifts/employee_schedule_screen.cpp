@@ -7,6 +7,7 @@
 #include "shifts/row_duty_picker.h"
 #include "ui/active_employee_lookups.h"
 #include "ui/employee_name_box.h"
+#include "data/storage_failure.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
@@ -397,6 +398,10 @@ void EmployeeScheduleScreen::ListEmployees(const QString& text)
     namePicker_->Relist();
     TakeListedEmployees();
     followed_.reset();
+    // A list that could not be read is no shop without staff.
+    if (!namePicker_->LookupError().isEmpty())
+        CautionWhenShown(this, u"従業員を読み込めませんでした。一覧に表示されていない従業員がいるかもしれません。\n"_s +
+                                   ShownFailure(namePicker_->LookupError()));
 }
 
 void EmployeeScheduleScreen::TypeEmployeeText(const QString& text)

@@ -1,5 +1,6 @@
 #include "shifts/shift_screen_base.h"
 
+#include "data/database.h"
 #include "data/storage_failure.h"
 #include "shifts/day_shift_store.h"
 
@@ -421,6 +422,14 @@ bool ShiftScreenBase::EditCell(int row, ShiftField field, const QString& text)
     default: outcome = {CellEditStatus::NotEditable, {}}; break;
     }
     ShowOutcome(outcome);
+    // Not known to be unsaved: the row shows what is stored, read again.
+    if (outcome.status == CellEditStatus::Failed && CommitOutcomeUnknown(outcome.message)) {
+        model_->KeepUnsaved(row, field, {});
+        EnsureConnected(db_).Ignore();
+        RefreshRow(row);
+        FollowUnknownOutcome(id);
+        return false;
+    }
     if (outcome.status == CellEditStatus::Failed)
         model_->KeepUnsaved(row, field, text);
     if (!outcome.stored())
@@ -461,12 +470,35 @@ void ShiftScreenBase::ShowOutcome(const CellEditOutcome& outcome)
     case CellEditStatus::Stored:
     case CellEditStatus::NotEditable: break;
     case CellEditStatus::Failed:
+        // The server may have stored it before it fell silent: told as
+        // unknown, the row read again once the server answers.
+        if (CommitOutcomeUnknown(outcome.message)) {
+            Caution(this, u"入力した値が保存されたかどうか分かりません。\n"_s + outcome.message +
+                              u"\n（サーバーが応答するようになると、この行を読み込み直します。）"_s);
+            break;
+        }
         // The cell keeps the typed text, marked, until it can be stored.
         Caution(this, u"入力した値を保存できませんでした（赤い文字の値は保存されていません）。\n"_s + outcome.message);
         break;
     case CellEditStatus::BadInput: Inform(this, outcome.message, u"Information"_s); break;
     case CellEditStatus::RefusedBreak: QApplication::beep(); break;
     }
+}
+
+void ShiftScreenBase::FollowUnknownOutcome(qint64 rowId)
+{
+    if (!unknownRows_.contains(rowId))
+        unknownRows_.append(rowId);
+    if (!unknownOutcomes_)
+        unknownOutcomes_ = new ContentFollower(this, [this] { return db_; }, [this] {
+            // The connection the unanswered commit went out on was cut.
+            EnsureConnected(db_).Ignore();
+            for (const qint64 id : std::as_const(unknownRows_))
+                RefreshRow(model_->RowOfId(id));
+        });
+    // No read settles this mark: the first look that reaches the workplace
+    // reads the rows again, whether or not anybody wrote.
+    unknownOutcomes_->Rebase(ContentMark{0, 0, /*settled=*/false});
 }
 
 void ShiftScreenBase::RefreshRow(int row)
@@ -483,7 +515,11 @@ std::optional<int> ShiftScreenBase::AddRow()
         return std::nullopt;
     ShiftRow row = NewRow();
     if (const DbResult added = AddShiftRow(db_, row); !added) {
-        Caution(this, u"シフトを追加できませんでした。\n"_s + ShownFailure(added.error, u"シフトの追加"_s));
+        // Possibly added after all: pressing again could add a second one.
+        Caution(this, (CommitOutcomeUnknown(added.error) ? u"シフトが追加されたかどうか分かりません。もう一度追加する前に、"
+                                                           u"日付を選び直して確かめてください。\n"_s
+                                                         : u"シフトを追加できませんでした。\n"_s) +
+                          ShownFailure(added.error, u"シフトの追加"_s));
         return std::nullopt;
     }
     model_->AppendRow(row);

@@ -206,6 +206,12 @@ private:
     void OnSpinnerMoved(int value);
     void OnAxisScrolled(int value);
     void ShowOutcome(const CellEditOutcome& outcome);
+    // An edit whose commit the server left unanswered may have been stored:
+    // its row is read again at the first look that reaches the workplace and
+    // whenever the workplace changes after (the late commit landing).
+    void FollowUnknownOutcome(qint64 rowId);
+    ContentFollower* unknownOutcomes_ = nullptr;
+    QList<qint64> unknownRows_;
     // Why a name typed into the name cell is refused: it stands for no
     // active employee or for several. Empty when it may be stored.
     QString WhyNameRefused(int row, const QString& text) const;

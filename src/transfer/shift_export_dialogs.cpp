@@ -328,7 +328,12 @@ void CalendarExportDialog::CalendarCsvExport()
 void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
 {
     const auto any = HasRows(context_.db, CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employeeId));
-    if (!any || !*any) {
+    // A read that failed is no period without shifts.
+    if (!any) {
+        Caution(this, any.error);
+        return;
+    }
+    if (!*any) {
         Inform(this, u"該当する期間のシフトが見つかりません。"_s);
         from_->setFocus();
         return;

@@ -15,14 +15,18 @@
 #include "support/other_dialogs_closer.h"
 #include "support/other_program_lock.h"
 #include "support/server_cluster.h"
+#include "ui/held_file_wait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QLabel>
 #include <QMutex>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -45,6 +49,11 @@ namespace {
 
 constexpr int kReadParts = 4;  // the screens are walked in this many pieces
 constexpr int kShortBusyMs = 100;
+// The busy wait of the walk through the screens' actions: long enough that a
+// statement left to wait it on the window's thread, or a window that stands
+// still for it, stands out from any ordinary pause of a loaded machine.
+constexpr int kActionBusyMs = 1200;
+constexpr qint64 kWaitedMs = kActionBusyMs * 2 / 3;
 
 // Statements started on the window's thread by any file connection of the
 // process (the main window's, and any a screen opens for itself), while
@@ -52,6 +61,7 @@ constexpr int kShortBusyMs = 100;
 struct WindowThreadStatements {
     QMutex lock;
     QStringList seen;
+    QStringList waited;  // those that took kWaitedMs or more (a busy wait)
     bool on = false;
 };
 WindowThreadStatements& Watched()
@@ -60,21 +70,25 @@ WindowThreadStatements& Watched()
     return w;
 }
 
-int SeenStatement(unsigned, void*, void*, void* sql)
+int SeenStatement(unsigned type, void*, void* statement, void* detail)
 {
     WindowThreadStatements& w = Watched();
     if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
         return 0;
     QMutexLocker locked(&w.lock);
-    if (w.on)
-        w.seen << QString::fromUtf8(static_cast<const char*>(sql)).simplified();
+    if (!w.on)
+        return 0;
+    if (type == SQLITE_TRACE_STMT)
+        w.seen << QString::fromUtf8(static_cast<const char*>(detail)).simplified();
+    else if (type == SQLITE_TRACE_PROFILE && *static_cast<const sqlite3_int64*>(detail) >= kWaitedMs * 1000000)
+        w.waited << QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).simplified();
     return 0;
 }
 
 int WatchConnection(sqlite3* db, const char**, const void*)
 {
     if (db)
-        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &SeenStatement, nullptr);
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &SeenStatement, nullptr);
     return SQLITE_OK;
 }
 
@@ -126,6 +140,7 @@ void StartWatching()
 {
     QMutexLocker locked(&Watched().lock);
     Watched().seen.clear();
+    Watched().waited.clear();
     Watched().on = true;
 }
 
@@ -139,6 +154,14 @@ QStringList StopWatching()
         if (ReadsTheFile(sql))
             reads << sql;
     return reads;
+}
+
+// The statements of the window's thread that waited in the file's busy
+// handler since StartWatching.
+QStringList WaitedOnTheWindowsThread()
+{
+    QMutexLocker locked(&Watched().lock);
+    return Watched().waited;
 }
 
 Look OpenAndLook(test::AppDriver& app, const QString& form)
@@ -224,6 +247,19 @@ QStringList SaidOfAReadThatWorked(const Look& look, const QString& when)
 }
 
 std::string PartName(const ::testing::TestParamInfo<int>& info) { return "part" + std::to_string(info.param); }
+
+// The screens of the table that part `part` of a walk takes, in name order,
+// the commands (which open no screen of their own) left out.
+QStringList FormsOfPart(test::AppDriver& app, int part)
+{
+    QStringList forms = app.window().Screens().Forms();
+    forms.sort();
+    QStringList taken;
+    for (int f = part; f < forms.size(); f += kReadParts)
+        if (!test::IsCommandForm(forms[f]))
+            taken << forms[f];
+    return taken;
+}
 
 class FailedReadToldTest : public ::testing::TestWithParam<int> {
 protected:
@@ -314,13 +350,8 @@ TEST_P(FailedStepToldTest, EveryStepSaysItCouldNotRead)
         GTEST_SKIP() << "the file is held by another program's connection";
     test::AppDriver app;
     Prepare(app);
-    QStringList forms = app.window().Screens().Forms();
-    forms.sort();
     QStringList findings, stepped;
-    for (int f = GetParam(); f < forms.size(); f += kReadParts) {
-        const QString& form = forms[f];
-        if (test::IsCommandForm(form))
-            continue;
+    for (const QString& form : FormsOfPart(app, GetParam())) {
         SCOPED_TRACE(form.toStdString());
         for (const Look& look : StepAndLook(app, form)) {
             const QString& button = look.step;
@@ -344,6 +375,205 @@ TEST_P(FailedStepToldTest, EveryStepSaysItCouldNotRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, FailedStepToldTest, ::testing::Range(0, kReadParts), PartName);
+
+// The buttons and boxes of a screen that start something: every one it
+// shows enabled, but those that only close it or show help.
+QList<QAbstractButton*> ActionButtons(QWidget* screen)
+{
+    static const QRegularExpression closes(u"閉じる|終了|キャンセル|戻る|ヘルプ|Cancel|Close"_s);
+    QList<QAbstractButton*> found;
+    for (QAbstractButton* b : screen->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && b->window() == screen && !closes.match(b->text()).hasMatch() &&
+            !closes.match(b->objectName()).hasMatch())
+            found << b;
+    return found;
+}
+
+// Every row of every table of the workplace file, read on a connection of
+// the test's own: equal digests, equal tables.
+QByteArray TablesDigest(const QString& path)
+{
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    sqlite3* handle = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(handle);
+        return {};
+    }
+    sqlite3_busy_timeout(handle, 5000);
+    QStringList tables;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &list,
+                           nullptr) == SQLITE_OK)
+        while (sqlite3_step(list) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    for (const QString& table : std::as_const(tables)) {
+        digest.addData(table.toUtf8());
+        sqlite3_stmt* rows = nullptr;
+        const QByteArray sql = (u"SELECT * FROM \""_s + table + u"\" ORDER BY rowid"_s).toUtf8();
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &rows, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(rows);
+            continue;
+        }
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(rows); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(rows, c));
+                digest.addData(QByteArray(text ? text : "\x01NULL"));
+                digest.addData(QByteArrayView("\x1f"));
+            }
+        sqlite3_finalize(rows);
+    }
+    sqlite3_close(handle);
+    return digest.result();
+}
+
+// The longest time the window's thread went without turning its loop,
+// measured by a timer of its own while the watch lives.
+class LoopTurnWatch {
+public:
+    LoopTurnWatch()
+    {
+        tick_.setInterval(20);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, since_.restart());
+        });
+        since_.start();
+        tick_.start();
+    }
+    qint64 LongestMs() const { return std::max(longest_, since_.elapsed()); }
+
+private:
+    QTimer tick_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
+struct HeldAction {
+    QString button;
+    QStringList reads;
+    QStringList waited;
+    QStringList messages;
+    QStringList notes;
+    qint64 stoodStillMs = 0;
+};
+
+// Dialogs a screen opens over itself while its actions are walked are closed
+// as one who only looks would, and a button's menu dropped down by its press,
+// but the box of the wait for the file: it ends by itself once the wait has
+// passed.
+bool IsTheWaitForTheFile(QWidget* modal)
+{
+    auto* box = qobject_cast<QProgressDialog*>(modal);
+    return box && box->labelText() == HeldFileWaitText();
+}
+
+// Opens the screen with the file free, then presses each of its action
+// buttons in turn while another program holds the file beyond the busy
+// wait: what each press read, said and how long the window stood still.
+// `tables` gets what changed in the file's tables meanwhile (nothing, if
+// all is well), looked at once the file is free again.
+QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QString* tables)
+{
+    QList<HeldAction> pressed;
+    app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
+        const QPointer<QWidget> shown(screen);
+        const test::OtherDialogsCloser others(screen, &IsTheWaitForTheFile);
+        QTimer menus;
+        menus.setInterval(20);
+        QObject::connect(&menus, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        menus.start();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QByteArray before = TablesDigest(app.workplace().path());
+        {
+            test::OtherProgramsLock lock(app.workplace().path());
+            if (!lock.Held())
+                return;
+            const QList<QAbstractButton*> buttons = ActionButtons(screen);
+            for (const QPointer<QAbstractButton> button : buttons) {
+                if (!shown || !shown->isVisible() || !button || !button->isVisible() || !button->isEnabled())
+                    continue;
+                HeldAction action;
+                action.button = button->text().isEmpty() ? button->objectName() : button->text();
+                app.ClearMessages();
+                StartWatching();
+                {
+                    const LoopTurnWatch turns;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    QTest::qWait(60);
+                    action.stoodStillMs = turns.LongestMs();
+                }
+                action.notes = NotesOn(shown);
+                action.reads = StopWatching();
+                action.waited = WaitedOnTheWindowsThread();
+                action.messages = app.MessageTexts();
+                pressed << action;
+            }
+        }
+        // The file free again: nothing a screen kept back is written now.
+        QTest::qWait(300);
+        if (TablesDigest(app.workplace().path()) != before)
+            *tables = u"the tables changed"_s;
+    });
+    return pressed;
+}
+
+// Inside an open screen every action meets a file another program holds as
+// the opening does: the window goes on turning (a timer of its thread keeps
+// ticking; no statement waits out the busy wait on it), a press that read
+// says it could not read rather than show an empty result, and nothing is
+// stored then or afterwards. The buttons are read from the screens, so a new
+// one is pressed without a new case.
+class HeldActionToldTest : public FailedReadToldTest {
+protected:
+    void SetUp() override
+    {
+        FailedReadToldTest::SetUp();
+        SetBusyBudgetMs(kActionBusyMs);
+    }
+};
+
+TEST_P(HeldActionToldTest, EveryPressWaitsPaintingAndSaysItCouldNotRead)
+{
+    if (test::DefaultWorkplaceKind() == test::WorkplaceKind::Server)
+        GTEST_SKIP() << "the file is held by another program's connection";
+    test::AppDriver app;
+    Prepare(app);
+    QStringList findings, pressedAll;
+    for (const QString& form : FormsOfPart(app, GetParam())) {
+        SCOPED_TRACE(form.toStdString());
+        QString tables;
+        for (const HeldAction& a : PressWhileHeld(app, form, &tables)) {
+            const QString where = form + u" 「"_s + a.button + u"」"_s;
+            pressedAll << where;
+            for (const QString& sql : a.waited)
+                findings << where + u": waited out the busy wait on the window's thread (" + sql.left(120) + u")";
+            if (a.stoodStillMs >= kWaitedMs)
+                findings << where + u": the window stood still " + QString::number(a.stoodStillMs) + u" ms";
+            const bool told = std::any_of(a.messages.cbegin(), a.messages.cend(), SaysNotRead) ||
+                              !a.notes.isEmpty() || a.messages.contains(HeldFileStoppedText());
+            if (!a.reads.isEmpty() && !told)
+                findings << where + u": read failed without a word (" + a.reads.first().left(120) + u")" +
+                                (a.messages.isEmpty() ? QString() : u"; said only: "_s + a.messages.join(u" / ").left(200));
+            for (const QString& text : a.messages)
+                if (test::LooksEnglish(text))
+                    findings << where + u": driver's words shown: " + text.left(160);
+        }
+        if (!tables.isEmpty())
+            findings << form + u": " + tables;
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    RecordProperty("pressed", pressedAll.join(u", ").toStdString());
+    if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+        std::cout << "pressed: " << pressedAll.join(u", ").toStdString() << "\n";
+    EXPECT_FALSE(pressedAll.isEmpty());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, HeldActionToldTest, ::testing::Range(0, kReadParts), PartName);
 
 // The same on a workplace on the server, stopped while the screens open:
 // which screens read as they open is learnt on a file (a server connection
@@ -402,6 +632,36 @@ TEST_P(FailedReadToldOnServerTest, EveryScreenSaysItCouldNotRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, FailedReadToldOnServerTest, ::testing::Range(0, kReadParts), PartName);
+
+// The commands that ask for staff before their screen opens, on a server
+// that has stopped: the count could not be read, which is no shop without
+// staff. Said so, and neither the screen nor the employee ledger opens.
+TEST(StaffGuardOnAStoppedServerTest, TheCountIsToldAsUnreadAndNothingOpens)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::AppDriver app(test::WorkplaceKind::Server);
+    ASSERT_TRUE(test::StopServer());
+    struct StartAgain {
+        ~StartAgain() { test::StartServer(); }
+    } startAgain;
+    RenewLostServerConnections();
+    // シフト表一括登録 (asks for two while the payroll column shows) and 出勤簿.
+    for (const QString& control : {u"Command19"_s, u"Command1"_s}) {
+        SCOPED_TRACE(control.toStdString());
+        app.ClearMessages();
+        QString opened;
+        app.WhenModal([&] { app.ClickMainControl(control); }, [&](QWidget* modal) { opened = modal->objectName(); },
+                      1500);
+        EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+        const QStringList said = app.MessageTexts();
+        EXPECT_TRUE(std::any_of(said.cbegin(), said.cend(),
+                                [](const QString& t) { return t.startsWith(u"従業員の登録件数を読み込めませんでした。"_s); }))
+            << said.join(u" / "_s).toStdString();
+        for (const QString& text : said)
+            EXPECT_FALSE(text.contains(u"登録が必要"_s) || text.contains(u"登録してください"_s)) << text.toStdString();
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
 
 }  // namespace
 }  // namespace divez

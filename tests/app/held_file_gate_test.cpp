@@ -5,14 +5,19 @@
 // it could not read, instead of every read waiting in turn; stopped from the
 // box, nothing opens.
 #include "app/app_driver.h"
+#include "chart/today_panel.h"
+#include "data/content_mark.h"
 #include "data/database.h"
 #include "data/storage_failure.h"
 #include "support/other_program_lock.h"
+#include "ui/held_file_wait.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -33,6 +38,43 @@ namespace {
 
 const QString kScreen = u"frmShiftI"_s;  // the shift pair view: it lists the staff as it opens
 
+// What the user sees of a wait while this lives: how often a 20 ms timer of
+// the window's thread ticks, and the waiting box once it shows (`onBox` runs
+// once on it); `eachWindow` sees every shown window at each look.
+class WaitSeen {
+public:
+    explicit WaitSeen(std::function<void(QProgressDialog*)> onBox = {},
+                      std::function<void(QWidget*)> eachWindow = {})
+    {
+        tick_.setInterval(20);
+        QObject::connect(&tick_, &QTimer::timeout, [this] { ++ticks; });
+        tick_.start();
+        watch_.setInterval(10);
+        QObject::connect(&watch_, &QTimer::timeout, [this, onBox, eachWindow] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible())
+                    continue;
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && !boxSeen) {
+                    boxSeen = true;
+                    boxText = box->labelText();
+                    if (onBox)
+                        onBox(box);
+                }
+                if (eachWindow)
+                    eachWindow(w);
+            }
+        });
+        watch_.start();
+    }
+    int ticks = 0;
+    bool boxSeen = false;
+    QString boxText;
+
+private:
+    QTimer tick_;
+    QTimer watch_;
+};
+
 struct Opening {
     bool boxSeen = false;
     QString boxText;
@@ -49,32 +91,20 @@ Opening OpenWatching(test::AppDriver& app, const std::function<void(QProgressDia
     Opening seen;
     QElapsedTimer clock;
     clock.start();
-    QTimer tick;
-    tick.setInterval(20);
-    QObject::connect(&tick, &QTimer::timeout, [&] { ++seen.ticks; });
-    tick.start();
-    QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible())
-                continue;
-            if (auto* box = qobject_cast<QProgressDialog*>(w); box && !seen.boxSeen) {
-                seen.boxSeen = true;
-                seen.boxText = box->labelText();
-                if (onBox)
-                    onBox(box);
-            }
+    {
+        const WaitSeen wait(onBox, [&](QWidget* w) {
             if (w->objectName() == kScreen && !seen.screenShown) {
                 seen.screenShown = true;
                 seen.shownAfterMs = clock.elapsed();
                 // What it reads from a zero timer as it opens is in too.
                 QTimer::singleShot(50, w, [w] { static_cast<QDialog*>(w)->reject(); });
             }
-        }
-    });
-    watch.start();
-    app.window().Open(kScreen, {}, &app.window());
+        });
+        app.window().Open(kScreen, {}, &app.window());
+        seen.boxSeen = wait.boxSeen;
+        seen.boxText = wait.boxText;
+        seen.ticks = wait.ticks;
+    }
     return seen;
 }
 
@@ -161,6 +191,101 @@ TEST_F(HeldFileGateTest, StoppedFromTheBoxNothingOpens)
     EXPECT_FALSE(seen.screenShown);
     EXPECT_LT(clock.elapsed(), BusyBudgetMs());
     EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+}
+
+// Presses 更新 of the work record (a screen open on good data) while another
+// program holds the file, and watches what the user sees meanwhile; `onBox`
+// runs once on the waiting box. What the count box shows afterwards.
+struct Pressed {
+    bool boxSeen = false;
+    int ticks = 0;
+    QString countBefore;
+    QString countAfter;
+};
+
+Pressed PressUpdateWhileHeld(test::AppDriver& app, int endAfterMs,
+                             const std::function<void(QProgressDialog*)>& onBox = {})
+{
+    Pressed seen;
+    app.WhenModal([&] { app.window().Open(u"frmShiftA1"_s, {}, &app.window()); }, [&](QWidget* screen) {
+        auto* count = screen->findChild<QLineEdit*>(u"Text1"_s);
+        auto* update = screen->findChild<QPushButton*>(u"Command1"_s);
+        ASSERT_TRUE(count && update);
+        seen.countBefore = count->text();
+        test::OtherProgramsLock lock(app.workplace().path());
+        ASSERT_TRUE(lock.Held());
+        if (endAfterMs > 0)
+            QTimer::singleShot(endAfterMs, [&lock] { lock.End(); });
+        const WaitSeen wait(onBox);
+        app.ClearMessages();
+        QTest::mouseClick(update, Qt::LeftButton);
+        QTest::qWait(50);
+        seen.boxSeen = wait.boxSeen;
+        seen.ticks = wait.ticks;
+        seen.countAfter = count->text();
+    });
+    return seen;
+}
+
+// An action inside an open screen meets the held file as the opening does:
+// it waits once, the window painting and the box saying so, and reads its
+// data as soon as the file is free.
+TEST_F(HeldFileGateTest, AnActionInsideAScreenWaitsPaintingAndReadsOnceTheFileIsFree)
+{
+    test::AppDriver app;
+    const Pressed seen = PressUpdateWhileHeld(app, 1200);
+    EXPECT_TRUE(seen.boxSeen);
+    EXPECT_GE(seen.ticks, 30) << seen.ticks;
+    EXPECT_FALSE(SaidNotRead(app)) << app.MessageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(seen.countAfter.endsWith(u"件"_s)) << seen.countAfter.toStdString();
+    EXPECT_EQ(seen.countAfter, seen.countBefore);
+}
+
+// Stopped from the box, the action is not carried out and the program says
+// so; the screen shows what it showed.
+TEST_F(HeldFileGateTest, AnActionStoppedFromTheBoxIsNotCarriedOutAndSaysSo)
+{
+    test::AppDriver app;
+    const Pressed seen = PressUpdateWhileHeld(app, 0, [](QProgressDialog* box) {
+        QPushButton* stop = box->findChild<QPushButton*>();
+        ASSERT_NE(stop, nullptr);
+        EXPECT_EQ(stop->text(), u"中止"_s);
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    EXPECT_TRUE(seen.boxSeen);
+    EXPECT_EQ(app.MessageTexts(), QStringList{HeldFileStoppedText()});
+    EXPECT_EQ(seen.countAfter, seen.countBefore);
+}
+
+// Today's panel while another program holds the file across the main
+// window's looks: the bars stay as they were read and the panel says they
+// are what it read last (nothing else would say so while nobody redraws);
+// once the file is free it reads the day again by itself.
+TEST_F(HeldFileGateTest, TodaysPanelSaysItShowsWhatItReadLastWhileItsLooksDoNotReachTheFile)
+{
+    test::AppDriver app;
+    auto* panel = app.window().findChild<TodayPanel*>();
+    auto* follower = app.window().findChild<ContentFollower*>(u"ContentFollower"_s, Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(follower);
+    follower->SetTroubleAfterMs(0);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    app.workplace().Run(u"DELETE FROM シフト表 WHERE 日付 = '"_s + today +
+                        u"'; INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES ('"_s + today +
+                        u"', 1, 0, NULL, '09:00', '17:00'), ('"_s + today + u"', 1, 0, NULL, '10:00', '18:00');"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->Bars().size() == 2; }, 8000)) << panel->Bars().size();
+    ASSERT_TRUE(panel->ReadTrouble().isEmpty());
+    {
+        test::OtherProgramsLock lock(app.workplace().path());
+        ASSERT_TRUE(lock.Held());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->ReadTrouble().isEmpty(); }, 8000));
+        EXPECT_TRUE(panel->ReadTrouble().startsWith(u"今日のシフトを読み込めませんでした。表示は "_s))
+            << panel->ReadTrouble().toStdString();
+        EXPECT_EQ(panel->Bars().size(), 2);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ReadTrouble().isEmpty(); }, 8000))
+        << panel->ReadTrouble().toStdString();
+    EXPECT_EQ(panel->Bars().size(), 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "support/fixture.h"
 #include "support/statement_watch.h"
 #include "support/key_typing.h"
+#include "support/other_program_lock.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
@@ -358,6 +359,45 @@ TEST_F(WorkRecordTableTest, ClickChoosesTheListedDayAndDoubleClickOpensIt)
     // An empty row changes nothing.
     emit grid->cellClicked(10, 1);
     EXPECT_EQ(Child<QDateEdit>(*t, "DTPicker3")->date(), QDate(2025, 4, 2));
+}
+
+// A period whose read failed (another program holds the file past the
+// wait) is no period without rows: the count says it is unread, never
+// 「0 件」, and a print reads it again rather than say there is nothing.
+TEST_F(WorkRecordTableTest, AFailedReadIsToldAsUnreadNotAsNoRows)
+{
+    if (w_.onServer())
+        GTEST_SKIP() << "another program holds a file";
+    auto t = Open("frmShiftA1");
+    ASSERT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"5 件"_s);
+    bool asked = false;
+    t->SetPrintConfirmer([&asked](QWidget*) {
+        asked = true;
+        return false;
+    });
+    sqlite3* handle = NativeHandle(w_.db());
+    sqlite3_busy_timeout(handle, 50);
+    {
+        test::OtherProgramsLock lock(w_.path());
+        ASSERT_TRUE(lock.Held());
+        messages_.clear();
+        QTest::mouseClick(Child<QPushButton>(*t, "Command1"), Qt::LeftButton);
+        EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"読み取れませんでした"_s);
+        ASSERT_EQ(messages_.size(), 1);
+        EXPECT_TRUE(messages_.first().startsWith(u"勤務実績を読み取れませんでした。"_s)) << messages_.first().toStdString();
+        messages_.clear();
+        QTest::mouseClick(Child<QPushButton>(*t, "Command3"), Qt::LeftButton);
+        EXPECT_FALSE(asked);
+        ASSERT_EQ(messages_.size(), 1);
+        EXPECT_TRUE(messages_.first().startsWith(u"勤務実績を読み取れませんでした。"_s)) << messages_.first().toStdString();
+    }
+    // The file free again, the print reads the period and goes on.
+    messages_.clear();
+    QTest::mouseClick(Child<QPushButton>(*t, "Command3"), Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"5 件"_s);
+    sqlite3_busy_timeout(handle, BusyBudgetMs());
 }
 
 TEST_F(WorkRecordTableTest, PrintRefusesAnEmptyListAndPrintsWhatTheScreenLists)
@@ -928,7 +968,8 @@ TEST_F(WorkRecordLongPeriodTest, AFailureHalfWayListsNothingAndSaysSo)
     EXPECT_FALSE(test::HasDriverSentence(messages_.first())) << messages_.first().toStdString();
     EXPECT_EQ(t->ListedTotal(), 0);
     EXPECT_TRUE(GridRow(*t, 0).at(2).isEmpty());
-    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"0 件"_s);
+    // Not a count of nothing: the period is unread.
+    EXPECT_EQ(Child<QLineEdit>(*t, "Text1")->text(), u"読み取れませんでした"_s);
     EXPECT_EQ(t->cursor().shape(), Qt::ArrowCursor);
 }
 

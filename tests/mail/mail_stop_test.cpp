@@ -32,6 +32,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace divez {
@@ -193,9 +203,13 @@ TEST(MailRunStopTest, AMessageTheServerHasWholeButNeverAnswersForIsToldAsMaybeDe
     EXPECT_TRUE(report.refused.isEmpty());
     for (int n = 1; n <= int(server.Messages().size()); ++n)
         EXPECT_NE(server.Recipients(n), QStringList{u"two@example.com"_s}) << "the run went on";
+    // Logged as what it is: neither sent nor failed.
     const Result<SentMailLog> log = ReadSentMailLog(setup.logPath);
     ASSERT_TRUE(log.ok) << log.error.toStdString();
-    EXPECT_TRUE(log->records.isEmpty());
+    ASSERT_EQ(log->records.size(), 1);
+    EXPECT_EQ(log->records.first().address, u"slow@example.com"_s);
+    EXPECT_EQ(log->records.first().status, UnknownOutcomeStatusText());
+    EXPECT_FALSE(log->records.first().status.startsWith(SentStatusText(QString())));
     const QString summary = MailRunSummary(report, mails);
     EXPECT_TRUE(summary.startsWith(u"メールサーバー「127.0.0.1」（ポート %1）はこのメールを最後まで受け取りましたが、"
                                    "時間内に応答しませんでした。このメールは届いている可能性があります"_s.arg(server.port())))
@@ -206,6 +220,119 @@ TEST(MailRunStopTest, AMessageTheServerHasWholeButNeverAnswersForIsToldAsMaybeDe
     EXPECT_TRUE(summary.contains(u"\n\n届いたか分からない宛先：\n・従業員1 <slow@example.com>\n\n"
                                  "送信できなかった宛先は一覧に残してあります。"_s))
         << summary.toStdString();
+}
+
+// A mail server of the test's own: it answers up to the message's data,
+// takes the whole message and then says nothing more, noting every byte it
+// still gets and when the other side closed the connection.
+class MuteAfterDataSmtp {
+public:
+    MuteAfterDataSmtp()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            ::listen(listen_, 1) != 0 || ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~MuteAfterDataSmtp()
+    {
+        ::shutdown(listen_, SHUT_RDWR);
+        if (const int c = client_.load(); c >= 0)
+            ::shutdown(c, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        ::close(listen_);
+        if (client_ >= 0)
+            ::close(client_);
+    }
+    int port() const { return port_; }
+    bool Closed() const { return closed_; }
+    QByteArray AfterData() const
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return after_;
+    }
+
+private:
+    void Serve()
+    {
+        const int c = ::accept(listen_, nullptr, nullptr);
+        if (c < 0)
+            return;
+        client_ = c;
+        const auto say = [c](const char* line) { (void)!::send(c, line, strlen(line), MSG_NOSIGNAL); };
+        say("220 mute ESMTP\r\n");
+        QByteArray pending;
+        bool data = false, mute = false;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            if (mute) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                after_.append(buffer, n);
+                continue;
+            }
+            pending.append(buffer, n);
+            for (;;) {
+                if (data) {
+                    const qsizetype end = pending.indexOf("\r\n.\r\n");
+                    if (end < 0)
+                        break;
+                    const std::lock_guard<std::mutex> hold(lock_);
+                    after_ = pending.mid(end + 5);
+                    mute = true;
+                    break;
+                }
+                const qsizetype end = pending.indexOf("\r\n");
+                if (end < 0)
+                    break;
+                const QByteArray command = pending.left(4).toUpper();
+                pending.remove(0, end + 2);
+                if (command == "DATA") {
+                    say("354 go\r\n");
+                    data = true;
+                } else {
+                    say(command == "EHLO" || command == "HELO" ? "250 mute\r\n" : "250 OK\r\n");
+                }
+            }
+        }
+        closed_ = true;
+    }
+
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<int> client_{-1};
+    std::atomic<bool> closed_{false};
+    mutable std::mutex lock_;
+    QByteArray after_;
+    std::thread thread_;
+};
+
+// A message the server had whole and never answered for: once the answer
+// limit has passed the connection is dropped as it is. Saying QUIT on it
+// would only wait the whole limit once more for a server that does not
+// answer (and a stop pressed meanwhile would wait twice what it promises).
+TEST(MailRunStopTest, AMessageLeftUnansweredIsGivenUpWithoutAQuitOnTheDeadConnection)
+{
+    MuteAfterDataSmtp server;
+    ASSERT_GT(server.port(), 0);
+    QTemporaryDir dir;
+    MailRunSetup setup = test::LocalMailRun(server.port(), dir.filePath(u"SendMail.csv"_s));
+    setup.timeoutSeconds = 1;
+    const MailRunReport report = RunMailing(setup, StopTestMails({u"mute@example.com"_s}));
+    EXPECT_EQ(report.end, MailRunEnd::Stopped);
+    EXPECT_EQ(report.unknownIndexes, QList<int>{0});
+    // The run is over: its connection is closed already, nothing said on it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Closed(); }, 1000));
+    EXPECT_FALSE(server.AfterData().toUpper().contains("QUIT")) << server.AfterData().toStdString();
 }
 
 class MailWindowStopTest : public test::MailScreensTest {};
@@ -454,7 +581,8 @@ TEST_F(MailWindowStopTest, AMessageTheServerHasWholeIsWaitedForAndToldAsMaybeDel
         << told.first().toStdString();
     const Result<SentMailLog> log = ReadSentMailLog(logPath);
     ASSERT_TRUE(log.ok) << log.error.toStdString();
-    EXPECT_TRUE(log->records.isEmpty());
+    ASSERT_EQ(log->records.size(), 1);
+    EXPECT_EQ(log->records.first().status, UnknownOutcomeStatusText());
     QStringList kept;
     for (const MailRecipient& r : window.Recipients())
         kept << r.address;

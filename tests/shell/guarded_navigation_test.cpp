@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QSqlDatabase>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,31 @@ TEST_F(GuardDbTest, ClosedDatabaseCountsAsTooFew)
     EXPECT_FALSE(ActiveEmployeeQuery(QSqlDatabase()));
     EXPECT_FALSE(MinimumStaffGuard(nullptr, QSqlDatabase(), StaffGuard::TwoWhilePayrollShown, true, ledger));
     EXPECT_EQ(ledgerOpened, 1);
+}
+
+// A server workplace whose connection an outage left closed, the server
+// still away: the count could not be read, which is no shop without staff.
+// Said so, and neither the screen nor the ledger opens.
+TEST_F(GuardDbTest, AClosedServerConnectionIsToldAsUnreadNotAsAShopWithoutStaff)
+{
+    const QString name = QStringLiteral("guard-closed-server");
+    {
+        QSqlDatabase away = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        away.setHostName(wp.folder() + QStringLiteral("/no-server-here"));
+        away.setDatabaseName(QStringLiteral("shop"));
+    }
+    for (const StaffGuard guard : {StaffGuard::TwoWhilePayrollShown, StaffGuard::OneAlways}) {
+        messages.requests.clear();
+        EXPECT_FALSE(MinimumStaffGuard(nullptr, QSqlDatabase::database(name, false), guard, true, ledger));
+        ASSERT_EQ(messages.requests.size(), 1);
+        EXPECT_TRUE(messages.requests.first().text.startsWith(QStringLiteral("従業員の登録件数を読み込めませんでした。\n")))
+            << messages.requests.first().text.toStdString();
+        EXPECT_EQ(messages.requests.first().icon, QMessageBox::Warning);
+        EXPECT_FALSE(messages.requests.first().text.contains(QStringLiteral("登録が必要")));
+    }
+    EXPECT_EQ(ledgerOpened, 0);
+    EXPECT_FALSE(ActiveEmployeeQuery(QSqlDatabase::database(name, false)));
+    QSqlDatabase::removeDatabase(name);
 }
 
 struct LayoutCase {

@@ -9,15 +9,16 @@
 namespace divez::test {
 
 // While it lives, dialogs a screen opens over itself (a picker, a question)
-// are closed as a user would who only wanted to look at the screen.
+// are closed as a user would who only wanted to look at the screen; those
+// `keep` names (if given) are left to end by themselves.
 class OtherDialogsCloser {
 public:
-    explicit OtherDialogsCloser(QWidget* screen) : screen_(screen)
+    explicit OtherDialogsCloser(QWidget* screen, bool (*keep)(QWidget*) = nullptr) : screen_(screen)
     {
         timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
+        QObject::connect(&timer_, &QTimer::timeout, [this, keep] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == screen_ || !modal->isVisible())
+            if (!modal || modal == screen_ || !modal->isVisible() || (keep && keep(modal)))
                 return;
             if (auto* dialog = qobject_cast<QDialog*>(modal))
                 dialog->reject();

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 #include "support/fixture.h"
@@ -466,6 +467,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{Failure::ControlTlsReset, "暗号化通信（TLS）を始められませんでした", "証明書"},
                       FailureCase{Failure::DataTlsReset,
                                   "ログインできましたが、ファイルや一覧を受け渡す接続の暗号化通信（TLS）を", "証明書"}));
+
+// A server that takes the connection and never says a word: the window
+// layer's watch sees the wait grow a few times a second and may stop it; the
+// transfer then ends at once, told as stopped, and the watch hears that the
+// command ended.
+TEST(FtpWaitWatchTest, AWaitForASilentServerIsWatchedAndCanBeStopped)
+{
+    test::LocalServer silent(
+        QStringLiteral("import socket, time\ns = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(4)\n"
+                       "print(s.getsockname()[1], flush=True)\nc = s.accept()\ntime.sleep(60)\n"),
+        QStringList{});
+    ASSERT_TRUE(silent.ok()) << silent.error().toStdString();
+    FtpTransfer transfer({QStringLiteral("ftp://127.0.0.1:%1").arg(silent.port()), {}, {}, {}});
+    transfer.SetTimeoutSeconds(30);
+    qint64 longest = 0;
+    int turns = 0;
+    int ended = 0;
+    SetFtpWaitWatch([&](qint64 stillMs) {
+        if (stillMs < 0) {
+            ++ended;
+            return true;
+        }
+        ++turns;
+        longest = std::max(longest, stillMs);
+        return stillMs < 600;
+    });
+    const Result<QString> listing = transfer.Listing();
+    SetFtpWaitWatch({});
+    ASSERT_FALSE(listing.ok);
+    EXPECT_EQ(listing.error, FtpStoppedText());
+    EXPECT_GE(longest, 600);
+    EXPECT_LT(longest, 20000) << "the wait ran into the transfer's own limit";
+    EXPECT_GT(turns, 1);
+    EXPECT_EQ(ended, 1);
+}
 
 }  // namespace
 }  // namespace divez

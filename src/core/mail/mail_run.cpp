@@ -74,10 +74,16 @@ MailRunReport RunMailing(const MailRunSetup& setup, const QList<OutgoingMail>& m
             return report;
         }
         if (outcome.StopsRun()) {
-            if (outcome.failure == SendFailure::AnswerMissing)
-                report.unknownIndexes.append(i);
             report.end = MailRunEnd::Stopped;
             report.message = outcome.text;
+            if (outcome.failure == SendFailure::AnswerMissing) {
+                report.unknownIndexes.append(i);
+                // The log says what is known of it: neither sent nor failed.
+                const SentMailRecord record{m.name, m.secondName, m.address, UnknownOutcomeStatusText(),
+                                            LogDateTimeText(QDateTime::currentDateTime())};
+                if (const Result<> written = log.Append(record); !written)
+                    report.message += QStringLiteral("\n") + written.error;
+            }
             return report;
         }
         const SentMailRecord record{m.name, m.secondName, m.address, SentStatusText(outcome.text),

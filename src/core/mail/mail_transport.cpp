@@ -10,6 +10,10 @@
 #include <cctype>
 #include <mutex>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
+
 namespace divez {
 namespace {
 
@@ -136,6 +140,19 @@ public:
     char* errors() { return errors_; }
     Conversation& talk() { return talk_; }
     curl_slist*& recipients() { return recipients_; }
+
+    // After a failed exchange the connection is given up for good: libcurl
+    // would otherwise say QUIT on it at the cleanup and wait the whole answer
+    // limit once more for a server that has just not answered.
+    void Abandon()
+    {
+#ifndef _WIN32
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        if (handle_ && curl_easy_getinfo(handle_, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+            socket != CURL_SOCKET_BAD)
+            ::shutdown(socket, SHUT_RDWR);
+#endif
+    }
 
     long Response() const
     {
@@ -384,6 +401,7 @@ SendOutcome SendMailMessage(const MailServer& server, const MailMessage& message
     const CURLcode code = curl_easy_perform(h);
     if (code == CURLE_OK)
         return {};
+    easy.Abandon();
     if (code == CURLE_ABORTED_BY_CALLBACK && easy.talk().brokenOff)
         return {SendFailure::BrokenOff, QStringLiteral("送信を中止したため、このメールは送信していません。")};
     MailFailureFacts facts = FactsOf(easy, code, server, QStringLiteral("メール送信"));
@@ -412,6 +430,7 @@ Result<QByteArray> PopRequest(Easy& easy, const MailServer& server, const QByteA
     const CURLcode code = curl_easy_perform(h);
     if (code == CURLE_OK)
         return Result<QByteArray>::Ok(body);
+    easy.Abandon();
     if (code == CURLE_ABORTED_BY_CALLBACK && easy.talk().brokenOff)
         return Result<QByteArray>::Fail(QStringLiteral("受信メールサーバーとのやりとりを途中で中止しました。"));
     MailFailureFacts facts = FactsOf(easy, code, server, QStringLiteral("メール受信(POP3)"));

@@ -23,6 +23,11 @@ QString LogDateTimeText(const QDateTime& when)
     return when.toString(QStringLiteral("yyyy/MM/dd H:mm:ss"));
 }
 
+QString UnknownOutcomeStatusText()
+{
+    return QStringLiteral("送信結果不明（サーバーはメールを最後まで受け取りましたが応答しませんでした。届いている可能性があります）");
+}
+
 QString SentStatusText(const QString& failureText)
 {
     if (failureText.isEmpty())

@@ -32,6 +32,10 @@ QString LogDateTimeText(const QDateTime& when);
 // a blank and any line break by a blank.
 QString SentStatusText(const QString& failureText);
 
+// The status of a message the server had whole without answering for it:
+// it may have been delivered or not.
+QString UnknownOutcomeStatusText();
+
 struct SentMailHeader {
     QString fromName;
     QString fromAddress;

@@ -5,6 +5,7 @@
 #include "data/program_log.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,10 +26,37 @@ void InitCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Lets the window repaint and the log fill while a command waits; user
-// input stays queued so no second transfer starts inside this one.
-int KeepWindowAlive(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+FtpWaitWatch& WaitWatch()
 {
+    static FtpWaitWatch watch;
+    return watch;
+}
+
+// One command's wait: since when its bytes last moved, and whether the
+// user stopped it.
+struct CommandWait {
+    QElapsedTimer still;
+    curl_off_t moved = -1;
+    bool stopped = false;
+};
+
+// Lets the window repaint and the log fill while a command waits, and lets
+// the watch show the wait and stop it; user input other than the watch's
+// own stays queued so no second transfer starts inside this one.
+int KeepWindowAlive(void* data, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto* wait = static_cast<CommandWait*>(data);
+    if (downloaded + uploaded != wait->moved) {
+        wait->moved = downloaded + uploaded;
+        wait->still.restart();
+    }
+    if (const FtpWaitWatch& watch = WaitWatch()) {
+        if (!watch(wait->still.elapsed())) {
+            wait->stopped = true;
+            return 1;
+        }
+        return 0;
+    }
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return 0;
@@ -157,6 +185,10 @@ QString CauseOf(CURLcode code, bool loggedIn)
 
 }  // namespace
 
+void SetFtpWaitWatch(FtpWaitWatch watch) { WaitWatch() = std::move(watch); }
+
+QString FtpStoppedText() { return QStringLiteral("FTPの転送を中止しました。"); }
+
 QString FtpStateText(int state)
 {
     switch (state) {
@@ -268,7 +300,10 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeoutSeconds_));
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    CommandWait wait;
+    wait.still.start();
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &KeepWindowAlive);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &wait);
     if (!settings_.user.isEmpty())
         curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
     if (!settings_.password.isEmpty()) {
@@ -289,6 +324,18 @@ Result<> FtpTransfer::Perform(const QString& url, const std::function<void(void*
 
     Report(kFtpRequesting);
     const CURLcode code = curl_easy_perform(curl);
+    // The session's handle outlives this wait (its closing may still call).
+    static CommandWait afterwards;
+    afterwards.still.start();
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &afterwards);
+    if (const FtpWaitWatch& watch = WaitWatch())
+        watch(-1);
+    if (code == CURLE_ABORTED_BY_CALLBACK && wait.stopped) {
+        LogFailure(QStringLiteral("FTP通信"), QStringLiteral("stopped by the user: ") + QUrl(url).toString(QUrl::RemoveUserInfo));
+        Report(kFtpError, FtpStoppedText());
+        session_.reset();
+        return Result<>::Fail(FtpStoppedText());
+    }
     if (code != CURLE_OK) {
         long reply = 0;
         if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply) != CURLE_OK)

@@ -53,6 +53,19 @@ QString FtpStateText(int state);
 // never a folder part, "." or "..", so nothing lands outside the folder.
 [[nodiscard]] Result<QString> WorkFilePath(const QString& name);
 
+// While a command waits for the server, the watch is called a few times a
+// second on the calling thread with how long the transfer has gone without
+// moving (milliseconds), and once with -1 when the command has ended. It
+// returns false to stop the transfer: the command ends at once, told as
+// stopped. The window layer sets one that keeps the window painting and,
+// once the wait is noticeable, shows it with a stop button; without one the
+// window is only kept painting.
+using FtpWaitWatch = std::function<bool(qint64 stillMs)>;
+void SetFtpWaitWatch(FtpWaitWatch watch);
+
+// 「FTPの転送を中止しました。」
+QString FtpStoppedText();
+
 class FtpTransfer {
 public:
     // Called for every state change; `response` is the text of the reply

@@ -1,0 +1,304 @@
+#include "ui/held_file_wait.h"
+
+#include "data/database.h"
+#include "data/workplace_kind.h"
+#include "ui/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QWidget>
+
+#include <sqlite3.h>
+
+namespace divez {
+namespace {
+
+// Shorter waits pass unseen: a time card's stamp holds the file for a few
+// milliseconds.
+constexpr int kBoxAfterMs = 300;
+constexpr int kLookEveryMs = 100;
+// While the wait runs, what the window's timers read on its connection waits
+// no longer than this for the file: the window goes on turning, and such a
+// read that meets the file still held fails and is told as any.
+constexpr int kTimersWaitMs = 50;
+
+HeldFileWait* g_ofProgram = nullptr;
+
+sqlite3* FileHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.isOpen() || OnServer(db))
+        return nullptr;
+    return NativeHandle(db);
+}
+
+// The widget an event that may start an action reaches: the widget itself,
+// or the one an action's shortcut belongs to.
+QWidget* ActingWidget(QObject* watched)
+{
+    if (watched->isWidgetType())
+        return static_cast<QWidget*>(watched);
+    if (auto* action = qobject_cast<QAction*>(watched))
+        return qobject_cast<QWidget*>(action->parent());
+    return nullptr;
+}
+
+}  // namespace
+
+bool WorkplaceFileRefusesReads(const QSqlDatabase& db)
+{
+    sqlite3* handle = FileHandle(db);
+    if (!handle)
+        return false;
+    // A read of the schema's first page takes the shared lock every read
+    // needs: refused at once while another program holds the file.
+    const int waitMs = BusyTimeoutOf(handle, BusyBudgetMs());
+    sqlite3_busy_timeout(handle, 0);
+    const int rc = sqlite3_exec(handle, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(handle, waitMs);
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
+QString HeldFileWaitText()
+{
+    return QStringLiteral("他のプログラムがこのファイルを使用中です。使用が終わるのを待っています…");
+}
+
+QString HeldFileStoppedText()
+{
+    return QStringLiteral(
+        "待つのを中止しました。他のプログラムがこのファイルを使用中のため、この操作は行っていません"
+        "（何も変更していません）。\nしばらく待ってから、もう一度実行してください。");
+}
+
+HeldFileWait::HeldFileWait(QWidget* window) : QObject(window), window_(window)
+{
+    look_.setInterval(kLookEveryMs);
+    connect(&look_, &QTimer::timeout, this, &HeldFileWait::LookAgain);
+    if (!g_ofProgram)
+        g_ofProgram = this;
+}
+
+HeldFileWait::~HeldFileWait()
+{
+    if (g_ofProgram == this)
+        g_ofProgram = nullptr;
+}
+
+HeldFileWait* HeldFileWait::OfProgram() { return g_ofProgram; }
+
+HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
+{
+    // A server connection an outage left closed is renewed before the action
+    // uses it (the look beside the window paints; a server still away is
+    // told by the action's first statement, at once).
+    if (db.isValid() && OnServer(db) && !db.isOpen() && !waiting_) {
+        waiting_ = true;
+        EnsureConnected(db).Ignore();
+        waiting_ = false;
+        return Outcome::Free;
+    }
+    if (refusing_ || waiting_ || !WorkplaceFileRefusesReads(db))
+        return Outcome::Free;
+    waiting_ = true;
+    sqlite3* handle = FileHandle(db);
+    const int usualMs = BusyTimeoutOf(handle, BusyBudgetMs());
+    if (handle)
+        sqlite3_busy_timeout(handle, kTimersWaitMs);
+    const int budgetMs = BusyBudgetMs();
+    QElapsedTimer waited;
+    waited.start();
+    // Over the screen that asked, when a screen asked: a box under it would
+    // take no click.
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
+    QProgressDialog box(over);
+    box.setWindowTitle(QStringLiteral("Information"));
+    box.setLabelText(HeldFileWaitText());
+    box.setCancelButtonText(QStringLiteral("中止"));
+    box.setRange(0, 0);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    // Only the box takes input while it stands: nothing else starts meanwhile.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.hide();
+    bool free = false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kLookEveryMs / 2);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!WorkplaceFileRefusesReads(db)) {
+            free = true;
+            loop.quit();
+        } else if (waited.elapsed() >= budgetMs) {
+            loop.quit();
+        } else if (waited.elapsed() >= kBoxAfterMs && !box.isVisible()) {
+            // From now on the user may stop the wait: the box takes the input.
+            box.show();
+            loop.quit();
+        }
+    });
+    QObject::connect(&box, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    poll.start();
+    // Until the box shows, clicks and keys wait their turn.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!free && box.isVisible() && !box.wasCanceled() && waited.elapsed() < budgetMs)
+        loop.exec();
+    poll.stop();
+    const bool stopped = box.wasCanceled();
+    box.hide();
+    waiting_ = false;
+    if (handle && FileHandle(db) == handle)
+        sqlite3_busy_timeout(handle, usualMs);
+    if (free)
+        return Outcome::Free;
+    StartRefusing(db);
+    return stopped ? Outcome::Stopped : Outcome::Passed;
+}
+
+bool HeldFileWait::WaitBeforeOpening(const QSqlDatabase& db)
+{
+    return Wait(db) != Outcome::Stopped;
+}
+
+void HeldFileWait::WatchActions(std::function<QSqlDatabase()> connection)
+{
+    const bool first = !actions_;
+    actions_ = std::move(connection);
+    if (first && QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool HeldFileWait::StartsAnAction(QObject* watched, QEvent* event) const
+{
+    switch (event->type()) {
+    // The press too: it moves the focus, and a box left may store or read.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        break;
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int k = key->key();
+        // Typing a text reads nothing; what leaves a box, presses a button or
+        // chooses a command may.
+        const bool command = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Tab ||
+                             k == Qt::Key_Backtab || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
+                             (k >= Qt::Key_F1 && k <= Qt::Key_F35) ||
+                             (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+        if (!command)
+            return false;
+        break;
+    }
+    case QEvent::Shortcut:
+        break;
+    case QEvent::FocusOut: {
+        // A box left by a click or a key may store or read what it holds:
+        // the focus moves before the click itself arrives.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+            reason != Qt::ShortcutFocusReason)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    QWidget* widget = ActingWidget(watched);
+    if (!widget)
+        return false;
+    // The main window and the screens and boxes over it: another program's
+    // window in the same process (a test's time card) is not held up.
+    for (QWidget* w = widget->window(); w;) {
+        if (w == window_)
+            return true;
+        QWidget* parent = w->parentWidget();
+        w = parent ? parent->window() : nullptr;
+    }
+    return false;
+}
+
+bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
+{
+    if (waiting_ || delivering_ || !actions_)
+        return false;
+    if (clickStopped_ && event->type() == QEvent::MouseButtonPress && StartsAnAction(watched, event)) {
+        clickStopped_ = false;
+        event->accept();
+        Inform(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_, HeldFileStoppedText());
+        return true;
+    }
+    if (refusing_ || !StartsAnAction(watched, event))
+        return false;
+    const QSqlDatabase db = actions_();
+    if (db.isValid() && OnServer(db)) {
+        Wait(db);
+        return false;
+    }
+    if (!WorkplaceFileRefusesReads(db))
+        return false;
+    const QPointer<QObject> receiver(watched);
+    const Outcome outcome = Wait(db);
+    if (!receiver) {
+        event->accept();
+        return true;
+    }
+    // The focus has moved already: the box left goes on, its reads refusing
+    // at once, and tells what it could not do itself. The click that moved
+    // it, next in line, is what the user stopped.
+    if (outcome == Outcome::Stopped && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+        clickStopped_ = true;
+        QTimer::singleShot(0, this, [this] { clickStopped_ = false; });
+    }
+    if (outcome != Outcome::Stopped || event->type() == QEvent::FocusOut)
+        return false;
+    // The click is let go off the button, so nothing stays pressed.
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()) {
+        const auto* release = static_cast<QMouseEvent*>(event);
+        const QPointF away(-100000.0, -100000.0);
+        QMouseEvent elsewhere(QEvent::MouseButtonRelease, away, static_cast<QWidget*>(watched)->mapToGlobal(away),
+                              release->button(), release->buttons(), release->modifiers());
+        delivering_ = true;
+        QCoreApplication::sendEvent(watched, &elsewhere);
+        delivering_ = false;
+    }
+    event->accept();
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
+    Inform(over, HeldFileStoppedText());
+    return true;
+}
+
+void HeldFileWait::StartRefusing(const QSqlDatabase& db)
+{
+    sqlite3* handle = FileHandle(db);
+    if (!handle)
+        return;
+    connection_ = db.connectionName();
+    refusing_ = true;
+    sqlite3_busy_timeout(handle, 0);
+    look_.start();
+}
+
+void HeldFileWait::LookAgain()
+{
+    const QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    sqlite3* handle = FileHandle(db);
+    if (handle && WorkplaceFileRefusesReads(db))
+        return;
+    look_.stop();
+    refusing_ = false;
+    // A connection opened anew meanwhile came with its own wait.
+    if (handle)
+        sqlite3_busy_timeout(handle, BusyBudgetMs());
+}
+
+}  // namespace divez

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+namespace divez {
+
+// Whether another program holds the workplace file so that a read of it
+// would wait now (a long write of another divez, a time card's backup).
+// Looked at once, without waiting; false on a server or without a file.
+bool WorkplaceFileRefusesReads(const QSqlDatabase& db);
+
+// 「他のプログラムがこのファイルを使用中です。使用が終わるのを待っています…」
+QString HeldFileWaitText();
+// What the program says once the user stopped such a wait before an action.
+QString HeldFileStoppedText();
+
+// Stands before what the window's thread is about to do with a workplace
+// file: while another program holds the file, every read would wait the
+// whole busy wait on the window's thread, one after the other, the window
+// frozen and saying nothing. The wait here is made once, the window painting
+// (its timers fire, its frames are drawn; the user's input waits its turn),
+// with a box that says what it waits for once the wait is noticeable and
+// that can be stopped (中止). Should the file still be held when the busy
+// wait has passed, or the user stopped the wait, the window's connection
+// refuses at once instead of waiting, so each read says it could not read
+// (and the screen shows it as not read); as soon as the file is free again
+// the usual wait comes back. On a server there is no file to wait for: a
+// connection an outage left closed is renewed there before the action (or
+// the screen) uses it, so the first action after the server is back does not
+// fail on it.
+//
+// One lives with the main window. WatchActions() puts it before every
+// action the user starts in that window and in every screen over it (a
+// click, Enter, a space on a button, an access key, a box left by a click or
+// Tab), so a screen's 更新, a step to another month or a calculation waits
+// here, not in the file's busy handler.
+class HeldFileWait : public QObject {
+public:
+    explicit HeldFileWait(QWidget* window);
+    ~HeldFileWait() override;
+
+    enum class Outcome {
+        Free,     // the file is free (or was never held): go on
+        Passed,   // still held after the busy wait: go on, the reads refuse at once
+        Stopped,  // the user stopped the wait: do nothing
+    };
+    // Waits while the file is held, as described above.
+    Outcome Wait(const QSqlDatabase& db);
+
+    // For a screen about to open: true when it may open (the file free, or
+    // the wait passed); false when the user stopped the wait.
+    bool WaitBeforeOpening(const QSqlDatabase& db);
+
+    // From now on, every user action in `window_` and in the windows over
+    // it waits first while the file `connection()` names is held. An action
+    // whose wait the user stopped is not carried out, and the program says
+    // so.
+    void WatchActions(std::function<QSqlDatabase()> connection);
+
+    // Whether reads on the window's connection currently refuse at once.
+    bool Refusing() const { return refusing_; }
+
+    // The one living with the main window, for a screen that starts a read
+    // by itself (a timer); null in programs without one.
+    static HeldFileWait* OfProgram();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void StartRefusing(const QSqlDatabase& db);
+    void LookAgain();
+    bool StartsAnAction(QObject* watched, QEvent* event) const;
+
+    QWidget* window_;
+    QString connection_;  // by name: the window may close or renew it meanwhile
+    std::function<QSqlDatabase()> actions_;
+    QTimer look_;
+    bool refusing_ = false;
+    bool waiting_ = false;
+    bool delivering_ = false;
+    // The wait a box left by a click was stopped in: the click that moved
+    // the focus is the action stopped, and is not carried out.
+    bool clickStopped_ = false;
+};
+
+}  // namespace divez
