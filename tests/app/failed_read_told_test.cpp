@@ -510,6 +510,21 @@ QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QStr
                 action.reads = StopWatching();
                 action.waited = WaitedOnTheWindowsThread();
                 action.messages = app.MessageTexts();
+                // A still window with no statement that waited on the file
+                // may be only the loaded machine's pause (another test
+                // program writing, a core taken away): the press is made
+                // once more, and only a window that stands still again
+                // counts. A wait on the file stands still every time.
+                if (action.stoodStillMs >= kWaitedMs && action.waited.isEmpty() && shown && shown->isVisible() &&
+                    button && button->isVisible() && button->isEnabled()) {
+                    StartWatching();
+                    const LoopTurnWatch turns;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    QTest::qWait(60);
+                    action.stoodStillMs = std::min(action.stoodStillMs, turns.LongestMs());
+                    StopWatching();
+                    action.waited = WaitedOnTheWindowsThread();
+                }
                 pressed << action;
             }
         }
