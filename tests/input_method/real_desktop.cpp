@@ -125,12 +125,25 @@ std::vector<pid_t> MarkedProcesses(const std::string& value)
 
 void EndMarkedProcesses(const std::string& value)
 {
+    std::vector<pid_t> ended;
     for (const int sig : {SIGTERM, SIGKILL}) {
-        for (const pid_t pid : MarkedProcesses(value))
+        for (const pid_t pid : MarkedProcesses(value)) {
             kill(pid, sig);
+            ended.push_back(pid);
+        }
         if (WaitUntil([&] { return MarkedProcesses(value).empty(); }, 3000))
-            return;
+            break;
     }
+    // Until they are gone from the process table too (an orphan is reaped
+    // by init a moment after it exited).
+    WaitUntil(
+        [&] {
+            for (const pid_t pid : ended)
+                if (access(("/proc/" + std::to_string(pid)).c_str(), F_OK) == 0)
+                    return false;
+            return true;
+        },
+        2000);
 }
 
 void RemoveTree(const std::string& path)

@@ -56,6 +56,8 @@ InputMethodTrail::InputMethodTrail()
 
 void InputMethodTrail::Clear()
 {
+    // Installed again, it comes first among the application's filters.
+    qApp->installEventFilter(this);
     lines_.clear();
     commits_.clear();
     lastPreedit_.clear();
@@ -203,6 +205,29 @@ bool ClickCell(QAbstractItemView* grid, const QModelIndex& cell, bool twice)
     grid->scrollTo(cell);
     QCoreApplication::processEvents();
     return Click(grid->viewport(), grid->visualRect(cell).center(), twice);
+}
+
+bool AwaitLateCommit(const QString& composing, int times, int ms)
+{
+    InputMethodTrail& trail = InputMethodTrail::Instance();
+    // The program's own filters may have made full-width digits plain
+    // before the trail saw them.
+    const auto plain = [](QString text) {
+        for (QChar& c : text)
+            if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+                c = QChar(char16_t(c.unicode() - 0xFEE0));
+        return text;
+    };
+    const auto came = [&] {
+        int seen = 0;
+        for (const InputMethodTrail::Commit& c : trail.Commits())
+            seen += plain(c.text) == plain(composing) ? 1 : 0;
+        return seen >= times;
+    };
+    const bool seen = TurnLoopUntil(came, ms);
+    if (!seen)
+        trail.Note(QStringLiteral("(「%1」 was not committed %2 times)").arg(composing).arg(times));
+    return Settle() && seen;
 }
 
 }  // namespace real

@@ -28,6 +28,8 @@ public:
 
     static InputMethodTrail& Instance();
 
+    // Forgets what was seen; from now on the trail sees each event before
+    // any filter the program installed sees it (or takes it away).
     void Clear();
     // A step of the case, written into the trail between the events.
     void Note(const QString& step);
@@ -69,6 +71,11 @@ bool Key(const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool Click(QWidget* widget, QPoint at = QPoint(-1, -1), bool twice = false);
 // Clicks a grid's cell in its middle, the row scrolled into sight first.
 bool ClickCell(QAbstractItemView* grid, const QModelIndex& cell, bool twice = false);
+// After a gesture that left a composition of `composing` open: waits until
+// the trail holds `times` commits of that text (Qt's own as the focus left,
+// and the one ibus sends once more afterwards), at most `ms`. Gives whether
+// they came; the trail says so when they did not.
+bool AwaitLateCommit(const QString& composing, int times, int ms = 3000);
 
 }  // namespace real
 
