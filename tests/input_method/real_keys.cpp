@@ -161,14 +161,14 @@ bool Type(const QString& text)
     return Settle();
 }
 
-bool Key(const char* name, Qt::KeyboardModifiers modifiers)
+bool Key(const char* name, Qt::KeyboardModifiers modifiers, bool settle)
 {
     const KeySym sym = XStringToKeysym(name);
     if (sym == NoSymbol) {
         ADD_FAILURE() << "no key named " << name;
         return false;
     }
-    return SendKey(sym, modifiers) && Settle();
+    return SendKey(sym, modifiers) && (!settle || Settle());
 }
 
 bool Click(QWidget* widget, QPoint at, bool twice)

@@ -64,8 +64,10 @@ bool Settle();
 // Types ASCII text key by key (with Shift where the key needs it).
 bool Type(const QString& text);
 // Presses one key by its X name ("Return", "Tab", "End", "Escape", "F4",
-// "a"), with Control, Alt or Shift held as `modifiers` says.
-bool Key(const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// "a"), with Control, Alt or Shift held as `modifiers` says. Without
+// `settle` it returns at once (a key that closes the window, after which the
+// window manager first has to give another window the keyboard).
+bool Key(const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool settle = true);
 // Moves the pointer onto `widget` (its middle, or `at`) and clicks (twice
 // for a double click) with the left button.
 bool Click(QWidget* widget, QPoint at = QPoint(-1, -1), bool twice = false);

@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMap>
@@ -31,6 +33,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace divez {
 namespace {
@@ -197,9 +201,22 @@ void LeavePlace(const QList<WalkPlace>& places, int from, Leave how, QStringList
     if (to && to != ClickTarget(place)) {
         steps << u"click "_s + test::TrailName(to);
         real::Click(to);
+    } else if (place.grid) {
+        // The grid is the screen's only place: another of its cells.
+        const QAbstractItemModel* m = place.grid->model();
+        const auto* table = static_cast<QTableView*>(place.grid.data());
+        QModelIndex next;
+        for (int c = place.cell.column() + 1; c < m->columnCount() && !next.isValid(); ++c)
+            if (!table->isColumnHidden(c))
+                next = m->index(place.cell.row(), c);
+        if (!next.isValid() && m->rowCount() > 1)
+            next = m->index(1, place.cell.column());
+        steps << u"click another cell"_s;
+        if (next.isValid())
+            real::ClickCell(place.grid, next);
     } else {
         steps << u"click the screen"_s;
-        real::Click(place.box ? place.box->window() : place.grid->window(), QPoint(4, 4));
+        real::Click(place.box->window(), QPoint(4, 4));
     }
 }
 
@@ -218,12 +235,19 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
     ASSERT_GT(forms.size(), 80);
     QStringList findings;
     QStringList walked;
+    // The layouts of one screen (the six daily schedules …) share its boxes
+    // and its rules: each screen is walked on its first layout.
+    QSet<QString> screensWalked;
     const QSet<QString> typedForms{u"1230"_s, u"１２３０"_s, u"12:30"_s, u"123"_s, u"12"_s};
     for (int f = GetParam(); f < forms.size(); f += kWalkParts) {
         const QString form = forms[f];
         if (test::IsCommandForm(form))
             continue;
         SCOPED_TRACE(form.toStdString());
+        QElapsedTimer took;
+        took.start();
+        if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+            std::cout << form.toStdString() << "…\n" << std::flush;
         trail.Clear();
         app.ClearMessages();
         StoredValues before;
@@ -232,54 +256,89 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
         QStringList steps;
         app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
             const test::OtherDialogsCloser others(screen);
-            if (!QTest::qWaitForWindowExposed(screen) || !real::Settle())
-                return;
-            // What the screen stores as it opens (a rebuild, a sweep of its
-            // rows) is no one's typing.
-            before = ReadStoredValues(app.workplace());
-            const QList<WalkPlace> places = WalkPlacesOf(screen);
-            if (places.isEmpty())
-                return;
-            walked << form;
-            for (int p = 0; p < places.size() && screen->isVisible(); ++p) {
-                const WalkPlace& place = places[p];
-                QMap<int, QString> othersBefore;
-                for (int o = 0; o < places.size(); ++o)
-                    othersBefore.insert(o, ShownText(places[o]));
-                trail.Note(u"compose 1230 in "_s + place.kind);
-                const qsizetype told = app.Messages().size();
-                if (!ComposeIn(place) || !screen->isVisible())
-                    continue;
-                const bool composing = trail.LastPreedit() == u"１２３０"_s;
-                const Leave how = Leave((f + p) % 3);
-                steps.clear();
-                LeavePlace(places, p, how, steps);
-                for (const QString& s : std::as_const(steps))
-                    trail.Note(s);
-                if (composing)
-                    real::AwaitLateCommit(u"１２３０"_s, place.grid ? 1 : 2, 800);
-                if (!screen->isVisible())
-                    break;
-                const QString shown = ShownText(place);
-                typed << shown << QString(shown).replace(u'/', u'-');
-                for (int o = 0; o < places.size(); ++o) {
-                    if (o == p || !places[o].box)
-                        continue;
-                    const QString now = ShownText(places[o]);
-                    if (now != othersBefore[o] && now.contains(u"12"_s))
-                        problems << places[o].kind + u" took 「"_s + now + u"」, typed into "_s + place.kind;
+            const auto walkScreen = [&] {
+                // Keys reach a window the window manager gave the keyboard.
+                if (!QTest::qWaitForWindowExposed(screen))
+                    return;
+                screen->activateWindow();
+                if (!QTest::qWaitForWindowActive(screen, 3000) || !real::Settle()) {
+                    problems << u"the window manager never gave the screen the keyboard"_s;
+                    return;
                 }
-                // A click that took no focus leaves the composition open.
-                if (composing && trail.LastPreedit().isEmpty() && shown == othersBefore[p] &&
-                    app.Messages().size() == told)
-                    problems << place.kind + u": the composed 1230 vanished without a word (after "_s +
-                                    steps.join(u", "_s) + u")"_s;
+                // What the screen stores as it opens (a rebuild, a sweep of its
+                // rows) is no one's typing.
+                before = ReadStoredValues(app.workplace());
+                const QString screenClass = QString::fromLatin1(screen->metaObject()->className());
+                if (screensWalked.contains(screenClass))
+                    return;
+                const QList<WalkPlace> places = WalkPlacesOf(screen);
+                if (places.isEmpty())
+                    return;
+                screensWalked.insert(screenClass);
+                walked << form;
+                for (int p = 0; p < places.size() && screen->isVisible(); ++p) {
+                    const WalkPlace& place = places[p];
+                    QMap<int, QString> othersBefore;
+                    for (int o = 0; o < places.size(); ++o)
+                        othersBefore.insert(o, ShownText(places[o]));
+                    trail.Note(u"compose 1230 in "_s + place.kind);
+                    const qsizetype told = app.Messages().size();
+                    if (!ComposeIn(place) || !screen->isVisible())
+                        continue;
+                    const bool composing = trail.LastPreedit() == u"１２３０"_s;
+                    const Leave how = Leave((f + p) % 3);
+                    steps.clear();
+                    LeavePlace(places, p, how, steps);
+                    for (const QString& s : std::as_const(steps))
+                        trail.Note(s);
+                    // Left for good (no click that takes no focus): Qt commits the
+                    // composition into a box as the focus leaves it, and ibus
+                    // sends it once more; a grid's editor and a date box with
+                    // its popup get ibus's commit only.
+                    if (composing && trail.LastPreedit() != u"１２３０"_s)
+                        real::AwaitLateCommit(u"１２３０"_s, place.grid || qobject_cast<QDateEdit*>(place.box) ? 1 : 2,
+                                              800);
+                    if (!screen->isVisible())
+                        break;
+                    const QString shown = ShownText(place);
+                    typed << shown << QString(shown).replace(u'/', u'-');
+                    for (int o = 0; o < places.size(); ++o) {
+                        if (o == p || !places[o].box)
+                            continue;
+                        const QString now = ShownText(places[o]);
+                        if (now != othersBefore[o] && now.contains(u"12"_s))
+                            problems << places[o].kind + u" took 「"_s + now + u"」, typed into "_s + place.kind;
+                    }
+                    // A click that took no focus leaves the composition open.
+                    if (composing && trail.LastPreedit().isEmpty() && shown == othersBefore[p] &&
+                        app.Messages().size() == told)
+                        problems << place.kind + u": the composed 1230 vanished without a word (after "_s +
+                                        steps.join(u", "_s) + u")"_s;
+                }
+                if (screen->isVisible() && ComposeIn(places.first())) {
+                    trail.Note(u"Alt+F4"_s);
+                    real::Key("F4", Qt::AltModifier, false);
+                    if (test::TurnLoopUntil([&] { return !screen->isVisible(); }, 3000) &&
+                        QTest::qWaitForWindowActive(&app.window(), 3000))
+                        real::AwaitLateCommit(u"１２３０"_s, 1, 300);
+                }
+            };
+            walkScreen();
+            // A screen that stays open after Alt+F4 has said why, and goes
+            // with Escape; else it is ended here, so the walk goes on.
+            const qsizetype toldBeforeEscape = app.Messages().size();
+            if (screen->isVisible() && QApplication::activeModalWidget() == screen) {
+                trail.Note(u"Escape"_s);
+                real::Key("Escape", Qt::NoModifier, false);
+                test::TurnLoopUntil([&] { return !screen->isVisible(); }, 2000);
             }
-            if (screen->isVisible() && ComposeIn(places.first())) {
-                trail.Note(u"Alt+F4"_s);
-                real::Key("F4", Qt::AltModifier);
-                test::TurnLoopUntil([&] { return !screen->isVisible(); }, 3000);
-                real::AwaitLateCommit(u"１２３０"_s, 1, 500);
+            if (screen->isVisible()) {
+                if (app.Messages().size() == toldBeforeEscape)
+                    problems << u"stays open after Alt+F4 and Escape without a word"_s;
+                if (auto* dialog = qobject_cast<QDialog*>(screen))
+                    dialog->done(QDialog::Rejected);
+                // Hidden, a dialog ends its run whatever its own rules say.
+                screen->hide();
             }
         });
         if (!before.isEmpty())
@@ -288,6 +347,8 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
         if (!problems.isEmpty())
             findings << form + u":\n  "_s + problems.join(u"\n  "_s) + u"\n"_s + trail.Text();
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+        if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+            std::cout << form.toStdString() << " " << took.elapsed() << " ms\n";
     }
     RecordProperty("walked", walked.join(u' ').toStdString());
     EXPECT_FALSE(walked.isEmpty());
