@@ -13,6 +13,7 @@
 
 #include "payroll/pay_slip_dialog.h"
 #include "shifts/daily_shift_schedule.h"
+#include "support/key_typing.h"
 #include "support/loop_until.h"
 
 #include <QAbstractItemView>
@@ -64,6 +65,23 @@ QModelIndex CellShowing(const QAbstractItemView* grid, const QString& heading, c
             return cell;
     }
     return {};
+}
+
+// Clicks `box`, selects its text with Ctrl+A, types `digits` with Mozc on
+// (shown full-width, underlined) and, without Enter, clicks `next`; then
+// waits for both commits of the composition (Qt's and ibus's).
+void ComposeDigitsThenClick(QLineEdit* box, const QString& digits, QLineEdit* next)
+{
+    test::InputMethodTrail& trail = test::InputMethodTrail::Instance();
+    const QString composed = test::FullWidth(digits);
+    trail.Note(u"click %1, Ctrl+A, %2"_s.arg(test::TrailName(box), digits));
+    ASSERT_TRUE(real::Click(box));
+    ASSERT_TRUE(real::Key("a", Qt::ControlModifier));
+    ASSERT_TRUE(real::Type(digits));
+    ASSERT_EQ(trail.LastPreedit(), composed) << trail.Text().toStdString();
+    trail.Note(u"click "_s + test::TrailName(next));
+    ASSERT_TRUE(real::Click(next));
+    real::AwaitLateCommit(composed, 2);
 }
 
 // Answers questions with Yes where they have it (the ledger's update asks).
@@ -147,14 +165,7 @@ TEST_F(LeftCompositionTest, AttendanceHourLeftByAClickStaysOutOfTheMinute)
         test::TypeInto(name, u"鈴木　一郎"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const QString minuteBefore = minute->text();
-        trail().Note(u"click 出勤時刻 hour, Ctrl+A, 10"_s);
-        ASSERT_TRUE(real::Click(hour));
-        ASSERT_TRUE(real::Key("a", Qt::ControlModifier));
-        ASSERT_TRUE(real::Type(u"10"_s));
-        ASSERT_EQ(trail().LastPreedit(), u"１０"_s) << Trail();
-        trail().Note(u"click 出勤時刻 minute"_s);
-        ASSERT_TRUE(real::Click(minute));
-        real::AwaitLateCommit(u"１０"_s, 2);
+        ComposeDigitsThenClick(hour, u"10"_s, minute);
         EXPECT_TRUE(hour->text() == u"10"_s || hour->text() == u"１０"_s) << hour->text().toStdString();
         EXPECT_EQ(minute->text(), minuteBefore) << Trail();
     });
@@ -178,14 +189,7 @@ TEST_F(LeftCompositionTest, SlipAmountLeftByAClickStaysOutOfTheNextAmount)
         auto* special = test::Find<QLineEdit>(modal, u"Text33"_s);
         ASSERT_TRUE(purchases && special);
         const QString specialBefore = special->text();
-        trail().Note(u"click 従業員販売, Ctrl+A, 1500"_s);
-        ASSERT_TRUE(real::Click(purchases));
-        ASSERT_TRUE(real::Key("a", Qt::ControlModifier));
-        ASSERT_TRUE(real::Type(u"1500"_s));
-        ASSERT_EQ(trail().LastPreedit(), u"１５００"_s) << Trail();
-        trail().Note(u"click 特別手当"_s);
-        ASSERT_TRUE(real::Click(special));
-        real::AwaitLateCommit(u"１５００"_s, 2);
+        ComposeDigitsThenClick(purchases, u"1500"_s, special);
         EXPECT_EQ(purchases->text(), u"1500"_s) << Trail();
         EXPECT_EQ(special->text(), specialBefore) << Trail();
     });
