@@ -196,6 +196,22 @@ bool Click(QWidget* widget, QPoint at, bool twice)
     return sent && Settle();
 }
 
+bool ClickTitleBarClose(QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (inner.top() - frame.top() < 8) {
+        ADD_FAILURE() << TrailName(window).toStdString() << " has no title bar";
+        return false;
+    }
+    const QPoint close(frame.right() - (inner.top() - frame.top()) / 2 - 2, frame.top() + (inner.top() - frame.top()) / 2);
+    return Send([&](Display* d) {
+        XTestFakeMotionEvent(d, -1, close.x(), close.y(), CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    });
+}
+
 bool ClickCell(QAbstractItemView* grid, const QModelIndex& cell, bool twice)
 {
     if (!grid || !cell.isValid()) {

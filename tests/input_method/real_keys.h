@@ -71,6 +71,9 @@ bool Key(const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier, boo
 // Moves the pointer onto `widget` (its middle, or `at`) and clicks (twice
 // for a double click) with the left button.
 bool Click(QWidget* widget, QPoint at = QPoint(-1, -1), bool twice = false);
+// Clicks the close button the window manager draws on `window`'s title bar
+// (at its right end).
+bool ClickTitleBarClose(QWidget* window);
 // Clicks a grid's cell in its middle, the row scrolled into sight first.
 bool ClickCell(QAbstractItemView* grid, const QModelIndex& cell, bool twice = false);
 // After a gesture that left a composition of `composing` open: waits until

@@ -2,8 +2,8 @@
 // on one box of each kind, one date box and one cell of each grid, digits
 // are composed with Mozc (１２３０, not confirmed) and the place is left by a
 // click on another box, on another row, on a scroll bar, or with the date
-// box's calendar popup opened; the screen is then closed with Alt+F4 while a
-// last composition is open. What the workplace holds afterwards is what it
+// box's calendar popup opened; the screen is then closed with Alt+F4 or its
+// title bar's close button while a last composition is open. What the workplace holds afterwards is what it
 // held, or the typed text where it was typed; no other box shows text it
 // was never given; a typed text that vanished from its box was told. The
 // screens are read from the screen table, so a new one is walked too.
@@ -254,6 +254,7 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
         QSet<QString> typed = typedForms;
         QStringList problems;
         QStringList steps;
+        QString closedBy = u"Alt+F4"_s;
         app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
             const test::OtherDialogsCloser others(screen);
             const auto walkScreen = [&] {
@@ -316,8 +317,15 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
                                         steps.join(u", "_s) + u")"_s;
                 }
                 if (screen->isVisible() && ComposeIn(places.first())) {
-                    trail.Note(u"Alt+F4"_s);
-                    real::Key("F4", Qt::AltModifier, false);
+                    // Closed as the window manager closes a window: Alt+F4,
+                    // or (every other screen) its title bar's close button.
+                    const bool titleBar = (f / kWalkParts) % 2 == 0;
+                    closedBy = titleBar ? u"the title bar's close button"_s : u"Alt+F4"_s;
+                    trail.Note(closedBy);
+                    if (titleBar)
+                        real::ClickTitleBarClose(screen);
+                    else
+                        real::Key("F4", Qt::AltModifier, false);
                     if (test::TurnLoopUntil([&] { return !screen->isVisible(); }, 3000) &&
                         QTest::qWaitForWindowActive(&app.window(), 3000))
                         real::AwaitLateCommit(u"１２３０"_s, 1, 300);
@@ -334,7 +342,7 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
             }
             if (screen->isVisible()) {
                 if (app.Messages().size() == toldBeforeEscape)
-                    problems << u"stays open after Alt+F4 and Escape without a word"_s;
+                    problems << u"stays open after "_s + closedBy + u" and Escape without a word"_s;
                 if (auto* dialog = qobject_cast<QDialog*>(screen))
                     dialog->done(QDialog::Rejected);
                 // Hidden, a dialog ends its run whatever its own rules say.
