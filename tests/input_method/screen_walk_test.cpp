@@ -250,6 +250,15 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
             std::cout << form.toStdString() << "…\n" << std::flush;
         trail.Clear();
         app.ClearMessages();
+        // What opening and closing the screen stores by itself (a plan it
+        // computes and keeps, a sweep of its rows) is no one's typing: it is
+        // first opened and closed untouched.
+        app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [](QWidget* screen) {
+            QTest::keyClick(screen, Qt::Key_Escape);
+            if (auto* dialog = qobject_cast<QDialog*>(screen); dialog && dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+            screen->hide();
+        });
         StoredValues before;
         QSet<QString> typed = typedForms;
         QStringList problems;
@@ -262,7 +271,10 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
                 if (!QTest::qWaitForWindowExposed(screen))
                     return;
                 screen->activateWindow();
-                if (!QTest::qWaitForWindowActive(screen, 3000) || !real::Settle()) {
+                // A window the window manager did not focus takes a click.
+                if (!QTest::qWaitForWindowActive(screen, 1500))
+                    real::Click(screen, QPoint(2, 2));
+                if (!QTest::qWaitForWindowActive(screen, 1500) || !real::Settle()) {
                     problems << u"the window manager never gave the screen the keyboard"_s;
                     return;
                 }
@@ -349,9 +361,11 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
                 screen->hide();
             }
         });
+        QStringList changes;
         if (!before.isEmpty())
-            for (const QString& change : ChangedToUntyped(before, ReadStoredValues(app.workplace()), typed))
-                problems << change;
+            changes = ChangedToUntyped(before, ReadStoredValues(app.workplace()), typed);
+        for (const QString& change : std::as_const(changes))
+            problems << change;
         if (!problems.isEmpty())
             findings << form + u":\n  "_s + problems.join(u"\n  "_s) + u"\n"_s + trail.Text();
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
