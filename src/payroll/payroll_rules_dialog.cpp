@@ -1,5 +1,6 @@
 #include "payroll/payroll_rules_dialog.h"
 
+#include "data/half_width.h"
 #include "data/paths.h"
 #include "data/storage_failure.h"
 #include "core/payroll/monthly_tax_table.h"
@@ -27,6 +28,9 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
 
 namespace divez {
 
@@ -71,6 +75,17 @@ QString SecondaryRateCaption(const QString& taxTableFolder)
 QLabel* Text(const QString& text, QWidget* parent)
 {
     return new QLabel(text, parent);
+}
+
+// A typed 乙欄 percentage: a number from 0 to 100 (full-width digits as an
+// input method gives them count), or nothing.
+std::optional<double> ReadTaxRate(const QString& typed)
+{
+    bool read = false;
+    const double rate = ToHalfWidthNumber(typed.trimmed()).toDouble(&read);
+    if (!read || !std::isfinite(rate) || rate < 0 || rate > 100)
+        return std::nullopt;
+    return rate;
 }
 
 }  // namespace
@@ -210,6 +225,7 @@ PayrollRulesDialog::PayrollRulesDialog(const QSqlDatabase& db, SessionState* ses
         taxRateEdit_->setText(QString::number(stored.taxRate));
         nameEdit_->setText(stored.companyName);
     }
+    shownRate_ = taxRateEdit_->text();
     const SettingsStore store;
     baseHourList_->setCurrentText(store.Read(keys::CmbStartTime));
     if (session_) {
@@ -336,9 +352,21 @@ bool PayrollRulesDialog::SavePayrollRules()
         earlyEndEdit_->setTime(earlyStartEdit_->time());
 
     PayrollRules rules = session_ ? session_->Payroll : PayrollRules{};
-    bool rateRead = false;
-    const double typedRate = taxRateEdit_->text().trimmed().toDouble(&rateRead);
-    const double rate = rateRead ? typedRate : rules.SecondaryColumnTaxRate;
+    // A rate typed that does not read is refused before anything is
+    // stored: the box shows the rate it had, and says which box it was.
+    // A box left as it was shown (empty when no rate was stored yet) keeps
+    // the rate in force.
+    double rate = rules.SecondaryColumnTaxRate;
+    const std::optional<double> typedRate = ReadTaxRate(taxRateEdit_->text());
+    if (typedRate) {
+        rate = *typedRate;
+    } else if (taxRateEdit_->text() != shownRate_) {
+        taxRateEdit_->setText(shownRate_);
+        Inform(this, QStringLiteral("税率に誤りがあります。0から100までの数字で入力してください。"));
+        taxRateEdit_->setFocus();
+        taxRateEdit_->selectAll();
+        return false;
+    }
 
     PayrollSettingsEdit edit;
     edit.companyName = nameEdit_->text();

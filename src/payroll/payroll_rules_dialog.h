@@ -54,6 +54,7 @@ private:
 
     QLineEdit* nameEdit_ = nullptr;      // Text1
     QLineEdit* taxRateEdit_ = nullptr;   // Text18
+    QString shownRate_;                  // the rate box's text as loaded
     QTimeEdit* overtimeEdit_ = nullptr;  // DTPicker40
     QTimeEdit* nightStartEdit_ = nullptr;  // DTPicker11
     QTimeEdit* nightEndEdit_ = nullptr;    // DTPicker12

@@ -267,6 +267,10 @@ void DailyShiftSchedule::BuildControls()
     auto* closeRow = new QHBoxLayout;
     auto* closeButton = FormButton(this, "cmdClose", u"Close"_s);
     closeButton->setAutoDefault(false);
+    // A click takes no focus: a name being typed in the picker is judged by
+    // the closing, which refuses a name of nobody and keeps the row, rather
+    // than by a picker that loses the focus to the button.
+    closeButton->setFocusPolicy(Qt::TabFocus);
     closeRow->addStretch(1);
     closeRow->addWidget(closeButton);
     footer()->addLayout(closeRow);

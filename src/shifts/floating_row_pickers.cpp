@@ -1,9 +1,9 @@
 #include "shifts/floating_row_pickers.h"
 
-#include "shifts/cancelled_composition.h"
 #include "shifts/shift_screen_base.h"
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
+#include "ui/typing_guards.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -45,11 +45,17 @@ NamePickerTyping::NamePickerTyping(ShiftScreenBase* screen, EmployeeNameBox* nam
                                    std::function<void(const QString&)> assign)
     : QObject(screen), screen_(screen), names_(names), assign_(std::move(assign))
 {
-    new CancelledComposition(
-        names_->lineEdit(), names_,
+    screen_->FollowNameTyping(this);
+    // A composition is typing on the row current as it begins; one the
+    // user cancels gives back what it replaced and counts as no typing.
+    FollowCompositions(
+        names_->lineEdit(), this,
         [this] {
             editedBefore_ = edited_;
             typedForRowBefore_ = typedForRow_;
+            if (!edited_)
+                typedForRow_ = CurrentRowId();
+            edited_ = true;
         },
         [this] {
             edited_ = editedBefore_;
@@ -76,6 +82,8 @@ NamePickerTyping::NamePickerTyping(ShiftScreenBase* screen, EmployeeNameBox* nam
     // typed for, before the picker shows the new row's name.
     connect(screen_->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) {
+                // A composition still open is typed into the picker first.
+                EndComposition(names_->lineEdit());
                 if (!edited_ || !previous.isValid() || previous.row() >= screen_->model()->rowCount() ||
                     screen_->model()->Row(previous.row()).id != typedForRow_)
                     return;
@@ -104,8 +112,36 @@ void NamePickerTyping::ShowName(const QString& name)
 
 void NamePickerTyping::Commit()
 {
+    EndComposition(names_->lineEdit());
     if (edited_)
         Assign(names_->Resolve());
+}
+
+bool NamePickerTyping::CommitOnClosing()
+{
+    EndComposition(names_->lineEdit());
+    if (!edited_)
+        return true;
+    edited_ = false;
+    const int row = screen_->CurrentRow();
+    if (typedForRow_ == 0 || row < 0 || CurrentRowId() != typedForRow_)
+        return true;
+    const QString text = names_->currentText();
+    // A closing screen leaves no row to come back to for a name of nobody
+    // or of several: it is refused now, said now (a message put off would
+    // go with the screen), and the row keeps its person.
+    if (screen_->NameRefused(row, text)) {
+        screen_->EditCell(row, ShiftField::Name, text);
+        ShowName(screen_->model()->Row(row).name.value_or(QString()));
+        return false;
+    }
+    const NameBoxOutcome outcome = names_->Resolve();
+    assign_(text);
+    if (const QString why = WhyUndecided(outcome, text); !why.isEmpty()) {
+        Inform(screen_, why);
+        return false;
+    }
+    return true;
 }
 
 void NamePickerTyping::Assign(NameBoxOutcome outcome)
@@ -126,6 +162,7 @@ void NamePickerTyping::SayWhyUndecided(NameBoxOutcome outcome, const QString& te
     if (why.isEmpty())
         return;
     // Said once the focus has settled: the picker may be losing it just now.
+    // (A closing screen says its refusal at once, see CommitOnClosing.)
     QTimer::singleShot(0, screen_, [screen = screen_, why] { Inform(screen, why); });
 }
 

@@ -25,8 +25,10 @@ enum class NameBoxOutcome;
 // A text that fits several active employees or none leaves the row
 // undecided and says why. A name the picker merely shows (the row's own)
 // changes nothing, and typing never lands on another row than the one that
-// was current when the typing began. An input-method composition the user
-// cancels gives back the text it replaced and counts as no typing.
+// was current when the typing began. An input-method composition belongs
+// to the row current as it began and ends there, whatever ends it (the
+// typing rule of ui/typing_guards.h); one the user cancels gives back the
+// text it replaced and counts as no typing.
 //
 // Owned by the screen; UI thread only.
 class NamePickerTyping : public QObject {
@@ -42,6 +44,10 @@ public:
     void ShowName(const QString& name);
     // Puts a name typed and not yet left on its row now.
     void Commit();
+    // The same as the screen closes: a name of nobody or of several is
+    // refused with its message and the row keeps its person. False when
+    // refused (the screen then stays open).
+    bool CommitOnClosing();
     // The user typed into the picker since it last showed a name.
     bool Typing() const { return edited_; }
 

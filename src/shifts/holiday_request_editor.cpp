@@ -1,7 +1,6 @@
 #include "shifts/holiday_request_editor.h"
 
 #include "data/storage_failure.h"
-#include "shifts/cancelled_composition.h"
 #include "shifts/maintenance_name_box.h"
 #include "shifts/shift_tool_support.h"
 #include "ui/click_label.h"
@@ -10,6 +9,7 @@
 #include "ui/messages.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
+#include "ui/typing_guards.h"
 
 #include <algorithm>
 
@@ -322,8 +322,8 @@ HolidayRequestEditor::HolidayRequestEditor(const ScreenContext& c, QWidget* pare
     // A cancelled composition gives the box its text back and is no typing.
     // The composition emptied the box as it began, and the request took
     // nobody while it was empty: the request gets its person back too.
-    new CancelledComposition(
-        nameBox_->lineEdit(), nameBox_,
+    FollowCompositions(
+        nameBox_->lineEdit(), this,
         [this] {
             nameTypedBefore_ = nameTyped_;
             const int row = RowOfRequest(nameRequestId_);
@@ -458,7 +458,10 @@ bool HolidayRequestEditor::HideEditors()
 {
     // An editor taken away (Tab, a click on another row, another command)
     // ends on the request it was opened for first: what it shows is stored
-    // or, for a name that stands for nobody, refused.
+    // or, for a name that stands for nobody, refused. A composition still
+    // open in either is typed there first.
+    EndComposition(nameBox_->lineEdit());
+    EndCompositionsWithin(dateEditor_);
     const QWidget* focus = QApplication::focusWidget();
     const bool focused = focus && (focus == dateEditor_ || dateEditor_->isAncestorOf(focus) || focus == nameBox_ ||
                                    nameBox_->isAncestorOf(focus));

@@ -1,14 +1,15 @@
 #include "shifts/shift_screen_base.h"
 
 #include "data/storage_failure.h"
-#include "shifts/cancelled_composition.h"
 #include "shifts/day_shift_store.h"
 
 #include "ui/employee_name_box.h"
 #include "ui/messages.h"
+#include "ui/typing_guards.h"
 #include "chart/shift_chart.h"
 #include "chart/spinner_scale.h"
 #include "shifts/day_form_controls.h"
+#include "shifts/floating_row_pickers.h"
 #include "workplace/settings.h"
 
 #include <QApplication>
@@ -63,8 +64,6 @@ public:
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             if (nameTyped_)
                 connect(line, &QLineEdit::textEdited, line, [typed = nameTyped_] { typed(); });
-            // A cancelled composition leaves the row's name as it was.
-            new CancelledComposition(line, nullptr, {}, {});
         }
         return editor;
     }
@@ -523,8 +522,16 @@ bool ShiftScreenBase::CloseCheck()
     return true;
 }
 
+void ShiftScreenBase::FollowNameTyping(NamePickerTyping* typing) { nameTypings_.append(typing); }
+
 void ShiftScreenBase::done(int result)
 {
+    // What is being typed ends where it was typed, and is judged there,
+    // before anything of the closing reads the rows.
+    EndCompositionsWithin(this);
+    for (const QPointer<NamePickerTyping>& typing : std::as_const(nameTypings_))
+        if (typing && !typing->CommitOnClosing())
+            return;
     if (!CloseCheck())
         return;
     // The next scrolling shift screen opens where this one was left.

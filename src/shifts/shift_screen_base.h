@@ -22,6 +22,8 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 
 #include <functional>
@@ -37,6 +39,7 @@ class QVBoxLayout;
 
 namespace divez {
 
+class NamePickerTyping;
 class ShiftChart;
 
 class ShiftScreenBase : public QDialog {
@@ -88,6 +91,13 @@ public:
     // hours, or the edit is refused with a message or a beep and the row
     // keeps its stored values. False when nothing was stored.
     bool EditCell(int row, ShiftField field, const QString& text);
+    // Whether EditCell refuses `text` for the row's name (a name of nobody,
+    // or of several).
+    bool NameRefused(int row, const QString& text) const { return !WhyNameRefused(row, text).isEmpty(); }
+    // A name picker of this screen: what is typed into it and not yet left
+    // is put on its row before the screen closes, and a refusal keeps the
+    // screen open.
+    void FollowNameTyping(NamePickerTyping* typing);
 
     // The sweep run when the screen changes its rows or closes (nothing
     // without rights). Returns false when the database refused it.
@@ -189,6 +199,7 @@ protected:
 private:
     // The name box's choice while its name is written to the current row.
     std::optional<StaffName> nameChoice_;
+    QList<QPointer<NamePickerTyping>> nameTypings_;
     void BuildLayout();
     void ApplyColumnWidths();
     void OnCurrentChanged();

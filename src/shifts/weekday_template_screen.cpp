@@ -111,6 +111,9 @@ void WeekdayTemplateScreen::BuildControls()
     basicButton_ = FormButton(top, "Command3", u"基本シフト(&S)"_s);
     printButton_ = FormButton(top, "Command4", u"印刷(&P)"_s);
     auto* close = FormButton(top, "cmdClose", u"Close"_s);
+    // A click takes no focus: a name being typed in the picker is judged by
+    // the closing (see the daily schedule's Close).
+    close->setFocusPolicy(Qt::TabFocus);
     // Esc closes every layout; the narrow ones also show the button.
     close->setVisible(p.rows.slotCount < 20);
     landscapeChoice_ = new QCheckBox(u"A４横書印刷(&A)"_s, top);

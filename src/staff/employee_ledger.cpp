@@ -1,5 +1,6 @@
 #include "staff/employee_ledger.h"
 
+#include "data/storage_failure.h"
 #include "workplace/settings.h"
 #include "ui/employee_name_box.h"
 #include "ui/furigana_capture.h"
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include "ui/data_grid.h"
 
 #include <QTableView>
@@ -704,10 +706,16 @@ void EmployeeLedger::WireRules()
     connect(grid2_->verticalScrollBar(), &QScrollBar::rangeChanged, this, follow);
     connect(model_, &LedgerModel::cellEdited, this, &EmployeeLedger::OnGridCellEdited);
     connect(model_, &LedgerModel::cellRefused, this, &EmployeeLedger::OnGridCellRefused);
+    // A value changed in the shown row (a grid cell, a rule, a box's own
+    // edit) is shown by the boxes of the changed columns only. A box whose
+    // edit is still on its way to the row (its text changes, and a handler
+    // of that change edits another box first) keeps what it shows: writing
+    // the row's old value back into it would undo the edit, and end the
+    // composition an input method is making in it.
     connect(model_, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex&) {
+            [this](const QModelIndex& from, const QModelIndex& to) {
                 if (!binding_ && from.row() == ShownRow())
-                    BindBoxes();
+                    BindBoxes(from.column(), to.column());
             });
 
     // Enter acts as Tab anywhere on the screen.
@@ -771,8 +779,16 @@ void EmployeeLedger::OnSearchChanged(const QString&)
 void EmployeeLedger::BindEmployeeRecord()
 {
     QList<QVariantList> rows;
-    if (!LoadLedgerRows(db_, SearchText(), hideRetired_, &rows))
+    if (const DbResult read = LoadLedgerRows(db_, SearchText(), hideRetired_, &rows); !read) {
+        ShowUnread(read.error);
         return;
+    }
+    if (unread_) {
+        unread_.reset();
+        tab_->setEnabled(true);
+        if (rights_.CanEdit())
+            command3_->setEnabled(true);
+    }
     moving_ = true;
     typedFor_.clear();  // the rows are read anew: a text typed for the old ones goes
     ruleSetBy_.clear();
@@ -792,6 +808,36 @@ void EmployeeLedger::BindEmployeeRecord()
     monthView1_->hide();
     mode_ = LedgerEditMode::Browse;
     pendingKey_.reset();
+}
+
+void EmployeeLedger::ShowUnread(const QString& error)
+{
+    // An unread ledger is not an empty one: it shows no employee, offers no
+    // command that writes (an addition would put a blank employee into a
+    // workplace whose staff were never seen) and says why.
+    moving_ = true;
+    typedFor_.clear();
+    ruleSetBy_.clear();
+    model_->Reset({});
+    moving_ = false;
+    binding_ = true;
+    for (const Bound& b : bound_)
+        b.box->clear();
+    check1_->setChecked(false);
+    binding_ = false;
+    monthView1_->hide();
+    monthView2_->hide();
+    tab_->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdAdd_, cmdUpdate_, cmdCancel_, cmdDelete_, command1_,
+                                                      command3_, label40_})
+        w->setEnabled(false);
+    mode_ = LedgerEditMode::Browse;
+    pendingKey_.reset();
+    unread_ = u"従業員台帳を読み込めませんでした。従業員の表示も追加もしていません。\n"_s + ShownFailure(error);
+    // Before the ledger is shown its host may not be set yet: it is told
+    // on showing.
+    if (isVisible())
+        host_->Inform(this, kCaution, *unread_, UiHost::Icon::Warning);
 }
 
 void EmployeeLedger::SetButtons(bool hasRows)
@@ -828,6 +874,18 @@ void EmployeeLedger::OnCurrentRowChanged(int current, int previous)
     // stored with it, or refused with its message and not stored.
     if (previous >= 0 && previous != current && rights_.CanEdit() && !moving_) {
         CheckAllInput();
+        // The row left keeps its name: an emptied one goes back to the
+        // stored name, with the reading emptying it took away, and the
+        // user is told so.
+        if (NameEmptied(previous)) {
+            const int column = Col(u"氏名"_s);
+            const QString name = model_->StoredText(previous, column);
+            model_->SetText(previous, column, name);
+            if (const int reading = Col(u"フリガナ"_s); model_->Text(previous, reading).isEmpty())
+                model_->SetText(previous, reading, model_->StoredText(previous, reading));
+            host_->Inform(this, kInfo,
+                          u"従業員氏名が入力されていません。「"_s + name + u"」の氏名は変更していません。"_s);
+        }
         StoreRow(previous);
     }
     ruleSetBy_.clear();
@@ -845,7 +903,7 @@ void EmployeeLedger::OnCurrentRowChanged(int current, int previous)
     pendingKey_.reset();
 }
 
-void EmployeeLedger::BindBoxes()
+void EmployeeLedger::BindBoxes(int firstColumn, int lastColumn)
 {
     const int row = ShownRow();
     if (row < 0)
@@ -853,6 +911,8 @@ void EmployeeLedger::BindBoxes()
     binding_ = true;
     const int key = model_->Value(row, 0).toInt();
     for (const Bound& b : bound_) {
+        if (b.column < firstColumn || b.column > lastColumn)
+            continue;
         // A text still being typed for this row stays as typed.
         if (const auto typed = typedFor_.constFind(b.box); typed != typedFor_.cend()) {
             if (*typed == key)
@@ -863,7 +923,8 @@ void EmployeeLedger::BindBoxes()
         if (b.box->text() != t)
             b.box->setText(t);
     }
-    check1_->setChecked(model_->Value(row, Col(u"退職"_s)).toInt() == kRetired);
+    if (const int retired = Col(u"退職"_s); retired >= firstColumn && retired <= lastColumn)
+        check1_->setChecked(model_->Value(row, retired).toInt() == kRetired);
     binding_ = false;
     RefreshRecordDisplay();
 }
@@ -968,7 +1029,27 @@ bool EmployeeLedger::CheckAllInput()
     for (const Bound& b : bound_)
         if (!CheckBoxInput(b.box, b.column))
             return false;
+    // An employee keeps a name: emptying it is refused as 更新 refuses it,
+    // before anything of the row is stored.
+    if (rights_.CanEdit() && NameEmptied(ShownRow())) {
+        TellNameMissing();
+        return false;
+    }
     return true;
+}
+
+bool EmployeeLedger::NameEmptied(int row) const
+{
+    if (row < 0 || row >= model_->rowCount())
+        return false;
+    const int column = Col(u"氏名"_s);
+    return model_->Text(row, column).isEmpty() && !model_->StoredText(row, column).isEmpty();
+}
+
+void EmployeeLedger::TellNameMissing()
+{
+    host_->Inform(this, kInfo, u"従業員氏名が入力されていません。確認してください。"_s);
+    txtName_->setFocus();
 }
 
 bool EmployeeLedger::StoreRow(int row)
@@ -1194,6 +1275,7 @@ void EmployeeLedger::OnGridCellEdited(int row, int column)
 
 void EmployeeLedger::OnGridCellRefused(int, int column)
 {
+    ++gridRefusals_;
     // The grid's column is named by its heading.
     host_->Inform(this, kInfo,
                   IsDateColumn(column) ? LedgerDateMessage(EmployeeColumns()[column])
@@ -1204,7 +1286,8 @@ void EmployeeLedger::OnGridCellRefused(int, int column)
 
 void EmployeeLedger::AddEmployee()
 {
-    if (!rights_.CanEdit())
+    // Staff that could not be read get no new member either.
+    if (!rights_.CanEdit() || unread_)
         return;
     if (!CheckAllInput())
         return;
@@ -1231,6 +1314,7 @@ void EmployeeLedger::AddEmployee()
     label40_->setEnabled(true);
     mode_ = LedgerEditMode::Adding;
     pendingKey_ = key;
+    addedKeys_.insert(key);
     txtName_->setFocus();
 }
 
@@ -1298,7 +1382,11 @@ void EmployeeLedger::DeleteEmployee()
         host_->Inform(this, kInfo, u"従業員台帳に登録がありません。"_s);
         return;
     }
-    const QString name = model_->Text(row, Col(u"氏名"_s));
+    // The question names the employee as stored, whatever the name box
+    // shows; a row not yet stored with a name, by the name typed.
+    QString name = model_->StoredText(row, Col(u"氏名"_s));
+    if (name.isEmpty())
+        name = model_->Text(row, Col(u"氏名"_s));
     const int key = model_->Value(row, 0).toInt();
     if (!host_->Ask(this, kCaution, ledger_text::DeleteQuestion(name), UiHost::Icon::Warning, false))
         return;
@@ -1488,7 +1576,7 @@ void EmployeeLedger::RenumberEmployeeIds()
 
 void EmployeeLedger::Activate()
 {
-    if (closing_ || !rights_.CanEdit())
+    if (closing_ || !rights_.CanEdit() || unread_)
         return;
     if (model_->rowCount() == 0)
         AddEmployee();
@@ -1499,26 +1587,46 @@ void EmployeeLedger::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!activatedOnce_) {
         activatedOnce_ = true;
+        // Once the show is done, so that the message stands over the ledger.
+        if (unread_)
+            QTimer::singleShot(0, this, [this] {
+                if (unread_)
+                    host_->Inform(this, kCaution, *unread_, UiHost::Icon::Warning);
+            });
         Activate();
     }
 }
 
 bool EmployeeLedger::ClosingCheck()
 {
+    // A grid cell still being edited is taken first, as a box's text is: a
+    // refused one keeps the ledger open with its message.
+    if (rights_.CanEdit()) {
+        const int refusedBefore = gridRefusals_;
+        for (QTableView* grid : {grid1_, grid2_})
+            if (QWidget* focus = QApplication::focusWidget(); focus && grid->isAncestorOf(focus))
+                grid->setFocus();
+        if (gridRefusals_ != refusedBefore)
+            return false;
+    }
     // A mistyped number or date keeps the ledger open, the box back at the
     // value it had, its message shown; nothing of the row is stored first.
     if (rights_.CanEdit() && !CheckAllInput())
         return false;
+    if (rights_.CanEdit())
+        for (int r = 0; r < model_->rowCount(); ++r)
+            if (NameEmptied(r)) {
+                ShowRowAt(r);
+                TellNameMissing();
+                return false;
+            }
     grid1_->hide();
     grid2_->hide();
     closing_ = true;
     if (rights_.CanEdit()) {
         StoreRow(ShownRow());
-        QList<int> keys;
-        for (int r = 0; r < model_->rowCount(); ++r)
-            keys << model_->Value(r, 0).toInt();
-        if (pendingKey_)
-            keys << *pendingKey_;
+        // Only the additions of this sitting left without a name go.
+        const QList<int> keys(addedKeys_.cbegin(), addedKeys_.cend());
         if (const DbResult swept = DeleteNamelessEmployees(db_, keys); !swept)
             host_->Inform(this, kInfo, u"氏名のない従業員を削除できませんでした。\n"_s + swept.error);
     }

@@ -7,9 +7,11 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 class QAction;
@@ -132,14 +134,21 @@ private:
     void ShowChosenEmployee();
     void OnHideRetiredClicked();
     void OnCurrentRowChanged(int current, int previous);
-    void BindBoxes();
+    // Shows the shown row's values in the boxes of the columns given (all
+    // by default).
+    void BindBoxes(int firstColumn = 0, int lastColumn = std::numeric_limits<int>::max());
     void OnBoxEdited(QLineEdit* box, int column, const QString& text);
     bool CheckBoxInput(QLineEdit* box, int column);
     bool CheckAllInput();
+    // The row's name box was emptied, and the row is stored with a name.
+    bool NameEmptied(int row) const;
+    void TellNameMissing();
     void PutBackTyping(int key);
     QString NumberMessage(QLineEdit* box, int column) const;
     bool StoreRow(int row);
     void SetButtons(bool hasRows);
+    // The selection could not be read (`error`, the storage layer's cause).
+    void ShowUnread(const QString& error);
     void DiscardAddition();
 
     void ApplyPayTypeRule(bool captionsOnly);
@@ -186,8 +195,16 @@ private:
     QHash<QLineEdit*, QLineEdit*> ruleSetBy_;
     LedgerEditMode mode_ = LedgerEditMode::Browse;
     std::optional<int> pendingKey_;   // the row AddEmployee stored
+    // Every row AddEmployee stored while the ledger is open: the rows the
+    // closing sweep may remove when they were never named. A nameless row
+    // read from the file is someone's (another PC's ledger may be filling
+    // it in) and stays.
+    QSet<int> addedKeys_;
     std::optional<int> deletedKey_;   // the row DeleteEmployee removed
     bool hideRetired_ = false;
+    int gridRefusals_ = 0;  // grid cells refused so far
+    // The message of the last read when it failed; unset once a read succeeds.
+    std::optional<QString> unread_;
     bool closing_ = false;
     bool binding_ = false;
     bool moving_ = false;

@@ -124,6 +124,14 @@ void LedgerModel::SetValue(int row, int column, const QVariant& value)
     emit dataChanged(index(row, column), index(row, column));
 }
 
+QString LedgerModel::StoredText(int row, int column) const
+{
+    if (row < 0 || row >= stored_.size() || column < 0 || column >= stored_[row].size())
+        return {};
+    const QVariant& v = stored_[row][column];
+    return v.isNull() ? QString() : v.toString();
+}
+
 bool LedgerModel::IsChanged(int row) const
 {
     return row >= 0 && row < rows_.size() && rows_[row] != stored_[row];

@@ -29,6 +29,8 @@ public:
     // text does not fit the column (letters in a number, a non-date).
     bool SetText(int row, int column, const QString& text);
     void SetValue(int row, int column, const QVariant& value);
+    // The text of a value as last read or stored.
+    QString StoredText(int row, int column) const;
     bool IsChanged(int row) const;
     void MarkStored(int row);
     void RevertRow(int row);

@@ -1,6 +1,9 @@
 #include "ui/data_grid.h"
 
+#include "ui/typing_guards.h"
+
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyle>
 
 #include <utility>
@@ -43,6 +46,17 @@ void DataGrid::commitData(QWidget* editor)
     if (committing_ || !IsLiveEditor(editor))
         return;
     committing_ = true;
+    // A composition still open in the editor is what the user typed there:
+    // it goes into the editor before the cell reads it, never after (the
+    // editor stands empty under a composition that replaced its text).
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        EndComposition(line);
+    else if (editor)
+        EndCompositionsWithin(editor);
+    if (!IsLiveEditor(editor)) {
+        committing_ = false;
+        return;
+    }
     QTableView::commitData(editor);
     committing_ = false;
     if (QWidget* pending = std::exchange(closeAfterCommit_, nullptr); IsLiveEditor(pending))

@@ -4,6 +4,7 @@
 #include "ui/number_typing.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -177,6 +178,10 @@ protected:
         // the run would set it past the box's own refusal.
         if (edit_->isReadOnly() && (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod))
             return false;
+        if (calendar_ && watched != edit_ && (watched == calendar_ || calendar_->isAncestorOf(qobject_cast<QWidget*>(watched))))
+            return CalendarEvent(event);
+        if (watched == edit_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+            WatchCalendar();
         if (watched != edit_) {
             if (event->type() == QEvent::MouseButtonPress && watched == Line())
                 EndRun();
@@ -229,6 +234,68 @@ protected:
 
 private:
     QLineEdit* Line() const { return edit_->findChild<QLineEdit*>(); }
+
+    // The box's calendar, about to open (a click on its arrow, a key):
+    // its keys are seen first here.
+    void WatchCalendar()
+    {
+        if (calendar_ || !edit_->calendarPopup())
+            return;
+        calendar_ = edit_->calendarWidget();
+        if (!calendar_)
+            return;
+        calendar_->installEventFilter(this);
+        for (QWidget* child : calendar_->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+
+    // A digit typed, or a composition, while the calendar is open: the
+    // calendar's own reading of digits would take 「12/5」 as a year. The
+    // calendar closes and the box takes the typing as a run from its year,
+    // read as every typed date is. Other keys (arrows, Enter on a day, Escape)
+    // stay the calendar's.
+    bool CalendarEvent(QEvent* event)
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = ToTypedDateText(key->text());
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if (!plain || text.size() != 1 || !(text.at(0).isDigit() || text == QStringLiteral("/")))
+                return false;
+            if (!TypingFromCalendar())
+                return true;
+            QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(edit_, &press);
+            return true;
+        }
+        if (event->type() == QEvent::InputMethod) {
+            auto* im = static_cast<QInputMethodEvent*>(event);
+            if (im->commitString().isEmpty() && im->preeditString().isEmpty())
+                return false;
+            if (!TypingFromCalendar())
+                return true;
+            QInputMethodEvent moved(im->preeditString(), im->attributes());
+            moved.setCommitString(im->commitString(), im->replacementStart(), im->replacementLength());
+            QCoreApplication::sendEvent(edit_, &moved);
+            return true;
+        }
+        return false;
+    }
+
+    // Closes the calendar and gives the box the focus, its whole date
+    // selected, so the typing that follows is a date typed from its year.
+    bool TypingFromCalendar()
+    {
+        QPointer<QDateTimeEdit> box(edit_);
+        if (QWidget* popup = calendar_->window(); popup && popup != edit_->window())
+            popup->hide();
+        if (!box)
+            return false;
+        edit_->setFocus(Qt::OtherFocusReason);
+        if (!typing_)
+            edit_->selectAll();
+        return true;
+    }
 
     bool Key(QKeyEvent* key)
     {
@@ -467,6 +534,7 @@ private:
     }
 
     QDateTimeEdit* edit_;
+    QPointer<QCalendarWidget> calendar_;  // the box's calendar, once it may open
     ClickElsewhere* elsewhere_ = nullptr;
     QTimer* pause_ = nullptr;
     bool refusedByClick_ = false;

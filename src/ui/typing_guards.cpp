@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QInputMethod>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
+#include <QWidget>
 
 namespace divez {
 namespace {
@@ -30,93 +32,128 @@ QLineEdit* LineEditOf(QObject* to)
     return nullptr;
 }
 
+// A key that ends a composition by moving on or confirming it.
+bool KeyEndsComposition(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return true;
+    default: return false;
+    }
+}
+
 class TypingGuard final : public QObject {
 public:
     using QObject::QObject;
+
+    static TypingGuard* Of(QCoreApplication* app)
+    {
+        if (!app)
+            return nullptr;
+        // Found by its name: the guard has no meta-object of its own.
+        if (QObject* found = app->findChild<QObject*>(QString::fromLatin1(kGuardName), Qt::FindDirectChildrenOnly))
+            return static_cast<TypingGuard*>(found);
+        auto* guard = new TypingGuard(app);
+        guard->setObjectName(QString::fromLatin1(kGuardName));
+        app->installEventFilter(guard);
+        return guard;
+    }
+
+    void End(QLineEdit* box)
+    {
+        const auto open = compositions_.find(box);
+        if (open == compositions_.end())
+            return;
+        const QString text = open->preedit;
+        QPointer<QObject> to = open->to ? open->to.data() : static_cast<QObject*>(box);
+        if (!open->box || text.isEmpty()) {
+            compositions_.erase(open);
+            return;
+        }
+        // Typed into its box as the input method's own commit would be, so
+        // every watcher of the box sees it as typing.
+        QPointer<QLineEdit> ended(box);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(to, &commit);
+        compositions_.remove(box);
+        ended_ = {ended, text, false, true};
+        // The platform's input context forgets it too, where it can; what
+        // it hands in all the same is the repeat, taken by nobody.
+        if (ended && ended->hasFocus())
+            QGuiApplication::inputMethod()->reset();
+    }
+
+    void EndWithin(QWidget* area)
+    {
+        const QList<QLineEdit*> boxes = compositions_.keys();
+        for (QLineEdit* box : boxes) {
+            const auto open = compositions_.constFind(box);
+            if (open != compositions_.cend() && open->box && (area == box || area->isAncestorOf(box)))
+                End(box);
+        }
+    }
+
+    void Follow(QLineEdit* box, QObject* owner, std::function<void()> began, std::function<void()> cancelled)
+    {
+        hooks_.insert(box, {owner, std::move(began), std::move(cancelled)});
+        Watch(box);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (busy_)
             return false;
-        if (event->type() == QEvent::KeyPress) {
-            // A key typed since a cancel: what the input method hands in
-            // from now on is the user's.
-            if (!cancelled_.isEmpty() && KeyTypesText(*static_cast<QKeyEvent*>(event)))
-                if (QLineEdit* edit = LineEditOf(watched))
-                    cancelled_.remove(edit);
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            // A key typed since (text, a deletion, a shortcut such as Ctrl+A
+            // or Ctrl+V): what the input method hands in from now on is the
+            // user's. A key that leaves, confirms or moves is no typing: the
+            // input method's repeat comes after it.
+            if (KeyTypesText(*key) || (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+                ended_ = {};
+            if (KeyEndsComposition(*key))
+                EndIn(watched);
             return false;
         }
-        if (event->type() != QEvent::InputMethod)
+        case QEvent::ShortcutOverride:
+            // A command key of the screen (Alt with a letter) acts on what
+            // was typed.
+            if (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)
+                EndIn(watched);
             return false;
-        QLineEdit* edit = LineEditOf(watched);
-        if (!edit)
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The widget clicked, not the window that hands the click on.
+            if (auto* at = qobject_cast<QWidget*>(watched); at && !compositions_.isEmpty())
+                EndOutside(at);
             return false;
-        auto* im = static_cast<QInputMethodEvent*>(event);
-        if (edit->isReadOnly()) {
-            // Nothing of a composition or a commit reaches a read-only box.
-            return !im->commitString().isEmpty() || !im->preeditString().isEmpty() || im->replacementLength() > 0;
-        }
-        // Some input methods take a composition away by hiding it, and the
-        // platform's input context still holds its text: it commits that
-        // text when the focus leaves the box (a click, Tab, a close). The
-        // user cancelled it: it is not taken.
-        if (const auto dropped = cancelled_.find(edit); dropped != cancelled_.end()) {
-            const QString text = *dropped;
-            cancelled_.erase(dropped);
-            if (im->preeditString().isEmpty() && im->replacementLength() == 0 && im->commitString() == text)
-                return true;
-        }
-        const auto open = compositions_.find(edit);
-        if (!im->commitString().isEmpty() || im->replacementLength() > 0) {
-            if (open != compositions_.end())
-                compositions_.erase(open);
+        case QEvent::Close:
+            // Before the window's own closing reads its boxes.
+            if (auto* window = qobject_cast<QWidget*>(watched); window && !compositions_.isEmpty())
+                EndWithin(window);
             return false;
-        }
-        if (!im->preeditString().isEmpty()) {
-            // A composition begins: the text it may replace is kept.
-            if (open != compositions_.end() && open->box)
-                open->preedit = im->preeditString();
-            if (open == compositions_.end() || !open->box) {
-                Before before{edit, edit->text(), edit->cursorPosition(), -1, 0, im->preeditString()};
-                if (edit->hasSelectedText()) {
-                    before.selectionStart = edit->selectionStart();
-                    before.selectionLength = int(edit->selectedText().size());
-                }
-                compositions_.insert(edit, before);
-                if (!watched_.contains(edit)) {
-                    watched_.insert(edit);
-                    connect(edit, &QObject::destroyed, this, [this, edit] {
-                        compositions_.remove(edit);
-                        cancelled_.remove(edit);
-                        watched_.remove(edit);
-                    });
-                }
-            }
+        case QEvent::FocusAboutToChange:
+        case QEvent::FocusOut: {
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+                return false;
+            QLineEdit* edit = LineEditOf(watched);
+            if (!edit)
+                return false;
+            EndIn(watched);
+            if (ended_.box == edit)
+                ended_.left = true;
             return false;
         }
-        if (open == compositions_.end())
+        case QEvent::InputMethod:
+            return InputMethod(watched, static_cast<QInputMethodEvent*>(event));
+        default:
             return false;
-        // The preedit goes away with nothing committed: cancelled.
-        const Before before = *open;
-        compositions_.erase(open);
-        busy_ = true;
-        QCoreApplication::sendEvent(watched, event);
-        busy_ = false;
-        if (before.box && before.box->text() != before.text) {
-            before.box->setText(before.text);
-            if (before.selectionStart >= 0)
-                before.box->setSelection(before.selectionStart, before.selectionLength);
-            else
-                before.box->setCursorPosition(before.cursor);
         }
-        if (before.box && !before.preedit.isEmpty()) {
-            cancelled_.insert(edit, before.preedit);
-            // The input context forgets the hidden text too, where it can.
-            if (before.box->hasFocus())
-                QGuiApplication::inputMethod()->reset();
-        }
-        return true;
     }
 
 private:
@@ -126,11 +163,147 @@ private:
         int cursor = 0;
         int selectionStart = -1;
         int selectionLength = 0;
-        QString preedit;  // the composition's text so far
+        QString preedit;      // the composition's text so far
+        QPointer<QObject> to;  // where the input method sends it (the box, or its combo)
     };
+    struct Ended {
+        QPointer<QLineEdit> box;
+        QString text;
+        bool cancelled = false;
+        bool left = false;  // the box has been left since
+    };
+    struct Hooks {
+        QPointer<QObject> owner;
+        std::function<void()> began;
+        std::function<void()> cancelled;
+    };
+
+    void EndIn(QObject* watched)
+    {
+        if (compositions_.isEmpty())
+            return;
+        if (QLineEdit* edit = LineEditOf(watched); edit && compositions_.contains(edit))
+            End(edit);
+    }
+
+    // A click on `at`: a composition in any other box ends there first.
+    void EndOutside(QWidget* at)
+    {
+        const QList<QLineEdit*> boxes = compositions_.keys();
+        for (QLineEdit* box : boxes) {
+            const auto open = compositions_.constFind(box);
+            if (open == compositions_.cend() || !open->box)
+                continue;
+            if (at == box || box->isAncestorOf(at))
+                continue;
+            End(box);
+        }
+    }
+
+    void Watch(QLineEdit* edit)
+    {
+        if (watched_.contains(edit))
+            return;
+        watched_.insert(edit);
+        connect(edit, &QObject::destroyed, this, [this, edit] {
+            compositions_.remove(edit);
+            hooks_.remove(edit);
+            watched_.remove(edit);
+        });
+    }
+
+    // False when the event goes on to the box.
+    bool InputMethod(QObject* watched, QInputMethodEvent* im)
+    {
+        QLineEdit* edit = LineEditOf(watched);
+        const bool composes = !im->preeditString().isEmpty();
+        const bool commits = !im->commitString().isEmpty() || im->replacementLength() > 0;
+        if (edit && edit->isReadOnly()) {
+            // Nothing of a composition or a commit reaches a read-only box.
+            return commits || composes;
+        }
+        const auto open = edit ? compositions_.find(edit) : compositions_.end();
+        const bool ending = open != compositions_.end() && open->box;
+        // The input method hands in once more a composition that has ended
+        // by leaving its box, or that the user cancelled: nobody takes it,
+        // wherever it arrives.
+        if (!ending && !composes && im->replacementLength() == 0 && !im->commitString().isEmpty() &&
+            !ended_.text.isEmpty() && im->commitString() == ended_.text &&
+            (ended_.cancelled || ended_.left || !edit || edit != ended_.box))
+            return true;
+        if (composes)
+            ended_ = {};
+        if (!edit)
+            return false;
+        if (commits) {
+            if (open != compositions_.end()) {
+                if (ending && !im->commitString().isEmpty())
+                    ended_ = {edit, im->commitString(), false, !edit->hasFocus()};
+                compositions_.erase(open);
+            }
+            return false;
+        }
+        if (composes) {
+            // A composition begins: the text it may replace is kept.
+            if (ending) {
+                open->preedit = im->preeditString();
+                return false;
+            }
+            Before before{edit, edit->text(), edit->cursorPosition(), -1, 0, im->preeditString(), watched};
+            if (edit->hasSelectedText()) {
+                before.selectionStart = edit->selectionStart();
+                before.selectionLength = int(edit->selectedText().size());
+            }
+            compositions_.insert(edit, before);
+            Watch(edit);
+            if (const auto hooks = hooks_.constFind(edit); hooks != hooks_.cend() && hooks->owner && hooks->began)
+                hooks->began();
+            return false;
+        }
+        if (open == compositions_.end())
+            return false;
+        // The preedit goes away with nothing committed: cancelled.
+        const Before before = *open;
+        compositions_.erase(open);
+        busy_ = true;
+        QCoreApplication::sendEvent(watched, im);
+        busy_ = false;
+        if (before.box)
+            Restore(before);
+        if (before.box && !before.preedit.isEmpty()) {
+            ended_ = {before.box, before.preedit, true, false};
+            // The input context forgets the hidden text too, where it can.
+            if (before.box->hasFocus())
+                QGuiApplication::inputMethod()->reset();
+        }
+        if (before.box)
+            if (const auto hooks = hooks_.constFind(edit); hooks != hooks_.cend() && hooks->owner && hooks->cancelled)
+                hooks->cancelled();
+        return true;
+    }
+
+    static void Restore(const Before& before)
+    {
+        QLineEdit* box = before.box;
+        if (box->text() != before.text)
+            box->setText(before.text);
+        if (before.selectionStart >= 0 && before.selectionLength > 0) {
+            // The selection comes back with its caret at the end it was.
+            if (before.cursor == before.selectionStart) {
+                box->setCursorPosition(before.selectionStart + before.selectionLength);
+                box->cursorBackward(true, before.selectionLength);
+            } else {
+                box->setSelection(before.selectionStart, before.selectionLength);
+            }
+        } else {
+            box->setCursorPosition(before.cursor);
+        }
+    }
+
     QHash<QLineEdit*, Before> compositions_;
-    QHash<QLineEdit*, QString> cancelled_;  // a box's cancelled composition, until a key is typed
+    QHash<QLineEdit*, Hooks> hooks_;
     QSet<QLineEdit*> watched_;  // boxes whose end is followed
+    Ended ended_;               // the last composition ended, until the user types again
     bool busy_ = false;
 };
 
@@ -144,13 +317,25 @@ bool KeyTypesText(const QKeyEvent& key)
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
-void GuardTypingEverywhere(QCoreApplication* app)
+void GuardTypingEverywhere(QCoreApplication* app) { TypingGuard::Of(app); }
+
+void EndComposition(QLineEdit* box)
 {
-    if (!app || app->findChild<QObject*>(QString::fromLatin1(kGuardName), Qt::FindDirectChildrenOnly))
-        return;
-    auto* guard = new TypingGuard(app);
-    guard->setObjectName(QString::fromLatin1(kGuardName));
-    app->installEventFilter(guard);
+    if (TypingGuard* guard = box ? TypingGuard::Of(QCoreApplication::instance()) : nullptr)
+        guard->End(box);
+}
+
+void EndCompositionsWithin(QWidget* area)
+{
+    if (TypingGuard* guard = area ? TypingGuard::Of(QCoreApplication::instance()) : nullptr)
+        guard->EndWithin(area);
+}
+
+void FollowCompositions(QLineEdit* box, QObject* owner, std::function<void()> began,
+                        std::function<void()> cancelled)
+{
+    if (TypingGuard* guard = box && owner ? TypingGuard::Of(QCoreApplication::instance()) : nullptr)
+        guard->Follow(box, owner, std::move(began), std::move(cancelled));
 }
 
 }  // namespace divez

@@ -6,6 +6,7 @@
 // schedule and in the calendar's day editor. A text several people's names
 // hold leaves the row undecided and says so.
 #include "app/app_driver.h"
+#include "app/daily_schedule_opening.h"
 #include "app/shift_cell_click.h"
 
 #include "chart/shift_chart.h"
@@ -49,12 +50,12 @@ void ClickCell(ShiftScreenBase* s, int row, ShiftField field) { test::ClickShift
 
 enum class Leave { Tab, ClickOnTimeCell };
 
-struct Stored {
+struct PickStored {
     int employeeId = -1;
     QVariant name;
 };
 
-Stored StoredName(const test::TempWorkplace& file, qint64 id)
+PickStored StoredName(const test::TempWorkplace& file, qint64 id)
 {
     const QString where = u" FROM シフト表 WHERE ID = "_s + QString::number(id);
     return {file.Scalar(u"SELECT 氏名ID"_s + where).toInt(), file.Scalar(u"SELECT 氏名"_s + where)};
@@ -114,7 +115,7 @@ TEST_P(WeekdayNameLeavingTest, TypedNameReachesTheRowWhenThePickerIsLeft)
             ASSERT_NE(names, nullptr);
             id = TypeItouAndLeave(s, names, c.leave);
             ASSERT_NE(id, 0);
-            const Stored stored = StoredName(file, id);
+            const PickStored stored = StoredName(file, id);
             EXPECT_EQ(stored.employeeId, itou);
             EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
             EXPECT_FALSE(names->isVisible());
@@ -133,7 +134,7 @@ TEST_P(WeekdayNameLeavingTest, TypedNameReachesTheRowWhenThePickerIsLeft)
     ASSERT_TRUE(opened);
     EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'\n').toStdString();
     // Closed and swept: the named row with its start stays.
-    const Stored kept = StoredName(file, id);
+    const PickStored kept = StoredName(file, id);
     EXPECT_EQ(kept.employeeId, itou);
     EXPECT_EQ(kept.name.toString(), u"伊藤　由美"_s);
 }
@@ -161,17 +162,6 @@ qint64 AddRow(ShiftScreenBase* s)
     return row >= 0 ? s->model()->Row(row).id : 0;
 }
 
-void OpenDaily(test::AppDriver& app, const QString& form, const std::function<void(DailyShiftSchedule*)>& drive)
-{
-    const bool opened = app.WhenModal([&] { app.window().Open(form, DayScheduleRequest{}, &app.window()); },
-                                      [&](QWidget* modal) {
-                                          auto* s = qobject_cast<DailyShiftSchedule*>(modal);
-                                          ASSERT_NE(s, nullptr);
-                                          drive(s);
-                                      });
-    ASSERT_TRUE(opened);
-}
-
 class DailyNameLeavingTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(DailyNameLeavingTest, ConvertedNameThenTabOrClickIsAssigned)
@@ -180,7 +170,7 @@ TEST_P(DailyNameLeavingTest, ConvertedNameThenTabOrClickIsAssigned)
     const test::TempWorkplace& file = app.workplace();
     const int itou = EmployeeIdOf(file, u"伊藤　由美"_s);
     ASSERT_GT(itou, 0);
-    OpenDaily(app, QString::fromLatin1(GetParam()), [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, QString::fromLatin1(GetParam()), [&](DailyShiftSchedule* s) {
         auto* names = test::Find<QComboBox>(s, u"dbcName"_s);
         ASSERT_NE(names, nullptr);
         for (const Leave leave : {Leave::Tab, Leave::ClickOnTimeCell}) {
@@ -188,7 +178,7 @@ TEST_P(DailyNameLeavingTest, ConvertedNameThenTabOrClickIsAssigned)
             test::Click(test::Find<QPushButton>(s, u"Command8"_s));
             const qint64 id = TypeItouAndLeave(s, names, leave);
             ASSERT_NE(id, 0);
-            const Stored stored = StoredName(file, id);
+            const PickStored stored = StoredName(file, id);
             EXPECT_EQ(stored.employeeId, itou);
             EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
             EXPECT_EQ(s->model()->Row(s->model()->RowOfId(id)).name.value_or(QString()), u"伊藤　由美"_s);
@@ -205,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DailyNameLeavingTest,
 void WithNewDailyRow(test::AppDriver& app,
                      const std::function<void(DailyShiftSchedule*, QComboBox*, qint64)>& drive)
 {
-    OpenDaily(app, u"frmShiftB3x"_s, [&](DailyShiftSchedule* s) {
+    test::OpenDailySchedule(app, u"frmShiftB3x"_s, [&](DailyShiftSchedule* s) {
         auto* names = test::Find<QComboBox>(s, u"dbcName"_s);
         ASSERT_NE(names, nullptr);
         const qint64 id = AddRow(s);
@@ -260,7 +250,7 @@ TEST(DailyNameLeavingTest, NameTypedBeforeACommandKeyStaysOnItsDay)
         // day): the name is on its row before the command runs.
         QTest::keyClick(names, Qt::Key_F, Qt::AltModifier);
         QCoreApplication::processEvents();
-        const Stored stored = StoredName(file, id);
+        const PickStored stored = StoredName(file, id);
         EXPECT_EQ(stored.employeeId, itou);
         EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
     });
@@ -291,7 +281,7 @@ TEST(DayEditorNameLeavingTest, ConvertedNameThenTabIsAssigned)
             ConvertAndCommit(names, u"いとう"_s, u"伊藤"_s);
             QTest::keyClick(names, Qt::Key_Tab);
             QCoreApplication::processEvents();
-            const Stored stored = StoredName(file, id);
+            const PickStored stored = StoredName(file, id);
             EXPECT_EQ(stored.employeeId, itou);
             EXPECT_EQ(stored.name.toString(), u"伊藤　由美"_s);
         });

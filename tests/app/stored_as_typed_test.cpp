@@ -1,13 +1,15 @@
 // Nothing is stored that the user did not type, on any screen of the screen
 // table: every editable box and every editable cell of a grid's first row gets a
-// mistyped text, a half-typed one or a composition the input method cancels,
-// and is left by Tab, a click into another box, Escape or the window's
+// mistyped text, a half-typed one, a composition the input method cancels or
+// one left open (in the order a real input method hands it in), and is left
+// by Tab, a click into another box, Escape or the window's
 // close. Afterwards every row of the workplace is as before, or holds
 // exactly the typed text; a box that showed the typed text and then shows
 // something else has said why. The list of screens is read from the screen
 // table, so a new screen is walked without a new case.
 #include "app/app_driver.h"
 #include "support/command_forms.h"
+#include "support/key_typing.h"
 #include "support/other_dialogs_closer.h"
 
 #include <QAbstractItemView>
@@ -64,7 +66,7 @@ private:
     bool done_ = false;
 };
 
-enum class Typing { Mistyped, HalfTyped, CancelledComposition };
+enum class Typing { Mistyped, HalfTyped, CancelledComposition, OpenComposition };
 enum class Way { Tab, ClickElsewhere, AnotherRow, Escape, Close };
 
 constexpr int kParts = 4;  // the screens are walked in this many pieces
@@ -81,6 +83,7 @@ const char* NameOf(Typing t)
     case Typing::Mistyped: return "mistyped";
     case Typing::HalfTyped: return "half_typed";
     case Typing::CancelledComposition: return "cancelled_composition";
+    case Typing::OpenComposition: return "open_composition";
     }
     return "";
 }
@@ -315,6 +318,12 @@ QWidget* TypeInto(const Place& place, Typing typing)
         new LateCommitOnLeaving(target, kReading);
         break;
     }
+    case Typing::OpenComposition:
+        // Left composing: whatever leaves the box ends it there, and the
+        // input method's repeat of it reaches the widget that has the
+        // focus next.
+        test::ComposeLeftOpen(target, kReading);
+        break;
     }
     return target;
 }
@@ -374,7 +383,8 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
     ASSERT_GT(forms.size(), 80);
     QStringList findings, reached, unreachable;
     const std::optional<QString> typed =
-        c.typing == Typing::CancelledComposition ? std::nullopt : std::optional(Typed(c.typing));
+        c.typing == Typing::CancelledComposition || c.typing == Typing::OpenComposition ? std::nullopt
+                                                                                       : std::optional(Typed(c.typing));
     for (int f = c.part; f < forms.size(); f += kParts) {
         const QString& form = forms[f];
         if (test::IsCommandForm(form))
@@ -398,6 +408,10 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
             QStringList shown;
             if (typed)
                 shown << *typed;
+            // A composition left open is typed into its own box, and
+            // stored there if the box takes it.
+            if (c.typing == Typing::OpenComposition)
+                shown << kReading;
             const bool opened = app.WhenModal([&] { app.window().Open(form, {}, &app.window()); },
                                               [&](QWidget* screen) {
                 const test::OtherDialogsCloser others(screen);
@@ -489,7 +503,7 @@ TEST_P(StoredAsTypedTest, EveryEditableScreenOfTheScreenTable)
 std::vector<Case> AllCases()
 {
     std::vector<Case> cases;
-    for (Typing t : {Typing::Mistyped, Typing::HalfTyped, Typing::CancelledComposition})
+    for (Typing t : {Typing::Mistyped, Typing::HalfTyped, Typing::CancelledComposition, Typing::OpenComposition})
         for (Way w : {Way::Tab, Way::ClickElsewhere, Way::AnotherRow, Way::Escape, Way::Close})
             for (int part = 0; part < kParts; ++part)
                 cases.push_back({t, w, part});

@@ -6,8 +6,10 @@
 #include "ui/messages.h"
 #include "workplace/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,13 +115,46 @@ TEST_F(PayrollRulesDialogTest, MissingRowIsCreatedNotReportedAsSaved)
     EXPECT_EQ(w.Scalar(QStringLiteral("SELECT 会社名 FROM 給料支払者")).toString(), QStringLiteral("新店"));
 }
 
-TEST_F(PayrollRulesDialogTest, LettersAsTaxRateKeepThePreviousRate)
+// A rate that does not read is refused with the box named, the box back at
+// the rate it had and nothing stored; the dialog stays open.
+TEST_F(PayrollRulesDialogTest, ATaxRateThatDoesNotReadIsRefusedAndThePreviousRateKept)
 {
-    session.Payroll.SecondaryColumnTaxRate = 3.063;
+    // Keys typed with the input method off, then what it commits.
+    const struct {
+        QString keys, committed;
+    } cases[] = {{QStringLiteral("abc"), {}}, {QStringLiteral("4"), QStringLiteral("お")}, {}, {QStringLiteral("150"), {}}};
+    for (const auto& typed : cases) {
+        SCOPED_TRACE(QString(typed.keys + typed.committed).toStdString());
+        messages.clear();
+        session.Payroll.SecondaryColumnTaxRate = 3.063;
+        PayrollRulesDialog dialog(w.db(), &session, EditRights::Full());
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        auto* rate = Child<QLineEdit>(dialog, "Text18");
+        ASSERT_EQ(rate->text(), QStringLiteral("3.063"));
+        rate->setFocus();
+        rate->selectAll();
+        QTest::keyClick(rate, Qt::Key_Delete);
+        QTest::keyClicks(rate, typed.keys);
+        if (!typed.committed.isEmpty()) {
+            QInputMethodEvent commit;
+            commit.setCommitString(typed.committed);
+            QApplication::sendEvent(rate, &commit);
+        }
+        ASSERT_EQ(rate->text(), QString(typed.keys + typed.committed));
+        QTest::mouseClick(Child<QPushButton>(dialog, "OKButton"), Qt::LeftButton);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("税率に誤りがあります。0から100までの数字で入力してください。")});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(rate->text(), QStringLiteral("3.063"));
+        EXPECT_TRUE(rate->hasFocus());
+        EXPECT_DOUBLE_EQ(w.Scalar(QStringLiteral("SELECT 税率 FROM 給料支払者")).toDouble(), 3.063);
+        EXPECT_DOUBLE_EQ(session.Payroll.SecondaryColumnTaxRate, 3.063);
+    }
+    // The control: a rate that reads is stored.
     PayrollRulesDialog dialog(w.db(), &session, EditRights::Full());
-    Child<QLineEdit>(dialog, "Text18")->setText(QStringLiteral("abc"));
+    Child<QLineEdit>(dialog, "Text18")->setText(QStringLiteral("４．０８４"));
     ASSERT_TRUE(dialog.SavePayrollRules());
-    EXPECT_DOUBLE_EQ(w.Scalar(QStringLiteral("SELECT 税率 FROM 給料支払者")).toDouble(), 3.063);
+    EXPECT_DOUBLE_EQ(w.Scalar(QStringLiteral("SELECT 税率 FROM 給料支払者")).toDouble(), 4.084);
 }
 
 TEST_F(PayrollRulesDialogTest, WindowsAreCoupled)

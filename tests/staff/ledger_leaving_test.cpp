@@ -5,7 +5,7 @@
 #include "staff/employee_card.h"
 #include "staff/employee_ledger.h"
 
-#include "scripted_host.h"
+#include "shown_ledger.h"
 #include "support/fixture.h"
 #include "ui/number_typing.h"
 
@@ -29,19 +29,7 @@ namespace {
 using test::ScriptedHost;
 using test::TempWorkplace;
 
-struct Ledger {
-    explicit Ledger(const TempWorkplace& w) : screen(w.db(), EditRights::Full())
-    {
-        AcceptFullWidthNumbersEverywhere(qApp);
-        screen.SetHost(&host);
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-    }
-    ~Ledger() { screen.hide(); }
-    QLineEdit* Box(const QString& name) { return screen.findChild<QLineEdit*>(name); }
-    ScriptedHost host;
-    EmployeeLedger screen;
-};
+using Ledger = test::ShownLedger;
 
 // Clicks into a box, selects its text and types over it key by key.
 void TypeOver(QLineEdit* box, const QString& text)

@@ -5,13 +5,18 @@
 // press that carries the character as its text (what a committed input
 // method character looks like to the line edit).
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QInputMethodEvent>
+#include <QPointer>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace divez::test {
@@ -112,5 +117,101 @@ inline void RetypeAndLeave(QComboBox* box, const QString& text)
     TypeKeys(box->lineEdit(), text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
+
+// A composition the user leaves open, in the order a real input method
+// (ibus with Mozc, through Qt's platform input context) hands it in:
+// `reading` is shown underlined in `box` (replacing what is selected there)
+// and not committed. When the focus leaves the box, Qt commits the
+// composition into it. Once the focus has moved, the input method commits
+// the same text once more, to whichever widget has the focus then. A grid
+// cell's editor gets neither: the grid has read and closed it before the
+// input method's commit arrives, at the grid.
+// Return confirms the composition (one commit, nothing repeated), Escape
+// cancels it (nothing committed; the hidden text is handed in all the same
+// as the focus leaves, and repeated). A click that moves no focus (a chart's
+// bar) commits nothing by itself. The replay goes with its last step.
+class OpenCompositionReplay final : public QObject {
+public:
+    static void Start(QWidget* box, const QString& reading) { new OpenCompositionReplay(box, reading); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != box_ || !box_)
+            return false;
+        if (event->type() == QEvent::KeyPress && !cancelled_) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // The input method takes the key: the composition is confirmed.
+                Send(box_, reading_);
+                Finish();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                QInputMethodEvent cancel;
+                QCoreApplication::sendEvent(box_, &cancel);
+                cancelled_ = true;
+                return true;
+            }
+            return false;
+        }
+        if ((event->type() == QEvent::FocusAboutToChange || event->type() == QEvent::FocusOut) &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            // Qt's commit as the focus changes, then the input method's own
+            // once the focus has gone on.
+            if (!InGridCell(box_))
+                Send(box_, reading_);
+            QTimer::singleShot(0, qApp, [text = reading_] {
+                if (QWidget* now = QApplication::focusWidget())
+                    Send(now, text);
+            });
+            Finish();
+        }
+        return false;
+    }
+
+private:
+    OpenCompositionReplay(QWidget* box, const QString& reading) : QObject(qApp), box_(box), reading_(reading)
+    {
+        qApp->installEventFilter(this);
+        connect(box, &QObject::destroyed, this, &OpenCompositionReplay::Finish);
+        for (int n = 1; n <= reading.size(); ++n) {
+            const QString shown = reading.left(n);
+            QInputMethodEvent compose(
+                shown, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, int(shown.size()), QVariant())});
+            QCoreApplication::sendEvent(box, &compose);
+        }
+    }
+
+    static bool InGridCell(const QWidget* box)
+    {
+        const QWidget* viewport = box->parentWidget();
+        return viewport && qobject_cast<const QAbstractItemView*>(viewport->parentWidget());
+    }
+
+    static void Send(QWidget* to, const QString& text)
+    {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(to, &commit);
+    }
+
+    void Finish()
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> box_;
+    QString reading_;
+    bool cancelled_ = false;
+    bool finished_ = false;
+};
+
+// Leaves `reading` composing in `box`, replayed as OpenCompositionReplay says.
+inline void ComposeLeftOpen(QWidget* box, const QString& reading) { OpenCompositionReplay::Start(box, reading); }
 
 }  // namespace divez::test

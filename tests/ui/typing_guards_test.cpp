@@ -59,6 +59,24 @@ protected:
         QApplication::setActiveWindow(window.get());
         focus->setFocus();
     }
+    // A grid of `rows` rows, its first cell showing `text` and its editor
+    // open with the text selected.
+    QLineEdit* EditFirstCell(int rows, const QString& text)
+    {
+        model = new QStandardItemModel(rows, 1, window.get());
+        model->setData(model->index(0, 0), text);
+        grid = new QTableView(window.get());
+        grid->setModel(model);
+        layout->addWidget(grid);
+        Show(grid);
+        grid->edit(model->index(0, 0));
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(model->index(0, 0)));
+        if (editor)
+            editor->selectAll();
+        return editor;
+    }
+    QStandardItemModel* model = nullptr;
+    QTableView* grid = nullptr;
     std::unique_ptr<QWidget> window;
     QVBoxLayout* layout = nullptr;
 };
@@ -143,21 +161,107 @@ TEST_F(TypingGuardsTest, ACancelledCompositionInAnEditableComboPutsTheNameBack)
 
 TEST_F(TypingGuardsTest, ACancelledCompositionInAGridCellKeepsTheCell)
 {
-    auto& model = *new QStandardItemModel(1, 1, window.get());
-    model.setData(model.index(0, 0), u"田中"_s);
-    auto* grid = new QTableView(window.get());
-    grid->setModel(&model);
-    layout->addWidget(grid);
-    Show(grid);
-    grid->edit(model.index(0, 0));
-    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(model.index(0, 0)));
+    QLineEdit* editor = EditFirstCell(1, u"田中"_s);
     ASSERT_NE(editor, nullptr);
-    editor->selectAll();
     Compose(editor, u"やまだ"_s);
     Cancel(editor);
     EXPECT_EQ(editor->text(), u"田中"_s);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(model.data(model.index(0, 0)).toString(), u"田中"_s);
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), u"田中"_s);
+}
+
+// A composition left open: the box clicked next, the box typed into.
+class OpenCompositionGuardTest : public TypingGuardsTest {
+protected:
+    void SetUp() override
+    {
+        TypingGuardsTest::SetUp();
+        typed = new QLineEdit(u"サトウ"_s, window.get());
+        next = new QLineEdit(u"花子"_s, window.get());
+        layout->addWidget(typed);
+        layout->addWidget(next);
+        Show(typed);
+        typed->end(false);
+        Compose(typed, u"かな"_s);
+    }
+    QLineEdit* typed = nullptr;
+    QLineEdit* next = nullptr;
+};
+
+TEST_F(OpenCompositionGuardTest, AClickElsewhereTypesItIntoItsBoxAndTheRepeatLandsNowhere)
+{
+    QString seenAsTyped;
+    QObject::connect(typed, &QLineEdit::textEdited, typed, [&](const QString& text) { seenAsTyped = text; });
+    // The click ends it before anything of the click acts.
+    QTest::mousePress(next, Qt::LeftButton);
+    EXPECT_EQ(typed->text(), u"サトウかな"_s);
+    EXPECT_EQ(seenAsTyped, u"サトウかな"_s);
+    next->setFocus(Qt::MouseFocusReason);
+    QTest::mouseRelease(next, Qt::LeftButton);
+    // Qt's commit as the focus moved, then the input method's own, to the
+    // box that has the focus now.
+    Commit(typed, u"かな"_s);
+    Commit(next, u"かな"_s);
+    EXPECT_EQ(typed->text(), u"サトウかな"_s);
+    EXPECT_EQ(next->text(), u"花子"_s);
+    // Typed again: what the input method commits is the user's.
+    QTest::keyClick(next, Qt::Key_End);
+    QTest::keyClicks(next, u"x"_s);
+    Commit(next, u"かな"_s);
+    EXPECT_EQ(next->text(), u"花子xかな"_s);
+}
+
+TEST_F(OpenCompositionGuardTest, AClickIntoItsOwnBoxLeavesItComposing)
+{
+    QTest::mouseClick(typed, Qt::LeftButton, {}, QPoint(2, typed->height() / 2));
+    EXPECT_EQ(typed->text(), u"サトウ"_s);
+    Commit(typed, u"カナ"_s);  // converted, then confirmed
+    EXPECT_TRUE(typed->text().contains(u"カナ"_s)) << typed->text().toStdString();
+    EXPECT_FALSE(typed->text().contains(u"かな"_s)) << typed->text().toStdString();
+}
+
+TEST_F(OpenCompositionGuardTest, TheFocusMovingOnTypesItIntoItsBoxFirst)
+{
+    QString atLeaving;
+    QObject::connect(typed, &QLineEdit::editingFinished, typed, [&] { atLeaving = typed->text(); });
+    next->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(atLeaving, u"サトウかな"_s);
+    Commit(next, u"かな"_s);
+    EXPECT_EQ(next->text(), u"花子"_s);
+}
+
+TEST_F(OpenCompositionGuardTest, EndedByItsOwnerWhereverTheFocusIs)
+{
+    EndComposition(typed);
+    EXPECT_EQ(typed->text(), u"サトウかな"_s);
+    // The repeat, even into its own box once that was ended.
+    Commit(typed, u"かな"_s);
+    EXPECT_EQ(typed->text(), u"サトウかな"_s);
+    // Nothing is left to end.
+    EndComposition(typed);
+    EXPECT_EQ(typed->text(), u"サトウかな"_s);
+}
+
+TEST_F(OpenCompositionGuardTest, AConfirmedCompositionIsTypingAndTheNextBoxTakesItsOwnCommit)
+{
+    Commit(typed, u"かな"_s);  // Enter in the input method
+    EXPECT_EQ(typed->text(), u"サトウかな"_s);
+    next->setFocus(Qt::MouseFocusReason);
+    Compose(next, u"かな"_s);
+    Commit(next, u"かな"_s);
+    EXPECT_EQ(next->text(), u"花子かな"_s);
+}
+
+TEST_F(TypingGuardsTest, AGridCellReadWhileComposingTakesTheComposition)
+{
+    QLineEdit* editor = EditFirstCell(2, u"07:00"_s);
+    ASSERT_NE(editor, nullptr);
+    Compose(editor, u"１０００"_s);
+    // A click on another cell: the grid reads and closes the editor.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(model->index(1, 0)).center());
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), u"１０００"_s);
+    Commit(grid, u"１０００"_s);  // the input method's repeat, to the grid
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), QString());
 }
 
 TEST_F(TypingGuardsTest, AReadOnlyBoxTakesNoInputMethodText)
