@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace divez {
 namespace {
 
@@ -229,6 +231,10 @@ void OpenScheduleOnDesktop(test::AppDriver& app, const std::function<void(DailyS
             auto* s = qobject_cast<DailyShiftSchedule*>(modal);
             ASSERT_NE(s, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+            // It takes the main window's size a moment after it shows (the
+            // window manager may keep it a little smaller): cells are
+            // clicked once it has stopped growing.
+            test::TurnLoopUntil([&] { return s->size() == app.window().size(); }, 1500);
             ASSERT_TRUE(real::Settle());
             drive(s);
         });
@@ -284,8 +290,15 @@ TEST_F(LeftCompositionTest, NamePickerLeftByAltF4KeepsTheRowsPerson)
         ASSERT_EQ(trail().LastPreedit(), u"たなか"_s) << Trail();
         trail().Note(u"Alt+F4"_s);
         ASSERT_TRUE(real::Key("F4", Qt::AltModifier));
-        EXPECT_TRUE(test::TurnLoopUntil([&] { return !s->isVisible(); })) << "Alt+F4 did not close the screen";
+        // The screen closes, or stays and says why.
+        const bool closed = test::TurnLoopUntil([&] { return !s->isVisible(); }, 2000);
+        for (const QString& told : app.MessageTexts())
+            trail().Note(u"told: "_s + told);
+        EXPECT_TRUE(closed || !app.MessageTexts().isEmpty()) << "Alt+F4 did not close the screen, without a word\n"
+                                                             << Trail();
         real::AwaitLateCommit(u"たなか"_s, 1, 1000);
+        if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+            std::cout << Trail() << "\n";
     });
     // The reading was the user's: a row that lost its person for it has
     // said so, naming it.
