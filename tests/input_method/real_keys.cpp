@@ -179,6 +179,17 @@ bool Click(QWidget* widget, QPoint at, bool twice)
     }
     if (!QTest::qWaitForWindowExposed(widget->window()))
         ADD_FAILURE() << TrailName(widget).toStdString() << ": its window never showed";
+    // The window the user works in has the keyboard: a window the window
+    // manager has not focused yet (just shown, or shown again after another
+    // closed) is given it first, so the keys that follow reach it.
+    if (QWidget* top = widget->window(); !top->isActiveWindow() && !(top->windowType() == Qt::Popup)) {
+        top->activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(top, 2000);
+    }
+    // Where the window manager has put the window by now (a move it made
+    // reaches Qt before the answer to a key sent after it).
+    if (!Settle())
+        return false;
     const QPoint global = widget->mapToGlobal(at.x() < 0 ? widget->rect().center() : at);
     const QRect screen = widget->screen() ? widget->screen()->geometry() : QRect(0, 0, 1366, 768);
     if (!screen.contains(global)) {
