@@ -33,6 +33,33 @@ QLineEdit* LineEditOf(QObject* to)
 }
 
 // A key that ends a composition by moving on or confirming it.
+// A commit and the composition it may repeat, compared as typing: the
+// number boxes make an input method's full-width digits plain (and a time
+// box puts its colon in) before a box or this guard sees them, so the one
+// composition can arrive once full-width and once plain, with or without
+// its separators.
+QString AsTyped(const QString& text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (const QChar c : text) {
+        QChar plain = c;
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            plain = QChar(char16_t(c.unicode() - 0xFEE0));
+        else if (c.unicode() == 0x3000)
+            plain = QLatin1Char(' ');
+        else if (c.unicode() == 0x30FB)  // 「・」, the input method's slash
+            plain = QLatin1Char('/');
+        if (plain == QLatin1Char(':') || plain == QLatin1Char('/') || plain == QLatin1Char('.') ||
+            plain == QLatin1Char('-'))
+            continue;
+        folded += plain;
+    }
+    return folded;
+}
+
+bool SameTyping(const QString& a, const QString& b) { return a == b || AsTyped(a) == AsTyped(b); }
+
 bool KeyEndsComposition(const QKeyEvent& key)
 {
     switch (key.key()) {
@@ -228,7 +255,7 @@ private:
         // by leaving its box, or that the user cancelled: nobody takes it,
         // wherever it arrives.
         if (!ending && !composes && im->replacementLength() == 0 && !im->commitString().isEmpty() &&
-            !ended_.text.isEmpty() && im->commitString() == ended_.text &&
+            !ended_.text.isEmpty() && SameTyping(im->commitString(), ended_.text) &&
             (ended_.cancelled || ended_.left || !edit || edit != ended_.box))
             return true;
         if (composes)

@@ -105,7 +105,12 @@ void ComposeFuriganaThenClickNickname(test::AppDriver& app, bool enterFirst)
         auto* furigana = test::Find<QLineEdit>(ledger, u"Text17"_s);
         auto* nickname = test::Find<QLineEdit>(ledger, u"Text24"_s);
         ASSERT_TRUE(names && furigana && nickname);
-        ASSERT_TRUE(real::ClickCell(names, CellShowing(names, u"氏名"_s, u"佐藤　花子"_s)));
+        // The first click of a program just started can reach the ledger
+        // before the window manager has finished placing it: the row is
+        // clicked again until it is the one shown (the case is about the
+        // composition, not the choice of row).
+        for (int tries = 0; tries < 3 && furigana->text() != u"サトウ　ハナコ"_s; ++tries)
+            ASSERT_TRUE(real::ClickCell(names, CellShowing(names, u"氏名"_s, u"佐藤　花子"_s)));
         ASSERT_EQ(furigana->text(), u"サトウ　ハナコ"_s);
         const QString nicknameBefore = nickname->text();
         trail.Note(u"click フリガナ, End, kana"_s);

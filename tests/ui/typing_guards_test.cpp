@@ -5,6 +5,7 @@
 
 #include "ui/date_typing.h"
 #include "ui/employee_name_box.h"
+#include "ui/number_typing.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -210,6 +211,51 @@ TEST_F(OpenCompositionGuardTest, AClickElsewhereTypesItIntoItsBoxAndTheRepeatLan
     Commit(next, u"かな"_s);
     EXPECT_EQ(next->text(), u"花子xかな"_s);
 }
+
+// Number boxes make an input method's full-width digits plain before the
+// box sees them, so the repeat of digits composed in one can reach the next
+// in either width: it is the same composition, taken by nobody.
+struct NumberRepeatCase {
+    const char* name;
+    Qt::InputMethodHints typedHints;
+    Qt::InputMethodHints nextHints;
+};
+
+class NumberBoxRepeatTest : public ::testing::TestWithParam<NumberRepeatCase> {};
+
+TEST_P(NumberBoxRepeatTest, DigitsComposedAndLeftByAClickLandOnlyInTheirBox)
+{
+    AcceptFullWidthNumbersEverywhere(qApp);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* typed = new QLineEdit(u"3.063"_s, &window);
+    auto* next = new QLineEdit(u"587"_s, &window);
+    typed->setInputMethodHints(GetParam().typedHints);
+    next->setInputMethodHints(GetParam().nextHints);
+    layout->addWidget(typed);
+    layout->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    typed->setFocus();
+    typed->selectAll();
+    Compose(typed, u"１２３０"_s);
+    QTest::mousePress(next, Qt::LeftButton);
+    next->setFocus(Qt::MouseFocusReason);
+    QTest::mouseRelease(next, Qt::LeftButton);
+    Commit(typed, u"１２３０"_s);
+    Commit(next, u"１２３０"_s);
+    // A number box keeps the plain digits; a text box the composition as it came.
+    EXPECT_EQ(typed->text(), GetParam().typedHints == Qt::ImhNone ? u"１２３０"_s : u"1230"_s);
+    EXPECT_EQ(next->text(), u"587"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, NumberBoxRepeatTest,
+    ::testing::Values(NumberRepeatCase{"NumberToNumber", Qt::ImhPreferNumbers, Qt::ImhPreferNumbers},
+                      NumberRepeatCase{"NumberToDigits", Qt::ImhPreferNumbers, Qt::ImhDigitsOnly},
+                      NumberRepeatCase{"TextToNumber", Qt::ImhNone, Qt::ImhPreferNumbers},
+                      NumberRepeatCase{"NumberToText", Qt::ImhPreferNumbers | Qt::ImhPreferLatin, Qt::ImhNone}),
+    [](const ::testing::TestParamInfo<NumberRepeatCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OpenCompositionGuardTest, AClickIntoItsOwnBoxLeavesItComposing)
 {
