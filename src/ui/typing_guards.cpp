@@ -227,12 +227,29 @@ private:
         }
     }
 
+    // The box, other than `edit` and not focused, whose open composition is
+    // `commit`.
+    QLineEdit* ComposingElsewhere(const QLineEdit* edit, const QString& commit) const
+    {
+        for (auto it = compositions_.cbegin(); it != compositions_.cend(); ++it) {
+            QLineEdit* box = it->box;
+            if (box && box != edit && !box->hasFocus() && !it->preedit.isEmpty() && SameTyping(it->preedit, commit))
+                return box;
+        }
+        return nullptr;
+    }
+
     void Watch(QLineEdit* edit)
     {
         if (watched_.contains(edit))
             return;
         watched_.insert(edit);
         connect(edit, &QObject::destroyed, this, [this, edit] {
+            // A grid's editor closed while composing: what the input method
+            // hands in afterwards, wherever it lands, was typed into nothing.
+            if (const auto open = compositions_.constFind(edit);
+                open != compositions_.cend() && !open->preedit.isEmpty())
+                ended_ = {nullptr, open->preedit, false, true};
             compositions_.remove(edit);
             hooks_.remove(edit);
             watched_.remove(edit);
@@ -251,6 +268,14 @@ private:
         }
         const auto open = edit ? compositions_.find(edit) : compositions_.end();
         const bool ending = open != compositions_.end() && open->box;
+        // The input method may hand a composition in only after the focus
+        // has moved on, to the box now focused: it is the left box's, typed
+        // there, and its repeat then lands nowhere.
+        if (!ending && !composes && im->replacementLength() == 0 && !im->commitString().isEmpty())
+            if (QLineEdit* owner = ComposingElsewhere(edit, im->commitString())) {
+                End(owner);
+                return true;
+            }
         // The input method hands in once more a composition that has ended
         // by leaving its box, or that the user cancelled: nobody takes it,
         // wherever it arrives.

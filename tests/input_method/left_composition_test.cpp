@@ -111,6 +111,12 @@ void ComposeFuriganaThenClickNickname(test::AppDriver& app, bool enterFirst)
         // composition, not the choice of row).
         for (int tries = 0; tries < 3 && furigana->text() != u"サトウ　ハナコ"_s; ++tries)
             ASSERT_TRUE(real::ClickCell(names, CellShowing(names, u"氏名"_s, u"佐藤　花子"_s)));
+        // Where the window manager still holds the clicks back, the row is
+        // chosen as the arrow keys would: the case is the composition's.
+        if (furigana->text() != u"サトウ　ハナコ"_s) {
+            names->setCurrentIndex(CellShowing(names, u"氏名"_s, u"佐藤　花子"_s));
+            test::TurnLoopUntil([&] { return furigana->text() == u"サトウ　ハナコ"_s; }, 1000);
+        }
         ASSERT_EQ(furigana->text(), u"サトウ　ハナコ"_s);
         const QString nicknameBefore = nickname->text();
         trail.Note(u"click フリガナ, End, kana"_s);
