@@ -556,4 +556,20 @@ TextRows::StoredKind TextRows::Kind(int column) const
     }
 }
 
+TextRows::StoredKind TextRows::ValueKind(int column) const
+{
+    if (statement_)
+        return Kind(column);
+    const ServerType type = ServerTypeOf(column);
+    if (type == ServerType::Other)
+        return StoredKind::Unknown;
+    if (!ServerValue(column))
+        return StoredKind::Null;
+    switch (type) {
+    case ServerType::Text: return StoredKind::Text;
+    case ServerType::Integer: return StoredKind::Integer;
+    default: return StoredKind::Real;
+    }
+}
+
 }  // namespace divez

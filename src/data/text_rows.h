@@ -89,6 +89,10 @@ public:
     // in another kind (a number as a text) converts it where it is held.
     enum class StoredKind { Unknown, Null, Integer, Real, Text, Bytes };
     StoredKind Kind(int column) const;
+    // The kind of the value the driver would hand over: on a file as Kind
+    // tells; on a server by its column's type (a text, a whole number, a
+    // real, or Null), Unknown for a type the reader leaves to the driver.
+    StoredKind ValueKind(int column) const;
     // True when the read runs on the file itself (not the driver's way).
     bool ReadsFile() const { return statement_ != nullptr; }
 
