@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -58,7 +59,19 @@ void DrainResults(PGconn* conn)
 
 ServerCopyRead::ServerCopyRead(const QSqlDatabase& db) : db_(db), conn_(ConnectionOf(db)) {}
 
-ServerCopyRead::~ServerCopyRead() { Finish(); }
+ServerCopyRead::~ServerCopyRead()
+{
+    Finish();
+    ReleaseHeld();
+}
+
+void ServerCopyRead::ReleaseHeld()
+{
+    data_ = QByteArray();
+    if (held_)
+        PQfreemem(held_);
+    held_ = nullptr;
+}
 
 void ServerCopyRead::Finish()
 {
@@ -198,13 +211,22 @@ bool ServerCopyRead::Fill(qsizetype needed, QString* failure)
                 words = u"the copy of the rows ended before its end mark"_s;
             return Fail(words, state, failure);
         }
-        if (pos_ == data_.size())
-            data_.clear();
-        else if (pos_ > 0)
-            data_.remove(0, pos_);
+        if (pos_ == data_.size()) {
+            // Nothing left unread (a message is mostly one whole row): the
+            // new message is read where libpq put it, with no copy.
+            ReleaseHeld();
+            held_ = buffer;
+            data_ = QByteArray::fromRawData(buffer, got);
+        } else {
+            QByteArray joined;
+            joined.reserve(data_.size() - pos_ + got);
+            joined.append(data_.constData() + pos_, data_.size() - pos_);
+            joined.append(buffer, got);
+            PQfreemem(buffer);
+            ReleaseHeld();
+            data_ = std::move(joined);
+        }
         pos_ = 0;
-        data_.append(buffer, got);
-        PQfreemem(buffer);
         NoteServerAnswered(conn);
     }
     return true;

@@ -64,6 +64,8 @@ private:
     bool Fill(qsizetype needed, QString* failure);
     bool Fail(const QString& words, const QString& sqlState, QString* failure);
     void Finish();
+    // Lets go of the bytes held (libpq's message, when they are its own).
+    void ReleaseHeld();
 
     QSqlDatabase db_;
     void* conn_ = nullptr;  // the driver's PGconn
@@ -74,6 +76,7 @@ private:
     QList<Type> types_;
     QList<Field> fields_;
     QByteArray data_;  // bytes received and not yet read past
+    char* held_ = nullptr;  // libpq's message data_ stands on, when it does
     qsizetype pos_ = 0;
     mutable QString text_;
 };

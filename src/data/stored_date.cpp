@@ -9,7 +9,29 @@ namespace divez {
 
 QString ToStoredDate(const QDate& date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    if (!date.isValid())
+        return QString();
+    // Written digit by digit for the years of four digits (every stored
+    // one): the general formatter is most of what a read that compares
+    // rows with their dates spends. Other years keep its form.
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    QString text(10, Qt::Uninitialized);
+    QChar* c = text.data();
+    const auto digit = [](int d) { return QChar(char16_t(u'0' + d)); };
+    c[0] = digit(year / 1000);
+    c[1] = digit(year / 100 % 10);
+    c[2] = digit(year / 10 % 10);
+    c[3] = digit(year % 10);
+    c[4] = u'-';
+    c[5] = digit(month / 10);
+    c[6] = digit(month % 10);
+    c[7] = u'-';
+    c[8] = digit(day / 10);
+    c[9] = digit(day % 10);
+    return text;
 }
 
 QDate FromStoredDate(const QString& text)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace divez {
@@ -97,6 +98,41 @@ bool ParseWhole(const char* text, int size, Number* out)
     return error == std::errc() && at == end;
 }
 
+// A printed real of at most fifteen digits and no exponent ("7", "-0.25",
+// most of the hours a read holds), read as from_chars reads it: the digits
+// as a whole number and one division by a power of ten, both exact, give
+// the nearest double. Anything else is left to from_chars.
+bool ParseShortReal(const char* text, int size, double* out)
+{
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* at = text;
+    const char* const end = text + size;
+    const bool negative = at != end && *at == '-';
+    if (negative)
+        ++at;
+    std::int64_t digits = 0;
+    int count = 0;
+    int fraction = -1;  // digits after the point, -1 before it
+    const char* const first = at;
+    for (; at != end; ++at) {
+        if (*at == '.' && fraction < 0 && at != first) {
+            fraction = 0;
+            continue;
+        }
+        if (*at < '0' || *at > '9' || ++count > 15)
+            return false;
+        digits = digits * 10 + (*at - '0');
+        if (fraction >= 0)
+            ++fraction;
+    }
+    if (count == 0 || fraction == 0)
+        return false;
+    const double value = fraction > 0 ? double(digits) / kTens[fraction] : double(digits);
+    *out = negative ? -value : value;
+    return true;
+}
+
 }  // namespace
 
 TextRows::TextRows(const QSqlDatabase& db, Rows rows) : db_(db), rows_(rows) {}
@@ -117,6 +153,7 @@ DbResult TextRows::Run(const QString& sql, const QVariantList& values)
     shared_.clear();
     answer_ = nullptr;
     serverTypes_.clear();
+    cells_.clear();
     failure_ = DbResult::Ok();
     const bool server = OnServer(db_);
     handle_ = server ? nullptr : NativeHandle(db_);
@@ -156,10 +193,15 @@ bool TextRows::Next()
             if (query_->driver() && query_->driver()->dbmsType() == QSqlDriver::PostgreSQL) {
                 // The whole answer stays the same row after row; one taken
                 // as it comes is a new answer for each row.
-                if (!answer_ || query_->isForwardOnly())
+                if (!answer_ || query_->isForwardOnly()) {
                     answer_ = AnswerOf(*query_);
+                    answerRows_ = answer_ ? PQntuples(answer_) : 0;
+                    if (answer_ && serverTypes_.empty())
+                        TakeServerTypes();
+                }
                 answerRow_ = query_->isForwardOnly() ? 0 : query_->at();
-                if (answer_ && answerRow_ >= PQntuples(answer_))
+                ++rowSeen_;
+                if (answer_ && answerRow_ >= answerRows_)
                     answer_ = nullptr;
             }
             return true;
@@ -182,41 +224,54 @@ bool TextRows::Next()
 
 DbResult TextRows::Done() const { return failure_; }
 
-TextRows::ServerType TextRows::ServerTypeOf(int column) const
+void TextRows::TakeServerTypes()
 {
-    if (!answer_ || column < 0 || column >= PQnfields(answer_))
-        return ServerType::Other;
-    if (serverTypes_.isEmpty()) {
-        serverTypes_.resize(PQnfields(answer_));
-        for (int c = 0; c < serverTypes_.size(); ++c) {
-            switch (PQftype(answer_, c)) {
-            case kText:
-            case kVarchar:
-            case kBpchar: serverTypes_[c] = ServerType::Text; break;
-            case kInt2:
-            case kInt4:
-            case kInt8: serverTypes_[c] = ServerType::Integer; break;
-            case kFloat8: serverTypes_[c] = ServerType::Real; break;
-            default: serverTypes_[c] = ServerType::Other; break;
-            }
+    // Every answer of one read has the same columns: their types are taken
+    // from the first.
+    serverTypes_.resize(size_t(PQnfields(answer_)));
+    cells_.assign(serverTypes_.size(), Cell{});
+    for (size_t c = 0; c < serverTypes_.size(); ++c) {
+        switch (PQftype(answer_, int(c))) {
+        case kText:
+        case kVarchar:
+        case kBpchar: serverTypes_[c] = ServerType::Text; break;
+        case kInt2:
+        case kInt4:
+        case kInt8: serverTypes_[c] = ServerType::Integer; break;
+        case kFloat8: serverTypes_[c] = ServerType::Real; break;
+        default: serverTypes_[c] = ServerType::Other; break;
         }
     }
-    return serverTypes_.at(column);
+}
+
+TextRows::ServerType TextRows::ServerTypeOf(int column) const
+{
+    return answer_ && size_t(column) < serverTypes_.size() ? serverTypes_[size_t(column)] : ServerType::Other;
 }
 
 const char* TextRows::ServerValue(int column, int* size) const
 {
-    if (PQgetisnull(answer_, answerRow_, column))
-        return nullptr;
+    // A value is asked of libpq once a row, however many times the row's
+    // readers look at it (its Null, its kind, its text): each question is
+    // a call into the library. A Null's length is 0, so only an empty
+    // value needs the question whether it is Null.
+    Cell& cell = cells_[size_t(column)];
+    if (cell.row != rowSeen_) {
+        cell.row = rowSeen_;
+        cell.size = PQgetlength(answer_, answerRow_, column);
+        cell.value = cell.size == 0 && PQgetisnull(answer_, answerRow_, column)
+                         ? nullptr
+                         : PQgetvalue(answer_, answerRow_, column);
+    }
     if (size)
-        *size = PQgetlength(answer_, answerRow_, column);
-    return PQgetvalue(answer_, answerRow_, column);
+        *size = cell.size;
+    return cell.value;
 }
 
 bool TextRows::IsNull(int column) const
 {
-    if (answer_ && column >= 0 && column < PQnfields(answer_))
-        return PQgetisnull(answer_, answerRow_, column) != 0;
+    if (answer_ && size_t(column) < serverTypes_.size())
+        return ServerValue(column) == nullptr;
     if (query_)
         return query_->isNull(column);
     return !statement_ || sqlite3_column_type(statement_, column) == SQLITE_NULL;
@@ -470,6 +525,8 @@ double TextRows::Number(int column) const
             // (to the nearest double); its words for the special values
             // are the driver's to read.
             double real = 0;
+            if (ParseShortReal(value, size, &real))
+                return real;
             const auto [at, error] = std::from_chars(value, value + size, real);
             if (error == std::errc() && at == value + size && std::isfinite(real))
                 return real;
@@ -496,6 +553,22 @@ TextRows::StoredKind TextRows::Kind(int column) const
     case SQLITE_FLOAT: return StoredKind::Real;
     case SQLITE_TEXT: return StoredKind::Text;
     default: return StoredKind::Bytes;
+    }
+}
+
+TextRows::StoredKind TextRows::ValueKind(int column) const
+{
+    if (statement_)
+        return Kind(column);
+    const ServerType type = ServerTypeOf(column);
+    if (type == ServerType::Other)
+        return StoredKind::Unknown;
+    if (!ServerValue(column))
+        return StoredKind::Null;
+    switch (type) {
+    case ServerType::Text: return StoredKind::Text;
+    case ServerType::Integer: return StoredKind::Integer;
+    default: return StoredKind::Real;
     }
 }
 

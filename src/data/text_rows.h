@@ -30,6 +30,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -88,6 +89,10 @@ public:
     // in another kind (a number as a text) converts it where it is held.
     enum class StoredKind { Unknown, Null, Integer, Real, Text, Bytes };
     StoredKind Kind(int column) const;
+    // The kind of the value the driver would hand over: on a file as Kind
+    // tells; on a server by its column's type (a text, a whole number, a
+    // real, or Null), Unknown for a type the reader leaves to the driver.
+    StoredKind ValueKind(int column) const;
     // True when the read runs on the file itself (not the driver's way).
     bool ReadsFile() const { return statement_ != nullptr; }
 
@@ -101,13 +106,24 @@ private:
     const char* ServerValue(int column, int* size = nullptr) const;
     enum class ServerType : unsigned char { Other, Text, Integer, Real };
     ServerType ServerTypeOf(int column) const;
+    void TakeServerTypes();
 
     QSqlDatabase db_;
     Rows rows_ = Rows::Many;
     // On a server: the answer holding the current row, and that row in it.
     pg_result* answer_ = nullptr;
     int answerRow_ = 0;
-    mutable QList<ServerType> serverTypes_;
+    int answerRows_ = 0;
+    // The rows stepped onto so far, and each column's value as libpq gave
+    // it for the row it was last asked on (null for a Null).
+    qint64 rowSeen_ = 0;
+    struct Cell {
+        qint64 row = -1;
+        const char* value = nullptr;
+        int size = 0;
+    };
+    std::vector<ServerType> serverTypes_;
+    mutable std::vector<Cell> cells_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     std::optional<QSqlQuery> query_;  // the driver's way

@@ -37,6 +37,23 @@ INSTANTIATE_TEST_SUITE_P(
                       "2024-05-10x", "1900-02-29", "2000-02-29"),
     [](const auto& info) { return "Text" + std::to_string(info.index); });
 
+// Dates are written digit by digit; every date writes as the general
+// formatter writes it, the years it does not write in four digits too.
+class StoredDateWriting : public ::testing::TestWithParam<QDate> {};
+
+TEST_P(StoredDateWriting, WritesAsTheGeneralFormatter)
+{
+    const QDate date = GetParam();
+    EXPECT_EQ(ToStoredDate(date), date.isValid() ? date.toString(u"yyyy-MM-dd"_s) : QString());
+    EXPECT_EQ(ToStoredDate(date).isNull(), !date.isValid());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, StoredDateWriting,
+    ::testing::Values(QDate(2024, 5, 10), QDate(2024, 12, 31), QDate(2000, 2, 29), QDate(1, 1, 1),
+                      QDate(999, 9, 9), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-5, 3, 4), QDate()),
+    [](const auto& info) { return "Date" + std::to_string(info.index); });
+
 // Rows read by position give what the by-name read gives, from all columns
 // or from a few.
 class ShiftRowReading : public ::testing::TestWithParam<const char*> {};

@@ -4,6 +4,7 @@
 #include "data/stored_date.h"
 #include "core/payroll/pay_history_store.h"
 #include "data/storage_failure.h"
+#include "data/text_rows.h"
 #include "data/workplace_kind.h"
 
 #include <QSet>
@@ -50,6 +51,18 @@ HourSums SumsAt(const QSqlQuery& q, int first)
     return HourSums{OptionalNumber(q.value(first)),     OptionalNumber(q.value(first + 1)),
                     OptionalNumber(q.value(first + 2)), OptionalNumber(q.value(first + 3)),
                     OptionalNumber(q.value(first + 4)), OptionalNumber(q.value(first + 5))};
+}
+
+std::optional<double> OptionalNumber(const TextRows& read, int column)
+{
+    return read.IsNull(column) ? std::nullopt : std::optional(read.Number(column));
+}
+
+HourSums SumsAt(const TextRows& read, int first)
+{
+    return HourSums{OptionalNumber(read, first),     OptionalNumber(read, first + 1),
+                    OptionalNumber(read, first + 2), OptionalNumber(read, first + 3),
+                    OptionalNumber(read, first + 4), OptionalNumber(read, first + 5)};
 }
 
 qint64 WholeHalfEven(double v) { return qint64(std::nearbyint(v)); }
@@ -288,26 +301,26 @@ Result<GroupedSums> SumShiftHoursGrouped(const QSqlDatabase& db, const QDate& fr
         if (auto native = SumShiftHoursGroupedNatively(db, from, to))
             return std::move(*native);
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT s.氏名ID, COALESCE(s.担当ID, 0), ") + kSumColumns +
-                   QStringLiteral(", EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID) "
-                                  "FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? "
-                                  "AND s.氏名ID IS NOT NULL AND s.氏名ID <> 0 "
-                                  "GROUP BY s.氏名ID, COALESCE(s.担当ID, 0)")))
-        return R::Fail(StorageFailureText(q));
-    q.addBindValue(ToStoredDate(from));
-    q.addBindValue(ToStoredDate(to));
-    if (!q.exec())
-        return R::Fail(StorageFailureText(q));
+    // One exchange, its groups in one piece: a month has an employee's
+    // few duties' groups each.
+    TextRows read(db, TextRows::Rows::Few);
+    if (const DbResult ran =
+            read.Run(QStringLiteral("SELECT s.氏名ID, COALESCE(s.担当ID, 0), ") + kSumColumns +
+                         QStringLiteral(", EXISTS (SELECT 1 FROM 従業員情報 e WHERE e.氏名ID = s.氏名ID) "
+                                        "FROM シフト表 s WHERE s.日付 >= ? AND s.日付 <= ? "
+                                        "AND s.氏名ID IS NOT NULL AND s.氏名ID <> 0 "
+                                        "GROUP BY s.氏名ID, COALESCE(s.担当ID, 0)"),
+                     {ToStoredDate(from), ToStoredDate(to)});
+        !ran)
+        return R::FailFrom(ran);
     GroupedSums grouped;
-    while (q.next()) {
-        grouped.sums.insert(EmployeeDutyKey{q.value(0).toInt(), q.value(1).toInt()}, SumsAt(q, 2));
-        if (!q.value(8).toBool())
+    while (read.Next()) {
+        grouped.sums.insert(EmployeeDutyKey{int(read.WholeNumber(0)), int(read.WholeNumber(1))}, SumsAt(read, 2));
+        if (!read.Value(8).toBool())
             grouped.someUnlisted = true;
     }
-    if (q.lastError().isValid())
-        return R::Fail(StorageFailureText(q));
+    if (const DbResult done = read.Done(); !done)
+        return R::FailFrom(done);
     return R::Ok(std::move(grouped));
 }
 
@@ -440,29 +453,49 @@ bool SameStoredValue(const QVariant& stored, const QVariant& bound)
     return stored.toDouble() == bound.toDouble();
 }
 
+// The same for the value a read stands on, taken from the read's own row
+// where its kind is known (no driver value made for it).
+bool SameStoredValue(const TextRows& read, int column, const QVariant& bound)
+{
+    using Kind = TextRows::StoredKind;
+    const Kind kind = read.ValueKind(column);
+    if (kind == Kind::Unknown)
+        return SameStoredValue(read.Value(column), bound);
+    if (kind == Kind::Null || StoresNull(bound))
+        return kind == Kind::Null && StoresNull(bound);
+    const bool boundText = bound.typeId() == QMetaType::QString;
+    if (kind == Kind::Bytes || (kind == Kind::Text) != boundText)
+        return false;
+    if (boundText)
+        return read.Text(column) == bound.toString();
+    return read.Number(column) == bound.toDouble();
+}
+
 // Whether 給料支払予定 holds exactly `rows`, keyed 1, 2, … in their order.
+// A month's rows are few: on a server they come in one piece.
 Result<bool> HoldsExactly(const QSqlDatabase& db, const QList<PaymentScheduleRow>& rows)
 {
     using R = Result<bool>;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT ") + PaymentScheduleColumns().join(QStringLiteral(", "))
-                + QStringLiteral(" FROM 給料支払予定 ORDER BY ID")))
-        return R::Fail(StorageFailureText(q));
+    TextRows read(db, TextRows::Rows::Few);
+    if (const DbResult ran = read.Run(QStringLiteral("SELECT ") + PaymentScheduleColumns().join(QStringLiteral(", "))
+                                          + QStringLiteral(" FROM 給料支払予定 ORDER BY ID"),
+                                      {});
+        !ran)
+        return R::FailFrom(ran);
     qsizetype index = 0;
-    while (q.next()) {
+    while (read.Next()) {
         if (index >= rows.size())
             return R::Ok(false);
         QVariantList expected{QVariant(qint64(index + 1))};
         expected << StoredValues(rows.at(index));
         for (int c = 0; c < expected.size(); ++c) {
-            if (!SameStoredValue(q.value(c), expected.at(c)))
+            if (!SameStoredValue(read, c, expected.at(c)))
                 return R::Ok(false);
         }
         ++index;
     }
-    if (q.lastError().isValid())
-        return R::Fail(StorageFailureText(q));
+    if (const DbResult done = read.Done(); !done)
+        return R::FailFrom(done);
     return R::Ok(index == rows.size());
 }
 
