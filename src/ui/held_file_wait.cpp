@@ -1,6 +1,8 @@
 #include "ui/held_file_wait.h"
 
 #include "data/database.h"
+#include "data/server_answer_look.h"
+#include "data/storage_failure.h"
 #include "data/workplace_kind.h"
 #include "ui/messages.h"
 
@@ -15,6 +17,8 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace divez {
@@ -28,6 +32,10 @@ constexpr int kLookEveryMs = 100;
 // no longer than this for the file: the window goes on turning, and such a
 // read that meets the file still held fails and is told as any.
 constexpr int kTimersWaitMs = 50;
+// A server connection that had an answer this recently is taken to answer
+// still: the actions of one moment (a click's press and release, a box left
+// by it, a few keys) ask at most once.
+constexpr int kFreshAnswerMs = 1000;
 
 HeldFileWait* g_ofProgram = nullptr;
 
@@ -77,6 +85,18 @@ QString HeldFileStoppedText()
         "（何も変更していません）。\nしばらく待ってから、もう一度実行してください。");
 }
 
+QString ServerAnswerWaitText()
+{
+    return QStringLiteral("データベースサーバーの応答を待っています…");
+}
+
+QString ServerActionNotDoneText(const QString& cause, bool stopped)
+{
+    return (stopped ? QStringLiteral("待つのを中止しました。") : QString()) +
+           QStringLiteral("データベースサーバーから応答がないため、この操作は行っていません（何も変更していません）。\n") +
+           cause;
+}
+
 HeldFileWait::HeldFileWait(QWidget* window) : QObject(window), window_(window)
 {
     look_.setInterval(kLookEveryMs);
@@ -95,15 +115,8 @@ HeldFileWait* HeldFileWait::OfProgram() { return g_ofProgram; }
 
 HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
 {
-    // A server connection an outage left closed is renewed before the action
-    // uses it (the look beside the window paints; a server still away is
-    // told by the action's first statement, at once).
-    if (db.isValid() && OnServer(db) && !db.isOpen() && !waiting_) {
-        waiting_ = true;
-        EnsureConnected(db).Ignore();
-        waiting_ = false;
-        return Outcome::Free;
-    }
+    if (db.isValid() && OnServer(db))
+        return waiting_ ? Outcome::Free : WaitForServer(db);
     if (refusing_ || waiting_ || !WorkplaceFileRefusesReads(db))
         return Outcome::Free;
     waiting_ = true;
@@ -162,9 +175,77 @@ HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
     return stopped ? Outcome::Stopped : Outcome::Passed;
 }
 
+HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
+{
+    // Inside a transaction the statements belong to it: nothing to renew,
+    // and its own exchanges are under the answer watch.
+    if (InTransaction(db))
+        return Outcome::Free;
+    if (db.isOpen() && (ServerAnsweredWithin(db, kFreshAnswerMs) ||
+                        (serverAnswered_.isValid() && serverAnswered_.elapsed() < kFreshAnswerMs)))
+        return Outcome::Free;
+    waiting_ = true;
+    QElapsedTimer waited;
+    waited.start();
+    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
+    QProgressDialog box(over);
+    box.setWindowTitle(QStringLiteral("Information"));
+    box.setLabelText(ServerAnswerWaitText());
+    box.setCancelButtonText(QStringLiteral("中止"));
+    box.setRange(0, 0);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.hide();
+    QEventLoop loop;
+    QTimer showBox;
+    showBox.setSingleShot(true);
+    QObject::connect(&showBox, &QTimer::timeout, &loop, [&] {
+        box.show();
+        loop.quit();
+    });
+    QObject::connect(&box, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    // Made after the loop, so gone before it: an end reported later reaches
+    // nothing.
+    const ServerAnswerLook look(db, &loop, [&loop] { loop.quit(); });
+    if (!look.Ended()) {
+        showBox.start(kBoxAfterMs);
+        // Until the box shows, clicks and keys wait their turn.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!look.Ended() && box.isVisible() && !box.wasCanceled())
+            loop.exec();
+    }
+    showBox.stop();
+    const bool answered = look.Ended() && look.Refusal().isEmpty();
+    const bool stopped = !look.Ended() && box.wasCanceled();
+    box.hide();
+    if (waited.elapsed() >= 1000)
+        NoteInputWaitedForServer();
+    if (answered) {
+        serverAnswered_.start();
+        // A connection an outage left closed is renewed before the action
+        // uses it, the server having just answered.
+        if (!db.isOpen())
+            EnsureConnected(db).Ignore();
+        waiting_ = false;
+        return Outcome::Free;
+    }
+    serverAnswered_.invalidate();
+    const QString cause =
+        stopped ? StorageCauseText(StorageCause::ServerSilent, ServerPlaceOf(db),
+                                   QString::number(std::max<qint64>(1, waited.elapsed() / 1000)))
+                : look.Refusal();
+    Caution(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_,
+            ServerActionNotDoneText(cause, stopped));
+    waiting_ = false;
+    return stopped ? Outcome::Stopped : Outcome::Unanswered;
+}
+
 bool HeldFileWait::WaitBeforeOpening(const QSqlDatabase& db)
 {
-    return Wait(db) != Outcome::Stopped;
+    const Outcome outcome = Wait(db);
+    return outcome == Outcome::Free || outcome == Outcome::Passed;
 }
 
 void HeldFileWait::WatchActions(std::function<QSqlDatabase()> connection)
@@ -230,6 +311,21 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
 {
     if (waiting_ || delivering_ || !actions_)
         return false;
+    // The rest of a click whose action was refused and told.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (swallowRelease_ && event->type() == QEvent::MouseButtonRelease && StartsAnAction(watched, event)) {
+        swallowRelease_ = false;
+        event->accept();
+        return true;
+    }
+    if (swallowPress_ && press && StartsAnAction(watched, event)) {
+        swallowPress_ = false;
+        swallowRelease_ = true;
+        event->accept();
+        return true;
+    }
+    if (press)
+        swallowRelease_ = false;
     if (clickStopped_ && event->type() == QEvent::MouseButtonPress && StartsAnAction(watched, event)) {
         clickStopped_ = false;
         event->accept();
@@ -240,8 +336,27 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
         return false;
     const QSqlDatabase db = actions_();
     if (db.isValid() && OnServer(db)) {
-        Wait(db);
-        return false;
+        const QPointer<QObject> receiver(watched);
+        const Outcome outcome = Wait(db);
+        if (outcome == Outcome::Free || outcome == Outcome::Passed)
+            return false;
+        if (!receiver) {
+            event->accept();
+            return true;
+        }
+        // The focus has moved already; the click that moved it, next in
+        // line, is not carried out.
+        if (event->type() == QEvent::FocusOut) {
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                swallowPress_ = true;
+                QTimer::singleShot(0, this, [this] { swallowPress_ = false; });
+            }
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            swallowRelease_ = true;
+        event->accept();
+        return true;
     }
     if (!WorkplaceFileRefusesReads(db))
         return false;
