@@ -26,6 +26,7 @@ namespace divez {
 struct ServerAnswerLook::Outcome {
     std::mutex lock;
     bool ended = false;
+    bool silent = false;
     QString refusal;
     struct Waiter {
         QObject* receiver;
@@ -103,9 +104,11 @@ QString SilentText(const QString& place, int limitMs)
     return StorageCauseText(StorageCause::ServerSilent, place, QString::number((limitMs + 999) / 1000));
 }
 
-// The look itself, on a thread of its own: true when the server answered;
-// else `refusal` holds the cause.
-bool Look(LookSlot& slot, const QByteArray& conninfo, const QString& place, int limitMs, QString* refusal)
+enum class LookEnd { Answered, Silent, Refused };
+
+// The look itself, on a thread of its own; unanswered, `refusal` holds the
+// cause.
+LookEnd Look(LookSlot& slot, const QByteArray& conninfo, const QString& place, int limitMs, QString* refusal)
 {
     const qint64 deadline = NowMs() + limitMs;
     PGconn* conn = nullptr;
@@ -127,13 +130,13 @@ bool Look(LookSlot& slot, const QByteArray& conninfo, const QString& place, int 
                 // server that leaves a statement unanswered.
                 LogFailure(QStringLiteral("サーバーの応答の確認"), words.trimmed() + QStringLiteral(" (") + place + u')');
                 *refusal = SilentText(place, limitMs);
-                return false;
+                return LookEnd::Silent;
             }
             if (!conn) {
                 *refusal = ServerFailureText(
                     QSqlError(QStringLiteral("Unable to connect"), words.trimmed(), QSqlError::ConnectionError),
                     QStringLiteral("サーバーの応答の確認"));
-                return false;
+                return LookEnd::Refused;
             }
         }
         switch (AskOnce(conn, deadline)) {
@@ -143,7 +146,7 @@ bool Look(LookSlot& slot, const QByteArray& conninfo, const QString& place, int 
                 std::swap(conn, slot.kept);
             if (conn)
                 PQfinish(conn);
-            return true;
+            return LookEnd::Answered;
         }
         case Asked::Silent:
             // Its socket is dropped: an answer coming later has nobody to
@@ -152,7 +155,7 @@ bool Look(LookSlot& slot, const QByteArray& conninfo, const QString& place, int 
             LogFailure(QStringLiteral("サーバーの応答の確認"),
                        QStringLiteral("%1 ミリ秒待っても応答がありません (%2)").arg(limitMs).arg(place));
             *refusal = SilentText(place, limitMs);
-            return false;
+            return LookEnd::Silent;
         case Asked::Broken:
             LogFailure(QStringLiteral("サーバーの応答の確認"), QString::fromLocal8Bit(PQerrorMessage(conn)).trimmed());
             PQfinish(conn);
@@ -161,7 +164,7 @@ bool Look(LookSlot& slot, const QByteArray& conninfo, const QString& place, int 
         }
     }
     *refusal = StorageCauseText(StorageCause::ServerLost);
-    return false;
+    return LookEnd::Refused;
 }
 
 }  // namespace
@@ -187,14 +190,15 @@ ServerAnswerLook::ServerAnswerLook(const QSqlDatabase& db, QObject* receiver, st
         return;
     std::thread([slot, outcome = outcome_, conninfo, place = ServerPlaceOf(db), limitMs = ServerAnswerLimitMs()] {
         QString refusal;
-        const bool answered = Look(*slot, conninfo, place, limitMs, &refusal);
+        const LookEnd end = Look(*slot, conninfo, place, limitMs, &refusal);
         {
             const std::lock_guard<std::mutex> hold(slot->lock);
             slot->running.reset();
         }
         const std::lock_guard<std::mutex> hold(outcome->lock);
         outcome->ended = true;
-        if (!answered)
+        outcome->silent = end == LookEnd::Silent;
+        if (end != LookEnd::Answered)
             outcome->refusal = refusal.isEmpty() ? StorageCauseText(StorageCause::ServerLost) : refusal;
         for (const Outcome::Waiter& waiter : outcome->waiters) {
             // The waiter may be gone by the time this is handled: then
@@ -224,6 +228,12 @@ bool ServerAnswerLook::Ended() const
 {
     const std::lock_guard<std::mutex> hold(outcome_->lock);
     return outcome_->ended;
+}
+
+bool ServerAnswerLook::Silent() const
+{
+    const std::lock_guard<std::mutex> hold(outcome_->lock);
+    return outcome_->silent;
 }
 
 QString ServerAnswerLook::Refusal() const

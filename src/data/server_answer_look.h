@@ -32,6 +32,10 @@ public:
     // Once ended: empty when the server answered, else the cause in the
     // user's words (not reachable, not answering within the limit, ...).
     QString Refusal() const;
+    // Once ended: whether the server left the look unanswered for the whole
+    // limit (rather than refusing it at once: down, unreachable, a login
+    // refused).
+    bool Silent() const;
 
     struct Outcome;
 

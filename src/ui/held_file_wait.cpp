@@ -187,25 +187,29 @@ HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
     waiting_ = true;
     QElapsedTimer waited;
     waited.start();
-    QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
-    QProgressDialog box(over);
-    box.setWindowTitle(QStringLiteral("Information"));
-    box.setLabelText(ServerAnswerWaitText());
-    box.setCancelButtonText(QStringLiteral("中止"));
-    box.setRange(0, 0);
-    box.setMinimumDuration(0);
-    box.setAutoClose(false);
-    box.setAutoReset(false);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.hide();
     QEventLoop loop;
+    // Made only once the wait is noticeable: an answering server costs the
+    // action its round trip and nothing more.
+    // (Under the screen that asked: a screen closed meanwhile takes it along.)
+    QPointer<QProgressDialog> box;
     QTimer showBox;
     showBox.setSingleShot(true);
     QObject::connect(&showBox, &QTimer::timeout, &loop, [&] {
-        box.show();
+        QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
+        box = new QProgressDialog(over);
+        box->setWindowTitle(QStringLiteral("Information"));
+        box->setLabelText(ServerAnswerWaitText());
+        box->setCancelButtonText(QStringLiteral("中止"));
+        box->setRange(0, 0);
+        box->setMinimumDuration(0);
+        box->setAutoClose(false);
+        box->setAutoReset(false);
+        // Only the box takes input while it stands: nothing else starts meanwhile.
+        box->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(box.data(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+        box->show();
         loop.quit();
     });
-    QObject::connect(&box, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
     // Made after the loop, so gone before it: an end reported later reaches
     // nothing.
     const ServerAnswerLook look(db, &loop, [&loop] { loop.quit(); });
@@ -213,19 +217,23 @@ HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
         showBox.start(kBoxAfterMs);
         // Until the box shows, clicks and keys wait their turn.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!look.Ended() && box.isVisible() && !box.wasCanceled())
+        if (!look.Ended() && box && !box->wasCanceled())
             loop.exec();
     }
     showBox.stop();
-    const bool answered = look.Ended() && look.Refusal().isEmpty();
-    const bool stopped = !look.Ended() && box.wasCanceled();
-    box.hide();
+    // A server that refused the look at once (down, not reachable) holds
+    // nothing up: the action goes on, and its own statements fail at once
+    // with their cause, as the screens tell it.
+    const bool goOn = look.Ended() && (look.Refusal().isEmpty() || !look.Silent());
+    const bool stopped = !look.Ended() && box && box->wasCanceled();
+    delete box.data();
     if (waited.elapsed() >= 1000)
         NoteInputWaitedForServer();
-    if (answered) {
-        serverAnswered_.start();
+    if (goOn) {
+        if (look.Refusal().isEmpty())
+            serverAnswered_.start();
         // A connection an outage left closed is renewed before the action
-        // uses it, the server having just answered.
+        // uses it.
         if (!db.isOpen())
             EnsureConnected(db).Ignore();
         waiting_ = false;

@@ -50,9 +50,11 @@ QString ServerActionNotDoneText(const QString& cause, bool stopped);
 // a moment ago needs none. Meanwhile the window paints, with the same box
 // and 中止 once the wait is noticeable. A server that does not answer within
 // the limit, or a wait the user stopped, leaves the action undone and the
-// user told why; a server that answers has a connection an outage left
-// closed renewed before the action (or the screen) uses it, so the first
-// action after the server is back does not fail on it.
+// user told why. A server that refuses at once (down, not reachable) holds
+// nothing up: the action goes on and its statements tell their cause. One
+// that answers has a connection an outage left closed renewed before the
+// action (or the screen) uses it, so the first action after the server is
+// back does not fail on it.
 //
 // One lives with the main window. WatchActions() puts it before every
 // action the user starts in that window and in every screen over it (a
