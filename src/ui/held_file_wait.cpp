@@ -57,6 +57,20 @@ QWidget* ActingWidget(QObject* watched)
     return nullptr;
 }
 
+// The box that says what a wait waits for, with 中止.
+void SetUpWaitBox(QProgressDialog& box, const QString& text)
+{
+    box.setWindowTitle(QStringLiteral("Information"));
+    box.setLabelText(text);
+    box.setCancelButtonText(QStringLiteral("中止"));
+    box.setRange(0, 0);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    // Only the box takes input while it stands: nothing else starts meanwhile.
+    box.setWindowModality(Qt::ApplicationModal);
+}
+
 }  // namespace
 
 bool WorkplaceFileRefusesReads(const QSqlDatabase& db)
@@ -131,15 +145,7 @@ HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
     // take no click.
     QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
     QProgressDialog box(over);
-    box.setWindowTitle(QStringLiteral("Information"));
-    box.setLabelText(HeldFileWaitText());
-    box.setCancelButtonText(QStringLiteral("中止"));
-    box.setRange(0, 0);
-    box.setMinimumDuration(0);
-    box.setAutoClose(false);
-    box.setAutoReset(false);
-    // Only the box takes input while it stands: nothing else starts meanwhile.
-    box.setWindowModality(Qt::ApplicationModal);
+    SetUpWaitBox(box, HeldFileWaitText());
     box.hide();
     bool free = false;
     QEventLoop loop;
@@ -197,15 +203,7 @@ HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
     QObject::connect(&showBox, &QTimer::timeout, &loop, [&] {
         QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
         box = new QProgressDialog(over);
-        box->setWindowTitle(QStringLiteral("Information"));
-        box->setLabelText(ServerAnswerWaitText());
-        box->setCancelButtonText(QStringLiteral("中止"));
-        box->setRange(0, 0);
-        box->setMinimumDuration(0);
-        box->setAutoClose(false);
-        box->setAutoReset(false);
-        // Only the box takes input while it stands: nothing else starts meanwhile.
-        box->setWindowModality(Qt::ApplicationModal);
+        SetUpWaitBox(*box, ServerAnswerWaitText());
         QObject::connect(box.data(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
         box->show();
         loop.quit();

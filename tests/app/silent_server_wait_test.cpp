@@ -8,9 +8,11 @@
 #include "app/app_driver.h"
 #include "data/database.h"
 #include "data/storage_failure.h"
+#include "shifts/daily_shift_schedule.h"
 #include "support/server_cluster.h"
 #include "ui/held_file_wait.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -204,6 +206,38 @@ TEST_F(SilentServerWaitTest, AScreenOpenedOnASilentServerAndStoppedFromTheBoxDoe
     EXPECT_TRUE(app.WhenModal([&] { app.window().Open(u"frmShiftI"_s, {}, &app.window()); },
                               [](QWidget*) {}));
     EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+}
+
+// A write started from the keyboard (シフトの追加 by its access key) on a
+// silent server: no row is added, neither on the screen nor in the server,
+// and once it answers the same key adds one row.
+TEST_F(SilentServerWaitTest, AnAddByItsKeyOnASilentServerAddsNothingAndSaysSo)
+{
+    test::AppDriver app(test::WorkplaceKind::Server);
+    const QString before = TableRows(app.workplace());
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+        const int rows = s->model()->rowCount();
+        ASSERT_NO_FATAL_FAILURE(LetTheLastAnswerAge(app));
+        app.ClearMessages();
+        {
+            const SilentServer silent(app.workplace().db());
+            ASSERT_TRUE(silent.Stopped());
+            const SilentWaitSeen seen;
+            QTest::keyClick(s, Qt::Key_E, Qt::AltModifier);
+            EXPECT_TRUE(seen.boxSeen);
+            EXPECT_LT(seen.longestGapMs, 1500) << seen.longestGapMs;
+        }
+        ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u'|').toStdString();
+        EXPECT_EQ(StorageCauseIn(app.MessageTexts().first()), StorageCause::ServerSilent)
+            << app.MessageTexts().first().toStdString();
+        EXPECT_EQ(s->model()->rowCount(), rows);
+        EXPECT_EQ(TableRows(app.workplace()), before);
+
+        app.ClearMessages();
+        QTest::keyClick(s, Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+        EXPECT_EQ(s->model()->rowCount(), rows + 1);
+    });
 }
 
 }  // namespace
