@@ -275,6 +275,10 @@ bool HeldFileWait::StartsAnAction(QObject* watched, QEvent* event) const
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
+        // A modifier alone starts nothing: the key pressed with it may.
+        if (k == Qt::Key_Alt || k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Meta ||
+            k == Qt::Key_AltGr)
+            return false;
         // Typing a text reads nothing; what leaves a box, presses a button or
         // chooses a command may.
         const bool command = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Tab ||
@@ -332,6 +336,15 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
     }
     if (press)
         swallowRelease_ = false;
+    // The same keystroke met again (its shortcut, then the key itself),
+    // until the key is let go.
+    if (swallowKeys_ && event->type() == QEvent::KeyRelease)
+        swallowKeys_ = false;
+    if (swallowKeys_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::Shortcut) &&
+        StartsAnAction(watched, event)) {
+        event->accept();
+        return true;
+    }
     if (clickStopped_ && event->type() == QEvent::MouseButtonPress && StartsAnAction(watched, event)) {
         clickStopped_ = false;
         event->accept();
@@ -361,6 +374,8 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
         }
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
             swallowRelease_ = true;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::Shortcut)
+            swallowKeys_ = true;
         event->accept();
         return true;
     }

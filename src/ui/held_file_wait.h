@@ -117,6 +117,7 @@ private:
     // delivered either.
     bool swallowPress_ = false;
     bool swallowRelease_ = false;
+    bool swallowKeys_ = false;
     // When a look found the server answering: the actions of the next moment
     // do not ask again.
     QElapsedTimer serverAnswered_;
