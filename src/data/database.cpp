@@ -250,15 +250,18 @@ struct WatchedConnection {
     QString place;                    // the server as told: host and port
     std::shared_ptr<LoopBeat> beat;   // null: the thread runs no loop of ours
     std::atomic<quint64> answers{0};  // results and stream pieces received
+    std::atomic<qint64> answeredAt{-1};  // when the last of them came (SteadyMs)
     std::atomic<int> extraMs{0};      // a lock wait allowed on top of the limit
     // Whether the server itself answers while a statement waits for a lock
-    // another writer holds: a new connection to it is tried beside, once a
-    // wait, and a server that takes none within the limit loses the lock
-    // wait's allowance (a stopped server would otherwise be told only after
-    // the whole lock budget).
+    // another writer holds: a new connection to it is tried beside, again a
+    // second after each try for as long as the wait lasts (a server may fall
+    // silent while it goes on), and a server that takes none within the
+    // limit loses the lock wait's allowance (a stopped server would
+    // otherwise be told only after the whole lock budget).
     QByteArray conninfo;                 // set with the allowance
     std::atomic<quint64> waitCount{0};   // which wait a look belongs to
-    std::atomic<quint64> lookedAt{0};    // the wait last looked at beside
+    std::atomic<bool> looking{false};    // a try is under way
+    std::atomic<qint64> lookEndedAt{-1000000};  // when the last try ended (SteadyMs)
     std::atomic<quint64> silentIn{0};    // the wait in which the server took no connection
     std::atomic<bool> cut{false};
     std::atomic<qint64> cutAfterMs{0};  // how long the exchange was left unanswered when cut
@@ -341,12 +344,14 @@ private:
                 const qint64 waited = now - w->waitingSince;
                 const quint64 thisWait = w->waitCount.load();
                 int allowance = w->extraMs.load();
-                if (allowance > 0 && waited >= 1000 && w->lookedAt.exchange(thisWait) != thisWait &&
-                    !w->conninfo.isEmpty()) {
+                if (allowance > 0 && waited >= 1000 && !w->conninfo.isEmpty() && w->silentIn.load() != thisWait &&
+                    now - w->lookEndedAt.load() >= 1000 && !w->looking.exchange(true)) {
                     // Beside the watch, which must go on looking at the others.
                     std::thread([w, thisWait, limit] {
                         if (TryServerConnection(w->conninfo, limit).isValid() && w->waitCount.load() == thisWait)
                             w->silentIn = thisWait;
+                        w->lookEndedAt = SteadyMs();
+                        w->looking = false;
                     }).detach();
                 }
                 if (w->silentIn.load() == thisWait)
@@ -379,8 +384,10 @@ int WatchEvents(PGEventId id, void* info, void* /*passThrough*/)
     switch (id) {
     case PGEVT_RESULTCREATE: {
         PGconn* conn = static_cast<PGEventResultCreate*>(info)->conn;
-        if (auto* watched = static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)))
+        if (auto* watched = static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents))) {
             ++watched->answers;
+            watched->answeredAt = SteadyMs();
+        }
         break;
     }
     case PGEVT_CONNDESTROY:
@@ -426,9 +433,7 @@ void WatchAnswers(const QSqlDatabase& db)
     if (!conn || PQinstanceData(conn, WatchEvents))
         return;
     PQsetNoticeProcessor(conn, &LogServerNotice, nullptr);
-    const QString host = db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
-    const int port = db.port() > 0 ? db.port() : 5432;
-    AnswerWatch::Instance().Add(conn, QStringLiteral("%1 のポート %2").arg(host).arg(port));
+    AnswerWatch::Instance().Add(conn, ServerPlaceOf(db));
 }
 
 // Allows a statement that waits for a lock its budget on top of the limit.
@@ -674,43 +679,12 @@ QString ServerOf(const QSqlDatabase& db)
 // the refusal (libpq's words, as the driver reports them) otherwise.
 QSqlError TryServerConnection(const QByteArray& conninfo, int limitMs)
 {
-    const auto refusal = [](const QString& words) {
-        return QSqlError(QStringLiteral("Unable to connect"), words.trimmed(), QSqlError::ConnectionError);
-    };
-#ifndef _WIN32
-    PGconn* conn = PQconnectStart(conninfo.constData());
+    QString words;
+    PGconn* conn = ConnectServerWithin(conninfo, limitMs, &words);
     if (!conn)
-        return refusal(QStringLiteral("out of memory"));
-    const qint64 deadline = SteadyMs() + limitMs;
-    PostgresPollingStatusType state = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
-    QSqlError outcome;
-    for (;;) {
-        if (state == PGRES_POLLING_OK)
-            break;
-        if (state == PGRES_POLLING_FAILED) {
-            outcome = refusal(QString::fromLocal8Bit(PQerrorMessage(conn)));
-            break;
-        }
-        const qint64 left = deadline - SteadyMs();
-        pollfd watched{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = left > 0 && watched.fd >= 0 ? ::poll(&watched, 1, int(left)) : 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            // libpq's own words for its connect limit.
-            outcome = refusal(QStringLiteral("timeout expired"));
-            break;
-        }
-        state = PQconnectPoll(conn);
-    }
+        return QSqlError(QStringLiteral("Unable to connect"), words.trimmed(), QSqlError::ConnectionError);
     PQfinish(conn);
-    return outcome;
-#else
-    Q_UNUSED(conninfo);
-    Q_UNUSED(limitMs);
-    Q_UNUSED(refusal);
     return {};
-#endif
 }
 
 // The application thread's side of the look before a renewal.
@@ -921,8 +895,78 @@ void NoteInputWaitedForServer()
 
 void NoteServerAnswered(pg_conn* conn)
 {
-    if (auto* watched = conn ? static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)) : nullptr)
+    if (auto* watched = conn ? static_cast<WatchedConnection*>(PQinstanceData(conn, WatchEvents)) : nullptr) {
         ++watched->answers;
+        watched->answeredAt = SteadyMs();
+    }
+}
+
+pg_conn* ConnectServerWithin(const QByteArray& conninfo, int limitMs, QString* refusal)
+{
+#ifndef _WIN32
+    PGconn* conn = PQconnectStart(conninfo.constData());
+    if (!conn) {
+        *refusal = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    const qint64 deadline = SteadyMs() + limitMs;
+    PostgresPollingStatusType state = PQstatus(conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    for (;;) {
+        if (state == PGRES_POLLING_OK)
+            return conn;
+        if (state == PGRES_POLLING_FAILED) {
+            *refusal = QString::fromLocal8Bit(PQerrorMessage(conn));
+            break;
+        }
+        const qint64 left = deadline - SteadyMs();
+        pollfd watched{PQsocket(conn), short(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = left > 0 && watched.fd >= 0 ? ::poll(&watched, 1, int(left)) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            // libpq's own words for its connect limit.
+            *refusal = QStringLiteral("timeout expired");
+            break;
+        }
+        state = PQconnectPoll(conn);
+    }
+    PQfinish(conn);
+    return nullptr;
+#else
+    Q_UNUSED(limitMs);
+    PGconn* conn = PQconnectdb(conninfo.constData());
+    if (conn && PQstatus(conn) == CONNECTION_OK)
+        return conn;
+    *refusal = conn ? QString::fromLocal8Bit(PQerrorMessage(conn)) : QStringLiteral("out of memory");
+    PQfinish(conn);
+    return nullptr;
+#endif
+}
+
+bool ServerConnectionIdleAlive(pg_conn* conn)
+{
+    return IdleConnectionAlive(conn);
+}
+
+bool ServerAnsweredWithin(const QSqlDatabase& db, int ms)
+{
+    const WatchedConnection* watched = db.isValid() && db.isOpen() ? WatchedOf(db.driver()) : nullptr;
+    if (!watched || watched->cut)
+        return false;
+    const qint64 at = watched->answeredAt.load();
+    return at >= 0 && SteadyMs() - at < ms;
+}
+
+QByteArray ServerConninfoOf(const QSqlDatabase& db)
+{
+    return ConninfoOf(db);
+}
+
+QString ServerPlaceOf(const QSqlDatabase& db)
+{
+    const QString host = db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName();
+    const int port = db.port() > 0 ? db.port() : 5432;
+    return QStringLiteral("%1 のポート %2").arg(host).arg(port);
 }
 
 DbResult EnsureConnected(const QSqlDatabase& db)

@@ -173,6 +173,26 @@ void NoteInputWaitedForServer();
 // a long stream that flows is never taken for silence.
 void NoteServerAnswered(pg_conn* conn);
 
+// Whether the server answered an exchange of the open connection `db` less
+// than `ms` ago (and it was not cut since): a server that just answered
+// needs no look of its own before the next action.
+bool ServerAnsweredWithin(const QSqlDatabase& db, int ms);
+
+// The connection string of a server connection's settings (its password
+// included), for a connection of the program's own to the same server; and
+// the server as the user is told of it ("host のポート port").
+QByteArray ServerConninfoOf(const QSqlDatabase& db);
+QString ServerPlaceOf(const QSqlDatabase& db);
+
+// Makes a connection (the login included) to the server `conninfo` names
+// on the calling thread, waiting no longer than `limitMs`: null with libpq's
+// words in `refusal` when it was refused or not taken in time.
+pg_conn* ConnectServerWithin(const QByteArray& conninfo, int limitMs, QString* refusal);
+// Whether an idle connection of the program's own is still open: reads,
+// without waiting, what the server sent it (a server that restarted has
+// closed it).
+bool ServerConnectionIdleAlive(pg_conn* conn);
+
 // After `failed` (a statement on a server connection) failed: when `sql` is
 // a read, the connection was lost outside a transaction and a new one could
 // be made, `failed` becomes a fresh query on it and the read may run once

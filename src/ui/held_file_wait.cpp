@@ -1,6 +1,8 @@
 #include "ui/held_file_wait.h"
 
 #include "data/database.h"
+#include "data/server_answer_look.h"
+#include "data/storage_failure.h"
 #include "data/workplace_kind.h"
 #include "ui/messages.h"
 
@@ -15,6 +17,8 @@
 #include <QProgressDialog>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace divez {
@@ -28,6 +32,10 @@ constexpr int kLookEveryMs = 100;
 // no longer than this for the file: the window goes on turning, and such a
 // read that meets the file still held fails and is told as any.
 constexpr int kTimersWaitMs = 50;
+// A server connection that had an answer this recently is taken to answer
+// still: the actions of one moment (a click's press and release, a box left
+// by it, a few keys) ask at most once.
+constexpr int kFreshAnswerMs = 1000;
 
 HeldFileWait* g_ofProgram = nullptr;
 
@@ -47,6 +55,20 @@ QWidget* ActingWidget(QObject* watched)
     if (auto* action = qobject_cast<QAction*>(watched))
         return qobject_cast<QWidget*>(action->parent());
     return nullptr;
+}
+
+// The box that says what a wait waits for, with 中止.
+void SetUpWaitBox(QProgressDialog& box, const QString& text)
+{
+    box.setWindowTitle(QStringLiteral("Information"));
+    box.setLabelText(text);
+    box.setCancelButtonText(QStringLiteral("中止"));
+    box.setRange(0, 0);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    // Only the box takes input while it stands: nothing else starts meanwhile.
+    box.setWindowModality(Qt::ApplicationModal);
 }
 
 }  // namespace
@@ -77,6 +99,18 @@ QString HeldFileStoppedText()
         "（何も変更していません）。\nしばらく待ってから、もう一度実行してください。");
 }
 
+QString ServerAnswerWaitText()
+{
+    return QStringLiteral("データベースサーバーの応答を待っています…");
+}
+
+QString ServerActionNotDoneText(const QString& cause, bool stopped)
+{
+    return (stopped ? QStringLiteral("待つのを中止しました。") : QString()) +
+           QStringLiteral("データベースサーバーから応答がないため、この操作は行っていません（何も変更していません）。\n") +
+           cause;
+}
+
 HeldFileWait::HeldFileWait(QWidget* window) : QObject(window), window_(window)
 {
     look_.setInterval(kLookEveryMs);
@@ -95,15 +129,8 @@ HeldFileWait* HeldFileWait::OfProgram() { return g_ofProgram; }
 
 HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
 {
-    // A server connection an outage left closed is renewed before the action
-    // uses it (the look beside the window paints; a server still away is
-    // told by the action's first statement, at once).
-    if (db.isValid() && OnServer(db) && !db.isOpen() && !waiting_) {
-        waiting_ = true;
-        EnsureConnected(db).Ignore();
-        waiting_ = false;
-        return Outcome::Free;
-    }
+    if (db.isValid() && OnServer(db))
+        return waiting_ ? Outcome::Free : WaitForServer(db);
     if (refusing_ || waiting_ || !WorkplaceFileRefusesReads(db))
         return Outcome::Free;
     waiting_ = true;
@@ -118,15 +145,7 @@ HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
     // take no click.
     QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
     QProgressDialog box(over);
-    box.setWindowTitle(QStringLiteral("Information"));
-    box.setLabelText(HeldFileWaitText());
-    box.setCancelButtonText(QStringLiteral("中止"));
-    box.setRange(0, 0);
-    box.setMinimumDuration(0);
-    box.setAutoClose(false);
-    box.setAutoReset(false);
-    // Only the box takes input while it stands: nothing else starts meanwhile.
-    box.setWindowModality(Qt::ApplicationModal);
+    SetUpWaitBox(box, HeldFileWaitText());
     box.hide();
     bool free = false;
     QEventLoop loop;
@@ -162,9 +181,77 @@ HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
     return stopped ? Outcome::Stopped : Outcome::Passed;
 }
 
+HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
+{
+    // Inside a transaction the statements belong to it: nothing to renew,
+    // and its own exchanges are under the answer watch.
+    if (InTransaction(db))
+        return Outcome::Free;
+    if (db.isOpen() && (ServerAnsweredWithin(db, kFreshAnswerMs) ||
+                        (serverAnswered_.isValid() && serverAnswered_.elapsed() < kFreshAnswerMs)))
+        return Outcome::Free;
+    waiting_ = true;
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    // Made only once the wait is noticeable: an answering server costs the
+    // action its round trip and nothing more.
+    // (Under the screen that asked: a screen closed meanwhile takes it along.)
+    QPointer<QProgressDialog> box;
+    QTimer showBox;
+    showBox.setSingleShot(true);
+    QObject::connect(&showBox, &QTimer::timeout, &loop, [&] {
+        QWidget* over = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_;
+        box = new QProgressDialog(over);
+        SetUpWaitBox(*box, ServerAnswerWaitText());
+        QObject::connect(box.data(), &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+        box->show();
+        loop.quit();
+    });
+    // Made after the loop, so gone before it: an end reported later reaches
+    // nothing.
+    const ServerAnswerLook look(db, &loop, [&loop] { loop.quit(); });
+    if (!look.Ended()) {
+        showBox.start(kBoxAfterMs);
+        // Until the box shows, clicks and keys wait their turn.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!look.Ended() && box && !box->wasCanceled())
+            loop.exec();
+    }
+    showBox.stop();
+    // A server that refused the look at once (down, not reachable) holds
+    // nothing up: the action goes on, and its own statements fail at once
+    // with their cause, as the screens tell it.
+    const bool goOn = look.Ended() && (look.Refusal().isEmpty() || !look.Silent());
+    const bool stopped = !look.Ended() && box && box->wasCanceled();
+    delete box.data();
+    if (waited.elapsed() >= 1000)
+        NoteInputWaitedForServer();
+    if (goOn) {
+        if (look.Refusal().isEmpty())
+            serverAnswered_.start();
+        // A connection an outage left closed is renewed before the action
+        // uses it.
+        if (!db.isOpen())
+            EnsureConnected(db).Ignore();
+        waiting_ = false;
+        return Outcome::Free;
+    }
+    serverAnswered_.invalidate();
+    const QString cause =
+        stopped ? StorageCauseText(StorageCause::ServerSilent, ServerPlaceOf(db),
+                                   QString::number(std::max<qint64>(1, waited.elapsed() / 1000)))
+                : look.Refusal();
+    Caution(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_,
+            ServerActionNotDoneText(cause, stopped));
+    waiting_ = false;
+    return stopped ? Outcome::Stopped : Outcome::Unanswered;
+}
+
 bool HeldFileWait::WaitBeforeOpening(const QSqlDatabase& db)
 {
-    return Wait(db) != Outcome::Stopped;
+    const Outcome outcome = Wait(db);
+    return outcome == Outcome::Free || outcome == Outcome::Passed;
 }
 
 void HeldFileWait::WatchActions(std::function<QSqlDatabase()> connection)
@@ -188,6 +275,10 @@ bool HeldFileWait::StartsAnAction(QObject* watched, QEvent* event) const
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int k = key->key();
+        // A modifier alone starts nothing: the key pressed with it may.
+        if (k == Qt::Key_Alt || k == Qt::Key_Control || k == Qt::Key_Shift || k == Qt::Key_Meta ||
+            k == Qt::Key_AltGr)
+            return false;
         // Typing a text reads nothing; what leaves a box, presses a button or
         // chooses a command may.
         const bool command = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space || k == Qt::Key_Tab ||
@@ -230,6 +321,30 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
 {
     if (waiting_ || delivering_ || !actions_)
         return false;
+    // The rest of a click whose action was refused and told.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (swallowRelease_ && event->type() == QEvent::MouseButtonRelease && StartsAnAction(watched, event)) {
+        swallowRelease_ = false;
+        event->accept();
+        return true;
+    }
+    if (swallowPress_ && press && StartsAnAction(watched, event)) {
+        swallowPress_ = false;
+        swallowRelease_ = true;
+        event->accept();
+        return true;
+    }
+    if (press)
+        swallowRelease_ = false;
+    // The same keystroke met again (its shortcut, then the key itself),
+    // until the key is let go.
+    if (swallowKeys_ && event->type() == QEvent::KeyRelease)
+        swallowKeys_ = false;
+    if (swallowKeys_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::Shortcut) &&
+        StartsAnAction(watched, event)) {
+        event->accept();
+        return true;
+    }
     if (clickStopped_ && event->type() == QEvent::MouseButtonPress && StartsAnAction(watched, event)) {
         clickStopped_ = false;
         event->accept();
@@ -240,8 +355,29 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
         return false;
     const QSqlDatabase db = actions_();
     if (db.isValid() && OnServer(db)) {
-        Wait(db);
-        return false;
+        const QPointer<QObject> receiver(watched);
+        const Outcome outcome = Wait(db);
+        if (outcome == Outcome::Free || outcome == Outcome::Passed)
+            return false;
+        if (!receiver) {
+            event->accept();
+            return true;
+        }
+        // The focus has moved already; the click that moved it, next in
+        // line, is not carried out.
+        if (event->type() == QEvent::FocusOut) {
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                swallowPress_ = true;
+                QTimer::singleShot(0, this, [this] { swallowPress_ = false; });
+            }
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            swallowRelease_ = true;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::Shortcut)
+            swallowKeys_ = true;
+        event->accept();
+        return true;
     }
     if (!WorkplaceFileRefusesReads(db))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -21,6 +22,13 @@ QString HeldFileWaitText();
 // What the program says once the user stopped such a wait before an action.
 QString HeldFileStoppedText();
 
+// 「データベースサーバーの応答を待っています…」
+QString ServerAnswerWaitText();
+// What the program says when an action was not carried out because the
+// server did not answer (`cause`, in the user's words) or the user stopped
+// the wait for it.
+QString ServerActionNotDoneText(const QString& cause, bool stopped);
+
 // Stands before what the window's thread is about to do with a workplace
 // file: while another program holds the file, every read would wait the
 // whole busy wait on the window's thread, one after the other, the window
@@ -31,10 +39,22 @@ QString HeldFileStoppedText();
 // wait has passed, or the user stopped the wait, the window's connection
 // refuses at once instead of waiting, so each read says it could not read
 // (and the screen shows it as not read); as soon as the file is free again
-// the usual wait comes back. On a server there is no file to wait for: a
-// connection an outage left closed is renewed there before the action (or
-// the screen) uses it, so the first action after the server is back does not
-// fail on it.
+// the usual wait comes back.
+//
+// On a server there is no file to wait for, but a server that has stopped
+// answering (hung, or a network cut that leaves the connection open) would
+// hold the window's thread for the whole answer limit at the action's first
+// statement. So before the action uses the window's connection, the server
+// is asked beside the window whether it answers (one short statement on a
+// connection of its own: ServerAnswerLook); a connection that had an answer
+// a moment ago needs none. Meanwhile the window paints, with the same box
+// and 中止 once the wait is noticeable. A server that does not answer within
+// the limit, or a wait the user stopped, leaves the action undone and the
+// user told why. A server that refuses at once (down, not reachable) holds
+// nothing up: the action goes on and its statements tell their cause. One
+// that answers has a connection an outage left closed renewed before the
+// action (or the screen) uses it, so the first action after the server is
+// back does not fail on it.
 //
 // One lives with the main window. WatchActions() puts it before every
 // action the user starts in that window and in every screen over it (a
@@ -50,12 +70,14 @@ public:
         Free,     // the file is free (or was never held): go on
         Passed,   // still held after the busy wait: go on, the reads refuse at once
         Stopped,  // the user stopped the wait: do nothing
+        Unanswered,  // the server did not answer (the user is told): do nothing
     };
     // Waits while the file is held, as described above.
     Outcome Wait(const QSqlDatabase& db);
 
     // For a screen about to open: true when it may open (the file free, or
-    // the wait passed); false when the user stopped the wait.
+    // the wait passed); false when the user stopped the wait or the server
+    // did not answer.
     bool WaitBeforeOpening(const QSqlDatabase& db);
 
     // From now on, every user action in `window_` and in the windows over
@@ -75,6 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    Outcome WaitForServer(const QSqlDatabase& db);
     void StartRefusing(const QSqlDatabase& db);
     void LookAgain();
     bool StartsAnAction(QObject* watched, QEvent* event) const;
@@ -89,6 +112,15 @@ private:
     // The wait a box left by a click was stopped in: the click that moved
     // the focus is the action stopped, and is not carried out.
     bool clickStopped_ = false;
+    // An action refused for a server that did not answer, told already: the
+    // rest of the click (the press after a box was left, the release) is not
+    // delivered either.
+    bool swallowPress_ = false;
+    bool swallowRelease_ = false;
+    bool swallowKeys_ = false;
+    // When a look found the server answering: the actions of the next moment
+    // do not ask again.
+    QElapsedTimer serverAnswered_;
 };
 
 }  // namespace divez

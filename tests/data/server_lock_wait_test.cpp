@@ -115,47 +115,72 @@ protected:
         return pids;
     }
 
+    // A write queued behind another writer on a server whose processes all
+    // stop `stopAfterMs` into the wait (the window's thread is held in it
+    // meanwhile, as a user's press holds it): how long until it was told,
+    // and what.
+    struct Queued {
+        bool started = false;
+        QString error;
+        qint64 toldAfterMs = 0;
+    };
+    Queued QueueBehindAWriterAndStop(int stopAfterMs)
+    {
+        Queued seen;
+        OtherWriter other(wp_->connection());
+        EXPECT_TRUE(other.Held());
+        const std::vector<qint64> pids = ServerProcesses();
+        EXPECT_GT(pids.size(), 2u);
+        std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
+        std::mutex stopping;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stopAfterMs));
+            const std::lock_guard<std::mutex> hold(stopping);
+            for (const qint64 pid : pids)
+                stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid));
+        });
+        QElapsedTimer waited;
+        waited.start();
+        {
+            WriteTransaction write(wp_->db());
+            seen.started = write.Started();
+            seen.error = write.Error();
+        }
+        seen.toldAfterMs = waited.elapsed();
+        stopper.join();
+        {
+            const std::lock_guard<std::mutex> hold(stopping);
+            for (auto& s : stopped)
+                s->Resume();
+        }
+        return seen;
+    }
+
     std::unique_ptr<test::TempWorkplace> wp_;
 };
 
 TEST_F(ServerLockWaitTest, AWriteQueuedBehindAnotherWriterOnAServerThatStopsIsToldWithinTheLimit)
 {
-    OtherWriter other(wp_->connection());
-    ASSERT_TRUE(other.Held());
-    const std::vector<qint64> pids = ServerProcesses();
-    ASSERT_GT(pids.size(), 2u);
-    // The server stops while the write waits for the lock (the window's
-    // thread is held in it meanwhile, as a user's press holds it).
-    std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped;
-    std::mutex stopping;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::lock_guard<std::mutex> hold(stopping);
-        for (const qint64 pid : pids)
-            stopped.push_back(std::make_unique<test::StoppedServerProcess>(pid));
-    });
-    QElapsedTimer waited;
-    waited.start();
-    bool started = false;
-    QString error;
-    {
-        WriteTransaction write(wp_->db());
-        started = write.Started();
-        error = write.Error();
-    }
-    const qint64 told = waited.elapsed();
-    stopper.join();
-    {
-        const std::lock_guard<std::mutex> hold(stopping);
-        for (auto& s : stopped)
-            s->Resume();
-    }
-    EXPECT_FALSE(started);
-    EXPECT_EQ(StorageCauseIn(error), StorageCause::ServerSilent) << error.toStdString();
+    const Queued seen = QueueBehindAWriterAndStop(300);
+    EXPECT_FALSE(seen.started);
+    EXPECT_EQ(StorageCauseIn(seen.error), StorageCause::ServerSilent) << seen.error.toStdString();
     // The answer limit, the look beside and the watch's tenth of a second,
     // far from the lock budget on top of the limit.
-    EXPECT_LT(told, kLockWaitLimitMs * 2 + 1500) << told;
-    EXPECT_GE(told, kLockWaitLimitMs) << told;
+    EXPECT_LT(seen.toldAfterMs, kLockWaitLimitMs * 2 + 1500) << seen.toldAfterMs;
+    EXPECT_GE(seen.toldAfterMs, kLockWaitLimitMs) << seen.toldAfterMs;
+}
+
+// The server still answered when the wait first looked at it, and stops a
+// moment later: the wait goes on looking, and is told soon after the stop,
+// not after the whole lock budget.
+TEST_F(ServerLockWaitTest, AWriteQueuedBehindAnotherWriterIsToldWithinTheLimitWhenTheServerStopsAfterAFirstLook)
+{
+    const Queued seen = QueueBehindAWriterAndStop(kLockWaitLimitMs + 800);
+    EXPECT_FALSE(seen.started);
+    EXPECT_EQ(StorageCauseIn(seen.error), StorageCause::ServerSilent) << seen.error.toStdString();
+    // The stop, a second until the next look, the limit it is given.
+    EXPECT_LT(seen.toldAfterMs, kLockWaitLimitMs * 4 + 1500) << seen.toldAfterMs;
+    EXPECT_LT(seen.toldAfterMs, kLockWaitBudgetMs) << seen.toldAfterMs;
 }
 
 TEST_F(ServerLockWaitTest, AWriteQueuedBehindAnotherWriterOnAServerThatAnswersGetsTheLock)

@@ -1,0 +1,252 @@
+// A workplace on a server that falls silent (its processes stopped: it takes
+// no connection and answers nothing) while divez is open: a press in a
+// screen, or a screen about to open, is not left to wait on the window's
+// thread. The window goes on painting, a box says what it waits for, and
+// past the answer limit (or stopped from the box) nothing is done and the
+// user is told the server does not answer. Once it answers again the tables
+// are as they were and the same press works.
+#include "app/app_driver.h"
+#include "data/database.h"
+#include "data/storage_failure.h"
+#include "shifts/daily_shift_schedule.h"
+#include "support/server_cluster.h"
+#include "ui/held_file_wait.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace divez {
+namespace {
+
+// Every process of the test's cluster that could answer: the main one and
+// each session's. They go on when this ends, whatever the test met.
+class SilentServer {
+public:
+    explicit SilentServer(const QSqlDatabase& db)
+    {
+        std::vector<qint64> pids{test::MainServerProcessOf(db)};
+        QSqlQuery q(db);
+        if (q.exec(u"SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend'"_s))
+            while (q.next())
+                pids.push_back(q.value(0).toLongLong());
+        for (const qint64 pid : pids)
+            if (pid > 0)
+                stopped_.push_back(std::make_unique<test::StoppedServerProcess>(pid));
+    }
+    bool Stopped() const
+    {
+        return stopped_.size() > 1 && std::all_of(stopped_.cbegin(), stopped_.cend(),
+                                                 [](const auto& s) { return s->stopped(); });
+    }
+
+private:
+    std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped_;
+};
+
+// What the user sees of a wait while this lives: the longest the window's
+// thread went without running its 20 ms timer, and the waiting box once it
+// shows (`onBox` runs once on it).
+class SilentWaitSeen {
+public:
+    explicit SilentWaitSeen(std::function<void(QProgressDialog*)> onBox = {})
+    {
+        since_.start();
+        tick_.setInterval(20);
+        QObject::connect(&tick_, &QTimer::timeout, [this, onBox] {
+            longestGapMs = std::max(longestGapMs, since_.restart());
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible() && !boxSeen) {
+                    boxSeen = true;
+                    boxText = box->labelText();
+                    if (onBox)
+                        QTimer::singleShot(0, box, [onBox, box] { onBox(box); });
+                }
+        });
+        tick_.start();
+    }
+    qint64 longestGapMs = 0;
+    bool boxSeen = false;
+    QString boxText;
+
+private:
+    QElapsedTimer since_;
+    QTimer tick_;
+};
+
+// The rows of every table of the workplace.
+QString TableRows(const test::TempWorkplace& wp)
+{
+    QStringList counts;
+    for (const QString& table : WorkplaceTables())
+        counts << table + u'=' + wp.Scalar(u"SELECT count(*) FROM "_s + table).toString();
+    return counts.join(u' ');
+}
+
+// The window's connection has had no answer for a moment, so the next
+// action asks the server first.
+void LetTheLastAnswerAge(test::AppDriver& app)
+{
+    QTest::qWait(1200);
+    ASSERT_FALSE(ServerAnsweredWithin(app.window().Database(), 1000));
+}
+
+class SilentServerWaitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DIVEZ_REQUIRE_SERVER();
+        SetServerAnswerLimitMs(4000);
+    }
+    void TearDown() override { SetServerAnswerLimitMs(0); }
+};
+
+TEST_F(SilentServerWaitTest, APressOnASilentServerIsNotCarriedOutAndSaysSoWithTheWindowPainting)
+{
+    test::AppDriver app(test::WorkplaceKind::Server);
+    const QString before = TableRows(app.workplace());
+    app.WhenModal([&] { app.window().Open(u"frmShiftA1"_s, {}, &app.window()); }, [&](QWidget* screen) {
+        auto* count = screen->findChild<QLineEdit*>(u"Text1"_s);
+        auto* update = screen->findChild<QPushButton*>(u"Command1"_s);
+        ASSERT_TRUE(count && update);
+        const QString shown = count->text();
+        ASSERT_NO_FATAL_FAILURE(LetTheLastAnswerAge(app));
+        app.ClearMessages();
+        {
+            const SilentServer silent(app.workplace().db());
+            ASSERT_TRUE(silent.Stopped());
+            const SilentWaitSeen seen;
+            QElapsedTimer pressed;
+            pressed.start();
+            QTest::mouseClick(update, Qt::LeftButton);
+            EXPECT_GE(pressed.elapsed(), ServerAnswerLimitMs() - 500);
+            EXPECT_TRUE(seen.boxSeen);
+            EXPECT_EQ(seen.boxText, ServerAnswerWaitText());
+            // The window went on: no pause anywhere near the limit.
+            EXPECT_LT(seen.longestGapMs, 1500) << seen.longestGapMs;
+        }
+        ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u'|').toStdString();
+        const QString told = app.MessageTexts().first();
+        EXPECT_TRUE(told.startsWith(u"データベースサーバーから応答がないため、この操作は行っていません"_s))
+            << told.toStdString();
+        EXPECT_EQ(StorageCauseIn(told), StorageCause::ServerSilent) << told.toStdString();
+        EXPECT_EQ(count->text(), shown);
+
+        // The server back, the same press reads as ever.
+        app.ClearMessages();
+        QTest::mouseClick(update, Qt::LeftButton);
+        EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+        EXPECT_EQ(count->text(), shown);
+    });
+    EXPECT_EQ(TableRows(app.workplace()), before);
+}
+
+TEST_F(SilentServerWaitTest, AScreenOpenedOnASilentServerAndStoppedFromTheBoxDoesNotOpenAndSaysSo)
+{
+    SetServerAnswerLimitMs(15000);
+    test::AppDriver app(test::WorkplaceKind::Server);
+    const QString before = TableRows(app.workplace());
+    ASSERT_NO_FATAL_FAILURE(LetTheLastAnswerAge(app));
+    app.ClearMessages();
+    int opened = -1;
+    bool screenShown = false;
+    QTimer closeScreen;
+    closeScreen.setInterval(50);
+    QObject::connect(&closeScreen, &QTimer::timeout, [&screenShown] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"frmShiftI"_s && w->isVisible()) {
+                screenShown = true;
+                static_cast<QDialog*>(w)->reject();
+            }
+    });
+    closeScreen.start();
+    QElapsedTimer clock;
+    {
+        const SilentServer silent(app.workplace().db());
+        ASSERT_TRUE(silent.Stopped());
+        const SilentWaitSeen seen([](QProgressDialog* box) {
+            QPushButton* stop = box->findChild<QPushButton*>();
+            ASSERT_NE(stop, nullptr);
+            EXPECT_EQ(stop->text(), u"中止"_s);
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        clock.start();
+        opened = app.window().Open(u"frmShiftI"_s, {}, &app.window());
+        EXPECT_TRUE(seen.boxSeen);
+        EXPECT_LT(seen.longestGapMs, 1500) << seen.longestGapMs;
+    }
+    closeScreen.stop();
+    EXPECT_LT(clock.elapsed(), ServerAnswerLimitMs());
+    EXPECT_FALSE(screenShown);
+    EXPECT_EQ(opened, int(QDialog::Rejected));
+    ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.MessageTexts().first().startsWith(u"待つのを中止しました。"_s))
+        << app.MessageTexts().first().toStdString();
+    EXPECT_EQ(StorageCauseIn(app.MessageTexts().first()), StorageCause::ServerSilent);
+    EXPECT_EQ(TableRows(app.workplace()), before);
+
+    // Answering again, the screen opens with its data.
+    app.ClearMessages();
+    EXPECT_TRUE(app.WhenModal([&] { app.window().Open(u"frmShiftI"_s, {}, &app.window()); },
+                              [](QWidget*) {}));
+    EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+}
+
+// A write started from the keyboard (シフトの追加 by its access key) on a
+// silent server: no row is added, neither on the screen nor in the server,
+// and once it answers the same key adds one to the server.
+TEST_F(SilentServerWaitTest, AnAddByItsKeyOnASilentServerAddsNothingAndSaysSo)
+{
+    test::AppDriver app(test::WorkplaceKind::Server);
+    const QString before = TableRows(app.workplace());
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+        const int rows = s->model()->rowCount();
+        ASSERT_NO_FATAL_FAILURE(LetTheLastAnswerAge(app));
+        app.ClearMessages();
+        {
+            const SilentServer silent(app.workplace().db());
+            ASSERT_TRUE(silent.Stopped());
+            const SilentWaitSeen seen;
+            QTest::keyClick(s, Qt::Key_E, Qt::AltModifier);
+            EXPECT_TRUE(seen.boxSeen);
+            EXPECT_LT(seen.longestGapMs, 1500) << seen.longestGapMs;
+        }
+        // Long enough for a click the access key would have made.
+        QTest::qWait(300);
+        ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(u'|').toStdString();
+        EXPECT_EQ(StorageCauseIn(app.MessageTexts().first()), StorageCause::ServerSilent)
+            << app.MessageTexts().first().toStdString();
+        EXPECT_EQ(s->model()->rowCount(), rows);
+        EXPECT_EQ(TableRows(app.workplace()), before);
+
+        app.ClearMessages();
+        // Back in the screen, as a click into it gives it the keys again.
+        s->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+        const QString shifts = u"SELECT count(*) FROM シフト表"_s;
+        const int stored = app.workplace().Scalar(shifts).toInt();
+        QTest::keyClick(s, Qt::Key_E, Qt::AltModifier);
+        // A button's access key clicks it a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return app.workplace().Scalar(shifts).toInt() == stored + 1; }, 5000));
+        EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+    });
+}
+
+}  // namespace
+}  // namespace divez
