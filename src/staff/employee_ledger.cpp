@@ -9,6 +9,7 @@
 #include "staff/ledger_date_typing.h"
 #include "staff/employee_store.h"
 #include "staff/ledger_model.h"
+#include "ui/typing_guards.h"
 #include "ui/ui_host.h"
 
 #include <QAction>
@@ -663,22 +664,11 @@ void EmployeeLedger::WireRules()
     connect(cmdClose_, &QPushButton::clicked, this, &EmployeeLedger::reject);
     connect(monthView1_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnCalendarDate);
     connect(monthView2_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnLeavingCalendarDate);
-    connect(text34_, &QLineEdit::editingFinished, this, [this] {
-        const QString t = text34_->text();
-        if (t.isEmpty()) {
-            dateTyping_->Forget(text34_);
-            return;
-        }
-        const std::optional<QString> date = dateTyping_->Take(text34_, text30_->text());
-        if (!date) {
-            host_->Inform(this, kInfo, LedgerDateMessage(u"退社年月日"_s));
-            text34_->setText(text30_->text());
-            return;
-        }
-        text34_->setText(*date);
-        if (rights_.CanEdit())
-            text30_->setText(*date);
+    connect(text34_, &QLineEdit::textEdited, this, [this] {
+        if (!leavingTypedFor_)
+            leavingTypedFor_ = ShownKey();
     });
+    connect(text34_, &QLineEdit::editingFinished, this, [this] { TakeLeavingDate(); });
     text34_->installEventFilter(this);
     for (QLineEdit* box : {text15_, text22_, text30_, text34_})
         dateTyping_->Watch(box);
@@ -1026,6 +1016,8 @@ bool EmployeeLedger::CheckBoxInput(QLineEdit* box, int column)
 
 bool EmployeeLedger::CheckAllInput()
 {
+    if (!TakeLeavingDate())
+        return false;
     for (const Bound& b : bound_)
         if (!CheckBoxInput(b.box, b.column))
             return false;
@@ -1035,6 +1027,44 @@ bool EmployeeLedger::CheckAllInput()
         TellNameMissing();
         return false;
     }
+    return true;
+}
+
+bool EmployeeLedger::TakeLeavingDate()
+{
+    if (!leavingTypedFor_) {
+        dateTyping_->Forget(text34_);
+        return true;
+    }
+    const int key = *leavingTypedFor_;
+    leavingTypedFor_.reset();
+    const int row = model_->RowOfKey(key);
+    const QString t = text34_->text();
+    // An emptied box asks for no change: the leaving date stays as it is.
+    if (row < 0 || t.isEmpty() || !rights_.CanEdit()) {
+        dateTyping_->Forget(text34_);
+        return true;
+    }
+    const int column = Col(u"退社年月日"_s);
+    const QString stored = model_->Text(row, column);
+    const std::optional<QString> date = dateTyping_->Take(text34_, stored);
+    if (!date) {
+        // Back at the row's date before the message takes the focus.
+        text34_->setText(stored);
+        host_->Inform(this, kInfo, LedgerDateMessage(u"退社年月日"_s));
+        if (text34_->isVisible()) {
+            text34_->setFocus();
+            text34_->selectAll();
+        }
+        return false;
+    }
+    text34_->setText(*date);
+    if (row == ShownRow())
+        // Through the bound box, as the calendar's date goes: the row takes
+        // it with the box's check, and the prompt keeps it in view.
+        text30_->setText(*date);
+    else
+        model_->SetText(row, column, *date);
     return true;
 }
 
@@ -1599,6 +1629,10 @@ void EmployeeLedger::showEvent(QShowEvent* event)
 
 bool EmployeeLedger::ClosingCheck()
 {
+    // What is being composed goes into its box before anything is read:
+    // Escape and the Close button end the ledger without the window's own
+    // close, which would end it too.
+    EndCompositionsWithin(this);
     // A grid cell still being edited is taken first, as a box's text is: a
     // refused one keeps the ledger open with its message.
     if (rights_.CanEdit()) {
