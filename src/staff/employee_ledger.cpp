@@ -9,6 +9,7 @@
 #include "staff/ledger_date_typing.h"
 #include "staff/employee_store.h"
 #include "staff/ledger_model.h"
+#include "ui/number_typing.h"
 #include "ui/typing_guards.h"
 #include "ui/ui_host.h"
 
@@ -664,8 +665,10 @@ void EmployeeLedger::WireRules()
     connect(cmdClose_, &QPushButton::clicked, this, &EmployeeLedger::reject);
     connect(monthView1_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnCalendarDate);
     connect(monthView2_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnLeavingCalendarDate);
-    connect(text34_, &QLineEdit::textEdited, this, [this] {
-        if (!leavingTypedFor_)
+    // As a bound box's text, the prompt's reaches the row only through its
+    // check (a date the ledger writes into it itself reads as it stands).
+    connect(text34_, &QLineEdit::textChanged, this, [this] {
+        if (!leavingTypedFor_ && !binding_)
             leavingTypedFor_ = ShownKey();
     });
     connect(text34_, &QLineEdit::editingFinished, this, [this] { TakeLeavingDate(); });
@@ -1710,8 +1713,73 @@ void EmployeeLedger::ApplyLayout()
     cmdClose_->move(Px(l.closeLeft), Px(l.closeTop));
 }
 
+QLineEdit* EmployeeLedger::CalendarBoxOf(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return nullptr;
+    if (widget == monthView1_ || monthView1_->isAncestorOf(widget))
+        return calendarBox_;
+    if (widget == monthView2_ || monthView2_->isAncestorOf(widget))
+        return text34_;
+    return nullptr;
+}
+
+bool EmployeeLedger::HandTypingToBox(QLineEdit* box, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = ToTypedDateText(key->text());
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!plain || text.size() != 1 || !(text.at(0).isDigit() || text == u"/"_s))
+            return false;
+    } else if (event->type() == QEvent::InputMethod) {
+        const auto* im = static_cast<QInputMethodEvent*>(event);
+        if (im->commitString().isEmpty() && im->preeditString().isEmpty())
+            return false;
+    } else {
+        return false;
+    }
+    // A date typed from the calendar is typed over the box's whole date.
+    if (!box->hasFocus()) {
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                        ushort(key->count()));
+        QCoreApplication::sendEvent(box, &press);
+    } else {
+        const auto* im = static_cast<QInputMethodEvent*>(event);
+        QInputMethodEvent moved(im->preeditString(), im->attributes());
+        moved.setCommitString(im->commitString(), im->replacementStart(), im->replacementLength());
+        QCoreApplication::sendEvent(box, &moved);
+    }
+    return true;
+}
+
 bool EmployeeLedger::eventFilter(QObject* watched, QEvent* event)
 {
+    // Digits typed while the focus is in a calendar (a click on its heading
+    // or its month bar puts it there) would be read by the calendar itself:
+    // its own selection would move, to a year of the digits typed, and the
+    // date would reach no box. They are the calendar's box's typing.
+    if (QLineEdit* box = CalendarBoxOf(watched);
+        box && box->isVisible() && !box->isReadOnly() && HandTypingToBox(box, event))
+        return true;
+    if (watched == text34_ && monthView2_->isVisible()) {
+        // Typing into the leaving date puts its calendar away, which would
+        // otherwise cover what is typed.
+        const bool typed =
+            (event->type() == QEvent::KeyPress && KeyTypesText(*static_cast<QKeyEvent*>(event))) ||
+            (event->type() == QEvent::InputMethod &&
+             !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty()) ||
+            (event->type() == QEvent::InputMethod &&
+             !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty());
+        if (typed)
+            monthView2_->hide();
+    }
     if (watched == calendarBox_ && monthView1_->isVisible()) {
         // Typing into the box, or leaving it for anything but the calendar,
         // puts the calendar away.

@@ -168,6 +168,11 @@ private:
     void ShowRetirementPrompt(bool asIfTicked = false);
     void OnRetiredCheckClicked(bool checked);
     void ToggleCalendar(QLineEdit* box);
+    // The box whose calendar `watched` is or lies in; null for any other.
+    QLineEdit* CalendarBoxOf(QObject* watched) const;
+    // Typing that reached a calendar handed on to the calendar's box; false
+    // when `event` types nothing.
+    bool HandTypingToBox(QLineEdit* box, QEvent* event);
     void OnCalendarDate(const QDate& date);
     void OnLeavingCalendarDate(const QDate& date);
     void OnGridCellEdited(int row, int column);

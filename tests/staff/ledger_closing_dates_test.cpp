@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,7 @@ std::string ClosingDateCaseName(const ClosingDateCase& c)
     return std::string(boxes[int(c.box)]) + "_" + typings[int(c.typing)] + "_" + closings[int(c.closing)];
 }
 void PrintTo(const ClosingDateCase& c, std::ostream* os) { *os << ClosingDateCaseName(c); }
+void PrintTo(DateBox box, std::ostream* os) { *os << ClosingDateCaseName({box, Typing::Keys, Closing::AltF4}); }
 
 QString ColumnOf(DateBox box)
 {
@@ -224,6 +226,43 @@ std::vector<ClosingDateCase> ClosingDateCases()
 
 INSTANTIATE_TEST_SUITE_P(Table, LedgerClosingDateTest, ::testing::ValuesIn(ClosingDateCases()),
                          [](const auto& info) { return ClosingDateCaseName(info.param); });
+
+// The focus in the calendar itself (a click on its heading of weekdays
+// picks no day): the date typed there goes into its box, not into the
+// calendar's own reading of digits, and the ledger's closing stores it.
+class LedgerCalendarFocusTypingTest : public ::testing::TestWithParam<DateBox> {};
+
+TEST_P(LedgerCalendarFocusTypingTest, DigitsTypedIntoTheCalendarAreItsBoxsDate)
+{
+    DatedLedger l;
+    QLineEdit* box = ReachBox(l, GetParam(), true);
+    ASSERT_NE(box, nullptr);
+    auto* calendar = l.Screen().findChild<QCalendarWidget*>(GetParam() == DateBox::Leaving ? u"MonthView2"_s
+                                                                                           : u"MonthView1"_s);
+    auto* days = calendar->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(days->model()->index(0, 3)).center());
+    ASSERT_TRUE(calendar->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), days);
+    const QDate picked = calendar->selectedDate();
+    for (const QChar c : u"2026/12/29"_s)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(box->text(), u"2026/12/29"_s);
+    EXPECT_EQ(calendar->selectedDate(), picked);
+    l.Screen().close();
+    EXPECT_FALSE(l.Screen().isVisible());
+    EXPECT_TRUE(l.ledger->host.Texts().isEmpty()) << l.ledger->host.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(l.Stored(ColumnOf(GetParam())),
+              (GetParam() == DateBox::Leaving ? u"-1 "_s : u"0 "_s) + u"2026/12/29"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, LedgerCalendarFocusTypingTest,
+                         ::testing::Values(DateBox::Leaving, DateBox::LeavingOnRecord, DateBox::Joined,
+                                           DateBox::Birth),
+                         [](const auto& info) {
+                             return ClosingDateCaseName({info.param, Typing::Keys, Closing::AltF4});
+                         });
 
 }  // namespace
 }  // namespace divez
