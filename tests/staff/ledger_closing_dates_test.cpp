@@ -36,7 +36,8 @@ using test::TempWorkplace;
 
 enum class DateBox { Leaving, LeavingOnRecord, Joined, Birth };
 enum class Typing { Keys, KeysUnderTheCalendar, Composed, CompositionOpen };
-enum class Closing { AltF4, Escape, CloseButton };
+// Rejected: closed by the program (the main window ending its screens).
+enum class Closing { AltF4, Escape, CloseButton, Rejected };
 
 struct ClosingDateCase {
     DateBox box;
@@ -48,7 +49,7 @@ std::string ClosingDateCaseName(const ClosingDateCase& c)
 {
     static const char* const boxes[] = {"Leaving", "LeavingOnRecord", "Joined", "Birth"};
     static const char* const typings[] = {"Keys", "KeysUnderTheCalendar", "Composed", "CompositionOpen"};
-    static const char* const closings[] = {"AltF4", "Escape", "CloseButton"};
+    static const char* const closings[] = {"AltF4", "Escape", "CloseButton", "Rejected"};
     return std::string(boxes[int(c.box)]) + "_" + typings[int(c.typing)] + "_" + closings[int(c.closing)];
 }
 void PrintTo(const ClosingDateCase& c, std::ostream* os) { *os << ClosingDateCaseName(c); }
@@ -167,6 +168,9 @@ void CloseLedger(DatedLedger& l, Closing closing)
     case Closing::CloseButton:
         QTest::mouseClick(l.Screen().findChild<QPushButton*>(u"cmdClose"_s), Qt::LeftButton);
         break;
+    case Closing::Rejected:
+        l.Screen().reject();
+        break;
     }
 }
 
@@ -214,7 +218,7 @@ std::vector<ClosingDateCase> ClosingDateCases()
     std::vector<ClosingDateCase> cases;
     for (DateBox box : {DateBox::Leaving, DateBox::LeavingOnRecord, DateBox::Joined, DateBox::Birth})
         for (Typing typing : {Typing::Keys, Typing::KeysUnderTheCalendar, Typing::Composed, Typing::CompositionOpen})
-            for (Closing closing : {Closing::AltF4, Closing::Escape, Closing::CloseButton}) {
+            for (Closing closing : {Closing::AltF4, Closing::Escape, Closing::CloseButton, Closing::Rejected}) {
                 // The input method takes an Escape typed while it composes
                 // (it cancels the composition), so the ledger never sees it.
                 if (typing == Typing::CompositionOpen && closing == Closing::Escape)
@@ -226,6 +230,75 @@ std::vector<ClosingDateCase> ClosingDateCases()
 
 INSTANTIATE_TEST_SUITE_P(Table, LedgerClosingDateTest, ::testing::ValuesIn(ClosingDateCases()),
                          [](const auto& info) { return ClosingDateCaseName(info.param); });
+
+// The cell of `day` in the month the calendar shows.
+QModelIndex DayCell(QTableView* days, int day)
+{
+    const QAbstractItemModel* m = days->model();
+    // The month's own 28th and later lie in the last rows, its 1st in the
+    // first rows: the days of the months beside it are shown too.
+    for (int r = day > 20 ? m->rowCount() - 1 : 1; r >= 1 && r < m->rowCount(); r += day > 20 ? -1 : 1)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(r, c).data().toInt() == day)
+                return m->index(r, c);
+    return {};
+}
+
+// The user's way to the fault: 退社 ticked, a day clicked in the calendar
+// that opens, the box clicked again (the calendar covers it once more) and
+// another date typed over the day clicked; then the ledger closed.
+TEST(LedgerClosingDates, ADateTypedOverTheDayPickedIsTheOneStored)
+{
+    for (const Closing closing : {Closing::AltF4, Closing::Escape, Closing::CloseButton}) {
+        DatedLedger l;
+        QLineEdit* box = ReachBox(l, DateBox::Leaving, false);
+        ASSERT_NE(box, nullptr);
+        auto* calendar = l.Screen().findChild<QCalendarWidget*>(u"MonthView2"_s);
+        calendar->show();
+        auto* days = calendar->findChild<QTableView*>();
+        const QModelIndex first = DayCell(days, 1);
+        ASSERT_TRUE(first.isValid());
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(first).center());
+        const QString picked = calendar->selectedDate().toString(u"yyyy/MM/dd"_s);
+        ASSERT_EQ(box->text(), picked);
+        EXPECT_FALSE(calendar->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(calendar->isVisible());
+        TypeDate(box, Typing::Keys, u"2026/12/29"_s);
+        CloseLedger(l, closing);
+        EXPECT_FALSE(l.Screen().isVisible());
+        EXPECT_TRUE(l.ledger->host.Texts().isEmpty()) << l.ledger->host.Texts().join(u'\n').toStdString();
+        EXPECT_EQ(l.Stored(u"退社年月日"_s), u"-1 2026/12/29"_s) << int(closing);
+    }
+}
+
+// A leaving date typed for one employee, then another employee chosen
+// while the box still holds it: the date is the first one's, not the
+// second's.
+TEST(LedgerClosingDates, ALeavingDateTypedForOneEmployeeStaysWithThatEmployee)
+{
+    DatedLedger l;
+    ASSERT_GE(l.Screen().RowCount(), 2);
+    ASSERT_EQ(l.Screen().ShownKey(), 1);
+    l.Screen().ShowRowAt(1);
+    const int second = l.Screen().ShownKey().value_or(0);
+    l.Screen().ShowRowAt(0);
+    const QString secondBefore =
+        l.w.Scalar(u"SELECT 退職 || ' ' || IFNULL(退社年月日, '') FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(second))
+            .toString();
+    QLineEdit* box = ReachBox(l, DateBox::Leaving, false);
+    ASSERT_NE(box, nullptr);
+    TypeDate(box, Typing::Composed, u"2026/12/29"_s);
+    l.Screen().ShowRowAt(1);
+    EXPECT_EQ(l.Stored(u"退社年月日"_s), u"-1 2026/12/29"_s);
+    l.Screen().close();
+    EXPECT_FALSE(l.Screen().isVisible());
+    EXPECT_EQ(l.Stored(u"退社年月日"_s), u"-1 2026/12/29"_s);
+    EXPECT_EQ(
+        l.w.Scalar(u"SELECT 退職 || ' ' || IFNULL(退社年月日, '') FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(second))
+            .toString(),
+        secondBefore);
+}
 
 // The focus in the calendar itself (a click on its heading of weekdays
 // picks no day): the date typed there goes into its box, not into the
