@@ -81,7 +81,7 @@ struct DatedLedger {
     QLineEdit* Box(const QString& name) { return ledger->Box(name); }
     QString Stored(const QString& column)
     {
-        return w.Scalar(u"SELECT 退職 || ' ' || IFNULL(%1, '') FROM 従業員情報 WHERE 氏名ID = 1"_s.arg(column))
+        return w.Scalar(u"SELECT 退職 || ' ' || COALESCE(%1, '') FROM 従業員情報 WHERE 氏名ID = 1"_s.arg(column))
             .toString();
     }
     void ShowTab(int index)
@@ -284,7 +284,7 @@ TEST(LedgerClosingDates, ALeavingDateTypedForOneEmployeeStaysWithThatEmployee)
     const int second = l.Screen().ShownKey().value_or(0);
     l.Screen().ShowRowAt(0);
     const QString secondBefore =
-        l.w.Scalar(u"SELECT 退職 || ' ' || IFNULL(退社年月日, '') FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(second))
+        l.w.Scalar(u"SELECT 退職 || ' ' || COALESCE(退社年月日, '') FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(second))
             .toString();
     QLineEdit* box = ReachBox(l, DateBox::Leaving, false);
     ASSERT_NE(box, nullptr);
@@ -295,7 +295,7 @@ TEST(LedgerClosingDates, ALeavingDateTypedForOneEmployeeStaysWithThatEmployee)
     EXPECT_FALSE(l.Screen().isVisible());
     EXPECT_EQ(l.Stored(u"退社年月日"_s), u"-1 2026/12/29"_s);
     EXPECT_EQ(
-        l.w.Scalar(u"SELECT 退職 || ' ' || IFNULL(退社年月日, '') FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(second))
+        l.w.Scalar(u"SELECT 退職 || ' ' || COALESCE(退社年月日, '') FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(second))
             .toString(),
         secondBefore);
 }
