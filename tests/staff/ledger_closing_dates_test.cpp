@@ -272,6 +272,24 @@ TEST(LedgerClosingDates, ADateTypedOverTheDayPickedIsTheOneStored)
     }
 }
 
+// 更新 pressed by its access key from the leaving date's box stores the
+// date typed there.
+TEST(LedgerClosingDates, UpdateByItsAccessKeyStoresTheLeavingDateTyped)
+{
+    DatedLedger l;
+    QLineEdit* box = ReachBox(l, DateBox::Leaving, false);
+    ASSERT_NE(box, nullptr);
+    TypeDate(box, Typing::Keys, u"2026/12/29"_s);
+    // The access key presses the button as a click would, a moment later.
+    bool updated = false;
+    QObject::connect(l.Screen().findChild<QPushButton*>(u"cmdUpdate"_s), &QPushButton::clicked,
+                     [&updated] { updated = true; });
+    QTest::keyClick(box, Qt::Key_U, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&updated] { return updated; }));
+    EXPECT_EQ(l.Stored(u"退社年月日"_s), u"-1 2026/12/29"_s);
+    EXPECT_TRUE(l.ledger->host.Texts().filter(u"誤り"_s).isEmpty()) << l.ledger->host.Texts().join(u'\n').toStdString();
+}
+
 // A leaving date typed for one employee, then another employee chosen
 // while the box still holds it: the date is the first one's, not the
 // second's.
