@@ -13,6 +13,7 @@
 #include "ui/typing_guards.h"
 #include "ui/ui_host.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -1054,6 +1055,7 @@ bool EmployeeLedger::TakeLeavingDate()
     if (!date) {
         // Back at the row's date before the message takes the focus.
         text34_->setText(stored);
+        leavingTypedFor_.reset();  // the row's own date, not typing
         host_->Inform(this, kInfo, LedgerDateMessage(u"退社年月日"_s));
         if (text34_->isVisible()) {
             text34_->setFocus();
@@ -1062,6 +1064,7 @@ bool EmployeeLedger::TakeLeavingDate()
         return false;
     }
     text34_->setText(*date);
+    leavingTypedFor_.reset();
     if (row == ShownRow())
         // Through the bound box, as the calendar's date goes: the row takes
         // it with the box's check, and the prompt keeps it in view.
@@ -1716,7 +1719,9 @@ void EmployeeLedger::ApplyLayout()
 QLineEdit* EmployeeLedger::CalendarBoxOf(QObject* watched) const
 {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget)
+    // The calendar's own year box takes the digits of a year.
+    if (!widget || qobject_cast<QAbstractSpinBox*>(widget) ||
+        qobject_cast<QAbstractSpinBox*>(widget->parentWidget()))
         return nullptr;
     if (widget == monthView1_ || monthView1_->isAncestorOf(widget))
         return calendarBox_;
@@ -1771,12 +1776,9 @@ bool EmployeeLedger::eventFilter(QObject* watched, QEvent* event)
     if (watched == text34_ && monthView2_->isVisible()) {
         // Typing into the leaving date puts its calendar away, which would
         // otherwise cover what is typed.
-        const bool typed =
-            (event->type() == QEvent::KeyPress && KeyTypesText(*static_cast<QKeyEvent*>(event))) ||
-            (event->type() == QEvent::InputMethod &&
-             !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty()) ||
-            (event->type() == QEvent::InputMethod &&
-             !static_cast<QInputMethodEvent*>(event)->commitString().isEmpty());
+        const auto* im = event->type() == QEvent::InputMethod ? static_cast<QInputMethodEvent*>(event) : nullptr;
+        const bool typed = (event->type() == QEvent::KeyPress && KeyTypesText(*static_cast<QKeyEvent*>(event))) ||
+                           (im && !(im->preeditString().isEmpty() && im->commitString().isEmpty()));
         if (typed)
             monthView2_->hide();
     }

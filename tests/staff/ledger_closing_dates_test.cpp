@@ -348,6 +348,27 @@ TEST_P(LedgerCalendarFocusTypingTest, DigitsTypedIntoTheCalendarAreItsBoxsDate)
               (GetParam() == DateBox::Leaving ? u"-1 "_s : u"0 "_s) + u"2026/12/29"_s);
 }
 
+// The calendar's own year box keeps the digits of the year typed into it.
+TEST(LedgerClosingDates, TheCalendarsYearBoxKeepsItsDigits)
+{
+    DatedLedger l;
+    QLineEdit* box = ReachBox(l, DateBox::Joined, true);
+    ASSERT_NE(box, nullptr);
+    auto* calendar = l.Screen().findChild<QCalendarWidget*>(u"MonthView1"_s);
+    auto* yearButton = calendar->findChild<QWidget*>(u"qt_calendar_yearbutton"_s);
+    auto* yearBox = calendar->findChild<QWidget*>(u"qt_calendar_yearedit"_s);
+    ASSERT_TRUE(yearButton && yearBox);
+    QTest::mouseClick(yearButton, Qt::LeftButton);
+    ASSERT_TRUE(yearBox->isVisible());
+    QWidget* typedInto = QApplication::focusWidget();
+    ASSERT_TRUE(typedInto == yearBox || yearBox->isAncestorOf(typedInto));
+    QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typedInto, u"2030"_s);
+    QTest::keyClick(typedInto, Qt::Key_Return);
+    EXPECT_EQ(calendar->yearShown(), 2030);
+    EXPECT_EQ(box->text(), u"2010/04/01"_s);
+}
+
 INSTANTIATE_TEST_SUITE_P(Boxes, LedgerCalendarFocusTypingTest,
                          ::testing::Values(DateBox::Leaving, DateBox::LeavingOnRecord, DateBox::Joined,
                                            DateBox::Birth),
