@@ -55,7 +55,7 @@ std::string ClosingDateCaseName(const ClosingDateCase& c)
 void PrintTo(const ClosingDateCase& c, std::ostream* os) { *os << ClosingDateCaseName(c); }
 void PrintTo(DateBox box, std::ostream* os) { *os << ClosingDateCaseName({box, Typing::Keys, Closing::AltF4}); }
 
-QString ColumnOf(DateBox box)
+QString ClosingDateColumn(DateBox box)
 {
     switch (box) {
     case DateBox::Leaving:
@@ -98,7 +98,7 @@ struct DatedLedger {
 // leaving date, 退社 is ticked first (its box and calendar appear); a box
 // is reached by a click (its calendar opens), or by Tab with the calendar
 // shut.
-QLineEdit* ReachBox(DatedLedger& l, DateBox which, bool calendarOpen)
+QLineEdit* ReachDateBox(DatedLedger& l, DateBox which, bool calendarOpen)
 {
     QLineEdit* box = nullptr;
     QCalendarWidget* calendar = nullptr;
@@ -136,7 +136,7 @@ QLineEdit* ReachBox(DatedLedger& l, DateBox which, bool calendarOpen)
 // The whole text selected and typed over, as keys or through an input
 // method: composed (the reading underlined, full-width) and committed, or
 // left composing.
-void TypeDate(QLineEdit* box, Typing typing, const QString& date)
+void TypeDateOver(QLineEdit* box, Typing typing, const QString& date)
 {
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     if (typing == Typing::Keys || typing == Typing::KeysUnderTheCalendar) {
@@ -156,7 +156,7 @@ void TypeDate(QLineEdit* box, Typing typing, const QString& date)
     QApplication::sendEvent(box, &commit);
 }
 
-void CloseLedger(DatedLedger& l, Closing closing)
+void CloseDatedLedger(DatedLedger& l, Closing closing)
 {
     switch (closing) {
     case Closing::AltF4:
@@ -180,27 +180,27 @@ TEST_P(LedgerClosingDateTest, TheTypedDateIsStored)
 {
     const ClosingDateCase& c = GetParam();
     DatedLedger l;
-    QLineEdit* box = ReachBox(l, c.box, c.typing != Typing::Keys);
+    QLineEdit* box = ReachDateBox(l, c.box, c.typing != Typing::Keys);
     ASSERT_NE(box, nullptr);
-    TypeDate(box, c.typing, u"2026/12/29"_s);
-    CloseLedger(l, c.closing);
+    TypeDateOver(box, c.typing, u"2026/12/29"_s);
+    CloseDatedLedger(l, c.closing);
     EXPECT_FALSE(l.Screen().isVisible());
     EXPECT_TRUE(l.ledger->host.Texts().isEmpty()) << l.ledger->host.Texts().join(u'\n').toStdString();
     const bool retired = c.box == DateBox::Leaving;
-    EXPECT_EQ(l.Stored(ColumnOf(c.box)), (retired ? u"-1 "_s : u"0 "_s) + u"2026/12/29"_s);
+    EXPECT_EQ(l.Stored(ClosingDateColumn(c.box)), (retired ? u"-1 "_s : u"0 "_s) + u"2026/12/29"_s);
 }
 
 TEST_P(LedgerClosingDateTest, AMistypedDateKeepsTheLedgerOpenWithTheBoxNamed)
 {
     const ClosingDateCase& c = GetParam();
     DatedLedger l;
-    const QString column = ColumnOf(c.box);
-    QLineEdit* box = ReachBox(l, c.box, c.typing != Typing::Keys);
+    const QString column = ClosingDateColumn(c.box);
+    QLineEdit* box = ReachDateBox(l, c.box, c.typing != Typing::Keys);
     ASSERT_NE(box, nullptr);
     const QString shown = box->text();
     const QStringList before = StoredEmployeeRows(l.w);
-    TypeDate(box, c.typing, u"2026/13/29"_s);
-    CloseLedger(l, c.closing);
+    TypeDateOver(box, c.typing, u"2026/13/29"_s);
+    CloseDatedLedger(l, c.closing);
     EXPECT_TRUE(l.Screen().isVisible());
     EXPECT_EQ(l.ledger->host.Texts(), QStringList{column + u"に誤りがあります。年月日を数字で入力してください。"_s});
     EXPECT_EQ(box->text(), shown);
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LedgerClosingDateTest, ::testing::ValuesIn(Closi
                          [](const auto& info) { return ClosingDateCaseName(info.param); });
 
 // The cell of `day` in the month the calendar shows.
-QModelIndex DayCell(QTableView* days, int day)
+QModelIndex CalendarDayCell(QTableView* days, int day)
 {
     const QAbstractItemModel* m = days->model();
     // The month's own 28th and later lie in the last rows, its 1st in the
@@ -251,12 +251,12 @@ TEST(LedgerClosingDates, ADateTypedOverTheDayPickedIsTheOneStored)
 {
     for (const Closing closing : {Closing::AltF4, Closing::Escape, Closing::CloseButton}) {
         DatedLedger l;
-        QLineEdit* box = ReachBox(l, DateBox::Leaving, false);
+        QLineEdit* box = ReachDateBox(l, DateBox::Leaving, false);
         ASSERT_NE(box, nullptr);
         auto* calendar = l.Screen().findChild<QCalendarWidget*>(u"MonthView2"_s);
         calendar->show();
         auto* days = calendar->findChild<QTableView*>();
-        const QModelIndex first = DayCell(days, 1);
+        const QModelIndex first = CalendarDayCell(days, 1);
         ASSERT_TRUE(first.isValid());
         QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(first).center());
         const QString picked = calendar->selectedDate().toString(u"yyyy/MM/dd"_s);
@@ -264,8 +264,8 @@ TEST(LedgerClosingDates, ADateTypedOverTheDayPickedIsTheOneStored)
         EXPECT_FALSE(calendar->isVisible());
         QTest::mouseClick(box, Qt::LeftButton);
         EXPECT_TRUE(calendar->isVisible());
-        TypeDate(box, Typing::Keys, u"2026/12/29"_s);
-        CloseLedger(l, closing);
+        TypeDateOver(box, Typing::Keys, u"2026/12/29"_s);
+        CloseDatedLedger(l, closing);
         EXPECT_FALSE(l.Screen().isVisible());
         EXPECT_TRUE(l.ledger->host.Texts().isEmpty()) << l.ledger->host.Texts().join(u'\n').toStdString();
         EXPECT_EQ(l.Stored(u"退社年月日"_s), u"-1 2026/12/29"_s) << int(closing);
@@ -277,9 +277,9 @@ TEST(LedgerClosingDates, ADateTypedOverTheDayPickedIsTheOneStored)
 TEST(LedgerClosingDates, UpdateByItsAccessKeyStoresTheLeavingDateTyped)
 {
     DatedLedger l;
-    QLineEdit* box = ReachBox(l, DateBox::Leaving, false);
+    QLineEdit* box = ReachDateBox(l, DateBox::Leaving, false);
     ASSERT_NE(box, nullptr);
-    TypeDate(box, Typing::Keys, u"2026/12/29"_s);
+    TypeDateOver(box, Typing::Keys, u"2026/12/29"_s);
     // The access key presses the button as a click would, a moment later.
     bool updated = false;
     QObject::connect(l.Screen().findChild<QPushButton*>(u"cmdUpdate"_s), &QPushButton::clicked,
@@ -304,9 +304,9 @@ TEST(LedgerClosingDates, ALeavingDateTypedForOneEmployeeStaysWithThatEmployee)
     const QString secondBefore =
         l.w.Scalar(u"SELECT 退職 || ' ' || COALESCE(退社年月日, '') FROM 従業員情報 WHERE 氏名ID = %1"_s.arg(second))
             .toString();
-    QLineEdit* box = ReachBox(l, DateBox::Leaving, false);
+    QLineEdit* box = ReachDateBox(l, DateBox::Leaving, false);
     ASSERT_NE(box, nullptr);
-    TypeDate(box, Typing::Composed, u"2026/12/29"_s);
+    TypeDateOver(box, Typing::Composed, u"2026/12/29"_s);
     l.Screen().ShowRowAt(1);
     EXPECT_EQ(l.Stored(u"退社年月日"_s), u"-1 2026/12/29"_s);
     l.Screen().close();
@@ -326,7 +326,7 @@ class LedgerCalendarFocusTypingTest : public ::testing::TestWithParam<DateBox> {
 TEST_P(LedgerCalendarFocusTypingTest, DigitsTypedIntoTheCalendarAreItsBoxsDate)
 {
     DatedLedger l;
-    QLineEdit* box = ReachBox(l, GetParam(), true);
+    QLineEdit* box = ReachDateBox(l, GetParam(), true);
     ASSERT_NE(box, nullptr);
     auto* calendar = l.Screen().findChild<QCalendarWidget*>(GetParam() == DateBox::Leaving ? u"MonthView2"_s
                                                                                            : u"MonthView1"_s);
@@ -344,7 +344,7 @@ TEST_P(LedgerCalendarFocusTypingTest, DigitsTypedIntoTheCalendarAreItsBoxsDate)
     l.Screen().close();
     EXPECT_FALSE(l.Screen().isVisible());
     EXPECT_TRUE(l.ledger->host.Texts().isEmpty()) << l.ledger->host.Texts().join(u'\n').toStdString();
-    EXPECT_EQ(l.Stored(ColumnOf(GetParam())),
+    EXPECT_EQ(l.Stored(ClosingDateColumn(GetParam())),
               (GetParam() == DateBox::Leaving ? u"-1 "_s : u"0 "_s) + u"2026/12/29"_s);
 }
 
@@ -352,7 +352,7 @@ TEST_P(LedgerCalendarFocusTypingTest, DigitsTypedIntoTheCalendarAreItsBoxsDate)
 TEST(LedgerClosingDates, TheCalendarsYearBoxKeepsItsDigits)
 {
     DatedLedger l;
-    QLineEdit* box = ReachBox(l, DateBox::Joined, true);
+    QLineEdit* box = ReachDateBox(l, DateBox::Joined, true);
     ASSERT_NE(box, nullptr);
     auto* calendar = l.Screen().findChild<QCalendarWidget*>(u"MonthView1"_s);
     auto* yearButton = calendar->findChild<QWidget*>(u"qt_calendar_yearbutton"_s);
