@@ -9,8 +9,11 @@
 #include "staff/ledger_date_typing.h"
 #include "staff/employee_store.h"
 #include "staff/ledger_model.h"
+#include "ui/number_typing.h"
+#include "ui/typing_guards.h"
 #include "ui/ui_host.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -663,22 +666,13 @@ void EmployeeLedger::WireRules()
     connect(cmdClose_, &QPushButton::clicked, this, &EmployeeLedger::reject);
     connect(monthView1_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnCalendarDate);
     connect(monthView2_, &QCalendarWidget::clicked, this, &EmployeeLedger::OnLeavingCalendarDate);
-    connect(text34_, &QLineEdit::editingFinished, this, [this] {
-        const QString t = text34_->text();
-        if (t.isEmpty()) {
-            dateTyping_->Forget(text34_);
-            return;
-        }
-        const std::optional<QString> date = dateTyping_->Take(text34_, text30_->text());
-        if (!date) {
-            host_->Inform(this, kInfo, LedgerDateMessage(u"退社年月日"_s));
-            text34_->setText(text30_->text());
-            return;
-        }
-        text34_->setText(*date);
-        if (rights_.CanEdit())
-            text30_->setText(*date);
+    // As a bound box's text, the prompt's reaches the row only through its
+    // check (a date the ledger writes into it itself reads as it stands).
+    connect(text34_, &QLineEdit::textChanged, this, [this] {
+        if (!leavingTypedFor_ && !binding_)
+            leavingTypedFor_ = ShownKey();
     });
+    connect(text34_, &QLineEdit::editingFinished, this, [this] { TakeLeavingDate(); });
     text34_->installEventFilter(this);
     for (QLineEdit* box : {text15_, text22_, text30_, text34_})
         dateTyping_->Watch(box);
@@ -1026,6 +1020,8 @@ bool EmployeeLedger::CheckBoxInput(QLineEdit* box, int column)
 
 bool EmployeeLedger::CheckAllInput()
 {
+    if (!TakeLeavingDate())
+        return false;
     for (const Bound& b : bound_)
         if (!CheckBoxInput(b.box, b.column))
             return false;
@@ -1035,6 +1031,46 @@ bool EmployeeLedger::CheckAllInput()
         TellNameMissing();
         return false;
     }
+    return true;
+}
+
+bool EmployeeLedger::TakeLeavingDate()
+{
+    if (!leavingTypedFor_) {
+        dateTyping_->Forget(text34_);
+        return true;
+    }
+    const int key = *leavingTypedFor_;
+    leavingTypedFor_.reset();
+    const int row = model_->RowOfKey(key);
+    const QString t = text34_->text();
+    // An emptied box asks for no change: the leaving date stays as it is.
+    if (row < 0 || t.isEmpty() || !rights_.CanEdit()) {
+        dateTyping_->Forget(text34_);
+        return true;
+    }
+    const int column = Col(u"退社年月日"_s);
+    const QString stored = model_->Text(row, column);
+    const std::optional<QString> date = dateTyping_->Take(text34_, stored);
+    if (!date) {
+        // Back at the row's date before the message takes the focus.
+        text34_->setText(stored);
+        leavingTypedFor_.reset();  // the row's own date, not typing
+        host_->Inform(this, kInfo, LedgerDateMessage(u"退社年月日"_s));
+        if (text34_->isVisible()) {
+            text34_->setFocus();
+            text34_->selectAll();
+        }
+        return false;
+    }
+    text34_->setText(*date);
+    leavingTypedFor_.reset();
+    if (row == ShownRow())
+        // Through the bound box, as the calendar's date goes: the row takes
+        // it with the box's check, and the prompt keeps it in view.
+        text30_->setText(*date);
+    else
+        model_->SetText(row, column, *date);
     return true;
 }
 
@@ -1599,6 +1635,10 @@ void EmployeeLedger::showEvent(QShowEvent* event)
 
 bool EmployeeLedger::ClosingCheck()
 {
+    // What is being composed goes into its box before anything is read:
+    // Escape and the Close button end the ledger without the window's own
+    // close, which would end it too.
+    EndCompositionsWithin(this);
     // A grid cell still being edited is taken first, as a box's text is: a
     // refused one keeps the ledger open with its message.
     if (rights_.CanEdit()) {
@@ -1676,8 +1716,72 @@ void EmployeeLedger::ApplyLayout()
     cmdClose_->move(Px(l.closeLeft), Px(l.closeTop));
 }
 
+QLineEdit* EmployeeLedger::CalendarBoxOf(QObject* watched) const
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // The calendar's own year box takes the digits of a year.
+    if (!widget || qobject_cast<QAbstractSpinBox*>(widget) ||
+        qobject_cast<QAbstractSpinBox*>(widget->parentWidget()))
+        return nullptr;
+    if (widget == monthView1_ || monthView1_->isAncestorOf(widget))
+        return calendarBox_;
+    if (widget == monthView2_ || monthView2_->isAncestorOf(widget))
+        return text34_;
+    return nullptr;
+}
+
+bool EmployeeLedger::HandTypingToBox(QLineEdit* box, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = ToTypedDateText(key->text());
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!plain || text.size() != 1 || !(text.at(0).isDigit() || text == u"/"_s))
+            return false;
+    } else if (event->type() == QEvent::InputMethod) {
+        const auto* im = static_cast<QInputMethodEvent*>(event);
+        if (im->commitString().isEmpty() && im->preeditString().isEmpty())
+            return false;
+    } else {
+        return false;
+    }
+    // A date typed from the calendar is typed over the box's whole date.
+    if (!box->hasFocus()) {
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent press(QEvent::KeyPress, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                        ushort(key->count()));
+        QCoreApplication::sendEvent(box, &press);
+    } else {
+        const auto* im = static_cast<QInputMethodEvent*>(event);
+        QInputMethodEvent moved(im->preeditString(), im->attributes());
+        moved.setCommitString(im->commitString(), im->replacementStart(), im->replacementLength());
+        QCoreApplication::sendEvent(box, &moved);
+    }
+    return true;
+}
+
 bool EmployeeLedger::eventFilter(QObject* watched, QEvent* event)
 {
+    // Digits typed while the focus is in a calendar (a click on its heading
+    // or its month bar puts it there) would be read by the calendar itself:
+    // its own selection would move, to a year of the digits typed, and the
+    // date would reach no box. They are the calendar's box's typing.
+    if (QLineEdit* box = CalendarBoxOf(watched);
+        box && box->isVisible() && !box->isReadOnly() && HandTypingToBox(box, event))
+        return true;
+    if (watched == text34_ && monthView2_->isVisible()) {
+        // Typing into the leaving date puts its calendar away, which would
+        // otherwise cover what is typed.
+        const auto* im = event->type() == QEvent::InputMethod ? static_cast<QInputMethodEvent*>(event) : nullptr;
+        const bool typed = (event->type() == QEvent::KeyPress && KeyTypesText(*static_cast<QKeyEvent*>(event))) ||
+                           (im && !(im->preeditString().isEmpty() && im->commitString().isEmpty()));
+        if (typed)
+            monthView2_->hide();
+    }
     if (watched == calendarBox_ && monthView1_->isVisible()) {
         // Typing into the box, or leaving it for anything but the calendar,
         // puts the calendar away.

@@ -140,6 +140,11 @@ private:
     void OnBoxEdited(QLineEdit* box, int column, const QString& text);
     bool CheckBoxInput(QLineEdit* box, int column);
     bool CheckAllInput();
+    // The leaving date typed into the retirement prompt's box, taken for
+    // the row it was typed for as the bound boxes' checks take theirs; a
+    // date it cannot take is refused with its message, the box back at the
+    // row's date. False when refused.
+    bool TakeLeavingDate();
     // The row's name box was emptied, and the row is stored with a name.
     bool NameEmptied(int row) const;
     void TellNameMissing();
@@ -163,6 +168,11 @@ private:
     void ShowRetirementPrompt(bool asIfTicked = false);
     void OnRetiredCheckClicked(bool checked);
     void ToggleCalendar(QLineEdit* box);
+    // The box whose calendar `watched` is or lies in; null for any other.
+    QLineEdit* CalendarBoxOf(QObject* watched) const;
+    // Typing that reached a calendar handed on to the calendar's box; false
+    // when `event` types nothing.
+    bool HandTypingToBox(QLineEdit* box, QEvent* event);
     void OnCalendarDate(const QDate& date);
     void OnLeavingCalendarDate(const QDate& date);
     void OnGridCellEdited(int row, int column);
@@ -191,6 +201,9 @@ private:
     // Such a text reaches the row only through the box's check, so a
     // mistyped or half-typed text is never what is stored.
     QHash<QLineEdit*, int> typedFor_;
+    // The 氏名ID of the row a leaving date is being typed for in the
+    // retirement prompt's box (which is bound to no column).
+    std::optional<int> leavingTypedFor_;
     // Boxes a rule has set to 0 from another box's text, with that box.
     QHash<QLineEdit*, QLineEdit*> ruleSetBy_;
     LedgerEditMode mode_ = LedgerEditMode::Browse;

@@ -60,10 +60,16 @@ inline QList<int> RowIds(const TempWorkplace& w, const QString& where)
     return ids;
 }
 
-// Types a text the way the input method hands over a converted word: one
-// commit (QTest's key clicks carry only Latin-1 characters).
+// Types a text the way the input method hands over a converted word: the
+// word shown composed, then one commit (QTest's key clicks carry only
+// Latin-1 characters). Composed first as every input method does: a commit
+// alone of a word another box's composition ended with would be taken for
+// the input method's repeat of it.
 inline void CommitText(QLineEdit* edit, const QString& text)
 {
+    QInputMethodEvent compose(text, {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0,
+                                                                  int(text.size()), QVariant())});
+    QApplication::sendEvent(edit, &compose);
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(edit, &commit);
