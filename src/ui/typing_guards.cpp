@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -106,7 +107,7 @@ public:
         commit.setCommitString(text);
         QCoreApplication::sendEvent(to, &commit);
         compositions_.remove(box);
-        ended_ = {ended, text, false, true};
+        SetEnded({ended, text, false, true});
         // The platform's input context forgets it too, where it can; what
         // it hands in all the same is the repeat, taken by nobody.
         if (ended && ended->hasFocus())
@@ -249,7 +250,7 @@ private:
             // hands in afterwards, wherever it lands, was typed into nothing.
             if (const auto open = compositions_.constFind(edit);
                 open != compositions_.cend() && !open->preedit.isEmpty())
-                ended_ = {nullptr, open->preedit, false, true};
+                SetEnded({nullptr, open->preedit, false, true});
             compositions_.remove(edit);
             hooks_.remove(edit);
             watched_.remove(edit);
@@ -280,7 +281,8 @@ private:
         // by leaving its box, or that the user cancelled: nobody takes it,
         // wherever it arrives.
         if (!ending && !composes && im->replacementLength() == 0 && !im->commitString().isEmpty() &&
-            !ended_.text.isEmpty() && SameTyping(im->commitString(), ended_.text) &&
+            !ended_.text.isEmpty() && endedAt_.isValid() && endedAt_.elapsed() < kRepeatWithinMs &&
+            SameTyping(im->commitString(), ended_.text) &&
             (ended_.cancelled || ended_.left || !edit || edit != ended_.box))
             return true;
         if (composes)
@@ -290,7 +292,7 @@ private:
         if (commits) {
             if (open != compositions_.end()) {
                 if (ending && !im->commitString().isEmpty())
-                    ended_ = {edit, im->commitString(), false, !edit->hasFocus()};
+                    SetEnded({edit, im->commitString(), false, !edit->hasFocus()});
                 compositions_.erase(open);
             }
             return false;
@@ -323,7 +325,7 @@ private:
         if (before.box)
             Restore(before);
         if (before.box && !before.preedit.isEmpty()) {
-            ended_ = {before.box, before.preedit, true, false};
+            SetEnded({before.box, before.preedit, true, false});
             // The input context forgets the hidden text too, where it can.
             if (before.box->hasFocus())
                 QGuiApplication::inputMethod()->reset();
@@ -355,6 +357,16 @@ private:
     QHash<QLineEdit*, Before> compositions_;
     QHash<QLineEdit*, Hooks> hooks_;
     QSet<QLineEdit*> watched_;  // boxes whose end is followed
+    // The input method's repeat follows its composition's end at once (in
+    // the same turn of events, or the next few): a commit of the same text
+    // much later is the user's own, typed afresh.
+    static constexpr qint64 kRepeatWithinMs = 5000;
+    void SetEnded(Ended ended)
+    {
+        ended_ = std::move(ended);
+        endedAt_.start();
+    }
+    QElapsedTimer endedAt_;
     Ended ended_;               // the last composition ended, until the user types again
     bool busy_ = false;
 };
