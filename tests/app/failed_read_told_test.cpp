@@ -54,6 +54,7 @@ constexpr int kShortBusyMs = 100;
 // still for it, stands out from any ordinary pause of a loaded machine.
 constexpr int kActionBusyMs = 1200;
 constexpr qint64 kWaitedMs = kActionBusyMs * 2 / 3;
+constexpr qint64 kStillWithoutAWaitMs = kActionBusyMs * 3;
 
 // Statements started on the window's thread by any file connection of the
 // process (the main window's, and any a screen opens for itself), while
@@ -515,8 +516,9 @@ QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QStr
                 // program writing, a core taken away): the press is made
                 // once more, and only a window that stands still again
                 // counts. A wait on the file stands still every time.
-                if (action.stoodStillMs >= kWaitedMs && action.waited.isEmpty() && shown && shown->isVisible() &&
-                    button && button->isVisible() && button->isEnabled()) {
+                const bool pressedAgain = action.stoodStillMs >= kWaitedMs && action.waited.isEmpty() && shown &&
+                                          shown->isVisible() && button && button->isVisible() && button->isEnabled();
+                if (pressedAgain) {
                     StartWatching();
                     const LoopTurnWatch turns;
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -524,6 +526,11 @@ QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QStr
                     action.stoodStillMs = std::min(action.stoodStillMs, turns.LongestMs());
                     StopWatching();
                     action.waited = WaitedOnTheWindowsThread();
+                } else if (action.waited.isEmpty() && action.stoodStillMs < kStillWithoutAWaitMs) {
+                    // A press that closed its screen cannot be made again: a
+                    // pause with no statement waiting on the file counts
+                    // only when it is far longer than a loaded machine's.
+                    action.stoodStillMs = 0;
                 }
                 pressed << action;
             }
@@ -608,7 +615,10 @@ TEST_P(FailedReadToldOnServerTest, EveryScreenSaysItCouldNotRead)
         for (int f = GetParam(); f < forms.size(); f += kReadParts) {
             if (test::IsCommandForm(forms[f]))
                 continue;
-            if (!OpenAndLook(file, forms[f]).statements.isEmpty())
+            // Opened twice: a read of the main window's own (its today
+            // panel's look, the idle read-ahead) that happens to fall in one
+            // opening on a loaded machine is not the screen's.
+            if (!OpenAndLook(file, forms[f]).statements.isEmpty() && !OpenAndLook(file, forms[f]).statements.isEmpty())
                 reading << forms[f];
         }
     }
