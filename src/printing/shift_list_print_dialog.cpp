@@ -1,5 +1,6 @@
 #include "printing/shift_list_print_dialog.h"
 
+#include "data/storage_failure.h"
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
 #include "printing/printer_settings_dialog.h"
@@ -558,7 +559,7 @@ void ShiftListPrintDialog::PrintEachEmployee(const std::optional<QString>& pdfFi
     const ShiftListSelection base = Selection();
     const auto any = PeriodHasShifts(db_, base.from, base.to, base.dutyId);
     if (!any) {
-        Caution(this, any.error);
+        Caution(this, ShownFailure(any.error, u"シフト表の印刷"_s));
         return;
     }
     if (!*any) {

@@ -1,5 +1,6 @@
 #include "transfer/shift_export_dialogs.h"
 
+#include "data/storage_failure.h"
 #include "core/transfer/calendar_csv.h"
 #include "core/transfer/calendar_ics.h"
 #include "core/transfer/export_stream.h"
@@ -293,7 +294,7 @@ void CalendarExportDialog::CalendarCsvExport()
     const ExportQuery shifts = CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employee);
     const auto any = HasRows(context_.db, shifts);
     if (!any) {
-        Caution(this, any.error);
+        Caution(this, ShownFailure(any.error, u"カレンダーファイルの作成"_s));
         return;
     }
     if (!*any) {
@@ -330,7 +331,7 @@ void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
     const auto any = HasRows(context_.db, CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employeeId));
     // A read that failed is no period without shifts.
     if (!any) {
-        Caution(this, any.error);
+        Caution(this, ShownFailure(any.error, u"カレンダーファイルの作成"_s));
         return;
     }
     if (!*any) {
