@@ -26,6 +26,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -78,6 +80,65 @@ void SizeGrid(QTableView* grid, bool panel)
     }
 }
 
+// The length rule of one entry box: a longer text empties it, whether the
+// screen puts it in (the working values of a correction) or keys type it,
+// where the user sees the box empty as they type. A text an input method
+// hands in is different: a composition ended by a click elsewhere lands
+// while the user looks at the other box. It is refused instead, the box goes
+// back to what it held before the composition (the selection it replaced
+// included), and `refused` tells the user, so it never vanishes without a
+// word.
+class EntryLengthRule final : public QObject {
+public:
+    EntryLengthRule(QLineEdit* box, int limit, std::function<void(const QString& typed)> refused)
+        : QObject(box), box_(box), limit_(limit), refused_(std::move(refused))
+    {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { Check(text); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            committing_ = false;
+        } else if (event->type() == QEvent::InputMethod) {
+            // A composition shows its text beside the box's without changing
+            // it; beginning over a selection removes the selection first,
+            // which is no text of the user's yet.
+            const auto* im = static_cast<QInputMethodEvent*>(event);
+            composing_ = !im->preeditString().isEmpty();
+            committing_ = !im->commitString().isEmpty();
+        }
+        return false;
+    }
+
+private:
+    void Check(const QString& text)
+    {
+        const bool committed = std::exchange(committing_, false);
+        if (text.size() <= limit_) {
+            if (!composing_)
+                accepted_ = text;
+            return;
+        }
+        if (!committed) {
+            box_->clear();
+            return;
+        }
+        box_->setText(accepted_);
+        if (refused_)
+            refused_(text);
+    }
+
+    QLineEdit* box_;
+    int limit_;
+    std::function<void(const QString&)> refused_;
+    QString accepted_;  // the box's last text within the limit, not mid-composition
+    bool composing_ = false;
+    bool committing_ = false;  // an input method's commit is being taken
+};
+
 QTableView* MakeGrid(QWidget* parent, const char* name, AttendanceRowsModel* model, bool panel)
 {
     auto* grid = Make<QTableView>(parent, name);
@@ -95,6 +156,11 @@ QTableView* MakeGrid(QWidget* parent, const char* name, AttendanceRowsModel* mod
 QString AttendanceUnregisteredNameMessage()
 {
     return u"従業員氏名が登録されていません。従業員情報を入力してください。"_s;
+}
+QString OverlongEntryMessage(const QString& caption, int limit, const QString& typed)
+{
+    return caption + u"に誤りがあります。"_s + QString::number(limit) + u"桁までの数字で入力してください。入力した「"_s +
+           typed + u"」は取り消しました。"_s;
 }
 QString NoAttendanceInPeriodMessage() { return u"この期間に該当する出勤簿はありません。"_s; }
 QString AttendanceDeleteFailedMessage() { return u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s; }
@@ -272,10 +338,20 @@ void AttendanceBook::BuildControls()
             !calendarFrame_->isAncestorOf(now))
             calendarFrame_->setVisible(false);
     });
-    const std::pair<QLineEdit*, int> limits[] = {
-        {startHour_, 3}, {startMinute_, 2}, {endHour_, 2}, {endMinute_, 2}, {breakBox_, 3}};
-    for (const auto& [box, limit] : limits) {
-        connect(box, &QLineEdit::textChanged, this, [this, box = box, limit = limit] { ClearOverlongEntry(box, limit); });
+    struct Limit {
+        QLineEdit* box;
+        int limit;
+        QString caption;
+    };
+    const Limit limits[] = {{startHour_, 3, u"出勤時刻の時"_s},
+                            {startMinute_, 2, u"出勤時刻の分"_s},
+                            {endHour_, 2, u"退勤時刻の時"_s},
+                            {endMinute_, 2, u"退勤時刻の分"_s},
+                            {breakBox_, 3, u"休憩時間"_s}};
+    for (const Limit& l : limits) {
+        new EntryLengthRule(l.box, l.limit, [this, caption = l.caption, limit = l.limit](const QString& typed) {
+            Inform(this, OverlongEntryMessage(caption, limit, typed));
+        });
     }
     for (QDateEdit* picker : {entryDate_, fromPicker_, toPicker_})
         picker->installEventFilter(this);
@@ -674,12 +750,6 @@ void AttendanceBook::PickRowDate(const QDate& date)
 }
 
 // ---- Entry boxes ---------------------------------------------------------------------
-
-void AttendanceBook::ClearOverlongEntry(QLineEdit* box, int limit)
-{
-    if (box->text().size() > limit)
-        box->clear();
-}
 
 AttendanceEntryBoxes AttendanceBook::EntryBoxes() const
 {

@@ -122,7 +122,6 @@ private:
     // panel.
     void CountMoreDays();
     void FollowOpenKeys();
-    void ClearOverlongEntry(QLineEdit* box, int limit);
     void FocusEntryBox(AttendanceEntryFocus focus);
     void SetEntryBoxes(const AttendanceEntryBoxes& boxes);
     AttendanceEntryBoxes EntryBoxes() const;
@@ -198,6 +197,9 @@ private:
 
 // The question and message texts of the book that other code checks.
 QString AttendanceUnregisteredNameMessage();  // "従業員氏名が登録されていません。従業員情報を入力してください。"
+// An input method's text longer than an entry box (named by `caption`,
+// 「出勤時刻の時」) takes: refused, the box keeps what it held.
+QString OverlongEntryMessage(const QString& caption, int limit, const QString& typed);
 QString NoAttendanceInPeriodMessage();  // "この期間に該当する出勤簿はありません。"
 QString AttendanceDeleteFailedMessage();          // "データ削除中にエラーが発生しました。再度データの取消を行ってください。"
 QString AttendancePrintAllQuestion();    // " 該当するすべての従業員の出勤簿を印刷します。よろしいですか？"

@@ -10,6 +10,7 @@
 #include "support/key_typing.h"
 #include "support/view_warnings.h"
 #include "ui/employee_name_box.h"
+#include "ui/number_typing.h"
 #include "ui/screen_requests.h"
 #include "workplace/settings.h"
 
@@ -610,6 +611,97 @@ TEST_F(AttendanceBookTest, OverlongEntryEmptiesTheBox)
     EXPECT_TRUE(startHour->text().isEmpty());
     endHour->setText(u"123"_s);
     EXPECT_TRUE(endHour->text().isEmpty());
+}
+
+// A composition left open in an entry box and ended by a click on the next
+// box: a text longer than the box takes is refused, named, and the box keeps
+// what it held.
+struct OverlongTypingCase {
+    const char* box;
+    const char* next;
+    const char16_t* caption;
+    int limit;
+    const char16_t* held;     // typed into the box first, then selected
+    const char16_t* reading;  // left composing over it
+    const char16_t* refused;  // as the message quotes it (digits made plain)
+};
+
+void PrintTo(const OverlongTypingCase& c, std::ostream* os) { *os << c.box; }
+
+class OverlongTyping : public AttendanceBookTest, public ::testing::WithParamInterface<OverlongTypingCase> {};
+
+TEST_P(OverlongTyping, IsRefusedNamingTheBoxWhichKeepsItsText)
+{
+    const OverlongTypingCase& c = GetParam();
+    AcceptFullWidthNumbersEverywhere(qApp);
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    auto* box = Child<QLineEdit>(*book, QString::fromLatin1(c.box));
+    auto* next = Child<QLineEdit>(*book, QString::fromLatin1(c.next));
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(box, QString::fromUtf16(c.held));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    test::ComposeLeftOpen(box, QString::fromUtf16(c.reading));
+    QTest::mouseClick(next, Qt::LeftButton);
+    next->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    const QString told = OverlongEntryMessage(QString::fromUtf16(c.caption), c.limit, QString::fromUtf16(c.refused));
+    EXPECT_EQ(messages.Texts(), QStringList{told});
+    EXPECT_TRUE(told.startsWith(QString::fromUtf16(c.caption) + u"に誤りがあります。"_s)) << told.toStdString();
+    EXPECT_EQ(box->text(), QString::fromUtf16(c.held));
+    EXPECT_TRUE(next->text().isEmpty()) << next->text().toStdString();
+    EXPECT_EQ(Count(), 0);
+
+    // Keys typed past the limit empty the box as the user watches it.
+    messages.requests.clear();
+    box->setFocus(Qt::MouseFocusReason);
+    box->end(false);
+    QTest::keyClicks(box, QString(c.limit - int(box->text().size()) + 1, u'1'));
+    EXPECT_TRUE(box->text().isEmpty()) << box->text().toStdString();
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EntryBoxes, OverlongTyping,
+    ::testing::Values(OverlongTypingCase{"Text1", "Text13", u"出勤時刻の時", 3, u"9", u"１２３０", u"1230"},
+                      OverlongTypingCase{"Text13", "Text3", u"出勤時刻の分", 2, u"5", u"やまだ", u"やまだ"},
+                      OverlongTypingCase{"Text3", "Text14", u"退勤時刻の時", 2, u"17", u"１２３", u"123"},
+                      OverlongTypingCase{"Text14", "Text15", u"退勤時刻の分", 2, u"30", u"１２３０", u"1230"},
+                      OverlongTypingCase{"Text15", "Text1", u"休憩時間", 3, u"45", u"１２３０", u"1230"}),
+    [](const auto& info) { return std::string(info.param.box); });
+
+// Full-width digits composed in the hour boxes are taken as the digits they
+// are, and the entry stores them.
+TEST_F(AttendanceBookTest, FullWidthHoursComposedAreStoredAsTyped)
+{
+    AcceptFullWidthNumbersEverywhere(qApp);
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    Child<QDateEdit>(*book, u"DTPicker1"_s)->setDate(QDate(2024, 4, 9));
+    Child<QComboBox>(*book, u"dbcName"_s)->setEditText(u"佐藤花子"_s);
+    const std::pair<const char*, QString> typed[] = {
+        {"Text1", u"１０"_s}, {"Text13", u"１５"_s}, {"Text3", u"１８"_s}, {"Text14", u"００"_s}};
+    const char* after[] = {"Text13", "Text3", "Text14", "Text15"};
+    for (int i = 0; i < 4; ++i) {
+        auto* box = Child<QLineEdit>(*book, QString::fromLatin1(typed[i].first));
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->setFocus(Qt::MouseFocusReason);
+        test::ComposeLeftOpen(box, typed[i].second);
+        auto* next = Child<QLineEdit>(*book, QString::fromLatin1(after[i]));
+        QTest::mouseClick(next, Qt::LeftButton);
+        next->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(Child<QLineEdit>(*book, u"Text1"_s)->text(), u"10"_s);
+    EXPECT_EQ(Child<QLineEdit>(*book, u"Text3"_s)->text(), u"18"_s);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    QTest::mouseClick(Child<QPushButton>(*book, u"cmdSubAdd"_s), Qt::LeftButton);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(Joined(test::StoredRow(wp, u"SELECT 出勤時刻, 退勤時刻 FROM 出勤簿"_s), {u"-"_s}), u"10:15-18:00"_s);
 }
 
 TEST_F(AttendanceBookTest, EnterMovesFromPeriodToEntryDateToName)
