@@ -1,6 +1,9 @@
 #include "ui/typing_guards.h"
 
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -169,6 +172,9 @@ protected:
         case QEvent::FocusOut: {
             if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
                 return false;
+            if (event->type() == QEvent::FocusOut)
+                if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+                    HandInEditorLeft(view, static_cast<QFocusEvent*>(event)->reason());
             QLineEdit* edit = LineEditOf(watched);
             if (!edit)
                 return false;
@@ -212,6 +218,29 @@ private:
             return;
         if (QLineEdit* edit = LineEditOf(watched); edit && compositions_.contains(edit))
             End(edit);
+    }
+
+    // A grid opens a cell's editor for an input method's first composition
+    // but keeps the focus itself while the composition lasts, handing it on
+    // to the editor; the editor then never has the focus, so nothing hands
+    // its text to the grid when the user goes elsewhere, and the editor is
+    // left showing what the row never got. The grid losing the focus to a
+    // widget outside the editor (not to a window over it) hands the editor
+    // in as the editor's own leaving would: the cell's check judges it.
+    static void HandInEditorLeft(QAbstractItemView* view, Qt::FocusReason reason)
+    {
+        const QModelIndex current = view->currentIndex();
+        if (reason == Qt::ActiveWindowFocusReason || !current.isValid())
+            return;
+        // The cell's editor of text (a widget the screen put in a cell to
+        // stay is no editor of typing).
+        QWidget* editor = view->indexWidget(current);
+        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(current);
+        const QWidget* now = QApplication::focusWidget();
+        if (!editor || !delegate || !LineEditOf(editor) || (now && (now == editor || editor->isAncestorOf(now))))
+            return;
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 
     // A click on `at`: a composition in any other box ends there first.
