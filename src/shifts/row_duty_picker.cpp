@@ -1,9 +1,12 @@
 #include "shifts/row_duty_picker.h"
 
 #include "shifts/day_form_controls.h"
+#include "ui/messages.h"
+#include "ui/typing_guards.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -33,6 +36,7 @@ RowDutyPicker::RowDutyPicker(QWidget* parent, QHBoxLayout* line, const QList<Dut
 
     connect(reload_, &QPushButton::clicked, this, &RowDutyPicker::reloadRequested);
     connect(picker_, &QComboBox::activated, this, [this](int index) {
+        typed_ = false;
         bool ok = false;
         const int id = picker_->itemData(index).toInt(&ok);
         if (ok)
@@ -41,10 +45,46 @@ RowDutyPicker::RowDutyPicker(QWidget* parent, QHBoxLayout* line, const QList<Dut
             picker_->setEditText(QString());  // nothing readable: the row goes back to no duty
     });
     // Emptying the picker's text takes the row off its duty at once.
+    // A composition begun over the selected duty removes it first: that is
+    // no emptying, the duty composed is judged when it is left.
+    FollowCompositions(
+        picker_->lineEdit(), this, [this] { composing_ = true; }, [this] { composing_ = false; });
     connect(picker_->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty() && composing_)
+            return;
+        composing_ = false;
+        typed_ = !text.isEmpty();
         if (text.isEmpty())
             emit dutyChosen(0);
     });
+    // A duty typed (or composed) and left by a click elsewhere is judged as
+    // the user leaves it: a listed duty's name is chosen, any other text is
+    // refused with a message and the picker shows the row's duty again.
+    // Opening the picker's own list is no leaving.
+    connect(picker_->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!typed_ || (picker_->view() && picker_->view()->isVisible()))
+            return;
+        typed_ = false;
+        composing_ = false;
+        const QString text = picker_->currentText();
+        const int index = picker_->findText(text, Qt::MatchExactly);
+        bool ok = false;
+        const int id = index >= 0 ? picker_->itemData(index).toInt(&ok) : 0;
+        if (ok) {
+            picker_->setCurrentIndex(index);
+            emit dutyChosen(id);
+            return;
+        }
+        const std::optional<int> rowDuty = shown_;
+        ShowDuty(rowDuty);
+        Inform(picker_->window(), UnlistedDutyMessage(text));
+    });
+}
+
+QString UnlistedDutyMessage(const QString& typed)
+{
+    return QStringLiteral("「") + typed +
+           QStringLiteral("」という勤務担当は登録されていません。勤務担当は一覧から選んでください。");
 }
 
 bool RowDutyPicker::PickerShown() const { return !picker_->isHidden(); }
@@ -55,7 +95,12 @@ void RowDutyPicker::Show(bool visible)
     reload_->setVisible(visible);
 }
 
-void RowDutyPicker::ShowDuty(std::optional<int> dutyId) { ShowDutyInPicker(picker_, dutyId); }
+void RowDutyPicker::ShowDuty(std::optional<int> dutyId)
+{
+    shown_ = dutyId;
+    typed_ = false;
+    ShowDutyInPicker(picker_, dutyId);
+}
 
 void RowDutyPicker::Toggle(std::optional<int> rowDuty, QWidget* focusBack)
 {

@@ -3,7 +3,9 @@
 // The row duty picker of the daily and per-employee schedules: the button
 // "勤務担当の表示(&C)" (Command5) that shows or hides the picker dbcShift
 // with its reload button "(&U)" (Command3). Choosing a duty, or emptying the
-// picker's text (no duty), is reported; the screen writes it to its row.
+// picker's text (no duty), is reported; the screen writes it to its row. A
+// typed text is judged as the picker is left: a listed duty's name is
+// chosen, any other is refused and told.
 
 #include "workplace/workplace_connect.h"
 
@@ -49,6 +51,12 @@ private:
     QPushButton* button_ = nullptr;
     QComboBox* picker_ = nullptr;
     QPushButton* reload_ = nullptr;
+    std::optional<int> shown_;  // the row's duty, as last shown
+    bool typed_ = false;        // the picker's text was typed since
+    bool composing_ = false;    // a composition is open in the picker
 };
+
+// The picker's refusal of a typed text that names no listed duty.
+QString UnlistedDutyMessage(const QString& typed);
 
 }  // namespace divez

@@ -3,11 +3,13 @@
 // and their presets, templates and the day changes.
 #include "chart/axis_geometry.h"
 #include "shifts/daily_shift_schedule.h"
+#include "shifts/row_duty_picker.h"
 #include "chart/shift_chart.h"
 #include "shift_screen_support.h"
 #include "support/fixture.h"
 #include "support/key_typing.h"
 #include "ui/employee_name_box.h"
+#include "ui/number_typing.h"
 #include "ui/screen_requests.h"
 #include "ui/screen_table.h"
 
@@ -228,6 +230,53 @@ TEST_F(DailyScheduleFlowTest, DutyPickerPutsTheRowUnderADuty)
     ro->SetRowDuty(2);
     EXPECT_EQ(Value(roId, "担当ID").toInt(), ro->model()->Row(0).dutyId.value_or(-1));
     EXPECT_FALSE(ro->findChild<QPushButton*>(u"Command5"_s)->isEnabled());
+}
+
+// A duty composed in the row's duty picker and left by a click on the grid:
+// a listed duty's name puts the row under it, any other text is refused with
+// a message naming it and the row keeps its duty.
+TEST_F(DailyScheduleFlowTest, DutyComposedInThePickerIsJudgedAsThePickerIsLeft)
+{
+    AcceptFullWidthNumbersEverywhere(qApp);
+    session.PerDutyMode = true;
+    auto s = Open(today);
+    s->show();
+    QApplication::setActiveWindow(s.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.get()));
+    ASSERT_GT(s->model()->rowCount(), 0);
+    auto* picker = s->findChild<QComboBox*>(u"dbcShift"_s);
+    ASSERT_NE(picker, nullptr);
+    s->SetCurrentCell(0, ShiftField::Start);
+    const qint64 id = s->model()->Row(0).id;
+    const int dutyBefore = Value(id, "担当ID").toInt();
+    s->ToggleDutyPicker();
+    ASSERT_FALSE(picker->isHidden());
+    const QString shownBefore = picker->currentText();
+    const auto composeAndLeave = [&](const QString& reading) {
+        QTest::mouseClick(picker->lineEdit(), Qt::LeftButton);
+        picker->lineEdit()->setFocus(Qt::MouseFocusReason);
+        picker->lineEdit()->selectAll();
+        test::ComposeLeftOpen(picker->lineEdit(), reading);
+        const QRect cell = s->grid()->visualRect(s->model()->index(0, s->model()->ColumnOf(ShiftField::Start)));
+        QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        s->grid()->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+    };
+
+    composeAndLeave(u"やまだ"_s);
+    EXPECT_EQ(messages.Texts(), QStringList{UnlistedDutyMessage(u"やまだ"_s)});
+    EXPECT_TRUE(messages.Texts().value(0).contains(u"勤務担当"_s));
+    EXPECT_EQ(picker->currentText(), shownBefore);
+    EXPECT_EQ(Value(id, "担当ID").toInt(), dutyBefore);
+
+    messages.shown.clear();
+    const int other = dutyBefore == 3 ? 2 : 3;
+    const QString otherName = picker->itemText(picker->findData(other));
+    ASSERT_FALSE(otherName.isEmpty());
+    composeAndLeave(otherName);
+    EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join(u'|').toStdString();
+    EXPECT_EQ(Value(id, "担当ID").toInt(), other);
+    s->hide();
 }
 
 TEST_F(DailyScheduleFlowTest, TheWeekdayTableOpensWithoutRightsToo)
