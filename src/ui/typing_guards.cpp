@@ -15,6 +15,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -239,8 +240,12 @@ private:
         const QWidget* now = QApplication::focusWidget();
         if (!editor || !delegate || !LineEditOf(editor) || (now && (now == editor || editor->isAncestorOf(now))))
             return;
+        // A refusal the commit shows may run a loop that closes the editor.
+        const QPointer<QWidget> handedIn(editor);
+        const QPersistentModelIndex cell(current);
         emit delegate->commitData(editor);
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (handedIn && cell.isValid() && view->indexWidget(cell) == handedIn)
+            emit delegate->closeEditor(handedIn, QAbstractItemDelegate::NoHint);
     }
 
     // A click on `at`: a composition in any other box ends there first.
