@@ -704,6 +704,35 @@ TEST_F(AttendanceBookTest, FullWidthHoursComposedAreStoredAsTyped)
     EXPECT_EQ(Joined(test::StoredRow(wp, u"SELECT 出勤時刻, 退勤時刻 FROM 出勤簿"_s), {u"-"_s}), u"10:15-18:00"_s);
 }
 
+// A time composed into a list row's cell, as an input method composes it
+// there (the grid opens the cell's editor and keeps the focus), and left by
+// a click on an entry box: the correction judges it, a text that is no time
+// is refused with its message and the row stays as stored.
+TEST_F(AttendanceBookTest, TimeComposedInAListCellIsJudgedWhenTheUserGoesElsewhere)
+{
+    AddRow(1, "2024-04-02", 1, u"山田太郎", u"09:00", u"17:00");
+    AcceptFullWidthNumbersEverywhere(qApp);
+    auto book = Open();
+    QApplication::setActiveWindow(book.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(book.get()));
+    auto* list = Child<QTableView>(*book, u"DataGrid1"_s);
+    ASSERT_EQ(book->ListModel()->rowCount(), 1);
+    const QModelIndex end = book->ListModel()->index(0, static_cast<int>(AttendanceColumn::End));
+    const QString shown = end.data().toString();
+    list->setFocus(Qt::MouseFocusReason);
+    list->setCurrentIndex(end);
+    QCoreApplication::processEvents();
+    test::ComposeLeftOpen(list, u"やまだ"_s);
+    auto* hour = Child<QLineEdit>(*book, u"Text1"_s);
+    QTest::mouseClick(hour, Qt::LeftButton);
+    hour->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages.Texts(), QStringList{AttendanceBadTimeMessage()});
+    EXPECT_EQ(end.data().toString(), shown);
+    EXPECT_EQ(Joined(test::StoredRow(wp, u"SELECT 出勤時刻, 退勤時刻 FROM 出勤簿"_s), {u"-"_s}), u"09:00-17:00"_s);
+    EXPECT_TRUE(hour->text().isEmpty()) << hour->text().toStdString();
+}
+
 TEST_F(AttendanceBookTest, EnterMovesFromPeriodToEntryDateToName)
 {
     auto book = Open();
