@@ -159,8 +159,8 @@ QString AttendanceUnregisteredNameMessage()
 }
 QString OverlongEntryMessage(const QString& caption, int limit, const QString& typed)
 {
-    return caption + u"に誤りがあります。"_s + QString::number(limit) + u"桁までの数字で入力してください。入力した「"_s +
-           typed + u"」は取り消しました。"_s;
+    return caption + u"に誤りがあります。"_s + QString::number(limit) + u"桁までの数字で入力してください。「"_s + typed +
+           u"」は取り消しました。"_s;
 }
 QString NoAttendanceInPeriodMessage() { return u"この期間に該当する出勤簿はありません。"_s; }
 QString AttendanceDeleteFailedMessage() { return u"データ削除中にエラーが発生しました。再度データの取消を行ってください。"_s; }
