@@ -9,6 +9,7 @@
 #include "data/database.h"
 #include "data/storage_failure.h"
 #include "shifts/daily_shift_schedule.h"
+#include "support/key_typing.h"
 #include "support/server_cluster.h"
 #include "ui/held_file_wait.h"
 
@@ -20,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -244,6 +246,86 @@ TEST_F(SilentServerWaitTest, AnAddByItsKeyOnASilentServerAddsNothingAndSaysSo)
         QTest::keyClick(s, Qt::Key_E, Qt::AltModifier);
         // A button's access key clicks it a moment later.
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.workplace().Scalar(shifts).toInt() == stored + 1; }, 5000));
+        EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+    });
+}
+
+
+// A cell of the daily schedule clicked as the user does.
+void ClickDailyCellOnSilentServer(DailyShiftSchedule* s, int row, ShiftField field)
+{
+    const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(field));
+    s->grid()->scrollTo(cell);
+    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->visualRect(cell).center());
+}
+
+// A name typed into a row of the daily schedule, and the server falls
+// silent a moment after its last answer (the look before the click is then
+// left out): the click on another row leaves the cell, whose write would go
+// out on the window's connection. It waits beside the window instead, the
+// box shows, and the user is told the name was not stored; once the server
+// answers, the row holds what it held, or the name if it was stored.
+TEST_F(SilentServerWaitTest, ANameLeftForAnotherRowWaitsPaintingAndIsTold)
+{
+    SetServerAnswerLimitMs(2500);
+    test::AppDriver app(test::WorkplaceKind::Server);
+    const test::TempWorkplace& wp = app.workplace();
+    const QString name = test::FirstActiveEmployee(wp, u"氏名"_s).toString();
+    ASSERT_FALSE(name.isEmpty());
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(990301, '%1', 0, 0, NULL, '05:01', '12:00'), (990302, '%1', 0, 0, NULL, '05:02', '12:00')"_s.arg(day));
+    const QString nameOfRow = u"SELECT COALESCE(氏名, '') FROM シフト表 WHERE ID = 990301"_s;
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+        const int row = s->model()->RowOfId(990301);
+        const int other = s->model()->RowOfId(990302);
+        ASSERT_GE(row, 0);
+        ASSERT_GE(other, 0);
+        ClickDailyCellOnSilentServer(s, row, ShiftField::End);
+        s->grid()->setFocus();
+        QTest::keyClick(s->grid(), Qt::Key_Left);
+        QTest::keyClick(s->grid(), Qt::Key_Left);
+        ASSERT_EQ(s->grid()->currentIndex().column(), s->model()->ColumnOf(ShiftField::Name));
+        for (const QChar c : name)
+            test::TypeKeys(QApplication::focusWidget(), QString(c));
+        QCoreApplication::processEvents();
+        const QString before = TableRows(wp);
+        app.ClearMessages();
+        {
+            // The window's connection answers, then the server falls silent.
+            QSqlQuery(app.window().Database()).exec(u"SELECT 1"_s);
+            const SilentServer silent(wp.db());
+            ASSERT_TRUE(silent.Stopped());
+            QTest::qWait(2 * kFreshBeforeWriteMs);
+            ASSERT_TRUE(ServerAnsweredWithin(app.window().Database(), 1000));
+            const SilentWaitSeen seen;
+            ClickDailyCellOnSilentServer(s, other, ShiftField::End);
+            QTest::qWait(100);
+            EXPECT_TRUE(seen.boxSeen);
+            EXPECT_EQ(seen.boxText, ServerAnswerWaitText());
+            EXPECT_LT(seen.longestGapMs, 1500) << seen.longestGapMs;
+        }
+        const QStringList told = app.MessageTexts();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(),
+                                [](const QString& t) { return StorageCauseIn(t) == StorageCause::ServerSilent; }))
+            << told.join(u'|').toStdString();
+        for (const QString& t : told)
+            EXPECT_FALSE(test::LooksEnglish(t)) << t.toStdString();
+        // Answering again: stored, or told as not stored and left as it was.
+        const QString stored = wp.Scalar(nameOfRow).toString();
+        const bool toldNotStored = std::any_of(told.cbegin(), told.cend(), [](const QString& t) {
+            return t.startsWith(u"入力した値を保存できませんでした"_s);
+        });
+        if (stored != name) {
+            EXPECT_TRUE(toldNotStored) << told.join(u'|').toStdString();
+            EXPECT_EQ(stored, QString());
+            EXPECT_EQ(TableRows(wp), before);
+        }
+        // The next action reaches the server again.
+        app.ClearMessages();
+        ClickDailyCellOnSilentServer(s, row, ShiftField::End);
+        QTest::qWait(100);
         EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
     });
 }
