@@ -6,6 +6,7 @@
 // user is told the server does not answer. Once it answers again the tables
 // are as they were and the same press works.
 #include "app/app_driver.h"
+#include "app/silent_server.h"
 #include "data/database.h"
 #include "data/storage_failure.h"
 #include "shifts/daily_shift_schedule.h"
@@ -37,30 +38,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-// Every process of the test's cluster that could answer: the main one and
-// each session's. They go on when this ends, whatever the test met.
-class SilentServer {
-public:
-    explicit SilentServer(const QSqlDatabase& db)
-    {
-        std::vector<qint64> pids{test::MainServerProcessOf(db)};
-        QSqlQuery q(db);
-        if (q.exec(u"SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend'"_s))
-            while (q.next())
-                pids.push_back(q.value(0).toLongLong());
-        for (const qint64 pid : pids)
-            if (pid > 0)
-                stopped_.push_back(std::make_unique<test::StoppedServerProcess>(pid));
-    }
-    bool Stopped() const
-    {
-        return stopped_.size() > 1 && std::all_of(stopped_.cbegin(), stopped_.cend(),
-                                                 [](const auto& s) { return s->stopped(); });
-    }
-
-private:
-    std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped_;
-};
+using test::SilentServer;
 
 // What the user sees of a wait while this lives: the longest the window's
 // thread went without running its 20 ms timer, and the waiting box once it
