@@ -189,10 +189,10 @@ bool ServerAnsweredWithin(const QSqlDatabase& db, int ms);
 // `wait` is the program's way of asking (beside the window, the window
 // painting, a box with 中止 once the wait is noticeable), set by the main
 // window. It returns empty when the write may go out, else the cause it
-// fails with, nothing sent; the connection is then cut as the answer watch
-// cuts one (CutUnansweredServerConnection), so the reads of the same action
-// fail at once instead of waiting as long. Unset (the companion programs, a
-// library's tests), writes go out at once.
+// fails with, nothing sent (the main window's wait then has cut the
+// connection as the answer watch cuts one, CutUnansweredServerConnection,
+// so the reads of the same action fail at once instead of waiting as long).
+// Unset (the companion programs, a library's tests), writes go out at once.
 inline constexpr int kFreshBeforeWriteMs = 100;
 void SetServerWriteWait(std::function<QString(const QSqlDatabase& db)> wait);
 // The wait above for a write about to go out on `db`: fails with its cause
