@@ -470,6 +470,43 @@ bool IsTheWaitForTheFile(QWidget* modal)
     return box && box->labelText() == HeldFileWaitText();
 }
 
+// A button's menu dropped down by its press is closed again while this
+// lives.
+class PopupMenusCloser {
+public:
+    PopupMenusCloser()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// What a press said in the driver's words, as a finding.
+void NoteDriversWords(const QString& where, const QStringList& messages, QStringList& findings)
+{
+    for (const QString& text : messages)
+        if (test::LooksEnglish(text))
+            findings << where + u": driver's words shown: " + text.left(160);
+}
+
+// The end of a walk through the screens' buttons: something was pressed,
+// and nothing was found.
+void ExpectAWalkWithoutFindings(const QStringList& pressedAll, const QStringList& findings)
+{
+    ::testing::Test::RecordProperty("pressed", pressedAll.join(u", ").toStdString());
+    if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+        std::cout << "pressed: " << pressedAll.join(u", ").toStdString() << "\n";
+    EXPECT_FALSE(pressedAll.isEmpty());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
 // Opens the screen with the file free, then presses each of its action
 // buttons in turn while another program holds the file beyond the busy
 // wait: what each press read, said and how long the window stood still.
@@ -481,13 +518,7 @@ QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QStr
     app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
         const QPointer<QWidget> shown(screen);
         const test::OtherDialogsCloser others(screen, &IsTheWaitForTheFile);
-        QTimer menus;
-        menus.setInterval(20);
-        QObject::connect(&menus, &QTimer::timeout, [] {
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-        });
-        menus.start();
+        const PopupMenusCloser menus;
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const QByteArray before = TablesDigest(app.workplace().path());
@@ -582,19 +613,13 @@ TEST_P(HeldActionToldTest, EveryPressWaitsPaintingAndSaysItCouldNotRead)
             if (!a.reads.isEmpty() && !told)
                 findings << where + u": read failed without a word (" + a.reads.first().left(120) + u")" +
                                 (a.messages.isEmpty() ? QString() : u"; said only: "_s + a.messages.join(u" / ").left(200));
-            for (const QString& text : a.messages)
-                if (test::LooksEnglish(text))
-                    findings << where + u": driver's words shown: " + text.left(160);
+            NoteDriversWords(where, a.messages, findings);
         }
         if (!tables.isEmpty())
             findings << form + u": " + tables;
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
     }
-    RecordProperty("pressed", pressedAll.join(u", ").toStdString());
-    if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
-        std::cout << "pressed: " << pressedAll.join(u", ").toStdString() << "\n";
-    EXPECT_FALSE(pressedAll.isEmpty());
-    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+    ExpectAWalkWithoutFindings(pressedAll, findings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, HeldActionToldTest, ::testing::Range(0, kReadParts), PartName);
@@ -659,13 +684,7 @@ QList<SilentAction> PressWhileSilent(test::AppDriver& app, const QString& form, 
     app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
         const QPointer<QWidget> shown(screen);
         const test::OtherDialogsCloser others(screen, &IsTheWaitForTheServer);
-        QTimer menus;
-        menus.setInterval(20);
-        QObject::connect(&menus, &QTimer::timeout, [] {
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-        });
-        menus.start();
+        const PopupMenusCloser menus;
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const QList<QAbstractButton*> all = ActionButtons(screen);
@@ -746,19 +765,13 @@ TEST_P(SilentActionToldTest, EveryPressWaitsPaintingAndIsTold)
                 findings << where + u": the window stood still " + QString::number(a.stoodStillMs) + u" ms";
             if (!a.boxSeen && a.messages.isEmpty())
                 findings << where + u": nothing told";
-            for (const QString& text : a.messages)
-                if (test::LooksEnglish(text))
-                    findings << where + u": driver's words shown: " + text.left(160);
+            NoteDriversWords(where, a.messages, findings);
         }
         if (!tables.isEmpty())
             findings << form + u": " + tables;
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
     }
-    RecordProperty("pressed", pressedAll.join(u", ").toStdString());
-    if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
-        std::cout << "pressed: " << pressedAll.join(u", ").toStdString() << "\n";
-    EXPECT_FALSE(pressedAll.isEmpty());
-    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+    ExpectAWalkWithoutFindings(pressedAll, findings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, SilentActionToldTest, ::testing::Range(0, kReadParts), PartName);
