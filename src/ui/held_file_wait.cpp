@@ -132,7 +132,7 @@ HeldFileWait* HeldFileWait::OfProgram() { return g_ofProgram; }
 HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
 {
     if (db.isValid() && OnServer(db))
-        return waiting_ ? Outcome::Free : WaitForServer(db);
+        return waiting_ ? Outcome::Free : WaitForServer(db, kFreshAnswerMs);
     if (refusing_ || waiting_ || !WorkplaceFileRefusesReads(db))
         return Outcome::Free;
     waiting_ = true;
@@ -247,16 +247,14 @@ HeldFileWait::ServerLook HeldFileWait::LookForServer(const QSqlDatabase& db)
     return seen;
 }
 
-HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
+HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db, int freshMs)
 {
     // Inside a transaction the statements belong to it: nothing to renew,
     // and its own exchanges are under the answer watch.
     if (InTransaction(db))
         return Outcome::Free;
-    // Fresh enough for an action that only reads: a write asks again itself
-    // unless an answer came a moment ago (WaitBeforeServerWrite).
-    if (db.isOpen() && (ServerAnsweredWithin(db, kFreshAnswerMs) ||
-                        (serverAnswered_.isValid() && serverAnswered_.elapsed() < kFreshAnswerMs)))
+    if (db.isOpen() && (ServerAnsweredWithin(db, freshMs) ||
+                        (serverAnswered_.isValid() && serverAnswered_.elapsed() < freshMs)))
         return Outcome::Free;
     const ServerLook seen = LookForServer(db);
     if (seen.goOn)
@@ -400,7 +398,13 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
     const QSqlDatabase db = actions_();
     if (db.isValid() && OnServer(db)) {
         const QPointer<QObject> receiver(watched);
-        const Outcome outcome = Wait(db);
+        // An answer of the last second is fresh enough for an action that
+        // only reads: the data layer's writes ask again themselves unless an
+        // answer came a moment ago (WaitBeforeServerWrite). A box left is
+        // asked about as a write is: what it stores on leaving may be written
+        // by a store of its own.
+        const int freshMs = event->type() == QEvent::FocusOut ? kFreshBeforeWriteMs : kFreshAnswerMs;
+        const Outcome outcome = waiting_ ? Outcome::Free : WaitForServer(db, freshMs);
         if (outcome == Outcome::Free || outcome == Outcome::Passed)
             return false;
         if (!receiver) {

@@ -58,13 +58,15 @@ QString ServerActionNotDoneText(const QString& cause, bool stopped);
 // window's connection, so what the action would still send on it (a box
 // left as the focus moved) fails at once and is told by its screen.
 //
-// The look before an action is left out for a connection that answered a
-// moment ago: enough for an action that only reads. A write is asked about
-// again right before it goes out, unless the server answered within a tenth
-// of a second (SetServerWriteWait): a box left a while after the last
-// answer, or a write after a question the user took a while over, then
-// waits here with the same box and 中止 instead of holding the window, and
-// a write the server would not answer fails with that cause, nothing sent.
+// The look before an action is left out for a connection that answered in
+// the last second: enough for an action that only reads. A write is asked
+// about again right before it goes out, unless the server answered within a
+// tenth of a second (SetServerWriteWait), and so is a box left by a click or
+// Tab (its screen may store it by a statement of its own): a box left a
+// while after the last answer, or a write after a question the user took a
+// while over, then waits here with the same box and 中止 instead of holding
+// the window, and a write the server would not answer fails with that
+// cause, nothing sent.
 //
 // One lives with the main window. WatchActions() puts it before every
 // action the user starts in that window and in every screen over it (a
@@ -117,7 +119,9 @@ private:
     // 中止 once the wait is noticeable. Unanswered, the window's connection
     // is cut (CutUnansweredServerConnection).
     ServerLook LookForServer(const QSqlDatabase& db);
-    Outcome WaitForServer(const QSqlDatabase& db);
+    // The look before an action, left out when the server answered within
+    // `freshMs`.
+    Outcome WaitForServer(const QSqlDatabase& db, int freshMs);
     // Before a write on the window's thread (SetServerWriteWait): empty when
     // it may go out, else the cause it fails with, told by its screen.
     QString WaitBeforeWrite(const QSqlDatabase& db);
