@@ -238,12 +238,17 @@ void ClickDailyCellOnSilentServer(DailyShiftSchedule* s, int row, ShiftField fie
 }
 
 // A name typed into a row of the daily schedule, and the server falls
-// silent a moment after its last answer (the look before the click is then
-// left out): the click on another row leaves the cell, whose write would go
-// out on the window's connection. It waits beside the window instead, the
-// box shows, and the user is told the name was not stored; once the server
-// answers, the row holds what it held, or the name if it was stored.
-TEST_F(SilentServerWaitTest, ANameLeftForAnotherRowWaitsPaintingAndIsTold)
+// silent a moment after its last answer (the look before the click or key is
+// then left out): leaving the cell, by a click on another row or by Tab,
+// would send its write on the window's connection. It waits beside the
+// window instead, the box shows, and the user is told the name was not
+// stored; once the server answers, the row holds what it held, or the name
+// if it was stored.
+enum class CellLeftBy { ClickOnAnotherRow, Tab };
+
+class SilentCellLeaveTest : public SilentServerWaitTest, public ::testing::WithParamInterface<CellLeftBy> {};
+
+TEST_P(SilentCellLeaveTest, ANameLeftWaitsPaintingAndIsTold)
 {
     SetServerAnswerLimitMs(2500);
     test::AppDriver app(test::WorkplaceKind::Server);
@@ -277,7 +282,10 @@ TEST_F(SilentServerWaitTest, ANameLeftForAnotherRowWaitsPaintingAndIsTold)
             QTest::qWait(2 * kFreshBeforeWriteMs);
             ASSERT_TRUE(ServerAnsweredWithin(app.window().Database(), 1000));
             const SilentWaitSeen seen;
-            ClickDailyCellOnSilentServer(s, other, ShiftField::End);
+            if (GetParam() == CellLeftBy::Tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            else
+                ClickDailyCellOnSilentServer(s, other, ShiftField::End);
             QTest::qWait(100);
             EXPECT_TRUE(seen.boxSeen);
             EXPECT_EQ(seen.boxText, ServerAnswerWaitText());
@@ -307,6 +315,11 @@ TEST_F(SilentServerWaitTest, ANameLeftForAnotherRowWaitsPaintingAndIsTold)
         EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(LeftBy, SilentCellLeaveTest, ::testing::Values(CellLeftBy::ClickOnAnotherRow, CellLeftBy::Tab),
+                         [](const ::testing::TestParamInfo<CellLeftBy>& info) {
+                             return info.param == CellLeftBy::Tab ? std::string("Tab") : std::string("ClickOnAnotherRow");
+                         });
 
 }  // namespace
 }  // namespace divez
