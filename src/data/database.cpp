@@ -957,6 +957,57 @@ bool ServerAnsweredWithin(const QSqlDatabase& db, int ms)
     return at >= 0 && SteadyMs() - at < ms;
 }
 
+namespace {
+
+std::function<QString(const QSqlDatabase&)>& WriteWait()
+{
+    static std::function<QString(const QSqlDatabase&)> wait;
+    return wait;
+}
+
+}  // namespace
+
+void SetServerWriteWait(std::function<QString(const QSqlDatabase& db)> wait)
+{
+    WriteWait() = std::move(wait);
+}
+
+DbResult WaitBeforeServerWrite(const QSqlDatabase& db)
+{
+    if (!WriteWait() || !db.isValid() || !OnServer(db) || !OnApplicationThread() || InTransaction(db))
+        return DbResult::Ok();
+    // A connection closed already gets its own look when it is renewed, and
+    // one that answered just now was answering. One cut for silence is
+    // asked about as any (and renewed once the server answers).
+    const WatchedConnection* watched = db.isOpen() ? WatchedOf(db.driver()) : nullptr;
+    if (!watched || (!watched->cut && ServerAnsweredWithin(db, kFreshBeforeWriteMs)))
+        return DbResult::Ok();
+    const QString refusal = WriteWait()(db);
+    if (refusal.isEmpty())
+        return DbResult::Ok();
+    return DbResult::Fail(refusal);
+}
+
+void CutUnansweredServerConnection(const QSqlDatabase& db, qint64 waitedMs)
+{
+    if (!db.isValid() || !db.isOpen() || !OnServer(db) || InTransaction(db))
+        return;
+    WatchedConnection* watched = WatchedOf(db.driver());
+    if (!watched || watched->cut)
+        return;
+    LogFailure(QStringLiteral("サーバーの応答の確認"),
+               QStringLiteral("応答がないため接続を切りました (%1)").arg(watched->place));
+    watched->cutAfterMs = waitedMs;
+    // The user has been told by whoever looked: the next action connects
+    // anew.
+    watched->told = true;
+    watched->cut = true;
+#ifndef _WIN32
+    if (PGconn* conn = ServerConnection(db))
+        ::shutdown(PQsocket(conn), SHUT_RDWR);
+#endif
+}
+
 QByteArray ServerConninfoOf(const QSqlDatabase& db)
 {
     return ConninfoOf(db);
@@ -1423,6 +1474,8 @@ sqlite3* NativeHandle(const QSqlDatabase& db)
 DbResult ExecScript(const QSqlDatabase& db, const QString& script)
 {
     if (OnServer(db)) {
+        if (const DbResult answers = WaitBeforeServerWrite(db); !answers)
+            return answers;
         if (const DbResult connected = EnsureConnected(db); !connected)
             return connected;
         return RunServerScript(db, script);
@@ -1459,9 +1512,13 @@ QSqlError FailureOf(const QSqlQuery& q)
 
 DbResult Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    if (OnServer(db) && !InTransaction(db))
+    if (OnServer(db) && !InTransaction(db)) {
+        if (!IsReadStatement(sql))
+            if (const DbResult answers = WaitBeforeServerWrite(db); !answers)
+                return answers;
         if (const DbResult connected = EnsureConnected(db); !connected)
             return connected;
+    }
     QSqlQuery query(db);
     // The server prepares only reads and row changes; a statement without
     // values (a table change, an index) runs as it is.
@@ -1673,6 +1730,10 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db) : db_(db)
 {
     since_.start();
     if (OnServer(db_)) {
+        if (const DbResult answers = WaitBeforeServerWrite(db_); !answers) {
+            error_ = answers.error;
+            return;
+        }
         const DbResult begun = RetryOnServer(db_, [this] {
             QSqlQuery q(db_);
             if (!q.exec(QStringLiteral("BEGIN")))

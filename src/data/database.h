@@ -178,6 +178,37 @@ void NoteServerAnswered(pg_conn* conn);
 // needs no look of its own before the next action.
 bool ServerAnsweredWithin(const QSqlDatabase& db, int ms);
 
+// A write on the window's thread to a server that has just fallen silent
+// would hold that thread, the window frozen, for the whole answer limit
+// (the look before the user's action may have been left out as that
+// connection had an answer a moment ago, and a write may follow a question
+// the user took a while to answer). So before a write goes out on a server
+// connection of the application's thread outside a transaction (a
+// transaction's begin, a statement on its own), the server is asked first
+// unless the connection had an answer less than kFreshBeforeWriteMs ago:
+// `wait` is the program's way of asking (beside the window, the window
+// painting, a box with 中止 once the wait is noticeable), set by the main
+// window. It returns empty when the write may go out, else the cause it
+// fails with, nothing sent (the main window's wait then has cut the
+// connection as the answer watch cuts one, CutUnansweredServerConnection,
+// so the reads of the same action fail at once instead of waiting as long).
+// Unset (the companion programs, a library's tests), writes go out at once.
+inline constexpr int kFreshBeforeWriteMs = 100;
+void SetServerWriteWait(std::function<QString(const QSqlDatabase& db)> wait);
+// The wait above for a write about to go out on `db`: fails with its cause
+// when the server did not answer (or the user stopped the wait). Nothing to
+// do on a file, inside a transaction or on another thread. The data layer's
+// own writes (Exec, ExecScript, WriteTransaction) call it; a store that
+// runs a write of its own outside a transaction calls it first.
+DbResult WaitBeforeServerWrite(const QSqlDatabase& db);
+
+// Cuts the idle server connection `db` after a look beside found the server
+// leaving it unanswered for `waitedMs`: as the answer watch cuts an exchange
+// past the limit, so its next statements fail at once with
+// ServerSilenceText, and the user's next action connects anew. Nothing to
+// do inside a transaction (its own exchanges are under the watch).
+void CutUnansweredServerConnection(const QSqlDatabase& db, qint64 waitedMs);
+
 // The connection string of a server connection's settings (its password
 // included), for a connection of the program's own to the same server; and
 // the server as the user is told of it ("host のポート port").

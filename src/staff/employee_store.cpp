@@ -144,6 +144,10 @@ DbResult SaveEmployeeRow(const QSqlDatabase& db, const QVariantList& row)
     const QStringList& columns = EmployeeColumns();
     if (row.size() != columns.size())
         return DbResult::Fail(u"列の数が違います。"_s);
+    // A row left for another on a server that has just fallen silent would
+    // hold the window: asked first, as the data layer's own writes are.
+    if (const DbResult answers = WaitBeforeServerWrite(db); !answers)
+        return answers;
     QStringList sets;
     for (int i = 1; i < columns.size(); ++i)
         sets << columns[i] + u" = ?"_s;

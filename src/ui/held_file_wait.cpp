@@ -121,6 +121,8 @@ HeldFileWait::HeldFileWait(QWidget* window) : QObject(window), window_(window)
 
 HeldFileWait::~HeldFileWait()
 {
+    if (actions_)
+        SetServerWriteWait({});
     if (g_ofProgram == this)
         g_ofProgram = nullptr;
 }
@@ -130,7 +132,7 @@ HeldFileWait* HeldFileWait::OfProgram() { return g_ofProgram; }
 HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
 {
     if (db.isValid() && OnServer(db))
-        return waiting_ ? Outcome::Free : WaitForServer(db);
+        return waiting_ ? Outcome::Free : WaitForServer(db, kFreshAnswerMs);
     if (refusing_ || waiting_ || !WorkplaceFileRefusesReads(db))
         return Outcome::Free;
     waiting_ = true;
@@ -181,15 +183,8 @@ HeldFileWait::Outcome HeldFileWait::Wait(const QSqlDatabase& db)
     return stopped ? Outcome::Stopped : Outcome::Passed;
 }
 
-HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
+HeldFileWait::ServerLook HeldFileWait::LookForServer(const QSqlDatabase& db)
 {
-    // Inside a transaction the statements belong to it: nothing to renew,
-    // and its own exchanges are under the answer watch.
-    if (InTransaction(db))
-        return Outcome::Free;
-    if (db.isOpen() && (ServerAnsweredWithin(db, kFreshAnswerMs) ||
-                        (serverAnswered_.isValid() && serverAnswered_.elapsed() < kFreshAnswerMs)))
-        return Outcome::Free;
     waiting_ = true;
     QElapsedTimer waited;
     waited.start();
@@ -219,33 +214,76 @@ HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
             loop.exec();
     }
     showBox.stop();
+    ServerLook seen;
     // A server that refused the look at once (down, not reachable) holds
     // nothing up: the action goes on, and its own statements fail at once
     // with their cause, as the screens tell it.
-    const bool goOn = look.Ended() && (look.Refusal().isEmpty() || !look.Silent());
-    const bool stopped = !look.Ended() && box && box->wasCanceled();
+    seen.goOn = look.Ended() && (look.Refusal().isEmpty() || !look.Silent());
+    seen.stopped = !look.Ended() && box && box->wasCanceled();
+    seen.waitedMs = waited.elapsed();
     delete box.data();
-    if (waited.elapsed() >= 1000)
+    if (seen.waitedMs >= 1000)
         NoteInputWaitedForServer();
-    if (goOn) {
+    if (seen.goOn) {
         if (look.Refusal().isEmpty())
             serverAnswered_.start();
-        // A connection an outage left closed is renewed before the action
-        // uses it.
-        if (!db.isOpen())
-            EnsureConnected(db).Ignore();
+        serverSilent_.invalidate();
+        // A connection an outage left closed, or one cut for silence, is
+        // renewed before the action uses it.
+        EnsureConnected(db).Ignore();
         waiting_ = false;
-        return Outcome::Free;
+        return seen;
     }
     serverAnswered_.invalidate();
-    const QString cause =
-        stopped ? StorageCauseText(StorageCause::ServerSilent, ServerPlaceOf(db),
-                                   QString::number(std::max<qint64>(1, waited.elapsed() / 1000)))
-                : look.Refusal();
-    Caution(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_,
-            ServerActionNotDoneText(cause, stopped));
+    seen.cause = seen.stopped ? StorageCauseText(StorageCause::ServerSilent, ServerPlaceOf(db),
+                                                 QString::number(std::max<qint64>(1, seen.waitedMs / 1000)))
+                              : look.Refusal();
+    // What the action would send next on the window's connection fails at
+    // once instead of waiting as long again; so does a write meanwhile.
+    CutUnansweredServerConnection(db, seen.waitedMs);
+    silentCause_ = seen.cause;
+    serverSilent_.start();
     waiting_ = false;
-    return stopped ? Outcome::Stopped : Outcome::Unanswered;
+    return seen;
+}
+
+HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db, int freshMs)
+{
+    // Inside a transaction the statements belong to it: nothing to renew,
+    // and its own exchanges are under the answer watch.
+    if (InTransaction(db))
+        return Outcome::Free;
+    if (db.isOpen() && (ServerAnsweredWithin(db, freshMs) ||
+                        (serverAnswered_.isValid() && serverAnswered_.elapsed() < freshMs)))
+        return Outcome::Free;
+    const ServerLook seen = LookForServer(db);
+    if (seen.goOn)
+        return Outcome::Free;
+    waiting_ = true;
+    Caution(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : window_,
+            ServerActionNotDoneText(seen.cause, seen.stopped));
+    // A box left as the message took the focus has been refused at once; so
+    // is one left a moment after it closed.
+    serverSilent_.start();
+    waiting_ = false;
+    return seen.stopped ? Outcome::Stopped : Outcome::Unanswered;
+}
+
+QString HeldFileWait::WaitBeforeWrite(const QSqlDatabase& db)
+{
+    // The server found silent a moment ago (its message may stand still),
+    // and no answer since: the write is refused at once rather than asked
+    // about again.
+    if (serverSilent_.isValid() && serverSilent_.elapsed() < kFreshAnswerMs && !silentCause_.isEmpty() &&
+        !ServerAnsweredWithin(db, int(serverSilent_.elapsed())))
+        return silentCause_;
+    // Asked a moment ago, for the action this write belongs to.
+    if (waiting_ || (serverAnswered_.isValid() && serverAnswered_.elapsed() < kFreshBeforeWriteMs))
+        return {};
+    const ServerLook seen = LookForServer(db);
+    if (seen.goOn)
+        return {};
+    return seen.stopped ? QStringLiteral("待つのを中止しました。") + seen.cause : seen.cause;
 }
 
 bool HeldFileWait::WaitBeforeOpening(const QSqlDatabase& db)
@@ -260,6 +298,10 @@ void HeldFileWait::WatchActions(std::function<QSqlDatabase()> connection)
     actions_ = std::move(connection);
     if (first && QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(this);
+    if (first)
+        SetServerWriteWait([self = QPointer<HeldFileWait>(this)](const QSqlDatabase& db) {
+            return self ? self->WaitBeforeWrite(db) : QString();
+        });
 }
 
 bool HeldFileWait::StartsAnAction(QObject* watched, QEvent* event) const
@@ -356,7 +398,13 @@ bool HeldFileWait::eventFilter(QObject* watched, QEvent* event)
     const QSqlDatabase db = actions_();
     if (db.isValid() && OnServer(db)) {
         const QPointer<QObject> receiver(watched);
-        const Outcome outcome = Wait(db);
+        // An answer of the last second is fresh enough for an action that
+        // only reads: the data layer's writes ask again themselves unless an
+        // answer came a moment ago (WaitBeforeServerWrite). A box left is
+        // asked about as a write is: what it stores on leaving may be written
+        // by a store of its own.
+        const int freshMs = event->type() == QEvent::FocusOut ? kFreshBeforeWriteMs : kFreshAnswerMs;
+        const Outcome outcome = waiting_ ? Outcome::Free : WaitForServer(db, freshMs);
         if (outcome == Outcome::Free || outcome == Outcome::Passed)
             return false;
         if (!receiver) {

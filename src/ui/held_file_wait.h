@@ -54,7 +54,19 @@ QString ServerActionNotDoneText(const QString& cause, bool stopped);
 // nothing up: the action goes on and its statements tell their cause. One
 // that answers has a connection an outage left closed renewed before the
 // action (or the screen) uses it, so the first action after the server is
-// back does not fail on it.
+// back does not fail on it. A look that found the server silent cuts the
+// window's connection, so what the action would still send on it (a box
+// left as the focus moved) fails at once and is told by its screen.
+//
+// The look before an action is left out for a connection that answered in
+// the last second: enough for an action that only reads. A write is asked
+// about again right before it goes out, unless the server answered within a
+// tenth of a second (SetServerWriteWait), and so is a box left by a click or
+// Tab (its screen may store it by a statement of its own): a box left a
+// while after the last answer, or a write after a question the user took a
+// while over, then waits here with the same box and 中止 instead of holding
+// the window, and a write the server would not answer fails with that
+// cause, nothing sent.
 //
 // One lives with the main window. WatchActions() puts it before every
 // action the user starts in that window and in every screen over it (a
@@ -97,7 +109,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Outcome WaitForServer(const QSqlDatabase& db);
+    struct ServerLook {
+        bool goOn = false;    // the server answered, or refused at once
+        bool stopped = false; // the user stopped the wait
+        QString cause;        // unanswered: why, in the user's words
+        qint64 waitedMs = 0;
+    };
+    // Asks the server beside the window, the window painting, the box with
+    // 中止 once the wait is noticeable. Unanswered, the window's connection
+    // is cut (CutUnansweredServerConnection).
+    ServerLook LookForServer(const QSqlDatabase& db);
+    // The look before an action, left out when the server answered within
+    // `freshMs`.
+    Outcome WaitForServer(const QSqlDatabase& db, int freshMs);
+    // Before a write on the window's thread (SetServerWriteWait): empty when
+    // it may go out, else the cause it fails with, told by its screen.
+    QString WaitBeforeWrite(const QSqlDatabase& db);
     void StartRefusing(const QSqlDatabase& db);
     void LookAgain();
     bool StartsAnAction(QObject* watched, QEvent* event) const;
@@ -121,6 +148,10 @@ private:
     // When a look found the server answering: the actions of the next moment
     // do not ask again.
     QElapsedTimer serverAnswered_;
+    // When a look last found the server silent (or was stopped), and why:
+    // a write of the next moment is refused at once.
+    QElapsedTimer serverSilent_;
+    QString silentCause_;
 };
 
 }  // namespace divez

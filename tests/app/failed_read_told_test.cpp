@@ -9,6 +9,7 @@
 // is read from the screen table, so a new screen is walked without a new
 // case.
 #include "app/app_driver.h"
+#include "app/silent_server.h"
 #include "data/database.h"
 #include "data/storage_failure.h"
 #include "support/command_forms.h"
@@ -27,6 +28,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -468,6 +470,43 @@ bool IsTheWaitForTheFile(QWidget* modal)
     return box && box->labelText() == HeldFileWaitText();
 }
 
+// A button's menu dropped down by its press is closed again while this
+// lives.
+class PopupMenusCloser {
+public:
+    PopupMenusCloser()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
+// What a press said in the driver's words, as a finding.
+void NoteDriversWords(const QString& where, const QStringList& messages, QStringList& findings)
+{
+    for (const QString& text : messages)
+        if (test::LooksEnglish(text))
+            findings << where + u": driver's words shown: " + text.left(160);
+}
+
+// The end of a walk through the screens' buttons: something was pressed,
+// and nothing was found.
+void ExpectAWalkWithoutFindings(const QStringList& pressedAll, const QStringList& findings)
+{
+    ::testing::Test::RecordProperty("pressed", pressedAll.join(u", ").toStdString());
+    if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
+        std::cout << "pressed: " << pressedAll.join(u", ").toStdString() << "\n";
+    EXPECT_FALSE(pressedAll.isEmpty());
+    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+}
+
 // Opens the screen with the file free, then presses each of its action
 // buttons in turn while another program holds the file beyond the busy
 // wait: what each press read, said and how long the window stood still.
@@ -479,13 +518,7 @@ QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QStr
     app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
         const QPointer<QWidget> shown(screen);
         const test::OtherDialogsCloser others(screen, &IsTheWaitForTheFile);
-        QTimer menus;
-        menus.setInterval(20);
-        QObject::connect(&menus, &QTimer::timeout, [] {
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-        });
-        menus.start();
+        const PopupMenusCloser menus;
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         const QByteArray before = TablesDigest(app.workplace().path());
@@ -580,22 +613,168 @@ TEST_P(HeldActionToldTest, EveryPressWaitsPaintingAndSaysItCouldNotRead)
             if (!a.reads.isEmpty() && !told)
                 findings << where + u": read failed without a word (" + a.reads.first().left(120) + u")" +
                                 (a.messages.isEmpty() ? QString() : u"; said only: "_s + a.messages.join(u" / ").left(200));
-            for (const QString& text : a.messages)
-                if (test::LooksEnglish(text))
-                    findings << where + u": driver's words shown: " + text.left(160);
+            NoteDriversWords(where, a.messages, findings);
         }
         if (!tables.isEmpty())
             findings << form + u": " + tables;
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
     }
-    RecordProperty("pressed", pressedAll.join(u", ").toStdString());
-    if (qEnvironmentVariableIsSet("DIVEZ_SHOW_REACH"))
-        std::cout << "pressed: " << pressedAll.join(u", ").toStdString() << "\n";
-    EXPECT_FALSE(pressedAll.isEmpty());
-    EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
+    ExpectAWalkWithoutFindings(pressedAll, findings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, HeldActionToldTest, ::testing::Range(0, kReadParts), PartName);
+
+// The same walk on a workplace on the server that falls silent (its
+// processes stopped) while each screen stands open: every press waits
+// beside the window (a timer of its thread keeps ticking), the user is told
+// (the wait box, then a message), and once the server answers again the
+// tables are as they were. A user who sees the box stops the wait with 中止,
+// as the walk does to stay short; the walk's first press waits out the
+// (lowered) answer limit instead. Up to kSilentPressesPerScreen buttons of
+// each screen are pressed, spread over its buttons.
+constexpr int kSilentPressesPerScreen = 2;
+constexpr int kSilentAnswerLimitMs = 2000;
+
+bool IsTheWaitForTheServer(QWidget* modal)
+{
+    auto* box = qobject_cast<QProgressDialog*>(modal);
+    return box && box->labelText() == ServerAnswerWaitText();
+}
+
+struct SilentAction {
+    QString button;
+    QStringList messages;
+    bool boxSeen = false;
+    qint64 stoodStillMs = 0;
+};
+
+// Stops the wait from its box (中止) once it shows, while `stop` is set;
+// notes that it showed either way.
+class ServerWaitBoxWatch {
+public:
+    ServerWaitBoxWatch()
+    {
+        tick_.setInterval(20);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible() && IsTheWaitForTheServer(box)) {
+                    seen = true;
+                    if (stop && !box->wasCanceled())
+                        if (auto* button = box->findChild<QPushButton*>(); button && button->text() == u"中止"_s)
+                            QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+                }
+        });
+        tick_.start();
+    }
+    bool stop = false;
+    bool seen = false;
+
+private:
+    QTimer tick_;
+};
+
+// Opens the screen with the server answering, lets the window's last answer
+// age (so the look before an action is made), stops the server and presses
+// the screen's action buttons; the server going on again, compares the
+// tables. What each press showed, said and how long the window stood still.
+// While `waitOut` is set, a press waits out the answer limit (and clears it).
+QList<SilentAction> PressWhileSilent(test::AppDriver& app, const QString& form, QString* tables, bool* waitOut)
+{
+    QList<SilentAction> pressed;
+    app.WhenModal([&] { app.window().Open(form, {}, &app.window()); }, [&](QWidget* screen) {
+        const QPointer<QWidget> shown(screen);
+        const test::OtherDialogsCloser others(screen, &IsTheWaitForTheServer);
+        const PopupMenusCloser menus;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QList<QAbstractButton*> all = ActionButtons(screen);
+        if (all.isEmpty())
+            return;
+        QList<QPointer<QAbstractButton>> buttons;
+        const int step = std::max<int>(1, (all.size() + kSilentPressesPerScreen - 1) / kSilentPressesPerScreen);
+        for (int b = 0; b < all.size() && buttons.size() < kSilentPressesPerScreen; b += step)
+            buttons << all[b];
+        // (What the screen stores as it opens is stored meanwhile.)
+        if (!QTest::qWaitFor([&] { return !ServerAnsweredWithin(app.window().Database(), 1100); }, 5000))
+            return;
+        const QMap<QString, QByteArray> before = test::ServerTableDigests(app.workplace());
+        {
+            const test::SilentServer silent(app.workplace().db());
+            if (!silent.Stopped()) {
+                *tables = u"the server could not be stopped"_s;
+                return;
+            }
+            ServerWaitBoxWatch box;
+            for (const QPointer<QAbstractButton>& button : std::as_const(buttons)) {
+                if (!shown || !shown->isVisible() || !button || !button->isVisible() || !button->isEnabled())
+                    continue;
+                SilentAction action;
+                action.button = button->text().isEmpty() ? button->objectName() : button->text();
+                app.ClearMessages();
+                box.stop = !*waitOut;
+                *waitOut = false;
+                box.seen = false;
+                {
+                    const LoopTurnWatch turns;
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    QTest::qWait(60);
+                    action.stoodStillMs = turns.LongestMs();
+                }
+                action.boxSeen = box.seen;
+                action.messages = app.MessageTexts();
+                pressed << action;
+            }
+        }
+        // Answering again: nothing a press kept back is written now.
+        QTest::qWait(300);
+        if (const QStringList changed = test::ChangedServerTables(before, test::ServerTableDigests(app.workplace()));
+            !changed.isEmpty())
+            *tables = u"the tables changed: "_s + changed.join(u", "_s);
+    });
+    return pressed;
+}
+
+class SilentActionToldTest : public FailedReadToldTest {
+protected:
+    void SetUp() override
+    {
+        FailedReadToldTest::SetUp();
+        SetServerAnswerLimitMs(kSilentAnswerLimitMs);
+    }
+    void TearDown() override
+    {
+        SetServerAnswerLimitMs(0);
+        FailedReadToldTest::TearDown();
+    }
+};
+
+TEST_P(SilentActionToldTest, EveryPressWaitsPaintingAndIsTold)
+{
+    DIVEZ_REQUIRE_SERVER();
+    test::AppDriver app(test::WorkplaceKind::Server);
+    Prepare(app);
+    QStringList findings, pressedAll;
+    bool waitOut = true;
+    for (const QString& form : FormsOfPart(app, GetParam())) {
+        SCOPED_TRACE(form.toStdString());
+        QString tables;
+        for (const SilentAction& a : PressWhileSilent(app, form, &tables, &waitOut)) {
+            const QString where = form + u" 「"_s + a.button + u"」"_s;
+            pressedAll << where;
+            if (a.stoodStillMs >= kSilentAnswerLimitMs * 3 / 4)
+                findings << where + u": the window stood still " + QString::number(a.stoodStillMs) + u" ms";
+            if (!a.boxSeen && a.messages.isEmpty())
+                findings << where + u": nothing told";
+            NoteDriversWords(where, a.messages, findings);
+        }
+        if (!tables.isEmpty())
+            findings << form + u": " + tables;
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    ExpectAWalkWithoutFindings(pressedAll, findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, SilentActionToldTest, ::testing::Range(0, kReadParts), PartName);
 
 // The same on a workplace on the server, stopped while the screens open:
 // which screens read as they open is learnt on a file (a server connection

@@ -6,9 +6,11 @@
 // user is told the server does not answer. Once it answers again the tables
 // are as they were and the same press works.
 #include "app/app_driver.h"
+#include "app/silent_server.h"
 #include "data/database.h"
 #include "data/storage_failure.h"
 #include "shifts/daily_shift_schedule.h"
+#include "support/key_typing.h"
 #include "support/server_cluster.h"
 #include "ui/held_file_wait.h"
 
@@ -20,6 +22,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -35,30 +38,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
-// Every process of the test's cluster that could answer: the main one and
-// each session's. They go on when this ends, whatever the test met.
-class SilentServer {
-public:
-    explicit SilentServer(const QSqlDatabase& db)
-    {
-        std::vector<qint64> pids{test::MainServerProcessOf(db)};
-        QSqlQuery q(db);
-        if (q.exec(u"SELECT pid FROM pg_stat_activity WHERE backend_type = 'client backend'"_s))
-            while (q.next())
-                pids.push_back(q.value(0).toLongLong());
-        for (const qint64 pid : pids)
-            if (pid > 0)
-                stopped_.push_back(std::make_unique<test::StoppedServerProcess>(pid));
-    }
-    bool Stopped() const
-    {
-        return stopped_.size() > 1 && std::all_of(stopped_.cbegin(), stopped_.cend(),
-                                                 [](const auto& s) { return s->stopped(); });
-    }
-
-private:
-    std::vector<std::unique_ptr<test::StoppedServerProcess>> stopped_;
-};
+using test::SilentServer;
 
 // What the user sees of a wait while this lives: the longest the window's
 // thread went without running its 20 ms timer, and the waiting box once it
@@ -247,6 +227,99 @@ TEST_F(SilentServerWaitTest, AnAddByItsKeyOnASilentServerAddsNothingAndSaysSo)
         EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
     });
 }
+
+
+// A cell of the daily schedule clicked as the user does.
+void ClickDailyCellOnSilentServer(DailyShiftSchedule* s, int row, ShiftField field)
+{
+    const QModelIndex cell = s->model()->index(row, s->model()->ColumnOf(field));
+    s->grid()->scrollTo(cell);
+    QTest::mouseClick(s->grid()->viewport(), Qt::LeftButton, {}, s->grid()->visualRect(cell).center());
+}
+
+// A name typed into a row of the daily schedule, and the server falls
+// silent a moment after its last answer (the look before the click or key is
+// then left out): leaving the cell, by a click on another row or by Tab,
+// would send its write on the window's connection. It waits beside the
+// window instead, the box shows, and the user is told the name was not
+// stored; once the server answers, the row holds what it held, or the name
+// if it was stored.
+enum class CellLeftBy { ClickOnAnotherRow, Tab };
+
+class SilentCellLeaveTest : public SilentServerWaitTest, public ::testing::WithParamInterface<CellLeftBy> {};
+
+TEST_P(SilentCellLeaveTest, ANameLeftWaitsPaintingAndIsTold)
+{
+    SetServerAnswerLimitMs(2500);
+    test::AppDriver app(test::WorkplaceKind::Server);
+    const test::TempWorkplace& wp = app.workplace();
+    const QString name = test::FirstActiveEmployee(wp, u"氏名"_s).toString();
+    ASSERT_FALSE(name.isEmpty());
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    wp.Run(u"INSERT INTO シフト表 (ID, 日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻) VALUES "
+           "(990301, '%1', 0, 0, NULL, '05:01', '12:00'), (990302, '%1', 0, 0, NULL, '05:02', '12:00')"_s.arg(day));
+    const QString nameOfRow = u"SELECT COALESCE(氏名, '') FROM シフト表 WHERE ID = 990301"_s;
+    test::OpenDailySchedule(app, [&](DailyShiftSchedule* s) {
+        const int row = s->model()->RowOfId(990301);
+        const int other = s->model()->RowOfId(990302);
+        ASSERT_GE(row, 0);
+        ASSERT_GE(other, 0);
+        ClickDailyCellOnSilentServer(s, row, ShiftField::End);
+        s->grid()->setFocus();
+        QTest::keyClick(s->grid(), Qt::Key_Left);
+        QTest::keyClick(s->grid(), Qt::Key_Left);
+        ASSERT_EQ(s->grid()->currentIndex().column(), s->model()->ColumnOf(ShiftField::Name));
+        for (const QChar c : name)
+            test::TypeKeys(QApplication::focusWidget(), QString(c));
+        QCoreApplication::processEvents();
+        const QString before = TableRows(wp);
+        app.ClearMessages();
+        {
+            // The window's connection answers, then the server falls silent.
+            QSqlQuery(app.window().Database()).exec(u"SELECT 1"_s);
+            const SilentServer silent(wp.db());
+            ASSERT_TRUE(silent.Stopped());
+            QTest::qWait(2 * kFreshBeforeWriteMs);
+            ASSERT_TRUE(ServerAnsweredWithin(app.window().Database(), 1000));
+            const SilentWaitSeen seen;
+            if (GetParam() == CellLeftBy::Tab)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            else
+                ClickDailyCellOnSilentServer(s, other, ShiftField::End);
+            QTest::qWait(100);
+            EXPECT_TRUE(seen.boxSeen);
+            EXPECT_EQ(seen.boxText, ServerAnswerWaitText());
+            EXPECT_LT(seen.longestGapMs, 1500) << seen.longestGapMs;
+        }
+        const QStringList told = app.MessageTexts();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_TRUE(std::any_of(told.cbegin(), told.cend(),
+                                [](const QString& t) { return StorageCauseIn(t) == StorageCause::ServerSilent; }))
+            << told.join(u'|').toStdString();
+        for (const QString& t : told)
+            EXPECT_FALSE(test::LooksEnglish(t)) << t.toStdString();
+        // Answering again: stored, or told as not stored and left as it was.
+        const QString stored = wp.Scalar(nameOfRow).toString();
+        const bool toldNotStored = std::any_of(told.cbegin(), told.cend(), [](const QString& t) {
+            return t.startsWith(u"入力した値を保存できませんでした"_s);
+        });
+        if (stored != name) {
+            EXPECT_TRUE(toldNotStored) << told.join(u'|').toStdString();
+            EXPECT_EQ(stored, QString());
+            EXPECT_EQ(TableRows(wp), before);
+        }
+        // The next action reaches the server again.
+        app.ClearMessages();
+        ClickDailyCellOnSilentServer(s, row, ShiftField::End);
+        QTest::qWait(100);
+        EXPECT_TRUE(app.MessageTexts().isEmpty()) << app.MessageTexts().join(u'|').toStdString();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftBy, SilentCellLeaveTest, ::testing::Values(CellLeftBy::ClickOnAnotherRow, CellLeftBy::Tab),
+                         [](const ::testing::TestParamInfo<CellLeftBy>& info) {
+                             return info.param == CellLeftBy::Tab ? std::string("Tab") : std::string("ClickOnAnotherRow");
+                         });
 
 }  // namespace
 }  // namespace divez
