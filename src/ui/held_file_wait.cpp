@@ -225,8 +225,6 @@ HeldFileWait::Outcome HeldFileWait::WaitForServer(const QSqlDatabase& db)
     const bool goOn = look.Ended() && (look.Refusal().isEmpty() || !look.Silent());
     const bool stopped = !look.Ended() && box && box->wasCanceled();
     delete box.data();
-    if (waited.elapsed() >= 1000)
-        NoteInputWaitedForServer();
     if (goOn) {
         if (look.Refusal().isEmpty())
             serverAnswered_.start();
