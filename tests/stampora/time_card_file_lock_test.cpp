@@ -49,7 +49,6 @@ protected:
         window.reset();
         SetMessageHandler(previous_);
         SetBusyBudgetMs(0);
-        ForgetServerWaitForInput();
     }
     void Open()
     {

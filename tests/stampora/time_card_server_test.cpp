@@ -59,9 +59,6 @@ protected:
         window.reset();
         SetMessageHandler(previous_);
         SetServerAnswerLimitMs(0);
-        // A wait for the server a moment ago says nothing of the next
-        // test's presses.
-        ForgetServerWaitForInput();
     }
     void Open(const QString& handedOver = {})
     {
@@ -414,7 +411,6 @@ TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextO
         EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
         window.reset();
         shown.clear();
-        ForgetServerWaitForInput();
     }
 }
 
