@@ -49,7 +49,7 @@ const TimeCardInputGate::Stamp* TimeCardInputGate::StampOf(const QWidget* widget
 {
     for (; widget; widget = widget->parentWidget()) {
         for (const Stamp& stamp : stamps_)
-            if (stamp.button == widget && stamp.button->isVisible() && stamp.button->isEnabled())
+            if (stamp.button == widget && stamp.button->isEnabled())
                 return &stamp;
     }
     return nullptr;
