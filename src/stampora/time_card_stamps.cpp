@@ -115,8 +115,15 @@ void TimeCardWindow::AfterWait()
 
 void TimeCardWindow::HandOnHeldInput()
 {
-    inputGate_->HandOn([this] { return (beside_ && beside_->Busy()) || openingBeside_; },
-                       [this](const QString& stamp) { TellLatePress(stamp); });
+    const auto waiting = [this] { return (beside_ && beside_->Busy()) || openingBeside_; };
+    // Never into the window behind a question or message a handler has up
+    // (a key kept would type into a box, a click press a button under it):
+    // after it is answered.
+    const auto asking = [] { return QApplication::activeModalWidget() != nullptr; };
+    inputGate_->HandOn([&] { return waiting() || asking(); }, [this](const QString& stamp) { TellLatePress(stamp); });
+    // Stopped for a wait: its end hands on the rest.
+    if (inputGate_->Holds() && !waiting())
+        QTimer::singleShot(100, this, &TimeCardWindow::HandOnHeldInput);
 }
 
 void TimeCardWindow::ShowWaitNotice(bool waiting)
@@ -127,8 +134,8 @@ void TimeCardWindow::ShowWaitNotice(bool waiting)
         waitNoticeShown_ = true;
         statusBeforeWait_ = statusLine_->text();
         statusLine_->setText(IsServerAddress(settings_.databasePath)
-                                 ? u"データベースサーバーの応答を待っています…（この間に押されたボタンや入力は受け付けません）"_s
-                                 : u"他のプログラムがファイルに書き込み中です。終わるのを待っています…（この間に押されたボタンや入力は受け付けません）"_s);
+                                 ? u"データベースサーバーの応答を待っています…（この間に押された出勤・退勤は記録しません）"_s
+                                 : u"他のプログラムがファイルに書き込み中です。終わるのを待っています…（この間に押された出勤・退勤は記録しません）"_s);
         QApplication::setOverrideCursor(Qt::BusyCursor);
         return;
     }

@@ -320,6 +320,29 @@ TEST_F(TimeCardFileLockTest, AFileHeldBeyondTheBudgetRefusesThePressWithItsCause
     }
 }
 
+// Keys typed while the window waits for the file are not lost: they come
+// in, in their order, once the wait is over (a number's lookup waits; the
+// digit is corrected meanwhile), and nothing is said.
+TEST_F(TimeCardFileLockTest, KeysTypedDuringTheWaitComeInAfterIt)
+{
+    Open();
+    auto* id = Find<QLineEdit>(u"Text2"_s);
+    OtherProgramsLock lock(wp.path());
+    ASSERT_TRUE(lock.Held());
+    bool typedWhileHeld = false;
+    QTimer::singleShot(400, window.get(), [&] {
+        typedWhileHeld = lock.Held();
+        QTest::keyClick(id, Qt::Key_Backspace);
+        QTest::keyClick(id, Qt::Key_7);
+        QTimer::singleShot(300, window.get(), [&] { lock.End(); });
+    });
+    QTest::keyClicks(id, u"1"_s);
+    EXPECT_TRUE(typedWhileHeld);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return id->text() == u"7"_s; }, 5000)) << id->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find<QComboBox>(u"dbcName"_s)->currentText() == u"山田太郎"_s; }, 5000));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+}
+
 // The window manager's close asked while the window waits is not lost, nor
 // carried out in the middle of the wait: the question comes once the wait
 // is over.
