@@ -237,6 +237,11 @@ void TimeCardInputGate::HandOn(const std::function<bool()>& waiting,
         } else if (item.close) {
             if (window_)
                 window_->close();
+        } else if (const Stamp* stamp = StampPressedBy(item)) {
+            // Enter typed during the wait in the box the focus was leaving
+            // goes to the button it has reached since: that press too was
+            // given during the wait.
+            tellLatePress(stamp->name);
         } else if (item.receiver && item.event) {
             handingOn_ = item.clicked;
             handingOnMoment_ = item.moment;
@@ -244,6 +249,17 @@ void TimeCardInputGate::HandOn(const std::function<bool()>& waiting,
             handingOn_ = nullptr;
         }
     }
+}
+
+const TimeCardInputGate::Stamp* TimeCardInputGate::StampPressedBy(const Held& item) const
+{
+    if (item.begunBefore || !item.receiver || !item.event || item.event->type() != QEvent::KeyPress)
+        return nullptr;
+    const auto* key = static_cast<const QKeyEvent*>(item.event.get());
+    if (key->isAutoRepeat() ||
+        (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+        return nullptr;
+    return StampOf(KeyTarget(item.receiver));
 }
 
 bool TimeCardInputGate::DropGivenInput()

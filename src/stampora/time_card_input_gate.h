@@ -76,6 +76,9 @@ private:
     // The widget a key event to `watched` is for.
     QWidget* KeyTarget(QObject* watched) const;
     const Stamp* StampOf(const QWidget* widget) const;
+    // The stamp a kept key would press if handed on now (Enter or Space
+    // on a stamp button the focus has reached meanwhile).
+    const Stamp* StampPressedBy(const Held& item) const;
     void Keep(QObject* watched, const QEvent* event, bool begunBefore = false, QAbstractButton* clicked = nullptr);
     void NoteLatePress(const Stamp& stamp);
 

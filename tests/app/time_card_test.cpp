@@ -5,6 +5,7 @@
 
 #include "stampora/time_card_window.h"
 #include "support/key_typing.h"
+#include "support/other_program_lock.h"
 #include "workplace/settings.h"
 
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,53 @@ TEST(TimeCardAppTest, ClocksTheTypedPersonInAndOut)
                                 .arg(today.toString(Qt::ISODate))));
     ASSERT_TRUE(others.next());
     EXPECT_EQ(others.value(0).toInt(), 0);
+}
+
+// Another program holds the workplace file: the name typed is checked as it
+// is left by Tab, and that check waits. Enter given during the wait (to
+// whatever has the focus then; Tab goes on to 出勤 once the check is done)
+// is not recorded as a press of 出勤 and is told; pressed again afterwards
+// it is stored with the time of that press.
+TEST(TimeCardAppTest, AStampPressedWhileTheFileIsHeldIsToldAndThePressAfterIsStored)
+{
+    test::AppDriver app;
+    SettingsStore shared;
+    ASSERT_TRUE(shared.Write(keys::cdbFileName, app.workplace().path()));
+    shared.Sync();
+    const QDate today = QDate::currentDate();
+    QDateTime now(today, QTime(9, 2));
+    const QSqlDatabase db = app.workplace().db();
+    ASSERT_TRUE(StampsOf(db, 2, today).isEmpty());
+
+    TimeCardWindow card([&now] { return now; });
+    card.show();
+    card.StartUp();
+    app.ClearMessages();
+    auto* clockIn = Find<QPushButton>(&card, QStringLiteral("Command2"));
+    {
+        test::OtherProgramsLock lock(app.workplace().path());
+        ASSERT_TRUE(lock.Held());
+        bool pressedWhileHeld = false;
+        QTimer::singleShot(500, &card, [&] {
+            pressedWhileHeld = lock.Held();
+            // To the window, as the window system gives a key.
+            QTest::keyClick(card.windowHandle(), Qt::Key_Return);
+            QTimer::singleShot(300, &card, [&] { lock.End(); });
+        });
+        TypeName(card, QStringLiteral("佐藤　花子"));
+        EXPECT_TRUE(pressedWhileHeld);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.MessageTexts().isEmpty(); }, 5000));
+    ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(app.MessageTexts().first().startsWith(QStringLiteral("出勤は記録していません。")))
+        << app.MessageTexts().first().toStdString();
+    EXPECT_TRUE(StampsOf(db, 2, today).isEmpty());
+
+    now = QDateTime(today, QTime(9, 4));
+    test::Click(clockIn);
+    const QList<Stamp> stamps = StampsOf(db, 2, today);
+    ASSERT_EQ(stamps.size(), 1) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace
