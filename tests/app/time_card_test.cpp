@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace divez {
 namespace {
 
@@ -54,30 +56,39 @@ void TypeName(TimeCardWindow& card, const QString& name)
     QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
 }
 
-TEST(TimeCardAppTest, ClocksTheTypedPersonInAndOut)
-{
-    test::AppDriver app;
-    SettingsStore shared;
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, app.workplace().path()));
-    shared.Sync();
-    const QDate today = QDate::currentDate();
-    QDateTime now(today, QTime(9, 2));
-    const QSqlDatabase db = app.workplace().db();
-    // 佐藤　花子 (氏名ID 2) has no attendance today in the sample.
-    ASSERT_TRUE(StampsOf(db, 2, today).isEmpty());
+// The time card started on the sample the main program has open, at 09:02.
+class TimeCardAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsStore shared;
+        ASSERT_TRUE(shared.Write(keys::cdbFileName, app.workplace().path()));
+        shared.Sync();
+        // 佐藤　花子 (氏名ID 2) has no attendance today in the sample.
+        ASSERT_TRUE(StampsOf(db, 2, today).isEmpty());
+        window = std::make_unique<TimeCardWindow>([this] { return now; });
+        window->show();
+        window->StartUp();
+    }
 
-    TimeCardWindow card([&now] { return now; });
-    card.show();
-    card.StartUp();
-    TypeName(card, QStringLiteral("佐藤　花子"));
-    test::Click(Find<QPushButton>(&card, QStringLiteral("Command2")));
+    test::AppDriver app;
+    const QDate today = QDate::currentDate();
+    QDateTime now{today, QTime(9, 2)};
+    const QSqlDatabase db = app.workplace().db();
+    std::unique_ptr<TimeCardWindow> window;  // made once the settings name the sample
+};
+
+TEST_F(TimeCardAppTest, ClocksTheTypedPersonInAndOut)
+{
+    TypeName(*window, QStringLiteral("佐藤　花子"));
+    test::Click(Find<QPushButton>(window.get(), QStringLiteral("Command2")));
     QList<Stamp> stamps = StampsOf(db, 2, today);
     ASSERT_EQ(stamps.size(), 1) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(stamps.first().end.isEmpty());
 
     now = QDateTime(today, QTime(17, 1));
-    TypeName(card, QStringLiteral("佐藤　花子"));
-    test::Click(Find<QPushButton>(&card, QStringLiteral("Command3")));
+    TypeName(*window, QStringLiteral("佐藤　花子"));
+    test::Click(Find<QPushButton>(window.get(), QStringLiteral("Command3")));
     stamps = StampsOf(db, 2, today);
     ASSERT_EQ(stamps.size(), 1);
     EXPECT_FALSE(stamps.first().end.isEmpty()) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
@@ -94,33 +105,21 @@ TEST(TimeCardAppTest, ClocksTheTypedPersonInAndOut)
 // whatever has the focus then; Tab goes on to 出勤 once the check is done)
 // is not recorded as a press of 出勤 and is told; pressed again afterwards
 // it is stored with the time of that press.
-TEST(TimeCardAppTest, AStampPressedWhileTheFileIsHeldIsToldAndThePressAfterIsStored)
+TEST_F(TimeCardAppTest, AStampPressedWhileTheFileIsHeldIsToldAndThePressAfterIsStored)
 {
-    test::AppDriver app;
-    SettingsStore shared;
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, app.workplace().path()));
-    shared.Sync();
-    const QDate today = QDate::currentDate();
-    QDateTime now(today, QTime(9, 2));
-    const QSqlDatabase db = app.workplace().db();
-    ASSERT_TRUE(StampsOf(db, 2, today).isEmpty());
-
-    TimeCardWindow card([&now] { return now; });
-    card.show();
-    card.StartUp();
     app.ClearMessages();
-    auto* clockIn = Find<QPushButton>(&card, QStringLiteral("Command2"));
+    auto* clockIn = Find<QPushButton>(window.get(), QStringLiteral("Command2"));
     {
         test::OtherProgramsLock lock(app.workplace().path());
         ASSERT_TRUE(lock.Held());
         bool pressedWhileHeld = false;
-        QTimer::singleShot(500, &card, [&] {
+        QTimer::singleShot(500, window.get(), [&] {
             pressedWhileHeld = lock.Held();
             // To the window, as the window system gives a key.
-            QTest::keyClick(card.windowHandle(), Qt::Key_Return);
-            QTimer::singleShot(300, &card, [&] { lock.End(); });
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+            QTimer::singleShot(300, window.get(), [&] { lock.End(); });
         });
-        TypeName(card, QStringLiteral("佐藤　花子"));
+        TypeName(*window, QStringLiteral("佐藤　花子"));
         EXPECT_TRUE(pressedWhileHeld);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app.MessageTexts().isEmpty(); }, 5000));
