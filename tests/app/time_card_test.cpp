@@ -3,6 +3,7 @@
 // clocks a person in and out by their name typed key by key.
 #include "app/app_driver.h"
 
+#include "data/server_address.h"
 #include "stampora/time_card_window.h"
 #include "support/key_typing.h"
 #include "support/other_program_lock.h"
@@ -107,6 +108,9 @@ TEST_F(TimeCardAppTest, ClocksTheTypedPersonInAndOut)
 // it is stored with the time of that press.
 TEST_F(TimeCardAppTest, AStampPressedWhileTheFileIsHeldIsToldAndThePressAfterIsStored)
 {
+    // On a server the same gate is tried by the time card's own server tests.
+    if (IsServerAddress(app.workplace().path()))
+        GTEST_SKIP() << "another program's hold on a file";
     app.ClearMessages();
     auto* clockIn = Find<QPushButton>(window.get(), QStringLiteral("Command2"));
     {
