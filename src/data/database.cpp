@@ -194,28 +194,8 @@ qint64 SteadyMs()
 struct LoopBeat {
     static constexpr qint64 kEveryMs = 100;
     std::atomic<qint64> lastBeat{0};
-    // Set when an exchange of the thread kept it waiting a second or more;
-    // cleared only once the loop has beaten steadily again for a while, so
-    // the input queued meanwhile is handled with the flag still up.
-    std::atomic<bool> waitedForServer{false};
-    std::atomic<qint64> resumedAt{-1};
-    // Until when input counts as given during such a wait: input queued
-    // during it is handled right after it, never a second or more later.
-    std::atomic<qint64> lateUntil{-1};
 
-    void Beat()
-    {
-        const qint64 now = SteadyMs();
-        const qint64 gap = now - lastBeat.exchange(now);
-        if (!waitedForServer.load())
-            return;
-        if (gap > 3 * kEveryMs)
-            resumedAt = now;
-        else if (resumedAt.load() >= 0 && now - resumedAt.load() >= 3 * kEveryMs) {
-            waitedForServer = false;
-            resumedAt = -1;
-        }
-    }
+    void Beat() { lastBeat = SteadyMs(); }
     bool HeldUp(qint64 now) const { return now - lastBeat.load() > 3 * kEveryMs; }
 };
 
@@ -356,12 +336,6 @@ private:
                 }
                 if (w->silentIn.load() == thisWait)
                     allowance = 0;
-                if (waited >= 1000 && w->beat) {
-                    // The watch looks every tenth of a second: the wait may
-                    // have ended up to then before the input is handled.
-                    w->beat->lateUntil = now + 1000;
-                    w->beat->waitedForServer = true;
-                }
                 if (waited >= limit + allowance) {
                     w->cutAfterMs = waited;
                     w->cut = true;
@@ -781,14 +755,12 @@ bool ReopenServer(QSqlDatabase& db, QSqlError* refused)
         state.notice(ServerConnectingText());
     });
     notice.start(kServerConnectNoticeAfterMs);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(InputGateScope::LoopFlags());
     look.join();
     notice.stop();
     state.underWay = false;
     if (noticed && state.notice)
         state.notice(QString());
-    if (waited.elapsed() >= 1000)
-        NoteInputWaitedForServer();
     if (lookRefusal.isValid()) {
         // Kept for what this action does next; the next pass of the event
         // loop (the user's next action, a message box) looks again.
@@ -869,28 +841,54 @@ QString ServerSilenceText(const QSqlDriver* driver)
     return StorageCauseText(StorageCause::ServerSilent, watched->place, QString::number(seconds));
 }
 
-bool InputMayHaveWaitedForServer()
+namespace {
+
+struct ThreadInputGate {
+    QPointer<QObject> gate;
+    int depth = 0;
+};
+
+ThreadInputGate& InputGateOfThread()
 {
-    const std::shared_ptr<LoopBeat> beat = BeatOfThisThread();
-    return beat && beat->waitedForServer.load() && SteadyMs() < beat->lateUntil.load();
+    static thread_local ThreadInputGate state;
+    return state;
 }
 
-void ForgetServerWaitForInput()
+}  // namespace
+
+InputGateScope::InputGateScope(QObject* gate)
 {
-    if (const std::shared_ptr<LoopBeat> beat = BeatOfThisThread()) {
-        beat->waitedForServer = false;
-        beat->resumedAt = -1;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!gate || !app || QThread::currentThread() != app->thread())
+        return;
+    active_ = true;
+    ThreadInputGate& state = InputGateOfThread();
+    if (state.depth++ == 0) {
+        state.gate = gate;
+        app->installEventFilter(gate);
     }
 }
 
-void NoteInputWaitedForServer()
+InputGateScope::~InputGateScope()
 {
-    if (const std::shared_ptr<LoopBeat> beat = BeatOfThisThread()) {
-        // The input held back comes in at once after the wait: a press a
-        // moment later is the user's answer to what the window shows.
-        beat->lateUntil = SteadyMs() + 300;
-        beat->waitedForServer = true;
+    if (!active_)
+        return;
+    ThreadInputGate& state = InputGateOfThread();
+    if (state.depth == 1) {
+        // Input the window system has delivered but the thread has not
+        // looked at yet was given before the end: the gate takes it too.
+        QCoreApplication::processEvents();
+        if (QCoreApplication* app = QCoreApplication::instance(); app && state.gate)
+            app->removeEventFilter(state.gate);
+        state.gate = nullptr;
     }
+    --state.depth;
+}
+
+QEventLoop::ProcessEventsFlags InputGateScope::LoopFlags()
+{
+    return InputGateOfThread().depth > 0 ? QEventLoop::ProcessEventsFlags(QEventLoop::AllEvents)
+                                         : QEventLoop::ProcessEventsFlags(QEventLoop::ExcludeUserInputEvents);
 }
 
 void NoteServerAnswered(pg_conn* conn)

@@ -3,6 +3,7 @@
 #include "data/result.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+
+class QObject;
 
 struct sqlite3;
 struct pg_conn;
@@ -156,18 +159,28 @@ void SetServerAnswerLimitMs(int ms);
 // port; empty otherwise.
 QString ServerSilenceText(const QSqlDriver* driver);
 
-// Whether, since the calling thread's event loop last sat idle, one of its
-// exchanges with a server kept it waiting (a second or more) and that wait
-// ended less than a second ago: input handled now may have been given while
-// the screen did not answer, so its moment is not known. A time clock
-// refuses such a press rather than store it late.
-bool InputMayHaveWaitedForServer();
-// The user has answered since (a message box): input from here on is new.
-void ForgetServerWaitForInput();
-// The calling thread waited a second or more for the server without handling
-// input (a work run beside, its input held back meanwhile): the input that
-// comes in next was given during the wait.
-void NoteInputWaitedForServer();
+// A window's input while its thread waits for the workplace (a work run
+// beside it, a connection being made), the wait's loop going on meanwhile.
+// Without a gate the loop holds the input back, and it is handled once the
+// wait has ended. While a scope with a gate lasts on the application's
+// thread, those loops take the input as it comes, and the gate (an event
+// filter the window makes, installed on the application for the scope)
+// sees each event at the moment it is given: it keeps what may wait for
+// the end and notes what may not (a time clock's press). What came while
+// the thread could not look (a statement run on it) reaches the gate as the
+// scope ends. Scopes nest; the outermost one's gate serves them all.
+class InputGateScope {
+public:
+    explicit InputGateScope(QObject* gate);  // null: no gate, input held back
+    ~InputGateScope();
+    InputGateScope(const InputGateScope&) = delete;
+    InputGateScope& operator=(const InputGateScope&) = delete;
+    // What a wait loop of the calling thread runs with.
+    static QEventLoop::ProcessEventsFlags LoopFlags();
+
+private:
+    bool active_ = false;
+};
 
 // A reader of a stream from the server (a COPY) tells each piece it got, so
 // a long stream that flows is never taken for silence.

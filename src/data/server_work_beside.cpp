@@ -5,7 +5,6 @@
 #include "data/workplace_kind.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QEventLoop>
 #include <QObject>
@@ -95,8 +94,6 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
     bool ended = false;
-    QElapsedTimer waited;
-    waited.start();
     QMetaObject::invokeMethod(worker_, [&work, &ended, waiting, source, address] {
         // A server that did not take the connection just now is not asked
         // again by the work's statements: they fail at once with its cause.
@@ -133,17 +130,18 @@ void ServerWorkBeside::Run(const QSqlDatabase& db, const std::function<void(cons
         });
         notice.start(kNoticeAfterMs);
     }
-    while (!ended)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const InputGateScope gate(gate_);
+        while (!ended)
+            loop.exec(InputGateScope::LoopFlags());
+    }
     notice.stop();
     --running_;
     if (noticed && notice_)
         notice_(false);
-    if (waited.elapsed() >= 1000)
-        NoteInputWaitedForServer();
 }
 
-DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName, bool readOnly)
+DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName, bool readOnly, QObject* inputGate)
 {
     if (!IsServerAddress(path) || !QCoreApplication::instance())
         return OpenWorkplaceFile(path, connectionName, readOnly);
@@ -158,15 +156,14 @@ DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName,
     });
     QEventLoop loop;
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    QElapsedTimer waited;
-    waited.start();
     thread->start();
-    while (!thread->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    {
+        const InputGateScope gate(inputGate);
+        while (!thread->isFinished())
+            loop.exec(InputGateScope::LoopFlags());
+    }
     thread->wait();
     delete thread;
-    if (waited.elapsed() >= 1000)
-        NoteInputWaitedForServer();
     if (!tried)
         return tried;
     // The workplace the trial reached, and no other taken meanwhile.

@@ -2,6 +2,7 @@
 
 #include "data/result.h"
 
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -16,11 +17,10 @@ namespace divez {
 // a connection of its own with the settings of the window's, on a thread of
 // its own, while the window's event loop goes on (its clock drawn, its
 // frames painted) with the user's input held back until the work has
-// ended; a server that does not answer holds up that thread until the
-// answer limit, never the window. Input given during a wait of a second or
-// more comes in afterwards marked as such (InputMayHaveWaitedForServer), so
-// a time clock never stores a press with a later time. Inside a
-// transaction of the window's connection the work runs at once on it.
+// ended (or, with an input gate, given to the gate as it comes); a server
+// that does not answer holds up that thread until the answer limit, never
+// the window. Inside a transaction of the window's connection the work
+// runs at once on it.
 //
 // A workplace file is held by another program for as long as its write
 // lasts (another time card, a long save of the main program): made with
@@ -47,20 +47,28 @@ public:
     // Whether a work is under way (the window's loop runs meanwhile).
     bool Busy() const { return running_ > 0; }
 
+    // The window's input gate for the waits (see InputGateScope): a time
+    // clock sees each press as it is given, not once the wait is over.
+    // Without one the input waits its turn.
+    void SetInputGate(QObject* gate) { gate_ = gate; }
+
 private:
     bool filesToo_ = false;
     int running_ = 0;
     std::function<void(bool)> notice_;
     QThread* thread_ = nullptr;  // started with the first work beside
     QObject* worker_ = nullptr;  // lives on thread_
+    QPointer<QObject> gate_;
 };
 
 // Opens a workplace as OpenWorkplaceFile does, with the wait for a server
 // that does not take the connection (up to its connect limit) spent beside
 // the calling thread: a connection is first tried on a thread of its own
 // while the caller's event loop goes on (its window painted, input held
-// back); once that one was made, the caller's own is opened, at once, the
-// server having just answered. A file is opened at once.
-DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName, bool readOnly = false);
+// back, or given to `inputGate` as it comes); once that one was made, the
+// caller's own is opened, at once, the server having just answered. A file
+// is opened at once.
+DbResult OpenWorkplaceBeside(const QString& path, const QString& connectionName, bool readOnly = false,
+                             QObject* inputGate = nullptr);
 
 }  // namespace divez

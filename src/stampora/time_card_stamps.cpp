@@ -2,6 +2,7 @@
 // and out, and the day's lists.
 #include "stampora/time_card_window.h"
 #include "workplace/file_trouble.h"
+#include "stampora/time_card_input_gate.h"
 #include "stampora/twips.h"
 
 #include "data/content_mark.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -95,8 +97,33 @@ void TimeCardWindow::WithDatabase(const std::function<void(const QSqlDatabase&)>
         // beside the window too: the clock goes on and the wait is told.
         beside_ = std::make_unique<ServerWorkBeside>(true);
         beside_->SetWaitNotice([this](bool waiting) { ShowWaitNotice(waiting); });
+        // A press given during the wait is seen as it is given.
+        beside_->SetInputGate(inputGate_);
     }
     beside_->Run(QSqlDatabase::database(connection_, false), work);
+    AfterWait();
+}
+
+void TimeCardWindow::AfterWait()
+{
+    if ((beside_ && beside_->Busy()) || openingBeside_)
+        return;
+    inputGate_->WaitEnded();
+    if (inputGate_->Holds())
+        QTimer::singleShot(0, this, &TimeCardWindow::HandOnHeldInput);
+}
+
+void TimeCardWindow::HandOnHeldInput()
+{
+    const auto waiting = [this] { return (beside_ && beside_->Busy()) || openingBeside_; };
+    // Never into the window behind a question or message a handler has up
+    // (a key kept would type into a box, a click press a button under it):
+    // after it is answered.
+    const auto asking = [] { return QApplication::activeModalWidget() != nullptr; };
+    inputGate_->HandOn([&] { return waiting() || asking(); }, [this](const QString& stamp) { TellLatePress(stamp); });
+    // Stopped for a wait: its end hands on the rest.
+    if (inputGate_->Holds() && !waiting())
+        QTimer::singleShot(100, this, &TimeCardWindow::HandOnHeldInput);
 }
 
 void TimeCardWindow::ShowWaitNotice(bool waiting)
@@ -107,8 +134,8 @@ void TimeCardWindow::ShowWaitNotice(bool waiting)
         waitNoticeShown_ = true;
         statusBeforeWait_ = statusLine_->text();
         statusLine_->setText(IsServerAddress(settings_.databasePath)
-                                 ? u"データベースサーバーの応答を待っています…（この間に押されたボタンや入力は受け付けません）"_s
-                                 : u"他のプログラムがファイルに書き込み中です。終わるのを待っています…（この間に押されたボタンや入力は受け付けません）"_s);
+                                 ? u"データベースサーバーの応答を待っています…（この間に押された出勤・退勤は記録しません）"_s
+                                 : u"他のプログラムがファイルに書き込み中です。終わるのを待っています…（この間に押された出勤・退勤は記録しません）"_s);
         QApplication::setOverrideCursor(Qt::BusyCursor);
         return;
     }
@@ -247,8 +274,8 @@ QString TimeCardWindow::LookupFailureHead()
 
 QString TimeCardWindow::InputDuringWaitText()
 {
-    return InputMayHaveWaitedForServer() ? u"\n応答を待っている間に入力されたキーやボタンは受け付けていません。"_s
-                                         : QString();
+    return inputGate_->DropGivenInput() ? u"\n応答を待っている間に入力されたキーやボタンは受け付けていません。"_s
+                                        : QString();
 }
 
 bool TimeCardWindow::PressAlreadyRefused()
@@ -256,7 +283,6 @@ bool TimeCardWindow::PressAlreadyRefused()
     if (!stampRefusedAt_.isValid() || stampRefusedAt_.elapsed() > 1000)
         return false;
     stampRefusedAt_.invalidate();
-    ForgetServerWaitForInput();
     RestoreFocus();
     return true;
 }
@@ -380,18 +406,14 @@ bool TimeCardWindow::RefuseStamp(const QString& stamp)
     return true;
 }
 
-bool TimeCardWindow::RefuseLatePress(const QString& stamp)
+void TimeCardWindow::TellLatePress(const QString& stamp)
 {
-    if (!InputMayHaveWaitedForServer())
-        return false;
-    ForgetServerWaitForInput();
     const QString waitedFor = IsServerAddress(settings_.databasePath)
                                   ? u"データベースサーバーの応答を待っている間に押されたため、"_s
                                   : u"他のプログラムがファイルに書き込み終わるのを待っている間に押されたため、"_s;
     Inform(this, stamp + u"は記録していません。"_s + waitedFor + u"押された時刻が分かりません。\nもう一度「"_s +
                      stamp + u"」を押してください。"_s);
     RestoreFocus();
-    return true;
 }
 
 QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& error) const
@@ -423,9 +445,9 @@ QString TimeCardWindow::WriteFailureText(const QString& stamp, const QString& er
 void TimeCardWindow::ClockIn()
 {
     // The stamp carries the moment of the press, whatever the reads and the
-    // write then wait for.
-    const QDateTime now = Now();
-    if (PressAlreadyRefused() || RefuseLatePress(u"出勤"_s))
+    // write then wait for (a click begun before a wait: when it was let go).
+    const QDateTime now = inputGate_->MomentOfHandedOnClick(clockInButton_).value_or(Now());
+    if (PressAlreadyRefused())
         return;
     // A base-hour or rounding change made in the main program applies at once.
     ReloadSharedSettings();
@@ -468,6 +490,7 @@ void TimeCardWindow::ClockIn()
     }
     switch (outcome.status) {
     case ClockInStatus::Stored:
+        inputGate_->ForgetLatePress(u"出勤"_s);
         AppendGridRow(outcome.id);
         ClearSelectionAfterStamp();
         break;
@@ -533,8 +556,8 @@ void TimeCardWindow::AppendGridRow(qint64 id)
 
 void TimeCardWindow::ClockOut()
 {
-    const QDateTime now = Now();
-    if (PressAlreadyRefused() || RefuseLatePress(u"退勤"_s))
+    const QDateTime now = inputGate_->MomentOfHandedOnClick(clockOutButton_).value_or(Now());
+    if (PressAlreadyRefused())
         return;
     ReloadSharedSettings();
     const QDate today = now.date();
@@ -599,6 +622,7 @@ void TimeCardWindow::ClockOut()
         breakBox_->setText(QString::number(result.hours.breakMinutes));
     switch (result.status) {
     case ClockOutStatus::Stored:
+        inputGate_->ForgetLatePress(u"退勤"_s);
         break;
     case ClockOutStatus::NeedsConfirmation:  // the loop above leaves only on another status
         RestoreFocus();

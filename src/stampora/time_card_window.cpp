@@ -1,5 +1,6 @@
 #include "stampora/time_card_window.h"
 #include "workplace/file_trouble.h"
+#include "stampora/time_card_input_gate.h"
 #include "stampora/twips.h"
 
 #include "data/content_mark.h"
@@ -385,6 +386,9 @@ void TimeCardWindow::BuildControls()
     // Enter moves on like Tab in every box of the window.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+
+    inputGate_ = new TimeCardInputGate(
+        this, {{clockInButton_, u"出勤"_s}, {clockOutButton_, u"退勤"_s}}, [this] { return Now(); });
 }
 
 void TimeCardWindow::LoadSettings()
@@ -571,10 +575,13 @@ bool TimeCardWindow::OpenServerWorkplace()
     {
         statusLine_->setText(ServerConnectingText());
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        opened = OpenWorkplaceBeside(settings_.databasePath, connection_);
+        openingBeside_ = true;
+        opened = OpenWorkplaceBeside(settings_.databasePath, connection_, false, inputGate_);
+        openingBeside_ = false;
         QApplication::restoreOverrideCursor();
         statusLine_->clear();
     }
+    AfterWait();
     if (!opened) {
         if (QSqlDatabase::contains(connection_))
             CloseWorkplaceConnections();

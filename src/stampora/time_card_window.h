@@ -33,6 +33,7 @@ namespace divez {
 
 class ContentFollower;
 class ServerWorkBeside;
+class TimeCardInputGate;
 
 class ClickLabel;
 
@@ -130,11 +131,18 @@ private:
     // Says why no stamp can go into the file (not open, damaged, read-only)
     // and returns true; false when stamps can be written. `stamp`: 出勤 or 退勤.
     bool RefuseStamp(const QString& stamp);
-    // A press taken while the window waited for the server (it did not
-    // answer meanwhile) was given at a moment nobody knows: stored now it
-    // would carry a later time than the one clicked. Says so and returns
-    // true; the next press is stored with its own time.
-    bool RefuseLatePress(const QString& stamp);
+    // A press given while the window waited for the workplace was given at
+    // a moment the window could not take it: stored after the wait it would
+    // carry a later time than the one pressed. It was not taken; this says
+    // so. The next press is stored with its own time.
+    void TellLatePress(const QString& stamp);
+    // After a wait of the window (none under way any more): what its input
+    // gate kept is handed on, and a stamp press it dropped is told, once the
+    // handler that waited has ended.
+    void AfterWait();
+    void HandOnHeldInput();
+    TimeCardInputGate* inputGate_ = nullptr;
+    bool openingBeside_ = false;  // the server's workplace is being opened
     // The text after a write that failed: the file's trouble when it has
     // one, else the words to try again.
     QString WriteFailureText(const QString& stamp, const QString& error) const;
@@ -144,8 +152,10 @@ private:
     // The heading of a failed employee lookup: the stamp's when a press of
     // 出勤 or 退勤 ran it (that press is then taken as told).
     QString LookupFailureHead();
-    // The sentence that input given during a long wait was not taken.
-    static QString InputDuringWaitText();
+    // For the text of a failure after a wait: the sentence that what was
+    // typed or pressed during it was not taken (and it is dropped), when
+    // anything was; empty otherwise.
+    QString InputDuringWaitText();
     // A press whose refusal the lookup it ran has told already.
     bool PressAlreadyRefused();
     QElapsedTimer stampRefusedAt_;

@@ -222,8 +222,6 @@ HeldFileWait::ServerLook HeldFileWait::LookForServer(const QSqlDatabase& db)
     seen.stopped = !look.Ended() && box && box->wasCanceled();
     seen.waitedMs = waited.elapsed();
     delete box.data();
-    if (seen.waitedMs >= 1000)
-        NoteInputWaitedForServer();
     if (seen.goOn) {
         if (look.Refusal().isEmpty())
             serverAnswered_.start();

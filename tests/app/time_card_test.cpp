@@ -3,8 +3,10 @@
 // clocks a person in and out by their name typed key by key.
 #include "app/app_driver.h"
 
+#include "data/server_address.h"
 #include "stampora/time_card_window.h"
 #include "support/key_typing.h"
+#include "support/other_program_lock.h"
 #include "workplace/settings.h"
 
 #include <QComboBox>
@@ -12,8 +14,12 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace divez {
 namespace {
@@ -51,30 +57,39 @@ void TypeName(TimeCardWindow& card, const QString& name)
     QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
 }
 
-TEST(TimeCardAppTest, ClocksTheTypedPersonInAndOut)
-{
-    test::AppDriver app;
-    SettingsStore shared;
-    ASSERT_TRUE(shared.Write(keys::cdbFileName, app.workplace().path()));
-    shared.Sync();
-    const QDate today = QDate::currentDate();
-    QDateTime now(today, QTime(9, 2));
-    const QSqlDatabase db = app.workplace().db();
-    // 佐藤　花子 (氏名ID 2) has no attendance today in the sample.
-    ASSERT_TRUE(StampsOf(db, 2, today).isEmpty());
+// The time card started on the sample the main program has open, at 09:02.
+class TimeCardAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SettingsStore shared;
+        ASSERT_TRUE(shared.Write(keys::cdbFileName, app.workplace().path()));
+        shared.Sync();
+        // 佐藤　花子 (氏名ID 2) has no attendance today in the sample.
+        ASSERT_TRUE(StampsOf(db, 2, today).isEmpty());
+        window = std::make_unique<TimeCardWindow>([this] { return now; });
+        window->show();
+        window->StartUp();
+    }
 
-    TimeCardWindow card([&now] { return now; });
-    card.show();
-    card.StartUp();
-    TypeName(card, QStringLiteral("佐藤　花子"));
-    test::Click(Find<QPushButton>(&card, QStringLiteral("Command2")));
+    test::AppDriver app;
+    const QDate today = QDate::currentDate();
+    QDateTime now{today, QTime(9, 2)};
+    const QSqlDatabase db = app.workplace().db();
+    std::unique_ptr<TimeCardWindow> window;  // made once the settings name the sample
+};
+
+TEST_F(TimeCardAppTest, ClocksTheTypedPersonInAndOut)
+{
+    TypeName(*window, QStringLiteral("佐藤　花子"));
+    test::Click(Find<QPushButton>(window.get(), QStringLiteral("Command2")));
     QList<Stamp> stamps = StampsOf(db, 2, today);
     ASSERT_EQ(stamps.size(), 1) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(stamps.first().end.isEmpty());
 
     now = QDateTime(today, QTime(17, 1));
-    TypeName(card, QStringLiteral("佐藤　花子"));
-    test::Click(Find<QPushButton>(&card, QStringLiteral("Command3")));
+    TypeName(*window, QStringLiteral("佐藤　花子"));
+    test::Click(Find<QPushButton>(window.get(), QStringLiteral("Command3")));
     stamps = StampsOf(db, 2, today);
     ASSERT_EQ(stamps.size(), 1);
     EXPECT_FALSE(stamps.first().end.isEmpty()) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
@@ -84,6 +99,44 @@ TEST(TimeCardAppTest, ClocksTheTypedPersonInAndOut)
                                 .arg(today.toString(Qt::ISODate))));
     ASSERT_TRUE(others.next());
     EXPECT_EQ(others.value(0).toInt(), 0);
+}
+
+// Another program holds the workplace file: the name typed is checked as it
+// is left by Tab, and that check waits. Enter given during the wait (to
+// whatever has the focus then; Tab goes on to 出勤 once the check is done)
+// is not recorded as a press of 出勤 and is told; pressed again afterwards
+// it is stored with the time of that press.
+TEST_F(TimeCardAppTest, AStampPressedWhileTheFileIsHeldIsToldAndThePressAfterIsStored)
+{
+    // On a server the same gate is tried by the time card's own server tests.
+    if (IsServerAddress(app.workplace().path()))
+        GTEST_SKIP() << "another program's hold on a file";
+    app.ClearMessages();
+    auto* clockIn = Find<QPushButton>(window.get(), QStringLiteral("Command2"));
+    {
+        test::OtherProgramsLock lock(app.workplace().path());
+        ASSERT_TRUE(lock.Held());
+        bool pressedWhileHeld = false;
+        QTimer::singleShot(500, window.get(), [&] {
+            pressedWhileHeld = lock.Held();
+            // To the window, as the window system gives a key.
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+            QTimer::singleShot(300, window.get(), [&] { lock.End(); });
+        });
+        TypeName(*window, QStringLiteral("佐藤　花子"));
+        EXPECT_TRUE(pressedWhileHeld);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.MessageTexts().isEmpty(); }, 5000));
+    ASSERT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(app.MessageTexts().first().startsWith(QStringLiteral("出勤は記録していません。")))
+        << app.MessageTexts().first().toStdString();
+    EXPECT_TRUE(StampsOf(db, 2, today).isEmpty());
+
+    now = QDateTime(today, QTime(9, 4));
+    test::Click(clockIn);
+    const QList<Stamp> stamps = StampsOf(db, 2, today);
+    ASSERT_EQ(stamps.size(), 1) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(app.MessageTexts().size(), 1) << app.MessageTexts().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -11,12 +11,17 @@
 #include "ui/messages.h"
 #include "workplace/settings.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +54,6 @@ protected:
         window.reset();
         SetMessageHandler(previous_);
         SetBusyBudgetMs(0);
-        ForgetServerWaitForInput();
     }
     void Open()
     {
@@ -151,53 +155,217 @@ TEST_F(TimeCardFileLockTest, AClockOutWhileAnotherProgramHoldsTheFileIsStoredWit
     EXPECT_EQ(wp.Scalar(u"SELECT 退勤時刻 FROM 出勤簿 WHERE ID = 1"_s).toString(), u"09:03"_s);
 }
 
+// How a press of 出勤 is given.
+struct StampPressWay {
+    const char* name;
+    void (*press)(QWidget* window, QPushButton* button);
+};
+
+const StampPressWay kStampPressWays[] = {
+    {"click", [](QWidget*, QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }},
+    {"Space on the button", [](QWidget*, QPushButton* button) { QTest::keyClick(button, Qt::Key_Space); }},
+    {"Enter on the button", [](QWidget*, QPushButton* button) { QTest::keyClick(button, Qt::Key_Return); }},
+    {"access key", [](QWidget* window, QPushButton*) { QTest::keyClick(window, Qt::Key_E, Qt::AltModifier); }},
+};
+
+// The number's lookup waits for the file another program holds; 出勤 is
+// pressed during that wait (its loop takes the press as it is given) and
+// the file is let go a moment later. The press is refused and said so, not
+// stored with the time the wait ended; pressed again it is stored.
 TEST_F(TimeCardFileLockTest, APressGivenWhileTheWindowWaitedForTheFileIsRefusedNotStoredLate)
 {
-    Open();
-    OtherProgramsLock lock(wp.path());
-    ASSERT_TRUE(lock.Held());
-    QTimer::singleShot(1500, [&] { lock.End(); });
-    // The number's lookup waits for the file; the press given meanwhile is
-    // handled once the wait has ended.
-    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
-    EXPECT_FALSE(lock.Held());
-    ASSERT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), u"山田太郎"_s);
-    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
-    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
-    EXPECT_TRUE(shown.first().startsWith(u"出勤は記録していません。他のプログラムがファイルに書き込み終わるのを待っている間"_s))
-        << shown.first().toStdString();
-    EXPECT_TRUE(shown.first().contains(u"もう一度「出勤」を押してください。"_s)) << shown.first().toStdString();
-    EXPECT_EQ(Stamps(), 0);
+    for (const StampPressWay& way : kStampPressWays) {
+        SCOPED_TRACE(way.name);
+        wp.Run(u"DELETE FROM 出勤簿;"_s);
+        shown.clear();
+        Open();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        auto* clockIn = Find<QPushButton>(u"Command2"_s);
+        OtherProgramsLock lock(wp.path());
+        ASSERT_TRUE(lock.Held());
+        bool pressedWhileHeld = false;
+        QTimer::singleShot(500, window.get(), [&] {
+            pressedWhileHeld = lock.Held();
+            way.press(window.get(), clockIn);
+            QTimer::singleShot(300, window.get(), [&] { lock.End(); });
+        });
+        QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+        EXPECT_TRUE(pressedWhileHeld);
+        EXPECT_FALSE(lock.Held());
+        ASSERT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), u"山田太郎"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+        ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        EXPECT_TRUE(shown.first().startsWith(
+            u"出勤は記録していません。他のプログラムがファイルに書き込み終わるのを待っている間"_s))
+            << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(u"もう一度「出勤」を押してください。"_s)) << shown.first().toStdString();
+        EXPECT_EQ(Stamps(), 0);
 
-    // Pressed again with the window answering: stored with its own time.
-    QTest::qWait(600);
-    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
-    EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
-    EXPECT_EQ(Stamps(), 1);
+        // Pressed again with the window answering: stored with its own time.
+        QTest::mouseClick(clockIn, Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        EXPECT_EQ(Stamps(), 1);
+        window.reset();
+    }
 }
 
-TEST_F(TimeCardFileLockTest, AFileHeldBeyondTheBudgetRefusesThePressWithItsCauseAndStoresNothing)
+// The window's own work on the file took over a second (another program
+// held it) and nobody pressed anything meanwhile: the press given right
+// after the wait is stored with its time, however long the wait took.
+TEST_F(TimeCardFileLockTest, APressGivenRightAfterALongWaitIsStoredWithItsTime)
 {
-    SetBusyBudgetMs(1200);
     Open();
-    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    {
+        OtherProgramsLock lock(wp.path());
+        ASSERT_TRUE(lock.Held());
+        QTimer::singleShot(1200, window.get(), [&] { lock.End(); });
+        QElapsedTimer waited;
+        waited.start();
+        QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+        ASSERT_GE(waited.elapsed(), 1000);
+        EXPECT_FALSE(lock.Held());
+    }
     ASSERT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), u"山田太郎"_s);
+    now = QDateTime(now.date(), QTime(9, 5));
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    ASSERT_EQ(Stamps(), 1);
+    EXPECT_EQ(StoredStart(), u"09:05"_s);
+}
+
+// 出勤 pressed with the name box focused: the press leaves the box, whose
+// check of the name waits for the file; the button is let go during that
+// wait. The click begun before the wait is completed after it, stored with
+// the moment it was let go, not the one the wait ended at.
+TEST_F(TimeCardFileLockTest, AClickBegunBeforeTheWaitAndLetGoDuringItIsStoredWithItsMoment)
+{
+    Open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* name = Find<QComboBox>(u"dbcName"_s);
+    name->setFocus();
+    name->lineEdit()->setText(u"山田太郎"_s);
+    ASSERT_TRUE(name->hasFocus());
+    ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    auto* clockIn = Find<QPushButton>(u"Command2"_s);
     OtherProgramsLock lock(wp.path());
     ASSERT_TRUE(lock.Held());
-    int beats = 0;
-    QTimer beat;
-    QObject::connect(&beat, &QTimer::timeout, [&] { ++beats; });
-    beat.start(50);
-    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
-    beat.stop();
-    EXPECT_GE(beats, 10);
-    ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
-    EXPECT_TRUE(shown.first().startsWith(u"出勤を記録できませんでした。"_s)) << shown.first().toStdString();
-    EXPECT_TRUE(shown.first().contains(u"もう一度「出勤」を押して"_s)) << shown.first().toStdString();
-    // What was typed or pressed during the wait is said not to be taken.
-    EXPECT_TRUE(shown.first().contains(u"入力されたキーやボタンは受け付けていません"_s)) << shown.first().toStdString();
-    lock.End();
-    EXPECT_EQ(Stamps(), 0);
+    bool letGoWhileHeld = false;
+    QTimer::singleShot(400, window.get(), [&] {
+        letGoWhileHeld = lock.Held();
+        QTest::mouseRelease(clockIn, Qt::LeftButton);
+        QTimer::singleShot(500, window.get(), [&] {
+            now = QDateTime(now.date(), QTime(10, 40));
+            lock.End();
+        });
+    });
+    QTest::mousePress(clockIn, Qt::LeftButton);
+    EXPECT_TRUE(letGoWhileHeld);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Stamps() == 1 || !shown.isEmpty(); }, 5000));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+    ASSERT_EQ(Stamps(), 1);
+    EXPECT_EQ(StoredStart(), u"09:03"_s);
+    EXPECT_FALSE(clockIn->isDown());
+}
+
+// The file stays held beyond the busy budget: the press's write gives up
+// and says why. Only when something was typed or pressed during that wait
+// does the text say it was not taken, and what was typed is not put in
+// afterwards.
+TEST_F(TimeCardFileLockTest, AFileHeldBeyondTheBudgetRefusesThePressWithItsCauseAndStoresNothing)
+{
+    struct Given {
+        const char* name;
+        void (*give)(TimeCardWindow& window);  // during the wait; null: nothing
+        bool told;
+    };
+    const Given cases[] = {
+        {"nothing", nullptr, false},
+        {"a key typed", [](TimeCardWindow& w) { QTest::keyClick(w.findChild<QLineEdit*>(u"Text2"_s), Qt::Key_9); },
+         true},
+        {"出勤 pressed again",
+         [](TimeCardWindow& w) { QTest::mouseClick(w.findChild<QPushButton*>(u"Command2"_s), Qt::LeftButton); }, true},
+    };
+    SetBusyBudgetMs(1200);
+    for (const Given& given : cases) {
+        SCOPED_TRACE(given.name);
+        shown.clear();
+        Open();
+        QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+        ASSERT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), u"山田太郎"_s);
+        OtherProgramsLock lock(wp.path());
+        ASSERT_TRUE(lock.Held());
+        int beats = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] { ++beats; });
+        beat.start(50);
+        if (given.give)
+            QTimer::singleShot(400, window.get(), [&] { given.give(*window); });
+        QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+        beat.stop();
+        EXPECT_GE(beats, 10);
+        QTest::qWait(50);
+        ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+        EXPECT_TRUE(shown.first().startsWith(u"出勤を記録できませんでした。"_s)) << shown.first().toStdString();
+        EXPECT_TRUE(shown.first().contains(u"もう一度「出勤」を押して"_s)) << shown.first().toStdString();
+        EXPECT_EQ(shown.first().contains(u"入力されたキーやボタンは受け付けていません"_s), given.told)
+            << shown.first().toStdString();
+        EXPECT_FALSE(Find<QLineEdit>(u"Text2"_s)->text().contains(u"9"_s));
+        lock.End();
+        EXPECT_EQ(Stamps(), 0);
+        window.reset();
+    }
+}
+
+// Keys typed while the window waits for the file are not lost: they come
+// in, in their order, once the wait is over (a number's lookup waits; the
+// digit is corrected meanwhile), and nothing is said.
+TEST_F(TimeCardFileLockTest, KeysTypedDuringTheWaitComeInAfterIt)
+{
+    Open();
+    auto* id = Find<QLineEdit>(u"Text2"_s);
+    OtherProgramsLock lock(wp.path());
+    ASSERT_TRUE(lock.Held());
+    bool typedWhileHeld = false;
+    QTimer::singleShot(400, window.get(), [&] {
+        typedWhileHeld = lock.Held();
+        QTest::keyClick(id, Qt::Key_Backspace);
+        QTest::keyClick(id, Qt::Key_7);
+        QTimer::singleShot(300, window.get(), [&] { lock.End(); });
+    });
+    QTest::keyClicks(id, u"1"_s);
+    EXPECT_TRUE(typedWhileHeld);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return id->text() == u"7"_s; }, 5000)) << id->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find<QComboBox>(u"dbcName"_s)->currentText() == u"山田太郎"_s; }, 5000));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
+}
+
+// The window manager's close asked while the window waits is not lost, nor
+// carried out in the middle of the wait: the question comes once the wait
+// is over.
+TEST_F(TimeCardFileLockTest, ACloseAskedDuringTheWaitIsAskedAfterIt)
+{
+    Open();
+    OtherProgramsLock lock(wp.path());
+    ASSERT_TRUE(lock.Held());
+    QStringList shownDuringTheWait;
+    QTimer::singleShot(400, window.get(), [&] {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QCoreApplication::sendEvent(window->windowHandle(), &close);
+        shownDuringTheWait = shown;
+        QTimer::singleShot(300, window.get(), [&] { lock.End(); });
+    });
+    QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
+    EXPECT_TRUE(shownDuringTheWait.isEmpty()) << shownDuringTheWait.join(u"|"_s).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
+    EXPECT_EQ(shown, QStringList{u"タイムカードを終了します。よろしいですか。"_s});
+    // Answered no: the window stays, the number looked up.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), u"山田太郎"_s);
 }
 
 }  // namespace

@@ -59,9 +59,6 @@ protected:
         window.reset();
         SetMessageHandler(previous_);
         SetServerAnswerLimitMs(0);
-        // A wait for the server a moment ago says nothing of the next
-        // test's presses.
-        ForgetServerWaitForInput();
     }
     void Open(const QString& handedOver = {})
     {
@@ -235,9 +232,10 @@ TEST_F(TimeCardServerTest, AnIdTypedWhileTheServerIsSilentIsToldWithinTheLimitAn
     EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
 }
 
-// A 出勤 pressed while the window waited for the server is handled only
-// once it answers, at a later moment than the press: it is refused and
-// said so, never stored with that later time. The next press is stored.
+// A 出勤 pressed while the window waited for the server (its loop takes the
+// press as it is given) is refused and said so, never stored with the later
+// time the server answered at. A press given right after that long wait,
+// with nothing pressed during it, is stored with its own time.
 TEST_F(TimeCardServerTest, AStampPressedWhileTheWindowWaitedForTheServerIsNotStoredLate)
 {
     DIVEZ_REQUIRE_SERVER();
@@ -249,31 +247,50 @@ TEST_F(TimeCardServerTest, AStampPressedWhileTheWindowWaitedForTheServerIsNotSto
     ASSERT_TRUE(UseWorkplace(wp.path()));
     Open();
     ASSERT_TRUE(shown.isEmpty()) << shown.join(u"|"_s).toStdString();
-    {
-        // Silent for three seconds, then answering again by itself.
+    // Silent for two seconds, then answering again by itself; `press`
+    // clicks 出勤 a second into the silence.
+    const auto silentWhile = [&](bool press) {
         const QList<qint64> pids = TheCardsServer(wp);
         const auto stopped = StopTheCardsServer(wp);
         ASSERT_FALSE(stopped.empty());
         std::thread answerAgain([pids] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2000));
             for (const qint64 pid : pids)
                 ::kill(pid_t(pid), SIGCONT);
         });
+        if (press)
+            QTimer::singleShot(1000, window.get(), [this] {
+                QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+            });
+        QElapsedTimer waited;
+        waited.start();
         QTest::keyClicks(Find<QLineEdit>(u"Text2"_s), u"7"_s);
         answerAgain.join();
+        EXPECT_GE(waited.elapsed(), 1000);
         EXPECT_EQ(Find<QComboBox>(u"dbcName"_s)->currentText(), name);
-        // The press queued meanwhile comes in at once.
-        QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
-    }
+    };
+    silentWhile(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, 5000));
     ASSERT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
-    EXPECT_TRUE(shown.first().startsWith(u"出勤は記録していません。"_s)) << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().startsWith(u"出勤は記録していません。データベースサーバーの応答を待っている間"_s))
+        << shown.first().toStdString();
     EXPECT_TRUE(shown.first().contains(u"もう一度「出勤」を押してください。"_s)) << shown.first().toStdString();
     EXPECT_EQ(StampsOf(wp, 7), before);
 
     // Pressed again with the window answering: stored with its own time.
-    PressStampAfterAPause();
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
     EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
     EXPECT_EQ(StampsOf(wp, 7), before + 1);
+
+    // A long wait with nothing pressed: the press right after it is stored.
+    Find<QLineEdit>(u"Text2"_s)->clear();
+    now = QDateTime(now.date(), QTime(9, 30));
+    wp.Run(u"DELETE FROM 出勤簿 WHERE 氏名ID = 7;"_s);
+    silentWhile(false);
+    QTest::mouseClick(Find<QPushButton>(u"Command2"_s), Qt::LeftButton);
+    EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
+    ASSERT_EQ(StampsOf(wp, 7), 1);
+    EXPECT_EQ(wp.Scalar(u"SELECT 出勤時刻 FROM 出勤簿 WHERE 氏名ID = 7"_s).toString(), u"09:30"_s);
 }
 
 // The server goes down while the card sits open: the number typed and the
@@ -414,7 +431,6 @@ TEST_F(TimeCardServerTest, ANameTypedWhileTheServerIsSilentIsToldOnceAndTheNextO
         EXPECT_EQ(shown.size(), 1) << shown.join(u"|"_s).toStdString();
         window.reset();
         shown.clear();
-        ForgetServerWaitForInput();
     }
 }
 

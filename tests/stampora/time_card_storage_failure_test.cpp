@@ -84,9 +84,6 @@ TEST_P(TimeCardStorageFailureTest, TheClockInSaysTheCauseAndNoPressAgain)
     auto* clockIn = window->findChild<QPushButton*>(u"Command2"_s);
     ASSERT_TRUE(id && clockIn);
     const Undo undo = GetParam().make(wp, *window);
-    // Filling the file beside the window took a while; that wait was the
-    // test's, not one the presses below were given during.
-    ForgetServerWaitForInput();
 
     QTest::keyClicks(id, u"3"_s);
     clockIn->click();
