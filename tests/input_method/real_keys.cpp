@@ -76,6 +76,10 @@ bool InputMethodTrail::eventFilter(QObject* watched, QEvent* event)
         if (!im->preeditString().isEmpty() || im->commitString().isEmpty())
             lines_ << QStringLiteral("  %1 preedit 「%2」").arg(TrailName(watched), im->preeditString());
         lastPreedit_ = im->preeditString();
+    } else if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType() && event->spontaneous()) {
+        // Counted where the platform hands it in (to the window), whichever
+        // widget then takes it or none does.
+        ++released_;
     } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Pause) {
         // Taken here, so no widget sees it (nor passes it on to its parent).
@@ -197,14 +201,24 @@ bool Click(QWidget* widget, QPoint at, bool twice)
                       << global.y();
         return false;
     }
+    InputMethodTrail& trail = InputMethodTrail::Instance();
+    const QString name = TrailName(widget);  // the click may close it
+    const int clicks = twice ? 2 : 1;
+    const int arrivedBefore = trail.ClicksArrived();
     const bool sent = Send([&](Display* d) {
         XTestFakeMotionEvent(d, -1, global.x(), global.y(), CurrentTime);
-        for (int n = 0; n < (twice ? 2 : 1); ++n) {
+        for (int n = 0; n < clicks; ++n) {
             XTestFakeButtonEvent(d, 1, True, CurrentTime);
             XTestFakeButtonEvent(d, 1, False, CurrentTime);
         }
     });
-    return sent && Settle();
+    if (!sent)
+        return false;
+    // The window manager lets the click through once it has seen it (the
+    // keys of a Settle sent meanwhile go past it).
+    if (!TurnLoopUntil([&] { return trail.ClicksArrived() >= arrivedBefore + clicks; }, 10000))
+        trail.Note(QStringLiteral("(the click on %1 never reached the program)").arg(name));
+    return Settle();
 }
 
 bool ClickTitleBarClose(QWidget* window)
