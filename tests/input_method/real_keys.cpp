@@ -4,8 +4,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -223,6 +225,13 @@ bool Click(QWidget* widget, QPoint at, bool twice)
 
 bool ClickTitleBarClose(QWidget* window)
 {
+    // A window just shown gets its frame from the window manager a moment
+    // later (on a busy machine, well after it is active), and Qt learns of
+    // the frame after that.
+    const auto titleBar = [window] { return window->geometry().top() - window->frameGeometry().top(); };
+    TurnLoopUntil([&] { return titleBar() >= 8; }, 5000);
+    if (!Settle())
+        return false;
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
     if (inner.top() - frame.top() < 8) {
@@ -269,6 +278,39 @@ bool AwaitLateCommit(const QString& composing, int times, int ms)
     if (!seen)
         trail.Note(QStringLiteral("(「%1」 was not committed %2 times)").arg(composing).arg(times));
     return Settle() && seen;
+}
+
+QString AwaitInputMethodReady(int ms)
+{
+    InputMethodTrail& trail = InputMethodTrail::Instance();
+    QLineEdit probe;
+    probe.setObjectName(QStringLiteral("input method probe"));
+    probe.resize(300, 40);
+    probe.show();
+    if (!QTest::qWaitForWindowExposed(&probe))
+        return QStringLiteral("its window never showed");
+    const QDeadlineTimer deadline(ms);
+    QString seen;
+    for (int tries = 1;; ++tries) {
+        trail.Clear();
+        // Each try waits for ibus's answer to its key, not for a while.
+        if (Click(&probe) && probe.hasFocus() && Type(QStringLiteral("a")) &&
+            trail.LastPreedit() == QStringLiteral("あ"))
+            break;
+        seen = QStringLiteral("after %1 tries the box held 「%2」, the input method showed 「%3」:\n%4")
+                   .arg(tries)
+                   .arg(probe.text(), trail.LastPreedit(), trail.Text());
+        if (deadline.hasExpired())
+            return seen;
+        // What the key made goes before the next try.
+        if (!trail.LastPreedit().isEmpty())
+            Key("Escape");
+        probe.clear();
+    }
+    if (!Key("Return") || probe.text() != QStringLiteral("あ"))
+        return QStringLiteral("Mozc composed 「あ」 but Enter left 「%1」:\n%2").arg(probe.text(), trail.Text());
+    trail.Clear();
+    return {};
 }
 
 }  // namespace real

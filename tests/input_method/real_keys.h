@@ -87,6 +87,12 @@ bool ClickCell(QAbstractItemView* grid, const QModelIndex& cell, bool twice = fa
 // and the one ibus sends once more afterwards), at most `ms`. Gives whether
 // they came; the trail says so when they did not.
 bool AwaitLateCommit(const QString& composing, int times, int ms = 3000);
+// Waits until the input method composes what is typed: a box of its own is
+// focused and given a key until Mozc shows it as hiragana (the engine starts
+// its converter on its first key, and a key it met before it was on came
+// through as itself), then confirmed and closed. Empty once it composes,
+// else what it did instead, at most `ms` later.
+QString AwaitInputMethodReady(int ms);
 
 }  // namespace real
 
