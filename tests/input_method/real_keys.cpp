@@ -17,6 +17,7 @@
 #include <functional>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -225,24 +226,55 @@ bool Click(QWidget* widget, QPoint at, bool twice)
 
 bool ClickTitleBarClose(QWidget* window)
 {
-    // A window just shown gets its frame from the window manager a moment
-    // later (on a busy machine, well after it is active), and Qt learns of
-    // the frame after that.
-    const auto titleBar = [window] { return window->geometry().top() - window->frameGeometry().top(); };
-    TurnLoopUntil([&] { return titleBar() >= 8; }, 5000);
+    Display* d = XDisplay();
+    if (!d) {
+        ADD_FAILURE() << "no connection to the X server";
+        return false;
+    }
+    // Where the window manager has framed the window, asked of the X server:
+    // a window just shown is framed a moment later (on a busy machine, well
+    // after it is active), and Qt hears of its frame later still, or not
+    // again once it had taken the window for unframed.
+    const auto frame = [&]() -> QRect {
+        const Window client = Window(window->winId());
+        const Atom extentsName = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+        if (extentsName != 0 &&
+            XGetWindowProperty(d, client, extentsName, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            format == 32 && items == 4)
+            for (int i = 0; i < 4; ++i)
+                extents[i] = reinterpret_cast<long*>(data)[i];
+        if (data)
+            XFree(data);
+        XWindowAttributes attributes;
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(d, client, &attributes) ||
+            !XTranslateCoordinates(d, client, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+            return {};
+        return QRect(QPoint(x - int(extents[0]), y - int(extents[2])),
+                     QPoint(x + attributes.width - 1 + int(extents[1]), y - 1));  // the title bar
+    };
+    TurnLoopUntil([&] { return frame().height() >= 8; }, 5000);
     if (!Settle())
         return false;
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    if (inner.top() - frame.top() < 8) {
+    const QRect titleBar = frame();
+    if (titleBar.height() < 8) {
         ADD_FAILURE() << TrailName(window).toStdString() << " has no title bar";
         return false;
     }
-    const QPoint close(frame.right() - (inner.top() - frame.top()) / 2 - 2, frame.top() + (inner.top() - frame.top()) / 2);
-    return Send([&](Display* d) {
-        XTestFakeMotionEvent(d, -1, close.x(), close.y(), CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    const QPoint close(titleBar.right() - titleBar.height() / 2 - 2, titleBar.top() + titleBar.height() / 2);
+    return Send([&](Display* dpy) {
+        XTestFakeMotionEvent(dpy, -1, close.x(), close.y(), CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
     });
 }
 
