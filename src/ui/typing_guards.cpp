@@ -180,8 +180,10 @@ protected:
             if (!edit)
                 return false;
             EndIn(watched);
-            if (ended_.box == edit)
+            if (ended_.box == edit) {
                 ended_.left = true;
+                ended_.focusLeft = true;
+            }
             return false;
         }
         case QEvent::InputMethod:
@@ -206,6 +208,7 @@ private:
         QString text;
         bool cancelled = false;
         bool left = false;  // the box has been left since
+        bool focusLeft = false;  // the focus has gone from it since
     };
     struct Hooks {
         QPointer<QObject> owner;
@@ -262,6 +265,15 @@ private:
         }
     }
 
+    // `text` arriving in `edit` is the composition ended last, handed in
+    // again: shortly after its end, with nothing typed since, and not into
+    // the box that confirmed it there.
+    bool RepeatOfEnded(const QLineEdit* edit, const QString& text) const
+    {
+        return !ended_.text.isEmpty() && endedAt_.isValid() && endedAt_.elapsed() < kRepeatWithinMs &&
+               SameTyping(text, ended_.text) && (ended_.cancelled || ended_.left || !edit || edit != ended_.box);
+    }
+
     // The box, other than `edit` and not focused, whose open composition is
     // `commit`.
     QLineEdit* ComposingElsewhere(const QLineEdit* edit, const QString& commit) const
@@ -315,9 +327,18 @@ private:
         // by leaving its box, or that the user cancelled: nobody takes it,
         // wherever it arrives.
         if (!ending && !composes && im->replacementLength() == 0 && !im->commitString().isEmpty() &&
-            !ended_.text.isEmpty() && endedAt_.isValid() && endedAt_.elapsed() < kRepeatWithinMs &&
-            SameTyping(im->commitString(), ended_.text) &&
-            (ended_.cancelled || ended_.left || !edit || edit != ended_.box))
+            RepeatOfEnded(edit, im->commitString()))
+            return true;
+        // Ended in a box that keeps the focus (by a command key, by its
+        // owner), it may first be shown there again as a composition, whole
+        // at once (the input method's reset reached it after a key it still
+        // held): that is the ended composition, not a new one, and the
+        // commit that follows is its repeat. The user's own composition
+        // grows from its first character, so one of a single character is
+        // taken as new.
+        if (!ending && composes && im->commitString().isEmpty() && im->preeditString().size() > 1 && edit &&
+            edit == ended_.box && !ended_.cancelled && !ended_.focusLeft && edit->hasFocus() &&
+            RepeatOfEnded(edit, im->preeditString()))
             return true;
         if (composes)
             ended_ = {};

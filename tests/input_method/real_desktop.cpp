@@ -1,5 +1,10 @@
 #include "input_method/real_desktop.h"
 
+// Qt's headers before Xlib's, whose macros (None, KeyPress …) they name.
+#include "input_method/real_keys.h"
+
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -487,6 +492,12 @@ public:
         ASSERT_TRUE(desktop.Ready()) << "the desktop with a real input method did not start: " << desktop.Failure()
                                      << "\nstarted:\n"
                                      << desktop.StartLog();
+        // No case types before Mozc composes: a first key it meets before
+        // its converter runs would reach the box as itself.
+        const QString notComposing = real::AwaitInputMethodReady(30000);
+        ASSERT_TRUE(notComposing.isEmpty()) << "Mozc did not compose a key typed through the X server: "
+                                            << notComposing.toStdString() << "\nstarted:\n"
+                                            << desktop.StartLog();
     }
 };
 

@@ -4,8 +4,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -76,6 +79,10 @@ bool InputMethodTrail::eventFilter(QObject* watched, QEvent* event)
         if (!im->preeditString().isEmpty() || im->commitString().isEmpty())
             lines_ << QStringLiteral("  %1 preedit 「%2」").arg(TrailName(watched), im->preeditString());
         lastPreedit_ = im->preeditString();
+    } else if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType() && event->spontaneous()) {
+        // Counted where the platform hands it in (to the window), whichever
+        // widget then takes it or none does.
+        ++released_;
     } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Pause) {
         // Taken here, so no widget sees it (nor passes it on to its parent).
@@ -197,29 +204,77 @@ bool Click(QWidget* widget, QPoint at, bool twice)
                       << global.y();
         return false;
     }
+    InputMethodTrail& trail = InputMethodTrail::Instance();
+    const QString name = TrailName(widget);  // the click may close it
+    const int clicks = twice ? 2 : 1;
+    const int arrivedBefore = trail.ClicksArrived();
     const bool sent = Send([&](Display* d) {
         XTestFakeMotionEvent(d, -1, global.x(), global.y(), CurrentTime);
-        for (int n = 0; n < (twice ? 2 : 1); ++n) {
+        for (int n = 0; n < clicks; ++n) {
             XTestFakeButtonEvent(d, 1, True, CurrentTime);
             XTestFakeButtonEvent(d, 1, False, CurrentTime);
         }
     });
-    return sent && Settle();
+    if (!sent)
+        return false;
+    // The window manager lets the click through once it has seen it (the
+    // keys of a Settle sent meanwhile go past it).
+    if (!TurnLoopUntil([&] { return trail.ClicksArrived() >= arrivedBefore + clicks; }, 10000))
+        trail.Note(QStringLiteral("(the click on %1 never reached the program)").arg(name));
+    return Settle();
 }
 
 bool ClickTitleBarClose(QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    if (inner.top() - frame.top() < 8) {
+    Display* d = XDisplay();
+    if (!d) {
+        ADD_FAILURE() << "no connection to the X server";
+        return false;
+    }
+    // Where the window manager has framed the window, asked of the X server:
+    // a window just shown is framed a moment later (on a busy machine, well
+    // after it is active), and Qt hears of its frame later still, or not
+    // again once it had taken the window for unframed.
+    const auto frame = [&]() -> QRect {
+        const Window client = Window(window->winId());
+        const Atom extentsName = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+        if (extentsName != 0 &&
+            XGetWindowProperty(d, client, extentsName, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
+            format == 32 && items == 4)
+            for (int i = 0; i < 4; ++i)
+                extents[i] = reinterpret_cast<long*>(data)[i];
+        if (data)
+            XFree(data);
+        XWindowAttributes attributes;
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(d, client, &attributes) ||
+            !XTranslateCoordinates(d, client, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+            return {};
+        return QRect(QPoint(x - int(extents[0]), y - int(extents[2])),
+                     QPoint(x + attributes.width - 1 + int(extents[1]), y - 1));  // the title bar
+    };
+    TurnLoopUntil([&] { return frame().height() >= 8; }, 5000);
+    if (!Settle())
+        return false;
+    const QRect titleBar = frame();
+    if (titleBar.height() < 8) {
         ADD_FAILURE() << TrailName(window).toStdString() << " has no title bar";
         return false;
     }
-    const QPoint close(frame.right() - (inner.top() - frame.top()) / 2 - 2, frame.top() + (inner.top() - frame.top()) / 2);
-    return Send([&](Display* d) {
-        XTestFakeMotionEvent(d, -1, close.x(), close.y(), CurrentTime);
-        XTestFakeButtonEvent(d, 1, True, CurrentTime);
-        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+    const QPoint close(titleBar.right() - titleBar.height() / 2 - 2, titleBar.top() + titleBar.height() / 2);
+    return Send([&](Display* dpy) {
+        XTestFakeMotionEvent(dpy, -1, close.x(), close.y(), CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
     });
 }
 
@@ -255,6 +310,39 @@ bool AwaitLateCommit(const QString& composing, int times, int ms)
     if (!seen)
         trail.Note(QStringLiteral("(「%1」 was not committed %2 times)").arg(composing).arg(times));
     return Settle() && seen;
+}
+
+QString AwaitInputMethodReady(int ms)
+{
+    InputMethodTrail& trail = InputMethodTrail::Instance();
+    QLineEdit probe;
+    probe.setObjectName(QStringLiteral("input method probe"));
+    probe.resize(300, 40);
+    probe.show();
+    if (!QTest::qWaitForWindowExposed(&probe))
+        return QStringLiteral("its window never showed");
+    const QDeadlineTimer deadline(ms);
+    QString seen;
+    for (int tries = 1;; ++tries) {
+        trail.Clear();
+        // Each try waits for ibus's answer to its key, not for a while.
+        if (Click(&probe) && probe.hasFocus() && Type(QStringLiteral("a")) &&
+            trail.LastPreedit() == QStringLiteral("あ"))
+            break;
+        seen = QStringLiteral("after %1 tries the box held 「%2」, the input method showed 「%3」:\n%4")
+                   .arg(tries)
+                   .arg(probe.text(), trail.LastPreedit(), trail.Text());
+        if (deadline.hasExpired())
+            return seen;
+        // What the key made goes before the next try.
+        if (!trail.LastPreedit().isEmpty())
+            Key("Escape");
+        probe.clear();
+    }
+    if (!Key("Return") || probe.text() != QStringLiteral("あ"))
+        return QStringLiteral("Mozc composed 「あ」 but Enter left 「%1」:\n%2").arg(probe.text(), trail.Text());
+    trail.Clear();
+    return {};
 }
 
 }  // namespace real

@@ -38,6 +38,8 @@ public:
     // The preedit the focused box showed last (empty after a commit).
     QString LastPreedit() const { return lastPreedit_; }
     int SettleAnswers() const { return settled_; }
+    // Button releases the program's windows have been handed so far.
+    int ClicksArrived() const { return released_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +51,7 @@ private:
     QList<Commit> commits_;
     QString lastPreedit_;
     int settled_ = 0;
+    int released_ = 0;
 };
 
 // A readable name of a widget for the trail: its object name, else its
@@ -69,7 +72,10 @@ bool Type(const QString& text);
 // window manager first has to give another window the keyboard).
 bool Key(const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool settle = true);
 // Moves the pointer onto `widget` (its middle, or `at`) and clicks (twice
-// for a double click) with the left button.
+// for a double click) with the left button. Returns once the program has
+// been handed the click: the window manager holds a click on a window back
+// until it has looked at it, while keys sent after it pass (so Settle alone
+// can answer before the click arrives).
 bool Click(QWidget* widget, QPoint at = QPoint(-1, -1), bool twice = false);
 // Clicks the close button the window manager draws on `window`'s title bar
 // (at its right end).
@@ -81,6 +87,12 @@ bool ClickCell(QAbstractItemView* grid, const QModelIndex& cell, bool twice = fa
 // and the one ibus sends once more afterwards), at most `ms`. Gives whether
 // they came; the trail says so when they did not.
 bool AwaitLateCommit(const QString& composing, int times, int ms = 3000);
+// Waits until the input method composes what is typed: a box of its own is
+// focused and given a key until Mozc shows it as hiragana (the engine starts
+// its converter on its first key, and a key it met before it was on came
+// through as itself), then confirmed and closed. Empty once it composes,
+// else what it did instead, at most `ms` later.
+QString AwaitInputMethodReady(int ms);
 
 }  // namespace real
 

@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QRegularExpression>
@@ -180,7 +181,12 @@ void LeavePlace(const QList<WalkPlace>& places, int from, Leave how, QStringList
     if (auto* date = qobject_cast<QDateEdit*>(place.box.data()); date && date->calendarPopup()) {
         steps << u"open the calendar popup"_s;
         real::Click(date, QPoint(date->width() - 6, date->height() / 2));
-        real::Key("Escape");
+        // The popup holds the keyboard: a key sent before it has closed
+        // goes to it and is lost with it.
+        real::Key("Escape", Qt::NoModifier, false);
+        QWidget* calendar = date->calendarWidget() ? date->calendarWidget()->window() : nullptr;
+        test::TurnLoopUntil([&] { return !calendar || calendar == date->window() || !calendar->isVisible(); }, 3000);
+        real::Settle();
     }
     if (how == Leave::OtherRow && place.grid && place.grid->model()->rowCount() > 1) {
         steps << u"click another row"_s;

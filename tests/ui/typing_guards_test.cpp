@@ -288,6 +288,38 @@ TEST_F(OpenCompositionGuardTest, EndedByItsOwnerWhereverTheFocusIs)
     EXPECT_EQ(typed->text(), u"サトウかな"_s);
 }
 
+// Ended by a command key, the focus still in its box: the input method can
+// show the composition there again, whole, and then hand it in once more
+// (its reset reached it after a key it still held).
+TEST_F(OpenCompositionGuardTest, ShownAgainInItsBoxAfterItsEndItIsStillTheRepeat)
+{
+    EndComposition(typed);
+    ASSERT_EQ(typed->text(), u"サトウかな"_s);
+    Compose(typed, u"かな"_s);
+    EXPECT_EQ(typed->text(), u"サトウかな"_s);
+    Commit(typed, u"かな"_s);
+    EXPECT_EQ(typed->text(), u"サトウかな"_s);
+    EXPECT_EQ(next->text(), u"花子"_s);
+}
+
+// The user composing the same text again at once, in the box or the next:
+// it grows from its first character (or comes whole into another box) and
+// is the user's.
+TEST_F(OpenCompositionGuardTest, TheSameTextComposedAgainAtOnceIsTaken)
+{
+    EndComposition(typed);
+    typed->end(false);
+    Compose(typed, u"か"_s);
+    Compose(typed, u"かな"_s);
+    Commit(typed, u"かな"_s);
+    EXPECT_EQ(typed->text(), u"サトウかなかな"_s);
+    next->setFocus(Qt::MouseFocusReason);
+    next->end(false);
+    Compose(next, u"かな"_s);
+    Commit(next, u"かな"_s);
+    EXPECT_EQ(next->text(), u"花子かな"_s);
+}
+
 TEST_F(OpenCompositionGuardTest, AConfirmedCompositionIsTypingAndTheNextBoxTakesItsOwnCommit)
 {
     Commit(typed, u"かな"_s);  // Enter in the input method
