@@ -289,12 +289,11 @@ void TextRows::TakeServerRow()
 {
     // Every value of the row is asked of libpq once, as the row is stepped
     // onto, however many times its readers look at it (its Null, its kind,
-    // its text): each question is a call into the library, and the values
-    // lie side by side. A Null's length is 0, so only an empty value needs
-    // the question whether it is Null.
-    // A value in the text form ends in a zero byte and holds none, so its
-    // length is its string's (as libpq's own description of the length
-    // says): one question a value instead of two.
+    // its text): each question is a call into the library. A value in the
+    // text form ends in a zero byte and holds none, so its length is its
+    // string's (as libpq describes the length): one question a value, not
+    // two. A Null's length is 0, so only an empty value needs the question
+    // whether it is Null.
     const int columns = int(cells_.size());
     for (int column = 0; column < columns; ++column) {
         Cell& cell = cells_[size_t(column)];
