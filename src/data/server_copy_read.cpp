@@ -278,6 +278,10 @@ bool ServerCopyRead::Next(QString* failure)
     }
     if (count != types_.size())
         return Fail(u"a copied row has %1 columns instead of %2"_s.arg(count).arg(types_.size()), {}, failure);
+    // A row mostly arrives as one whole message: its fields are then found
+    // with no further look at what is still to come.
+    if (TakeWholeRow())
+        return true;
     // The row's fields are found first; their bytes stay in data_ until
     // the next row.
     qsizetype at = pos_;
@@ -303,6 +307,26 @@ bool ServerCopyRead::Next(QString* failure)
     for (Field& f : fields_)
         f.at += rowStart;
     pos_ = at;
+    return true;
+}
+
+bool ServerCopyRead::TakeWholeRow()
+{
+    const char* const begin = data_.constData() + pos_;
+    const char* const end = data_.constData() + data_.size();
+    const char* at = begin;
+    for (Field& f : fields_) {
+        if (end - at < 4)
+            return false;
+        const qint32 size = qint32(Big32(at));
+        at += 4;
+        if (size > 0 && end - at < size)
+            return false;
+        f.size = size < 0 ? -1 : size;
+        f.at = pos_ + (at - begin);
+        at += qMax(size, 0);
+    }
+    pos_ += at - begin;
     return true;
 }
 

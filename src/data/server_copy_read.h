@@ -18,6 +18,7 @@
 //       while (read.Next(&failure)) … read.Integer(0) …
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -53,6 +54,13 @@ public:
     double Real(int column) const;
     // The view stays valid until the next Text.
     QStringView Text(int column) const;
+    // A text's stored bytes (UTF-8) as the server sent them, valid until
+    // the next row; a Null gives a null view.
+    QByteArrayView Bytes(int column) const
+    {
+        const Field& f = fields_.at(column);
+        return f.size < 0 ? QByteArrayView() : QByteArrayView(data_.constData() + f.at, f.size);
+    }
 
 private:
     enum class Type : std::uint8_t { Int2, Int4, Int8, Bool, Float8, Text };
@@ -62,6 +70,9 @@ private:
     };
 
     bool Fill(qsizetype needed, QString* failure);
+    // Finds the fields of a row whose bytes all lie in data_ from pos_ on;
+    // false (nothing moved) when they do not.
+    bool TakeWholeRow();
     bool Fail(const QString& words, const QString& sqlState, QString* failure);
     void Finish();
     // Lets go of the bytes held (libpq's message, when they are its own).

@@ -152,7 +152,9 @@ DbResult TextRows::Run(const QString& sql, const QVariantList& values)
     query_.reset();
     shared_.clear();
     answer_ = nullptr;
+    ownSteps_ = false;
     serverTypes_.clear();
+    textForm_.clear();
     cells_.clear();
     failure_ = DbResult::Ok();
     const bool server = OnServer(db_);
@@ -189,6 +191,16 @@ DbResult TextRows::Run(const QString& sql, const QVariantList& values)
 bool TextRows::Next()
 {
     if (query_) {
+        if (ownSteps_) {
+            // The whole answer is at hand: its rows are stepped through
+            // here, without a step of the driver's for each.
+            if (++answerRow_ < answerRows_) {
+                TakeServerRow();
+                return true;
+            }
+            answer_ = nullptr;
+            return false;
+        }
         if (query_->next()) {
             if (query_->driver() && query_->driver()->dbmsType() == QSqlDriver::PostgreSQL) {
                 // The whole answer stays the same row after row; one taken
@@ -200,9 +212,16 @@ bool TextRows::Next()
                         TakeServerTypes();
                 }
                 answerRow_ = query_->isForwardOnly() ? 0 : query_->at();
-                ++rowSeen_;
                 if (answer_ && answerRow_ >= answerRows_)
                     answer_ = nullptr;
+                if (answer_) {
+                    TakeServerRow();
+                    // Every value of the answer read from it, none left to
+                    // the driver's row: the next rows need no driver step.
+                    ownSteps_ = !query_->isForwardOnly() && answerRow_ == 0 &&
+                                std::none_of(serverTypes_.cbegin(), serverTypes_.cend(),
+                                             [](ServerType t) { return t == ServerType::Other; });
+                }
             }
             return true;
         }
@@ -224,12 +243,20 @@ bool TextRows::Next()
 
 DbResult TextRows::Done() const { return failure_; }
 
+int TextRows::Size() const
+{
+    return query_ && !query_->isForwardOnly() ? query_->size() : -1;
+}
+
 void TextRows::TakeServerTypes()
 {
     // Every answer of one read has the same columns: their types are taken
     // from the first.
     serverTypes_.resize(size_t(PQnfields(answer_)));
     cells_.assign(serverTypes_.size(), Cell{});
+    textForm_.assign(serverTypes_.size(), false);
+    for (size_t c = 0; c < serverTypes_.size(); ++c)
+        textForm_[c] = PQfformat(answer_, int(c)) == 0;
     for (size_t c = 0; c < serverTypes_.size(); ++c) {
         switch (PQftype(answer_, int(c))) {
         case kText:
@@ -249,20 +276,43 @@ TextRows::ServerType TextRows::ServerTypeOf(int column) const
     return answer_ && size_t(column) < serverTypes_.size() ? serverTypes_[size_t(column)] : ServerType::Other;
 }
 
-const char* TextRows::ServerValue(int column, int* size) const
+QSqlQuery& TextRows::DriverRow() const
 {
-    // A value is asked of libpq once a row, however many times the row's
-    // readers look at it (its Null, its kind, its text): each question is
-    // a call into the library. A Null's length is 0, so only an empty
-    // value needs the question whether it is Null.
-    Cell& cell = cells_[size_t(column)];
-    if (cell.row != rowSeen_) {
-        cell.row = rowSeen_;
+    // Rows stepped through in the answer leave the driver on the first:
+    // it is moved to the current one for a value only it gives.
+    if (ownSteps_ && query_->at() != answerRow_)
+        query_->seek(answerRow_);
+    return *query_;
+}
+
+void TextRows::TakeServerRow()
+{
+    // Every value of the row is asked of libpq once, as the row is stepped
+    // onto, however many times its readers look at it (its Null, its kind,
+    // its text): each question is a call into the library. A value in the
+    // text form ends in a zero byte and holds none, so its length is its
+    // string's (as libpq describes the length): one question a value, not
+    // two. A Null's length is 0, so only an empty value needs the question
+    // whether it is Null.
+    const int columns = int(cells_.size());
+    for (int column = 0; column < columns; ++column) {
+        Cell& cell = cells_[size_t(column)];
+        if (textForm_[size_t(column)]) {
+            const char* value = PQgetvalue(answer_, answerRow_, column);
+            cell.size = value ? int(std::strlen(value)) : 0;
+            cell.value = cell.size == 0 && PQgetisnull(answer_, answerRow_, column) ? nullptr : value;
+            continue;
+        }
         cell.size = PQgetlength(answer_, answerRow_, column);
         cell.value = cell.size == 0 && PQgetisnull(answer_, answerRow_, column)
                          ? nullptr
                          : PQgetvalue(answer_, answerRow_, column);
     }
+}
+
+const char* TextRows::ServerValue(int column, int* size) const
+{
+    const Cell& cell = cells_[size_t(column)];
     if (size)
         *size = cell.size;
     return cell.value;
@@ -273,7 +323,7 @@ bool TextRows::IsNull(int column) const
     if (answer_ && size_t(column) < serverTypes_.size())
         return ServerValue(column) == nullptr;
     if (query_)
-        return query_->isNull(column);
+        return DriverRow().isNull(column);
     return !statement_ || sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
@@ -287,7 +337,7 @@ QString TextRows::Text(int column) const
             return type == ServerType::Text ? QString::fromUtf8(value, size) : QString::fromLatin1(value, size);
     }
     if (query_)
-        return query_->value(column).toString();
+        return DriverRow().value(column).toString();
     if (!statement_)
         return {};
     switch (sqlite3_column_type(statement_, column)) {
@@ -469,14 +519,14 @@ qint64 TextRows::Integer(int column) const
             return number;
     }
     if (query_)
-        return query_->value(column).toLongLong();
+        return DriverRow().value(column).toLongLong();
     return statement_ ? sqlite3_column_int64(statement_, column) : 0;
 }
 
 QVariant TextRows::Value(int column) const
 {
     if (query_)
-        return query_->value(column);
+        return DriverRow().value(column);
     if (!statement_)
         return {};
     switch (sqlite3_column_type(statement_, column)) {
@@ -497,8 +547,13 @@ QVariant TextRows::Value(int column) const
 
 qint64 TextRows::WholeNumber(int column) const
 {
-    if (ServerTypeOf(column) == ServerType::Integer)
+    if (ServerTypeOf(column) == ServerType::Integer) {
+        const Cell& cell = cells_[size_t(column)];
+        qint64 number = 0;
+        if (!cell.value || ParseWhole(cell.value, cell.size, &number))
+            return number;
         return Integer(column);
+    }
     if (statement_) {
         switch (sqlite3_column_type(statement_, column)) {
         case SQLITE_INTEGER: return sqlite3_column_int64(statement_, column);

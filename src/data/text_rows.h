@@ -54,6 +54,9 @@ public:
     bool Next();
     // Ok when every row was read; the cause of a read cut short.
     DbResult Done() const;
+    // How many rows the read gives, when that is known before they are
+    // stepped through (a read of few rows on a server); -1 when not.
+    int Size() const;
 
     bool IsNull(int column) const;
     // A Null reads as a null string; a number as its text.
@@ -107,6 +110,7 @@ private:
     enum class ServerType : unsigned char { Other, Text, Integer, Real };
     ServerType ServerTypeOf(int column) const;
     void TakeServerTypes();
+    void TakeServerRow();
 
     QSqlDatabase db_;
     Rows rows_ = Rows::Many;
@@ -114,19 +118,22 @@ private:
     pg_result* answer_ = nullptr;
     int answerRow_ = 0;
     int answerRows_ = 0;
-    // The rows stepped onto so far, and each column's value as libpq gave
-    // it for the row it was last asked on (null for a Null).
-    qint64 rowSeen_ = 0;
+    // The rows after the first are stepped through in the answer itself.
+    bool ownSteps_ = false;
+    // Each column's value in the current row as libpq gave it (null for a
+    // Null).
     struct Cell {
-        qint64 row = -1;
         const char* value = nullptr;
         int size = 0;
     };
     std::vector<ServerType> serverTypes_;
-    mutable std::vector<Cell> cells_;
+    std::vector<bool> textForm_;  // a column's values in libpq's text form
+    std::vector<Cell> cells_;
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
-    std::optional<QSqlQuery> query_;  // the driver's way
+    mutable std::optional<QSqlQuery> query_;  // the driver's way
+    // The driver's query on the current row.
+    QSqlQuery& DriverRow() const;
     // The texts met so far, by column, keyed by their stored bytes, and the
     // last one each column gave: a sorted read repeats it row after row.
     struct Shared {

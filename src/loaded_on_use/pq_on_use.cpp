@@ -51,6 +51,12 @@ PGresult *PQexec(PGconn *conn, const char *query)
     return real(conn, query);
 }
 
+int PQfformat(const PGresult *res, int field_num)
+{
+    DIVEZ_ON_USE(kPq, PQfformat);
+    return real(res, field_num);
+}
+
 char *PQfname(const PGresult *res, int field_num)
 {
     DIVEZ_ON_USE(kPq, PQfname);

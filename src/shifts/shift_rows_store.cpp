@@ -102,6 +102,8 @@ QList<ShiftRow> LoadShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query
             look->failure = ran.error.isEmpty() ? u"シフト表を読み込めませんでした。"_s : ran.error;
         return rows;
     }
+    if (const int size = r.Size(); size > 0)
+        rows.reserve(size);
     bool anythingToSweep = false;
     QString dayText;
     QDate day;

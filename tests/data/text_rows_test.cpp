@@ -60,6 +60,43 @@ TEST_F(TextRowsTest, ValuesReadAsTheDriverReadsThem)
     EXPECT_TRUE(rows.Done());
 }
 
+// A read of few rows, which on a server takes its answer in one piece and
+// steps through it itself: every row's values are that row's, a Null after
+// a value too, also those read the driver's way (a real as a text), and
+// the number of rows is known before the first.
+TEST_F(TextRowsTest, FewRowsReadRowByRowAsTheDriverReadsThem)
+{
+    const QString sql = u"SELECT ID, 氏名, 退勤時刻, 勤務時間, 氏名ID FROM シフト表 ORDER BY ID"_s;
+    QSqlQuery q(wp.db());
+    ASSERT_TRUE(q.exec(sql));
+    TextRows rows(wp.db(), TextRows::Rows::Few);
+    ASSERT_TRUE(rows.Run(sql, {}));
+    EXPECT_EQ(rows.Size(), wp.onServer() ? 3 : -1);
+    int count = 0;
+    while (rows.Next()) {
+        ASSERT_TRUE(q.next());
+        ++count;
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << count << " column " << c);
+            EXPECT_EQ(rows.IsNull(c), q.isNull(c));
+            EXPECT_EQ(rows.Text(c), q.value(c).toString());
+            EXPECT_EQ(rows.Text(c).isNull(), q.value(c).toString().isNull());
+            // A Null is an empty value, of no kind on a file.
+            if (q.isNull(c))
+                EXPECT_TRUE(rows.Value(c).isNull());
+            else
+                EXPECT_EQ(rows.Value(c), q.value(c));
+            EXPECT_EQ(rows.Number(c), q.value(c).toDouble());
+        }
+        EXPECT_EQ(rows.WholeNumber(0), q.value(0).toLongLong());
+        EXPECT_EQ(rows.SharedText(1), q.value(1).toString());
+    }
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(rows.Next());
+    EXPECT_TRUE(rows.Done());
+}
+
 // On a server, every kind of value a read may give, also those a column of
 // the workplace never holds (a sum, a truth), in a read of many rows and in
 // one of few: each reads as the driver's own value does.

@@ -337,6 +337,54 @@ TEST_F(ExportBytes, LongExportsAcrossChunksMatchTheWholeFile)
     EXPECT_TRUE(googleBytes == CalendarCsvBytes(*calendar, CalendarTarget::Google, true, true));
 }
 
+// The writer keeps the bytes of the names it met: more different names
+// than it keeps are each written as stored, and a name changed between two
+// exports is written as it is stored now, in every format.
+TEST_F(ExportBytes, NamesMetBeforeAreWrittenAsStoredNow)
+{
+    QStringList values;
+    for (int i = 0; i < 5000; ++i) {
+        // Most names met once, past what a column keeps; every fourth row
+        // one of a few that repeat, some of them prefixes of others.
+        const bool repeated = i % 4 == 0;
+        const QString name = !repeated ? u"社員"_s + QString::number(i) : i % 12 == 0 ? u"山田"_s : u"山田太郎"_s;
+        values << u"('%1', 1, %2, '%3', '09:00', '17:00', 0, 7.5, 0, 0, 0, 0, 0)"_s.arg(
+                      QDate(2024, 1, 1).addDays(i / 50).toString(u"yyyy-MM-dd"_s), repeated ? u"1"_s : u"2"_s, name);
+    }
+    w_.Run(u"INSERT INTO シフト表 (日付, 担当ID, 氏名ID, 氏名, 出勤時刻, 退勤時刻, 休憩時間, 勤務時間, 残業時間, 早朝時間, "
+           u"深夜時間, 特別手当, 通勤) VALUES "_s +
+           values.join(u",\n"_s));
+    const QDate from(2024, 1, 1), to(2024, 12, 31);
+    const auto written = [&](const QString& name, TextEncoding encoding) {
+        const QString csv = Path(name);
+        EXPECT_TRUE(StreamShiftCsvFile(w_.db(), csv, ShiftRowsQuery(from, to, 0, 0), encoding).ok);
+        return test::FileBytes(csv);
+    };
+    const auto rows = QueryShiftRows(w_.db(), from, to, 0, 0);
+    ASSERT_TRUE(rows);
+    ASSERT_GT(rows->size(), 5000);
+    const QByteArray before = written(u"before.csv"_s, TextEncoding::Cp932);
+    EXPECT_TRUE(before == ShiftCsvBytes(*rows));
+    EXPECT_EQ(ReadCp932(before).count(u",社員4999,"_s), 1);
+
+    // Renamed, one to a name with a comma and a character outside the
+    // code page, one to a name another row had.
+    w_.Run(u"UPDATE シフト表 SET 氏名 = '山田,𠮷' WHERE 氏名 = '山田';"
+           u"UPDATE シフト表 SET 氏名 = '社員4999' WHERE 氏名 = '山田太郎';"_s);
+    const auto renamed = QueryShiftRows(w_.db(), from, to, 0, 0);
+    ASSERT_TRUE(renamed);
+    const QByteArray after = written(u"after.csv"_s, TextEncoding::Cp932);
+    EXPECT_TRUE(after == ShiftCsvBytes(*renamed));
+    const QString text = ReadCp932(after);
+    EXPECT_FALSE(text.contains(u",山田,"_s));
+    EXPECT_FALSE(text.contains(u"山田太郎"_s));
+    EXPECT_EQ(text.count(u",\"山田,?\","_s), 417);
+    EXPECT_EQ(text.count(u",社員4999,"_s), 834);
+
+    const QString utf8 = QString::fromUtf8(written(u"after-utf8.csv"_s, TextEncoding::Utf8WithBom));
+    EXPECT_EQ(utf8.count(u",\"山田,𠮷\","_s), 417);
+}
+
 // A failure on the way (a read that cannot run, before or after rows were
 // written; a folder that is not there) says so in Japanese, leaves the file
 // of that name as it was and no temporary file behind.

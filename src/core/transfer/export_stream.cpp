@@ -19,8 +19,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +90,9 @@ public:
     double Real(int column) const { return sqlite3_column_double(stmt_, column); }
     QStringView Text(int column) const { return StoredText(stmt_, column); }
     QVariant Value(int column) const { return StoredValue(stmt_, column); }
+    // A file's texts are read as SQLite hands them over in UTF-16.
+    bool HasBytes() const { return false; }
+    QByteArrayView Bytes(int) const { return {}; }
 
 private:
     sqlite3_stmt* stmt_;
@@ -226,6 +231,10 @@ public:
         return copying_ ? copy_.Integer(column) : query_.value(column).toLongLong();
     }
     double Real(int column) const { return copying_ ? copy_.Real(column) : query_.value(column).toDouble(); }
+    // Whether a text's stored bytes (UTF-8) can be had, as the copy form
+    // has them, and those bytes (valid until the next row).
+    bool HasBytes() const { return copying_; }
+    QByteArrayView Bytes(int column) const { return copy_.Bytes(column); }
     // The view stays valid until the next Text.
     QStringView Text(int column) const
     {
@@ -340,18 +349,72 @@ private:
     bool copying_ = false;
 };
 
+// Appends a row's pieces to a buffer through a pointer, with room made
+// ahead: QByteArray's own append goes through its general insert for each
+// piece, which costs more than the piece itself. The buffer holds exactly
+// the bytes put once the appender is gone.
+class RowAppender {
+public:
+    explicit RowAppender(QByteArray& out) : out_(out), used_(out.size()) { MakeRoom(0); }
+    ~RowAppender() { out_.resize(used_); }
+    RowAppender(const RowAppender&) = delete;
+    RowAppender& operator=(const RowAppender&) = delete;
+
+    void Put(const char* bytes, qsizetype size)
+    {
+        if (room_ - used_ < size)
+            MakeRoom(size);
+        std::memcpy(base_ + used_, bytes, size_t(size));
+        used_ += size;
+    }
+    void Put(QByteArrayView bytes) { Put(bytes.data(), bytes.size()); }
+    void Put(char c)
+    {
+        if (room_ == used_)
+            MakeRoom(1);
+        base_[used_++] = c;
+    }
+    // `size` bytes to write into at once, put by the caller.
+    char* Take(qsizetype size)
+    {
+        if (room_ - used_ < size)
+            MakeRoom(size);
+        char* at = base_ + used_;
+        used_ += size;
+        return at;
+    }
+
+private:
+    static constexpr qsizetype kAhead = 512;
+    void MakeRoom(qsizetype size)
+    {
+        out_.resize(used_ + std::max(size, kAhead));
+        base_ = out_.data();
+        room_ = out_.size();
+    }
+
+    QByteArray& out_;
+    qsizetype used_ = 0;
+    qsizetype room_ = 0;
+    char* base_ = nullptr;
+};
+
 // The rows of a table file (tab-separated) or the shift CSV, written as
 // CP932 bytes straight into the file's buffer. The common values take short
 // ways that give the bytes TableFieldText, CsvField and EncodeCp932 give;
 // anything else (and every value those ways do not know) goes the general
 // way through them, so odd values come out exactly as before.
+//
+// A writer lives for one file: the bytes it keeps for the values it met
+// (a name, an hour figure) are those of that file's rows only, so a name
+// changed since the last export is written as it is stored now.
 class TableRowWriter {
 public:
     TableRowWriter(const QStringList& columns, bool csv, TextEncoding encoding)
         : csv_(csv), utf8_(encoding == TextEncoding::Utf8WithBom)
     {
         for (const QString& c : columns)
-            columns_.push_back(Column{c, KindOfTableColumn(c), -1, {}, {}});
+            columns_.push_back(Column{c, KindOfTableColumn(c)});
     }
 
     template <class Read>
@@ -366,28 +429,39 @@ public:
     }
 
     template <class StoredRow>
-    void Row(const StoredRow& row, QByteArray& out)
+    void Row(const StoredRow& row, QByteArray& buffer)
     {
+        RowAppender out(buffer);
         const char separator = csv_ ? ',' : '\t';
         for (qsizetype i = 0; i < columns_.size(); ++i) {
             if (i > 0)
-                out.append(separator);
+                out.Put(separator);
             Field(row, columns_[i], out);
         }
-        out.append("\r\n", 2);
+        out.Put("\r\n", 2);
     }
 
 private:
-    // Numbers repeat (the same hours, the same allowance on most rows): a
-    // column keeps the bytes of the values it has met, up to a bound.
+    // Values repeat (the same hours, the same allowance, the same names on
+    // most rows): a column keeps the bytes of the values it has met, up to
+    // a bound, and the last one apart, which the next row mostly repeats.
     static constexpr qsizetype kRemembered = 4096;
+
+    template <class Key>
+    struct Seen {
+        QHash<Key, QByteArray> kept;
+        std::optional<Key> lastKey;
+        QByteArray lastBytes;
+    };
 
     struct Column {
         QString name;
         TableColumnKind kind;
-        int at;
-        QHash<qint64, QByteArray> integers;
-        QHash<quint64, QByteArray> reals;
+        int at = -1;
+        Seen<qint64> integers;
+        Seen<quint64> reals;
+        // A text's written bytes by its stored bytes.
+        Seen<QByteArray> texts;
     };
 
     QByteArray General(const Column& c, const QVariant& value)
@@ -397,22 +471,33 @@ private:
         return utf8_ ? field.toUtf8() : EncodeCp932(field);
     }
 
-    template <class Key>
-    void Remembered(QHash<Key, QByteArray>& seen, Key key, const Column& c, const QVariant& value, QByteArray& out)
+    // The bytes kept for `key`, else those `make` gives, kept for the next
+    // rows while there is room.
+    template <class Key, class Make>
+    static void Remembered(Seen<Key>& seen, const Key& key, Make make, RowAppender& out)
     {
-        const auto found = seen.constFind(key);
-        if (found != seen.cend()) {
-            out.append(*found);
+        if (seen.lastKey && *seen.lastKey == key) {
+            out.Put(seen.lastBytes);
             return;
         }
-        const QByteArray bytes = General(c, value);
-        if (seen.size() < kRemembered)
-            seen.insert(key, bytes);
-        out.append(bytes);
+        const auto found = seen.kept.constFind(key);
+        if (found != seen.kept.cend()) {
+            seen.lastKey = found.key();
+            seen.lastBytes = *found;
+            out.Put(*found);
+            return;
+        }
+        QByteArray bytes = make();
+        out.Put(bytes);
+        if (seen.kept.size() < kRemembered) {
+            seen.lastKey = key;
+            seen.lastBytes = bytes;
+            seen.kept.insert(key, std::move(bytes));
+        }
     }
 
     template <class StoredRow>
-    void Field(const StoredRow& row, Column& c, QByteArray& out)
+    void Field(const StoredRow& row, Column& c, RowAppender& out)
     {
         if (c.at < 0)
             return;
@@ -425,65 +510,147 @@ private:
                 // A whole number never needs quotes nor the formula guard.
                 char digits[24];
                 const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-                out.append(digits, end - digits);
+                out.Put(digits, end - digits);
                 return;
             }
-            Remembered(c.integers, n, c, QVariant(qlonglong(n)), out);
+            Remembered(c.integers, n, [&] { return General(c, QVariant(qlonglong(n))); }, out);
             return;
         }
         case StoredKind::Real: {
             const double d = row.Real(c.at);
             quint64 bits = 0;
             std::memcpy(&bits, &d, sizeof bits);
-            Remembered(c.reals, bits, c, QVariant(d), out);
+            Remembered(c.reals, bits, [&] { return General(c, QVariant(d)); }, out);
             return;
         }
         case StoredKind::Text:
+            if (row.HasBytes()) {
+                StoredBytes(c, row.Bytes(c.at), out);
+                return;
+            }
             if (c.kind == TableColumnKind::Date) {
                 if (!StoredDate(row.Text(c.at), out))
-                    out.append(General(c, row.Value(c.at)));
+                    out.Put(General(c, row.Value(c.at)));
                 return;
             }
             if (c.kind == TableColumnKind::Plain) {
                 if (!PlainText(row.Text(c.at), out))
-                    out.append(General(c, row.Value(c.at)));
+                    out.Put(General(c, row.Value(c.at)));
                 return;
             }
             break;
         default:
             break;
         }
-        out.append(General(c, row.Value(c.at)));
+        out.Put(General(c, row.Value(c.at)));
     }
 
-    // A stored date of the fixed form (yyyy-MM-dd, maybe with a time after
-    // it) as yyyy/MM/dd; false for anything else.
-    static bool StoredDate(QStringView text, QByteArray& out)
+    // A text taken as the server stores it (UTF-8): a plain ASCII one (a
+    // time, a date) is written from its bytes; any other is made once from
+    // its text, as a text read from a file is, and its bytes kept.
+    void StoredBytes(Column& c, QByteArrayView stored, RowAppender& out)
     {
-        if (text.size() < 10 || text[4] != u'-' || text[7] != u'-')
+        if (c.kind == TableColumnKind::Date && StoredDate(stored, out))
+            return;
+        if (c.kind == TableColumnKind::Plain && PlainAscii(stored)) {
+            out.Put(stored);
+            return;
+        }
+        const auto make = [&] {
+            const QString text = QString::fromUtf8(stored);
+            QByteArray bytes;
+            if (c.kind == TableColumnKind::Plain) {
+                BytesOut plain{bytes};
+                if (PlainText(text, plain))
+                    return bytes;
+            }
+            return General(c, QVariant(text));
+        };
+        if (c.texts.lastKey && SameBytes(*c.texts.lastKey, stored)) {
+            out.Put(c.texts.lastBytes);
+            return;
+        }
+        // Looked up without a copy of the stored bytes.
+        const auto found = c.texts.kept.constFind(QByteArray::fromRawData(stored.data(), stored.size()));
+        if (found != c.texts.kept.cend()) {
+            c.texts.lastKey = found.key();
+            c.texts.lastBytes = *found;
+            out.Put(*found);
+            return;
+        }
+        Remembered(c.texts, stored.toByteArray(), make, out);
+    }
+
+    static bool SameBytes(const QByteArray& kept, QByteArrayView stored)
+    {
+        return kept.size() == stored.size() &&
+               (stored.isEmpty() || std::memcmp(kept.constData(), stored.data(), size_t(stored.size())) == 0);
+    }
+
+    // An ASCII text PlainText writes as it is (no break, and for CSV no
+    // quote, comma or formula start).
+    bool PlainAscii(QByteArrayView text) const
+    {
+        if (text.isEmpty())
+            return true;
+        if (csv_) {
+            const char first = text.front();
+            if (first == '=' || first == '+' || first == '-' || first == '@')
+                return false;
+        }
+        for (const char ch : text) {
+            const auto u = static_cast<unsigned char>(ch);
+            if (u >= 0x80 || u == '\t' || u == '\r' || u == '\n' || (csv_ && (u == ',' || u == '"')))
+                return false;
+        }
+        return true;
+    }
+
+    static char32_t At(QStringView text, qsizetype i) { return text[i].unicode(); }
+    static char32_t At(QByteArrayView text, qsizetype i) { return static_cast<unsigned char>(text[i]); }
+
+    // A stored date of the fixed form (yyyy-MM-dd, maybe with a time after
+    // it) as yyyy/MM/dd; false (nothing written) for anything else.
+    template <class Text>
+    static bool StoredDate(Text text, RowAppender& out)
+    {
+        if (text.size() < 10 || At(text, 4) != U'-' || At(text, 7) != U'-')
             return false;
         static constexpr int kDigits[] = {0, 1, 2, 3, 5, 6, 8, 9};
-        char shown[10];
         int value[8];
         for (int k = 0; k < 8; ++k) {
-            const char16_t ch = text[kDigits[k]].unicode();
-            if (ch < u'0' || ch > u'9')
+            const char32_t ch = At(text, kDigits[k]);
+            if (ch < U'0' || ch > U'9')
                 return false;
-            value[k] = ch - u'0';
+            value[k] = int(ch - U'0');
         }
         const int year = value[0] * 1000 + value[1] * 100 + value[2] * 10 + value[3];
         if (year < 1000 || !QDate::isValid(year, value[4] * 10 + value[5], value[6] * 10 + value[7]))
             return false;
+        char* shown = out.Take(10);
         for (int k = 0; k < 8; ++k)
             shown[kDigits[k]] = char('0' + value[k]);
         shown[4] = shown[7] = '/';
-        out.append(shown, 10);
         return true;
     }
 
+    // PlainText's bytes gathered into a byte array of their own.
+    struct BytesOut {
+        QByteArray& bytes;
+        void Put(QByteArrayView piece) { bytes.append(piece); }
+        char* Take(qsizetype size)
+        {
+            const qsizetype from = bytes.size();
+            bytes.resize(from + size);
+            return bytes.data() + from;
+        }
+    };
+
     // A text that needs no change (no break, and for CSV no quote, comma
-    // or formula start); false when it does.
-    bool PlainText(QStringView text, QByteArray& out)
+    // or formula start), its bytes put into `out`; false (nothing put) when
+    // it does.
+    template <class Out>
+    bool PlainText(QStringView text, Out& out)
     {
         if (text.isEmpty())
             return true;
@@ -500,16 +667,14 @@ private:
             ascii = ascii && u < 0x80;
         }
         if (ascii) {
-            const qsizetype from = out.size();
-            out.resize(from + text.size());
-            char* to = out.data() + from;
+            char* to = out.Take(text.size());
             for (const QChar ch : text)
                 *to++ = char(ch.unicode());
             return true;
         }
         // Characters the code page lacks go the general way (one "?" each).
         if (utf8_) {
-            out.append(text.toUtf8());
+            out.Put(text.toUtf8());
             return true;
         }
         if (!cp932_.isValid())
@@ -519,7 +684,7 @@ private:
             cp932_.resetState();
             return false;
         }
-        out.append(bytes);
+        out.Put(bytes);
         return true;
     }
 
