@@ -23,11 +23,14 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 namespace divez {
 namespace {
@@ -118,8 +121,9 @@ TEST(WorkplaceWarmUp, AClosedWorkplaceIsAskedNothingAndNothingIsSaid)
     });
     warmUp.Start(0);
     ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
-    // Once by each piece that reads the file.
-    EXPECT_EQ(asked, 2);
+    // Once by each piece that reads the file, and by the one that lets go of
+    // the pages read.
+    EXPECT_EQ(asked, 3);
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
@@ -229,6 +233,44 @@ TEST(WorkplaceWarmUp, TheCalendarsFirstMonthIsReadAtIdle)
     EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken);
     EXPECT_TRUE(written.join(u'\n').contains(QStringLiteral("04:20")));
     EXPECT_EQ(written, cellsOfAnOpening());
+}
+
+// The pages the warm-up's reads brought into the window's page cache are let
+// go of at its end, and what they found is still kept: the calendar opened
+// next takes its month without reading it.
+TEST(WorkplaceWarmUp, ThePagesItReadAreLetGoOfAndTheMonthKept)
+{
+    ClearStoredSettings();
+    test::FileWorkplace wp(true);
+    SessionState session;
+    ScreenContext context;
+    context.db = wp.db();
+    context.session = &session;
+    sqlite3* handle = NativeHandle(wp.db());
+    ASSERT_NE(handle, nullptr);
+    const auto cacheBytes = [handle] {
+        int used = 0;
+        int highest = 0;
+        return sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK ? used : -1;
+    };
+    QSqlQuery everyShift(wp.db());
+    ASSERT_TRUE(everyShift.exec(QStringLiteral("SELECT count(*), max(氏名) FROM シフト表")) && everyShift.next());
+    everyShift.finish();
+    const int filled = cacheBytes();
+    ASSERT_GT(filled, 0);
+
+    IdleWarmUp pieces;
+    AddWorkplaceWarmUps(pieces, [&wp] { return wp.db(); }, &session);
+    pieces.Start(0);
+    ASSERT_TRUE(TurnLoopUntil([&] { return pieces.Done(); }));
+    EXPECT_LT(cacheBytes(), filled);
+    const int taken = CalendarShiftsTakenFromReadAhead();
+    {
+        ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+        calendar.show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken + 1);
 }
 
 // The stored options that change which rows the calendar's month reads (the
