@@ -77,9 +77,9 @@ std::optional<PrinterListing> ReadPrinterListingOf(const char* program, int wait
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&files, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // Nothing else of this process's: the workplace file, its lock, the
-    // window system's connection.
+    // Its standard error is this process's (the Qt messages of both go to
+    // the program's log); nothing else of this process's goes with it: the
+    // workplace file, its lock, the window system's connection.
     posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
     char* const args[] = {const_cast<char*>(program), const_cast<char*>(kPrinterListingOption), nullptr};
     pid_t child = -1;
