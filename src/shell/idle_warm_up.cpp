@@ -142,7 +142,6 @@ void BeginSideLoads(SideWork& work)
     });
 }
 
-
 }  // namespace
 
 IdleWarmUp::IdleWarmUp(QObject* parent) : QObject(parent)
