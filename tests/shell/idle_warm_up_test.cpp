@@ -181,17 +181,28 @@ TEST(WorkplaceWarmUp, TheCalendarsNameBoxFindsTheStaffsNamesMeasured)
     EXPECT_EQ(measuresOfAnOpening(), 0);
 }
 
+// A copy of the sample with no stored settings, and the context a month
+// calendar opens in on it.
+struct CalendarOnSample {
+    CalendarOnSample()
+    {
+        context.db = wp.db();
+        context.session = &session;
+    }
+    bool cleared = (ClearStoredSettings(), true);
+    test::FileWorkplace wp{true};
+    SessionState session;
+    ScreenContext context;
+};
+
 // The month calendar opened after the warm-up lists this month as it would
 // read it itself, without reading it; a shift written after the warm-up is
 // in it all the same.
 TEST(WorkplaceWarmUp, TheCalendarsFirstMonthIsReadAtIdle)
 {
-    ClearStoredSettings();
-    test::FileWorkplace wp(true);
-    SessionState session;
-    ScreenContext context;
-    context.db = wp.db();
-    context.session = &session;
+    CalendarOnSample sample;
+    test::FileWorkplace& wp = sample.wp;
+    ScreenContext& context = sample.context;
     const int employee = test::FirstActiveEmployee(wp, QStringLiteral("氏名ID")).toInt();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const auto addShift = [&](int id, const QString& start) {
@@ -240,12 +251,10 @@ TEST(WorkplaceWarmUp, TheCalendarsFirstMonthIsReadAtIdle)
 // next takes its month without reading it.
 TEST(WorkplaceWarmUp, ThePagesItReadAreLetGoOfAndTheMonthKept)
 {
-    ClearStoredSettings();
-    test::FileWorkplace wp(true);
-    SessionState session;
-    ScreenContext context;
-    context.db = wp.db();
-    context.session = &session;
+    CalendarOnSample sample;
+    test::FileWorkplace& wp = sample.wp;
+    SessionState& session = sample.session;
+    ScreenContext& context = sample.context;
     sqlite3* handle = NativeHandle(wp.db());
     ASSERT_NE(handle, nullptr);
     const auto cacheBytes = [handle] {
