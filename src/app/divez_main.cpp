@@ -3,6 +3,7 @@
 #include "data/workplace_copy.h"
 #include "data/program_log.h"
 #include "shell/divez_start.h"
+#include "shell/printer_listing_child.h"
 #include "workplace/server_passwords.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,11 @@ int main(int argc, char* argv[])
     // asked for, so they run on a machine without a display.
     if (argc >= 2 && std::strcmp(argv[1], kCopyWorkplaceOption) == 0)
         return CopyWorkplaceCommand(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], divez::kPrinterListingOption) == 0)
+        return divez::WritePrinterListing(argc, argv);
 
-    return divez::RunDivez(argc, argv);
+    divez::DivezStartHooks hooks;
+    // This very program, as it runs (wherever its file has gone since).
+    hooks.printerListingProgram = "/proc/self/exe";
+    return divez::RunDivez(argc, argv, hooks);
 }

@@ -3,6 +3,8 @@
 #include "core/printing/print_canvas.h"
 #include "data/program_log.h"
 #include "shell/main_window.h"
+#include "shell/main_window_state.h"
+#include "shell/printer_listing_child.h"
 #include "ui/button_enter.h"
 #include "ui/date_typing.h"
 #include "ui/font_preload.h"
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace divez {
@@ -280,6 +283,9 @@ int RunDivez(int argc, char* argv[], const DivezStartHooks& hooks)
     // The window appears first; the file's page check and the activation
     // follow its first paint.
     MainWindow window(arguments.mid(1), nullptr, MainWindow::StartOrder::WindowFirst);
+    if (hooks.printerListingProgram)
+        window.State().printers.SetListingReader(
+            [program = std::string(hooks.printerListingProgram)] { return ReadPrinterListingOf(program.c_str()); });
     guard.SetWindow(&window);
     std::unique_ptr<WindowThreadTiming> timing;
     if (TimingLogged())

@@ -36,7 +36,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__linux__)
 #include <unistd.h>
 #endif
@@ -140,60 +142,6 @@ void BeginSideLoads(SideWork& work)
     });
 }
 
-#if defined(__GLIBC__)
-// A screen's first opening grows the heap by several megabytes, and every
-// new page of it is a fault on the window's thread; later openings reuse
-// what the first one freed. The heap is grown and touched beforehand: one
-// large block freed at once lets the allocator keep blocks up to its size
-// in the heap rather than mapping each anew (its own rule after such a
-// free), and a block of the screens' size is then taken from the heap,
-// touched page by page on a thread of its own, and freed into the heap.
-// The block is what one screen's first opening grows the heap by (about
-// 4 MB) and no more: the pages touched stay with the process while it is
-// idle, and the allocator gives back a heap's free top only beyond twice
-// the large block's size, so a larger pair would keep that much more.
-constexpr size_t kKeptBlockBytes = size_t(6) << 20;
-constexpr size_t kTouchedBytes = size_t(4) << 20;
-
-struct HeapTouch {
-    HeapTouch() = default;
-    HeapTouch(const HeapTouch&) = delete;
-    HeapTouch& operator=(const HeapTouch&) = delete;
-    // A warm-up ended before its last piece (the window closed at once).
-    ~HeapTouch()
-    {
-        if (thread.joinable())
-            thread.join();
-        std::free(block);
-    }
-    void* block = nullptr;
-    std::thread thread;
-};
-
-void BeginHeapTouch(const std::shared_ptr<HeapTouch>& touch)
-{
-    // Through a volatile pointer, so the pair is not optimised away.
-    void* volatile kept = std::malloc(kKeptBlockBytes);
-    std::free(kept);
-    touch->block = std::malloc(kTouchedBytes);
-    if (!touch->block)
-        return;
-    auto* bytes = static_cast<volatile char*>(touch->block);
-    touch->thread = std::thread([bytes] {
-        for (size_t at = 0; at < kTouchedBytes; at += 4096)
-            bytes[at] = 0;
-    });
-}
-
-void EndHeapTouch(const std::shared_ptr<HeapTouch>& touch)
-{
-    if (touch->thread.joinable())
-        touch->thread.join();
-    std::free(touch->block);
-    touch->block = nullptr;
-}
-#endif
-
 }  // namespace
 
 IdleWarmUp::IdleWarmUp(QObject* parent) : QObject(parent)
@@ -218,6 +166,13 @@ void IdleWarmUp::AddFirst(const QString& name, std::function<void()> piece)
     const size_t at = std::max(firstCount_, next_);
     pieces_.insert(pieces_.begin() + std::ptrdiff_t(at), Piece{name, std::move(piece)});
     firstCount_ = at + 1;
+}
+
+void ReturnFreedHeap()
+{
+#if defined(__GLIBC__)
+    (void)malloc_trim(0);
+#endif
 }
 
 void IdleWarmUp::Start(int delayMs)
@@ -253,8 +208,21 @@ qint64 ResidentKilobytes()
 
 void IdleWarmUp::RunNext()
 {
-    if (next_ >= pieces_.size())
+    if (next_ >= pieces_.size()) {
+        // A turn of its own after the last piece.
+        if (heapReturned_)
+            return;
+        heapReturned_ = true;
+        const qint64 residentBefore = TimingLogged() ? ResidentKilobytes() : 0;
+        QElapsedTimer clock;
+        clock.start();
+        ReturnFreedHeap();
+        if (TimingLogged())
+            LogTiming(u"準備の後のメモリの返却: %1 ms、メモリ %2 KB"_s
+                          .arg(double(clock.nsecsElapsed()) / 1e6, 0, 'f', 2)
+                          .arg(ResidentKilobytes() - residentBefore));
         return;
+    }
     // With DIVEZ_TIMING set, the log gets how long each piece held the
     // window's thread.
     const bool timed = TimingLogged();
@@ -283,8 +251,8 @@ void IdleWarmUp::RunNext()
     }
     if (next_ < firstCount_)
         timer_.start(0);
-    else if (next_ < pieces_.size())
-        timer_.start(next_ == firstCount_ ? delayMs_ : kPauseMs);
+    else if (next_ <= pieces_.size())
+        timer_.start(next_ == firstCount_ && next_ < pieces_.size() ? delayMs_ : kPauseMs);
 }
 
 void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
@@ -292,10 +260,6 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
     warmUp.Add([&printers] { printers.ReadAhead(); });
     auto images = std::make_shared<SideWork>();
     warmUp.Add([images] { BeginSideLoads(*images); });
-#if defined(__GLIBC__)
-    auto touch = std::make_shared<HeapTouch>();
-    warmUp.Add([touch] { BeginHeapTouch(touch); });
-#endif
     // The fonts are taken as they are when their pieces run: each font's
     // engine, then its glyphs a part at a time.
     for (qsizetype i = 0; i < GridFonts().size(); ++i) {
@@ -311,10 +275,6 @@ void AddScreenWarmUps(IdleWarmUp& warmUp, SystemPrinterCatalog& printers)
     warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowLeft); });
     warmUp.Add([] { WarmStandardIcon(QStyle::SP_ArrowRight); });
     AddControlWarmUps(warmUp);
-#if defined(__GLIBC__)
-    // Touched meanwhile beside the window.
-    warmUp.Add([touch] { EndHeapTouch(touch); });
-#endif
 }
 
 void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> database, const SessionState* session)
@@ -372,6 +332,16 @@ void AddWorkplaceWarmUps(IdleWarmUp& warmUp, std::function<QSqlDatabase()> datab
         });
     });
     warmUp.Add([table] { table->Join(); });
+    // The pages the pieces read (the month's, and the whole index the
+    // question about people gone from the ledger walks) fill the
+    // connection's page cache, yet what they found is kept apart and no
+    // screen reads those pages again: the cache is let go of. A screen's
+    // reads fill it anew from the system's file cache.
+    warmUp.Add(u"読み込んだページの解放"_s, [database] {
+        const QSqlDatabase db = database();
+        if (sqlite3* handle = db.isOpen() && !OnServer(db) ? NativeHandle(db) : nullptr)
+            (void)sqlite3_db_release_memory(handle);
+    });
 }
 
 }  // namespace divez

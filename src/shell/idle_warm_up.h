@@ -42,12 +42,14 @@ public:
     // delay Start was given.
     void AddFirst(const QString& name, std::function<void()> piece);
     // Begins the pieces (`delayMs` from now, or from the end of the pieces
-    // added first). A second call does nothing.
+    // added first), and after the last one gives the system back the heap
+    // they freed. A second call does nothing.
     void Start(int delayMs = kFirstDelayMs);
 
     bool Started() const { return started_; }
     int PiecesRun() const { return int(next_); }
-    bool Done() const { return started_ && next_ >= pieces_.size(); }
+    // Every piece run and the heap they freed given back.
+    bool Done() const { return started_ && next_ >= pieces_.size() && (heapReturned_ || pieces_.empty()); }
 
 private:
     void RunNext();
@@ -61,8 +63,17 @@ private:
     size_t firstCount_ = 0;  // the pieces added with AddFirst, at the front
     int delayMs_ = kFirstDelayMs;
     bool started_ = false;
+    bool heapReturned_ = false;
     QTimer timer_;
 };
+
+// Gives the system back the heap pages the process has freed: a control
+// built and drawn once, a read's rows and pages let go of. The allocator
+// keeps freed pages until the heap's free top passes its threshold, and
+// those freed inside the heap not at all; once the start's work beside the
+// window and the warm-up have ended nothing is gained by keeping them (a
+// screen opened later takes fresh pages as its first opening would).
+void ReturnFreedHeap();
 
 // The pieces divez warms: the printers read beside the window (the first
 // screen's printer check then asks the system nothing), the font engines

@@ -74,6 +74,8 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent, StartOrder
     backup_ = new BackgroundBackup(this);
     heldGate_ = new HeldFileGate(this);
     connect(backup_, &BackgroundBackup::Finished, this, [this](const FileOpResult& result) {
+        // The copy's buffers, freed on its thread, are not kept at idle.
+        ReturnFreedHeap();
         // A file found damaged is never copied over the last good backup;
         // the backup's usual message would name the wrong cause.
         if (result.status == FileOpStatus::SourceDamaged)

@@ -267,6 +267,8 @@ void MainWindow::ApplyPageCheckVerdict(quint64 run)
     if (outcome.backupPending)
         backup_->Start(request.path, BackupCopyPath(), OpenedWorkplaceIdentity(request.connectionName));
     FinishStartup(request.path, outcome);
+    // What the check read through, freed on its thread, is not kept at idle.
+    ReturnFreedHeap();
 }
 
 void MainWindow::FinishStartup(const QString& path, const ConnectOutcome& outcome)

@@ -23,11 +23,14 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sqlite3.h>
 
 namespace divez {
 namespace {
@@ -118,8 +121,9 @@ TEST(WorkplaceWarmUp, AClosedWorkplaceIsAskedNothingAndNothingIsSaid)
     });
     warmUp.Start(0);
     ASSERT_TRUE(TurnLoopUntil([&] { return warmUp.Done(); }));
-    // Once by each piece that reads the file.
-    EXPECT_EQ(asked, 2);
+    // Once by each piece that reads the file, and by the one that lets go of
+    // the pages read.
+    EXPECT_EQ(asked, 3);
     EXPECT_TRUE(messages.texts.isEmpty());
 }
 
@@ -177,17 +181,28 @@ TEST(WorkplaceWarmUp, TheCalendarsNameBoxFindsTheStaffsNamesMeasured)
     EXPECT_EQ(measuresOfAnOpening(), 0);
 }
 
+// A copy of the sample with no stored settings, and the context a month
+// calendar opens in on it.
+struct CalendarOnSample {
+    CalendarOnSample()
+    {
+        context.db = wp.db();
+        context.session = &session;
+    }
+    bool cleared = (ClearStoredSettings(), true);
+    test::FileWorkplace wp{true};
+    SessionState session;
+    ScreenContext context;
+};
+
 // The month calendar opened after the warm-up lists this month as it would
 // read it itself, without reading it; a shift written after the warm-up is
 // in it all the same.
 TEST(WorkplaceWarmUp, TheCalendarsFirstMonthIsReadAtIdle)
 {
-    ClearStoredSettings();
-    test::FileWorkplace wp(true);
-    SessionState session;
-    ScreenContext context;
-    context.db = wp.db();
-    context.session = &session;
+    CalendarOnSample sample;
+    test::FileWorkplace& wp = sample.wp;
+    ScreenContext& context = sample.context;
     const int employee = test::FirstActiveEmployee(wp, QStringLiteral("氏名ID")).toInt();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const auto addShift = [&](int id, const QString& start) {
@@ -229,6 +244,42 @@ TEST(WorkplaceWarmUp, TheCalendarsFirstMonthIsReadAtIdle)
     EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken);
     EXPECT_TRUE(written.join(u'\n').contains(QStringLiteral("04:20")));
     EXPECT_EQ(written, cellsOfAnOpening());
+}
+
+// The pages the warm-up's reads brought into the window's page cache are let
+// go of at its end, and what they found is still kept: the calendar opened
+// next takes its month without reading it.
+TEST(WorkplaceWarmUp, ThePagesItReadAreLetGoOfAndTheMonthKept)
+{
+    CalendarOnSample sample;
+    test::FileWorkplace& wp = sample.wp;
+    SessionState& session = sample.session;
+    ScreenContext& context = sample.context;
+    sqlite3* handle = NativeHandle(wp.db());
+    ASSERT_NE(handle, nullptr);
+    const auto cacheBytes = [handle] {
+        int used = 0;
+        int highest = 0;
+        return sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) == SQLITE_OK ? used : -1;
+    };
+    QSqlQuery everyShift(wp.db());
+    ASSERT_TRUE(everyShift.exec(QStringLiteral("SELECT count(*), max(氏名) FROM シフト表")) && everyShift.next());
+    everyShift.finish();
+    const int filled = cacheBytes();
+    ASSERT_GT(filled, 0);
+
+    IdleWarmUp pieces;
+    AddWorkplaceWarmUps(pieces, [&wp] { return wp.db(); }, &session);
+    pieces.Start(0);
+    ASSERT_TRUE(TurnLoopUntil([&] { return pieces.Done(); }));
+    EXPECT_LT(cacheBytes(), filled);
+    const int taken = CalendarShiftsTakenFromReadAhead();
+    {
+        ShiftCalendar calendar(context, DayScheduleRequest{QDate::currentDate()});
+        calendar.show();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(CalendarShiftsTakenFromReadAhead(), taken + 1);
 }
 
 // The stored options that change which rows the calendar's month reads (the

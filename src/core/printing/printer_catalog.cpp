@@ -149,6 +149,14 @@ QString SystemDefaultPrinterName()
 
 }  // namespace
 
+PrinterListing ReadSystemPrinterListing()
+{
+    PrinterListing listing;
+    listing.names = SystemPrinterNames();
+    listing.defaultName = SystemDefaultPrinterName();
+    return listing;
+}
+
 // The thread of the read ahead and what it found; `listing` is written by
 // the thread alone and read only once it has been joined.
 struct SystemPrinterCatalog::ReadAheadThread {
@@ -170,10 +178,15 @@ void SystemPrinterCatalog::ReadAhead()
     readAheadStarted_ = true;
     readAhead_ = std::make_unique<ReadAheadThread>();
     PrinterListing* listing = &readAhead_->listing;
-    readAhead_->thread = std::thread([listing] {
-        listing->names = SystemPrinterNames();
-        listing->defaultName = SystemDefaultPrinterName();
+    readAhead_->thread = std::thread([listing, reader = listingReader_] {
+        std::optional<PrinterListing> read = reader ? reader() : std::nullopt;
+        *listing = read ? std::move(*read) : ReadSystemPrinterListing();
     });
+}
+
+void SystemPrinterCatalog::SetListingReader(std::function<std::optional<PrinterListing>()> reader)
+{
+    listingReader_ = std::move(reader);
 }
 
 bool SystemPrinterCatalog::ReadAheadStarted() const

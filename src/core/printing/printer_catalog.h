@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -65,6 +66,9 @@ struct PrinterListing {
 // The same choice made on a listing read earlier.
 QString FallbackPrinterName(const PrinterListing& listing);
 
+// The system's printers as SystemPrinterCatalog lists them, asked now.
+PrinterListing ReadSystemPrinterListing();
+
 // The printers of the system (CUPS through QPrinterInfo), followed by the
 // PDF output. A chosen default paper is kept for the run of the program:
 // Linux printing offers no per-user driver defaults that a program may write.
@@ -82,6 +86,11 @@ public:
     // the print libraries are never started from two threads at once.
     void ReadAhead();
     bool ReadAheadStarted() const;
+    // Where the read ahead takes its listing from instead of asking the
+    // print libraries in this process (run on the read's thread; nothing
+    // when it found none, and the read then asks here after all). Set
+    // before ReadAhead.
+    void SetListingReader(std::function<std::optional<PrinterListing>()> reader);
     // The listing of the read ahead, waited for while it is still under
     // way; empty when none was started or it was taken already. It is taken
     // once: the lists the dialogs show are asked again each time.
@@ -103,6 +112,7 @@ private:
 
     struct ReadAheadThread;
     QHash<QString, int> chosenPaper_;
+    std::function<std::optional<PrinterListing>()> listingReader_;
     mutable std::unique_ptr<ReadAheadThread> readAhead_;
     mutable std::optional<PrinterListing> listing_;
     bool readAheadStarted_ = false;
