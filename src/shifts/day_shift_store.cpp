@@ -1,5 +1,6 @@
 #include "shifts/day_shift_store.h"
 
+#include "data/database.h"
 #include "data/reservation_store.h"
 
 #include "data/query_rows.h"
@@ -88,6 +89,8 @@ QStringList UnscheduledStaff(const QList<StaffName>& staff, const QList<ShiftRow
 
 DbResult SetShiftRowDuty(const QSqlDatabase& db, qint64 rowId, int dutyId)
 {
+    if (const DbResult answers = WaitBeforeServerWrite(db); !answers)
+        return answers;
     QSqlQuery q(db);
     q.prepare(u"UPDATE シフト表 SET 担当ID = ? WHERE ID = ?"_s);
     q.addBindValue(dutyId);

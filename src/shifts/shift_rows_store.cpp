@@ -1,5 +1,6 @@
 #include "shifts/shift_rows_store.h"
 
+#include "data/database.h"
 #include "data/stored_date.h"
 #include "core/shifts/shift_row_calculation.h"
 #include "core/shifts/time_cell.h"
@@ -173,6 +174,8 @@ DbResult DeleteShiftRow(const QSqlDatabase& db, qint64 id)
 
 DbResult DeleteShiftRows(const QSqlDatabase& db, const ShiftRowQuery& query, int* deleted)
 {
+    if (const DbResult answers = WaitBeforeServerWrite(db); !answers)
+        return answers;
     QVariantList values;
     const QString sql = u"DELETE FROM シフト表"_s + Where(query, values);
     QSqlQuery q(db);

@@ -1,6 +1,7 @@
 #include "core/attendance/attendance_store.h"
 
 #include "core/attendance/attendance_rules.h"
+#include "data/database.h"
 #include "data/day_span.h"
 #include "data/like_pattern.h"
 #include "data/payroll_rules.h"
@@ -429,6 +430,8 @@ DbResult AttendanceStore::StoreCorrection(qint64 id, const AttendanceCorrection&
 
 DbResult AttendanceStore::SetDate(qint64 id, const QDate& date)
 {
+    if (const DbResult answers = WaitBeforeServerWrite(db_); !answers)
+        return answers;
     QSqlQuery q(db_);
     q.prepare(u"UPDATE 出勤簿 SET 日付 = ? WHERE ID = ?"_s);
     q.addBindValue(ToStoredDate(date));
