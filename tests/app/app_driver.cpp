@@ -273,6 +273,16 @@ void OpenDailySchedule(AppDriver& app, const std::function<void(DailyShiftSchedu
     ASSERT_TRUE(opened);
 }
 
+void TypeIntoDailyNameCell(DailyShiftSchedule* s, const QString& name)
+{
+    s->grid()->setFocus();
+    QTest::keyClick(s->grid(), Qt::Key_Left);
+    QTest::keyClick(s->grid(), Qt::Key_Left);
+    ASSERT_EQ(s->grid()->currentIndex().column(), s->model()->ColumnOf(ShiftField::Name));
+    for (const QChar c : name)
+        test::TypeKeys(QApplication::focusWidget(), QString(c));
+}
+
 void TypeDate(QDateEdit* box, const QDate& date)
 {
     ASSERT_NE(box, nullptr);

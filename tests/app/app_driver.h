@@ -129,6 +129,10 @@ QDate AttendanceMonthEnd();
 // window, hands it to `drive` while it runs and fails when it did not open.
 void OpenDailySchedule(AppDriver& app, const std::function<void(DailyShiftSchedule*)>& drive);
 
+// Moves from the row's current cell to its name cell with the arrow keys and
+// types `name` there key by key, the editor left open.
+void TypeIntoDailyNameCell(DailyShiftSchedule* s, const QString& name);
+
 // Picks entry `index` of a closed combo box with the keyboard: the focus
 // as Tab gives it, Home, then Down.
 void ChooseWithKeys(QComboBox* box, int index);

@@ -82,12 +82,9 @@ TEST(DailyScheduleAppTest, PickersFloatOverTheClickedRowAndLeaveOnADayStep)
         EXPECT_LE(CentreY(s, basics), below.bottom());
 
         // A name typed into the row's own cell, ended with Enter.
-        s->grid()->setFocus();
-        QTest::keyClick(s->grid(), Qt::Key_Left);
-        QTest::keyClick(s->grid(), Qt::Key_Left);
-        ASSERT_EQ(s->grid()->currentIndex().column(), s->model()->ColumnOf(ShiftField::Name));
-        for (const QChar c : name)
-            test::TypeKeys(QApplication::focusWidget(), QString(c));
+        test::TypeIntoDailyNameCell(s, name);
+        if (::testing::Test::HasFatalFailure())
+            return;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
         EXPECT_EQ(app.workplace().Scalar(QStringLiteral("SELECT 氏名 FROM シフト表 WHERE ID = 990003")).toString(), name);

@@ -175,6 +175,9 @@ TEST_F(HeldFileGateTest, HeldBeyondTheWaitTheScreenOpensAtOnceAndSaysItCouldNotR
 
 TEST_F(HeldFileGateTest, StoppedFromTheBoxNothingOpens)
 {
+    // A budget far beyond a loaded machine's pauses: the wait that ends
+    // before it was ended by 中止.
+    SetBusyBudgetMs(30000);
     test::AppDriver app;
     test::OtherProgramsLock lock(app.workplace().path());
     ASSERT_TRUE(lock.Held());

@@ -265,12 +265,9 @@ TEST_P(SilentCellLeaveTest, ANameLeftWaitsPaintingAndIsTold)
         ASSERT_GE(row, 0);
         ASSERT_GE(other, 0);
         ClickDailyCellOnSilentServer(s, row, ShiftField::End);
-        s->grid()->setFocus();
-        QTest::keyClick(s->grid(), Qt::Key_Left);
-        QTest::keyClick(s->grid(), Qt::Key_Left);
-        ASSERT_EQ(s->grid()->currentIndex().column(), s->model()->ColumnOf(ShiftField::Name));
-        for (const QChar c : name)
-            test::TypeKeys(QApplication::focusWidget(), QString(c));
+        test::TypeIntoDailyNameCell(s, name);
+        if (::testing::Test::HasFatalFailure())
+            return;
         QCoreApplication::processEvents();
         const QString before = TableRows(wp);
         app.ClearMessages();
