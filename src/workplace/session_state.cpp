@@ -1,6 +1,7 @@
 #include "workplace/session_state.h"
 
 #include "workplace/server_passwords.h"
+#include "data/server_address.h"
 
 #include <QFileInfo>
 
@@ -65,6 +66,10 @@ qsizetype LastSeparator(const QString& path)
 
 QString OpenFileLabelText(const QString& databasePath)
 {
+    // A server's address ends in its options (a socket folder, say), not in
+    // the workplace's name: the label names it as the main window does.
+    if (IsServerAddress(databasePath))
+        return u"FILE NAME : "_s + WorkplaceShortName(databasePath);
     return u"FILE NAME : "_s + databasePath.mid(LastSeparator(databasePath) + 1);
 }
 

@@ -268,6 +268,9 @@ TEST(OpenFileTest, LabelAndNames)
 {
     EXPECT_EQ(OpenFileLabelText(u"/data/shop.qrd"_s), u"FILE NAME : shop.qrd"_s);
     EXPECT_EQ(OpenFileLabelText(u"C:\\data\\Backup.qrd"_s), u"FILE NAME : Backup.qrd"_s);
+    // A server workplace by its database's name, whatever its options end in.
+    EXPECT_EQ(OpenFileLabelText(u"postgresql://kim@/shop?host=/run/postgresql"_s), u"FILE NAME : shop"_s);
+    EXPECT_EQ(OpenFileLabelText(u"postgresql://kim@db.example:5433/shop?sslmode=require"_s), u"FILE NAME : shop@db.example"_s);
     EXPECT_EQ(WorkplaceBaseName(u"/data/shop.qrd"_s), u"shop"_s);
     EXPECT_EQ(WorkplaceBaseName(u"/data/SHOP.QRD"_s), u"SHOP"_s);
     EXPECT_EQ(WorkplaceBaseName(u"/data/shop"_s), u"shop"_s);
