@@ -834,10 +834,13 @@ QString ServerSilenceText(const QSqlDriver* driver)
         return {};
     watched->told = true;
     // The wait as it was: a writer that waited for another's lock on top of
-    // the limit waited that much longer, and is told so.
+    // the limit waited that much longer, and is told so; a wait the user
+    // stopped before the limit is told as long as it lasted.
     const qint64 waited = watched->cutAfterMs.load();
     const int limit = ServerAnswerLimitMs();
-    const int seconds = waited - limit >= 1000 ? int((waited + 500) / 1000) : std::max(1, (limit + 999) / 1000);
+    const int seconds = waited - limit >= 1000 ? int((waited + 500) / 1000)
+                        : waited >= 0 && waited < limit ? std::max(1, int((waited + 500) / 1000))
+                                                        : std::max(1, (limit + 999) / 1000);
     return StorageCauseText(StorageCause::ServerSilent, watched->place, QString::number(seconds));
 }
 

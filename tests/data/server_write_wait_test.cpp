@@ -132,6 +132,8 @@ TEST_F(ServerWriteWaitTest, AConnectionCutAfterAnUnansweredLookFailsAtOnceAsSile
     const QString told = StorageFailureText(q);
     EXPECT_EQ(StorageCauseIn(told), StorageCause::ServerSilent) << told.toStdString();
     EXPECT_TRUE(told.contains(test::ServerSocketFolder())) << told.toStdString();
+    // Told as long as the look waited, not as the whole answer limit.
+    EXPECT_TRUE(told.contains(u"3 秒待っても"_s)) << told.toStdString();
 
     // The user's next action connects anew.
     RenewLostServerConnections();
