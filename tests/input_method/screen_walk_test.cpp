@@ -343,7 +343,12 @@ TEST_P(ScreenWalkTest, CompositionsLeftOpenStoreOnlyWhatWasTyped)
                             problems << places[o].kind + u" took 「"_s + now + u"」, typed into "_s + place.kind;
                     }
                     // A click that took no focus leaves the composition open.
-                    if (composing && trail.LastPreedit().isEmpty() && shown == othersBefore[p] &&
+                    // A place that already showed the text (a cell the box
+                    // before filled) shows nothing of a composition lost.
+                    const QString was = othersBefore[p];
+                    const bool heldItAlready = was.contains(u"1230"_s) || was.contains(u"１２３０"_s) ||
+                                               was.contains(u"12:30"_s);
+                    if (composing && trail.LastPreedit().isEmpty() && shown == was && !heldItAlready &&
                         app.Messages().size() == told)
                         stillOpen << form + u": "_s + place.kind + u": the composed 1230 vanished without a word (after "_s +
                                          steps.join(u", "_s) + u")"_s;
