@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -52,7 +53,18 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        model->setData(index, ToShownDate(static_cast<QDateEdit*>(editor)->date()));
+        auto* box = static_cast<QDateEdit*>(editor);
+        // The grid keeps the focus while an input method composes the
+        // editor's first text, and hands the editor in when it loses the
+        // focus itself: the editor never leaves, so the date typed into it
+        // would stay unread and go with it. Given its leaving first, its
+        // typing ends as a leaving ends it: the date taken, or refused
+        // with the date box's message.
+        if (!box->hasFocus()) {
+            QFocusEvent left(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(box, &left);
+        }
+        model->setData(index, ToShownDate(box->date()));
     }
 
 protected:
