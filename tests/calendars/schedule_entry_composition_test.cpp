@@ -2,6 +2,7 @@
 // by a click on the period's date box is the cell's: typed there and judged
 // by the cell's own check, stored when it is a date or a time, refused with
 // the cell's message when not. It never vanishes without a word.
+#include "calendars/reservation_entry_dialog.h"
 #include "calendars/schedule_entry_dialog.h"
 
 #include "support/fixture.h"
@@ -27,8 +28,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace divez {
 namespace {
 
+enum class ComposedScreen { Schedule, Reservation };
+
 struct ComposedCellCase {
     const char* label;
+    ComposedScreen screen;
     int column;
     const char16_t* composed;
     const char* stored;  // the row's value afterwards, as the workplace keeps it
@@ -59,6 +63,9 @@ protected:
         });
         w_.Run(u"INSERT INTO 予定表 (日付, 開始時刻, 終了時刻, 内容) VALUES ('2024-04-01', '09:00', '10:00', '棚卸')"_s);
         w_.Run(u"INSERT INTO 予定表 (日付, 開始時刻, 終了時刻, 内容) VALUES ('2024-04-02', '13:00', '14:00', '会議')"_s);
+        for (const char* start : {"12:00", "12:30"})
+            w_.Run(u"INSERT INTO 予約表 (日付, 開始時刻, 終了時刻, ご予約名, 最大人数) VALUES ('2024-04-01', '%1', '13:00', '小林', '2')"_s
+                       .arg(QLatin1String(start)));
     }
     void TearDown() override
     {
@@ -79,13 +86,29 @@ protected:
 TEST_P(ScheduleComposedCellTest, AClickOnTheDateBoxJudgesTheCompositionInItsCell)
 {
     const ComposedCellCase& c = GetParam();
-    auto dialog = std::make_unique<ScheduleEntryDialog>(context_, QDate(2024, 4, 1), QDate(2024, 4, 2), true, false);
+    const bool schedule = c.screen == ComposedScreen::Schedule;
+    std::unique_ptr<QDialog> dialog;
+    if (schedule)
+        dialog = std::make_unique<ScheduleEntryDialog>(context_, QDate(2024, 4, 1), QDate(2024, 4, 2), true, false);
+    else
+        dialog = std::make_unique<ReservationEntryDialog>(w_.db(), QDate(2024, 4, 1), true, &session_, QColor());
     dialog->show();
     QApplication::setActiveWindow(dialog.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-    QTableWidget* grid = dialog->PeriodGrid();
+    auto* grid = dialog->findChild<QTableWidget*>(u"DataGrid1"_s);
+    ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->rowCount(), 2);
-    const qint64 id = grid->item(0, 0)->text().toLongLong();
+    // The entry in each row, in the order shown.
+    const auto shownIds = [&] {
+        if (!schedule)
+            return static_cast<ReservationEntryDialog*>(dialog.get())->ShownIds();
+        QList<qint64> ids;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            ids << grid->item(r, 0)->text().toLongLong();
+        return ids;
+    };
+    const qint64 id = shownIds().first();
+    const QString table = schedule ? u"予定表"_s : u"予約表"_s;
     const QString column = c.column == ScheduleEntryDialog::kDateColumn ? u"日付"_s : u"開始時刻"_s;
 
     // A click on the cell, then the input method composes at the grid,
@@ -103,7 +126,7 @@ TEST_P(ScheduleComposedCellTest, AClickOnTheDateBoxJudgesTheCompositionInItsCell
     QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(8, from->height() / 2));
     QTest::qWait(100);
 
-    EXPECT_EQ(w_.Scalar(u"SELECT %1 FROM 予定表 WHERE ID = %2"_s.arg(column).arg(id)).toString(),
+    EXPECT_EQ(w_.Scalar(u"SELECT %1 FROM %2 WHERE ID = %3"_s.arg(column, table).arg(id)).toString(),
               QString::fromLatin1(c.stored));
     if (*c.told) {
         ASSERT_EQ(told_.size(), 1) << told_.join(u" / "_s).toStdString();
@@ -112,11 +135,9 @@ TEST_P(ScheduleComposedCellTest, AClickOnTheDateBoxJudgesTheCompositionInItsCell
         EXPECT_TRUE(told_.isEmpty()) << told_.join(u" / "_s).toStdString();
     }
     // The list shows what is stored for the entry.
-    bool shown = false;
-    for (int r = 0; r < grid->rowCount(); ++r)
-        if (grid->item(r, 0)->text().toLongLong() == id)
-            shown = grid->item(r, c.column)->text().replace(u'/', u'-') == QString::fromLatin1(c.stored);
-    EXPECT_TRUE(shown);
+    const qsizetype row = shownIds().indexOf(id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(grid->item(int(row), c.column)->text().replace(u'/', u'-'), QString::fromLatin1(c.stored));
     dialog->hide();
     dialog.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -126,13 +147,19 @@ constexpr int kDateCell = ScheduleEntryDialog::kDateColumn, kStartCell = Schedul
 
 INSTANTIATE_TEST_SUITE_P(
     Composed, ScheduleComposedCellTest,
-    ::testing::Values(ComposedCellCase{"MonthAndDayInTheDate", kDateCell, u"１２・３０", "2024-12-30", ""},
-                      ComposedCellCase{"WholeDateInTheDate", kDateCell, u"２０２４０４０２", "2024-04-02", ""},
-                      // Four digits over the whole date are its year: 1230 is none.
-                      ComposedCellCase{"DigitsOfNoYearInTheDate", kDateCell, u"１２３０", "2024-04-01", "日付に誤りがあります"},
-                      ComposedCellCase{"NoDateInTheDate", kDateCell, u"１３・４０", "2024-04-01", "日付に誤りがあります"},
-                      ComposedCellCase{"TimeInTheStart", kStartCell, u"０９３０", "09:30", ""},
-                      ComposedCellCase{"NoTimeInTheStart", kStartCell, u"９９９９", "09:00", "開始時刻"}),
+    ::testing::Values(
+        ComposedCellCase{"ScheduleMonthAndDay", ComposedScreen::Schedule, kDateCell, u"１２・３０", "2024-12-30", ""},
+        ComposedCellCase{"ScheduleWholeDate", ComposedScreen::Schedule, kDateCell, u"２０２４０４０２", "2024-04-02", ""},
+        // Four digits over the whole date are its year: 1230 is none.
+        ComposedCellCase{"ScheduleDigitsOfNoYear", ComposedScreen::Schedule, kDateCell, u"１２３０", "2024-04-01",
+                         "日付に誤りがあります"},
+        ComposedCellCase{"ScheduleNoDate", ComposedScreen::Schedule, kDateCell, u"１３・４０", "2024-04-01",
+                         "日付に誤りがあります"},
+        ComposedCellCase{"ScheduleTime", ComposedScreen::Schedule, kStartCell, u"０９３０", "09:30", ""},
+        ComposedCellCase{"ScheduleNoTime", ComposedScreen::Schedule, kStartCell, u"９９９９", "09:00", "開始時刻"},
+        ComposedCellCase{"ReservationMonthAndDay", ComposedScreen::Reservation, kDateCell, u"１２・３０", "2024-12-30", ""},
+        ComposedCellCase{"ReservationDigitsOfNoYear", ComposedScreen::Reservation, kDateCell, u"１２３０", "2024-04-01",
+                         "日付に誤りがあります"}),
     [](const ::testing::TestParamInfo<ComposedCellCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
