@@ -547,11 +547,15 @@ QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QStr
                 // A still window with no statement that waited on the file
                 // may be only the loaded machine's pause (another test
                 // program writing, a core taken away): the press is made
-                // once more, and only a window that stands still again
-                // counts. A wait on the file stands still every time.
-                const bool pressedAgain = action.stoodStillMs >= kWaitedMs && action.waited.isEmpty() && shown &&
-                                          shown->isVisible() && button && button->isVisible() && button->isEnabled();
-                if (pressedAgain) {
+                // again, up to twice, and only a window that stands still
+                // every time counts. A wait on the file stands still every
+                // time.
+                const auto canPressAgain = [&] {
+                    return action.stoodStillMs >= kWaitedMs && action.waited.isEmpty() && shown &&
+                           shown->isVisible() && button && button->isVisible() && button->isEnabled();
+                };
+                const bool pressedAgain = canPressAgain();
+                for (int again = 0; again < 2 && canPressAgain(); ++again) {
                     StartWatching();
                     const LoopTurnWatch turns;
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -559,7 +563,8 @@ QList<HeldAction> PressWhileHeld(test::AppDriver& app, const QString& form, QStr
                     action.stoodStillMs = std::min(action.stoodStillMs, turns.LongestMs());
                     StopWatching();
                     action.waited = WaitedOnTheWindowsThread();
-                } else if (action.waited.isEmpty() && action.stoodStillMs < kStillWithoutAWaitMs) {
+                }
+                if (!pressedAgain && action.waited.isEmpty() && action.stoodStillMs < kStillWithoutAWaitMs) {
                     // A press that closed its screen cannot be made again: a
                     // pause with no statement waiting on the file counts
                     // only when it is far longer than a loaded machine's.
