@@ -559,7 +559,7 @@ void ShiftListPrintDialog::PrintEachEmployee(const std::optional<QString>& pdfFi
     const ShiftListSelection base = Selection();
     const auto any = PeriodHasShifts(db_, base.from, base.to, base.dutyId);
     if (!any) {
-        Caution(this, ShownFailure(any.error, u"シフト表の印刷"_s));
+        Caution(this, KnownStorageCause(any.error, u"シフト表の印刷"_s));
         return;
     }
     if (!*any) {

@@ -294,7 +294,7 @@ void CalendarExportDialog::CalendarCsvExport()
     const ExportQuery shifts = CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employee);
     const auto any = HasRows(context_.db, shifts);
     if (!any) {
-        Caution(this, ShownFailure(any.error, u"カレンダーファイルの作成"_s));
+        Caution(this, KnownStorageCause(any.error, u"カレンダーファイルの作成"_s));
         return;
     }
     if (!*any) {
@@ -331,7 +331,7 @@ void CalendarExportDialog::OffDutyCalendarCsvExport(int employeeId)
     const auto any = HasRows(context_.db, CalendarShiftsQuery(from_->date(), to_->date(), DutyId(), employeeId));
     // A read that failed is no period without shifts.
     if (!any) {
-        Caution(this, ShownFailure(any.error, u"カレンダーファイルの作成"_s));
+        Caution(this, KnownStorageCause(any.error, u"カレンダーファイルの作成"_s));
         return;
     }
     if (!*any) {
